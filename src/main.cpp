@@ -1,0 +1,18 @@
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Ombrix_CorePlugin)
+
+int main(int argc, char* argv[]) {
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("ombrix"));
+  QGuiApplication::setOrganizationName(QStringLiteral("ombrix"));
+  QQmlApplicationEngine engine;
+  QObject::connect(
+      &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+      Qt::QueuedConnection);
+  engine.load(QUrl(QStringLiteral("qrc:/Ombrix/App/app/Main.qml")));
+  return QGuiApplication::exec();
+}
