@@ -1,5 +1,7 @@
 // Renders the root window headless, saves it as build/screenshots/main.png and
 // checks the base look.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -46,6 +48,25 @@ TEST(MainWindow, ShowsTheProductNameOnTheDarkBackground) {
   EXPECT_GT(light, 100);
 
   window->close();
+}
+
+// In a child process: the application's event loop runs only once per process.
+TEST(MainWindowDeathTest, ClosingTheWindowEndsTheApplication) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+          QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQmlApplicationEngine engine;
+        engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        if (!window) std::exit(1);
+        // Close as the user would once the first frame is on screen.
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, &QWindow::close,
+                         Qt::QueuedConnection);
+        std::exit(QGuiApplication::exec() == 0 ? 5 : 2);
+      },
+      ::testing::ExitedWithCode(5), "");
 }
 
 }  // namespace
