@@ -31,6 +31,7 @@ QCoro::Task<std::optional<quint32>> FreedesktopNotifications::show(QString summa
     qCInfo(lcNotifications) << "[notifications] no session bus; notification skipped";
     co_return std::nullopt;
   }
+  if (co_await bodyTakesMarkup()) body = body.toHtmlEscaped();
   QDBusPendingCallWatcher watcher(bus_.asyncCall(notifyMessage(summary, body), timeoutMs_));
   if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
   QDBusPendingReply<quint32> reply = watcher;
@@ -40,6 +41,21 @@ QCoro::Task<std::optional<quint32>> FreedesktopNotifications::show(QString summa
     co_return std::nullopt;
   }
   co_return reply.value();
+}
+
+QCoro::Task<bool> FreedesktopNotifications::bodyTakesMarkup() {
+  if (bodyMarkup_) co_return *bodyMarkup_;
+  const QDBusMessage message = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+      QStringLiteral("GetCapabilities"));
+  QDBusPendingCallWatcher watcher(bus_.asyncCall(message, timeoutMs_));
+  if (!watcher.isFinished()) co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+  QDBusPendingReply<QStringList> reply = watcher;
+  // Unknown capabilities: leave the body as it is (the call that follows
+  // reports a missing service).
+  if (reply.isError()) co_return false;
+  bodyMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
+  co_return *bodyMarkup_;
 }
 
 }  // namespace ombrix

@@ -21,13 +21,16 @@ class DesktopNotifications {
 };
 
 // org.freedesktop.Notifications on the session bus, application name "Ombrix".
+// Texts are shown as they are: where the desktop reads markup in the body
+// ("body-markup" capability, asked once), the body is escaped so a title like
+// "<b>Tom & Jerry</b>" is not taken as formatting.
 class FreedesktopNotifications final : public DesktopNotifications {
  public:
   explicit FreedesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus(),
                                     int timeoutMs = 5000);
   QCoro::Task<std::optional<quint32>> show(QString summary, QString body) override;
 
-  // The Notify call for `summary` and `body`.
+  // The Notify call for `summary` and `body` (the body already in the desktop's form).
   static QDBusMessage notifyMessage(const QString& summary, const QString& body);
 
   static constexpr const char* kService = "org.freedesktop.Notifications";
@@ -36,8 +39,11 @@ class FreedesktopNotifications final : public DesktopNotifications {
   static constexpr const char* kAppName = "Ombrix";
 
  private:
+  QCoro::Task<bool> bodyTakesMarkup();
+
   QDBusConnection bus_;
   int timeoutMs_;
+  std::optional<bool> bodyMarkup_;  // asked once per instance
 };
 
 // Records what would be shown: for tests.

@@ -23,8 +23,10 @@ class FakeNotificationServer : public QObject {
     int expireTimeout;
   };
   std::vector<Call> calls;
+  QStringList capabilities{QStringLiteral("body")};
 
  public slots:
+  QStringList GetCapabilities() { return capabilities; }
   quint32 Notify(const QString& appName, quint32 replacesId, const QString& icon,
                  const QString& summary, const QString& body, const QStringList&,
                  const QVariantMap&, int expireTimeout) {
@@ -91,6 +93,22 @@ TEST_F(DesktopBusTest, NotificationReachesTheDesktopAndReturnsItsId) {
   EXPECT_EQ(call.body, QStringLiteral("The Wire S01E01"));
   EXPECT_EQ(call.replacesId, 0u);
   EXPECT_EQ(call.expireTimeout, -1);
+}
+
+TEST_F(DesktopBusTest, BodyIsEscapedOnlyWhereTheDesktopReadsMarkup) {
+  const QString title = QStringLiteral("<b>Tom & Jerry</b>");
+  FakeNotificationServer server;
+  serve(server, "org.freedesktop.Notifications", "/org/freedesktop/Notifications");
+
+  FreedesktopNotifications plain(client_);
+  test::await(plain.show(QStringLiteral("New episode"), title));
+  server.capabilities << QStringLiteral("body-markup");
+  FreedesktopNotifications markup(client_);
+  test::await(markup.show(QStringLiteral("New episode"), title));
+
+  ASSERT_EQ(server.calls.size(), 2u);
+  EXPECT_EQ(server.calls[0].body, title);
+  EXPECT_EQ(server.calls[1].body, QStringLiteral("&lt;b&gt;Tom &amp; Jerry&lt;/b&gt;"));
 }
 
 TEST_F(DesktopBusTest, WithoutNotificationServiceShowGivesNone) {
