@@ -23,82 +23,84 @@ struct VirtualFavoriteDetails;
 // backend result or a virtual favourite.
 //
 // Build it with designated initializers in field order; `id`, `sourceId`,
-// `name`, `streamUrl`, `type` and `createdAt` must always be given, every
-// other field has the default shown. Items are immutable by convention: make
+// `name`, `streamUrl`, `type` and `createdAt` must always be given (they have
+// no default member initializer, so leaving one out is a
+// -Wmissing-field-initializers warning), every other field has the default
+// shown. Items are immutable by convention: make
 // changes with `copyWith`. There is no equality: compare ids where needed.
 // Screens read the derived values (titles, images, labels, routes) rather
 // than the raw fields.
 struct Channel {
   std::string id;  // local row id, "tmdb:…", "imdb:…", "stremio:<addon>:<item>", "coming_soon_…"
   std::string sourceId;  // "" for items without a source
-  std::optional<std::string> sourceLocalRef;
+  std::optional<std::string> sourceLocalRef{};
   std::string name;
   std::string streamUrl;  // "" when not directly playable
-  std::optional<std::string> logoUrl;
-  std::optional<std::string> groupTitle;
+  std::optional<std::string> logoUrl{};
+  std::optional<std::string> groupTitle{};
   std::string type;  // "live", "movie" or "series"
-  std::optional<std::string> tvgId;
-  std::optional<int64_t> tmdbId;
-  std::optional<std::string> tmdbTitle;
-  std::optional<std::string> tmdbTitleFr;
-  std::optional<std::string> tmdbTitleEs;
-  std::optional<std::string> tmdbTitleTr;
-  std::optional<std::string> tmdbPosterUrl;
-  std::optional<std::string> tmdbPosterUrlFr;
-  std::optional<std::string> tmdbPosterUrlEs;
-  std::optional<std::string> tmdbPosterUrlTr;
-  std::optional<std::string> tmdbBackdropUrl;
-  std::optional<std::string> tmdbBackdropUrlFr;
-  std::optional<std::string> tmdbBackdropUrlEs;
-  std::optional<std::string> tmdbBackdropUrlTr;
-  std::optional<std::string> tmdbLogoUrl;
-  std::optional<std::string> tmdbLogoUrlFr;
-  std::optional<std::string> tmdbLogoUrlEs;
-  std::optional<std::string> tmdbLogoUrlTr;
-  std::optional<std::string> tmdbOverview;
-  std::optional<std::string> tmdbOverviewFr;
-  std::optional<std::string> tmdbOverviewEs;
-  std::optional<std::string> tmdbOverviewTr;
-  std::optional<double> tmdbRating;
-  std::optional<std::string> tmdbSortTitle;
-  std::optional<double> tmdbSortRating;
-  std::optional<double> tmdbPopularity;
-  std::optional<int64_t> tmdbVoteCount;
-  std::optional<std::string> tmdbReleaseDate;
-  std::optional<std::vector<int64_t>> tmdbGenres;
-  std::optional<int64_t> tmdbYear;
-  std::optional<std::string> tmdbCertification;
-  std::optional<int64_t> tmdbCertificationAge;
-  std::optional<bool> tmdbIsKidsSafe;
-  std::optional<std::string> tmdbMatchedAt;
-  std::optional<std::string> seriesName;
-  std::optional<int64_t> seasonNumber;
-  std::optional<int64_t> episodeNumber;
-  std::optional<std::string> releaseDate;
-  std::optional<std::string> runtime;
+  std::optional<std::string> tvgId{};
+  std::optional<int64_t> tmdbId{};
+  std::optional<std::string> tmdbTitle{};
+  std::optional<std::string> tmdbTitleFr{};
+  std::optional<std::string> tmdbTitleEs{};
+  std::optional<std::string> tmdbTitleTr{};
+  std::optional<std::string> tmdbPosterUrl{};
+  std::optional<std::string> tmdbPosterUrlFr{};
+  std::optional<std::string> tmdbPosterUrlEs{};
+  std::optional<std::string> tmdbPosterUrlTr{};
+  std::optional<std::string> tmdbBackdropUrl{};
+  std::optional<std::string> tmdbBackdropUrlFr{};
+  std::optional<std::string> tmdbBackdropUrlEs{};
+  std::optional<std::string> tmdbBackdropUrlTr{};
+  std::optional<std::string> tmdbLogoUrl{};
+  std::optional<std::string> tmdbLogoUrlFr{};
+  std::optional<std::string> tmdbLogoUrlEs{};
+  std::optional<std::string> tmdbLogoUrlTr{};
+  std::optional<std::string> tmdbOverview{};
+  std::optional<std::string> tmdbOverviewFr{};
+  std::optional<std::string> tmdbOverviewEs{};
+  std::optional<std::string> tmdbOverviewTr{};
+  std::optional<double> tmdbRating{};
+  std::optional<std::string> tmdbSortTitle{};
+  std::optional<double> tmdbSortRating{};
+  std::optional<double> tmdbPopularity{};
+  std::optional<int64_t> tmdbVoteCount{};
+  std::optional<std::string> tmdbReleaseDate{};
+  std::optional<std::vector<int64_t>> tmdbGenres{};
+  std::optional<int64_t> tmdbYear{};
+  std::optional<std::string> tmdbCertification{};
+  std::optional<int64_t> tmdbCertificationAge{};
+  std::optional<bool> tmdbIsKidsSafe{};
+  std::optional<std::string> tmdbMatchedAt{};
+  std::optional<std::string> seriesName{};
+  std::optional<int64_t> seasonNumber{};
+  std::optional<int64_t> episodeNumber{};
+  std::optional<std::string> releaseDate{};
+  std::optional<std::string> runtime{};
   DateTime createdAt;
-  std::optional<int64_t> xtreamId;
-  std::optional<std::string> containerExtension;
-  std::optional<std::string> coverUrl;
-  std::optional<std::string> plot;
-  std::optional<std::string> ratingValue;
-  std::optional<std::string> quality;
-  std::optional<int64_t> tmdbRuntime;  // minutes
+  std::optional<int64_t> xtreamId{};
+  std::optional<std::string> containerExtension{};
+  std::optional<std::string> coverUrl{};
+  std::optional<std::string> plot{};
+  std::optional<std::string> ratingValue{};
+  std::optional<std::string> quality{};
+  std::optional<int64_t> tmdbRuntime{};  // minutes
   bool tvArchive = false;
   int64_t tvArchiveDuration = 0;
-  std::optional<std::string> catchupUrlTemplate;
+  std::optional<std::string> catchupUrlTemplate{};
   int64_t catchupCorrectionSeconds = 0;
-  std::map<std::string, std::string> streamHeaders;
-  std::optional<ChannelEpg> epg;
-  std::optional<std::string> liveGroupKey;
-  std::optional<std::string> userRename;
+  std::map<std::string, std::string> streamHeaders{};
+  std::optional<ChannelEpg> epg{};
+  std::optional<std::string> liveGroupKey{};
+  std::optional<std::string> userRename{};
   int64_t qualityVariantCount = 1;
   bool useRawLiveName = false;
   // The item stands for a title from backend, TMDB or add-on data rather than
   // for one local catalogue row; builders of such results set it.
   bool isFromServerJson = false;
-  std::optional<int64_t> favoritePosition;
-  std::optional<std::string> virtualFavoriteId;
+  std::optional<int64_t> favoritePosition{};
+  std::optional<std::string> virtualFavoriteId{};
 
   // --- Builders ---------------------------------------------------------
 
@@ -177,58 +179,58 @@ struct Channel {
 
 // The overrides `Channel::copyWith` accepts; unset members keep the item's value.
 struct ChannelOverrides {
-  std::optional<std::string> id;
-  std::optional<std::string> name;
-  std::optional<std::string> tmdbTitle;
-  std::optional<std::string> tmdbTitleFr;
-  std::optional<std::string> tmdbTitleEs;
-  std::optional<std::string> tmdbTitleTr;
-  std::optional<std::string> tmdbPosterUrl;
-  std::optional<std::string> tmdbPosterUrlFr;
-  std::optional<std::string> tmdbPosterUrlEs;
-  std::optional<std::string> tmdbPosterUrlTr;
-  std::optional<std::string> tmdbBackdropUrl;
-  std::optional<std::string> tmdbBackdropUrlFr;
-  std::optional<std::string> tmdbBackdropUrlEs;
-  std::optional<std::string> tmdbBackdropUrlTr;
-  std::optional<std::string> tmdbLogoUrl;
-  std::optional<std::string> tmdbLogoUrlFr;
-  std::optional<std::string> tmdbLogoUrlEs;
-  std::optional<std::string> tmdbLogoUrlTr;
-  std::optional<std::string> tmdbOverview;
-  std::optional<std::string> tmdbOverviewFr;
-  std::optional<std::string> tmdbOverviewEs;
-  std::optional<std::string> tmdbOverviewTr;
-  std::optional<double> tmdbRating;
-  std::optional<std::vector<int64_t>> tmdbGenres;
-  std::optional<int64_t> tmdbYear;
-  std::optional<std::string> tmdbCertification;
-  std::optional<std::string> releaseDate;
-  std::optional<std::string> runtime;
-  std::optional<int64_t> tmdbRuntime;
-  std::optional<std::string> catchupUrlTemplate;
-  std::optional<int64_t> catchupCorrectionSeconds;
-  std::optional<std::map<std::string, std::string>> streamHeaders;
-  std::optional<ChannelEpg> epg;
-  std::optional<int64_t> qualityVariantCount;
-  std::optional<int64_t> favoritePosition;
-  std::optional<std::string> virtualFavoriteId;
+  std::optional<std::string> id{};
+  std::optional<std::string> name{};
+  std::optional<std::string> tmdbTitle{};
+  std::optional<std::string> tmdbTitleFr{};
+  std::optional<std::string> tmdbTitleEs{};
+  std::optional<std::string> tmdbTitleTr{};
+  std::optional<std::string> tmdbPosterUrl{};
+  std::optional<std::string> tmdbPosterUrlFr{};
+  std::optional<std::string> tmdbPosterUrlEs{};
+  std::optional<std::string> tmdbPosterUrlTr{};
+  std::optional<std::string> tmdbBackdropUrl{};
+  std::optional<std::string> tmdbBackdropUrlFr{};
+  std::optional<std::string> tmdbBackdropUrlEs{};
+  std::optional<std::string> tmdbBackdropUrlTr{};
+  std::optional<std::string> tmdbLogoUrl{};
+  std::optional<std::string> tmdbLogoUrlFr{};
+  std::optional<std::string> tmdbLogoUrlEs{};
+  std::optional<std::string> tmdbLogoUrlTr{};
+  std::optional<std::string> tmdbOverview{};
+  std::optional<std::string> tmdbOverviewFr{};
+  std::optional<std::string> tmdbOverviewEs{};
+  std::optional<std::string> tmdbOverviewTr{};
+  std::optional<double> tmdbRating{};
+  std::optional<std::vector<int64_t>> tmdbGenres{};
+  std::optional<int64_t> tmdbYear{};
+  std::optional<std::string> tmdbCertification{};
+  std::optional<std::string> releaseDate{};
+  std::optional<std::string> runtime{};
+  std::optional<int64_t> tmdbRuntime{};
+  std::optional<std::string> catchupUrlTemplate{};
+  std::optional<int64_t> catchupCorrectionSeconds{};
+  std::optional<std::map<std::string, std::string>> streamHeaders{};
+  std::optional<ChannelEpg> epg{};
+  std::optional<int64_t> qualityVariantCount{};
+  std::optional<int64_t> favoritePosition{};
+  std::optional<std::string> virtualFavoriteId{};
 };
 
 // What the favourites screen knows of a TMDB-only favourite; all optional.
 struct VirtualFavoriteDetails {
-  std::optional<std::string> title;
-  std::optional<std::string> titleFr;
-  std::optional<std::string> posterUrl;
-  std::optional<std::string> posterUrlFr;
-  std::optional<std::string> backdropUrl;
-  std::optional<std::string> backdropUrlFr;
-  std::optional<std::string> overview;
-  std::optional<std::string> overviewFr;
-  std::optional<double> rating;
-  std::optional<double> popularity;
-  std::optional<int64_t> voteCount;
-  std::optional<std::string> releaseDate;
+  std::optional<std::string> title{};
+  std::optional<std::string> titleFr{};
+  std::optional<std::string> posterUrl{};
+  std::optional<std::string> posterUrlFr{};
+  std::optional<std::string> backdropUrl{};
+  std::optional<std::string> backdropUrlFr{};
+  std::optional<std::string> overview{};
+  std::optional<std::string> overviewFr{};
+  std::optional<double> rating{};
+  std::optional<double> popularity{};
+  std::optional<int64_t> voteCount{};
+  std::optional<std::string> releaseDate{};
 };
 
 }  // namespace ombrix

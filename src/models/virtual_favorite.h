@@ -12,11 +12,11 @@ namespace ombrix {
 struct VirtualFavorite {
   std::string id;
   int64_t tmdbId = 0;
-  std::string type;  // "movie", "series", or another (live) type; may be empty
-  std::optional<std::string> sourceId;
-  std::optional<std::string> sourceLocalRef;
-  std::optional<std::string> extensionAddonId;
-  std::optional<std::string> extensionContentId;
+  std::string type{};  // "movie", "series", or another (live) type; may be empty
+  std::optional<std::string> sourceId{};
+  std::optional<std::string> sourceLocalRef{};
+  std::optional<std::string> extensionAddonId{};
+  std::optional<std::string> extensionContentId{};
   int64_t position = 0;
 
   // From one favourite of the backend. "tmdb_id" and "position" take any
