@@ -15,9 +15,10 @@ namespace {
 
 const std::vector<std::string>& sampleNames() {
   static const std::vector<std::string> names = {
-      "|FR| TF1 FHD",          "FR| Movie Title 2019 MULTI 1080p", "Film [VOSTFR 720p] (D)",
-      "UK - BBC One HD",       "Plain channel name",               "|EN| Show S01E02 HEVC",
-      "Some Documentary 2021", "Sky Sports Main Event UHD HDR"};
+      "|FR| TF1 FHD",           "FR| Movie Title 2019 MULTI 1080p",
+      "Film [VOSTFR 720p] (D)", "UK - BBC One HD",
+      "Plain channel name",     "|EN| Show S01E02 HEVC",
+      "Some Documentary 2021",  "Sky Sports Main Event UHD HDR"};
   return names;
 }
 
@@ -49,11 +50,17 @@ void BM_ChannelFromLocal(benchmark::State& state) {
 BENCHMARK(BM_ChannelFromLocal)->Arg(0)->Arg(1);
 
 void BM_ChannelFromJson(benchmark::State& state) {
-  const nlohmann::json object = {
-      {"id", "tmdb:550"}, {"source_id", "s"}, {"name", "Fight Club"}, {"type", "movie"},
-      {"created_at", "2024-03-01T10:20:30Z"}, {"tmdb_id", 550}, {"tmdb_title", "Fight Club"},
-      {"tmdb_poster_url", "http://h/p.jpg"}, {"tmdb_rating", 8.4}, {"tmdb_genres", {18, 53}},
-      {"stream_headers", {{"User-Agent", "UA"}}}};
+  const nlohmann::json object = {{"id", "tmdb:550"},
+                                 {"source_id", "s"},
+                                 {"name", "Fight Club"},
+                                 {"type", "movie"},
+                                 {"created_at", "2024-03-01T10:20:30Z"},
+                                 {"tmdb_id", 550},
+                                 {"tmdb_title", "Fight Club"},
+                                 {"tmdb_poster_url", "http://h/p.jpg"},
+                                 {"tmdb_rating", 8.4},
+                                 {"tmdb_genres", {18, 53}},
+                                 {"stream_headers", {{"User-Agent", "UA"}}}};
   for (auto _ : state) benchmark::DoNotOptimize(Channel::fromJson(object));
   state.SetItemsProcessed(state.iterations());
 }

@@ -85,8 +85,9 @@ Channel Channel::fromVirtualFavorite(const VirtualFavorite& favorite,
   const std::string tmdbIdText = std::to_string(favorite.tmdbId);
   Channel c;
   c.id = "coming_soon_" + tmdbIdText;
-  c.name = details.title ? *details.title
-                         : details.titleFr ? *details.titleFr : "TMDB " + tmdbIdText;
+  c.name = details.title     ? *details.title
+           : details.titleFr ? *details.titleFr
+                             : "TMDB " + tmdbIdText;
   c.type = favorite.type;
   c.tmdbId = favorite.tmdbId;
   c.tmdbTitle = details.title;

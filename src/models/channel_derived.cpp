@@ -23,8 +23,8 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 bool nonEmpty(const OptText& text) { return text && !text->empty(); }
 
 // The French, Spanish or Turkish variant for those three codes; nullptr otherwise.
-const OptText* languageVariant(std::string_view languageCode, const OptText& fr,
-                               const OptText& es, const OptText& tr) {
+const OptText* languageVariant(std::string_view languageCode, const OptText& fr, const OptText& es,
+                               const OptText& tr) {
   if (languageCode == "fr") return &fr;
   if (languageCode == "es") return &es;
   if (languageCode == "tr") return &tr;
@@ -241,8 +241,8 @@ std::optional<double> Channel::currentProgramProgress(DateTime now) const {
   const int64_t start = epg->currentProgram->startTime.millisecondsSinceEpoch();
   const int64_t end = epg->currentProgram->endTime.millisecondsSinceEpoch();
   if (start >= end) return std::nullopt;
-  const double progress = static_cast<double>(now.millisecondsSinceEpoch() - start) /
-                          static_cast<double>(end - start);
+  const double progress =
+      static_cast<double>(now.millisecondsSinceEpoch() - start) / static_cast<double>(end - start);
   return std::clamp(progress, 0.0, 1.0);
 }
 
@@ -251,8 +251,7 @@ std::optional<double> Channel::currentProgramProgress() const {
 }
 
 bool Channel::hasEpgPrograms() const {
-  return epg && (epg->currentProgram || !epg->pastPrograms.empty() ||
-                 !epg->futurePrograms.empty());
+  return epg && (epg->currentProgram || !epg->pastPrograms.empty() || !epg->futurePrograms.empty());
 }
 
 }  // namespace ombrix

@@ -69,9 +69,8 @@ bool EpgProgram::hasSameScheduleData(const EpgProgram& other) const {
   return id == other.id && sourceId == other.sourceId && tvgId == other.tvgId &&
          title == other.title && description == other.description &&
          startTime.isAtSameMomentAs(other.startTime) && endTime.isAtSameMomentAs(other.endTime) &&
-         category == other.category && iconUrl == other.iconUrl &&
-         catchupId == other.catchupId && starRating == other.starRating &&
-         isPremiere == other.isPremiere;
+         category == other.category && iconUrl == other.iconUrl && catchupId == other.catchupId &&
+         starRating == other.starRating && isPremiere == other.isPremiere;
 }
 
 ChannelEpg ChannelEpg::fromJson(const nlohmann::json& json) { return epgFromJson(json); }

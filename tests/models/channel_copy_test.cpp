@@ -99,10 +99,11 @@ TEST(ChannelFromVirtualFavorite, BuildsATmdbOnlyItem) {
   EXPECT_EQ(french.tmdbSortRating, 7.5);
   EXPECT_EQ(french.tmdbVoteCount, 10);
 
-  const Channel titled =
-      Channel::fromVirtualFavorite(favorite, {.title = "Title", .titleFr = "Titre",
-                                              .overview = "o", .popularity = 3.5,
-                                              .releaseDate = "2025-01-01"});
+  const Channel titled = Channel::fromVirtualFavorite(favorite, {.title = "Title",
+                                                                 .titleFr = "Titre",
+                                                                 .overview = "o",
+                                                                 .popularity = 3.5,
+                                                                 .releaseDate = "2025-01-01"});
   EXPECT_EQ(titled.name, "Title");
   EXPECT_EQ(titled.tmdbSortTitle, "Title");
   EXPECT_EQ(titled.tmdbOverview, "o");

@@ -56,7 +56,7 @@ TEST(ChannelDerived, LocalizedTitleOfFilms) {
   const struct {
     const char* language;
     const char* expected;
-  } cases[] = {{"fr", "Le Titre"}, {"en", "The Title"}, {"de", "The Title"},
+  } cases[] = {{"fr", "Le Titre"},     {"en", "The Title"}, {"de", "The Title"},
                {"fr_FR", "The Title"}, {"FR", "The Title"}, {"es", "The Title"},
                {"tr", "The Title"}};
   for (const auto& c : cases) EXPECT_EQ(film.localizedTitle(c.language), c.expected) << c.language;
@@ -157,10 +157,17 @@ TEST(ChannelDerived, PlayerMediaInfoLabels) {
     std::optional<std::string> container;
     Labels expected;
   } cases[] = {
-      {"Movie HEVC 5.1 EAC3 48 KHZ", std::nullopt, "FHD", "m3u8",
+      {"Movie HEVC 5.1 EAC3 48 KHZ",
+       std::nullopt,
+       "FHD",
+       "m3u8",
        {"HLS", "FHD", "H.265", "5.1", "E-AC3", "48kHz"}},
       {"Channel", std::nullopt, "TS", " ts ", {"TS"}},
-      {"Film x264 Atmos TrueHD", "4K UHD", " 4K ", "mkv", {"MKV", "4K", "H.264", "Atmos", "TrueHD"}},
+      {"Film x264 Atmos TrueHD",
+       "4K UHD",
+       " 4K ",
+       "mkv",
+       {"MKV", "4K", "H.264", "Atmos", "TrueHD"}},
       {"Show 2.0 aac", std::nullopt, std::nullopt, "mpd", {"DASH", "Stereo", "AAC"}},
       {"Radio mono dts-hd 96khz", std::nullopt, "", "", {"Mono", "DTS-HD", "96kHz"}},
       {"Plain", std::nullopt, std::nullopt, std::nullopt, {}},
@@ -179,8 +186,9 @@ TEST(ChannelDerived, FormattedRuntime) {
   const struct {
     std::optional<int64_t> minutes;
     std::optional<std::string> expected;
-  } cases[] = {{135, "2h 15min"}, {60, "1h"}, {120, "2h"}, {59, "59min"}, {45, "45min"},
-               {61, "1h 1min"}, {0, std::nullopt}, {-5, std::nullopt}, {std::nullopt, std::nullopt}};
+  } cases[] = {{135, "2h 15min"}, {60, "1h"},         {120, "2h"},
+               {59, "59min"},     {45, "45min"},      {61, "1h 1min"},
+               {0, std::nullopt}, {-5, std::nullopt}, {std::nullopt, std::nullopt}};
   for (const auto& c : cases) {
     Channel film = item("1", "movie");
     film.tmdbRuntime = c.minutes;
@@ -196,7 +204,8 @@ TEST(ChannelDerived, DetailRoutes) {
     bool fromServer;
     const char* expected;
   } cases[] = {
-      {"stremio:addon:tt123:1:2", "series", std::nullopt, false, "/stremio-detail/series/tt123:1:2"},
+      {"stremio:addon:tt123:1:2", "series", std::nullopt, false,
+       "/stremio-detail/series/tt123:1:2"},
       {"stremio:addon:", "movie", std::nullopt, false, "/stremio-detail/movie/"},
       {"stremio:addon", "movie", std::nullopt, false, "/channel/stremio:addon"},
       {"imdb:tt42", "movie", std::nullopt, false, "/detail/imdb/movie/tt42"},
@@ -241,7 +250,8 @@ TEST(ChannelDerived, GuideValues) {
   EXPECT_EQ(live.currentProgramProgress(DateTime::utc(2024)), std::nullopt);
 
   const DateTime start = DateTime::utc(2024, 3, 1, 20, 0);
-  live.epg = ChannelEpg{airing(start, start.add(std::chrono::hours(1)), "  Evening news  "), {}, {}};
+  live.epg =
+      ChannelEpg{airing(start, start.add(std::chrono::hours(1)), "  Evening news  "), {}, {}};
   EXPECT_TRUE(live.hasEpgPrograms());
   EXPECT_EQ(live.currentProgramTitle(), "Evening news");
   EXPECT_EQ(live.currentProgramProgress(start.add(std::chrono::minutes(15))), 0.25);

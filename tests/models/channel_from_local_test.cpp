@@ -74,8 +74,8 @@ TEST(ChannelFromLocal, CopiesTheRowAndLeavesTheRestUnset) {
   EXPECT_EQ(c.tvArchiveDuration, 3);
   EXPECT_EQ(c.createdAt, DateTime::local(2024, 2, 3, 4, 5, 6));
   // Not carried over from the row.
-  EXPECT_FALSE(c.containerExtension || c.tmdbGenres || c.groupTitle || c.tmdbBackdropUrl ||
-               c.epg || c.favoritePosition || c.seriesName);
+  EXPECT_FALSE(c.containerExtension || c.tmdbGenres || c.groupTitle || c.tmdbBackdropUrl || c.epg ||
+               c.favoritePosition || c.seriesName);
   EXPECT_EQ(c.catchupCorrectionSeconds, 0);
   EXPECT_TRUE(c.streamHeaders.empty());
   EXPECT_EQ(c.qualityVariantCount, 1);

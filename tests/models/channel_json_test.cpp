@@ -69,8 +69,8 @@ TEST(ChannelFromJson, ReadsEveryMemberOfAFullObject) {
   EXPECT_TRUE(c.tvArchive);
   EXPECT_EQ(c.tvArchiveDuration, 7);
   EXPECT_EQ(c.catchupCorrectionSeconds, -30);
-  EXPECT_EQ(c.streamHeaders, (std::map<std::string, std::string>{{"User-Agent", "UA"},
-                                                                  {"Referer", "R"}}));
+  EXPECT_EQ(c.streamHeaders,
+            (std::map<std::string, std::string>{{"User-Agent", "UA"}, {"Referer", "R"}}));
   ASSERT_TRUE(c.epg && c.epg->currentProgram);
   EXPECT_EQ(c.epg->currentProgram->title, "Now");
   EXPECT_EQ(c.favoritePosition, 3);

@@ -86,7 +86,8 @@ Channel fullChannel() {
       .catchupUrlTemplate = "tpl",
       .catchupCorrectionSeconds = -60,
       .streamHeaders = {{"User-Agent", "UA"}, {"Referer", "R"}},
-      .epg = ChannelEpg{program("now", 0.8, true), {program("past", std::nullopt, std::nullopt)},
+      .epg = ChannelEpg{program("now", 0.8, true),
+                        {program("past", std::nullopt, std::nullopt)},
                         {program("next", 1.0, false)}},
       .liveGroupKey = "g",
       .userRename = "Mine",
@@ -112,30 +113,83 @@ TEST(ChannelRouteSnapshot, WritesAllKeysInFieldOrder) {
   const ordered_json s = fullChannel().toRouteSnapshot();
   std::vector<std::string> keys;
   for (const auto& item : s.items()) keys.push_back(item.key());
-  const std::vector<std::string> expected = {
-      "id", "sourceId", "sourceLocalRef", "name", "streamUrl", "logoUrl", "groupTitle", "type",
-      "tvgId", "tmdbId", "tmdbTitle", "tmdbTitleFr", "tmdbTitleEs", "tmdbTitleTr",
-      "tmdbPosterUrl", "tmdbPosterUrlFr", "tmdbPosterUrlEs", "tmdbPosterUrlTr",
-      "tmdbBackdropUrl", "tmdbBackdropUrlFr", "tmdbBackdropUrlEs", "tmdbBackdropUrlTr",
-      "tmdbLogoUrl", "tmdbLogoUrlFr", "tmdbLogoUrlEs", "tmdbLogoUrlTr", "tmdbOverview",
-      "tmdbOverviewFr", "tmdbOverviewEs", "tmdbOverviewTr", "tmdbRating", "tmdbSortTitle",
-      "tmdbSortRating", "tmdbPopularity", "tmdbVoteCount", "tmdbReleaseDate", "tmdbGenres",
-      "tmdbYear", "tmdbCertification", "tmdbCertificationAge", "tmdbIsKidsSafe",
-      "tmdbMatchedAt", "seriesName", "seasonNumber", "episodeNumber", "releaseDate", "runtime",
-      "createdAt", "xtreamId", "containerExtension", "coverUrl", "plot", "ratingValue",
-      "quality", "tmdbRuntime", "tvArchive", "tvArchiveDuration", "catchupUrlTemplate",
-      "catchupCorrectionSeconds", "streamHeaders", "epg", "liveGroupKey", "userRename",
-      "qualityVariantCount", "useRawLiveName", "_isFromServerJson", "favoritePosition",
-      "virtualFavoriteId"};
+  const std::vector<std::string> expected = {"id",
+                                             "sourceId",
+                                             "sourceLocalRef",
+                                             "name",
+                                             "streamUrl",
+                                             "logoUrl",
+                                             "groupTitle",
+                                             "type",
+                                             "tvgId",
+                                             "tmdbId",
+                                             "tmdbTitle",
+                                             "tmdbTitleFr",
+                                             "tmdbTitleEs",
+                                             "tmdbTitleTr",
+                                             "tmdbPosterUrl",
+                                             "tmdbPosterUrlFr",
+                                             "tmdbPosterUrlEs",
+                                             "tmdbPosterUrlTr",
+                                             "tmdbBackdropUrl",
+                                             "tmdbBackdropUrlFr",
+                                             "tmdbBackdropUrlEs",
+                                             "tmdbBackdropUrlTr",
+                                             "tmdbLogoUrl",
+                                             "tmdbLogoUrlFr",
+                                             "tmdbLogoUrlEs",
+                                             "tmdbLogoUrlTr",
+                                             "tmdbOverview",
+                                             "tmdbOverviewFr",
+                                             "tmdbOverviewEs",
+                                             "tmdbOverviewTr",
+                                             "tmdbRating",
+                                             "tmdbSortTitle",
+                                             "tmdbSortRating",
+                                             "tmdbPopularity",
+                                             "tmdbVoteCount",
+                                             "tmdbReleaseDate",
+                                             "tmdbGenres",
+                                             "tmdbYear",
+                                             "tmdbCertification",
+                                             "tmdbCertificationAge",
+                                             "tmdbIsKidsSafe",
+                                             "tmdbMatchedAt",
+                                             "seriesName",
+                                             "seasonNumber",
+                                             "episodeNumber",
+                                             "releaseDate",
+                                             "runtime",
+                                             "createdAt",
+                                             "xtreamId",
+                                             "containerExtension",
+                                             "coverUrl",
+                                             "plot",
+                                             "ratingValue",
+                                             "quality",
+                                             "tmdbRuntime",
+                                             "tvArchive",
+                                             "tvArchiveDuration",
+                                             "catchupUrlTemplate",
+                                             "catchupCorrectionSeconds",
+                                             "streamHeaders",
+                                             "epg",
+                                             "liveGroupKey",
+                                             "userRename",
+                                             "qualityVariantCount",
+                                             "useRawLiveName",
+                                             "_isFromServerJson",
+                                             "favoritePosition",
+                                             "virtualFavoriteId"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(s["createdAt"], "2024-05-06T07:08:09.123456Z");
 
   std::vector<std::string> programKeys;
   for (const auto& item : s["epg"]["current_program"].items()) programKeys.push_back(item.key());
-  EXPECT_EQ(programKeys, (std::vector<std::string>{"id", "tvg_id", "title", "description",
-                                                    "start_time", "end_time", "category",
-                                                    "icon_url", "catchup_id", "star_rating",
-                                                    "is_premiere", "source_id", "created_at"}));
+  EXPECT_EQ(programKeys,
+            (std::vector<std::string>{"id", "tvg_id", "title", "description", "start_time",
+                                      "end_time", "category", "icon_url", "catchup_id",
+                                      "star_rating", "is_premiere", "source_id", "created_at"}));
   EXPECT_EQ(s["epg"]["current_program"]["end_time"], "2024-03-01T20:45:00.500Z");
   EXPECT_EQ(s["epg"]["current_program"]["created_at"], "2024-03-01T08:00:00.000007");
 }
@@ -204,8 +258,7 @@ TEST(ChannelRouteSnapshot, RoundTripsInMemoryAndThroughJsonText) {
 TEST(ChannelRouteSnapshot, UtcCreationTimeWithMicrosecondsComesBackUtc) {
   Channel c = minimalChannel();
   c.createdAt = DateTime::fromMicrosecondsSinceEpoch(1'700'000'000'123'456, /*isUtc=*/true);
-  const Channel back =
-      Channel::fromRouteSnapshot(ordered_json::parse(c.toRouteSnapshot().dump()));
+  const Channel back = Channel::fromRouteSnapshot(ordered_json::parse(c.toRouteSnapshot().dump()));
   EXPECT_EQ(back.createdAt, c.createdAt);
   EXPECT_TRUE(back.createdAt.isUtc());
   EXPECT_EQ(back.createdAt.microsecondsSinceEpoch() % 1'000'000, 123'456);
@@ -264,16 +317,16 @@ TEST_P(ChannelRouteSnapshotRejects, TheWholeSnapshot) {
 // count and a numeric release date or runtime all fail.
 INSTANTIATE_TEST_SUITE_P(
     WrongKinds, ChannelRouteSnapshotRejects,
-    ::testing::Values(
-        SnapshotFault{"streamUrl", nullptr, true}, SnapshotFault{"id", nullptr},
-        SnapshotFault{"createdAt", "not a date"}, SnapshotFault{"createdAt", 12},
-        SnapshotFault{"tmdbVoteCount", 12.5}, SnapshotFault{"releaseDate", 2001},
-        SnapshotFault{"runtime", 90}, SnapshotFault{"tmdbId", "12"},
-        SnapshotFault{"tmdbGenres", ordered_json{28, "x"}}, SnapshotFault{"tvArchive", 1},
-        SnapshotFault{"qualityVariantCount", 2.0}, SnapshotFault{"useRawLiveName", "yes"},
-        SnapshotFault{"streamHeaders", ordered_json{{"A", 1}}},
-        SnapshotFault{"epg", ordered_json{{"past_programs", "x"}}},
-        SnapshotFault{"epg", ordered_json{{"current_program", {{"title", "t"}}}}}));
+    ::testing::Values(SnapshotFault{"streamUrl", nullptr, true}, SnapshotFault{"id", nullptr},
+                      SnapshotFault{"createdAt", "not a date"}, SnapshotFault{"createdAt", 12},
+                      SnapshotFault{"tmdbVoteCount", 12.5}, SnapshotFault{"releaseDate", 2001},
+                      SnapshotFault{"runtime", 90}, SnapshotFault{"tmdbId", "12"},
+                      SnapshotFault{"tmdbGenres", ordered_json{28, "x"}},
+                      SnapshotFault{"tvArchive", 1}, SnapshotFault{"qualityVariantCount", 2.0},
+                      SnapshotFault{"useRawLiveName", "yes"},
+                      SnapshotFault{"streamHeaders", ordered_json{{"A", 1}}},
+                      SnapshotFault{"epg", ordered_json{{"past_programs", "x"}}},
+                      SnapshotFault{"epg", ordered_json{{"current_program", {{"title", "t"}}}}}));
 
 TEST(ChannelRouteSnapshot, GuideOfAnotherKindIsNoGuide) {
   ordered_json s = fullChannel().toRouteSnapshot();

@@ -31,10 +31,17 @@ TEST(EpgProgramFromJson, ReadsMembersAndDefaults) {
   EXPECT_TRUE(bare.startTime.isUtc());
 
   json full = programObject();
-  full.update(json{{"id", "p1"}, {"tvg_id", "tf1.fr"}, {"title", "News"},
-                   {"description", "Daily"}, {"category", "Info"}, {"icon_url", "i"},
-                   {"catchup_id", "c"}, {"star_rating", 0.8}, {"is_premiere", true},
-                   {"source_id", "s"}, {"start_time", "2024-03-01T20:00:00"}});
+  full.update(json{{"id", "p1"},
+                   {"tvg_id", "tf1.fr"},
+                   {"title", "News"},
+                   {"description", "Daily"},
+                   {"category", "Info"},
+                   {"icon_url", "i"},
+                   {"catchup_id", "c"},
+                   {"star_rating", 0.8},
+                   {"is_premiere", true},
+                   {"source_id", "s"},
+                   {"start_time", "2024-03-01T20:00:00"}});
   const EpgProgram p = EpgProgram::fromJson(full);
   EXPECT_EQ(p.id, "p1");
   EXPECT_EQ(p.tvgId, "tf1.fr");
@@ -49,8 +56,13 @@ TEST(EpgProgramFromJson, RatingAndPremiereOfOtherKindsAreDropped) {
   const struct {
     json value;
     std::optional<double> expected;
-  } ratings[] = {{0.8, 0.8}, {1, 1.0}, {0, 0.0}, {1.5, std::nullopt},
-                 {-0.1, std::nullopt}, {"0.8", std::nullopt}, {nullptr, std::nullopt}};
+  } ratings[] = {{0.8, 0.8},
+                 {1, 1.0},
+                 {0, 0.0},
+                 {1.5, std::nullopt},
+                 {-0.1, std::nullopt},
+                 {"0.8", std::nullopt},
+                 {nullptr, std::nullopt}};
   for (const auto& r : ratings) {
     EXPECT_EQ(EpgProgram::fromJson(withMember("star_rating", r.value)).starRating, r.expected)
         << r.value.dump();

@@ -21,9 +21,13 @@ TEST(VirtualFavoriteFromJson, ReadsAndDefaults) {
                bare.hasExtensionIdentity());
 
   json full = favoriteObject();
-  full.update(json{{"tmdb_id", 603.0}, {"content_type", "movie"}, {"source_id", "s"},
-                   {"source_local_ref", "r"}, {"extension_addon_id", "a"},
-                   {"extension_content_id", ""}, {"position", 2.9}});
+  full.update(json{{"tmdb_id", 603.0},
+                   {"content_type", "movie"},
+                   {"source_id", "s"},
+                   {"source_local_ref", "r"},
+                   {"extension_addon_id", "a"},
+                   {"extension_content_id", ""},
+                   {"position", 2.9}});
   const VirtualFavorite v = VirtualFavorite::fromJson(full);
   EXPECT_EQ(v.tmdbId, 603);
   EXPECT_EQ(v.position, 2);

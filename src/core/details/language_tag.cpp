@@ -10,10 +10,10 @@ namespace ombrix {
 namespace {
 
 const QRegularExpression& tagRegex() {
-  static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("(?<![A-Za-z0-9])(TRUEFRENCH|VOSTFR|VOST|MULTI|VFF|VFQ|VFI|VF|VO)"
-                     "(?![A-Za-z0-9])"),
-      true);
+  static const QRegularExpression re =
+      ecmaRegex(QStringLiteral("(?<![A-Za-z0-9])(TRUEFRENCH|VOSTFR|VOST|MULTI|VFF|VFQ|VFI|VF|VO)"
+                               "(?![A-Za-z0-9])"),
+                true);
   return re;
 }
 

@@ -14,8 +14,8 @@ const QString kEcmaDotClass = QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
 bool isEcmaSpace(QChar c) {
   const char16_t u = c.unicode();
   return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0xA0 || u == 0x1680 ||
-         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F ||
-         u == 0x205F || u == 0x3000 || u == 0xFEFF;
+         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F ||
+         u == 0x3000 || u == 0xFEFF;
 }
 
 }  // namespace

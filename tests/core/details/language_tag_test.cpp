@@ -10,14 +10,22 @@ TEST(LanguageTag, ExtractsNormalisedTags) {
     const char* name;
     std::optional<std::string> tag;
   } cases[] = {
-      {"Movie.2020.VOSTFR.1080p", "VOSTFR"}, {"Movie VOST-FR", "VOSTFR"},
-      {"Movie MULTI VOSTFR", "MULTI"},       {"movie truefrench", "VF"},
-      {"VFX Show", std::nullopt},            {"Show VO2", std::nullopt},
-      {"|FR| Movie", std::nullopt},          {"|VF| Movie", "VF"},
-      {"Movie FR", "VF"},                    {"Movie (French)", "VF"},
-      {"Frankenstein", std::nullopt},        {"Movie_FR", "VF"},
-      {"Film VFQ", "VF"},                    {"Film [VO]", "VO"},
-      {"Film éVFé", "VF"},                   {"", std::nullopt},
+      {"Movie.2020.VOSTFR.1080p", "VOSTFR"},
+      {"Movie VOST-FR", "VOSTFR"},
+      {"Movie MULTI VOSTFR", "MULTI"},
+      {"movie truefrench", "VF"},
+      {"VFX Show", std::nullopt},
+      {"Show VO2", std::nullopt},
+      {"|FR| Movie", std::nullopt},
+      {"|VF| Movie", "VF"},
+      {"Movie FR", "VF"},
+      {"Movie (French)", "VF"},
+      {"Frankenstein", std::nullopt},
+      {"Movie_FR", "VF"},
+      {"Film VFQ", "VF"},
+      {"Film [VO]", "VO"},
+      {"Film éVFé", "VF"},
+      {"", std::nullopt},
       {"|FR| |4K| Film FR", "VF"},
   };
   for (const auto& c : cases) EXPECT_EQ(extractLanguageTag(c.name), c.tag) << c.name;

@@ -16,10 +16,10 @@ TEST(LiveChannelNameRules, StripsLongestPrefixesThenSuffixes) {
   } cases[] = {
       {{"FR:", "FR:TF"}, {"HD"}, "FR:TF1 HD", "1"},
       {{"fr:"}, {}, "FR: News", "News"},
-      {{}, {"HD"}, "HD", "HD"},                             // would clean to nothing
-      {{"FR:"}, {"HD"}, "FR: FR: Arte HD", "Arte"},          // prefixes before suffixes, repeatedly
+      {{}, {"HD"}, "HD", "HD"},                      // would clean to nothing
+      {{"FR:"}, {"HD"}, "FR: FR: Arte HD", "Arte"},  // prefixes before suffixes, repeatedly
       {{"FR:"}, {"HD"}, "  FR: Arte HD FR:", "Arte HD FR:"},  // no suffix matches at the end
-      {{"", "UK|"}, {""}, " UK| BBC ", "BBC"},               // empty rules are ignored
+      {{"", "UK|"}, {""}, " UK| BBC ", "BBC"},                // empty rules are ignored
       {{}, {}, "  Plain  ", "Plain"},
       {{"É:"}, {}, "é: Télé", "Télé"},
   };
@@ -32,12 +32,10 @@ TEST(LiveChannelNameRules, StripsLongestPrefixesThenSuffixes) {
 TEST(LiveChannelNameRules, CurrentRulesStartEmptyAndCanBeReplaced) {
   EXPECT_TRUE(LiveChannelNameRules::current()->prefixes().empty());
   EXPECT_EQ(LiveChannelNameRules::current()->clean("FR: News"), "FR: News");
-  LiveChannelNameRules::setCurrent(
-      std::make_shared<const LiveChannelNameRules>(std::vector<std::string>{"FR:"},
-                                                   std::vector<std::string>{}));
+  LiveChannelNameRules::setCurrent(std::make_shared<const LiveChannelNameRules>(
+      std::vector<std::string>{"FR:"}, std::vector<std::string>{}));
   std::string fromOtherThread;
-  std::thread([&] { fromOtherThread = LiveChannelNameRules::current()->clean("FR: News"); })
-      .join();
+  std::thread([&] { fromOtherThread = LiveChannelNameRules::current()->clean("FR: News"); }).join();
   EXPECT_EQ(fromOtherThread, "News");
   LiveChannelNameRules::setCurrent(nullptr);
   EXPECT_TRUE(LiveChannelNameRules::current()->prefixes().empty());

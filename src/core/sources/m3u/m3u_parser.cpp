@@ -12,7 +12,7 @@ namespace ombrix {
 namespace {
 
 // The tag words of quality, dynamic range, codec and release language.
-#define OMBRIX_M3U_TAG_WORDS                                                              \
+#define OMBRIX_M3U_TAG_WORDS                                                                 \
   "FHD|UHD|2160p|1080p|720p|480p|4K|HD|SD|HQ|LQ|DV|HDR10\\+|HDR10|HDR|SDR|HEVC|X\\.?26[45]|" \
   "H\\.?26[45]|AV1|MULTI|VOSTFR|VOST|VFF|VF|VO|TRUEFRENCH"
 
@@ -33,24 +33,24 @@ const QRegularExpression& dashPrefixRegex() {
 }
 
 const QRegularExpression& bracketTagRegex() {
-  static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("\\s*[\\[\\{(]\\s*[^)\\]\\}]*\\b(?:" OMBRIX_M3U_TAG_WORDS
-                     ")\\b[^)\\]\\}]*[\\]\\})]"),
-      true);
+  static const QRegularExpression re =
+      ecmaRegex(QStringLiteral("\\s*[\\[\\{(]\\s*[^)\\]\\}]*\\b(?:" OMBRIX_M3U_TAG_WORDS
+                               ")\\b[^)\\]\\}]*[\\]\\})]"),
+                true);
   return re;
 }
 
 const QRegularExpression& bareYearBeforeTagsRegex() {
-  static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("\\s+\\b(19\\d{2}|20\\d{2})\\b(?=(?:\\s+\\b(?:" OMBRIX_M3U_TAG_WORDS
-                     ")\\b\\+?)+\\s*$)"),
-      true);
+  static const QRegularExpression re =
+      ecmaRegex(QStringLiteral("\\s+\\b(19\\d{2}|20\\d{2})\\b(?=(?:\\s+\\b(?:" OMBRIX_M3U_TAG_WORDS
+                               ")\\b\\+?)+\\s*$)"),
+                true);
   return re;
 }
 
 const QRegularExpression& trailingTagRegex() {
-  static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("(?:\\s+\\b(?:" OMBRIX_M3U_TAG_WORDS ")\\b\\+?)+\\s*$"), true);
+  static const QRegularExpression re =
+      ecmaRegex(QStringLiteral("(?:\\s+\\b(?:" OMBRIX_M3U_TAG_WORDS ")\\b\\+?)+\\s*$"), true);
   return re;
 }
 
@@ -78,9 +78,7 @@ int64_t parseCount(const QString& digits) {
 
 }  // namespace
 
-bool M3UParser::_plausibleReleaseYear(int year) {
-  return year <= DateTime::systemNow().year() + 1;
-}
+bool M3UParser::_plausibleReleaseYear(int year) { return year <= DateTime::systemNow().year() + 1; }
 
 std::string M3UParser::cleanDisplayName(std::string_view name) {
   QString s = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

@@ -9,8 +9,8 @@ namespace ombrix {
 
 // One episode of an M3U series, read from its raw playlist name.
 struct M3uSeriesEpisode {
-  int64_t episode = 0;  // above 0
-  int64_t season = 0;   // 0 when the name has none that parses
+  int64_t episode = 0;     // above 0
+  int64_t season = 0;      // 0 when the name has none that parses
   std::string seriesName;  // never empty
 
   friend bool operator==(const M3uSeriesEpisode&, const M3uSeriesEpisode&) = default;

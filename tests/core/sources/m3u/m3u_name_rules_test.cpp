@@ -47,7 +47,8 @@ TEST(M3UParserParseSeriesInfo, ReadsSeasonAndEpisode) {
   EXPECT_EQ(M3UParser::parseSeriesInfo("show s01 e002 extra"), (SeriesInfo{"show", 1, 2}));
   EXPECT_EQ(M3UParser::parseSeriesInfo("Show"), (SeriesInfo{"", 0, 0}));
   EXPECT_EQ(M3UParser::parseSeriesInfo("Show S123E1"), (SeriesInfo{"", 0, 0}));
-  EXPECT_EQ(M3UParser::parseSeriesInfo("Show S01E99999999999999999999"), (SeriesInfo{"Show", 1, 0}));
+  EXPECT_EQ(M3UParser::parseSeriesInfo("Show S01E99999999999999999999"),
+            (SeriesInfo{"Show", 1, 0}));
 }
 
 TEST(ParseM3uSeriesEpisode, NeedsASeriesNameAndAnEpisode) {
