@@ -52,14 +52,17 @@ TEST(ChannelDerived, LocalizedTitleOfFilms) {
   Channel film = item("1", "movie", "Raw name");
   film.tmdbTitle = "The Title";
   film.tmdbTitleFr = "Le Titre";
-  film.tmdbTitleEs = "";
+  film.tmdbTitleEs = "";  // an empty variant falls back
+  film.tmdbTitleTr = "Başlık";
   const struct {
     const char* language;
     const char* expected;
-  } cases[] = {{"fr", "Le Titre"},     {"en", "The Title"}, {"de", "The Title"},
-               {"fr_FR", "The Title"}, {"FR", "The Title"}, {"es", "The Title"},
-               {"tr", "The Title"}};
+  } cases[] = {{"fr", "Le Titre"},  {"es", "The Title"}, {"tr", "Başlık"},
+               {"en", "The Title"}, {"de", "The Title"}, {"fr_FR", "The Title"},
+               {"FR", "The Title"}, {"", "The Title"}};
   for (const auto& c : cases) EXPECT_EQ(film.localizedTitle(c.language), c.expected) << c.language;
+  film.tmdbTitleEs = "El Título";
+  EXPECT_EQ(film.localizedTitle("es"), "El Título");
 
   film.tmdbTitle.reset();
   EXPECT_EQ(film.localizedTitle("en"), "Raw name");
