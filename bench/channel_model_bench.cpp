@@ -3,6 +3,8 @@
 // page) and from backend JSON, and the route snapshot round trip.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 

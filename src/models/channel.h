@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>  // callers of the JSON members include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

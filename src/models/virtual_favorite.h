@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>  // callers of the JSON members include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

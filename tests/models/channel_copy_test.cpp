@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "models/channel.h"
 #include "models/virtual_favorite.h"
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
 
