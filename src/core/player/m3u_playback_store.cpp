@@ -54,11 +54,12 @@ std::optional<M3uPlaybackOptions> M3uPlaybackStore::lookup(const M3uPlaybackOpti
 QCoro::Task<M3uPlaybackOptionsMap> M3uPlaybackStore::forSource(std::string sourceId) {
   auto row = co_await storage_.get(cacheKey(sourceId));
   if (!row) co_return M3uPlaybackOptionsMap{};
-  co_return co_await runInBackground([text = std::move(*row)] { return decode(text); });
+  // The frame outlives the background call: capture by reference.
+  co_return co_await runInBackground([&row] { return decode(*row); });
 }
 
 QCoro::Task<void> M3uPlaybackStore::save(std::string sourceId, M3uPlaybackOptionsMap map) {
-  auto text = co_await runInBackground([map = std::move(map)] { return encode(map); });
+  auto text = co_await runInBackground([&map] { return encode(map); });
   co_await storage_.put(cacheKey(sourceId), std::move(text));
 }
 
