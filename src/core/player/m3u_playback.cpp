@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <openssl/sha.h>
+
 #include "core/errors.h"
 #include "core/player/catchup_template.h"
 #include "core/player/uri_text.h"
@@ -183,6 +185,22 @@ M3uPlaybackOptions M3uPlaybackOptions::fromJson(const nlohmann::ordered_json& js
 
 bool M3uPlaybackOptions::carriesSomething() const {
   return !headers.empty() || hasCatchup() || xtreamId.has_value() || disabled || correction != 0;
+}
+
+std::string m3uXtreamAccountFingerprint(std::string_view panelBaseUrl, std::string_view userName,
+                                        std::string_view password) {
+  const nlohmann::json account = {std::string(panelBaseUrl), std::string(userName), std::string(password)};
+  const std::string text = account.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * SHA256_DIGEST_LENGTH);
+  for (unsigned char byte : digest) {
+    hex.push_back(kHex[byte >> 4]);
+    hex.push_back(kHex[byte & 0x0F]);
+  }
+  return hex;
 }
 
 M3uAttributes m3uCatchupAttributes(const M3uAttributes& playlistAttributes,

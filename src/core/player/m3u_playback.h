@@ -77,6 +77,11 @@ struct M3uPlaybackOptions {
   friend bool operator==(const M3uPlaybackOptions&, const M3uPlaybackOptions&) = default;
 };
 
+// The `xtreamAccount` fingerprint of a panel account: the lower-case hex
+// SHA-256 of the UTF-8 JSON array [base URL, user name, password].
+std::string m3uXtreamAccountFingerprint(std::string_view panelBaseUrl, std::string_view userName,
+                                        std::string_view password);
+
 // ---- What the playlist importer hands to fromPlaylist ------------------------
 
 // The catch-up attributes of an entry: the "#EXTM3U" line's attributes whose

@@ -38,7 +38,9 @@ std::string M3uPlaybackStore::encode(const M3uPlaybackOptionsMap& map) {
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const auto* entry : entries) json[entry->first] = entry->second.toJson();
-  return json.dump();
+  // Option lines of a playlist that is not UTF-8 are kept byte for byte until
+  // here; the row replaces such bytes rather than failing the whole save.
+  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::optional<M3uPlaybackOptions> M3uPlaybackStore::lookup(const M3uPlaybackOptionsMap& map,

@@ -98,9 +98,7 @@ TEST_F(CatchupTemplate, FilledValuesCannotAddHeadersOrChangeTheUrlShape) {
 
   const auto whole = formatM3uCatchupUrl("{catchup-id}", kStart, seconds(60), 0,
                                          std::string("http://h/a\r\nX-Evil: 1"), kStart);
-  if (whole) {
-    EXPECT_EQ(whole->find_first_of("\r\n"), std::string::npos) << *whole;
-  }
+  EXPECT_EQ(whole, "http://h/a%0D%0AX-Evil:%201");
 }
 
 TEST_F(CatchupTemplate, DerivesTheTemplateOfEachMode) {

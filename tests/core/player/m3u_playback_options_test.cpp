@@ -147,8 +147,26 @@ TEST(M3uPlaybackStore, ABrokenRowReadsAsNoOptionsForTheWholeSource) {
     meta.rows[M3uPlaybackStore::cacheKey("s")] = row;
     EXPECT_TRUE(test::await(store.forSource("s")).empty()) << row;
   }
+  M3uPlaybackOptions latin1;
+  latin1.headers = StreamHeaders{{"User-Agent", "Caf\xE9"}};
+  test::await(store.save("s", {{"live:1", latin1}}));
+  EXPECT_EQ(test::await(store.forSource("s")).at("live:1").headers.get("User-Agent"), "Caf\uFFFD");
+
   meta.failReads = true;
   EXPECT_THROW(test::await(store.forSource("s")), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST(M3uPlaybackOptions, FingerprintsAnXtreamAccountWithoutKeepingItsPassword) {
+  const std::string fingerprint = m3uXtreamAccountFingerprint("http://panel.example:8080", "user", "p\"ass/1");
+  // sha256 of ["http://panel.example:8080","user","p\"ass/1"]
+  EXPECT_EQ(fingerprint, "f0edf0453ab15c18dc78314f19cfe7c08656e98901224b5d96c373584ac573aa");
+  EXPECT_NE(m3uXtreamAccountFingerprint("http://panel.example:8080", "user", "other"), fingerprint);
 }
 
 }  // namespace
