@@ -171,3 +171,52 @@ TEST(M3uPlaybackOptions, FingerprintsAnXtreamAccountWithoutKeepingItsPassword) {
 
 }  // namespace
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+// The source row codec reads and writes the per-stream JSON form without a
+// tree per stream; it must agree with toJson / fromJson exactly.
+TEST(M3uPlaybackStore, RowCodecAgreesWithTheOptionsJsonForm) {
+  M3uPlaybackOptions full;
+  full.headers = StreamHeaders{{"User-Agent", "a \"quoted\" \\ \t\x01 \xC3\xA9 \xF0\x9F\x93\xBA"}, {"Referer", "r"}};
+  full.catchup = "http://h/s?utc={utc}&x=\x7F";
+  full.correction = -86400;
+  full.days = 14;
+  full.xtreamId = -9223372036854775807LL;
+  full.xtreamAccount = "ab12";
+  full.disabled = true;
+  M3uPlaybackOptions small;
+  small.xtreamId = 3;
+  for (const auto& options : {full, small}) {
+    EXPECT_EQ(M3uPlaybackStore::encode({{"live:\"1\"", options}}),
+              R"({"live:\"1\"":)" + options.toJson().dump() + "}");
+    EXPECT_EQ(M3uPlaybackStore::decode(M3uPlaybackStore::encode({{"k", options}})).at("k"), options);
+  }
+
+  const char* members[] = {
+      R"({})",
+      R"({"headers":{"B":"1","A":"2"},"catchup":"c","correction":1.9,"days":-2,"unknown":[1]})",
+      R"({"headers":null,"catchup":null,"correction":null,"xtreamId":1e30,"xtreamAccount":null,"disabled":1})",
+      R"({"correction":18446744073709551615,"days":9999999999,"disabled":true})",
+      R"({"correction":"5"})", R"({"days":false})", R"({"headers":{"a":1}})", R"({"headers":[]})",
+      R"({"catchup":{}})", R"({"xtreamId":"7"})", R"({"xtreamAccount":2})",
+  };
+  for (const char* member : members) {
+    const auto decoded = M3uPlaybackStore::decode(std::string(R"({"k":)") + member + "}");
+    std::optional<M3uPlaybackOptions> expected;
+    try {
+      expected = M3uPlaybackOptions::fromJson(nlohmann::ordered_json::parse(member));
+    } catch (const TypeError&) {
+    }
+    if (expected) {
+      ASSERT_EQ(decoded.size(), 1u) << member;
+      EXPECT_EQ(decoded.at("k"), *expected) << member;
+    } else {
+      EXPECT_TRUE(decoded.empty()) << member;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ombrix
