@@ -141,11 +141,18 @@ QCoro::Task<void> FileKeyValueStore::persistUpTo(uint64_t version) {
 }
 
 QCoro::Task<void> FileKeyValueStore::reload() {
-  co_await persistUpTo(version_);
-  auto read = [path = path_] { return readFile(path); };
-  auto fresh = co_await runInBackground(std::move(read));
-  std::lock_guard lock(mutex_);
-  values_ = std::move(fresh);
+  for (;;) {
+    const uint64_t before = version_;
+    co_await persistUpTo(before);
+    auto read = [path = path_] { return readFile(path); };
+    auto fresh = co_await runInBackground(std::move(read));
+    // A change made here while the file was read would be lost by taking
+    // the file as it is: land it first and read again.
+    if (version_ != before) continue;
+    std::lock_guard lock(mutex_);
+    values_ = std::move(fresh);
+    co_return;
+  }
 }
 
 }  // namespace ombrix
