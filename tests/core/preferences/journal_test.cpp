@@ -45,6 +45,8 @@ TEST_F(PendingJournal, AcknowledgingRemovesOnlyEntriesThatStillHoldTheSentValue)
 }
 
 TEST_F(PendingJournal, ConcurrentChangesOfSeveralProfilesAreNeverLost) {
+  TempDir dir;
+  auto file = configureWithFile(dir / "preferences.json");
   enableSync("p1");
   enableSync("p2");
   std::vector<QCoro::Task<void>> writes;
@@ -59,6 +61,9 @@ TEST_F(PendingJournal, ConcurrentChangesOfSeveralProfilesAreNeverLost) {
   EXPECT_EQ(pending("p1").size(), 10u);  // 10 switches; "theme_mode" acknowledged in order
   EXPECT_EQ(pending("p2").size(), 11u);
   EXPECT_EQ(pending("p2").at("theme_mode"), "18");
+  // And all of it reached the file.
+  auto reopened = FileKeyValueStore::open(file->path());
+  EXPECT_EQ(reopened->get("profile_pref_pending.p2"), file->get("profile_pref_pending.p2"));
 }
 
 TEST_F(PendingJournal, ExternalPlayerOtherThanBuiltinOrAskIsStoredButNeverJournalled) {

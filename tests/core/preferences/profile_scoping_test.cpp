@@ -85,7 +85,10 @@ TEST_F(ProfileScoping, LiveRulesGoToTheFirstProfileInitialisedOnly) {
 }
 
 TEST_F(ProfileScoping, ConcurrentFirstCallsShareOneInitialisation) {
-  configure({{"theme_mode", "dark"}});
+  TempDir dir;
+  configureWithFile(dir / "preferences.json");
+  await(TokenStorage::_sharedPrefs().set("theme_mode", "dark"));
+  await(TokenStorage::_getPref("device_id"));  // the one-time migration is behind us
   auto a = TokenStorage::_getProfilePref("p1", "theme_mode");
   auto b = TokenStorage::_getProfilePref("p2", "theme_mode");
   auto c = TokenStorage::_getProfilePref("p1", "theme_mode");

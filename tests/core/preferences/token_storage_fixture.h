@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/platform/file_key_value_store.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
@@ -27,7 +28,18 @@ class TokenStorageTest : public ::testing::Test {
     TokenStorage::configure({store, secure, nullptr});
   }
 
-  std::optional<std::string> stored(const std::string& key) const { return store->get(key); }
+  // Starts over on a file-backed store, whose writes really suspend.
+  std::shared_ptr<FileKeyValueStore> configureWithFile(const std::filesystem::path& path) {
+    TokenStorage::resetForTesting();
+    auto file = FileKeyValueStore::open(path);
+    secure = std::make_shared<InMemorySecureStorage>();
+    TokenStorage::configure({file, secure, nullptr});
+    return file;
+  }
+
+  std::optional<std::string> stored(const std::string& key) const {
+    return TokenStorage::_sharedPrefs().get(key);
+  }
   std::map<std::string, std::optional<std::string>> pending(const std::string& profileId) {
     std::map<std::string, std::optional<std::string>> out;
     for (auto& [k, v] : await(TokenStorage::pendingProfilePreferences(profileId))) out[k] = v;
