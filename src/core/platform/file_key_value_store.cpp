@@ -88,7 +88,7 @@ std::vector<std::string> FileKeyValueStore::keys() const {
   return out;
 }
 
-QCoro::Task<void> FileKeyValueStore::set(const std::string& key, std::string value) {
+QCoro::Task<void> FileKeyValueStore::set(std::string key, std::string value) {
   {
     std::lock_guard lock(mutex_);
     auto [it, inserted] = values_.try_emplace(key, value);
@@ -100,7 +100,7 @@ QCoro::Task<void> FileKeyValueStore::set(const std::string& key, std::string val
   co_await persistUpTo(++version_);
 }
 
-QCoro::Task<void> FileKeyValueStore::remove(const std::string& key) {
+QCoro::Task<void> FileKeyValueStore::remove(std::string key) {
   {
     std::lock_guard lock(mutex_);
     if (values_.erase(key) == 0) co_return;

@@ -22,7 +22,7 @@ std::vector<std::string> InMemoryKeyValueStore::keys() const {
   return out;
 }
 
-QCoro::Task<void> InMemoryKeyValueStore::set(const std::string& key, std::string value) {
+QCoro::Task<void> InMemoryKeyValueStore::set(std::string key, std::string value) {
   if (failWrites_) throw std::runtime_error("preference store write failed");
   std::lock_guard lock(mutex_);
   values_[key] = value;
@@ -30,7 +30,7 @@ QCoro::Task<void> InMemoryKeyValueStore::set(const std::string& key, std::string
   co_return;
 }
 
-QCoro::Task<void> InMemoryKeyValueStore::remove(const std::string& key) {
+QCoro::Task<void> InMemoryKeyValueStore::remove(std::string key) {
   if (failWrites_) throw std::runtime_error("preference store write failed");
   std::lock_guard lock(mutex_);
   values_.erase(key);

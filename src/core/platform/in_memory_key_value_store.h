@@ -17,8 +17,8 @@ class InMemoryKeyValueStore final : public KeyValueStore {
 
   std::optional<std::string> get(const std::string& key) const override;
   std::vector<std::string> keys() const override;
-  QCoro::Task<void> set(const std::string& key, std::string value) override;
-  QCoro::Task<void> remove(const std::string& key) override;
+  QCoro::Task<void> set(std::string key, std::string value) override;
+  QCoro::Task<void> remove(std::string key) override;
   QCoro::Task<void> reload() override;
 
   // What another process would have written: visible after `reload`.

@@ -24,8 +24,8 @@ class KeyValueStore {
   // Every key, in no particular order.
   virtual std::vector<std::string> keys() const = 0;
 
-  virtual QCoro::Task<void> set(const std::string& key, std::string value) = 0;
-  virtual QCoro::Task<void> remove(const std::string& key) = 0;
+  virtual QCoro::Task<void> set(std::string key, std::string value) = 0;
+  virtual QCoro::Task<void> remove(std::string key) = 0;
   // Re-reads the persisted store (values another process may have written),
   // after this process's own pending writes have landed.
   virtual QCoro::Task<void> reload() = 0;

@@ -46,6 +46,20 @@ bool contains(const auto& list, std::string_view key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
+// Awaits every task (their writes are already in the cache and coalesce into
+// few file writes), then rethrows the first failure.
+QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks) {
+  std::exception_ptr first;
+  for (auto& task : tasks) {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
 QCoro::Task<void> copyIfAbsent(KeyValueStore& store, std::string from, std::string to) {
   if (store.contains(to)) co_return;
   if (auto v = store.get(from)) co_await store.set(to, *v);
@@ -120,6 +134,7 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
     const bool claimant = store.get(str(keys::kLegacyClaimant)) == profileId;
 
     if (!initialized) {
+      std::vector<QCoro::Task<void>> copies;
       for (auto name : keys::kProfileScoped) {
         const std::string key(name);
         if (key == keys::kLiveChannelNameRules || key == keys::kArrowSeekSeconds ||
@@ -134,8 +149,9 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
         if (!value && claimant) value = store.get(key);
         if (!value) continue;
         if (key == keys::kExternalPlayer && !isSyncableExternalPlayer(*value)) continue;
-        co_await store.set(target, *value);
+        copies.push_back(store.set(target, *value));
       }
+      co_await awaitAll(std::move(copies));
       co_await writeBool(str(keys::kInitializedPrefix) + profileId, true);
     }
 
@@ -407,13 +423,15 @@ std::vector<std::string> TokenStorage::_backgroundSyncKeys(const std::string& pr
 QCoro::Task<void> TokenStorage::clear() {
   co_await clearAuth();
   auto& store = _sharedPrefs();
+  std::vector<QCoro::Task<void>> removals;
   for (const auto& key : store.keys()) {
     const bool deviceKey =
         contains(keys::kDeviceKeys, key) ||
         std::any_of(keys::kDeviceKeyPrefixes.begin(), keys::kDeviceKeyPrefixes.end(),
                     [&](std::string_view prefix) { return key.starts_with(prefix); });
-    if (!deviceKey) co_await store.remove(key);
+    if (!deviceKey) removals.push_back(store.remove(key));
   }
+  co_await awaitAll(std::move(removals));
   auto& s = state();
   s.activeProfile.reset();
   s.listener = nullptr;
