@@ -24,11 +24,10 @@ void setAside(const std::filesystem::path& path, const std::string& why) {
   copy += ".corrupt-" + std::to_string(ms);
   std::error_code ec;
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, ec);
-  qCWarning(lcKeyValueStore).noquote()
-      << QString::fromStdString("[store] " + path.filename().string() + " is unreadable (" + why +
-                                "); starting empty" +
-                                (ec ? std::string(", and it could not be copied aside")
-                                    : ", a copy is kept as " + copy.filename().string()));
+  qCWarning(lcKeyValueStore).noquote() << QString::fromStdString(
+      "[store] " + path.filename().string() + " is unreadable (" + why + "); starting empty" +
+      (ec ? std::string(", and it could not be copied aside")
+          : ", a copy is kept as " + copy.filename().string()));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class FileKeyValueStore final : public KeyValueStore {
   // Blocking load: call from a background thread or through `openAsync`.
   static std::shared_ptr<FileKeyValueStore> open(std::filesystem::path path, mode_t mode = 0600);
   static QCoro::Task<std::shared_ptr<FileKeyValueStore>> openAsync(std::filesystem::path path,
-                                                                  mode_t mode = 0600);
+                                                                   mode_t mode = 0600);
 
   std::optional<std::string> get(const std::string& key) const override;
   std::vector<std::string> keys() const override;
@@ -54,8 +54,8 @@ class FileKeyValueStore final : public KeyValueStore {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> values_;  // guarded by mutex_
   // The following are touched on the owning event-loop thread only.
-  uint64_t version_ = 0;           // bumped by every change of the cache
-  uint64_t persistedVersion_ = 0;  // the newest version known to be on disk
+  uint64_t version_ = 0;                 // bumped by every change of the cache
+  uint64_t persistedVersion_ = 0;        // the newest version known to be on disk
   std::shared_ptr<AsyncGate> inFlight_;  // open when the running write ended
 };
 

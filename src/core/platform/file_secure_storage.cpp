@@ -19,9 +19,7 @@ QCoro::Task<void> FileSecureStorage::write(std::string key, std::string value) {
   co_await store_->set(key, std::move(value));
 }
 
-QCoro::Task<void> FileSecureStorage::deleteKey(std::string key) {
-  co_await store_->remove(key);
-}
+QCoro::Task<void> FileSecureStorage::deleteKey(std::string key) { co_await store_->remove(key); }
 
 QCoro::Task<std::map<std::string, std::string>> FileSecureStorage::readAll() {
   std::map<std::string, std::string> all;

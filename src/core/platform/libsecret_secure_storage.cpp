@@ -38,7 +38,8 @@ void throwIf(GError* error, const char* what) {
 
 std::optional<std::string> lookup(const std::string& key) {
   GError* error = nullptr;
-  gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "key", key.c_str(), nullptr);
+  gchar* value =
+      secret_password_lookup_sync(schema(), nullptr, &error, "key", key.c_str(), nullptr);
   throwIf(error, "secret lookup failed");
   if (!value) return std::nullopt;
   std::string out(value);
@@ -76,11 +77,11 @@ std::map<std::string, std::string> searchAll() {
   for (GList* l = items; l; l = l->next) {
     auto* item = static_cast<SecretRetrievable*>(l->data);
     GHashTable* attributes = secret_retrievable_get_attributes(item);
-    const auto* key = attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "key"))
-                                 : nullptr;
+    const auto* key =
+        attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "key")) : nullptr;
     GError* itemError = nullptr;
-    SecretValue* value = key ? secret_retrievable_retrieve_secret_sync(item, nullptr, &itemError)
-                             : nullptr;
+    SecretValue* value =
+        key ? secret_retrievable_retrieve_secret_sync(item, nullptr, &itemError) : nullptr;
     if (itemError) g_error_free(itemError);
     if (value) {
       if (const gchar* text = secret_value_get_text(value)) out.emplace(key, text);

@@ -17,17 +17,17 @@ QCoro::Task<bool> SecureStorage::containsKey(std::string key) {
 QCoro::Task<std::shared_ptr<SecureStorage>> SecureStorage::probe(
     std::filesystem::path supportDirectory) {
   auto choose = [dir = std::move(supportDirectory)]() -> std::shared_ptr<SecureStorage> {
-        std::string why;
-        if (LibsecretSecureStorage::serviceAnswers(why)) {
-          return std::make_shared<LibsecretSecureStorage>();
-        }
-        static std::once_flag told;
-        std::call_once(told, [&] {
-          qCWarning(lcSecureStorage).noquote()
-              << QString::fromStdString("[secure-storage] no Secret Service answered (" + why +
-                                        "); secrets are kept in a file readable only by this user");
-        });
-        return std::make_shared<FileSecureStorage>(dir / "secrets.json");
+    std::string why;
+    if (LibsecretSecureStorage::serviceAnswers(why)) {
+      return std::make_shared<LibsecretSecureStorage>();
+    }
+    static std::once_flag told;
+    std::call_once(told, [&] {
+      qCWarning(lcSecureStorage).noquote()
+          << QString::fromStdString("[secure-storage] no Secret Service answered (" + why +
+                                    "); secrets are kept in a file readable only by this user");
+    });
+    return std::make_shared<FileSecureStorage>(dir / "secrets.json");
   };
   co_return co_await runInBackground(std::move(choose));
 }

@@ -103,20 +103,30 @@ inline constexpr std::array<std::string_view, 42> kExported = {
 // Keys an earlier version kept in secure storage; moved to the preference
 // store once.
 inline constexpr std::array<std::string_view, 14> kMovedFromSecureStorage = {
-    "disclaimer_accepted", "default_profile_id", "theme_mode",
-    "preferred_audio_lang", "preferred_subtitle_lang", "preferred_quality",
-    "buffer_level", "next_episode_trigger_percent", "home_section_order",
-    "hidden_home_sections", "device_id", "allow_multi_screen",
-    "auto_source_switch", "downloads_manifest",
+    "disclaimer_accepted",
+    "default_profile_id",
+    "theme_mode",
+    "preferred_audio_lang",
+    "preferred_subtitle_lang",
+    "preferred_quality",
+    "buffer_level",
+    "next_episode_trigger_percent",
+    "home_section_order",
+    "hidden_home_sections",
+    "device_id",
+    "allow_multi_screen",
+    "auto_source_switch",
+    "downloads_manifest",
 };
 
 // Device-level keys: kept by the sign-out wipe.
 inline constexpr std::array<std::string_view, 5> kDeviceKeys = {
-    "disclaimer_accepted", "device_id", "app_locale", "player_touch_help_seen_v1",
-    "tvos_speaker_layout",
+    "disclaimer_accepted",       "device_id",           "app_locale",
+    "player_touch_help_seen_v1", "tvos_speaker_layout",
 };
 inline constexpr std::array<std::string_view, 2> kDeviceKeyPrefixes = {
-    "seasonal_theme_notification", "update_notification_",
+    "seasonal_theme_notification",
+    "update_notification_",
 };
 
 // Secure-storage entries and the plain copies an earlier version wrote.

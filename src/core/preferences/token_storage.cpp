@@ -39,8 +39,12 @@ bool isSyncableExternalPlayer(const std::string& value) {
 
 namespace {
 
-std::string enabledKey(const std::string& profileId) { return str(keys::kEnabledPrefix) + profileId; }
-std::string pendingKey(const std::string& profileId) { return str(keys::kPendingPrefix) + profileId; }
+std::string enabledKey(const std::string& profileId) {
+  return str(keys::kEnabledPrefix) + profileId;
+}
+std::string pendingKey(const std::string& profileId) {
+  return str(keys::kPendingPrefix) + profileId;
+}
 
 bool contains(const auto& list, std::string_view key) {
   return std::find(list.begin(), list.end(), key) != list.end();
@@ -300,8 +304,10 @@ namespace {
 std::string encodePending(const PreferenceChanges& journal) {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const auto& [key, value] : journal) {
-    if (value) json[key] = *value;
-    else json[key] = nullptr;
+    if (value)
+      json[key] = *value;
+    else
+      json[key] = nullptr;
   }
   return json.dump();
 }
@@ -374,8 +380,8 @@ bool TokenStorage::isBackgroundSyncKey(const std::string& key) {
   const auto id = std::string_view(key).substr(prefix.size());
   if (id.empty() || id.size() > 64) return false;
   return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
   });
 }
 
@@ -401,7 +407,8 @@ TokenStorage::backgroundSyncOverrides() {
     if (at == std::string::npos) continue;
     const auto value = store.get(key);
     if (value != "true" && value != "false") continue;
-    const auto profileId = key.substr(keys::kProfilePrefPrefix.size(), at - keys::kProfilePrefPrefix.size());
+    const auto profileId =
+        key.substr(keys::kProfilePrefPrefix.size(), at - keys::kProfilePrefPrefix.size());
     out[profileId][key.substr(at + marker.size())] = *value == "true";
   }
   co_return out;

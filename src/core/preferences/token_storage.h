@@ -47,8 +47,8 @@ class TokenStorage {
   TokenStorage() = delete;
 
   struct Platform {
-    std::shared_ptr<KeyValueStore> store;    // loaded, e.g. FileKeyValueStore::openAsync
-    std::shared_ptr<SecureStorage> secure;   // e.g. SecureStorage::probe
+    std::shared_ptr<KeyValueStore> store;       // loaded, e.g. FileKeyValueStore::openAsync
+    std::shared_ptr<SecureStorage> secure;      // e.g. SecureStorage::probe
     std::shared_ptr<RecordingBridge> recorder;  // may be null: no recorder
   };
   // Installs the platform services; called once at start-up before first use.
@@ -118,14 +118,19 @@ class TokenStorage {
 
   // ---- typed accessors. `profileId` given: that profile's value; else the
   // active profile's (or the bare key without one).
-  static QCoro::Task<std::optional<std::string>> getThemeMode(std::optional<std::string> profileId = {});
-  static QCoro::Task<void> saveThemeMode(std::string value, std::optional<std::string> profileId = {});
-  static QCoro::Task<std::optional<std::string>> getVisualTheme(std::optional<std::string> profileId = {});
-  static QCoro::Task<void> saveVisualTheme(std::string value, std::optional<std::string> profileId = {});
+  static QCoro::Task<std::optional<std::string>> getThemeMode(
+      std::optional<std::string> profileId = {});
+  static QCoro::Task<void> saveThemeMode(std::string value,
+                                         std::optional<std::string> profileId = {});
+  static QCoro::Task<std::optional<std::string>> getVisualTheme(
+      std::optional<std::string> profileId = {});
+  static QCoro::Task<void> saveVisualTheme(std::string value,
+                                           std::optional<std::string> profileId = {});
   static QCoro::Task<double> getCardScale(std::optional<std::string> profileId = {});
   static QCoro::Task<void> saveCardScale(double scale, std::optional<std::string> profileId = {});
   static QCoro::Task<bool> getFloatingNavbar(std::optional<std::string> profileId = {});
-  static QCoro::Task<void> saveFloatingNavbar(bool enabled, std::optional<std::string> profileId = {});
+  static QCoro::Task<void> saveFloatingNavbar(bool enabled,
+                                              std::optional<std::string> profileId = {});
   static QCoro::Task<std::optional<double>> getInterfaceScale();
   static QCoro::Task<void> saveInterfaceScale(double scale);
   static std::optional<double> cachedInterfaceScale();
@@ -135,7 +140,8 @@ class TokenStorage {
   static QCoro::Task<std::optional<TrackPreference>> getAudioPreference(std::string scope = {});
   static QCoro::Task<std::optional<TrackPreference>> getSubtitlePreference(std::string scope = {});
   static QCoro::Task<void> saveAudioPreference(TrackPreference preference, std::string scope = {});
-  static QCoro::Task<void> saveSubtitlePreference(TrackPreference preference, std::string scope = {});
+  static QCoro::Task<void> saveSubtitlePreference(TrackPreference preference,
+                                                  std::string scope = {});
   static QCoro::Task<std::string> getDefaultAudioLanguage();
   static QCoro::Task<void> saveDefaultAudioLanguage(std::string code);
   static QCoro::Task<std::string> getDefaultSubtitleLanguage();
@@ -155,7 +161,8 @@ class TokenStorage {
   static QCoro::Task<bool> getEpisodeSpoilerProtection();
   static QCoro::Task<void> saveEpisodeSpoilerProtection(bool enabled);
   static QCoro::Task<PlaybackEngine> getPlaybackEngine(PlaybackContentType contentType);
-  static QCoro::Task<void> savePlaybackEngine(PlaybackContentType contentType, PlaybackEngine engine);
+  static QCoro::Task<void> savePlaybackEngine(PlaybackContentType contentType,
+                                              PlaybackEngine engine);
   static QCoro::Task<bool> getPlaybackFallback();
   static QCoro::Task<void> savePlaybackFallback(bool enabled);
   static QCoro::Task<bool> getAutoQualitySwitch();
@@ -168,12 +175,18 @@ class TokenStorage {
   static QCoro::Task<void> saveMiniPlayerEnabled(bool enabled);
   static QCoro::Task<bool> getExternalUseDetection();
   static QCoro::Task<void> saveExternalUseDetection(bool enabled);
-  static QCoro::Task<std::optional<std::string>> getLastWatchedQualityForTmdb(int64_t tmdbId, std::string contentType);
-  static QCoro::Task<void> saveLastWatchedQualityForTmdb(int64_t tmdbId, std::string contentType, std::string label);
-  static QCoro::Task<std::optional<std::string>> getLastWatchedVariantForTmdb(int64_t tmdbId, std::string contentType);
-  static QCoro::Task<void> saveLastWatchedVariantForTmdb(int64_t tmdbId, std::string contentType, std::string channelId);
-  static QCoro::Task<std::optional<std::string>> getAllVersionsSourceForContent(std::string contentKey, std::string profileId);
-  static QCoro::Task<void> saveAllVersionsSourceForContent(std::string contentKey, std::string profileId,
+  static QCoro::Task<std::optional<std::string>> getLastWatchedQualityForTmdb(
+      int64_t tmdbId, std::string contentType);
+  static QCoro::Task<void> saveLastWatchedQualityForTmdb(int64_t tmdbId, std::string contentType,
+                                                         std::string label);
+  static QCoro::Task<std::optional<std::string>> getLastWatchedVariantForTmdb(
+      int64_t tmdbId, std::string contentType);
+  static QCoro::Task<void> saveLastWatchedVariantForTmdb(int64_t tmdbId, std::string contentType,
+                                                         std::string channelId);
+  static QCoro::Task<std::optional<std::string>> getAllVersionsSourceForContent(
+      std::string contentKey, std::string profileId);
+  static QCoro::Task<void> saveAllVersionsSourceForContent(std::string contentKey,
+                                                           std::string profileId,
                                                            std::optional<std::string> sourceId);
   // The stored text only: whoever uses it as a folder validates it there.
   static QCoro::Task<std::optional<std::string>> getDownloadLocation();
@@ -187,8 +200,10 @@ class TokenStorage {
   static QCoro::Task<void> saveLiveDisplayMode(std::string name);
   static QCoro::Task<std::optional<std::string>> getLiveStreamFormat();
   static QCoro::Task<void> saveLiveStreamFormat(std::string text);
-  static QCoro::Task<std::optional<LiveQualityPreference>> getLiveQualityPreference(std::string groupKey);
-  static QCoro::Task<void> saveLiveQualityPreference(std::string groupKey, std::string quality, std::string sourceId);
+  static QCoro::Task<std::optional<LiveQualityPreference>> getLiveQualityPreference(
+      std::string groupKey);
+  static QCoro::Task<void> saveLiveQualityPreference(std::string groupKey, std::string quality,
+                                                     std::string sourceId);
 
   static QCoro::Task<std::optional<std::string>> getHomeSections();
   static QCoro::Task<void> saveHomeSections(std::string text);
@@ -200,7 +215,8 @@ class TokenStorage {
   static QCoro::Task<void> saveHomeFeaturedSection(std::string text);
   static QCoro::Task<std::optional<std::string>> getCatalogueSections(std::string contentType);
   static QCoro::Task<void> saveCatalogueSections(std::string contentType, std::string text);
-  static QCoro::Task<std::optional<std::string>> getHiddenCatalogueSections(std::string contentType);
+  static QCoro::Task<std::optional<std::string>> getHiddenCatalogueSections(
+      std::string contentType);
   static QCoro::Task<void> saveHiddenCatalogueSections(std::string contentType, std::string text);
   static QCoro::Task<std::optional<std::string>> getStremioCatalogOrder(std::string contentType);
   static QCoro::Task<void> saveStremioCatalogOrder(std::string contentType, std::string text);
@@ -212,7 +228,8 @@ class TokenStorage {
   static QCoro::Task<void> saveHiddenPlatforms(std::string text);
   static QCoro::Task<std::optional<std::string>> getMenuCustomization();
   static QCoro::Task<void> saveMenuCustomization(std::string text);
-  static QCoro::Task<void> seedLegacyMenu(std::string profileId, std::optional<std::string> legacyValue);
+  static QCoro::Task<void> seedLegacyMenu(std::string profileId,
+                                          std::optional<std::string> legacyValue);
 
   static QCoro::Task<bool> getVoiceSearchAutoStart();
   static QCoro::Task<std::vector<std::string>> getRecentSearches(std::string scope);

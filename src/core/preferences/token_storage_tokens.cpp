@@ -17,8 +17,8 @@ namespace {
 
 void logFailure(const char* what, const std::exception& e) {
   // Secure-storage errors carry the backend's message, never a value.
-  qCWarning(lcTokenStorage).noquote()
-      << QString::fromStdString(std::string("[TokenStorage] ") + what + " (secure) failed: " + e.what());
+  qCWarning(lcTokenStorage).noquote() << QString::fromStdString(
+      std::string("[TokenStorage] ") + what + " (secure) failed: " + e.what());
 }
 
 // Reads a token: cache, then secure storage, then a plain copy left by an

@@ -26,8 +26,10 @@ std::optional<TrackPreference> TrackPreference::fromJsonString(std::string_view 
   }
   if (auto it = json.find("channelCount"); it != json.end() && it->is_number_integer())
     p.channelCount = it->get<int>();
-  if (auto it = json.find("disabled"); it != json.end() && it->is_boolean()) p.disabled = it->get<bool>();
-  if (auto it = json.find("forced"); it != json.end() && it->is_boolean()) p.forced = it->get<bool>();
+  if (auto it = json.find("disabled"); it != json.end() && it->is_boolean())
+    p.disabled = it->get<bool>();
+  if (auto it = json.find("forced"); it != json.end() && it->is_boolean())
+    p.forced = it->get<bool>();
   return p;
 }
 
@@ -45,12 +47,11 @@ std::string TrackPreference::toJsonString() const {
 
 std::optional<std::string> normalizeLanguage(std::string_view code) {
   static const std::unordered_map<std::string, std::string> kThreeToTwo = {
-      {"eng", "en"}, {"fre", "fr"}, {"fra", "fr"}, {"ger", "de"}, {"deu", "de"},
-      {"spa", "es"}, {"ita", "it"}, {"por", "pt"}, {"dut", "nl"}, {"nld", "nl"},
-      {"ara", "ar"}, {"tur", "tr"}, {"rus", "ru"}, {"pol", "pl"}, {"jpn", "ja"},
-      {"chi", "zh"}, {"zho", "zh"}, {"kor", "ko"}, {"swe", "sv"}, {"nor", "no"},
-      {"dan", "da"}, {"fin", "fi"}, {"gre", "el"}, {"ell", "el"}, {"heb", "he"},
-      {"hin", "hi"}, {"ron", "ro"}, {"rum", "ro"}, {"hun", "hu"}, {"ces", "cs"},
+      {"eng", "en"}, {"fre", "fr"}, {"fra", "fr"}, {"ger", "de"}, {"deu", "de"}, {"spa", "es"},
+      {"ita", "it"}, {"por", "pt"}, {"dut", "nl"}, {"nld", "nl"}, {"ara", "ar"}, {"tur", "tr"},
+      {"rus", "ru"}, {"pol", "pl"}, {"jpn", "ja"}, {"chi", "zh"}, {"zho", "zh"}, {"kor", "ko"},
+      {"swe", "sv"}, {"nor", "no"}, {"dan", "da"}, {"fin", "fi"}, {"gre", "el"}, {"ell", "el"},
+      {"heb", "he"}, {"hin", "hi"}, {"ron", "ro"}, {"rum", "ro"}, {"hun", "hu"}, {"ces", "cs"},
       {"cze", "cs"}, {"ukr", "uk"}, {"vie", "vi"}, {"tha", "th"}, {"ind", "id"},
   };
   const auto first = code.find_first_not_of(" \t\r\n");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "core/platform/file_key_value_store.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -54,7 +54,8 @@ TEST(FileKeyValueStore, ConcurrentWritesAreCoalescedAndAllLand) {
   const auto path = dir / "preferences.json";
   auto store = FileKeyValueStore::open(path);
   std::vector<QCoro::Task<void>> writes;
-  for (int i = 0; i < 50; ++i) writes.push_back(store->set("k" + std::to_string(i), std::to_string(i)));
+  for (int i = 0; i < 50; ++i)
+    writes.push_back(store->set("k" + std::to_string(i), std::to_string(i)));
   // Every value is visible at once, before anything reached the disk.
   EXPECT_EQ(store->get("k49"), "49");
   for (auto& w : writes) await(std::move(w));

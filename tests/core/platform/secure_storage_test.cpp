@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <fstream>
 
 #include "core/platform/file_secure_storage.h"
 #include "core/platform/in_memory_secure_storage.h"
@@ -13,7 +13,7 @@ using ombrix::test::await;
 namespace {
 
 mode_t modeOf(const std::filesystem::path& p) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::stat(p.c_str(), &st), 0);
   return st.st_mode & 0777;
 }
@@ -28,8 +28,8 @@ void roundTrip(SecureStorage& storage) {
   await(storage.write("refresh_token", "r-2"));
   EXPECT_EQ(await(storage.read("access_token")), "a.b.c");
   EXPECT_TRUE(await(storage.containsKey("refresh_token")));
-  EXPECT_EQ(await(storage.readAll()),
-            (std::map<std::string, std::string>{{"access_token", "a.b.c"}, {"refresh_token", "r-2"}}));
+  EXPECT_EQ(await(storage.readAll()), (std::map<std::string, std::string>{
+                                          {"access_token", "a.b.c"}, {"refresh_token", "r-2"}}));
   await(storage.deleteKey("access_token"));
   EXPECT_FALSE(await(storage.containsKey("access_token")));
   await(storage.deleteKey("missing"));
@@ -75,8 +75,10 @@ TEST(SecureStorage, ProbeFallsBackToThePrivateFileWithoutASecretService) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ombrix-test-bus");
   test::TempDir dir;
   auto storage = await(SecureStorage::probe(dir.path()));
-  if (saved.isNull()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  else qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+  if (saved.isNull())
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  else
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
   auto* file = dynamic_cast<FileSecureStorage*>(storage.get());
   ASSERT_NE(file, nullptr);
   await(storage->write("access_token", "t"));

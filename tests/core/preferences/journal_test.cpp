@@ -18,7 +18,8 @@ TEST_F(PendingJournal, WrittenOnlyWhileSyncIsOn) {
   await(TokenStorage::savePreferredQuality(std::nullopt));
   await(TokenStorage::saveDownloadLocation("/srv/media"));  // global: never journalled
   EXPECT_EQ(pending("p1"), (Journal{{"theme_mode", "light"}, {"preferred_quality", std::nullopt}}));
-  EXPECT_EQ(stored("profile_pref_pending.p1"), R"({"theme_mode":"light","preferred_quality":null})");
+  EXPECT_EQ(stored("profile_pref_pending.p1"),
+            R"({"theme_mode":"light","preferred_quality":null})");
   EXPECT_EQ(notified, (std::vector<std::string>{"p1", "p1"}));
 
   // Queued entries do not call the listener.
@@ -52,10 +53,13 @@ TEST_F(PendingJournal, ConcurrentChangesOfSeveralProfilesAreNeverLost) {
   std::vector<QCoro::Task<void>> writes;
   for (int i = 0; i < 20; ++i) {
     const auto profile = i % 2 ? std::string("p1") : std::string("p2");
-    writes.push_back(TokenStorage::saveBackgroundSyncOverride(profile, "src" + std::to_string(i), true));
-    writes.push_back(TokenStorage::queueProfilePreference(profile, "theme_mode", std::to_string(i)));
+    writes.push_back(
+        TokenStorage::saveBackgroundSyncOverride(profile, "src" + std::to_string(i), true));
+    writes.push_back(
+        TokenStorage::queueProfilePreference(profile, "theme_mode", std::to_string(i)));
   }
-  auto acknowledge = TokenStorage::acknowledgeProfilePreferences("p1", PreferenceChanges{{"theme_mode", "19"}});
+  auto acknowledge =
+      TokenStorage::acknowledgeProfilePreferences("p1", PreferenceChanges{{"theme_mode", "19"}});
   for (auto& w : writes) await(std::move(w));
   await(std::move(acknowledge));
   EXPECT_EQ(pending("p1").size(), 10u);  // 10 switches; "theme_mode" acknowledged in order
@@ -126,7 +130,8 @@ TEST_F(PendingJournal, BackgroundSyncSwitches) {
             (Overrides{{"p1", {{"src-1", false}}}, {"p.2", {{"src_2", true}}}}));
   EXPECT_TRUE(TokenStorage::isNewSyncPreference("catalog_background_sync.abc-_9"));
   EXPECT_FALSE(TokenStorage::isNewSyncPreference("catalog_background_sync.a.b"));
-  EXPECT_FALSE(TokenStorage::isNewSyncPreference("catalog_background_sync." + std::string(65, 'a')));
+  EXPECT_FALSE(
+      TokenStorage::isNewSyncPreference("catalog_background_sync." + std::string(65, 'a')));
   EXPECT_TRUE(TokenStorage::isNewSyncPreference("arrow_seek_seconds"));
   EXPECT_FALSE(TokenStorage::isNewSyncPreference("theme_mode"));
 }

@@ -14,12 +14,18 @@ TEST_F(PreferenceKeys, NumericReadersFallBackOnValuesOutsideTheirSet) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"next_episode_trigger_percent", "93", 0},   {"next_episode_trigger_percent", "95", 95},
-      {"next_episode_trigger_percent", std::nullopt, 0}, {"next_episode_trigger_percent", "95.0", 0},
-      {"arrow_seek_seconds", "15", 10},            {"arrow_seek_seconds", std::nullopt, 10},
-      {"arrow_seek_seconds", "60", 60},            {"card_scale", "2.00", 1.3},
-      {"card_scale", "0.10", 0.5},                 {"card_scale", "0.85", 0.85},
-      {"card_scale", "big", 1.0},                  {"card_scale", "", 1.0},
+      {"next_episode_trigger_percent", "93", 0},
+      {"next_episode_trigger_percent", "95", 95},
+      {"next_episode_trigger_percent", std::nullopt, 0},
+      {"next_episode_trigger_percent", "95.0", 0},
+      {"arrow_seek_seconds", "15", 10},
+      {"arrow_seek_seconds", std::nullopt, 10},
+      {"arrow_seek_seconds", "60", 60},
+      {"card_scale", "2.00", 1.3},
+      {"card_scale", "0.10", 0.5},
+      {"card_scale", "0.85", 0.85},
+      {"card_scale", "big", 1.0},
+      {"card_scale", "", 1.0},
       {"card_scale", "nan", 1.0},
   };
   for (const auto& c : cases) {
@@ -27,9 +33,12 @@ TEST_F(PreferenceKeys, NumericReadersFallBackOnValuesOutsideTheirSet) {
     configure(c.stored ? std::map<std::string, std::string>{{c.key, *c.stored}}
                        : std::map<std::string, std::string>{});
     double read = 0;
-    if (c.key == "card_scale") read = await(TokenStorage::getCardScale());
-    else if (c.key == "arrow_seek_seconds") read = await(TokenStorage::getArrowSeekSeconds());
-    else read = await(TokenStorage::getNextEpisodeTriggerPercent());
+    if (c.key == "card_scale")
+      read = await(TokenStorage::getCardScale());
+    else if (c.key == "arrow_seek_seconds")
+      read = await(TokenStorage::getArrowSeekSeconds());
+    else
+      read = await(TokenStorage::getNextEpisodeTriggerPercent());
     EXPECT_DOUBLE_EQ(read, c.expected);
   }
 }
@@ -71,16 +80,21 @@ TEST_F(PreferenceKeys, BooleanReadersHaveTheirOwnDefaults) {
   configure({});
   EXPECT_TRUE(await(TokenStorage::getFloatingNavbar()));
   EXPECT_EQ(await(TokenStorage::getDefaultAudioLanguage()), "auto");
-  EXPECT_EQ(await(TokenStorage::getPlaybackEngine(PlaybackContentType::live)), PlaybackEngine::exoPlayer);
+  EXPECT_EQ(await(TokenStorage::getPlaybackEngine(PlaybackContentType::live)),
+            PlaybackEngine::exoPlayer);
   await(TokenStorage::savePlaybackEngine(PlaybackContentType::replay, PlaybackEngine::mpv));
   EXPECT_EQ(stored("playback_engine_replay"), "mpv");
-  EXPECT_EQ(await(TokenStorage::getPlaybackEngine(PlaybackContentType::replay)), PlaybackEngine::mpv);
+  EXPECT_EQ(await(TokenStorage::getPlaybackEngine(PlaybackContentType::replay)),
+            PlaybackEngine::mpv);
 }
 
 TEST_F(PreferenceKeys, LiveQualitySplitsAtTheFirstBarOnly) {
-  configure({{"live_quality_g1", "1080p|src|x"}, {"live_quality_g2", "720p"}, {"live_quality_g3", ""}});
-  EXPECT_EQ(await(TokenStorage::getLiveQualityPreference("g1")), (LiveQualityPreference{"1080p", "src|x"}));
-  EXPECT_EQ(await(TokenStorage::getLiveQualityPreference("g2")), (LiveQualityPreference{"720p", ""}));
+  configure(
+      {{"live_quality_g1", "1080p|src|x"}, {"live_quality_g2", "720p"}, {"live_quality_g3", ""}});
+  EXPECT_EQ(await(TokenStorage::getLiveQualityPreference("g1")),
+            (LiveQualityPreference{"1080p", "src|x"}));
+  EXPECT_EQ(await(TokenStorage::getLiveQualityPreference("g2")),
+            (LiveQualityPreference{"720p", ""}));
   EXPECT_EQ(await(TokenStorage::getLiveQualityPreference("g3")), std::nullopt);
   await(TokenStorage::saveLiveQualityPreference("g4", "4K", "s9"));
   EXPECT_EQ(stored("live_quality_g4"), "4K|s9");
@@ -97,7 +111,8 @@ TEST_F(PreferenceKeys, TrackPreferencesFallBackToTheOlderSingleLanguageKeys) {
   auto subtitles = await(TokenStorage::getSubtitlePreference());
   ASSERT_TRUE(subtitles);
   EXPECT_TRUE(subtitles->disabled);
-  EXPECT_EQ(await(TokenStorage::getSubtitlePreference("live")), std::nullopt);  // scoped: no fallback
+  EXPECT_EQ(await(TokenStorage::getSubtitlePreference("live")),
+            std::nullopt);  // scoped: no fallback
   EXPECT_EQ(await(TokenStorage::getAudioPreference())->language, "fr");
 
   TrackPreference english;

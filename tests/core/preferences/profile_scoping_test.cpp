@@ -53,9 +53,8 @@ TEST_F(ProfileScoping, OnlyTheClaimantInheritsGlobalValues) {
 }
 
 TEST_F(ProfileScoping, InheritanceIsNotJournalledAndAnUnsyncableExternalPlayerIsNotInherited) {
-  configure({{"theme_mode", "dark"},
-             {"external_player", "vlc"},
-             {"profile_pref_enabled.p1", "true"}});
+  configure(
+      {{"theme_mode", "dark"}, {"external_player", "vlc"}, {"profile_pref_enabled.p1", "true"}});
   TokenStorage::selectPreferenceProfile("p1");
   EXPECT_EQ(await(TokenStorage::_getPref("theme_mode")), "dark");
   EXPECT_EQ(await(TokenStorage::_getPref("external_player")), std::nullopt);

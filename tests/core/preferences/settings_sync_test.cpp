@@ -10,7 +10,8 @@ using ServerMerge = TokenStorageTest;
 
 namespace {
 
-PreferenceChanges changes(std::initializer_list<std::pair<const char*, std::optional<std::string>>> list) {
+PreferenceChanges changes(
+    std::initializer_list<std::pair<const char*, std::optional<std::string>>> list) {
   PreferenceChanges out;
   for (const auto& [k, v] : list) out[k] = v;
   return out;
@@ -61,7 +62,8 @@ TEST_F(SettingsExport, ImportJournalsProfileValuesOnlyAndStoresValuesUnvalidated
   settings["download_location"] = "../../etc";
   settings["bogus"] = "x";
   EXPECT_EQ(await(TokenStorage::importSettingsMap(settings)), 3);
-  EXPECT_EQ(pending("p1"), (Journal{{"theme_mode", "dark"}, {"next_episode_trigger_percent", "93"}}));
+  EXPECT_EQ(pending("p1"),
+            (Journal{{"theme_mode", "dark"}, {"next_episode_trigger_percent", "93"}}));
   EXPECT_EQ(stored("profile_pref.p1.next_episode_trigger_percent"), "93");
   EXPECT_EQ(await(TokenStorage::getNextEpisodeTriggerPercent()), 0);
   EXPECT_EQ(stored("download_location"), "../../etc");  // text only; checked where used
@@ -79,10 +81,10 @@ TEST_F(ServerMerge, FollowsTheServerExceptForPendingAndNewKeys) {
              {"profile_pref.p1.theme_mode", "light"}});
   await(TokenStorage::queueProfilePreference("p1", "theme_mode", "light"));
 
-  const auto remote = changes({{"theme_mode", "dark"},              // pending local change wins
-                               {"card_scale", "1.20"},              // taken
-                               {"external_player", "builtin"},      // local "vlc" stays
-                               {"interface_scale", "2.00"},         // not a synced key
+  const auto remote = changes({{"theme_mode", "dark"},          // pending local change wins
+                               {"card_scale", "1.20"},          // taken
+                               {"external_player", "builtin"},  // local "vlc" stays
+                               {"interface_scale", "2.00"},     // not a synced key
                                {"catalog_background_sync.s2", "false"},
                                {"preferred_quality", std::nullopt}});
   EXPECT_TRUE(await(TokenStorage::applyRemoteProfilePreferences("p1", remote)));
@@ -108,7 +110,8 @@ TEST_F(ServerMerge, FollowsTheServerExceptForPendingAndNewKeys) {
 
 TEST_F(ServerMerge, AnUnsyncableServerExternalPlayerIsIgnored) {
   configure({{"profile_pref_initialized.p1", "true"}, {"profile_pref_legacy_claimant", "p1"}});
-  EXPECT_FALSE(await(TokenStorage::applyRemoteProfilePreferences("p1", changes({{"external_player", "vlc"}}))));
+  EXPECT_FALSE(await(
+      TokenStorage::applyRemoteProfilePreferences("p1", changes({{"external_player", "vlc"}}))));
   EXPECT_FALSE(stored("profile_pref.p1.external_player"));
 }
 

@@ -44,7 +44,7 @@ TEST_F(SignOut, ClearKeepsExactlyTheDeviceKeys) {
 TEST_F(Tokens, LiveInSecureStorageOnly) {
   await(TokenStorage::saveTokens("acc", "ref"));
   EXPECT_EQ(secure->values(), (std::map<std::string, std::string>{{"access_token", "acc"},
-                                                                   {"refresh_token", "ref"}}));
+                                                                  {"refresh_token", "ref"}}));
   for (const auto& key : store->keys()) EXPECT_EQ(key.find("token"), std::string::npos) << key;
   EXPECT_EQ(TokenStorage::cachedAccessToken(), "acc");
   EXPECT_TRUE(await(TokenStorage::hasTokens()));
