@@ -11,3 +11,4 @@
 #include "core/state/ref.h"
 #include "core/state/stream_provider.h"
 #include "core/state/value_stream.h"
+#include "core/state/provider_binding.h"
