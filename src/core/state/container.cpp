@@ -65,7 +65,6 @@ ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides, Cl
 ProviderContainer::~ProviderContainer() {
   // Async disposers keep running on their own; their failures are logged.
   takeAllForDisposal();
-  alive_.reset();
   graveyard_.clear();
 }
 
@@ -190,6 +189,7 @@ std::vector<QCoro::Task<void>> ProviderContainer::takeAllForDisposal() {
     for (auto& [id, e] : cells_) graveyard_.push_back(std::move(e));
     cells_.clear();
     pending_.clear();
+    alive_.reset();  // handles held outside (subscriptions, links) turn inert
   }
   return std::move(asyncDisposals_);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/state/async_element.h"
 #include "core/state/family.h"
@@ -61,8 +62,14 @@ class StreamProvider : public ProviderListenable<StreamProvider<T>, AsyncValue<T
     void performBuild(Ref& ref, bool isRebuild, bool byDependency) override {
       subscription_.cancel();
       const uint64_t generation = this->beginLoading(isRebuild, byDependency);
-      ValueStream<T> stream = (*build_)(ref);
-      subscription_ = stream.listen(StreamObserver<T>{
+      std::optional<ValueStream<T>> stream;
+      try {
+        stream.emplace((*build_)(ref));
+      } catch (...) {
+        this->settle(generation, AsyncValue<T>::error(std::current_exception()));
+        return;
+      }
+      subscription_ = stream->listen(StreamObserver<T>{
           [this, generation](const T& v) { this->settle(generation, AsyncValue<T>::data(v)); },
           [this, generation](std::exception_ptr e) {
             this->settle(generation, AsyncValue<T>::error(e));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <string>
 #include <vector>
 
@@ -288,6 +290,32 @@ TEST(ProviderContainer, DisposeRunsDisposersAndAwaitsAsyncOnes) {
   auto done = container.dispose();
   EXPECT_EQ(log, (std::vector<std::string>{"repo", "closed"}));
   EXPECT_THROW(container.read(repo), StateError);
+}
+
+TEST(ProviderContainer, AutoDisposeCellReadWithoutListenersEndsAfterTheCurrentEvent) {
+  const auto cell = Provider<int>([](Ref&) { return 5; }, autoDispose());
+  ProviderContainer container;
+  EXPECT_EQ(container.read(cell), 5);
+  EXPECT_TRUE(container.exists(cell));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(container.exists(cell));
+}
+
+TEST(ProviderContainer, LateNotifierChangeAfterDisposalIsDropped) {
+  struct Late : Notifier<int> {
+    int build(Ref&) override { return 0; }
+    void finish() { setState(1); }
+  };
+  const auto cell = NotifierProvider<Late>(autoDispose());
+  std::shared_ptr<Late> kept;
+  ProviderContainer other({cell.overrideWith([&] {
+    kept = std::make_shared<Late>();
+    return kept;
+  })});
+  { auto sub = other.listen(cell, [](int) {}); }
+  EXPECT_FALSE(other.exists(cell));
+  EXPECT_FALSE(kept->mounted());
+  kept->finish();  // a request answering after the screen closed
 }
 
 }  // namespace
