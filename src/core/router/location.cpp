@@ -68,8 +68,9 @@ Location Location::parse(std::string_view text) {
       if (!pair.empty()) {
         const auto eq = pair.find('=');
         std::string key = percentDecodeQueryComponent(pair.substr(0, eq));
-        std::string value =
-            eq == std::string_view::npos ? std::string() : percentDecodeQueryComponent(pair.substr(eq + 1));
+        std::string value = eq == std::string_view::npos
+                                ? std::string()
+                                : percentDecodeQueryComponent(pair.substr(eq + 1));
         loc.query.emplace_back(std::move(key), std::move(value));
       }
       if (amp == std::string_view::npos) break;
@@ -99,8 +100,6 @@ std::optional<std::string> Location::queryValue(std::string_view key) const {
   return std::nullopt;
 }
 
-std::string Location::toString() const {
-  return queryText.empty() ? path : path + "?" + queryText;
-}
+std::string Location::toString() const { return queryText.empty() ? path : path + "?" + queryText; }
 
 }  // namespace ombrix

@@ -22,9 +22,9 @@ using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 // A location: a path with an optional query ("/series/12?mode=signup").
 // Path segments stay encoded in `path`; `segments()` gives them decoded.
 struct Location {
-  std::string path;        // as written, without the query; "/" when empty
-  QueryParameters query;   // decoded, in order of appearance
-  std::string queryText;   // the raw text after "?" (empty when none)
+  std::string path;       // as written, without the query; "/" when empty
+  QueryParameters query;  // decoded, in order of appearance
+  std::string queryText;  // the raw text after "?" (empty when none)
 
   static Location parse(std::string_view text);
 

@@ -42,13 +42,14 @@ struct RouteDef {
 
 // What one page of the stack shows.
 struct RouterState {
-  std::string location;         // full location (path and query) as navigated
-  std::string path;             // path part, still encoded
-  std::string matchedLocation;  // the location of the matched route (no query); empty when unmatched
-  std::string pattern;          // full pattern of the matched route ("/series/:id")
-  std::string name;             // matched route's name
-  std::string page;             // matched route's page
-  std::string shellPage;        // nearest enclosing shell's page, if any
+  std::string location;  // full location (path and query) as navigated
+  std::string path;      // path part, still encoded
+  std::string
+      matchedLocation;    // the location of the matched route (no query); empty when unmatched
+  std::string pattern;    // full pattern of the matched route ("/series/:id")
+  std::string name;       // matched route's name
+  std::string page;       // matched route's page
+  std::string shellPage;  // nearest enclosing shell's page, if any
   RouteTransition transition = RouteTransition::standard;
   std::map<std::string, std::string> params;  // decoded path parameters
   QueryParameters query;                      // decoded query, in order

@@ -30,11 +30,16 @@ std::string joinPath(const std::vector<std::string>& segments, size_t count) {
 
 std::string routeTransitionName(RouteTransition t) {
   switch (t) {
-    case RouteTransition::standard: return "standard";
-    case RouteTransition::slide: return "slide";
-    case RouteTransition::fade: return "fade";
-    case RouteTransition::player: return "player";
-    case RouteTransition::none: return "none";
+    case RouteTransition::standard:
+      return "standard";
+    case RouteTransition::slide:
+      return "slide";
+    case RouteTransition::fade:
+      return "fade";
+    case RouteTransition::player:
+      return "player";
+    case RouteTransition::none:
+      return "none";
   }
   return "standard";
 }
@@ -110,7 +115,8 @@ const Router::Node* Router::match(const Location& location, std::vector<RouterSt
       s.shellPage = n.shellPage;
       s.transition = n.def->transition;
       for (const auto& [k, v] : params) {
-        if (std::find(n.pattern.begin(), n.pattern.end(), ":" + k) != n.pattern.end()) s.params[k] = v;
+        if (std::find(n.pattern.begin(), n.pattern.end(), ":" + k) != n.pattern.end())
+          s.params[k] = v;
       }
       if (leaf) {
         s.query = location.query;
@@ -239,7 +245,8 @@ std::string Router::namedLocation(const std::string& name,
     }
     if (path.empty()) path = "/";
     for (size_t i = 0; i < query.size(); ++i) {
-      path += (i ? "&" : "?") + percentEncode(query[i].first) + "=" + percentEncode(query[i].second);
+      path +=
+          (i ? "&" : "?") + percentEncode(query[i].first) + "=" + percentEncode(query[i].second);
     }
     return path;
   }

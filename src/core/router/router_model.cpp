@@ -5,10 +5,18 @@ namespace ombrix {
 RouterModel::RouterModel(Router& router, QObject* parent) : QObject(parent), router_(router) {
   listenerId_ = router_.addListener([this](StackChangeKind kind) {
     switch (kind) {
-      case StackChangeKind::push: emit pushed(current()); break;
-      case StackChangeKind::pop: emit popped(); break;
-      case StackChangeKind::replace: emit replaced(current()); break;
-      case StackChangeKind::reset: emit reset(entries()); break;
+      case StackChangeKind::push:
+        emit pushed(current());
+        break;
+      case StackChangeKind::pop:
+        emit popped();
+        break;
+      case StackChangeKind::replace:
+        emit replaced(current());
+        break;
+      case StackChangeKind::reset:
+        emit reset(entries());
+        break;
     }
     emit stackChanged();
   });

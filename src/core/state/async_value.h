@@ -90,7 +90,9 @@ class AsyncValue {
     }
     if (a.value_.has_value() != b.value_.has_value()) return false;
     if (!a.value_) return true;
-    if constexpr (requires(const T& x, const T& y) { { x == y } -> std::convertible_to<bool>; }) {
+    if constexpr (requires(const T& x, const T& y) {
+                    { x == y } -> std::convertible_to<bool>;
+                  }) {
       return *a.value_ == *b.value_;
     } else {
       return false;

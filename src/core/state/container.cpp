@@ -25,7 +25,9 @@ ProviderSubscription& ProviderSubscription::operator=(ProviderSubscription&& oth
   return *this;
 }
 
-bool ProviderSubscription::isActive() const { return entry_ && entry_->active && !alive_.expired(); }
+bool ProviderSubscription::isActive() const {
+  return entry_ && entry_->active && !alive_.expired();
+}
 
 void ProviderSubscription::close() {
   auto entry = std::move(entry_);
@@ -180,6 +182,7 @@ void ProviderContainer::disposeElement(ElementBase* element) {
 std::vector<QCoro::Task<void>> ProviderContainer::takeAllForDisposal() {
   if (!disposed_) {
     disposed_ = true;
+    ++batchDepth_;  // nothing flushes or rebuilds while the cells go
     std::vector<ElementBase*> all;
     for (auto& [id, e] : cells_) all.push_back(e.get());
     // Dependents before the cells they watch.
@@ -189,6 +192,7 @@ std::vector<QCoro::Task<void>> ProviderContainer::takeAllForDisposal() {
     for (auto& [id, e] : cells_) graveyard_.push_back(std::move(e));
     cells_.clear();
     pending_.clear();
+    --batchDepth_;
     alive_.reset();  // handles held outside (subscriptions, links) turn inert
   }
   return std::move(asyncDisposals_);

@@ -128,9 +128,8 @@ class ProviderContainer {
   // --- used by providers, Ref and the subscription handles ---
   template <typename V, typename L>
   ValueElement<V>& elementFor(const L& provider) {
-    return static_cast<ValueElement<V>&>(obtain(provider.id(), [&](ProviderContainer& c) {
-      return provider.createElement(c);
-    }));
+    return static_cast<ValueElement<V>&>(
+        obtain(provider.id(), [&](ProviderContainer& c) { return provider.createElement(c); }));
   }
   ElementBase* find(const ProviderId& id) const;
   void addPending(ElementBase* element);

@@ -27,9 +27,8 @@ QCoro::Task<void> guardedDisposal(std::function<QCoro::Task<void>()> fn, std::st
   try {
     co_await fn();
   } catch (...) {
-    qCWarning(lcState).noquote() << QString::fromStdString("[state] dispose of " + name +
-                                                           " failed: " +
-                                                           describe(std::current_exception()));
+    qCWarning(lcState).noquote() << QString::fromStdString(
+        "[state] dispose of " + name + " failed: " + describe(std::current_exception()));
   }
 }
 
@@ -186,8 +185,9 @@ void ElementBase::notifyListeners() {
     try {
       entry->onChange();
     } catch (...) {
-      qCWarning(lcState).noquote() << QString::fromStdString(
-          "[state] listener of " + options_.name + " failed: " + describe(std::current_exception()));
+      qCWarning(lcState).noquote()
+          << QString::fromStdString("[state] listener of " + options_.name +
+                                    " failed: " + describe(std::current_exception()));
     }
   }
 }

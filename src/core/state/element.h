@@ -30,7 +30,9 @@ namespace detail {
 
 template <typename V>
 bool sameValue(const V& a, const V& b) {
-  if constexpr (requires { { a == b } -> std::convertible_to<bool>; }) {
+  if constexpr (requires {
+                  { a == b } -> std::convertible_to<bool>;
+                }) {
     return a == b;
   } else {
     return false;
@@ -144,7 +146,7 @@ class ElementBase {
   int depth_ = 0;
   int keepAliveLinks_ = 0;
 
-  std::vector<ElementBase*> dependencies_;              // cells this one watches
+  std::vector<ElementBase*> dependencies_;                // cells this one watches
   std::unordered_map<ElementBase*, WatchEdge> watchers_;  // cells watching this one
   std::vector<std::shared_ptr<detail::ListenerEntry>> listeners_;
   std::vector<std::function<void()>> disposers_;

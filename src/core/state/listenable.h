@@ -219,7 +219,9 @@ class FutureOf {
   const ProviderId& id() const { return provider_.id(); }
   const ProviderOptions& options() const { return provider_.options(); }
 
-  QCoro::Task<T> readIn(ProviderContainer& c) const { return waitOn(c, c.elementFor<V>(provider_)); }
+  QCoro::Task<T> readIn(ProviderContainer& c) const {
+    return waitOn(c, c.elementFor<V>(provider_));
+  }
   QCoro::Task<T> watchIn(Ref& ref) const {
     auto& dep = ref.template dependOn<V>(provider_, [](WatchEdge& e) { e.future = true; });
     return waitOn(ref.container(), dep);
@@ -243,7 +245,8 @@ class FutureOf {
               if (auto s2 = weak.lock()) s2->finish();
             });
           },
-          false, [weak] {
+          false,
+          [weak] {
             if (auto s = weak.lock()) {
               s->gone = true;
               s->finish();

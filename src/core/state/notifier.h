@@ -131,8 +131,7 @@ class NotifierOf {
 };
 
 template <typename N>
-class NotifierProvider
-    : public ProviderListenable<NotifierProvider<N>, typename N::StateType> {
+class NotifierProvider : public ProviderListenable<NotifierProvider<N>, typename N::StateType> {
  public:
   using NotifierType = N;
   using T = typename N::StateType;

@@ -47,8 +47,9 @@ class Provider : public ProviderListenable<Provider<T>, T> {
 
   // Replaces the builder in one container.
   ProviderOverride overrideWith(BuildFn build) const {
-    return {this->id_, [id = this->id_, options = this->options_,
-                        b = std::make_shared<const BuildFn>(std::move(build))](ProviderContainer& c) {
+    return {this->id_,
+            [id = this->id_, options = this->options_,
+             b = std::make_shared<const BuildFn>(std::move(build))](ProviderContainer& c) {
               return std::make_unique<Element>(c, id, options, b);
             }};
   }
@@ -103,8 +104,9 @@ class FutureProvider : public ProviderListenable<FutureProvider<T>, AsyncValue<T
   FutureOf<FutureProvider> future() const { return FutureOf<FutureProvider>(*this); }
 
   ProviderOverride overrideWith(BuildFn build) const {
-    return {this->id_, [id = this->id_, options = this->options_,
-                        b = std::make_shared<const BuildFn>(std::move(build))](ProviderContainer& c) {
+    return {this->id_,
+            [id = this->id_, options = this->options_,
+             b = std::make_shared<const BuildFn>(std::move(build))](ProviderContainer& c) {
               return std::make_unique<Element>(c, id, options, b);
             }};
   }
@@ -127,8 +129,7 @@ class FutureProvider : public ProviderListenable<FutureProvider<T>, AsyncValue<T
    protected:
     void performBuild(Ref& ref, bool isRebuild, bool byDependency) override {
       const uint64_t generation = this->beginLoading(isRebuild, byDependency);
-      this->drive(this->guarded([&] { return (*build_)(ref); }), generation,
-                  this->currentRefPtr());
+      this->drive(this->guarded([&] { return (*build_)(ref); }), generation, this->currentRefPtr());
     }
 
    private:

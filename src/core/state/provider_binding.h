@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -67,7 +67,8 @@ class ProviderBinding : public QObject {
   template <typename L>
   static ProviderBinding* bind(ProviderContainer& container, const L& listenable,
                                QObject* parent = nullptr) {
-    return bind(container, listenable, [](const auto& v) { return QVariant::fromValue(v); }, parent);
+    return bind(
+        container, listenable, [](const auto& v) { return QVariant::fromValue(v); }, parent);
   }
 
  signals:

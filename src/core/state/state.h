@@ -31,7 +31,7 @@
 #include "core/state/listenable.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "core/state/provider_binding.h"
 #include "core/state/ref.h"
 #include "core/state/stream_provider.h"
 #include "core/state/value_stream.h"
-#include "core/state/provider_binding.h"

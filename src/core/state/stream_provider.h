@@ -41,8 +41,9 @@ class StreamProvider : public ProviderListenable<StreamProvider<T>, AsyncValue<T
   FutureOf<StreamProvider> future() const { return FutureOf<StreamProvider>(*this); }
 
   ProviderOverride overrideWith(BuildFn build) const {
-    return {this->id_, [id = this->id_, options = this->options_,
-                        b = std::make_shared<const BuildFn>(std::move(build))](ProviderContainer& c) {
+    return {this->id_,
+            [id = this->id_, options = this->options_,
+             b = std::make_shared<const BuildFn>(std::move(build))](ProviderContainer& c) {
               return std::make_unique<Element>(c, id, options, b);
             }};
   }

@@ -15,22 +15,32 @@ std::vector<RouteDef> table() {
   return {
       {.path = "/login", .name = "login", .page = "Login.qml"},
       {.path = "/home", .name = "home", .page = "Home.qml"},
-      {.path = "/series/:id", .name = "series", .page = "Series.qml",
+      {.path = "/series/:id",
+       .name = "series",
+       .page = "Series.qml",
        .transition = RouteTransition::slide,
-       .routes = {{.path = "season/:n", .name = "season", .page = "Season.qml",
+       .routes = {{.path = "season/:n",
+                   .name = "season",
+                   .page = "Season.qml",
                    .transition = RouteTransition::fade}}},
       {.path = "/detail/:type/:tmdbId", .name = "detail", .page = "Detail.qml"},
       {.page = "Shell.qml",
        .shell = true,
        .routes = {{.path = "/live", .name = "live", .page = "Live.qml"}}},
-      {.path = "/settings/customization", .page = "Customization.qml",
+      {.path = "/settings/customization",
+       .page = "Customization.qml",
        .redirect = [](const RouterState& s) -> std::optional<std::string> {
-         if (s.queryValue("setting") == "interface-scale") return "/settings/appearance?setting=interface-scale";
+         if (s.queryValue("setting") == "interface-scale")
+           return "/settings/appearance?setting=interface-scale";
          return std::nullopt;
        }},
       {.path = "/settings/appearance", .page = "Appearance.qml"},
-      {.path = "/loop-a", .page = "A.qml", .redirect = [](const RouterState&) { return std::optional<std::string>("/loop-b"); }},
-      {.path = "/loop-b", .page = "B.qml", .redirect = [](const RouterState&) { return std::optional<std::string>("/loop-a"); }},
+      {.path = "/loop-a",
+       .page = "A.qml",
+       .redirect = [](const RouterState&) { return std::optional<std::string>("/loop-b"); }},
+      {.path = "/loop-b",
+       .page = "B.qml",
+       .redirect = [](const RouterState&) { return std::optional<std::string>("/loop-a"); }},
   };
 }
 
@@ -108,7 +118,8 @@ TEST(Router, RedirectLoopsAndLongChainsEndOnTheErrorPage) {
   RouterConfig chain = config();
   chain.redirect = [](const RouterState& s) -> std::optional<std::string> {
     // /step/N -> /step/N+1, forever
-    if (s.path.starts_with("/step/")) return "/step/" + std::to_string(std::stoi(s.path.substr(6)) + 1);
+    if (s.path.starts_with("/step/"))
+      return "/step/" + std::to_string(std::stoi(s.path.substr(6)) + 1);
     return std::nullopt;
   };
   Router counting(chain);
@@ -190,10 +201,12 @@ TEST(RouterModel, SignalsFollowTheStack) {
                      e["params"].toMap()["id"].toString().toStdString());
   });
   QObject::connect(&model, &RouterModel::popped, [&] { events.push_back("pop"); });
-  QObject::connect(&model, &RouterModel::replaced,
-                   [&](const QVariantMap& e) { events.push_back("replace " + e["page"].toString().toStdString()); });
-  QObject::connect(&model, &RouterModel::reset,
-                   [&](const QVariantList& l) { events.push_back("reset " + std::to_string(l.size())); });
+  QObject::connect(&model, &RouterModel::replaced, [&](const QVariantMap& e) {
+    events.push_back("replace " + e["page"].toString().toStdString());
+  });
+  QObject::connect(&model, &RouterModel::reset, [&](const QVariantList& l) {
+    events.push_back("reset " + std::to_string(l.size()));
+  });
   model.push("/series/9");
   model.replace("/login");
   EXPECT_TRUE(model.pop());

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "completer.h"
@@ -32,8 +32,8 @@ TEST(AsyncCells, LoadingThenDataThenErrorKeepsThePreviousValueWhileReloading) {
   });
   ProviderContainer container;
   std::vector<AsyncValue<std::string>> states;
-  auto sub = container.listen(fetched, [&](const AsyncValue<std::string>& v) { states.push_back(v); },
-                              true);
+  auto sub = container.listen(
+      fetched, [&](const AsyncValue<std::string>& v) { states.push_back(v); }, true);
   ASSERT_EQ(states.size(), 1u);
   EXPECT_TRUE(states[0].isLoading());
   EXPECT_FALSE(states[0].hasValue());
@@ -84,9 +84,8 @@ TEST(AsyncCells, StaleResultOfAnOlderBuildIsDropped) {
 }
 
 TEST(AsyncCells, ErrorThrownBeforeTheFirstSuspensionBecomesAnErrorValue) {
-  const auto broken = FutureProvider<int>([](Ref&) -> QCoro::Task<int> {
-    throw FormatException("bad id");
-  });
+  const auto broken =
+      FutureProvider<int>([](Ref&) -> QCoro::Task<int> { throw FormatException("bad id"); });
   ProviderContainer container;
   auto value = container.read(broken);
   EXPECT_TRUE(value.hasError());

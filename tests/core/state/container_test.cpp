@@ -17,9 +17,18 @@ TEST(ProviderContainer, DiamondRecomputesOncePerChange) {
   };
   int bBuilds = 0, cBuilds = 0, dBuilds = 0;
   const auto a = NotifierProvider<Source>();
-  const auto b = Provider<int>([&](Ref& ref) { ++bBuilds; return ref.watch(a) * 10; });
-  const auto c = Provider<int>([&](Ref& ref) { ++cBuilds; return ref.watch(a) + 1; });
-  const auto d = Provider<int>([&](Ref& ref) { ++dBuilds; return ref.watch(b) + ref.watch(c); });
+  const auto b = Provider<int>([&](Ref& ref) {
+    ++bBuilds;
+    return ref.watch(a) * 10;
+  });
+  const auto c = Provider<int>([&](Ref& ref) {
+    ++cBuilds;
+    return ref.watch(a) + 1;
+  });
+  const auto d = Provider<int>([&](Ref& ref) {
+    ++dBuilds;
+    return ref.watch(b) + ref.watch(c);
+  });
 
   ProviderContainer container;
   std::vector<int> seen;
@@ -46,7 +55,10 @@ TEST(ProviderContainer, UnchangedIntermediateValueStopsPropagation) {
   };
   int parityBuilds = 0, labelBuilds = 0;
   const auto number = NotifierProvider<Source>();
-  const auto parity = Provider<bool>([&](Ref& ref) { ++parityBuilds; return ref.watch(number) % 2 == 0; });
+  const auto parity = Provider<bool>([&](Ref& ref) {
+    ++parityBuilds;
+    return ref.watch(number) % 2 == 0;
+  });
   const auto label = Provider<std::string>([&](Ref& ref) {
     ++labelBuilds;
     return std::string(ref.watch(parity) ? "even" : "odd");
@@ -74,7 +86,10 @@ TEST(ProviderContainer, SelectReactsOnlyToTheSelectedPart) {
   };
   const auto pair = NotifierProvider<PairNotifier>();
   int builds = 0;
-  const auto onlyA = Provider<int>([&](Ref& ref) { ++builds; return ref.watch(pair.select([](const Pair& p) { return p.a; })); });
+  const auto onlyA = Provider<int>([&](Ref& ref) {
+    ++builds;
+    return ref.watch(pair.select([](const Pair& p) { return p.a; }));
+  });
   ProviderContainer container;
   std::vector<int> selectedB;
   auto subA = container.listen(onlyA, [](int) {});
@@ -134,21 +149,27 @@ TEST(ProviderContainer, AutoDisposeCellEndsWithItsLastListenerAndReleasesDepende
 TEST(ProviderContainer, KeepAliveCellsSurviveTheirListeners) {
   const auto kept = Provider<int>([](Ref&) { return 1; });
   ProviderContainer container;
-  { auto sub = container.listen(kept, [](int) {}); }
+  {
+    auto sub = container.listen(kept, [](int) {});
+  }
   EXPECT_TRUE(container.exists(kept));
 }
 
 TEST(ProviderContainer, CachedCellLivesForItsGracePeriodAfterTheLastListener) {
   FakeClock clock;
   int builds = 0;
-  const auto cached = Provider<int>([&](Ref&) { return ++builds; },
-                                    autoDispose().cachedFor(cacheForSession));
+  const auto cached =
+      Provider<int>([&](Ref&) { return ++builds; }, autoDispose().cachedFor(cacheForSession));
   ProviderContainer container({}, clock);
-  { auto sub = container.listen(cached, [](int) {}); }
+  {
+    auto sub = container.listen(cached, [](int) {});
+  }
   clock.advance(std::chrono::seconds(119));
   EXPECT_TRUE(container.exists(cached));
   // A listener coming back within the period cancels the countdown.
-  { auto sub = container.listen(cached, [](int) {}); }
+  {
+    auto sub = container.listen(cached, [](int) {});
+  }
   clock.advance(std::chrono::seconds(119));
   EXPECT_TRUE(container.exists(cached));
   EXPECT_EQ(builds, 1);
@@ -165,7 +186,9 @@ TEST(ProviderContainer, KeepAliveLinkHoldsAnAutoDisposeCell) {
       },
       autoDispose());
   ProviderContainer container;
-  { auto sub = container.listen(cell, [](int) {}); }
+  {
+    auto sub = container.listen(cell, [](int) {});
+  }
   EXPECT_TRUE(container.exists(cell));
   link->close();
   EXPECT_FALSE(container.exists(cell));
@@ -181,10 +204,9 @@ TEST(ProviderContainer, OverridesReplaceValuesAndBuilders) {
   ProviderContainer plain;
   EXPECT_EQ(plain.read(greeting), "Hello");
 
-  ProviderContainer overridden({locale.overrideWithValue("fr"), perKey(2).overrideWithValue(20),
-                                greeting.overrideWith([&](Ref& ref) {
-                                  return "[" + ref.watch(locale) + "]";
-                                })});
+  ProviderContainer overridden(
+      {locale.overrideWithValue("fr"), perKey(2).overrideWithValue(20),
+       greeting.overrideWith([&](Ref& ref) { return "[" + ref.watch(locale) + "]"; })});
   EXPECT_EQ(overridden.read(greeting), "[fr]");
   EXPECT_EQ(overridden.read(perKey(2)), 20);
   EXPECT_EQ(overridden.read(perKey(3)), 3);
@@ -222,7 +244,8 @@ TEST(ProviderContainer, NotifierChangesReachListenersAndWatchers) {
   const auto count = Provider<size_t>([&](Ref& ref) { return ref.watch(todos).size(); });
   ProviderContainer container;
   std::vector<size_t> counts;
-  auto sub = container.listen(count, [&](size_t n) { counts.push_back(n); }, true);
+  auto sub = container.listen(
+      count, [&](size_t n) { counts.push_back(n); }, true);
   container.read(todos.notifier()).add("a");
   container.read(todos.notifier()).add("b");
   EXPECT_EQ(counts, (std::vector<size_t>{0, 1, 2}));
@@ -312,7 +335,9 @@ TEST(ProviderContainer, LateNotifierChangeAfterDisposalIsDropped) {
     kept = std::make_shared<Late>();
     return kept;
   })});
-  { auto sub = other.listen(cell, [](int) {}); }
+  {
+    auto sub = other.listen(cell, [](int) {});
+  }
   EXPECT_FALSE(other.exists(cell));
   EXPECT_FALSE(kept->mounted());
   kept->finish();  // a request answering after the screen closed
