@@ -86,8 +86,16 @@ ElementBase& ProviderContainer::obtain(
   assertThread();
   if (disposed_) throw StateError("State container used after it was disposed");
   if (auto* e = find(id)) return *e;
-  auto o = overrides_.find(id);
-  auto element = o != overrides_.end() ? o->second.create(*this) : make(*this);
+  std::unique_ptr<ElementBase> element;
+  if (auto o = overrides_.find(id); o != overrides_.end() && o->second.create) {
+    element = o->second.create(*this);
+  } else if (auto f = id.arg ? overrides_.find(ProviderId{id.origin, nullptr, nullptr})
+                             : overrides_.end();
+             f != overrides_.end() && f->second.createMember) {
+    element = f->second.createMember(*this, id);
+  } else {
+    element = make(*this);
+  }
   auto* raw = element.get();
   cells_.emplace(id, std::move(element));
   return *raw;

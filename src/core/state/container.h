@@ -20,6 +20,9 @@ namespace ombrix::state {
 struct ProviderOverride {
   ProviderId id;
   std::function<std::unique_ptr<ElementBase>(ProviderContainer&)> create;
+  // Set instead of `create` for a whole family (`family.overrideWith(other)`):
+  // builds the member for the given id. `id.arg` is null then.
+  std::function<std::unique_ptr<ElementBase>(ProviderContainer&, const ProviderId&)> createMember;
 };
 
 // A listener registration. Closing it (or destroying it) removes the

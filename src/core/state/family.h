@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/state/container.h"
 #include "core/state/provider_id.h"
 
 namespace ombrix::state {
@@ -21,6 +22,19 @@ class Family {
   P operator()(K key) const {
     ProviderId id{make_.get(), std::make_shared<const FamilyArgOf<K>>(key), make_};
     return (*make_)(std::move(id), key);
+  }
+
+  // Builds every member of this family with `replacement`'s builder in one
+  // container (a member overridden by itself wins).
+  ProviderOverride overrideWith(const Family& replacement) const {
+    auto make = replacement.make_;
+    ProviderOverride o;
+    o.id = ProviderId{make_.get(), nullptr, make_};
+    o.createMember = [make](ProviderContainer& container, const ProviderId& id) {
+      const auto& key = static_cast<const FamilyArgOf<K>&>(*id.arg).key;
+      return (*make)(id, key).createElement(container);
+    };
+    return o;
   }
 
  private:
