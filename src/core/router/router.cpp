@@ -173,17 +173,21 @@ std::vector<RouterState> Router::resolve(std::string_view start, std::any extra)
     probe.location = current;
 
     std::optional<std::string> target;
-    if (config_.redirect) target = config_.redirect(probe);
-    if (!target && found) {
-      // Route-level redirects of the matched chain, outermost first.
-      for (size_t idx : leaf->chain) {
-        const RouteDef* def = nodes_[idx].def;
-        if (!def->redirect) continue;
-        if (auto r = def->redirect(probe); r && *r != current) {
-          target = r;
-          break;
+    try {
+      if (config_.redirect) target = config_.redirect(probe);
+      if (!target && found) {
+        // Route-level redirects of the matched chain, outermost first.
+        for (size_t idx : leaf->chain) {
+          const RouteDef* def = nodes_[idx].def;
+          if (!def->redirect) continue;
+          if (auto r = def->redirect(probe); r && *r != current) {
+            target = r;
+            break;
+          }
         }
       }
+    } catch (const std::exception& e) {
+      return {errorState(current, std::string("Redirect failed: ") + e.what())};
     }
     if (target && *target != current) {
       if (auto failure = follow(*target)) return {errorState(current, *failure)};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/router/router.h"
 #include "core/router/router_model.h"
 #include "core/state/state.h"
@@ -126,6 +127,20 @@ TEST(Router, RedirectLoopsAndLongChainsEndOnTheErrorPage) {
   counting.go("/step/0");
   EXPECT_EQ(counting.state().page, "Error.qml");
   EXPECT_EQ(counting.state().error, "Too many redirects");
+}
+
+TEST(Router, FailingRedirectShowsTheErrorPageInsteadOfThrowing) {
+  RouterConfig c = config();
+  c.redirect = [](const RouterState& s) -> std::optional<std::string> {
+    if (s.path == "/series/666") throw StateError("No profile selected");
+    return std::nullopt;
+  };
+  Router router(c);
+  router.push("/series/666");
+  EXPECT_EQ(router.state().page, "Error.qml");
+  EXPECT_EQ(router.state().error, "Redirect failed: No profile selected");
+  EXPECT_TRUE(router.pop());
+  EXPECT_EQ(router.state().location, "/home");
 }
 
 TEST(Router, GlobalRedirectRunsAgainWhenItsInputCellChanges) {
