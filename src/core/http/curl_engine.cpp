@@ -270,7 +270,7 @@ bool CurlEngine::Impl::configure(Transfer& t) {
   // Body.
   std::string contentType;
   if (auto* raw = std::get_if<RawBody>(&r.body)) {
-    t.bodyBytes = raw->bytes;
+    t.bodyBytes = std::move(raw->bytes);
     contentType = raw->contentType;
   } else if (auto* j = std::get_if<nlohmann::json>(&r.body)) {
     t.bodyBytes = j->dump();
