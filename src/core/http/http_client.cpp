@@ -31,8 +31,11 @@ struct Completion {
   QObject* dispatcher = nullptr;
 };
 
+// Holds a plain pointer on purpose: GCC 12 may destroy a co_await operand
+// twice when it has a non-trivial destructor; `transport` keeps the
+// completion alive.
 struct CompletionAwaiter {
-  std::shared_ptr<Completion> c;
+  Completion* c;
   bool await_ready() {
     std::lock_guard lock(c->mutex);
     return c->result.has_value();
@@ -126,7 +129,7 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
       if (auto engine = weak.lock()) engine->curl.cancel(id, reason);
     });
   }
-  detail::TransferResult result = co_await CompletionAwaiter{completion};
+  detail::TransferResult result = co_await CompletionAwaiter{completion.get()};
   subscription.reset();
   if (auto* error = std::get_if<HttpException>(&result)) throw std::move(*error);
   co_return std::move(std::get<HttpResponse>(result));
@@ -136,16 +139,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   std::optional<HttpException> failure;
   try {
     for (const auto& stage : interceptors_) {
-      if (auto resolved = co_await stage->onRequest(request)) co_return std::move(*resolved);
+      std::optional<HttpResponse> resolved = co_await stage->onRequest(request);
+      if (resolved) co_return std::move(*resolved);
     }
   } catch (...) {
     failure = asHttpException(std::current_exception());
   }
   if (!failure) {
     try {
-      HttpResponse response = co_await transport(prepared(request));
+      HttpRequest wire = prepared(request);
+      HttpResponse response = co_await transport(std::move(wire));
       for (const auto& stage : interceptors_) {
-        if (co_await stage->onResponse(request, response) == HttpInterceptor::Flow::stop) break;
+        const HttpInterceptor::Flow flow = co_await stage->onResponse(request, response);
+        if (flow == HttpInterceptor::Flow::stop) break;
       }
       co_return response;
     } catch (...) {
@@ -155,7 +161,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   if (!failure->request()) failure->setRequest(std::make_shared<const HttpRequest>(request));
   for (const auto& stage : interceptors_) {
     try {
-      if (auto resolved = co_await stage->onError(request, *failure)) co_return std::move(*resolved);
+      std::optional<HttpResponse> resolved = co_await stage->onError(request, *failure);
+      if (resolved) co_return std::move(*resolved);
     } catch (...) {
       failure = asHttpException(std::current_exception());
     }

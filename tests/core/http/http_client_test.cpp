@@ -203,3 +203,32 @@ TEST(HttpClient, ChoosesTheIpVersion) {
 
 }  // namespace
 }  // namespace ombrix::http
+
+namespace ombrix::http {
+namespace {
+
+QCoro::Task<size_t> fetchConcurrently(HttpClient& client, int count) {
+  std::vector<QCoro::Task<HttpResponse>> tasks;
+  for (int i = 0; i < count; ++i) tasks.push_back(client.get("/n", {{"i", std::to_string(i)}}));
+  size_t total = 0;
+  for (auto& t : tasks) {
+    HttpResponse response = co_await std::move(t);
+    total += response.body.size();
+  }
+  co_return total;
+}
+
+TEST(HttpClient, ManyRequestsInFlightAllComplete) {
+  test::TestHttpServer server;
+  server.on("GET", "/n", [](const test::RecordedRequest& r) { return test::Reply::text(r.param("i")); });
+  HttpClientOptions options = testing::clientFor(server);
+  options.maxConnectionsPerHost = 4;
+  HttpClient client(options);
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_EQ(test::await(fetchConcurrently(client, 16)), 10u + 2 * 6u);
+  }
+  EXPECT_EQ(server.requestCount(), 320u);
+}
+
+}  // namespace
+}  // namespace ombrix::http
