@@ -62,6 +62,7 @@ BENCHMARK(BM_DownloadToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 
 void BM_SmallJsonSequential(benchmark::State& state) {
   HttpClient client(options());
+  ombrix::test::await(client.get("/item"));  // opens the connection
   for (auto _ : state) {
     const HttpResponse response = ombrix::test::await(client.get("/item"));
     benchmark::DoNotOptimize(response.json());
@@ -84,6 +85,7 @@ QCoro::Task<void> fetchMany(HttpClient& client, int count) {
 void BM_SmallJsonConcurrent(benchmark::State& state) {
   HttpClient client(options());
   const int concurrency = int(state.range(0));
+  ombrix::test::await(fetchMany(client, concurrency));  // opens the connections
   for (auto _ : state) ombrix::test::await(fetchMany(client, concurrency));
   state.SetItemsProcessed(state.iterations() * concurrency);
 }

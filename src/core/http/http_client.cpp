@@ -136,9 +136,12 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  // The chain as it is now; the stages stay alive even if the client goes
+  // away while the request is in flight.
+  const auto stages = interceptors_;
   std::optional<HttpException> failure;
   try {
-    for (const auto& stage : interceptors_) {
+    for (const auto& stage : stages) {
       std::optional<HttpResponse> resolved = co_await stage->onRequest(request);
       if (resolved) co_return std::move(*resolved);
     }
@@ -149,7 +152,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     try {
       HttpRequest wire = prepared(request);
       HttpResponse response = co_await transport(std::move(wire));
-      for (const auto& stage : interceptors_) {
+      for (const auto& stage : stages) {
         const HttpInterceptor::Flow flow = co_await stage->onResponse(request, response);
         if (flow == HttpInterceptor::Flow::stop) break;
       }
@@ -159,7 +162,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     }
   }
   if (!failure->request()) failure->setRequest(std::make_shared<const HttpRequest>(request));
-  for (const auto& stage : interceptors_) {
+  for (const auto& stage : stages) {
     try {
       std::optional<HttpResponse> resolved = co_await stage->onError(request, *failure);
       if (resolved) co_return std::move(*resolved);
