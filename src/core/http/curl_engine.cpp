@@ -78,9 +78,6 @@ HttpErrorKind kindOf(CURLcode code) {
 
 }  // namespace
 
-// Exposed for the classification test of the connect time limit.
-HttpErrorKind errorKindForCurlCode(int code) { return kindOf(CURLcode(code)); }
-
 struct Transfer {
   uint64_t id = 0;
   CURL* easy = nullptr;

@@ -38,8 +38,8 @@ class HttpException : public std::runtime_error {
   const std::optional<HttpResponse>& response() const { return response_; }
   int status() const { return response_ ? response_->status : 0; }
   const std::string& reason() const { return reason_; }  // cancelled only
-  // The request as the transport sent it (after the request interceptors);
-  // null when the failure came before sending.
+  // The request as the chain last saw it (after the request stages; its URL
+  // as given, before the base address). Set by HttpClient::send.
   const HttpRequest* request() const { return request_.get(); }
   void setRequest(std::shared_ptr<const HttpRequest> r) { request_ = std::move(r); }
   int curlCode() const { return curlCode_; }

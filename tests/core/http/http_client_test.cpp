@@ -232,3 +232,28 @@ TEST(HttpClient, ManyRequestsInFlightAllComplete) {
 
 }  // namespace
 }  // namespace ombrix::http
+
+namespace ombrix::http {
+namespace {
+
+TEST(HttpClient, ResumesOnTheThreadThatSent) {
+  test::TestHttpServer server;
+  server.json("/t", {{"ok", true}});
+  HttpClient client(testing::clientFor(server));
+  bool sameThread = false;
+  std::thread worker([&] {
+    const auto id = std::this_thread::get_id();
+    auto run = [&]() -> QCoro::Task<void> {
+      co_await client.get("/t");
+      sameThread = std::this_thread::get_id() == id;
+    };
+    test::await(run());
+  });
+  worker.join();
+  EXPECT_TRUE(sameThread);
+  // And from this thread as well, with the same client.
+  EXPECT_EQ(test::await(client.get("/t")).status, 200);
+}
+
+}  // namespace
+}  // namespace ombrix::http
