@@ -25,9 +25,7 @@ struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-void ensureCurlGlobal() {
-  static CurlGlobal global;
-}
+void ensureCurlGlobal() { static CurlGlobal global; }
 
 struct SList {
   curl_slist* list = nullptr;
@@ -380,8 +378,8 @@ size_t CurlEngine::Impl::onHeader(char* data, size_t size, size_t n, void* user)
     t->discardBody = true;
     return len;
   }
-  const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 ||
-                        status == 308;
+  const bool redirect =
+      status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   if (t->request.followRedirects && redirect && t->response.headers.has("Location")) {
     t->discardBody = true;  // libcurl follows it
     return len;
@@ -477,10 +475,10 @@ void CurlEngine::Impl::checkTimeouts(SteadyClock::time_point now, long& waitMs) 
     const bool sending = up < curl_off_t(t.bodyBytes.size()) && t.headerBytes == 0;
     const auto& limit = sending ? t.request.timeouts.send : t.request.timeouts.receive;
     if (!limit || limit->count() <= 0) continue;
-    const auto left =
-        std::chrono::duration_cast<Millis>(t.lastActivity + *limit - now).count();
+    const auto left = std::chrono::duration_cast<Millis>(t.lastActivity + *limit - now).count();
     if (left <= 0) {
-      expired.emplace_back(id, sending ? HttpErrorKind::sendTimeout : HttpErrorKind::receiveTimeout);
+      expired.emplace_back(id,
+                           sending ? HttpErrorKind::sendTimeout : HttpErrorKind::receiveTimeout);
     } else {
       waitMs = std::min(waitMs, long(left));
     }
@@ -529,7 +527,8 @@ void CurlEngine::Impl::finish(uint64_t id, std::optional<TransferResult> forced,
       return std::move(t->response);
     }
     if (code == CURLE_TOO_MANY_REDIRECTS) {
-      return HttpException(HttpErrorKind::badResponse, "Too many redirects", std::move(t->response));
+      return HttpException(HttpErrorKind::badResponse, "Too many redirects",
+                           std::move(t->response));
     }
     if (code == CURLE_BAD_CONTENT_ENCODING) {
       return HttpException(HttpErrorKind::unknown, "Response body could not be decoded");

@@ -111,23 +111,25 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
 
   auto completion = std::make_shared<Completion>();
   completion->dispatcher = threadDispatcher();
-  const uint64_t id = engine_->curl.start(std::move(request), [completion](detail::TransferResult r) {
-    std::coroutine_handle<> waiter;
-    {
-      std::lock_guard lock(completion->mutex);
-      completion->result = std::move(r);
-      waiter = std::exchange(completion->waiter, nullptr);
-    }
-    if (waiter) {
-      QMetaObject::invokeMethod(completion->dispatcher, [waiter] { waiter.resume(); },
-                                Qt::QueuedConnection);
-    }
-  });
+  const uint64_t id =
+      engine_->curl.start(std::move(request), [completion](detail::TransferResult r) {
+        std::coroutine_handle<> waiter;
+        {
+          std::lock_guard lock(completion->mutex);
+          completion->result = std::move(r);
+          waiter = std::exchange(completion->waiter, nullptr);
+        }
+        if (waiter) {
+          QMetaObject::invokeMethod(
+              completion->dispatcher, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        }
+      });
   CancelToken::Subscription subscription;
   if (token) {
-    subscription = token->onCancel([weak = std::weak_ptr<Engine>(engine_), id](const std::string& reason) {
-      if (auto engine = weak.lock()) engine->curl.cancel(id, reason);
-    });
+    subscription =
+        token->onCancel([weak = std::weak_ptr<Engine>(engine_), id](const std::string& reason) {
+          if (auto engine = weak.lock()) engine->curl.cancel(id, reason);
+        });
   }
   detail::TransferResult result = co_await CompletionAwaiter{completion.get()};
   subscription.reset();

@@ -6,14 +6,22 @@ namespace ombrix::http {
 
 const char* toString(HttpErrorKind kind) {
   switch (kind) {
-    case HttpErrorKind::connectionTimeout: return "connectionTimeout";
-    case HttpErrorKind::sendTimeout: return "sendTimeout";
-    case HttpErrorKind::receiveTimeout: return "receiveTimeout";
-    case HttpErrorKind::badResponse: return "badResponse";
-    case HttpErrorKind::cancelled: return "cancelled";
-    case HttpErrorKind::connectionError: return "connectionError";
-    case HttpErrorKind::badCertificate: return "badCertificate";
-    case HttpErrorKind::unknown: return "unknown";
+    case HttpErrorKind::connectionTimeout:
+      return "connectionTimeout";
+    case HttpErrorKind::sendTimeout:
+      return "sendTimeout";
+    case HttpErrorKind::receiveTimeout:
+      return "receiveTimeout";
+    case HttpErrorKind::badResponse:
+      return "badResponse";
+    case HttpErrorKind::cancelled:
+      return "cancelled";
+    case HttpErrorKind::connectionError:
+      return "connectionError";
+    case HttpErrorKind::badCertificate:
+      return "badCertificate";
+    case HttpErrorKind::unknown:
+      return "unknown";
   }
   return "unknown";
 }

@@ -95,7 +95,8 @@ std::string appendQuery(std::string url, const QueryParams& params) {
 
 bool isAbsoluteUrl(std::string_view url) {
   auto startsWithNoCase = [&](std::string_view prefix) {
-    return url.size() >= prefix.size() && HttpHeaders::sameName(url.substr(0, prefix.size()), prefix);
+    return url.size() >= prefix.size() &&
+           HttpHeaders::sameName(url.substr(0, prefix.size()), prefix);
   };
   return startsWithNoCase("http://") || startsWithNoCase("https://");
 }

@@ -90,7 +90,7 @@ struct HttpRequest {
   std::vector<std::string> connectTo;
   IpVersion ipVersion = IpVersion::any;
 
-  bool decompress = true;  // ask for and decode gzip, deflate, br, zstd
+  bool decompress = true;                       // ask for and decode gzip, deflate, br, zstd
   std::optional<std::filesystem::path> caFile;  // extra trust anchors (tests, private CAs)
   bool verifyTls = true;
 

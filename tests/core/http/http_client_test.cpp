@@ -24,7 +24,8 @@ TEST(HttpClient, SendsQueryHeadersAndReadsTheAnswer) {
   options.headers = {{"X-Default", "d"}, {"X-Over", "old"}};
   HttpClient client(options);
 
-  HttpRequest request = HttpRequest::get("/items", {{"q", "a b&c=d"}, {"name", "é/ü"}, {"empty", ""}});
+  HttpRequest request =
+      HttpRequest::get("/items", {{"q", "a b&c=d"}, {"name", "é/ü"}, {"empty", ""}});
   request.headers.add("X-List", "one, two,three");
   request.headers.add("X-Over", "new");
   const HttpResponse response = test::await(client.send(request));
@@ -138,14 +139,18 @@ TEST(HttpClient, DroppedOrTruncatedBodyIsAConnectionError) {
     reply.chunked = chunked;
     server.on("GET", "/drop", reply);
     HttpClient client(clientFor(server));
-    EXPECT_EQ(expectFailure(client, HttpRequest::get("/drop")).kind(), HttpErrorKind::connectionError)
+    EXPECT_EQ(expectFailure(client, HttpRequest::get("/drop")).kind(),
+              HttpErrorKind::connectionError)
         << "chunked " << chunked;
   }
 }
 
 TEST(HttpClient, RefusedConnectionIsAConnectionError) {
   int port = 0;
-  { TestHttpServer gone; port = gone.port(); }
+  {
+    TestHttpServer gone;
+    port = gone.port();
+  }
   HttpClient client;
   const HttpException error =
       expectFailure(client, HttpRequest::get("http://127.0.0.1:" + std::to_string(port) + "/"));
@@ -220,7 +225,8 @@ QCoro::Task<size_t> fetchConcurrently(HttpClient& client, int count) {
 
 TEST(HttpClient, ManyRequestsInFlightAllComplete) {
   test::TestHttpServer server;
-  server.on("GET", "/n", [](const test::RecordedRequest& r) { return test::Reply::text(r.param("i")); });
+  server.on("GET", "/n",
+            [](const test::RecordedRequest& r) { return test::Reply::text(r.param("i")); });
   HttpClientOptions options = testing::clientFor(server);
   options.maxConnectionsPerHost = 4;
   HttpClient client(options);

@@ -16,7 +16,8 @@ using testing::expectFailure;
 // Writes every hook it sees into a shared log.
 class LoggingStage : public HttpInterceptor {
  public:
-  LoggingStage(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  LoggingStage(std::string name, std::vector<std::string>& log)
+      : name_(std::move(name)), log_(log) {}
   QCoro::Task<std::optional<HttpResponse>> onRequest(HttpRequest& request) override {
     log_.push_back(name_ + ".request");
     request.headers.add("X-Stage", name_);
@@ -26,7 +27,8 @@ class LoggingStage : public HttpInterceptor {
     log_.push_back(name_ + ".response " + std::to_string(response.status));
     co_return Flow::next;
   }
-  QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest&, HttpException& error) override {
+  QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest&,
+                                                   HttpException& error) override {
     log_.push_back(name_ + ".error " + toString(error.kind()));
     co_return std::nullopt;
   }
@@ -41,7 +43,8 @@ class LoggingStage : public HttpInterceptor {
 class RetryOnce : public HttpInterceptor {
  public:
   explicit RetryOnce(HttpClient& client) : client_(client) {}
-  QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest& request, HttpException&) override {
+  QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest& request,
+                                                   HttpException&) override {
     if (request.method != "GET" || request.extraFlag("retried")) co_return std::nullopt;
     HttpRequest again = request;
     again.extras["retried"] = true;
@@ -104,7 +107,8 @@ TEST(HttpInterceptors, RequestStageCanResolveOrReject) {
         cached.extras["fromCache"] = true;
         co_return cached;
       }
-      if (request.extraFlag("offline")) throw HttpException(HttpErrorKind::connectionError, "offline");
+      if (request.extraFlag("offline"))
+        throw HttpException(HttpErrorKind::connectionError, "offline");
       co_return std::nullopt;
     }
   };

@@ -17,7 +17,8 @@ class HttpTls : public ::testing::Test {
  protected:
   static TestHttpServer::Options tlsOptions(const test::TempDir& dir) {
     TestHttpServer::Options options;
-    options.tls = test::TlsIdentity::create(dir.path(), {"panel.example", "localhost", "127.0.0.1"});
+    options.tls =
+        test::TlsIdentity::create(dir.path(), {"panel.example", "localhost", "127.0.0.1"});
     return options;
   }
   test::TempDir dir_;

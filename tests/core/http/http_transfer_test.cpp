@@ -4,9 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <fstream>
 
 #include "core/http/http_client.h"
@@ -77,7 +77,8 @@ TEST(HttpTransfer, SendTimeoutWhenTheServerStopsReadingTheBody) {
   stall.readRequestBody = false;
   server.on("POST", "/upload", stall);
   HttpClient client(clientFor(server));
-  HttpRequest request = HttpRequest::post("/upload", RawBody{std::string(24 << 20, 'u'), "application/octet-stream"});
+  HttpRequest request =
+      HttpRequest::post("/upload", RawBody{std::string(24 << 20, 'u'), "application/octet-stream"});
   request.timeouts.send = 300ms;
   request.timeouts.receive = 60s;
   const HttpException error = expectFailure(client, request);
