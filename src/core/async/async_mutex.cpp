@@ -2,23 +2,14 @@
 
 #include <deque>
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
-#include <QThread>
+#include <QTimer>
 
 namespace ombrix {
 
 struct AsyncMutex::State {
   bool locked = false;
-  // Coroutines waiting for the lock, in order of their acquire calls, each with
-  // the thread it waits on.
-  struct Waiter {
-    std::coroutine_handle<> handle;
-    QThread* thread;
-  };
-  std::deque<Waiter> waiters;
+  // Coroutines waiting for the lock, in order of their acquire calls.
+  std::deque<std::coroutine_handle<>> waiters;
 };
 
 struct AsyncMutex::Awaiter {
@@ -29,7 +20,7 @@ struct AsyncMutex::Awaiter {
     return true;
   }
   void await_suspend(std::coroutine_handle<> h) {
-    state->waiters.push_back({h, QThread::currentThread()});
+    state->waiters.push_back(h);
   }
   void await_resume() const noexcept {}
 };
@@ -56,9 +47,7 @@ void AsyncMutex::Release::operator()() {
   // from its thread's event loop.
   auto next = state->waiters.front();
   state->waiters.pop_front();
-  auto* dispatcher = QAbstractEventDispatcher::instance(next.thread);
-  QObject* context = dispatcher ? static_cast<QObject*>(dispatcher) : QCoreApplication::instance();
-  QMetaObject::invokeMethod(context, [h = next.handle] { h.resume(); }, Qt::QueuedConnection);
+  QTimer::singleShot(0, [h = next] { h.resume(); });
 }
 
 }  // namespace ombrix

@@ -22,14 +22,13 @@ struct YieldToEventLoop {
   void await_resume() const noexcept {}
 };
 
-QCoro::Task<void> yieldOnce() { co_await YieldToEventLoop{}; }
 
 TEST(AsyncMutex, ProtectRunsActionsInCallOrderAlsoWhenOneThrows) {
   AsyncMutex mutex;
   std::vector<std::string> log;
   auto step = [&](std::string name, bool fail) -> QCoro::Task<int> {
     log.push_back(name + ":start");
-    co_await yieldOnce();
+    co_await YieldToEventLoop{};
     log.push_back(name + ":end");
     if (fail) throw std::runtime_error(name + " failed");
     co_return static_cast<int>(log.size());
