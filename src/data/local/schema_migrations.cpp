@@ -92,9 +92,11 @@ void SchemaMigrations::run() {
     runDatabasePhase("on_create", [this] { onCreate(); });
   } else if (stored != kSchemaVersion) {
     if (stored > kSchemaVersion) {
-      qCWarning(lcDb).noquote() << "[db] file schema version" << stored
-                                << "is newer than this build's" << kSchemaVersion
-                                << "; opening it as version" << kSchemaVersion;
+      qCWarning(lcDb).noquote()
+          << QStringLiteral("[db] file schema version %1 is newer than this build's %2; "
+                            "opening it as version %2")
+                 .arg(stored)
+                 .arg(kSchemaVersion);
     }
     onUpgrade(stored);
   }
