@@ -1,0 +1,21 @@
+# The message catalogue: src/l10n/app_<locale>.json are checked and turned
+# into a typed C++ catalogue at build time. A missing key, or a parameter that
+# differs from English in any language, fails the build.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(ombrix_add_localizations target messages_dir)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(generator ${PROJECT_SOURCE_DIR}/cmake/generate_localizations.py)
+  file(GLOB message_files CONFIGURE_DEPENDS ${messages_dir}/app_*.json)
+  set(outputs ${out}/l10n/app_localizations.h ${out}/l10n/app_localizations_generated.cpp)
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND Python3::Interpreter ${generator} --messages ${messages_dir} --out ${out}
+    DEPENDS ${generator} ${message_files}
+    COMMENT "Generating the message catalogue"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${outputs})
+  target_include_directories(${target} PUBLIC ${out})
+  # The QML type registration includes the header by its file name.
+  target_include_directories(${target} PRIVATE ${out}/l10n)
+endfunction()

@@ -1,0 +1,13 @@
+#include "core/sources/m3u/m3u_series_episode.h"
+
+#include "core/sources/m3u/m3u_parser.h"
+
+namespace ombrix {
+
+std::optional<M3uSeriesEpisode> parseM3uSeriesEpisode(std::string_view rawName) {
+  SeriesInfo info = M3UParser::parseSeriesInfo(M3UParser::cleanDisplayName(rawName));
+  if (info.seriesName.empty() || info.episode <= 0) return std::nullopt;
+  return M3uSeriesEpisode{info.episode, info.season, std::move(info.seriesName)};
+}
+
+}  // namespace ombrix

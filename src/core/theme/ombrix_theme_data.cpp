@@ -1,0 +1,99 @@
+#include "core/theme/ombrix_theme_data.h"
+
+#include <map>
+#include <memory>
+
+#include "core/theme/ombrix_visual_themes.h"
+
+namespace ombrix {
+
+namespace {
+
+using Cache = std::map<std::pair<Brightness, OmbrixVisualThemeId>, std::unique_ptr<OmbrixThemeData>>;
+
+const OmbrixThemeData& _cached(Cache& cache, Brightness brightness, OmbrixVisualThemeId id,
+                               bool playback) {
+  auto& slot = cache[{brightness, id}];
+  if (!slot) slot = std::make_unique<OmbrixThemeData>(OmbrixTheme::build(brightness, id, playback));
+  return *slot;
+}
+
+QColor _qcolor(Argb c) { return QColor::fromRgba(c); }
+
+}  // namespace
+
+double OmbrixTheme::bodyHeightFor(OmbrixVisualThemeId id, bool preservePlayback) {
+  using Id = OmbrixVisualThemeId;
+  if (preservePlayback && id == Id::origin) return 1.55;
+  if (isSeasonal(id)) return 1.55;
+  switch (id) {
+    case Id::abyss:
+    case Id::canopy:
+      return 1.58;
+    case Id::clay:
+    case Id::patina:
+    case Id::aurum:
+      return 1.56;
+    case Id::iris:
+      return 1.52;
+    default:
+      return 1.48;
+  }
+}
+
+OmbrixThemeData OmbrixTheme::build(Brightness brightness, OmbrixVisualThemeId id,
+                                   bool preservePlayback) {
+  const OmbrixVisualThemeSpec& spec = OmbrixVisualThemes::specFor(id);
+  const bool dark = brightness == Brightness::dark;
+  OmbrixPalette p = dark ? spec.dark : spec.light;
+  if (preservePlayback && id == OmbrixVisualThemeId::origin)
+    p = dark ? kPlayerPaletteDark : kPlayerPaletteLight;
+
+  OmbrixThemeData t;
+  t.id = id;
+  t.brightness = brightness;
+  t.playback = preservePlayback;
+  t.extras = OmbrixExtras::fromPalette(p, brightness);
+  t.shape = spec.shape;
+  t.motion = spec.motion;
+  const Argb error = dark ? 0xFFCD4A2Cu : 0xFFA63220u;
+  t.scheme = {
+      p.accent,      p.onAccent,   p.accentDeep, p.onAccent,
+      p.raised,      p.bodyText,   p.card,       p.bodyText,
+      p.raisedHigh,  p.text,
+      error,         p.text,       error,        p.text,
+      p.surface,     p.bodyText,   // The player leaves the muted role to the body text.
+      preservePlayback ? p.bodyText : p.mutedText,
+      p.background,  p.raisedHigh,
+      p.background,  p.surface,    p.card,       p.raised,  p.raisedHigh,
+      p.strongOutline, p.raisedHigh, 0xFF000000u,
+  };
+  t.bodyHeight = bodyHeightFor(id, preservePlayback);
+  t.text = OmbrixTextTheme::build(preservePlayback, _qcolor(p.bodyText), t.bodyHeight);
+  t.focusColor = dark ? 0x52FFFFFFu : 0x52000000u;
+  t.scaffoldBackground = p.surface;
+  t.fieldBorderColor = preservePlayback ? t.extras.hairline
+                                        : lerpArgb(t.extras.strongOutline, p.mutedText, 0.18);
+  t.fieldFocusedBorderWidth = preservePlayback ? 1.5 : 2;
+  t.fieldPaddingHorizontal = preservePlayback ? 16 : 12;
+  t.fieldPaddingVertical = preservePlayback ? 14 : 10;
+  return t;
+}
+
+const OmbrixThemeData& OmbrixTheme::dark(OmbrixVisualThemeId id) {
+  static Cache cache;
+  return _cached(cache, Brightness::dark, id, false);
+}
+
+const OmbrixThemeData& OmbrixTheme::light(OmbrixVisualThemeId id) {
+  static Cache cache;
+  return _cached(cache, Brightness::light, id, false);
+}
+
+const OmbrixThemeData& OmbrixTheme::playback(Brightness brightness, OmbrixVisualThemeId id) {
+  static Cache cache;
+  if (isSeasonal(id)) id = OmbrixVisualThemeId::origin;
+  return _cached(cache, brightness, id, true);
+}
+
+}  // namespace ombrix

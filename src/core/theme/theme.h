@@ -1,0 +1,218 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/theme/ombrix_theme_data.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace ombrix {
+
+// The theme as views read it: colour roles, the extra colours, shape and
+// motion tokens and the text styles of one built theme, all re-read on
+// `changed`. Views take every colour, radius, duration and text style from
+// here, so another visual theme needs no change to a view.
+//
+// Thread affinity: the UI thread.
+class ThemeProperties : public QObject {
+  Q_OBJECT
+  QML_ANONYMOUS
+  Q_PROPERTY(QString visualTheme READ visualTheme NOTIFY changed)
+  Q_PROPERTY(bool dark READ dark NOTIFY changed)
+  Q_PROPERTY(QColor scaffoldBackground READ scaffoldBackground NOTIFY changed)
+  Q_PROPERTY(QColor focusColor READ focusColor NOTIFY changed)
+  Q_PROPERTY(QColor fieldBorderColor READ fieldBorderColor NOTIFY changed)
+  Q_PROPERTY(qreal fieldFocusedBorderWidth READ fieldFocusedBorderWidth NOTIFY changed)
+  Q_PROPERTY(qreal fieldPaddingHorizontal READ fieldPaddingHorizontal NOTIFY changed)
+  Q_PROPERTY(qreal fieldPaddingVertical READ fieldPaddingVertical NOTIFY changed)
+  Q_PROPERTY(qreal radiusSmall READ radiusSmall NOTIFY changed)
+  Q_PROPERTY(qreal radiusMedium READ radiusMedium NOTIFY changed)
+  Q_PROPERTY(qreal radiusLarge READ radiusLarge NOTIFY changed)
+  Q_PROPERTY(qreal focusBorderWidth READ focusBorderWidth NOTIFY changed)
+  Q_PROPERTY(int durationShort READ durationShort NOTIFY changed)
+  Q_PROPERTY(int durationMedium READ durationMedium NOTIFY changed)
+  Q_PROPERTY(int durationLong READ durationLong NOTIFY changed)
+  // For `easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.bezierCurve`.
+  Q_PROPERTY(QList<qreal> bezierCurve READ bezierCurve NOTIFY changed)
+  Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+  Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
+  Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
+  Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
+  Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+  Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY changed)
+  Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
+  Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY changed)
+  Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
+  Q_PROPERTY(QColor onTertiary READ onTertiary NOTIFY changed)
+  Q_PROPERTY(QColor error READ error NOTIFY changed)
+  Q_PROPERTY(QColor onError READ onError NOTIFY changed)
+  Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY changed)
+  Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY changed)
+  Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+  Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
+  Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
+  Q_PROPERTY(QColor surfaceDim READ surfaceDim NOTIFY changed)
+  Q_PROPERTY(QColor surfaceBright READ surfaceBright NOTIFY changed)
+  Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest NOTIFY changed)
+  Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow NOTIFY changed)
+  Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY changed)
+  Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
+  Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
+  Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+  Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
+  Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
+  Q_PROPERTY(QColor background READ background NOTIFY changed)
+  Q_PROPERTY(QColor card READ card NOTIFY changed)
+  Q_PROPERTY(QColor raised READ raised NOTIFY changed)
+  Q_PROPERTY(QColor raisedHigh READ raisedHigh NOTIFY changed)
+  Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
+  Q_PROPERTY(QColor strongOutline READ strongOutline NOTIFY changed)
+  Q_PROPERTY(QColor faintText READ faintText NOTIFY changed)
+  Q_PROPERTY(QColor mutedText READ mutedText NOTIFY changed)
+  Q_PROPERTY(QColor text READ text NOTIFY changed)
+  Q_PROPERTY(QColor accentMuted READ accentMuted NOTIFY changed)
+  Q_PROPERTY(QColor accentDeep READ accentDeep NOTIFY changed)
+  Q_PROPERTY(QColor accentGlow READ accentGlow NOTIFY changed)
+  Q_PROPERTY(QColor cardAlt READ cardAlt NOTIFY changed)
+  Q_PROPERTY(QColor raisedHighAlt READ raisedHighAlt NOTIFY changed)
+  Q_PROPERTY(QColor success READ success NOTIFY changed)
+  Q_PROPERTY(QColor warning READ warning NOTIFY changed)
+  Q_PROPERTY(QColor danger READ danger NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle displayLarge READ displayLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle displayMedium READ displayMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle displaySmall READ displaySmall NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle headlineLarge READ headlineLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle headlineMedium READ headlineMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle headlineSmall READ headlineSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle titleLarge READ titleLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle titleMedium READ titleMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle titleSmall READ titleSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle bodyLarge READ bodyLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle bodyMedium READ bodyMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle bodySmall READ bodySmall NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle labelLarge READ labelLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle labelMedium READ labelMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::OmbrixTextStyle labelSmall READ labelSmall NOTIFY changed)
+
+ public:
+  explicit ThemeProperties(const OmbrixThemeData& data, QObject* parent = nullptr);
+
+  const OmbrixThemeData& data() const { return *data_; }
+
+  QString visualTheme() const;
+  bool dark() const { return data_->brightness == Brightness::dark; }
+  QColor scaffoldBackground() const { return color(data_->scaffoldBackground); }
+  QColor focusColor() const { return color(data_->focusColor); }
+  QColor fieldBorderColor() const { return color(data_->fieldBorderColor); }
+  qreal fieldFocusedBorderWidth() const { return data_->fieldFocusedBorderWidth; }
+  qreal fieldPaddingHorizontal() const { return data_->fieldPaddingHorizontal; }
+  qreal fieldPaddingVertical() const { return data_->fieldPaddingVertical; }
+  qreal radiusSmall() const { return data_->shape.radiusSmall; }
+  qreal radiusMedium() const { return data_->shape.radiusMedium; }
+  qreal radiusLarge() const { return data_->shape.radiusLarge; }
+  qreal focusBorderWidth() const { return data_->shape.focusBorderWidth; }
+  int durationShort() const { return milliseconds(data_->motion.durationShort); }
+  int durationMedium() const { return milliseconds(data_->motion.durationMedium); }
+  int durationLong() const { return milliseconds(data_->motion.durationLong); }
+  QList<qreal> bezierCurve() const;
+
+  QColor primary() const { return color(data_->scheme.primary); }
+  QColor onPrimary() const { return color(data_->scheme.onPrimary); }
+  QColor primaryContainer() const { return color(data_->scheme.primaryContainer); }
+  QColor onPrimaryContainer() const { return color(data_->scheme.onPrimaryContainer); }
+  QColor secondary() const { return color(data_->scheme.secondary); }
+  QColor onSecondary() const { return color(data_->scheme.onSecondary); }
+  QColor secondaryContainer() const { return color(data_->scheme.secondaryContainer); }
+  QColor onSecondaryContainer() const { return color(data_->scheme.onSecondaryContainer); }
+  QColor tertiary() const { return color(data_->scheme.tertiary); }
+  QColor onTertiary() const { return color(data_->scheme.onTertiary); }
+  QColor error() const { return color(data_->scheme.error); }
+  QColor onError() const { return color(data_->scheme.onError); }
+  QColor errorContainer() const { return color(data_->scheme.errorContainer); }
+  QColor onErrorContainer() const { return color(data_->scheme.onErrorContainer); }
+  QColor surface() const { return color(data_->scheme.surface); }
+  QColor onSurface() const { return color(data_->scheme.onSurface); }
+  QColor onSurfaceVariant() const { return color(data_->scheme.onSurfaceVariant); }
+  QColor surfaceDim() const { return color(data_->scheme.surfaceDim); }
+  QColor surfaceBright() const { return color(data_->scheme.surfaceBright); }
+  QColor surfaceContainerLowest() const { return color(data_->scheme.surfaceContainerLowest); }
+  QColor surfaceContainerLow() const { return color(data_->scheme.surfaceContainerLow); }
+  QColor surfaceContainer() const { return color(data_->scheme.surfaceContainer); }
+  QColor surfaceContainerHigh() const { return color(data_->scheme.surfaceContainerHigh); }
+  QColor surfaceContainerHighest() const { return color(data_->scheme.surfaceContainerHighest); }
+  QColor outline() const { return color(data_->scheme.outline); }
+  QColor outlineVariant() const { return color(data_->scheme.outlineVariant); }
+  QColor shadow() const { return color(data_->scheme.shadow); }
+  QColor background() const { return color(data_->extras.background); }
+  QColor card() const { return color(data_->extras.card); }
+  QColor raised() const { return color(data_->extras.raised); }
+  QColor raisedHigh() const { return color(data_->extras.raisedHigh); }
+  QColor hairline() const { return color(data_->extras.hairline); }
+  QColor strongOutline() const { return color(data_->extras.strongOutline); }
+  QColor faintText() const { return color(data_->extras.faintText); }
+  QColor mutedText() const { return color(data_->extras.mutedText); }
+  QColor text() const { return color(data_->extras.text); }
+  QColor accentMuted() const { return color(data_->extras.accentMuted); }
+  QColor accentDeep() const { return color(data_->extras.accentDeep); }
+  QColor accentGlow() const { return color(data_->extras.accentGlow); }
+  QColor cardAlt() const { return color(data_->extras.cardAlt); }
+  QColor raisedHighAlt() const { return color(data_->extras.raisedHighAlt); }
+  QColor success() const { return color(data_->extras.success); }
+  QColor warning() const { return color(data_->extras.warning); }
+  QColor danger() const { return color(data_->extras.danger); }
+  OmbrixTextStyle displayLarge() const { return data_->text.displayLarge; }
+  OmbrixTextStyle displayMedium() const { return data_->text.displayMedium; }
+  OmbrixTextStyle displaySmall() const { return data_->text.displaySmall; }
+  OmbrixTextStyle headlineLarge() const { return data_->text.headlineLarge; }
+  OmbrixTextStyle headlineMedium() const { return data_->text.headlineMedium; }
+  OmbrixTextStyle headlineSmall() const { return data_->text.headlineSmall; }
+  OmbrixTextStyle titleLarge() const { return data_->text.titleLarge; }
+  OmbrixTextStyle titleMedium() const { return data_->text.titleMedium; }
+  OmbrixTextStyle titleSmall() const { return data_->text.titleSmall; }
+  OmbrixTextStyle bodyLarge() const { return data_->text.bodyLarge; }
+  OmbrixTextStyle bodyMedium() const { return data_->text.bodyMedium; }
+  OmbrixTextStyle bodySmall() const { return data_->text.bodySmall; }
+  OmbrixTextStyle labelLarge() const { return data_->text.labelLarge; }
+  OmbrixTextStyle labelMedium() const { return data_->text.labelMedium; }
+  OmbrixTextStyle labelSmall() const { return data_->text.labelSmall; }
+
+ signals:
+  void changed();
+
+ protected:
+  // `data` must outlive this object (built theme data is cached for the
+  // process).
+  void setData(const OmbrixThemeData& data);
+
+ private:
+  static QColor color(Argb c) { return QColor::fromRgba(c); }
+  static int milliseconds(std::chrono::microseconds d) {
+    return static_cast<int>((d.count() + 500) / 1000);
+  }
+
+  const OmbrixThemeData* data_;
+};
+
+// The application's theme (QML: `Theme`): the visual theme and brightness in
+// force. Starts as dark `origin`.
+class Theme : public ThemeProperties {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  static Theme& instance();
+  static Theme* create(QQmlEngine*, QJSEngine*);
+
+  void apply(OmbrixVisualThemeId id, Brightness brightness);
+
+ private:
+  Theme();
+};
+
+}  // namespace ombrix

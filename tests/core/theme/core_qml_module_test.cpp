@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QVariant>
+
+void qml_register_types_Ombrix_Core();
+
+namespace ombrix {
+namespace {
+
+TEST(CoreQmlModule, ThemeAndMessagesAreSingletons) {
+  qml_register_types_Ombrix_Core();
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import Ombrix.Core
+QtObject {
+  property color surface: Theme.surface
+  property real radius: Theme.radiusLarge
+  property int size: Theme.bodyMedium.font.pixelSize
+  property real lineHeight: Theme.bodyMedium.lineHeight
+  property string title: AppLocalizations.settingsSearch
+  property string count: AppLocalizations.rpRatingCount(3)
+}
+)", QUrl());
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  EXPECT_EQ(object->property("surface").value<QColor>(), QColor::fromRgba(0xFF101114));
+  EXPECT_EQ(object->property("radius").toDouble(), 16.0);
+  EXPECT_EQ(object->property("size").toInt(), 16);
+  EXPECT_DOUBLE_EQ(object->property("lineHeight").toDouble(), 1.48);
+  EXPECT_EQ(object->property("title").toString(), "Search settings");
+  EXPECT_EQ(object->property("count").toString(), "3 ratings");
+}
+
+}  // namespace
+}  // namespace ombrix
