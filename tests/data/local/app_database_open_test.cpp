@@ -81,6 +81,20 @@ TEST(AppDatabaseOpening, EveryConnectionRunsThePragmas) {
   await(db->close());
 }
 
+TEST(AppDatabaseOpening, TempStoreFollowsItsOption) {
+  test::LocalDbFixture f;
+  for (bool inMemory : {true, false}) {
+    auto c = f.raw();
+    PragmaOptions o;
+    o.tempStoreInMemory = inMemory;
+    o.cacheKib = 1000;
+    applyPragmasWith(*c, o);
+    EXPECT_EQ(c->select("PRAGMA temp_store")[0][0].asInt(), inMemory ? 2 : 0);
+    EXPECT_EQ(c->select("PRAGMA cache_size")[0][0].asInt(), -1000);
+    EXPECT_EQ(c->select("PRAGMA journal_mode")[0][0].asText(), "wal");
+  }
+}
+
 TEST(AppDatabaseOpening, FileLivesInTheGivenDocumentsDirectory) {
   test::LocalDbFixture f;
   auto db = f.open();
