@@ -46,7 +46,12 @@ bool isWellFormedUtf8(std::string_view bytes) {
 }
 
 std::string decodeUtf8Lenient(std::string_view bytes) {
-  if (isWellFormedUtf8(bytes)) return std::string(bytes);
+  if (auto repaired = repairUtf8(bytes)) return std::move(*repaired);
+  return std::string(bytes);
+}
+
+std::optional<std::string> repairUtf8(std::string_view bytes) {
+  if (isWellFormedUtf8(bytes)) return std::nullopt;
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   size_t i = 0;

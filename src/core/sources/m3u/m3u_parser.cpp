@@ -4,6 +4,7 @@
 #include <QString>
 #include <charconv>
 
+#include "core/sources/m3u/m3u_name_scanner.h"
 #include "core/text/ecma_regex.h"
 #include "core/text/ecma_space.h"
 #include "core/time/date_time.h"
@@ -107,84 +108,9 @@ bool equalsUpper(std::string_view token, std::string_view upperWord) {
   return true;
 }
 
-// A word of the trailing tag run (quality, range, codec, release language).
-bool isTagWord(std::string_view token) {
-  static constexpr std::string_view kTags[] = {
-      "FHD",  "UHD",   "2160P", "1080P", "720P", "480P",  "4K",    "HD",   "SD",     "HQ",   "LQ",
-      "DV",   "HDR10", "HDR",   "SDR",   "HEVC", "X265",  "X264",  "X.265", "X.264", "H265", "H264",
-      "H.265", "H.264", "AV1",  "MULTI", "VOSTFR", "VOST", "VFF",  "VF",   "VO",     "TRUEFRENCH"};
-  for (const auto tag : kTags) {
-    if (equalsUpper(token, tag)) return true;
-  }
-  return false;
-}
-
-// A whitespace-delimited token of a trailing tag run: a tag word and an optional "+".
-bool isTrailingTagToken(std::string_view token) {
-  if (isTagWord(token)) return true;
-  return token.size() > 1 && token.back() == '+' && isTagWord(token.substr(0, token.size() - 1));
-}
-
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// True when only the trailing-tag and bare-year rules can change the name:
-// no pipe, no bracket, no " - " prefix candidate, no non-ASCII white space.
-bool hasOnlyTrailingRules(std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    switch (c) {
-      case '|':
-      case '[':
-      case '{':
-      case '(':
-        return false;
-      case '-':
-        if (i > 0 && isAsciiSpace(name[i - 1])) return false;
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0xC2 && ecmaSpaceAt(name, i) != 0) return false;
-        break;
-    }
-  }
-  return true;
-}
-
 bool isYearToken(std::string_view token) {
   return token.size() == 4 && isDigit(token[2]) && isDigit(token[3]) &&
          ((token[0] == '1' && token[1] == '9') || (token[0] == '2' && token[1] == '0'));
-}
-
-// The trailing-tag rules over a trimmed name holding ASCII white space only:
-// a plausible year right before the tag run becomes "(year)", then the run is
-// removed.
-std::string cleanTrailingTags(std::string_view s, bool (*plausible)(int)) {
-  // Walk tokens from the end while they are tag tokens preceded by white space.
-  size_t cut = std::string_view::npos;  // start of the white space before the run
-  size_t end = s.size();
-  while (true) {
-    size_t tokenStart = end;
-    while (tokenStart > 0 && !isAsciiSpace(s[tokenStart - 1])) --tokenStart;
-    if (tokenStart == 0 || !isTrailingTagToken(s.substr(tokenStart, end - tokenStart))) break;
-    size_t spaceStart = tokenStart;
-    while (spaceStart > 0 && isAsciiSpace(s[spaceStart - 1])) --spaceStart;
-    cut = spaceStart;
-    end = spaceStart;
-  }
-  if (cut == std::string_view::npos) return std::string(s);
-  std::string_view head = s.substr(0, cut);
-  size_t yearStart = head.size();
-  while (yearStart > 0 && !isAsciiSpace(head[yearStart - 1])) --yearStart;
-  const std::string_view year = head.substr(yearStart);
-  if (yearStart > 0 && isYearToken(year) && plausible(std::stoi(std::string(year)))) {
-    size_t spaceStart = yearStart;
-    while (spaceStart > 0 && isAsciiSpace(head[spaceStart - 1])) --spaceStart;
-    std::string out(head.substr(0, spaceStart));
-    out += " (";
-    out += year;
-    out += ')';
-    return out;
-  }
-  return std::string(head);
 }
 
 // "S<1-2 digits><spaces>E<digit>" after at least one character, any case.
@@ -255,9 +181,28 @@ int64_t parseCount(const QString& digits) {
 bool M3UParser::_plausibleReleaseYear(int year) { return year <= DateTime::systemNow().year() + 1; }
 
 std::string M3UParser::cleanDisplayName(std::string_view name) {
-  if (hasOnlyTrailingRules(name)) {
-    return std::string(ecmaTrimView(cleanTrailingTags(ecmaTrimView(name), &_plausibleReleaseYear)));
+  if (!m3u_names::hasNonAsciiSpace(name)) {
+    using namespace m3u_names;
+    std::string_view view = name;
+    if (!view.empty() && view[0] == '|') view = stripPipeTags(view);
+    view = trimAsciiSpace(view);
+    if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
+    view = stripDashPrefix(view);
+    std::string s = view.find_first_of("[{(") != std::string_view::npos ? removeBracketTags(view)
+                                                                         : std::string(view);
+    const size_t run = trailingTagRunStart(s);
+    if (const auto year = bareYearBeforeTags(s, run); year && _plausibleReleaseYear(year->year)) {
+      s = s.substr(0, year->spaceStart) + " (" + std::to_string(year->year) + ")" + s.substr(run);
+    }
+    if (const size_t tags = trailingTagRunStart(s); tags != std::string::npos) s.resize(tags);
+    view = s;
+    if (!view.empty() && view.back() == ')') view = stripTrailingSingleLetterParen(view);
+    return std::string(trimAsciiSpace(view));
   }
+  return m3u_names::cleanDisplayNameByPatterns(name);
+}
+
+std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
   QString s = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   if (s.startsWith(u'|')) s.remove(pipeTagRegex());
   s = ecmaTrim(s);
@@ -273,7 +218,7 @@ std::string M3UParser::cleanDisplayName(std::string_view name) {
     const auto match = years.next();
     rewritten += QStringView(s).mid(last, match.capturedStart() - last);
     const int year = match.captured(1).toInt();
-    if (_plausibleReleaseYear(year)) {
+    if (M3UParser::_plausibleReleaseYear(year)) {
       rewritten += QStringLiteral(" (") + match.captured(1) + u')';
     } else {
       rewritten += match.captured(0);
@@ -376,6 +321,21 @@ std::string M3UParser::extractLiveQualityTag(std::string_view name) {
 std::optional<int64_t> M3UParser::extractYearFromName(std::string_view name) {
   if (auto year = yearInParentheses(name)) return year;
   if (!hasYearDigits(name)) return std::nullopt;
+  if (!m3u_names::hasNonAsciiSpace(name)) {
+    using namespace m3u_names;
+    std::string_view view = name;
+    if (!view.empty() && view[0] == '|') view = stripPipeTags(view);
+    view = stripPipeResidue(trimAsciiSpace(view));
+    const std::string s = removeBracketTags(view);
+    const auto year = bareYearBeforeTags(s, trailingTagRunStart(s));
+    if (!year || !_plausibleReleaseYear(year->year)) return std::nullopt;
+    return year->year;
+  }
+  return m3u_names::extractYearByPatterns(name);
+}
+
+std::optional<int64_t> m3u_names::extractYearByPatterns(std::string_view name) {
+  if (auto year = yearInParentheses(name)) return year;
   QString s = fromUtf8(name);
   if (s.startsWith(u'|')) s.remove(pipeTagRegex());
   s = ecmaTrim(s);
@@ -384,7 +344,7 @@ std::optional<int64_t> M3UParser::extractYearFromName(std::string_view name) {
   const auto match = bareYearBeforeTagsRegex().match(s);
   if (!match.hasMatch()) return std::nullopt;
   const int year = match.captured(1).toInt();
-  if (!_plausibleReleaseYear(year)) return std::nullopt;
+  if (!M3UParser::_plausibleReleaseYear(year)) return std::nullopt;
   return year;
 }
 

@@ -66,7 +66,6 @@ class M3UParser {
   // the start of a name; a number that does not parse counts as 0.
   static SeriesInfo parseSeriesInfo(std::string_view name);
 
- private:
   // A year no later than next year (local calendar).
   static bool _plausibleReleaseYear(int year);
 };
