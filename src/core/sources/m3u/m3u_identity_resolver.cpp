@@ -9,190 +9,210 @@ namespace ombrix {
 
 namespace {
 
-// Identities in insertion order, keyed by (type, ref); replacing a value keeps
-// its place, as an insertion-ordered map does.
-class OrderedIdentities {
- public:
-  const M3uIdentity* find(const std::string& k) const {
-    const auto it = index_.find(k);
-    return it == index_.end() ? nullptr : &items_[it->second];
-  }
-  void put(const std::string& k, M3uIdentity identity) {
-    const auto [it, inserted] = index_.try_emplace(k, items_.size());
-    if (inserted) {
-      items_.push_back(std::move(identity));
-    } else {
-      items_[it->second] = std::move(identity);
-    }
-  }
-  const std::vector<M3uIdentity>& items() const { return items_; }
-  void reserve(size_t n) {
-    items_.reserve(n);
-    index_.reserve(n);
-  }
+using Key = M3uIdentityResolver::Key;
+using KeyHash = M3uIdentityResolver::KeyHash;
+template <class V>
+using KeyMap = std::unordered_map<Key, V, KeyHash>;
+using KeySet = std::unordered_set<Key, KeyHash>;
 
- private:
-  std::vector<M3uIdentity> items_;
-  std::unordered_map<std::string, size_t> index_;
-};
-
-const std::string& entryName(const M3UEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
+std::string_view entryName(const M3UEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
 
 std::string hashedReference(const M3UEntry& e) {
   const nlohmann::json array = nlohmann::json::array({e.type, e.tvgId, e.url});
   return "m3u:" + sha256Hex(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// One identity of the (type, ref) map: a previous identity, or an entry of
+// this playlist with the reference it was given. Views stay valid because
+// entries and previous identities outlive the resolver.
+struct Slot {
+  std::string_view type;
+  std::string_view tvg;
+  std::string_view url;
+  std::string_view ref;
+  std::string_view name;
+  std::string_view quality;
+  bool reserved = false;
+
+  M3uIdentity materialise() const {
+    return {std::string(type), std::string(tvg), std::string(url), std::string(ref),
+            std::string(name), std::string(quality), reserved};
+  }
+};
+
+// Slots in insertion order by (type, ref); replacing a value keeps its place.
+class OrderedSlots {
+ public:
+  explicit OrderedSlots(size_t capacity) {
+    items_.reserve(capacity);
+    index_.reserve(capacity);
+  }
+  Slot* find(std::string_view type, std::string_view ref) {
+    const auto it = index_.find(Key{type, ref});
+    return it == index_.end() ? nullptr : &items_[it->second];
+  }
+  void put(const Slot& slot) {
+    const auto [it, inserted] = index_.try_emplace(Key{slot.type, slot.ref}, items_.size());
+    if (inserted) {
+      items_.push_back(slot);
+    } else {
+      items_[it->second] = slot;
+    }
+  }
+  const std::vector<Slot>& items() const { return items_; }
+
+ private:
+  std::vector<Slot> items_;
+  KeyMap<size_t> index_;
+};
+
 }  // namespace
 
-std::string M3uIdentityResolver::key(std::initializer_list<std::string_view> parts) {
-  std::string k;
-  size_t total = 0;
-  for (const auto p : parts) total += p.size() + 8;
-  k.reserve(total);
-  for (const auto p : parts) {
-    k += std::to_string(p.size());
-    k.push_back(':');
-    k.append(p);
+size_t M3uIdentityResolver::KeyHash::operator()(const Key& key) const noexcept {
+  size_t h = 0xcbf29ce484222325ULL;
+  for (const auto part : key) {
+    h ^= std::hash<std::string_view>{}(part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= part.size();
   }
-  return k;
+  return h;
 }
 
 M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
                                          const std::vector<M3uIdentity>& previousIdentities) {
   // 1. Previous identities by (type, ref); a reservation survives a duplicate.
-  OrderedIdentities byTypeRef;
-  byTypeRef.reserve(previousIdentities.size() + entries.size());
-  for (const auto& identity : previousIdentities) {
-    const std::string k = key({identity.type, identity.ref});
-    const M3uIdentity* earlier = byTypeRef.find(k);
-    if (earlier && earlier->reserved && !identity.reserved) {
-      byTypeRef.put(k, identity.reserve());
-    } else {
-      byTypeRef.put(k, identity);
+  OrderedSlots byTypeRef(previousIdentities.size() + entries.size());
+  for (const auto& p : previousIdentities) {
+    Slot slot{p.type, p.tvg, p.url, p.ref, p.name, p.quality, p.reserved};
+    if (const Slot* earlier = byTypeRef.find(p.type, p.ref); earlier && earlier->reserved) {
+      slot.reserved = true;
     }
+    byTypeRef.put(slot);
   }
 
   // 2. Unique entries by (type, tvg, url), grouped by (type, tvg).
   std::vector<const M3UEntry*> unique;
   unique.reserve(entries.size());
-  std::unordered_set<std::string> seenKeys;
+  KeySet seenKeys;
   seenKeys.reserve(entries.size());
-  std::vector<std::vector<const M3UEntry*>> groups;
-  std::unordered_map<std::string, size_t> groupIndex;
+  std::vector<std::vector<size_t>> groups;  // indexes into `unique`
+  KeyMap<size_t> groupIndex;
   for (const auto& e : entries) {
     if (e.url.empty()) continue;
-    if (!seenKeys.insert(key({e.type, e.tvgId, e.url})).second) continue;
-    unique.push_back(&e);
-    const auto [it, inserted] = groupIndex.try_emplace(key({e.type, e.tvgId}), groups.size());
+    if (!seenKeys.insert(Key{e.type, e.tvgId, e.url}).second) continue;
+    const auto [it, inserted] = groupIndex.try_emplace(Key{e.type, e.tvgId}, groups.size());
     if (inserted) groups.emplace_back();
-    groups[it->second].push_back(&e);
+    groups[it->second].push_back(unique.size());
+    unique.push_back(&e);
   }
 
   // 3. Counts over unique entries; indexes over the previous identities.
-  std::unordered_map<std::string, int> nameQualityCount;
-  for (const M3UEntry* e : unique) ++nameQualityCount[key({e->type, e->tvgId, entryName(*e), e->quality})];
-  const std::vector<M3uIdentity> previous = byTypeRef.items();
-  std::unordered_map<std::string, std::vector<size_t>> byTvg, byTvgUrl, byUrl, byTvgNameQuality;
-  std::unordered_set<std::string> previousRefs;
+  KeyMap<int> nameQualityCount;
+  nameQualityCount.reserve(unique.size());
+  for (const M3UEntry* e : unique) ++nameQualityCount[Key{e->type, e->tvgId, entryName(*e), e->quality}];
+  const std::vector<Slot> previous = byTypeRef.items();
+  KeyMap<std::vector<size_t>> byTvg, byTvgUrl, byUrl, byTvgNameQuality;
+  std::unordered_set<std::string_view> previousRefs;
   previousRefs.reserve(previous.size());
   for (size_t i = 0; i < previous.size(); ++i) {
-    const M3uIdentity& p = previous[i];
-    byTvg[key({p.type, p.tvg})].push_back(i);
-    byTvgUrl[key({p.type, p.tvg, p.url})].push_back(i);
-    byUrl[key({p.type, p.url})].push_back(i);
-    byTvgNameQuality[key({p.type, p.tvg, p.name, p.quality})].push_back(i);
+    const Slot& p = previous[i];
+    byTvg[Key{p.type, p.tvg}].push_back(i);
+    byTvgUrl[Key{p.type, p.tvg, p.url}].push_back(i);
+    byUrl[Key{p.type, p.url}].push_back(i);
+    byTvgNameQuality[Key{p.type, p.tvg, p.name, p.quality}].push_back(i);
     previousRefs.insert(p.ref);
   }
-  auto lookup = [](const auto& index, const std::string& k) -> const std::vector<size_t>* {
+  auto lookup = [](const KeyMap<std::vector<size_t>>& index, const Key& k) -> const std::vector<size_t>* {
     const auto it = index.find(k);
-    return it == index.end() ? nullptr : &it->second;
+    return it == index.end() || it->second.empty() ? nullptr : &it->second;
   };
 
   // 4. Assignment.
-  std::unordered_set<std::string> takenTypeRefs;
-  std::unordered_set<std::string> takenRefs;
-  std::unordered_set<const M3UEntry*> assigned;
+  KeySet takenTypeRefs;
+  takenTypeRefs.reserve(unique.size());
+  std::unordered_set<std::string_view> takenRefs;
+  takenRefs.reserve(unique.size());
+  std::vector<char> assigned(unique.size(), 0);
   references_.reserve(unique.size());
-  auto assign = [&](const M3UEntry& e, const std::string& ref) {
-    references_[key({e.type, e.tvgId, e.url})] = ref;
-    const std::string typeRef = key({e.type, ref});
-    takenTypeRefs.insert(typeRef);
+  auto assign = [&](size_t index, std::string_view ref) {
+    const M3UEntry& e = *unique[index];
+    references_[Key{e.type, e.tvgId, e.url}] = ref;
+    takenTypeRefs.insert(Key{e.type, ref});
     takenRefs.insert(ref);
-    const M3uIdentity* existing = byTypeRef.find(typeRef);
-    M3uIdentity identity{e.type, e.tvgId, e.url, ref, entryName(e), e.quality,
-                         existing ? existing->reserved : false};
-    byTypeRef.put(typeRef, std::move(identity));
-    assigned.insert(&e);
+    const Slot* existing = byTypeRef.find(e.type, ref);
+    byTypeRef.put(Slot{e.type, e.tvgId, e.url, ref, entryName(e), e.quality,
+                       existing ? existing->reserved : false});
+    assigned[index] = 1;
   };
 
   // 5. Pass 1: exact key, else the URL alone.
-  for (const M3UEntry* e : unique) {
-    const auto* candidates = lookup(byTvgUrl, key({e->type, e->tvgId, e->url}));
-    if (!candidates || candidates->empty()) candidates = lookup(byUrl, key({e->type, e->url}));
-    if (candidates && candidates->size() == 1) assign(*e, previous[candidates->front()].ref);
+  for (size_t i = 0; i < unique.size(); ++i) {
+    const M3UEntry& e = *unique[i];
+    const auto* candidates = lookup(byTvgUrl, Key{e.type, e.tvgId, e.url});
+    if (!candidates) candidates = lookup(byUrl, Key{e.type, e.url});
+    if (candidates && candidates->size() == 1) assign(i, previous[candidates->front()].ref);
   }
 
   // 6. Pass 2: guide id with name and quality, or a guide id of one entry.
   for (const auto& group : groups) {
-    for (const M3UEntry* e : group) {
-      if (assigned.count(e) != 0 || e->tvgId.empty()) continue;
-      const std::string nq = key({e->type, e->tvgId, entryName(*e), e->quality});
+    for (const size_t i : group) {
+      const M3UEntry& e = *unique[i];
+      if (assigned[i] || e.tvgId.empty()) continue;
+      const Key nq{e.type, e.tvgId, entryName(e), e.quality};
       const auto* byName = lookup(byTvgNameQuality, nq);
       if (byName && byName->size() == 1 && nameQualityCount[nq] == 1) {
-        const M3uIdentity& p = previous[byName->front()];
-        if (takenTypeRefs.count(key({e->type, p.ref})) == 0) {
-          assign(*e, p.ref);
+        const Slot& p = previous[byName->front()];
+        if (takenTypeRefs.count(Key{e.type, p.ref}) == 0) {
+          assign(i, p.ref);
           continue;
         }
       }
       if (group.size() == 1) {
-        const auto* sameTvg = lookup(byTvg, key({e->type, e->tvgId}));
+        const auto* sameTvg = lookup(byTvg, Key{e.type, e.tvgId});
         if (sameTvg && sameTvg->size() == 1) {
-          const M3uIdentity& p = previous[sameTvg->front()];
-          if (p.quality == e->quality && takenTypeRefs.count(key({e->type, p.ref})) == 0) {
-            assign(*e, p.ref);
-          }
+          const Slot& p = previous[sameTvg->front()];
+          if (p.quality == e.quality && takenTypeRefs.count(Key{e.type, p.ref}) == 0) assign(i, p.ref);
         }
       }
     }
   }
 
   // 7. Pass 3: new references.
-  auto isUsed = [&](const std::string& ref) {
+  auto isUsed = [&](std::string_view ref) {
     return previousRefs.count(ref) != 0 || takenRefs.count(ref) != 0;
   };
-  for (const M3UEntry* e : unique) {
-    if (assigned.count(e) != 0) continue;
-    std::string candidate;
-    const auto* sameTvg = e->tvgId.empty() ? nullptr : lookup(byTvg, key({e->type, e->tvgId}));
-    if (!e->tvgId.empty() && !isUsed(e->tvgId) && (!sameTvg || sameTvg->empty())) {
-      candidate = e->tvgId;
-    } else {
-      candidate = e->url;
+  for (size_t i = 0; i < unique.size(); ++i) {
+    if (assigned[i]) continue;
+    const M3UEntry& e = *unique[i];
+    std::string_view candidate = e.url;
+    if (!e.tvgId.empty() && !isUsed(e.tvgId) && !lookup(byTvg, Key{e.type, e.tvgId})) {
+      candidate = e.tvgId;
     }
     if (isUsed(candidate)) {
-      const std::string hashed = hashedReference(*e);
-      candidate = hashed;
-      for (int n = 1; isUsed(candidate); ++n) candidate = hashed + ":" + std::to_string(n);
+      const std::string hashed = hashedReference(e);
+      std::string chosen = hashed;
+      for (int n = 1; isUsed(chosen); ++n) chosen = hashed + ":" + std::to_string(n);
+      hashedRefs_.push_back(std::move(chosen));
+      candidate = hashedRefs_.back();
     }
-    assign(*e, candidate);
+    assign(i, candidate);
   }
 
   // 8. Reservations: already reserved, or sharing a guide id with another identity.
   std::unordered_map<std::string_view, int> perTvg;
-  for (const auto& identity : byTypeRef.items()) ++perTvg[identity.tvg];
-  for (const auto& identity : byTypeRef.items()) {
-    if (identity.reserved || (!identity.tvg.empty() && perTvg[identity.tvg] > 1)) {
-      reservations_.push_back(identity.reserve());
+  for (const Slot& slot : byTypeRef.items()) ++perTvg[slot.tvg];
+  for (const Slot& slot : byTypeRef.items()) {
+    if (slot.reserved || (!slot.tvg.empty() && perTvg[slot.tvg] > 1)) {
+      M3uIdentity identity = slot.materialise();
+      identity.reserved = true;
+      reservations_.push_back(std::move(identity));
     }
   }
 }
 
-std::string M3uIdentityResolver::referenceFor(std::string_view type, std::string_view tvgId,
-                                              std::string_view url) const {
-  const auto it = references_.find(key({type, tvgId, url}));
-  return it == references_.end() ? std::string() : it->second;
+std::string_view M3uIdentityResolver::referenceFor(std::string_view type, std::string_view tvgId,
+                                                   std::string_view url) const {
+  const auto it = references_.find(Key{type, tvgId, url});
+  return it == references_.end() ? std::string_view() : it->second;
 }
 
 }  // namespace ombrix

@@ -40,25 +40,28 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
 
   catalogue.channels.reserve(entries.size());
   catalogue.links.reserve(entries.size());
-  std::unordered_set<std::string> emitted;
+  std::unordered_set<M3uIdentityResolver::Key, M3uIdentityResolver::KeyHash> emitted;
   emitted.reserve(entries.size());
-  std::unordered_map<std::string, std::string> categoryIds;  // (type, group) → id
+  // (type, group) → category id
+  std::unordered_map<M3uIdentityResolver::Key, std::string, M3uIdentityResolver::KeyHash> categoryIds;
   std::unordered_map<std::string, int64_t> categoriesPerType;
 
   for (const auto& e : entries) {
     if (e.url.empty()) continue;
-    const std::string ref = resolver.referenceFor(e.type, e.tvgId, e.url);
-    if (!emitted.insert(M3uIdentityResolver::key({e.type, ref})).second) continue;
+    const std::string_view refView = resolver.referenceFor(e.type, e.tvgId, e.url);
+    if (!emitted.insert(M3uIdentityResolver::Key{e.type, refView}).second) continue;
+    const std::string ref(refView);
 
     const M3uPlaybackOptions& options = e.playbackOptions;
     if (worthStoring(options)) out.playback[m3uPlaybackKey(e.type, ref)] = options;
 
-    const std::string group = e.groupTitle.empty() ? std::string("Uncategorized") : e.groupTitle;
-    const std::string groupKey = M3uIdentityResolver::key({e.type, group});
+    const std::string_view group =
+        e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
+    const M3uIdentityResolver::Key groupKey{e.type, group};
     auto categoryIt = categoryIds.find(groupKey);
     if (categoryIt == categoryIds.end()) {
       std::string id = canonicalCategoryId(group, sourceId, e.type);
-      auto row = LocalCategoriesCompanion::insert(id, sourceId, group, e.type);
+      auto row = LocalCategoriesCompanion::insert(id, sourceId, std::string(group), e.type);
       row.displayOrder = categoriesPerType[e.type]++;
       catalogue.categories.push_back(std::move(row));
       categoryIt = categoryIds.emplace(groupKey, std::move(id)).first;
