@@ -128,7 +128,13 @@ std::optional<M3UEntry> buildEntry(std::string_view extinfLine, std::string_view
     headers.setAll(parsed.headers);
     playbackUrl = urlLine.substr(0, pipe);
   }
-  entry.playbackOptions = M3uPlaybackOptions::fromPlaylist(catchup, std::move(headers), playbackUrl);
+  if (catchup.empty()) {
+    // Without catch-up attributes there is no template, window or correction.
+    entry.playbackOptions.headers = std::move(headers);
+  } else {
+    entry.playbackOptions =
+        M3uPlaybackOptions::fromPlaylist(catchup, std::move(headers), playbackUrl);
+  }
   entry.url = std::string(urlLine);
   entry.rawName = std::move(rawName);
   return entry;
@@ -168,6 +174,7 @@ std::optional<M3UEntry> M3UParser::_parseEntry(std::string_view extinfLine,
 
 std::vector<M3UEntry> M3UParser::parse(std::string_view text) {
   std::vector<M3UEntry> entries;
+  entries.reserve(text.size() / 256);  // typical entries take 150 to 300 bytes
   AttributeList scratch;
   M3uAttributes headerCatchup;
   std::string pending;  // the pending "#EXTINF:" line
