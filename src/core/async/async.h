@@ -31,13 +31,30 @@ template <>
 struct BackgroundResult<void> {
   std::exception_ptr error;
 };
+
+template <typename R>
+QCoro::Task<R> awaitBackground(QFuture<BackgroundResult<R>> future) {
+  auto result = co_await future;
+  if constexpr (std::is_void_v<R>) {
+    if (result.error) std::rethrow_exception(result.error);
+  } else {
+    if (result.value.index() == 2) std::rethrow_exception(std::get<2>(result.value));
+    co_return std::move(std::get<1>(result.value));
+  }
+}
 }  // namespace detail
 
 // Runs `fn` on the background pool and resumes the caller on its own thread
 // with the result; an exception thrown by `fn` is rethrown to the caller.
+//
+// GCC 12 destroys temporaries with non-trivial destructors that stand inside
+// a co_await expression twice. Never write a capturing lambda inline in
+// `co_await runInBackground([..]{..})`: name it first, then `co_await
+// runInBackground(std::move(job))`. The same holds for any temporary
+// argument (strings, maps, vectors) of any awaited call.
 template <typename F, typename R = std::invoke_result_t<std::decay_t<F>>>
-QCoro::Task<R> runInBackground(F&& fn) {
-  auto future = QtConcurrent::run(&backgroundPool(), [f = std::forward<F>(fn)]() mutable {
+QCoro::Task<R> runInBackground(F fn) {
+  auto future = QtConcurrent::run(&backgroundPool(), [f = std::move(fn)]() mutable {
     detail::BackgroundResult<R> r;
     try {
       if constexpr (std::is_void_v<R>) {
@@ -54,13 +71,7 @@ QCoro::Task<R> runInBackground(F&& fn) {
     }
     return r;
   });
-  auto result = co_await future;
-  if constexpr (std::is_void_v<R>) {
-    if (result.error) std::rethrow_exception(result.error);
-  } else {
-    if (result.value.index() == 2) std::rethrow_exception(std::get<2>(result.value));
-    co_return std::move(std::get<1>(result.value));
-  }
+  return detail::awaitBackground<R>(std::move(future));
 }
 
 // Starts `task` without awaiting it. A failure is logged once with `tag`

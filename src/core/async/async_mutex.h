@@ -2,6 +2,8 @@
 
 #include <coroutine>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -54,6 +56,17 @@ class AsyncMutex {
   template <typename F>
   std::invoke_result_t<F&> protect(F action) {
     using T = typename detail::TaskResult<std::invoke_result_t<F&>>::type;
+    // Converted here, outside any coroutine: GCC 12 mis-copies closures passed
+    // by value as coroutine parameters.
+    std::function<QCoro::Task<T>()> fn = std::move(action);
+    return protectImpl<T>(std::move(fn));
+  }
+
+  bool isLocked() const;
+
+ private:
+  template <typename T>
+  QCoro::Task<T> protectImpl(std::function<QCoro::Task<T>()> action) {
     Release release = co_await acquire();
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
@@ -77,9 +90,6 @@ class AsyncMutex {
     }
   }
 
-  bool isLocked() const;
-
- private:
   struct Awaiter;
   std::shared_ptr<State> state_;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "models/channel.h"
+
 namespace ombrix {
 
 namespace {
@@ -51,6 +53,19 @@ LiveArchiveSegment liveArchiveSegment(int64_t correctionSeconds, bool minuteAlig
   segment.seekMs = remainder;
   segment.startEpochSeconds = segmentStart / 1000;
   return segment;
+}
+
+std::optional<EpgProgram> liveProgramAt(const Channel& channel, const Channel* currentChannel, DateTime time) {
+  const bool fresher =
+      currentChannel && currentChannel->id == channel.id && currentChannel->sourceId == channel.sourceId;
+  const std::optional<ChannelEpg>& guide = fresher ? currentChannel->epg : channel.epg;
+  if (!guide) return std::nullopt;
+  const auto covers = [&](const EpgProgram& p) { return p.startTime <= time && time < p.endTime; };
+  if (guide->currentProgram && covers(*guide->currentProgram)) return guide->currentProgram;
+  for (const auto& program : guide->futurePrograms) {
+    if (covers(program)) return program;
+  }
+  return std::nullopt;
 }
 
 bool catchupTemplateIsMinuteAligned(std::string_view catchupTemplate) {

@@ -4,7 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "core/time/date_time.h"
+
 namespace ombrix {
+
+struct Channel;
+struct EpgProgram;
 
 // Small rules the player applies around replays and live timeshift. Pure.
 
@@ -34,6 +39,12 @@ LiveArchiveSegment liveArchiveSegment(int64_t correctionSeconds, bool minuteAlig
 // True when a channel's catch-up template asks for minute-aligned archive
 // segments (the Xtream date form "/{duration:60}/{utc:Y-m-d:H-M}/").
 bool catchupTemplateIsMinuteAligned(std::string_view catchupTemplate);
+
+// The programme airing at `time` on `channel`: its guide's current programme,
+// else the first upcoming one that covers the time. `currentChannel`, a
+// fresher copy of the same channel (same id and source), supplies the guide
+// when given.
+std::optional<EpgProgram> liveProgramAt(const Channel& channel, const Channel* currentChannel, DateTime time);
 
 // Whether live timeshift can be offered: the channel has an archive and a
 // programme is airing, and either it has a template that needs no catch-up id

@@ -86,3 +86,4 @@ TEST(Async, WithTimeoutRaisesWhenTheLimitPassesFirst) {
   clock.advance(10s);  // the late result is dropped quietly
   EXPECT_EQ(outcome, "too slow");
 }
+

@@ -30,7 +30,6 @@ class CatchupTemplate : public ::testing::Test {
 
 // 2026-01-02T03:04:05Z
 const DateTime kStart = DateTime::utc(2026, 1, 2, 3, 4, 5);
-constexpr const char* kStartSeconds = "1767323045";
 
 TEST_F(CatchupTemplate, FillsEveryPlaceholder) {
   const DateTime now = kStart.add(seconds(90));
@@ -81,7 +80,6 @@ TEST_F(CatchupTemplate, FillsEveryPlaceholder) {
   for (const auto& c : cases) {
     EXPECT_EQ(formatM3uCatchupUrl(c.tmpl, kStart, c.duration, c.correction, c.id, c.now), c.expected) << c.tmpl;
   }
-  (void)kStartSeconds;
 }
 
 TEST_F(CatchupTemplate, FormatsDatesInLocalTime) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/player/replay_playback.h"
+#include "models/channel.h"
 
 namespace ombrix {
 namespace {
@@ -66,6 +67,56 @@ TEST(ReplayPlayback, OffersLiveTimeshiftOnlyWithAnArchiveAndAProgramme) {
   EXPECT_TRUE(canUseLiveTimeshift(true, true, none, true));
   EXPECT_TRUE(catchupTemplateIsMinuteAligned("http://h/timeshift/u/p/{duration:60}/{utc:Y-m-d:H-M}/1.ts"));
   EXPECT_FALSE(catchupTemplateIsMinuteAligned("http://h/s?utc={utc}"));
+}
+
+EpgProgram programme(const char* id, int fromHour, int toHour) {
+  EpgProgram p;
+  p.id = id;
+  p.title = id;
+  p.startTime = DateTime::utc(2026, 3, 1, fromHour);
+  p.endTime = DateTime::utc(2026, 3, 1, toHour);
+  return p;
+}
+
+Channel liveChannel(const char* id, const char* sourceId, std::optional<ChannelEpg> epg) {
+  return Channel{.id = id,
+                 .sourceId = sourceId,
+                 .name = "News",
+                 .streamUrl = "http://h/live/u/p/1.ts",
+                 .type = "live",
+                 .createdAt = DateTime::utc(2026, 1, 1),
+                 .epg = std::move(epg)};
+}
+
+TEST(ReplayPlayback, FindsTheProgrammeAiringAtATime) {
+  const ChannelEpg stale{programme("old-now", 8, 9), {}, {programme("nine", 9, 10), programme("ten", 10, 11)}};
+  const ChannelEpg fresh{programme("fresh-now", 9, 10), {}, {programme("fresh-ten", 10, 12)}};
+  const Channel channel = liveChannel("c1", "s1", stale);
+  const Channel fresher = liveChannel("c1", "s1", fresh);
+  const Channel otherSource = liveChannel("c1", "s2", fresh);
+  const Channel noGuide = liveChannel("c1", "s1", std::nullopt);
+
+  struct Case {
+    const Channel* current;
+    int hour;
+    int minute;
+    std::optional<std::string> id;
+  } cases[] = {
+      {nullptr, 8, 30, "old-now"},
+      {nullptr, 9, 0, "nine"},  // the current programme has ended at its end time
+      {nullptr, 10, 59, "ten"},
+      {nullptr, 11, 0, std::nullopt},
+      {nullptr, 7, 0, std::nullopt},
+      {&fresher, 9, 30, "fresh-now"},
+      {&fresher, 11, 30, "fresh-ten"},
+      {&otherSource, 9, 30, "nine"},
+      {&noGuide, 9, 30, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto found = liveProgramAt(channel, c.current, DateTime::utc(2026, 3, 1, c.hour, c.minute));
+    EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.id) << c.hour << ":" << c.minute;
+  }
+  EXPECT_FALSE(liveProgramAt(noGuide, nullptr, DateTime::utc(2026, 3, 1, 9)));
 }
 
 }  // namespace

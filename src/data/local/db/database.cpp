@@ -9,18 +9,20 @@ Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
 namespace ombrix::db {
 
 QCoro::Task<ResultSet> Transaction::select(std::string sql, SqlArgs args) {
-  co_return co_await db_.onWorker<ResultSet>(
-      db_.writer(), [sql = std::move(sql), args = std::move(args)](Connection& c) {
-        return c.select(sql, args);
-      });
+  std::function<ResultSet(Connection&)> job = [sql = std::move(sql),
+                                               args = std::move(args)](Connection& c) {
+    return c.select(sql, args);
+  };
+  co_return co_await db_.onWorker<ResultSet>(db_.writer(), std::move(job));
 }
 
 QCoro::Task<int64_t> Transaction::execute(std::string sql, SqlArgs args, TableSet updates) {
   declareUpdates(updates);
-  co_return co_await db_.onWorker<int64_t>(
-      db_.writer(), [sql = std::move(sql), args = std::move(args)](Connection& c) {
-        return c.execute(sql, args);
-      });
+  std::function<int64_t(Connection&)> job = [sql = std::move(sql),
+                                             args = std::move(args)](Connection& c) {
+    return c.execute(sql, args);
+  };
+  co_return co_await db_.onWorker<int64_t>(db_.writer(), std::move(job));
 }
 
 void Transaction::declareUpdates(const TableSet& tables) {
@@ -43,6 +45,7 @@ void Database::ensureStarted() {
   const auto options = options_;
   writer_ = std::make_unique<Worker>("db-writer", [options, readyPromise] {
     try {
+      if (options.beforeOpen) options.beforeOpen();
       auto c = std::make_unique<Connection>(options.path);
       if (options.setup) options.setup(*c);
       if (options.migrate) options.migrate(*c);
@@ -88,7 +91,8 @@ QCoro::Task<void> Database::waitForWriterTurn() {
 
 QCoro::Task<ResultSet> Database::select(std::string sql, SqlArgs args) {
   const bool returning = sql.find("RETURNING") != std::string::npos;
-  auto fn = [sql = std::move(sql), args = std::move(args)](Connection& c) {
+  std::function<ResultSet(Connection&)> fn = [sql = std::move(sql),
+                                              args = std::move(args)](Connection& c) {
     return c.select(sql, args);
   };
   if (returning) {
@@ -100,10 +104,11 @@ QCoro::Task<ResultSet> Database::select(std::string sql, SqlArgs args) {
 
 QCoro::Task<int64_t> Database::execute(std::string sql, SqlArgs args, TableSet updates) {
   co_await waitForWriterTurn();
-  const int64_t changed = co_await onWorker<int64_t>(
-      writer(), [sql = std::move(sql), args = std::move(args)](Connection& c) {
-        return c.execute(sql, args);
-      });
+  std::function<int64_t(Connection&)> job = [sql = std::move(sql),
+                                             args = std::move(args)](Connection& c) {
+    return c.execute(sql, args);
+  };
+  const int64_t changed = co_await onWorker<int64_t>(writer(), std::move(job));
   notifyUpdates(updates);
   co_return changed;
 }
@@ -135,7 +140,8 @@ QCoro::Task<void> Database::close() {
     // Let every queued write finish before the workers stop.
     co_await waitForWriterTurn();
     try {
-      co_await onWorker<void>(*writer_, [](Connection&) {});
+      std::function<void(Connection&)> flush = [](Connection&) {};
+      co_await onWorker<void>(*writer_, std::move(flush));
     } catch (...) {
       // an opening failure: nothing to flush
     }

@@ -28,6 +28,24 @@ Q_DECLARE_LOGGING_CATEGORY(lcDb)
 namespace ombrix::db {
 
 using TableSet = std::vector<std::string>;
+
+// Builders for argument and table lists. GCC 12 rejects braced lists inside a
+// co_await expression ("array used as initializer"): write
+// `co_await db.execute(sql, db::args(a, b), db::tables("t"))`.
+template <typename... A>
+SqlArgs args(A&&... a) {
+  SqlArgs out;
+  out.reserve(sizeof...(A));
+  (out.emplace_back(std::forward<A>(a)), ...);
+  return out;
+}
+template <typename... A>
+TableSet tables(A&&... a) {
+  TableSet out;
+  out.reserve(sizeof...(A));
+  (out.emplace_back(std::forward<A>(a)), ...);
+  return out;
+}
 class QueryStream;
 class Database;
 
@@ -38,40 +56,48 @@ struct DatabaseOptions {
   std::function<void(Connection&)> setup;
   // Runs once on the writer after its set-up and before any reader opens.
   std::function<void(Connection&)> migrate;
+  // Runs on the writer's thread before it opens the file (directories, process settings).
+  std::function<void()> beforeOpen;
 };
 
 namespace detail {
-// Suspends the caller, runs `fn` on a worker's connection and resumes the
-// caller on its own thread (through `anchor`) with the result or the error.
+// One call on a worker: the job and what it hands back. Lives in the awaiting
+// coroutine's frame, which stays suspended until the job has finished.
+template <typename R>
+struct WorkerCall {
+  std::function<R(Connection&)> fn;
+  std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> value;
+  std::exception_ptr error;
+};
+
+// Suspends the caller, runs the call on a worker's connection and resumes the
+// caller on its own thread (through `anchor`). Trivially copyable on purpose:
+// GCC 12 destroys non-trivial awaiters twice when the coroutine later throws.
 template <typename R>
 struct WorkerAwaiter {
   Worker* worker;
   QObject* anchor;
-  std::function<R(Connection&)> fn;
-  std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> value;
-  std::exception_ptr error;
+  WorkerCall<R>* call;
 
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
-    worker->post([this, h, w = worker, a = anchor](Connection* c) {
+    worker->post([call = call, h, w = worker, a = anchor](Connection* c) {
       try {
         if (!c) std::rethrow_exception(w->openError());
         if constexpr (std::is_void_v<R>) {
-          fn(*c);
-          value.emplace(true);
+          call->fn(*c);
+          call->value.emplace(true);
         } else {
-          value.emplace(fn(*c));
+          call->value.emplace(call->fn(*c));
         }
       } catch (...) {
-        error = std::current_exception();
+        call->error = std::current_exception();
       }
       QMetaObject::invokeMethod(a, [h] { h.resume(); }, Qt::QueuedConnection);
     });
   }
-  R await_resume() {
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<R>) return std::move(*value);
-  }
+  // Never throws: the caller rethrows the call's error after the co_await.
+  void await_resume() const noexcept {}
 };
 }  // namespace detail
 
@@ -85,12 +111,17 @@ class Transaction {
   // Runs `fn(Connection&)` on the writer inside this transaction (bulk work with
   // prepared statements).
   template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
-  QCoro::Task<R> run(F fn, TableSet updates = {});
+  QCoro::Task<R> run(F fn, TableSet updates = {}) {
+    declareUpdates(updates);
+    return runJob<R>(std::function<R(Connection&)>(std::move(fn)));
+  }
   void declareUpdates(const TableSet& tables);
 
  private:
   friend class Database;
   explicit Transaction(Database& db) : db_(db) {}
+  template <typename R>
+  QCoro::Task<R> runJob(std::function<R(Connection&)> fn);
   Database& db_;
   TableSet updates_;
 };
@@ -120,20 +151,27 @@ class Database {
 
   // Runs `fn(Connection&)` on the writer (outside any transaction).
   template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
-  QCoro::Task<R> write(F fn, TableSet updates = {});
+  QCoro::Task<R> write(F fn, TableSet updates = {}) {
+    return writeJob<R>(std::function<R(Connection&)>(std::move(fn)), std::move(updates));
+  }
   // Runs `fn(Connection&)` on the writer inside BEGIN IMMEDIATE … COMMIT; rolls
   // back and rethrows when `fn` throws.
   template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
-  QCoro::Task<R> batch(F fn, TableSet updates = {});
+  QCoro::Task<R> batch(F fn, TableSet updates = {});  // not a coroutine itself
   // Runs `fn(Connection&)` on a reader.
   template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
-  QCoro::Task<R> read(F fn);
+  QCoro::Task<R> read(F fn) {
+    return onWorker<R>(reader(), std::function<R(Connection&)>(std::move(fn)));
+  }
 
   // Runs the asynchronous `action(Transaction&)` (returning QCoro::Task<R>) in
   // one transaction on the writer: it commits when the action completes and
   // rolls back when it throws. Other writes wait until it ends; reads do not.
   template <typename F>
-  std::invoke_result_t<F&, Transaction&> transaction(F action);
+  std::invoke_result_t<F&, Transaction&> transaction(F action) {
+    using T = typename ombrix::detail::TaskResult<std::invoke_result_t<F&, Transaction&>>::type;
+    return transactionJob<T>(std::function<QCoro::Task<T>(Transaction&)>(std::move(action)));
+  }
 
   // A stream of the rows of `sql`, re-run whenever a write declares one of `tables`.
   std::shared_ptr<QueryStream> watch(std::string sql, SqlArgs args, TableSet tables);
@@ -151,10 +189,19 @@ class Database {
   Worker& reader();
   void ensureStarted();
   void closeNow();
+  // Coroutines here take jobs as std::function built by a non-coroutine
+  // caller: GCC 12 bit-copies closures passed by value as coroutine parameters.
   template <typename R>
   QCoro::Task<R> onWorker(Worker& w, std::function<R(Connection&)> fn) {
-    co_return co_await detail::WorkerAwaiter<R>{&w, anchor_.get(), std::move(fn), {}, {}};
+    detail::WorkerCall<R> call{std::move(fn), {}, {}};
+    co_await detail::WorkerAwaiter<R>{&w, anchor_.get(), &call};
+    if (call.error) std::rethrow_exception(call.error);
+    if constexpr (!std::is_void_v<R>) co_return std::move(*call.value);
   }
+  template <typename R>
+  QCoro::Task<R> writeJob(std::function<R(Connection&)> fn, TableSet updates);
+  template <typename T>
+  QCoro::Task<T> transactionJob(std::function<QCoro::Task<T>(Transaction&)> action);
   // Waits while a transaction holds the writer, so that writes keep their order.
   QCoro::Task<void> waitForWriterTurn();
 
@@ -171,20 +218,19 @@ class Database {
 
 // ---- templates ----
 
-template <typename F, typename R>
-QCoro::Task<R> Transaction::run(F fn, TableSet updates) {
-  declareUpdates(updates);
-  co_return co_await db_.onWorker<R>(db_.writer(), std::function<R(Connection&)>(std::move(fn)));
+template <typename R>
+QCoro::Task<R> Transaction::runJob(std::function<R(Connection&)> fn) {
+  co_return co_await db_.onWorker<R>(db_.writer(), std::move(fn));
 }
 
-template <typename F, typename R>
-QCoro::Task<R> Database::write(F fn, TableSet updates) {
+template <typename R>
+QCoro::Task<R> Database::writeJob(std::function<R(Connection&)> fn, TableSet updates) {
   co_await waitForWriterTurn();
   if constexpr (std::is_void_v<R>) {
-    co_await onWorker<R>(writer(), std::function<R(Connection&)>(std::move(fn)));
+    co_await onWorker<R>(writer(), std::move(fn));
     notifyUpdates(updates);
   } else {
-    R r = co_await onWorker<R>(writer(), std::function<R(Connection&)>(std::move(fn)));
+    R r = co_await onWorker<R>(writer(), std::move(fn));
     notifyUpdates(updates);
     co_return r;
   }
@@ -192,7 +238,7 @@ QCoro::Task<R> Database::write(F fn, TableSet updates) {
 
 template <typename F, typename R>
 QCoro::Task<R> Database::batch(F fn, TableSet updates) {
-  auto wrapped = [fn = std::move(fn)](Connection& c) mutable -> R {
+  std::function<R(Connection&)> wrapped = [fn = std::move(fn)](Connection& c) mutable -> R {
     c.execute("BEGIN IMMEDIATE");
     try {
       if constexpr (std::is_void_v<R>) {
@@ -208,38 +254,35 @@ QCoro::Task<R> Database::batch(F fn, TableSet updates) {
       throw;
     }
   };
-  co_return co_await write(std::move(wrapped), std::move(updates));
+  return writeJob<R>(std::move(wrapped), std::move(updates));
 }
 
-template <typename F, typename R>
-QCoro::Task<R> Database::read(F fn) {
-  co_return co_await onWorker<R>(reader(), std::function<R(Connection&)>(std::move(fn)));
-}
-
-template <typename F>
-std::invoke_result_t<F&, Transaction&> Database::transaction(F action) {
-  using T = typename ombrix::detail::TaskResult<std::invoke_result_t<F&, Transaction&>>::type;
+template <typename T>
+QCoro::Task<T> Database::transactionJob(std::function<QCoro::Task<T>(Transaction&)> action) {
   auto release = co_await transactionLock_.acquire();
   Transaction tx(*this);
   std::exception_ptr error;
   std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+  std::function<void(Connection&)> begin = [](Connection& c) { c.execute("BEGIN IMMEDIATE"); };
+  std::function<void(Connection&)> commit = [](Connection& c) { c.execute("COMMIT"); };
+  std::function<void(Connection&)> rollback = [](Connection& c) {
+    if (c.inTransaction()) c.executeScript("ROLLBACK");
+  };
   try {
-    co_await onWorker<void>(writer(), [](Connection& c) { c.execute("BEGIN IMMEDIATE"); });
+    co_await onWorker<void>(writer(), std::move(begin));
     if constexpr (std::is_void_v<T>) {
       co_await action(tx);
       result.emplace(true);
     } else {
       result.emplace(co_await action(tx));
     }
-    co_await onWorker<void>(writer(), [](Connection& c) { c.execute("COMMIT"); });
+    co_await onWorker<void>(writer(), std::move(commit));
   } catch (...) {
     error = std::current_exception();
   }
   if (error) {
     try {
-      co_await onWorker<void>(writer(), [](Connection& c) {
-        if (c.inTransaction()) c.executeScript("ROLLBACK");
-      });
+      co_await onWorker<void>(writer(), std::move(rollback));
     } catch (...) {
     }
     release();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+namespace ombrix {
+
+// The hand-over of the account's tokens to a native recorder that calls the
+// backend on its own. The recordings feature provides the real bridge; on
+// desktop Linux no recorder answers. Failures are the caller's to ignore.
+class RecordingBridge {
+ public:
+  virtual ~RecordingBridge() = default;
+  // Hands over {"recordingAccessToken": …, "recordingRefreshToken": …}.
+  virtual QCoro::Task<void> handOverTokens(std::map<std::string, std::string> tokens) = 0;
+  // The recorder's current token map (it may have rotated the refresh token).
+  virtual QCoro::Task<std::optional<std::map<std::string, std::string>>> recorderTokens() = 0;
+};
+
+}  // namespace ombrix
