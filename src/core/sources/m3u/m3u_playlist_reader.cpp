@@ -150,6 +150,16 @@ M3uAttributes catchupOnly(const AttributeList& list) {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// An upper bound of the entries: the "#EXTINF:" occurrences.
+size_t countEntryLines(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = text.find("#EXTINF:"); at != std::string_view::npos;
+       at = text.find("#EXTINF:", at + 8)) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 M3uAttributes M3UParser::_attributes(std::string_view line) {
@@ -174,7 +184,7 @@ std::optional<M3UEntry> M3UParser::_parseEntry(std::string_view extinfLine,
 
 std::vector<M3UEntry> M3UParser::parse(std::string_view text) {
   std::vector<M3UEntry> entries;
-  entries.reserve(text.size() / 256);  // typical entries take 150 to 300 bytes
+  entries.reserve(countEntryLines(text));  // one allocation, no growth copies
   AttributeList scratch;
   M3uAttributes headerCatchup;
   std::string pending;  // the pending "#EXTINF:" line
