@@ -171,8 +171,14 @@ QCoro::Task<void> LocalCatalogueSyncWriter::cleanup() {
 QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scratchPath,
                                                                 PublishedCallback onPublished) {
   if (!begun_) throw StateError("begin() must be called first");
-  auto action = [this, path = std::move(scratchPath),
-                 onPublished = std::move(onPublished)]() -> QCoro::Task<DiffStats> {
+  // The writer lock is held from before the file check to after the detach,
+  // and released also on failure.
+  auto acquireTask = db_.catalogueWriteMutex().acquire();
+  AsyncMutex::Release release = co_await std::move(acquireTask);
+  std::exception_ptr failure;
+  std::optional<DiffStats> stats;
+  try {
+    const std::string path = std::move(scratchPath);
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
       throw PathNotFoundException(path, "", OsError{"Scratch catalogue was removed", -1});
@@ -185,31 +191,46 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     co_await std::move(attachTask);
     tables_ = scratchTables();
 
-    std::exception_ptr failure;
-    std::optional<DiffStats> stats;
+    // One transaction on the writer spans the reconciliation and the
+    // callback, so that whatever the callback writes commits with the
+    // catalogue (its writes reach the writer inside this transaction).
+    bool opened = false;
     try {
-      auto publish = [this, &path, &onPublished](db::Transaction& tx) -> QCoro::Task<DiffStats> {
-        auto reconcileJob = [this, path](db::Connection& c) {
+      auto reconcileJob = [this, path](db::Connection& c) {
+        c.execute("BEGIN IMMEDIATE");
+        try {
           if (c.select("SELECT name FROM sync_scratch.sqlite_master LIMIT 1").empty()) {
             throw PathNotFoundException(path, "", OsError{"Scratch catalogue is empty", -1});
           }
           return reconcile(c);
-        };
-        auto reconcileTask = tx.run(std::move(reconcileJob),
-                                    db::tables("local_channels", "local_categories",
-                                               "local_channel_categories",
-                                               "local_source_sync_states"));
-        DiffStats result = co_await std::move(reconcileTask);
-        if (onPublished) {
-          auto published = onPublished();
-          co_await std::move(published);
+        } catch (...) {
+          if (c.inTransaction()) c.executeScript("ROLLBACK");
+          throw;
         }
-        co_return result;
       };
-      auto publishTask = db_.transaction(std::move(publish));
-      stats = co_await std::move(publishTask);
+      auto reconcileTask = db_.write(std::move(reconcileJob));
+      DiffStats result = co_await std::move(reconcileTask);
+      opened = true;
+      if (onPublished) {
+        auto published = onPublished();
+        co_await std::move(published);
+      }
+      auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
+      auto commitTask = db_.write(std::move(commit), db::tables("local_channels", "local_categories",
+                                                                "local_channel_categories",
+                                                                "local_source_sync_states"));
+      co_await std::move(commitTask);
+      opened = false;
+      stats.emplace(std::move(result));
     } catch (...) {
       failure = std::current_exception();
+    }
+    if (opened) {
+      auto rollback = [](db::Connection& c) {
+        if (c.inTransaction()) c.executeScript("ROLLBACK");
+      };
+      auto rollbackTask = db_.write(std::move(rollback));
+      co_await std::move(rollbackTask);
     }
 
     const std::string key = sourceId_;  // the input run key of a scratch file
@@ -230,11 +251,12 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*stats);
-  };
-  auto task = db_.catalogueWriteMutex().protect(std::move(action));
-  co_return co_await std::move(task);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  release();
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*stats);
 }
 
 DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
