@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -54,6 +56,15 @@ std::filesystem::path freshDir(const char* name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// User and system seconds of every thread of the process (the writes run on
+// the database's worker thread, which the benchmark's own CPU column misses).
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -137,6 +148,7 @@ void BM_PublishScratch200k(benchmark::State& state) {
   const bool republish = state.range(0) != 0;
   const std::string& path = scratch200k();
   double peak = 0;
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     AppDatabaseOptions o;
@@ -145,14 +157,17 @@ void BM_PublishScratch200k(benchmark::State& state) {
     runToEnd(db->select("SELECT 1"));
     if (republish) publish(*db, path);
     resetPeakRss();
+    const double cpu0 = processCpuSeconds();
     state.ResumeTiming();
     publish(*db, path);
     state.PauseTiming();
+    cpu += processCpuSeconds() - cpu0;
     peak = peakRssMiB();
     runToEnd(db->close());
     state.ResumeTiming();
   }
   state.counters["peak_rss_MiB"] = peak;
+  state.counters["cpu_s_per_iter"] = cpu / double(state.iterations());
   state.SetItemsProcessed(state.iterations() * 200000);
 }
 BENCHMARK(BM_PublishScratch200k)
@@ -184,6 +199,7 @@ void BM_DiffApply30k(benchmark::State& state) {
   const auto base = diffRows(30000, 0);
   const auto next = diffRows(30000, percent);
   double peak = 0;
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     AppDatabaseOptions o;
@@ -192,15 +208,18 @@ void BM_DiffApply30k(benchmark::State& state) {
     LocalChannelRepository repo(*db);
     runToEnd(repo.diffApply(base, "src"));
     resetPeakRss();
+    const double cpu0 = processCpuSeconds();
     state.ResumeTiming();
     auto stats = runToEnd(repo.diffApply(next, "src"));
     state.PauseTiming();
+    cpu += processCpuSeconds() - cpu0;
     peak = peakRssMiB();
     benchmark::DoNotOptimize(stats);
     runToEnd(db->close());
     state.ResumeTiming();
   }
   state.counters["peak_rss_MiB"] = peak;
+  state.counters["cpu_s_per_iter"] = cpu / double(state.iterations());
   state.SetItemsProcessed(state.iterations() * 30000);
 }
 BENCHMARK(BM_DiffApply30k)

@@ -1,8 +1,11 @@
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+
+#include <QDebug>
 
 #include "core/crypto/digest.h"
 #include "core/errors.h"
@@ -97,6 +100,23 @@ void deleteStagedRows(db::Connection& c, const std::string& runId) {
     c.execute(std::string("DELETE FROM ") + table + " WHERE run_id = ?", db::args(runId));
   }
 }
+
+// Times the steps of one reconciliation for the debug log.
+class StepTimer {
+ public:
+  explicit StepTimer(const std::string& sourceId) : sourceId_(sourceId) {}
+  void lap(const char* step) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
+    last_ = now;
+    qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId_ + ": " + step +
+                                                 " in " + std::to_string(ms) + "ms");
+  }
+
+ private:
+  std::string sourceId_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 void detachScratch(db::Connection& c) {
   c.clearStatementCache();
@@ -267,6 +287,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
   const std::string L = tables_.links;
 
   c.execute("SAVEPOINT reconcile");
+  StepTimer timer(S);
   try {
     // 1-3. Counts per type decide the guard and whether anything may go.
     const auto staged = typeCounts(c, C, "run_id = ?", K);
@@ -294,6 +315,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     guardArgs.emplace_back(K);
     const std::string guard = guardedTypeClause(guarded);
 
+    timer.lap("counts");
     // 4. The per-row triggers are replaced by the delta of step 15.
     SchemaMigrations::dropFts5Triggers(c);
 
@@ -316,8 +338,14 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           db::args(K));
     }
 
-    // 6. Upsert them, ranked films, series, then the rest.
-    {
+    timer.lap("capture");
+    // 6. Upsert them, ranked films, series, then the rest. Nothing captured:
+    // nothing to write. On a first load every staged item is captured.
+    const int64_t captured =
+        c.select("SELECT COUNT(*) AS value FROM _local_sync_changed_channels WHERE run_id = ?",
+                 db::args(K))[0][0]
+            .asInt();
+    if (captured > 0) {
       std::string sets;
       auto assign = [&](const std::string& a) {
         if (!sets.empty()) sets += ',';
@@ -348,14 +376,17 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
               "cleaned_name,search_name,live_group_key,year,quality,source_poster_url,"
               "source_rating,tmdb_id,final_order,tvg_id,stream_url,container_extension,tv_archive,"
               "tv_archive_duration,added_at,CAST(strftime('%s','now') AS INTEGER),"
-              "CAST(strftime('%s','now') AS INTEGER),content_hash FROM ranked WHERE EXISTS "
-              "(SELECT 1 FROM _local_sync_changed_channels d WHERE d.run_id = ranked.run_id AND "
-              "d.type = ranked.type AND d.source_local_ref = ranked.source_local_ref) ON "
-              "CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " +
+              "CAST(strftime('%s','now') AS INTEGER),content_hash FROM ranked WHERE " +
+              std::string(firstLoad ? "true"
+                                    : "EXISTS (SELECT 1 FROM _local_sync_changed_channels d "
+                                      "WHERE d.run_id = ranked.run_id AND d.type = ranked.type "
+                                      "AND d.source_local_ref = ranked.source_local_ref)") +
+              " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " +
               sets + " WHERE " + channelChangedPredicate("excluded", "local_channels"),
           db::args(K));
     }
 
+    timer.lap("upsert");
     // 7. Live items take their position among the staged live items.
     const std::string ranked =
         "WITH ranked AS (SELECT source_local_ref, ROW_NUMBER() OVER (ORDER BY "
@@ -378,6 +409,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
                 db::args(K, S));
     }
 
+    timer.lap("live order");
     // 8. Categories: a stored one keeps its display order and source.
     c.execute("INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
               "id,source_id,name,type,display_order FROM " +
@@ -387,6 +419,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
                   "excluded.name OR local_categories.type IS NOT excluded.type",
               db::args(K));
 
+    timer.lap("categories");
     // 9. Links resolved to stored ids.
     c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
     if (firstLoad) {
@@ -406,12 +439,9 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           db::args(K));
     }
 
+    timer.lap("resolve links");
     // 10.
-    if (c.select("SELECT COUNT(*) AS value FROM _local_sync_changed_channels WHERE run_id = ?",
-                 db::args(K))[0][0]
-            .asInt() > 0) {
-      deletionNeeded = true;
-    }
+    if (captured > 0) deletionNeeded = true;
 
     // 11. Stale links of unguarded items (also those about to be deleted).
     if (!firstLoad) {
@@ -425,6 +455,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           guardArgs);
     }
 
+    timer.lap("stale links");
     // 12. Items the source no longer lists, type by type.
     if (deletionNeeded) {
       c.execute(
@@ -445,6 +476,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
       }
     }
 
+    timer.lap("delete items");
     // 13-14. Categories no longer listed; the resolved links.
     c.execute("DELETE FROM local_categories WHERE source_id = ? " + guard +
                   " AND NOT EXISTS (SELECT 1 FROM " + G +
@@ -455,6 +487,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
         "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
         db::args(K));
 
+    timer.lap("categories and links");
     // 15-16. Full-text rows of the deleted and captured items; triggers back.
     if (deletionNeeded) {
       c.execute(
@@ -474,6 +507,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     }
     SchemaMigrations::createFts5Triggers(c);
 
+    timer.lap("full-text");
     // 17. Published by direct comparison.
     c.execute(
         "INSERT INTO local_source_sync_states(source_id, catalogue_hash) VALUES (?, ?) ON "
