@@ -23,8 +23,9 @@ struct CategoryRepositoryTest : ::testing::Test {
     std::vector<LocalChannelsCompanion> rows{test::item("a", "1", "live", "A"),
                                              test::item("b", "2", "live", "B")};
     await(channels.diffApply(rows, "src"));
-    await(db->execute("INSERT INTO local_channels (id, source_id, source_local_ref, type, "
-                      "raw_name, cleaned_name, source_order) VALUES ('other', 'src2', '1', 'live', 'O', 'O', 0)"));
+    await(db->execute(
+        "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
+        "cleaned_name, source_order) VALUES ('other', 'src2', '1', 'live', 'O', 'O', 0)"));
     std::vector<LocalCategoriesCompanion> cats;
     for (auto [id, name, order] : {std::tuple{"c1", "Zeta", 1}, std::tuple{"c2", "Alpha", 1},
                                    std::tuple{"c3", "First", 0}}) {
