@@ -57,14 +57,21 @@ QCoro::Task<std::unordered_map<std::string, EpgNowNext>> LocalEpgRepository::get
     for (const auto& ch : channels) out.try_emplace(batchKey(ch.sourceId, ch.tvgId));
     const int64_t n = seconds(at);
     for (const auto& chunk : _channelChunks(channels)) {
-      const std::string list = placeholders(chunk.tvgIds.size());
-      db::SqlArgs nowArgs{chunk.sourceId};
+      std::string values;
+      for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
+      // Per channel, the running programme that started last: the index on
+      // (source_id, tvg_id, start_time) is walked backwards from `at` and the
+      // walk stops at the first programme still running.
+      db::SqlArgs nowArgs;
       catalogue_sql::appendAll(nowArgs, chunk.tvgIds);
+      nowArgs.emplace_back(chunk.sourceId);
       nowArgs.emplace_back(n);
       nowArgs.emplace_back(n);
       for (auto& row : programsOf(c.select(
-               "SELECT * FROM local_epg_programs WHERE source_id = ? AND tvg_id IN (" + list +
-                   ") AND start_time <= ? AND end_time > ?",
+               "WITH requested(tvg_id) AS (VALUES " + values +
+                   ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.id = "
+                   "(SELECT id FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id "
+                   "AND start_time <= ? AND end_time > ? ORDER BY start_time DESC LIMIT 1)",
                nowArgs))) {
         auto& entry = out[batchKey(chunk.sourceId, row.tvgId)];
         if (!entry.now) entry.now = std::move(row);
@@ -73,8 +80,6 @@ QCoro::Task<std::unordered_map<std::string, EpgNowNext>> LocalEpgRepository::get
       catalogue_sql::appendAll(nextArgs, chunk.tvgIds);
       nextArgs.emplace_back(chunk.sourceId);
       nextArgs.emplace_back(n);
-      std::string values;
-      for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
       for (auto& row : programsOf(c.select(
                "WITH requested(tvg_id) AS (VALUES " + values +
                    ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.id = "

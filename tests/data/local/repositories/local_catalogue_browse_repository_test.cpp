@@ -45,12 +45,14 @@ TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
 
   const auto page = await(repo.browseLocalCatalogue(std::nullopt, 0, sources, "movie"));
   EXPECT_EQ(page.total, 4);  // Alpha, Beta, "Gamma|" and "Gamma|1999"
-  std::set<std::string> ids(idsOf(page.rows).begin(), idsOf(page.rows).end());
+  const auto pageIds = idsOf(page.rows);
+  const std::set<std::string> ids(pageIds.begin(), pageIds.end());
   EXPECT_EQ(ids, (std::set<std::string>{"a2", "b2", "n1", "n2"}));
   EXPECT_EQ(await(repo.countRecentlyAdded(std::nullopt, sources, "movie")), 4);
 
   const auto recent = await(repo.browseRecentlyAdded(std::nullopt, 0, sources, "movie"));
-  std::set<std::string> recentIds(idsOf(recent).begin(), idsOf(recent).end());
+  const auto recentList = idsOf(recent);
+  const std::set<std::string> recentIds(recentList.begin(), recentList.end());
   EXPECT_EQ(recentIds, ids);
   const auto sorted =
       await(repo.browseRecentlyAdded(std::nullopt, 0, sources, "movie", "title_desc"));
