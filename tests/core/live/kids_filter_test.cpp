@@ -70,7 +70,9 @@ TEST(KidsFilter, SqlFormMatchesPredicateAndSurvivesMalformedGenres) {
     EXPECT_EQ(passesSql(c, true), c.passes) << c.genres.value_or("-") << " age " << c.age.value_or(-1);
     // The plain SQL form differs only for a live channel without any genre.
     const bool liveWithoutGenres = std::string(c.type) == "live" && !c.genres;
-    if (!liveWithoutGenres) EXPECT_EQ(passesSql(c, false), c.passes);
+    if (!liveWithoutGenres) {
+      EXPECT_EQ(passesSql(c, false), c.passes);
+    }
   }
   // A malformed genres text reads as no genres instead of failing the statement.
   EXPECT_FALSE(passesSql({{}, Text("[27,"), {}, Opt(5), "movie", false}, false));

@@ -146,7 +146,10 @@ std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
   std::vector<std::string> order;
   std::unordered_map<std::string, Seen> seen;
   const std::string scanSql =
-      "SELECT * FROM local_channels INDEXED BY idx_channels_added_at WHERE type = ?" + sourceIn +
+      // Only the grouping key's columns: the page's rows are read in full below.
+      "SELECT tmdb_id, cleaned_name, year FROM local_channels INDEXED BY idx_channels_added_at "
+      "WHERE type = ?" +
+      sourceIn +
       kids + " ORDER BY added_at DESC LIMIT ? OFFSET ?";
   int64_t consumed = 0;
   while (order.size() < target) {
