@@ -3,13 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace ombrix {
+#include "core/text/search_fold.h"  // searchFold
 
-// The search form of a name or a typed query (UTF-8 in and out): lower case
-// (locale-independent Unicode mapping), and, when the text holds any non-ASCII
-// character, the common Latin accents and ligatures folded to plain letters
-// (é→e, ß→ss, œ→oe, …). Spaces and punctuation are kept. Never fails.
-std::string searchFold(std::string_view text);
+namespace ombrix {
 
 // The FTS5 match expression for a typed query: trimmed, folded, split at every
 // run of characters that are neither letters nor numbers; pieces shorter than

@@ -5,7 +5,7 @@
 namespace ombrix {
 namespace {
 
-TEST(SearchFold, LowerCasesAndFoldsLatinAccents) {
+TEST(SearchFold, FoldsLikeTheStoredSearchNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"", ""},
       {"ABC 123", "abc 123"},
