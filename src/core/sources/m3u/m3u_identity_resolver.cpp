@@ -124,25 +124,30 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
     byTypeRef.put(slot);
   }
 
+  // Without previous identities passes 1 and 2 can match nothing: their
+  // indexes are not built (a first sync of a large playlist).
+  const std::vector<Slot> previous = byTypeRef.items();
+  const bool matchPrevious = !previous.empty();
+
   // 2. Unique entries by (type, tvg, url), grouped by (type, tvg).
   std::vector<const M3UEntry*> unique;
   unique.reserve(entries.size());
   KeySet seenKeys(entries.size());
-  KeyGroups groups(entries.size());
+  KeyGroups groups(matchPrevious ? entries.size() : 0);
   for (const auto& e : entries) {
     if (e.url.empty()) continue;
     if (!seenKeys.insert(Key{e.type, e.tvgId, e.url})) continue;
-    groups.add(Key{e.type, e.tvgId}, unique.size());
+    if (matchPrevious) groups.add(Key{e.type, e.tvgId}, unique.size());
     unique.push_back(&e);
   }
   groups.finish();
 
   // 3. Counts over unique entries; indexes over the previous identities.
-  KeyMap<int> nameQualityCount(unique.size());
-  for (const M3UEntry* e : unique) {
-    ++*nameQualityCount.tryEmplace(Key{e->type, e->tvgId, entryName(*e), e->quality}, 0).first;
+  KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
+  for (size_t i = 0; matchPrevious && i < unique.size(); ++i) {
+    const M3UEntry& e = *unique[i];
+    ++*nameQualityCount.tryEmplace(Key{e.type, e.tvgId, entryName(e), e.quality}, 0).first;
   }
-  const std::vector<Slot> previous = byTypeRef.items();
   KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
       byTvgNameQuality(previous.size());
   KeySet previousRefs(previous.size());
@@ -160,14 +165,14 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
   byTvgNameQuality.finish();
 
   // 4. Assignment.
-  KeySet takenTypeRefs(unique.size());
+  KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
   KeySet takenRefs(unique.size());
   std::vector<char> assigned(unique.size(), 0);
   references_.reserve(unique.size());
   auto assign = [&](size_t index, std::string_view ref) {
     const M3UEntry& e = *unique[index];
     *references_.tryEmplace(Key{e.type, e.tvgId, e.url}).first = ref;
-    takenTypeRefs.insert(Key{e.type, ref});
+    if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
     takenRefs.insert(Key{ref});
     const Slot* existing = byTypeRef.find(e.type, ref);
     byTypeRef.put(Slot{e.type, e.tvgId, e.url, ref, entryName(e), e.quality,
@@ -184,7 +189,7 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
   }
 
   // 6. Pass 2: guide id with name and quality, or a guide id of one entry.
-  for (size_t g = 0; g < groups.count(); ++g) {
+  for (size_t g = 0; matchPrevious && g < groups.count(); ++g) {
     const auto group = groups.group(g);
     for (const size_t i : group) {
       const M3UEntry& e = *unique[i];
