@@ -129,14 +129,15 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
   const std::vector<Slot> previous = byTypeRef.items();
   const bool matchPrevious = !previous.empty();
 
-  // 2. Unique entries by (type, tvg, url), grouped by (type, tvg).
+  // 2. Unique entries by (type, tvg, url), grouped by (type, tvg). The
+  // i-th unique entry is the i-th key of `references_`.
   std::vector<const M3UEntry*> unique;
   unique.reserve(entries.size());
-  KeySet seenKeys(entries.size());
+  references_.reserve(entries.size());
   KeyGroups groups(matchPrevious ? entries.size() : 0);
   for (const auto& e : entries) {
     if (e.url.empty()) continue;
-    if (!seenKeys.insert(Key{e.type, e.tvgId, e.url})) continue;
+    if (!references_.tryEmplace(Key{e.type, e.tvgId, e.url}).second) continue;
     if (matchPrevious) groups.add(Key{e.type, e.tvgId}, unique.size());
     unique.push_back(&e);
   }
@@ -168,10 +169,9 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
   KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
   KeySet takenRefs(unique.size());
   std::vector<char> assigned(unique.size(), 0);
-  references_.reserve(unique.size());
   auto assign = [&](size_t index, std::string_view ref) {
     const M3UEntry& e = *unique[index];
-    *references_.tryEmplace(Key{e.type, e.tvgId, e.url}).first = ref;
+    references_.valueAt(index) = ref;
     if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
     takenRefs.insert(Key{ref});
     const Slot* existing = byTypeRef.find(e.type, ref);

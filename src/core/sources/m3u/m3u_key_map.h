@@ -71,6 +71,8 @@ class M3uKeyMap {
 
   bool contains(const M3uKey& key) const { return find(key) != nullptr; }
   size_t size() const { return items_.size(); }
+  // The value inserted `index`-th (insertion order).
+  V& valueAt(size_t index) { return items_[index].second; }
 
  private:
   void rehash(size_t count) {
