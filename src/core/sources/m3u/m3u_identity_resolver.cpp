@@ -1,7 +1,7 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 
 #include <nlohmann/json.hpp>
-#include <unordered_set>
+#include <span>
 
 #include "core/crypto/digest.h"
 
@@ -12,8 +12,46 @@ namespace {
 using Key = M3uIdentityResolver::Key;
 using KeyHash = M3uIdentityResolver::KeyHash;
 template <class V>
-using KeyMap = std::unordered_map<Key, V, KeyHash>;
-using KeySet = std::unordered_set<Key, KeyHash>;
+using KeyMap = M3uKeyMap<V>;
+using KeySet = M3uKeySet;
+
+// Positions grouped by key, groups in order of first appearance and positions
+// in order within a group, in two flat arrays.
+class KeyGroups {
+ public:
+  explicit KeyGroups(size_t expected) : groupOf_(expected) { positions_.reserve(expected); }
+  void add(const Key& key, size_t position) {
+    const auto [group, inserted] = groupOf_.tryEmplace(key, counts_.size());
+    if (inserted) counts_.push_back(0);
+    ++counts_[*group];
+    positions_.emplace_back(*group, position);
+  }
+  // Sorts positions by group once all are added.
+  void finish() {
+    offsets_.assign(counts_.size() + 1, 0);
+    for (size_t g = 0; g < counts_.size(); ++g) offsets_[g + 1] = offsets_[g] + counts_[g];
+    std::vector<size_t> fill(offsets_.begin(), offsets_.end() - 1);
+    sorted_.resize(positions_.size());
+    for (const auto& [group, position] : positions_) sorted_[fill[group]++] = position;
+    positions_.clear();
+    positions_.shrink_to_fit();
+  }
+  size_t count() const { return counts_.size(); }
+  std::span<const size_t> group(size_t g) const {
+    return {sorted_.data() + offsets_[g], offsets_[g + 1] - offsets_[g]};
+  }
+  std::span<const size_t> find(const Key& key) const {
+    const size_t* g = groupOf_.find(key);
+    return g ? group(*g) : std::span<const size_t>();
+  }
+
+ private:
+  KeyMap<size_t> groupOf_;
+  std::vector<size_t> counts_;
+  std::vector<std::pair<size_t, size_t>> positions_;
+  std::vector<size_t> offsets_;
+  std::vector<size_t> sorted_;
+};
 
 std::string_view entryName(const M3UEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
 
@@ -43,20 +81,17 @@ struct Slot {
 // Slots in insertion order by (type, ref); replacing a value keeps its place.
 class OrderedSlots {
  public:
-  explicit OrderedSlots(size_t capacity) {
-    items_.reserve(capacity);
-    index_.reserve(capacity);
-  }
+  explicit OrderedSlots(size_t capacity) : index_(capacity) { items_.reserve(capacity); }
   Slot* find(std::string_view type, std::string_view ref) {
-    const auto it = index_.find(Key{type, ref});
-    return it == index_.end() ? nullptr : &items_[it->second];
+    const size_t* at = index_.find(Key{type, ref});
+    return at ? &items_[*at] : nullptr;
   }
   void put(const Slot& slot) {
-    const auto [it, inserted] = index_.try_emplace(Key{slot.type, slot.ref}, items_.size());
+    const auto [at, inserted] = index_.tryEmplace(Key{slot.type, slot.ref}, items_.size());
     if (inserted) {
       items_.push_back(slot);
     } else {
-      items_[it->second] = slot;
+      items_[*at] = slot;
     }
   }
   const std::vector<Slot>& items() const { return items_; }
@@ -68,7 +103,7 @@ class OrderedSlots {
 
 }  // namespace
 
-size_t M3uIdentityResolver::KeyHash::operator()(const Key& key) const noexcept {
+size_t M3uKeyHash::operator()(const Key& key) const noexcept {
   size_t h = 0xcbf29ce484222325ULL;
   for (const auto part : key) {
     h ^= std::hash<std::string_view>{}(part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -89,55 +124,56 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
     byTypeRef.put(slot);
   }
 
-  // 2. Unique entries by (type, tvg, url), grouped by (type, tvg).
+  // Without previous identities passes 1 and 2 can match nothing: their
+  // indexes are not built (a first sync of a large playlist).
+  const std::vector<Slot> previous = byTypeRef.items();
+  const bool matchPrevious = !previous.empty();
+
+  // 2. Unique entries by (type, tvg, url), grouped by (type, tvg). The
+  // i-th unique entry is the i-th key of `references_`.
   std::vector<const M3UEntry*> unique;
   unique.reserve(entries.size());
-  KeySet seenKeys;
-  seenKeys.reserve(entries.size());
-  std::vector<std::vector<size_t>> groups;  // indexes into `unique`
-  KeyMap<size_t> groupIndex;
+  references_.reserve(entries.size());
+  KeyGroups groups(matchPrevious ? entries.size() : 0);
   for (const auto& e : entries) {
     if (e.url.empty()) continue;
-    if (!seenKeys.insert(Key{e.type, e.tvgId, e.url}).second) continue;
-    const auto [it, inserted] = groupIndex.try_emplace(Key{e.type, e.tvgId}, groups.size());
-    if (inserted) groups.emplace_back();
-    groups[it->second].push_back(unique.size());
+    if (!references_.tryEmplace(Key{e.type, e.tvgId, e.url}).second) continue;
+    if (matchPrevious) groups.add(Key{e.type, e.tvgId}, unique.size());
     unique.push_back(&e);
   }
+  groups.finish();
 
   // 3. Counts over unique entries; indexes over the previous identities.
-  KeyMap<int> nameQualityCount;
-  nameQualityCount.reserve(unique.size());
-  for (const M3UEntry* e : unique) ++nameQualityCount[Key{e->type, e->tvgId, entryName(*e), e->quality}];
-  const std::vector<Slot> previous = byTypeRef.items();
-  KeyMap<std::vector<size_t>> byTvg, byTvgUrl, byUrl, byTvgNameQuality;
-  std::unordered_set<std::string_view> previousRefs;
-  previousRefs.reserve(previous.size());
+  KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
+  for (size_t i = 0; matchPrevious && i < unique.size(); ++i) {
+    const M3UEntry& e = *unique[i];
+    ++*nameQualityCount.tryEmplace(Key{e.type, e.tvgId, entryName(e), e.quality}, 0).first;
+  }
+  KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
+      byTvgNameQuality(previous.size());
+  KeySet previousRefs(previous.size());
   for (size_t i = 0; i < previous.size(); ++i) {
     const Slot& p = previous[i];
-    byTvg[Key{p.type, p.tvg}].push_back(i);
-    byTvgUrl[Key{p.type, p.tvg, p.url}].push_back(i);
-    byUrl[Key{p.type, p.url}].push_back(i);
-    byTvgNameQuality[Key{p.type, p.tvg, p.name, p.quality}].push_back(i);
-    previousRefs.insert(p.ref);
+    byTvg.add(Key{p.type, p.tvg}, i);
+    byTvgUrl.add(Key{p.type, p.tvg, p.url}, i);
+    byUrl.add(Key{p.type, p.url}, i);
+    byTvgNameQuality.add(Key{p.type, p.tvg, p.name, p.quality}, i);
+    previousRefs.insert(Key{p.ref});
   }
-  auto lookup = [](const KeyMap<std::vector<size_t>>& index, const Key& k) -> const std::vector<size_t>* {
-    const auto it = index.find(k);
-    return it == index.end() || it->second.empty() ? nullptr : &it->second;
-  };
+  byTvg.finish();
+  byTvgUrl.finish();
+  byUrl.finish();
+  byTvgNameQuality.finish();
 
   // 4. Assignment.
-  KeySet takenTypeRefs;
-  takenTypeRefs.reserve(unique.size());
-  std::unordered_set<std::string_view> takenRefs;
-  takenRefs.reserve(unique.size());
+  KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
+  KeySet takenRefs(unique.size());
   std::vector<char> assigned(unique.size(), 0);
-  references_.reserve(unique.size());
   auto assign = [&](size_t index, std::string_view ref) {
     const M3UEntry& e = *unique[index];
-    references_[Key{e.type, e.tvgId, e.url}] = ref;
-    takenTypeRefs.insert(Key{e.type, ref});
-    takenRefs.insert(ref);
+    references_.valueAt(index) = ref;
+    if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
+    takenRefs.insert(Key{ref});
     const Slot* existing = byTypeRef.find(e.type, ref);
     byTypeRef.put(Slot{e.type, e.tvgId, e.url, ref, entryName(e), e.quality,
                        existing ? existing->reserved : false});
@@ -147,30 +183,32 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
   // 5. Pass 1: exact key, else the URL alone.
   for (size_t i = 0; i < unique.size(); ++i) {
     const M3UEntry& e = *unique[i];
-    const auto* candidates = lookup(byTvgUrl, Key{e.type, e.tvgId, e.url});
-    if (!candidates) candidates = lookup(byUrl, Key{e.type, e.url});
-    if (candidates && candidates->size() == 1) assign(i, previous[candidates->front()].ref);
+    auto candidates = byTvgUrl.find(Key{e.type, e.tvgId, e.url});
+    if (candidates.empty()) candidates = byUrl.find(Key{e.type, e.url});
+    if (candidates.size() == 1) assign(i, previous[candidates.front()].ref);
   }
 
   // 6. Pass 2: guide id with name and quality, or a guide id of one entry.
-  for (const auto& group : groups) {
+  for (size_t g = 0; matchPrevious && g < groups.count(); ++g) {
+    const auto group = groups.group(g);
     for (const size_t i : group) {
       const M3UEntry& e = *unique[i];
       if (assigned[i] || e.tvgId.empty()) continue;
       const Key nq{e.type, e.tvgId, entryName(e), e.quality};
-      const auto* byName = lookup(byTvgNameQuality, nq);
-      if (byName && byName->size() == 1 && nameQualityCount[nq] == 1) {
-        const Slot& p = previous[byName->front()];
-        if (takenTypeRefs.count(Key{e.type, p.ref}) == 0) {
+      const auto byName = byTvgNameQuality.find(nq);
+      const int* sameNameQuality = nameQualityCount.find(nq);
+      if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
+        const Slot& p = previous[byName.front()];
+        if (!takenTypeRefs.contains(Key{e.type, p.ref})) {
           assign(i, p.ref);
           continue;
         }
       }
       if (group.size() == 1) {
-        const auto* sameTvg = lookup(byTvg, Key{e.type, e.tvgId});
-        if (sameTvg && sameTvg->size() == 1) {
-          const Slot& p = previous[sameTvg->front()];
-          if (p.quality == e.quality && takenTypeRefs.count(Key{e.type, p.ref}) == 0) assign(i, p.ref);
+        const auto sameTvg = byTvg.find(Key{e.type, e.tvgId});
+        if (sameTvg.size() == 1) {
+          const Slot& p = previous[sameTvg.front()];
+          if (p.quality == e.quality && !takenTypeRefs.contains(Key{e.type, p.ref})) assign(i, p.ref);
         }
       }
     }
@@ -178,13 +216,13 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
 
   // 7. Pass 3: new references.
   auto isUsed = [&](std::string_view ref) {
-    return previousRefs.count(ref) != 0 || takenRefs.count(ref) != 0;
+    return previousRefs.contains(Key{ref}) || takenRefs.contains(Key{ref});
   };
   for (size_t i = 0; i < unique.size(); ++i) {
     if (assigned[i]) continue;
     const M3UEntry& e = *unique[i];
     std::string_view candidate = e.url;
-    if (!e.tvgId.empty() && !isUsed(e.tvgId) && !lookup(byTvg, Key{e.type, e.tvgId})) {
+    if (!e.tvgId.empty() && !isUsed(e.tvgId) && byTvg.find(Key{e.type, e.tvgId}).empty()) {
       candidate = e.tvgId;
     }
     if (isUsed(candidate)) {
@@ -198,10 +236,10 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
   }
 
   // 8. Reservations: already reserved, or sharing a guide id with another identity.
-  std::unordered_map<std::string_view, int> perTvg;
-  for (const Slot& slot : byTypeRef.items()) ++perTvg[slot.tvg];
+  KeyMap<int> perTvg(byTypeRef.items().size());
+  for (const Slot& slot : byTypeRef.items()) ++*perTvg.tryEmplace(Key{slot.tvg}, 0).first;
   for (const Slot& slot : byTypeRef.items()) {
-    if (slot.reserved || (!slot.tvg.empty() && perTvg[slot.tvg] > 1)) {
+    if (slot.reserved || (!slot.tvg.empty() && *perTvg.find(Key{slot.tvg}) > 1)) {
       M3uIdentity identity = slot.materialise();
       identity.reserved = true;
       reservations_.push_back(std::move(identity));
@@ -211,8 +249,8 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
 
 std::string_view M3uIdentityResolver::referenceFor(std::string_view type, std::string_view tvgId,
                                                    std::string_view url) const {
-  const auto it = references_.find(Key{type, tvgId, url});
-  return it == references_.end() ? std::string_view() : it->second;
+  const std::string_view* ref = references_.find(Key{type, tvgId, url});
+  return ref ? *ref : std::string_view();
 }
 
 }  // namespace ombrix

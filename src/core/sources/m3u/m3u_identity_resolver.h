@@ -1,14 +1,13 @@
 #pragma once
 
-#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/sources/m3u/m3u_entry.h"
 #include "core/sources/m3u/m3u_identity.h"
+#include "core/sources/m3u/m3u_key_map.h"
 
 namespace ombrix {
 
@@ -33,13 +32,11 @@ class M3uIdentityResolver {
   const std::vector<M3uIdentity>& reservations() const { return reservations_; }
 
   // A tuple of texts compared by value (unused places empty).
-  using Key = std::array<std::string_view, 4>;
-  struct KeyHash {
-    size_t operator()(const Key& key) const noexcept;
-  };
+  using Key = M3uKey;
+  using KeyHash = M3uKeyHash;
 
  private:
-  std::unordered_map<Key, std::string_view, KeyHash> references_;
+  M3uKeyMap<std::string_view> references_;
   std::deque<std::string> hashedRefs_;  // owns the "m3u:" references
   std::vector<M3uIdentity> reservations_;
 };

@@ -94,10 +94,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string upperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper(c);
-  return out;
+// Appends the upper-cased ASCII letters of `text` to `out`.
+void appendUpperAscii(std::string& out, std::string_view text) {
+  const size_t from = out.size();
+  out.append(text);
+  for (size_t i = from; i < out.size(); ++i) out[i] = upper(out[i]);
 }
 
 bool equalsUpper(std::string_view token, std::string_view upperWord) {
@@ -238,7 +239,7 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
 std::string M3UParser::detectType(std::string_view groupTitle, std::string_view name) {
   bool ascii = true;
   for (const char c : groupTitle) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  std::string group;
+  thread_local std::string group;  // reused: this runs once per playlist entry
   if (ascii) {
     group.assign(groupTitle);
     for (char& c : group) {
@@ -274,9 +275,13 @@ std::string M3UParser::extractQuality(std::string_view name) {
 
 std::string M3UParser::extractQualityWithFormat(std::string_view name, std::string_view groupTitle) {
   std::string q = extractQuality(name);
-  std::string all = upperAscii(name);
+  // Scratch texts reused across calls: this runs once per playlist entry.
+  thread_local std::string all;
+  thread_local std::string group;
+  all.clear();
+  appendUpperAscii(all, name);
   all.push_back(' ');
-  all += upperAscii(groupTitle);
+  appendUpperAscii(all, groupTitle);
 
   std::string_view format;
   if (all.find("DOLBY VIS") != std::string::npos || hasWord(all, "DV")) {
@@ -292,7 +297,8 @@ std::string M3UParser::extractQualityWithFormat(std::string_view name, std::stri
   }
 
   if (q.empty()) {
-    const std::string group = upperAscii(groupTitle);
+    group.clear();
+    appendUpperAscii(group, groupTitle);
     if (group.find("4K") != std::string::npos) {
       q = "4K";
     } else if (group.find("HEVC") != std::string::npos || group.find("X265") != std::string::npos) {

@@ -1,7 +1,6 @@
 #include "core/sources/m3u/m3u_v3_parser.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
@@ -40,16 +39,15 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
 
   catalogue.channels.reserve(entries.size());
   catalogue.links.reserve(entries.size());
-  std::unordered_set<M3uIdentityResolver::Key, M3uIdentityResolver::KeyHash> emitted;
-  emitted.reserve(entries.size());
+  M3uKeySet emitted(entries.size());
   // (type, group) → category id
-  std::unordered_map<M3uIdentityResolver::Key, std::string, M3uIdentityResolver::KeyHash> categoryIds;
+  M3uKeyMap<std::string> categoryIds;
   std::unordered_map<std::string, int64_t> categoriesPerType;
 
   for (const auto& e : entries) {
     if (e.url.empty()) continue;
     const std::string_view refView = resolver.referenceFor(e.type, e.tvgId, e.url);
-    if (!emitted.insert(M3uIdentityResolver::Key{e.type, refView}).second) continue;
+    if (!emitted.insert(M3uKey{e.type, refView})) continue;
     const std::string ref(refView);
 
     const M3uPlaybackOptions& options = e.playbackOptions;
@@ -57,14 +55,14 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
 
     const std::string_view group =
         e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
-    const M3uIdentityResolver::Key groupKey{e.type, group};
-    auto categoryIt = categoryIds.find(groupKey);
-    if (categoryIt == categoryIds.end()) {
+    const M3uKey groupKey{e.type, group};
+    const std::string* categoryId = categoryIds.find(groupKey);
+    if (!categoryId) {
       std::string id = canonicalCategoryId(group, sourceId, e.type);
       auto row = LocalCategoriesCompanion::insert(id, sourceId, std::string(group), e.type);
       row.displayOrder = categoriesPerType[e.type]++;
       catalogue.categories.push_back(std::move(row));
-      categoryIt = categoryIds.emplace(groupKey, std::move(id)).first;
+      categoryId = categoryIds.tryEmplace(groupKey, std::move(id)).first;
     }
 
     const std::string& rawName = e.rawName.empty() ? e.name : e.rawName;
@@ -91,7 +89,7 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
     row.contentHash = catalogueContentHash(row);
 
     catalogue.links.push_back(
-        LocalChannelCategoriesCompanion::insert(row.id.value(), categoryIt->second));
+        LocalChannelCategoriesCompanion::insert(row.id.value(), *categoryId));
     catalogue.channels.push_back(std::move(row));
     if (e.type == "movie") {
       ++catalogue.moviesCount;
