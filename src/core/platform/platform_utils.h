@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace ombrix {
+
+// What the playback device is. On desktop Linux: not a TV, ultra-safe
+// playback off, no device texts.
+struct PlaybackDeviceProfile {
+  bool isTV = false;
+  bool useUltraSafePlayback = false;
+  // Device description texts (manufacturer, model …) used to recognise
+  // streaming sticks; empty on desktop.
+  QStringList deviceTexts;
+};
+
+// Available memory; desktop Linux reports none.
+struct MemorySnapshot {
+  std::optional<int> availableMiB;
+  bool isLowMemory = false;
+};
+
+// Platform probes. The profile is determined at the first `playbackProfile()`
+// and kept for the process; the *Cached reads give false before that.
+// Thread-safe.
+class PlatformUtils {
+ public:
+  static QCoro::Task<PlaybackDeviceProfile> playbackProfile();
+  static QCoro::Task<bool> isTV();
+  static bool isTVCached();
+  static bool useUltraSafePlaybackCached();
+  static QCoro::Task<bool> isTvVoiceSearchAvailable();
+  static QCoro::Task<std::optional<MemorySnapshot>> memorySnapshot();
+
+  // Forces the TV flag (tests, TV layouts under development); none restores
+  // the platform's own answer. Takes effect at once for every read.
+  static void setTVOverride(std::optional<bool> isTV);
+};
+
+}  // namespace ombrix
