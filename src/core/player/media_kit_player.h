@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/player/mpv_handle.h"  // MpvError
 #include "core/player/unified_player.h"
 
 struct mpv_handle;
