@@ -35,10 +35,11 @@ TestMedia& TestMedia::instance() {
 TestMedia::TestMedia() : dir_(freshTempDir()) {
   writeText(dir_ / "sub.srt", kSrt);
   writeText(dir_ / "sub.vtt", kVtt);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(TestMedia::instance().dir(), ignored);
-  });
+}
+
+TestMedia::~TestMedia() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::filesystem::path TestMedia::make(const std::string& name,

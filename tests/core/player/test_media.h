@@ -12,6 +12,7 @@ namespace ombrix::test {
 class TestMedia {
  public:
   static TestMedia& instance();
+  ~TestMedia();
 
   std::filesystem::path dir() const { return dir_; }
   // 3 s, 320x240, stereo 44.1 kHz, MPEG-TS.
