@@ -19,10 +19,10 @@ QCoro::Task<std::optional<std::string>> OpenSubtitlesStorage::getJwt() {
   co_return jwtCache_;
 }
 
-QCoro::Task<void> OpenSubtitlesStorage::saveJwt(std::string token) {
+QCoro::Task<void> OpenSubtitlesStorage::saveJwt(const std::string& token) {
   std::string key = kJwtKey;
   co_await secure_->write(key, token);
-  jwtCache_ = std::move(token);
+  jwtCache_ = token;
 }
 
 QCoro::Task<void> OpenSubtitlesStorage::clearJwt() {
@@ -36,10 +36,10 @@ QCoro::Task<std::optional<std::string>> OpenSubtitlesStorage::getUsername() {
   co_return usernameCache_;
 }
 
-QCoro::Task<void> OpenSubtitlesStorage::saveUsername(std::string name) {
+QCoro::Task<void> OpenSubtitlesStorage::saveUsername(const std::string& name) {
   std::string key = kUsernameKey;
   co_await prefs_->set(key, name);
-  usernameCache_ = std::move(name);
+  usernameCache_ = name;
 }
 
 std::optional<int64_t> OpenSubtitlesStorage::intPref(const char* key) const {

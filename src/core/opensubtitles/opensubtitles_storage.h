@@ -41,10 +41,10 @@ class OpenSubtitlesStorage {
                        Clock& clock);
 
   QCoro::Task<std::optional<std::string>> getJwt();
-  QCoro::Task<void> saveJwt(std::string token);
+  QCoro::Task<void> saveJwt(const std::string& token);
   QCoro::Task<void> clearJwt();
   QCoro::Task<std::optional<std::string>> getUsername();
-  QCoro::Task<void> saveUsername(std::string name);
+  QCoro::Task<void> saveUsername(const std::string& name);
 
   QCoro::Task<OsAnonQuota> getAnonQuota();
   QCoro::Task<void> saveAnonQuota(int64_t allowed, int64_t remaining,

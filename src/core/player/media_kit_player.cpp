@@ -258,8 +258,7 @@ void MediaKitPlayer::failPendingReplies() {
 QCoro::Task<void> MediaKitPlayer::open(std::string url, StreamHeaders headers,
                                        std::optional<Duration> start, bool play) {
   if (disposed_) co_return;
-  MpvPropertyMap defaults = renderingDefaults();
-  co_await applyConfiguration(defaults);
+  co_await applyConfiguration(renderingDefaults());
   if (disposed_) co_return;
 
   std::vector<std::string> fields;
@@ -328,7 +327,7 @@ QCoro::Task<void> MediaKitPlayer::loadExternalSubtitle(std::string pathOrUrl,
   co_await _runCommand(request);
 }
 
-QCoro::Task<void> MediaKitPlayer::applyConfiguration(MpvPropertyMap properties) {
+QCoro::Task<void> MediaKitPlayer::applyConfiguration(const MpvPropertyMap& properties) {
   if (disposed_ || !core_) co_return;
   for (const auto& [name, value] : properties) {
     if (disposed_) co_return;

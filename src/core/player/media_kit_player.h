@@ -69,7 +69,7 @@ class MediaKitPlayer final : public UnifiedPlayer {
   QCoro::Task<void> loadExternalSubtitle(std::string pathOrUrl,
                                          std::optional<std::string> language = {},
                                          std::optional<std::string> title = {}) override;
-  QCoro::Task<void> applyConfiguration(MpvPropertyMap properties) override;
+  QCoro::Task<void> applyConfiguration(const MpvPropertyMap& properties) override;
   QCoro::Task<std::optional<std::string>> getProperty(const char* name) override;
   bool isBuffering() const override { return buffering_; }
   QCoro::Task<void> dispose() override;

@@ -94,7 +94,8 @@ bool _isHttpSubtitle(const std::optional<std::string>& url) {
 }
 
 QCoro::Task<std::optional<StremioSubtitleRequest>> resolvePlaybackSubtitleRequest(
-    PlaybackSubtitleRequest request, IdentityLookup identityLookup, ImdbLookup imdbLookup) {
+    const PlaybackSubtitleRequest& request, const IdentityLookup& identityLookup,
+    const ImdbLookup& imdbLookup) {
   if (request.isLive) co_return std::nullopt;
   std::optional<int> season = request.seasonNumber;
   std::optional<int> episode = request.episodeNumber;
@@ -103,7 +104,7 @@ QCoro::Task<std::optional<StremioSubtitleRequest>> resolvePlaybackSubtitleReques
 
   static const std::regex kImdbForm(R"(^(?:imdb:|stremio:(?:ep:)?)(tt\d+)(?::(\d+):(\d+))?$)");
   std::optional<std::string> imdbId;
-  for (const auto* candidate : {&request.episodeId, &request.channelId}) {
+  for (const std::optional<std::string>* candidate : {&request.episodeId, &request.channelId}) {
     if (!*candidate) continue;
     std::smatch m;
     if (!std::regex_match(**candidate, m, kImdbForm)) continue;
@@ -166,7 +167,8 @@ QCoro::Task<std::vector<StremioSubtitle>> fetchOne(AddonSubtitleFetch fetch, Sub
 }  // namespace
 
 QCoro::Task<std::vector<StremioSubtitle>> collectStremioSubtitles(
-    std::vector<SubtitleAddon> addons, StremioSubtitleRequest request, AddonSubtitleFetch fetch) {
+    const std::vector<SubtitleAddon>& addons, const StremioSubtitleRequest& request,
+    const AddonSubtitleFetch& fetch) {
   if (request.id.empty()) co_return std::vector<StremioSubtitle>{};
   // Tasks start at once: every add-on is asked at the same time.
   std::vector<QCoro::Task<std::vector<StremioSubtitle>>> running;
@@ -186,11 +188,10 @@ QCoro::Task<std::vector<StremioSubtitle>> collectStremioSubtitles(
   co_return kept;
 }
 
-QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(PlaybackSubtitleRequest request,
-                                                            std::vector<SubtitleAddon> addons,
-                                                            IdentityLookup identityLookup,
-                                                            ImdbLookup imdbLookup,
-                                                            AddonSubtitleFetch fetch) {
+QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
+    const PlaybackSubtitleRequest& request, const std::vector<SubtitleAddon>& addons,
+    const IdentityLookup& identityLookup, const ImdbLookup& imdbLookup,
+    const AddonSubtitleFetch& fetch) {
   if (request.isLive) co_return std::vector<StremioSubtitle>{};
   try {
     bool any = false;
@@ -204,9 +205,8 @@ QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(PlaybackSubtitleRequ
   }
 }
 
-QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(http::HttpClient& client,
-                                                              SubtitleAddon addon,
-                                                              StremioSubtitleRequest request) {
+QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
+    http::HttpClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
   std::vector<std::string> extras;
   if (request.filename) extras.push_back("filename=" + http::percentEncode(*request.filename));
   if (request.videoHash) extras.push_back("videoHash=" + http::percentEncode(*request.videoHash));

@@ -64,17 +64,20 @@ struct SubtitleAddon {
 };
 
 // (item id, type hint) -> history identity map with "tmdb_id", "content_type".
-using IdentityLookup =
-    std::function<QCoro::Task<nlohmann::json>(std::string channelId, std::optional<std::string>)>;
+using IdentityLookup = std::function<QCoro::Task<nlohmann::json>(
+    const std::string& channelId, const std::optional<std::string>& typeHint)>;
 // (TMDB id, type) -> IMDb id, or the empty text.
-using ImdbLookup = std::function<QCoro::Task<std::string>(int64_t tmdbId, std::string type)>;
+using ImdbLookup =
+    std::function<QCoro::Task<std::string>(int64_t tmdbId, const std::string& type)>;
 // One add-on's answer for a request; failures throw.
 using AddonSubtitleFetch = std::function<QCoro::Task<std::vector<StremioSubtitle>>(
     const SubtitleAddon& addon, const StremioSubtitleRequest& request)>;
 
 // The add-on protocol request of a played item, or none (live, no identity).
+// (Coroutine parameters are references: the caller keeps them alive while it awaits.)
 QCoro::Task<std::optional<StremioSubtitleRequest>> resolvePlaybackSubtitleRequest(
-    PlaybackSubtitleRequest request, IdentityLookup identityLookup, ImdbLookup imdbLookup);
+    const PlaybackSubtitleRequest& request, const IdentityLookup& identityLookup,
+    const ImdbLookup& imdbLookup);
 
 // True for an http or https address with a host.
 bool _isHttpSubtitle(const std::optional<std::string>& url);
@@ -83,18 +86,19 @@ bool _isHttpSubtitle(const std::optional<std::string>& url);
 // failing add-on contributes nothing. Joins the answers in add-on order,
 // keeping web addresses only, each URL and language once.
 QCoro::Task<std::vector<StremioSubtitle>> collectStremioSubtitles(
-    std::vector<SubtitleAddon> addons, StremioSubtitleRequest request, AddonSubtitleFetch fetch);
+    const std::vector<SubtitleAddon>& addons, const StremioSubtitleRequest& request,
+    const AddonSubtitleFetch& fetch);
 
 // The whole road for the player: empty for live, without a subtitle add-on,
 // without an identity, and on any failure.
 QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
-    PlaybackSubtitleRequest request, std::vector<SubtitleAddon> addons,
-    IdentityLookup identityLookup, ImdbLookup imdbLookup, AddonSubtitleFetch fetch);
+    const PlaybackSubtitleRequest& request, const std::vector<SubtitleAddon>& addons,
+    const IdentityLookup& identityLookup, const ImdbLookup& imdbLookup,
+    const AddonSubtitleFetch& fetch);
 
 // GET <add-on base>/subtitles/<type>/<id>[/<extras>].json; the "subtitles"
 // array of the reply (empty when it has none). Failures throw.
-QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(http::HttpClient& client,
-                                                              SubtitleAddon addon,
-                                                              StremioSubtitleRequest request);
+QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
+    http::HttpClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request);
 
 }  // namespace ombrix

@@ -85,14 +85,15 @@ MpvPropertyMap PlayerConfig::presetProperties(const PlayerPreset& preset,
   return props;
 }
 
-QCoro::Task<void> PlayerConfig::applyPresetToPlayer(UnifiedPlayer& player, PlayerPreset preset,
-                                                    MpvPropertyMap extra) {
+QCoro::Task<void> PlayerConfig::applyPresetToPlayer(UnifiedPlayer& player,
+                                                    const PlayerPreset& preset,
+                                                    const MpvPropertyMap& extra) {
   MpvPropertyMap props = presetProperties(preset, extra);
   co_await player.applyConfiguration(props);
 }
 
 QCoro::Task<void> PlayerConfig::applySubtitleStyleToPlayer(UnifiedPlayer& player,
-                                                           SubtitleStyle style) {
+                                                           const SubtitleStyle& style) {
   player.setSubtitleStyle(style);
   MpvPropertyMap props = style.toMpvProps();
   co_await player.applyConfiguration(props);

@@ -44,12 +44,13 @@ class PlayerConfig {
   static MpvPropertyMap presetProperties(const PlayerPreset& preset, const MpvPropertyMap& extra);
 
   // Applies `presetProperties` with UnifiedPlayer::applyConfiguration.
-  static QCoro::Task<void> applyPresetToPlayer(UnifiedPlayer& player, PlayerPreset preset,
-                                               MpvPropertyMap extra);
+  static QCoro::Task<void> applyPresetToPlayer(UnifiedPlayer& player, const PlayerPreset& preset,
+                                               const MpvPropertyMap& extra);
 
   // Publishes the style to the player's video view, then sets its sub-*
   // properties.
-  static QCoro::Task<void> applySubtitleStyleToPlayer(UnifiedPlayer& player, SubtitleStyle style);
+  static QCoro::Task<void> applySubtitleStyleToPlayer(UnifiedPlayer& player,
+                                                      const SubtitleStyle& style);
 };
 
 }  // namespace ombrix

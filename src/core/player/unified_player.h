@@ -46,7 +46,9 @@ class UnifiedPlayer : public QObject {
                                                  std::optional<std::string> language = {},
                                                  std::optional<std::string> title = {}) = 0;
   // Sets each property in map order; a rejected property is skipped.
-  virtual QCoro::Task<void> applyConfiguration(MpvPropertyMap properties) = 0;
+  // (Parameters of the asynchronous operations are references where they are
+  // containers: the caller keeps them alive until the operation completes.)
+  virtual QCoro::Task<void> applyConfiguration(const MpvPropertyMap& properties) = 0;
   // A property's value as text; none when disposed or unreadable. `name` is
   // one of mpv_names.
   virtual QCoro::Task<std::optional<std::string>> getProperty(const char* name) = 0;

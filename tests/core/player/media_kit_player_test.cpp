@@ -219,9 +219,10 @@ TEST_F(MediaKitPlayerTest, ConfigurationSkipsARejectedProperty) {
 TEST_F(MediaKitPlayerTest, OpenAppliesTheRenderingDefaults) {
   test::await(player->open(TestMedia::instance().transportStream().string(), {}, std::nullopt,
                            false));
+  EXPECT_EQ(test::await(player->getProperty(mpv_names::kTargetPrim)), "bt.709");
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kToneMapping)), "auto");
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kDither)), "ordered");
-  EXPECT_EQ(test::await(player->getProperty(mpv_names::kHwdecSoftwareFallback)), "yes");
+  // "hwdec-software-fallback" is unknown to older libmpv: rejected and skipped.
 }
 
 TEST_F(MediaKitPlayerTest, DisposeIsIdempotentAndLaterCommandsDoNothing) {
