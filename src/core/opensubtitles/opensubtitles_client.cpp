@@ -47,7 +47,8 @@ void OpenSubtitlesClient::dispose() { http_->close(); }
 QCoro::Task<std::optional<std::string>> OpenSubtitlesClient::bearer() {
   const auto token = co_await storage_.getJwt();
   if (!token || token->empty()) co_return std::nullopt;
-  co_return "Bearer " + *token;
+  std::optional<std::string> header = "Bearer " + *token;
+  co_return header;
 }
 
 QCoro::Task<OsUser> OpenSubtitlesClient::login(std::string username, std::string password) {

@@ -13,10 +13,13 @@ OpenSubtitlesStorage::OpenSubtitlesStorage(std::shared_ptr<KeyValueStore> prefs,
     : prefs_(std::move(prefs)), secure_(std::move(secure)), clock_(clock) {}
 
 QCoro::Task<std::optional<std::string>> OpenSubtitlesStorage::getJwt() {
-  if (jwtCache_) co_return jwtCache_;
-  std::string key = kJwtKey;
-  jwtCache_ = co_await secure_->read(key);
-  co_return jwtCache_;
+  // Copies: a member named in co_return is moved from by this compiler.
+  if (!jwtCache_) {
+    std::string key = kJwtKey;
+    jwtCache_ = co_await secure_->read(key);
+  }
+  std::optional<std::string> token = jwtCache_;
+  co_return token;
 }
 
 QCoro::Task<void> OpenSubtitlesStorage::saveJwt(const std::string& token) {
@@ -33,7 +36,8 @@ QCoro::Task<void> OpenSubtitlesStorage::clearJwt() {
 
 QCoro::Task<std::optional<std::string>> OpenSubtitlesStorage::getUsername() {
   if (!usernameCache_) usernameCache_ = prefs_->get(kUsernameKey);
-  co_return usernameCache_;
+  std::optional<std::string> name = usernameCache_;
+  co_return name;
 }
 
 QCoro::Task<void> OpenSubtitlesStorage::saveUsername(const std::string& name) {
