@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace ombrix {
@@ -13,6 +14,13 @@ class Field {
   Field() = default;
   Field(T value) : present_(true), value_(std::move(value)) {}  // NOLINT: implicit on purpose
   Field(std::nullopt_t) : present_(true) {}                     // NOLINT: present null
+  // A present value from anything T is built from ("text" for Field<std::string>).
+  template <typename U,
+            typename = std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                        !std::is_same_v<std::decay_t<U>, T> &&
+                                        !std::is_same_v<std::decay_t<U>, Field> &&
+                                        !std::is_same_v<std::decay_t<U>, std::nullopt_t>>>
+  Field(U&& value) : present_(true), value_(T(std::forward<U>(value))) {}  // NOLINT
   // A present value or a present null, from a nullable value.
   static Field of(std::optional<T> value) {
     Field f;

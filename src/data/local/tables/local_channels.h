@@ -1,16 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "core/field.h"
 #include "core/time/date_time.h"
+#include "data/local/db/table.h"
 
 namespace ombrix {
 
-// One catalogue item (live channel, film, series or M3U episode) of one source,
-// as stored in `local_channels`. Date-times are local values of whole seconds.
+// One catalogue item (live channel, film, series or M3U episode) of one source. Stored in `local_channels`; date-times are local values of whole seconds.
 struct LocalChannel {
   std::string id;
   std::string sourceId;
@@ -52,7 +55,7 @@ struct LocalChannel {
   friend bool operator==(const LocalChannel&, const LocalChannel&) = default;
 };
 
-// The shape of an insert or update of `local_channels`: absent fields are not written.
+// An insert or update of `local_channels`: absent fields are not written.
 struct LocalChannelsCompanion {
   Field<std::string> id;
   Field<std::string> sourceId;
@@ -92,11 +95,8 @@ struct LocalChannelsCompanion {
   Field<std::string> contentHash;
   Field<int64_t> rowid;
 
-  // The seven required values present; everything else absent (column defaults apply).
-  static LocalChannelsCompanion insert(std::string id, std::string sourceId,
-                                       std::string sourceLocalRef, std::string type,
-                                       std::string rawName, std::string cleanedName,
-                                       int64_t sourceOrder) {
+  // The required values present; every other field absent (column defaults apply).
+  static LocalChannelsCompanion insert(std::string id, std::string sourceId, std::string sourceLocalRef, std::string type, std::string rawName, std::string cleanedName, int64_t sourceOrder) {
     LocalChannelsCompanion c;
     c.id = std::move(id);
     c.sourceId = std::move(sourceId);
@@ -111,4 +111,59 @@ struct LocalChannelsCompanion {
   friend bool operator==(const LocalChannelsCompanion&, const LocalChannelsCompanion&) = default;
 };
 
+// The description of `local_channels`.
+inline constexpr auto localChannelsTable = db::tableSpec<LocalChannel, LocalChannelsCompanion>(
+    "local_channels", "LocalChannel", "LocalChannelsCompanion",
+    std::make_tuple(
+        db::column("id", "id", &LocalChannel::id, &LocalChannelsCompanion::id),
+        db::column("source_id", "sourceId", &LocalChannel::sourceId, &LocalChannelsCompanion::sourceId),
+        db::column("source_local_ref", "sourceLocalRef", &LocalChannel::sourceLocalRef, &LocalChannelsCompanion::sourceLocalRef),
+        db::column("xtream_id", "xtreamId", &LocalChannel::xtreamId, &LocalChannelsCompanion::xtreamId),
+        db::column("type", "type", &LocalChannel::type, &LocalChannelsCompanion::type),
+        db::column("raw_name", "rawName", &LocalChannel::rawName, &LocalChannelsCompanion::rawName),
+        db::column("cleaned_name", "cleanedName", &LocalChannel::cleanedName, &LocalChannelsCompanion::cleanedName),
+        db::column("search_name", "searchName", &LocalChannel::searchName, &LocalChannelsCompanion::searchName),
+        db::column("live_group_key", "liveGroupKey", &LocalChannel::liveGroupKey, &LocalChannelsCompanion::liveGroupKey),
+        db::column("year", "year", &LocalChannel::year, &LocalChannelsCompanion::year),
+        db::column("quality", "quality", &LocalChannel::quality, &LocalChannelsCompanion::quality, "''"),
+        db::column("source_poster_url", "sourcePosterUrl", &LocalChannel::sourcePosterUrl, &LocalChannelsCompanion::sourcePosterUrl),
+        db::column("source_rating", "sourceRating", &LocalChannel::sourceRating, &LocalChannelsCompanion::sourceRating),
+        db::column("tmdb_id", "tmdbId", &LocalChannel::tmdbId, &LocalChannelsCompanion::tmdbId),
+        db::column("tmdb_validated_at", "tmdbValidatedAt", &LocalChannel::tmdbValidatedAt, &LocalChannelsCompanion::tmdbValidatedAt),
+        db::column("source_order", "sourceOrder", &LocalChannel::sourceOrder, &LocalChannelsCompanion::sourceOrder),
+        db::column("tvg_id", "tvgId", &LocalChannel::tvgId, &LocalChannelsCompanion::tvgId),
+        db::column("stream_url", "streamUrl", &LocalChannel::streamUrl, &LocalChannelsCompanion::streamUrl),
+        db::column("container_extension", "containerExtension", &LocalChannel::containerExtension, &LocalChannelsCompanion::containerExtension),
+        db::column("tv_archive", "tvArchive", &LocalChannel::tvArchive, &LocalChannelsCompanion::tvArchive, "0", "CHECK (\"tv_archive\" IN (0, 1))"),
+        db::column("tv_archive_duration", "tvArchiveDuration", &LocalChannel::tvArchiveDuration, &LocalChannelsCompanion::tvArchiveDuration, "0"),
+        db::column("added_at", "addedAt", &LocalChannel::addedAt, &LocalChannelsCompanion::addedAt),
+        db::column("tmdb_certification_age", "tmdbCertificationAge", &LocalChannel::tmdbCertificationAge, &LocalChannelsCompanion::tmdbCertificationAge),
+        db::column("tmdb_is_kids_safe", "tmdbIsKidsSafe", &LocalChannel::tmdbIsKidsSafe, &LocalChannelsCompanion::tmdbIsKidsSafe, "", "CHECK (\"tmdb_is_kids_safe\" IN (0, 1))"),
+        db::column("tmdb_genres", "tmdbGenres", &LocalChannel::tmdbGenres, &LocalChannelsCompanion::tmdbGenres),
+        db::column("tmdb_popularity", "tmdbPopularity", &LocalChannel::tmdbPopularity, &LocalChannelsCompanion::tmdbPopularity),
+        db::column("tmdb_rating", "tmdbRating", &LocalChannel::tmdbRating, &LocalChannelsCompanion::tmdbRating),
+        db::column("tmdb_vote_count", "tmdbVoteCount", &LocalChannel::tmdbVoteCount, &LocalChannelsCompanion::tmdbVoteCount),
+        db::column("tmdb_release_date", "tmdbReleaseDate", &LocalChannel::tmdbReleaseDate, &LocalChannelsCompanion::tmdbReleaseDate),
+        db::column("tmdb_title", "tmdbTitle", &LocalChannel::tmdbTitle, &LocalChannelsCompanion::tmdbTitle),
+        db::column("tmdb_sort_hydrated_at", "tmdbSortHydratedAt", &LocalChannel::tmdbSortHydratedAt, &LocalChannelsCompanion::tmdbSortHydratedAt),
+        db::column("user_rename", "userRename", &LocalChannel::userRename, &LocalChannelsCompanion::userRename),
+        db::column("is_hidden", "isHidden", &LocalChannel::isHidden, &LocalChannelsCompanion::isHidden, "0", "CHECK (\"is_hidden\" IN (0, 1))"),
+        db::column("created_at", "createdAt", &LocalChannel::createdAt, &LocalChannelsCompanion::createdAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"),
+        db::column("updated_at", "updatedAt", &LocalChannel::updatedAt, &LocalChannelsCompanion::updatedAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"),
+        db::column("content_hash", "contentHash", &LocalChannel::contentHash, &LocalChannelsCompanion::contentHash)),
+    std::array<std::string_view, 1>{"id"},
+    std::array<std::string_view, 1>{"UNIQUE (source_id, type, source_local_ref)"});
+using LocalChannelsTable = std::decay_t<decltype(localChannelsTable)>;
+
 }  // namespace ombrix
+
+namespace ombrix::db {
+template <>
+struct TableFor<LocalChannel> {
+  static constexpr const auto& spec = localChannelsTable;
+};
+template <>
+struct TableFor<LocalChannelsCompanion> {
+  static constexpr const auto& spec = localChannelsTable;
+};
+}  // namespace ombrix::db

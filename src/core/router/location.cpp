@@ -1,0 +1,105 @@
+#include "core/router/location.h"
+
+namespace ombrix {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decode(std::string_view text, bool plusIsSpace) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      const int hi = hexValue(text[i + 1]);
+      const int lo = hexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string percentDecodePathSegment(std::string_view segment) { return decode(segment, false); }
+
+std::string percentDecodeQueryComponent(std::string_view text) { return decode(text, true); }
+
+std::string percentEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+Location Location::parse(std::string_view text) {
+  Location loc;
+  if (auto hash = text.find('#'); hash != std::string_view::npos) text = text.substr(0, hash);
+  const auto q = text.find('?');
+  const std::string_view pathPart = text.substr(0, q);
+  loc.path = pathPart.empty() ? std::string(1, '/') : std::string(pathPart);
+  if (q != std::string_view::npos) {
+    loc.queryText = std::string(text.substr(q + 1));
+    std::string_view rest = text.substr(q + 1);
+    while (!rest.empty()) {
+      const auto amp = rest.find('&');
+      std::string_view pair = rest.substr(0, amp);
+      if (!pair.empty()) {
+        const auto eq = pair.find('=');
+        std::string key = percentDecodeQueryComponent(pair.substr(0, eq));
+        std::string value = eq == std::string_view::npos
+                                ? std::string()
+                                : percentDecodeQueryComponent(pair.substr(eq + 1));
+        loc.query.emplace_back(std::move(key), std::move(value));
+      }
+      if (amp == std::string_view::npos) break;
+      rest = rest.substr(amp + 1);
+    }
+  }
+  return loc;
+}
+
+std::vector<std::string> Location::segments() const {
+  std::vector<std::string> out;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const auto slash = rest.find('/');
+    std::string_view seg = rest.substr(0, slash);
+    if (!seg.empty()) out.push_back(percentDecodePathSegment(seg));
+    if (slash == std::string_view::npos) break;
+    rest = rest.substr(slash + 1);
+  }
+  return out;
+}
+
+std::optional<std::string> Location::queryValue(std::string_view key) const {
+  for (const auto& [k, v] : query) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+std::string Location::toString() const { return queryText.empty() ? path : path + "?" + queryText; }
+
+}  // namespace ombrix

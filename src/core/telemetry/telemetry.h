@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+// The crash reporter as the rest of the program sees it. Every call returns at
+// once, never fails, and may be made from any thread.
+class Telemetry {
+ public:
+  using Data = std::map<std::string, std::string>;
+  using Contexts = std::map<std::string, Data>;
+
+  virtual ~Telemetry() = default;
+
+  // A breadcrumb at level info, stamped with the current time in UTC.
+  virtual void breadcrumb(const std::string& category, const std::string& message,
+                          const Data& data = {}) = 0;
+  // Reports `error` (its text and type); a hint is attached as the entry "note".
+  virtual void captureException(const std::string& errorText, const std::string& stackTrace,
+                                const std::optional<std::string>& hint = std::nullopt,
+                                const Data& tags = {}, const Contexts& contexts = {}) = 0;
+
+  // The process-wide reporter that does nothing; used until a real one is set up.
+  static Telemetry& none();
+};
+
+// Keeps every call in memory; for tests.
+class RecordingTelemetry final : public Telemetry {
+ public:
+  struct Breadcrumb {
+    std::string category;
+    std::string message;
+    Data data;
+  };
+  struct CapturedException {
+    std::string errorText;
+    std::optional<std::string> hint;
+    Data tags;
+    Contexts contexts;
+  };
+
+  void breadcrumb(const std::string& category, const std::string& message,
+                  const Data& data = {}) override;
+  void captureException(const std::string& errorText, const std::string& stackTrace,
+                        const std::optional<std::string>& hint = std::nullopt,
+                        const Data& tags = {}, const Contexts& contexts = {}) override;
+
+  std::vector<Breadcrumb> breadcrumbs() const;
+  std::vector<CapturedException> exceptions() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Breadcrumb> breadcrumbs_;
+  std::vector<CapturedException> exceptions_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,88 @@
+#include "data/local/app_database.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <sqlite3.h>
+
+#include "core/telemetry/telemetry.h"
+#include "data/local/schema_migrations.h"
+
+namespace ombrix {
+
+namespace {
+
+// SQLite's temporary directory is process-wide and may not change while
+// connections use it, so it is set once, before the first connection opens.
+void setSqliteTemporaryDirectory(const std::filesystem::path& dir) {
+  static std::mutex mutex;
+  static bool done = false;
+  std::lock_guard lock(mutex);
+  if (done || dir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  sqlite3_temp_directory = sqlite3_mprintf("%s", dir.c_str());
+  done = true;
+}
+
+db::DatabaseOptions connectionOptions(const AppDatabaseOptions& options,
+                                      const std::filesystem::path& file) {
+  db::DatabaseOptions out;
+  out.path = file.string();
+  out.readers = 2;
+  const PragmaOptions pragmas = options.pragmas;
+  const auto tempDir = options.temporaryDirectory;
+  const auto documents = options.documentsDirectory;
+  out.setup = [pragmas](db::Connection& c) {
+    applyPragmasWith(c, pragmas);
+  };
+  Telemetry* telemetry = options.telemetry ? options.telemetry : &Telemetry::none();
+  out.migrate = [telemetry](db::Connection& c) { SchemaMigrations(c, *telemetry).run(); };
+  out.beforeOpen = [tempDir, documents] {
+    setSqliteTemporaryDirectory(tempDir);
+    std::filesystem::create_directories(documents);
+  };
+  return out;
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase(AppDatabaseOptions options)
+    : db::Database(connectionOptions(options, options.documentsDirectory / kLocalDatabaseFileName)),
+      file_(options.documentsDirectory / kLocalDatabaseFileName) {}
+
+AppDatabase::~AppDatabase() = default;
+
+QCoro::Task<void> AppDatabase::analyzeTables() {
+  return write([](db::Connection& c) { c.executeScript("PRAGMA optimize"); });
+}
+QCoro::Task<void> AppDatabase::vacuum() {
+  return write([](db::Connection& c) { c.executeScript("VACUUM"); });
+}
+QCoro::Task<void> AppDatabase::incrementalVacuum() {
+  return write([](db::Connection& c) { c.executeScript("PRAGMA incremental_vacuum(1000)"); });
+}
+
+QCoro::Task<void> AppDatabase::dropFts5() {
+  return write([](db::Connection& c) { SchemaMigrations::dropFts5(c); });
+}
+
+QCoro::Task<void> AppDatabase::recreateFts5() {
+  return write([](db::Connection& c) { SchemaMigrations::createFts5(c); });
+}
+
+int64_t AppDatabase::epgSourceGeneration(const std::string& sourceId) const {
+  auto it = epgSourceGenerations_.find(sourceId);
+  return it == epgSourceGenerations_.end() ? 0 : it->second;
+}
+
+void AppDatabase::revokeEpgSource(const std::string& sourceId) {
+  epgSourceGenerations_[sourceId] = epgSourceGeneration(sourceId) + 1;
+}
+
+void AppDatabase::revokeEpgRefreshes() {
+  ++epgRefreshGeneration_;
+  epgSourceGenerations_.clear();
+}
+
+}  // namespace ombrix

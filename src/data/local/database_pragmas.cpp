@@ -1,0 +1,42 @@
+#include "data/local/database_pragmas.h"
+
+#include <string>
+#include <thread>
+
+#include "data/local/db/connection.h"
+#include "data/local/db/sqlite_error.h"
+
+namespace ombrix {
+
+namespace {
+constexpr int kSqliteBusy = 5;
+
+void switchToWal(db::Connection& connection, const PragmaOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  for (;;) {
+    try {
+      // The statement returns the new mode as a row; select reads it to completion.
+      connection.select("PRAGMA journal_mode = WAL");
+      return;
+    } catch (const db::SqliteException& e) {
+      const auto elapsed = std::chrono::steady_clock::now() - started;
+      if (e.primaryCode() != kSqliteBusy || elapsed >= options.walRetryLimit) throw;
+      std::this_thread::sleep_for(options.walRetryPeriod);
+    }
+  }
+}
+}  // namespace
+
+void applyPragmasWith(db::Connection& connection, const PragmaOptions& options) {
+  switchToWal(connection, options);
+  connection.executeScript("PRAGMA busy_timeout = 8000");
+  connection.executeScript("PRAGMA synchronous = NORMAL");
+  connection.executeScript("PRAGMA cache_size = -" + std::to_string(options.cacheKib));
+  connection.executeScript("PRAGMA mmap_size = " + std::to_string(options.mmapBytes));
+  connection.executeScript(std::string("PRAGMA temp_store = ") +
+                           (options.tempStoreInMemory ? "MEMORY" : "DEFAULT"));
+  connection.executeScript("PRAGMA foreign_keys = ON");
+  connection.executeScript("PRAGMA recursive_triggers = ON");
+}
+
+}  // namespace ombrix

@@ -1,0 +1,162 @@
+#include "data/local/db/database.h"
+
+#include <algorithm>
+
+#include "data/local/db/query_stream.h"
+
+Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
+
+namespace ombrix::db {
+
+QCoro::Task<ResultSet> Transaction::select(std::string sql, SqlArgs args) {
+  std::function<ResultSet(Connection&)> job = [sql = std::move(sql),
+                                               args = std::move(args)](Connection& c) {
+    return c.select(sql, args);
+  };
+  co_return co_await db_.onWorker<ResultSet>(db_.writer(), std::move(job));
+}
+
+QCoro::Task<int64_t> Transaction::execute(std::string sql, SqlArgs args, TableSet updates) {
+  declareUpdates(updates);
+  std::function<int64_t(Connection&)> job = [sql = std::move(sql),
+                                             args = std::move(args)](Connection& c) {
+    return c.execute(sql, args);
+  };
+  co_return co_await db_.onWorker<int64_t>(db_.writer(), std::move(job));
+}
+
+void Transaction::declareUpdates(const TableSet& tables) {
+  for (const auto& t : tables) {
+    if (std::find(updates_.begin(), updates_.end(), t) == updates_.end()) updates_.push_back(t);
+  }
+}
+
+Database::Database(DatabaseOptions options)
+    : options_(std::move(options)), anchor_(std::make_unique<QObject>()) {}
+
+Database::~Database() { closeNow(); }
+
+void Database::ensureStarted() {
+  if (closed_) throw StateError("the database is closed");
+  if (writer_) return;
+  writerReady_ = std::make_shared<std::promise<void>>();
+  std::shared_future<void> ready = writerReady_->get_future().share();
+  auto readyPromise = writerReady_;
+  const auto options = options_;
+  writer_ = std::make_unique<Worker>("db-writer", [options, readyPromise] {
+    try {
+      if (options.beforeOpen) options.beforeOpen();
+      auto c = std::make_unique<Connection>(options.path);
+      if (options.setup) options.setup(*c);
+      if (options.migrate) options.migrate(*c);
+      readyPromise->set_value();
+      return c;
+    } catch (...) {
+      readyPromise->set_exception(std::current_exception());
+      throw;
+    }
+  });
+  for (int i = 0; i < options_.readers; ++i) {
+    readers_.push_back(std::make_unique<Worker>(
+        "db-reader-" + std::to_string(i), [options, ready] {
+          ready.get();  // readers open only after the writer has set up the schema
+          auto c = std::make_unique<Connection>(options.path);
+          if (options.setup) options.setup(*c);
+          return c;
+        }));
+  }
+}
+
+Worker& Database::writer() {
+  ensureStarted();
+  return *writer_;
+}
+
+Worker& Database::reader() {
+  ensureStarted();
+  if (readers_.empty()) return *writer_;
+  // The reader with the shorter queue; ties alternate.
+  size_t best = nextReader_++ % readers_.size();
+  for (size_t i = 0; i < readers_.size(); ++i) {
+    if (readers_[i]->pending() < readers_[best]->pending()) best = i;
+  }
+  return *readers_[best];
+}
+
+QCoro::Task<void> Database::waitForWriterTurn() {
+  if (!transactionLock_.isLocked()) co_return;
+  auto release = co_await transactionLock_.acquire();
+  release();
+}
+
+QCoro::Task<ResultSet> Database::select(std::string sql, SqlArgs args) {
+  const bool returning = sql.find("RETURNING") != std::string::npos;
+  std::function<ResultSet(Connection&)> fn = [sql = std::move(sql),
+                                              args = std::move(args)](Connection& c) {
+    return c.select(sql, args);
+  };
+  if (returning) {
+    co_await waitForWriterTurn();
+    co_return co_await onWorker<ResultSet>(writer(), std::move(fn));
+  }
+  co_return co_await onWorker<ResultSet>(reader(), std::move(fn));
+}
+
+QCoro::Task<int64_t> Database::execute(std::string sql, SqlArgs args, TableSet updates) {
+  co_await waitForWriterTurn();
+  std::function<int64_t(Connection&)> job = [sql = std::move(sql),
+                                             args = std::move(args)](Connection& c) {
+    return c.execute(sql, args);
+  };
+  const int64_t changed = co_await onWorker<int64_t>(writer(), std::move(job));
+  notifyUpdates(updates);
+  co_return changed;
+}
+
+std::shared_ptr<QueryStream> Database::watch(std::string sql, SqlArgs args, TableSet tables) {
+  auto stream = std::make_shared<QueryStream>(*this, std::move(sql), std::move(args),
+                                              std::move(tables));
+  std::erase_if(streams_, [](const auto& w) { return w.expired(); });
+  streams_.push_back(stream);
+  return stream;
+}
+
+void Database::notifyUpdates(const TableSet& tables) {
+  if (tables.empty()) return;
+  for (const auto& weak : streams_) {
+    auto stream = weak.lock();
+    if (!stream) continue;
+    const bool hit = std::any_of(tables.begin(), tables.end(), [&](const std::string& t) {
+      return std::find(stream->tables().begin(), stream->tables().end(), t) !=
+             stream->tables().end();
+    });
+    if (hit) stream->invalidate();
+  }
+}
+
+QCoro::Task<void> Database::close() {
+  if (closed_) co_return;
+  if (writer_) {
+    // Let every queued write finish before the workers stop.
+    co_await waitForWriterTurn();
+    try {
+      std::function<void(Connection&)> flush = [](Connection&) {};
+      co_await onWorker<void>(*writer_, std::move(flush));
+    } catch (...) {
+      // an opening failure: nothing to flush
+    }
+  }
+  closeNow();
+}
+
+void Database::closeNow() {
+  if (closed_) return;
+  closed_ = true;
+  for (const auto& weak : streams_) {
+    if (auto s = weak.lock()) s->detachFromDatabase();
+  }
+  readers_.clear();  // joins: queued reads run first
+  writer_.reset();
+}
+
+}  // namespace ombrix::db

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace ombrix {
+
+class Telemetry;
+namespace db {
+class Connection;
+}
+
+// The schema version this build writes and expects (SQLite's user_version).
+inline constexpr int kSchemaVersion = 37;
+
+// Brings the file behind the writer connection to the current schema: creation
+// of a new file, the upgrade ladder of an older one, the before-open checks and
+// the version stamp. Runs synchronously on the writer's worker thread before
+// any other statement. The version is written only after every step succeeded,
+// so a failed upgrade is repeated from the old version at the next opening.
+class SchemaMigrations {
+ public:
+  SchemaMigrations(db::Connection& connection, Telemetry& telemetry);
+
+  // The whole opening sequence.
+  void run();
+
+  void onCreate();
+  void onUpgrade(int from);
+  void beforeOpen();
+
+  // Column names of a table ("PRAGMA table_info"); empty when it does not exist.
+  std::set<std::string> columnNames(const std::string& table);
+
+  // The full-text index over item names and its three triggers.
+  static void createFts5(db::Connection& connection);
+  static void dropFts5(db::Connection& connection);
+  static void createFts5Triggers(db::Connection& connection);
+  static void dropFts5Triggers(db::Connection& connection);
+
+ private:
+  template <typename Action>
+  void runDatabasePhase(const std::string& phase, Action action);
+  void exec(const std::string& sql);
+  void createAllTables();
+  void createV10Indexes();
+  void createV10ChannelIndexes();
+  void createV12Indexes();
+  void createV15Indexes();
+  void createV31Indexes();
+  void wipeLegacyTables();
+  void rebuildLocalChannels();
+
+  db::Connection& connection_;
+  Telemetry& telemetry_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "data/local/db/query_stream.h"
+#include "data/local/db/sqlite_error.h"
+#include "local_db_test_support.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+
+int64_t countMeta(AppDatabase& db) {
+  return await(db.select("SELECT count(*) FROM local_app_meta"))[0][0].asInt();
+}
+
+TEST(DatabaseLayer, ReadersSeeOnlyCommittedStateWhileATransactionRuns) {
+  test::LocalDbFixture f;
+  auto db = f.open();
+  std::vector<int64_t> seenInside;
+  std::vector<int64_t> seenByReaders;
+  auto action = [&](db::Transaction& tx) -> QCoro::Task<void> {
+    co_await tx.execute("INSERT INTO local_app_meta (key, value) VALUES ('a', '1')");
+    db::ResultSet inside = co_await tx.select("SELECT count(*) FROM local_app_meta");
+    seenInside.push_back(inside[0][0].asInt());
+    db::ResultSet outside = co_await db->select("SELECT count(*) FROM local_app_meta");
+    seenByReaders.push_back(outside[0][0].asInt());
+  };
+  await(db->transaction(action));
+  EXPECT_EQ(seenInside, std::vector<int64_t>{1});
+  EXPECT_EQ(seenByReaders, std::vector<int64_t>{0});
+  EXPECT_EQ(countMeta(*db), 1);
+  await(db->close());
+}
+
+TEST(DatabaseLayer, FailedTransactionRollsBackAndWritesIssuedMeanwhileRunAfterIt) {
+  test::LocalDbFixture f;
+  auto db = f.open();
+  QCoro::Task<int64_t> laterWrite;
+  auto action = [&](db::Transaction& tx) -> QCoro::Task<void> {
+    co_await tx.execute("INSERT INTO local_app_meta (key, value) VALUES ('tx', '1')");
+    // Issued during the transaction: must neither join it nor be rolled back.
+    laterWrite = db->execute("INSERT INTO local_app_meta (key, value) VALUES ('later', '1')");
+    co_await tx.execute("INSERT INTO local_app_meta (key, value) VALUES ('tx', '2')");  // PK clash
+  };
+  EXPECT_THROW(await(db->transaction(action)), db::SqliteException);
+  EXPECT_EQ(await(std::move(laterWrite)), 1);
+  auto rows = await(db->localAppMeta().select());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].key, "later");
+  await(db->close());
+}
+
+TEST(DatabaseLayer, BatchRunsInOneTransactionAndRollsBackOnFailure) {
+  test::LocalDbFixture f;
+  auto db = f.open();
+  EXPECT_THROW(await(db->batch([](db::Connection& c) {
+                 c.execute("INSERT INTO local_app_meta (key) VALUES ('x')");
+                 c.execute("INSERT INTO local_app_meta (key) VALUES ('x')");
+               })),
+               db::SqliteException);
+  EXPECT_EQ(countMeta(*db), 0);
+  // Work tables of the writer: TEMP tables stay with the writer connection.
+  await(db->batch([](db::Connection& c) {
+    c.executeScript("CREATE TEMP TABLE IF NOT EXISTS staging(id TEXT)");
+    c.execute("INSERT INTO staging VALUES ('k')");
+    c.execute("INSERT INTO local_app_meta (key) SELECT id FROM staging");
+  }));
+  EXPECT_EQ(countMeta(*db), 1);
+  auto returned = await(db->select(
+      "INSERT INTO local_app_meta (key, value) VALUES ('r', 'v') RETURNING key"));
+  EXPECT_EQ(returned[0][0].asText(), "r");
+  await(db->close());
+}
+
+TEST(DatabaseLayer, StreamsReEmitAfterTypedWritesToTheirTables) {
+  test::LocalDbFixture f;
+  auto db = f.open();
+  auto stream = db->localAppMeta().watch({}, {}, "key");
+  std::vector<size_t> sizes;
+  auto sub = stream->listen([&](const db::ResultSet& rs) { sizes.push_back(rs.size()); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() == 1; }));
+  EXPECT_EQ(sizes.back(), 0u);
+
+  LocalAppMetaCompanion a;
+  a.key = "a";
+  await(db->localAppMeta().insert(a));
+  ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() == 2; }));
+  EXPECT_EQ(sizes.back(), 1u);
+
+  // Raw statements and writes to other tables notify nothing.
+  await(db->execute("INSERT INTO local_app_meta (key) VALUES ('raw')"));
+  await(db->localCategories().insert(LocalCategoriesCompanion::insert("c", "s", "n", "live")));
+  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(sizes.size(), 2u);
+
+  sub.cancel();
+  LocalAppMetaCompanion b;
+  b.key = "b";
+  await(db->localAppMeta().insert(b));
+  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(sizes.size(), 2u);
+  await(db->close());
+}
+
+TEST(DatabaseLayer, BulkInsertAllUsesOneTransaction) {
+  test::LocalDbFixture f;
+  auto db = f.open();
+  std::vector<LocalChannelsCompanion> items;
+  for (int i = 0; i < 2000; ++i) {
+    auto c = LocalChannelsCompanion::insert("id" + std::to_string(i), "s", std::to_string(i),
+                                            "movie", "Raw", "Clean", i);
+    c.searchName = "name " + std::to_string(i);
+    items.push_back(std::move(c));
+  }
+  items.push_back(items.front());  // a duplicate: the whole batch fails
+  EXPECT_THROW(await(db->localChannels().insertAll(items)), db::SqliteException);
+  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_channels"))[0][0].asInt(), 0);
+  items.pop_back();
+  await(db->localChannels().insertAll(std::move(items)));
+  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_channels_fts"))[0][0].asInt(), 2000);
+  await(db->close());
+}
+
+}  // namespace
+}  // namespace ombrix

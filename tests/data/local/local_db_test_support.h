@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/telemetry/telemetry.h"
+#include "data/local/app_database.h"
+#include "data/local/db/connection.h"
+#include "support/test_support.h"
+
+namespace ombrix::test {
+
+// A database in a fresh folder; `open()` makes a new AppDatabase over the same file.
+class LocalDbFixture {
+ public:
+  std::unique_ptr<AppDatabase> open(PragmaOptions pragmas = {}) {
+    AppDatabaseOptions o;
+    o.documentsDirectory = dir.path() / "data";
+    o.temporaryDirectory = dir.path() / "tmp";
+    o.telemetry = &telemetry;
+    o.pragmas = pragmas;
+    return std::make_unique<AppDatabase>(o);
+  }
+  // Opens, runs one statement (which opens the file) and closes.
+  void openOnce() {
+    auto db = open();
+    await(db->select("SELECT 1"));
+    await(db->close());
+  }
+  std::string file() const { return (dir.path() / "data" / kLocalDatabaseFileName).string(); }
+  // A plain connection for preparing fixtures and checking the file.
+  std::unique_ptr<db::Connection> raw() {
+    std::filesystem::create_directories(dir.path() / "data");
+    return std::make_unique<db::Connection>(file());
+  }
+  int64_t scalar(const std::string& sql) { return raw()->select(sql)[0][0].asInt(); }
+  std::set<std::string> names(const std::string& type) {
+    auto rs = raw()->select("SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE "
+                            "'sqlite_%' ORDER BY name",
+                            std::vector<db::SqlValue>{type});
+    std::set<std::string> out;
+    for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());
+    return out;
+  }
+  std::set<std::string> columns(const std::string& table) {
+    auto rs = raw()->select("SELECT name FROM pragma_table_info(?1)",
+                            std::vector<db::SqlValue>{table});
+    std::set<std::string> out;
+    for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());
+    return out;
+  }
+
+  TempDir dir;
+  RecordingTelemetry telemetry;
+};
+
+}  // namespace ombrix::test
