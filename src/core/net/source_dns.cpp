@@ -151,6 +151,7 @@ class SourceIpv6FallbackInterceptor final : public http::HttpInterceptor {
       http::HttpResponse response = co_await client.send(again);
       if (response.status >= 200 && response.status <= 299) out = std::move(response);
     } catch (const std::exception&) {
+      // A failed repeat leaves the first outcome in place.
     }
     co_return out;
   }

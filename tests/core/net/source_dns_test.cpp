@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "core/errors.h"
 #include "core/http/http_client.h"
 #include "core/net/dns_over_https.h"
 #include "core/net/source_dns.h"
@@ -160,12 +161,14 @@ struct Routing {
     SourceDnsHttpOverrides o;
     o.systemLookup = [this](std::string host) -> QCoro::Task<std::vector<std::string>> {
       asked.push_back("system:" + host);
-      co_return system;
+      std::vector<std::string> copy = system;
+      co_return copy;
     };
     o.lookup = [this](DiagnosticDnsResolver r, std::string host)
         -> QCoro::Task<std::vector<std::string>> {
       asked.push_back(std::string(toString(r)) + ":" + host);
-      co_return resolver;
+      std::vector<std::string> copy = resolver;
+      co_return copy;
     };
     SourceDnsHttpOverrides::install(std::make_shared<const SourceDnsHttpOverrides>(o));
   }

@@ -24,7 +24,8 @@ struct Fixture {
         auto awaiter = waitFor(g);
         co_await awaiter;
       }
-      co_return bytes;
+      std::string copy = bytes;
+      co_return copy;
     };
   }
   std::string fetch(const std::string& source, bool force = false) {

@@ -22,17 +22,17 @@ void writeAll(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-struct Run {
+struct TransferRun {
   std::optional<TransferFailure> failure;
   std::vector<int> waitsSeconds;  // fake-clock seconds waited before each retry
   std::vector<std::string> log;
 };
 
-Run download(TestHttpServer& server, const std::filesystem::path& file, TransferPolicy policy,
+TransferRun download(TestHttpServer& server, const std::filesystem::path& file, TransferPolicy policy,
              std::string path = "/file", bool requireMedia = false,
              std::optional<CancelToken> token = std::nullopt) {
   FakeClock clock;
-  Run run;
+  TransferRun run;
   TransferClient client(nullptr, clock, [&run](const std::string& line) { run.log.push_back(line); });
   bool done = false;
   auto body = [&]() -> QCoro::Task<void> {
@@ -69,7 +69,7 @@ TEST(TransferClient, ResumesWithRangeAndIfRange) {
   const auto file = dir / "film.mkv";
   writeAll(file, body.all().substr(0, 1000));
   writeAll(TransferClient::sideFile(file), R"({"etag":"\"v1\""})");
-  const Run run = download(server, file, TransferPolicy::forDownloads("browser", {}));
+  const TransferRun run = download(server, file, TransferPolicy::forDownloads("browser", {}));
   EXPECT_FALSE(run.failure);
   EXPECT_EQ(readAll(file), body.all());
   EXPECT_FALSE(std::filesystem::exists(TransferClient::sideFile(file)));
@@ -104,7 +104,7 @@ TEST(TransferClient, RangeAnswersByStatus) {
     TestHttpServer server;
     server.on("GET", "/file", Reply::text("abc", 206).header("Content-Range", "bytes 999-1001/1002"));
     writeAll(file, std::string(1000, 'x'));
-    const Run run = download(server, file, TransferPolicy::forDownloads("browser", {}));
+    const TransferRun run = download(server, file, TransferPolicy::forDownloads("browser", {}));
     ASSERT_TRUE(run.failure);
     EXPECT_EQ(run.failure->kind(), TransferFailureKind::invalidResponse);
     EXPECT_EQ(run.failure->message(), "Invalid Content-Range for resumed transfer");
@@ -119,7 +119,7 @@ TEST(TransferClient, RangeAnswersByStatus) {
                                  Reply::text("whole")});
     writeAll(file, std::string(1000, 'x'));
     writeAll(TransferClient::sideFile(file), R"({"etag":"\"v1\""})");
-    const Run run = download(server, file, TransferPolicy::forDownloads("browser", {}));
+    const TransferRun run = download(server, file, TransferPolicy::forDownloads("browser", {}));
     EXPECT_FALSE(run.failure);
     EXPECT_EQ(readAll(file), "whole");
     EXPECT_EQ(server.requests()[1].header("Range"), "");
@@ -133,14 +133,14 @@ TEST(TransferClient, RetriesAfterRetryAfterOrGrowingDelay) {
     TestHttpServer server;
     server.on("GET", "/file", std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"),
                                                  Reply::text("ok")});
-    const Run run = download(server, dir / "a", policy);
+    const TransferRun run = download(server, dir / "a", policy);
     EXPECT_FALSE(run.failure);
     EXPECT_EQ(run.waitsSeconds, std::vector<int>{7});
   }
   {
     TestHttpServer server;
     server.on("GET", "/file", Reply::withStatus(503));
-    const Run run = download(server, dir / "b", policy);
+    const TransferRun run = download(server, dir / "b", policy);
     ASSERT_TRUE(run.failure);
     EXPECT_EQ(run.failure->kind(), TransferFailureKind::rejected);
     EXPECT_EQ(run.failure->status(), 503);
@@ -158,12 +158,12 @@ TEST(TransferClient, RefusesPlaylistsWhereMediaIsExpected) {
                                         "application/octet-stream"));
   server.on("GET", "/list.m3u8", Reply::bytes(BodySource::pattern(100), "video/mp2t"));
   server.on("GET", "/short", Reply::bytes(BodySource::text("#EX"), "video/mp2t"));
-  const Run hls = download(server, dir / "a", TransferPolicy::forDownloads("vlc", {}), "/file", true);
+  const TransferRun hls = download(server, dir / "a", TransferPolicy::forDownloads("vlc", {}), "/file", true);
   ASSERT_TRUE(hls.failure);
   EXPECT_EQ(hls.failure->kind(), TransferFailureKind::invalidResponse);
   EXPECT_EQ(hls.failure->message(), "The extension returned an HLS playlist");
   EXPECT_EQ(server.requests("/file").size(), 1u);
-  const Run path =
+  const TransferRun path =
       download(server, dir / "b", TransferPolicy::forDownloads("vlc", {}), "/list.m3u8", true);
   ASSERT_TRUE(path.failure);
   EXPECT_EQ(path.failure->message(), "The extension returned a playlist or a non-media response");
@@ -182,14 +182,14 @@ TEST(TransferClient, StallsAndCancellation) {
   TransferPolicy policy = TransferPolicy::forDownloads("browser", {});
   policy.stallTimeout = 300ms;
   policy.maxAttempts = 1;
-  const Run stalled = download(server, dir / "a", policy);
+  const TransferRun stalled = download(server, dir / "a", policy);
   ASSERT_TRUE(stalled.failure);
   EXPECT_EQ(stalled.failure->kind(), TransferFailureKind::stalled);
   EXPECT_EQ(stalled.failure->message(), "No bytes received before the stall deadline");
 
   CancelToken token;
   token.cancel("user");
-  const Run cancelled = download(server, dir / "b", policy, "/file", false, token);
+  const TransferRun cancelled = download(server, dir / "b", policy, "/file", false, token);
   ASSERT_TRUE(cancelled.failure);
   EXPECT_EQ(cancelled.failure->kind(), TransferFailureKind::cancelled);
   EXPECT_EQ(cancelled.failure->message(), "Transfer cancelled");
@@ -199,7 +199,7 @@ TEST(TransferClient, StallsAndCancellation) {
     r.dropAfter = 4000;
     return r;
   });
-  const Run cut = download(server, dir / "c", policy, "/cut");
+  const TransferRun cut = download(server, dir / "c", policy, "/cut");
   ASSERT_TRUE(cut.failure);
   EXPECT_EQ(cut.failure->kind(), TransferFailureKind::prematureClose);
 }

@@ -46,7 +46,7 @@ QCoro::Task<void> XtreamLiveFormats::save(std::string sourceId, XtreamFormatSet 
   std::string joined;
   for (const auto& f : formats) joined += (joined.empty() ? "" : ",") + f;
   std::string key = cacheKey(sourceId);
-  co_await storage_.put(key, joined);
+  co_await storage_.put(std::move(key), std::move(joined));
 }
 
 QCoro::Task<std::optional<XtreamFormatSet>> XtreamLiveFormats::forSource(std::string sourceId) {

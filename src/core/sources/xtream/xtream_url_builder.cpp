@@ -51,14 +51,17 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::getCredentials(
   if (auto it = cache_.find(key); it != cache_.end()) {
     const int64_t age = deps_.clock.now().microsecondsSinceEpoch() -
                         it->second.fetchedAt.microsecondsSinceEpoch();
-    if (age < kCredentialLifetimeMicros && (!refreshM3u || it->second.credentials.url.empty()))
-      co_return it->second.credentials;
+    if (age < kCredentialLifetimeMicros && (!refreshM3u || it->second.credentials.url.empty())) {
+      std::optional<XtreamCredentials> cached = it->second.credentials;
+      co_return cached;
+    }
   }
   if (auto it = inFlight_.find(key); it != inFlight_.end()) {
     std::shared_ptr<Pending> pending = it->second;
     auto awaiter = waitFor(pending->gate);
     co_await awaiter;
-    co_return pending->credentials;
+    std::optional<XtreamCredentials> shared = pending->credentials;
+    co_return shared;
   }
   co_return co_await fetchCredentials(key, profileId, sourceId);
 }
@@ -81,7 +84,8 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::fetchCredentials
   if (auto it = inFlight_.find(key); it != inFlight_.end() && it->second == pending)
     inFlight_.erase(it);
   pending->gate->open();
-  co_return pending->credentials;
+  std::optional<XtreamCredentials> result = pending->credentials;
+  co_return result;
 }
 
 QCoro::Task<std::string> XtreamUrlBuilder::liveFormat(std::string sourceId) {
@@ -90,7 +94,8 @@ QCoro::Task<std::string> XtreamUrlBuilder::liveFormat(std::string sourceId) {
     auto awaiter = waitFor(pending->gate);
     co_await awaiter;
     if (pending->error) std::rethrow_exception(pending->error);
-    co_return pending->format;
+    std::string shared = pending->format;
+    co_return shared;
   }
   auto pending = std::make_shared<Pending>();
   formatsInFlight_[sourceId] = pending;
@@ -107,7 +112,8 @@ QCoro::Task<std::string> XtreamUrlBuilder::liveFormat(std::string sourceId) {
   formatsInFlight_.erase(sourceId);
   pending->gate->open();
   if (pending->error) std::rethrow_exception(pending->error);
-  co_return pending->format;
+  std::string result = pending->format;
+  co_return result;
 }
 
 QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildUrl(LocalChannel row,

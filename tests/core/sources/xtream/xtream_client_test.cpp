@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/async/clock.h"
+#include "core/errors.h"
 #include "core/http/http_exception.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_error_texts.h"

@@ -18,7 +18,8 @@ class MemoryAppMeta : public AppMetaStorage {
   QCoro::Task<std::optional<std::string>> get(std::string key) override {
     auto it = rows.find(key);
     if (it == rows.end()) co_return std::nullopt;
-    co_return it->second;
+    std::optional<std::string> copy = it->second;
+    co_return copy;
   }
   QCoro::Task<void> put(std::string key, std::string value) override {
     rows[key] = value;
@@ -35,7 +36,8 @@ class FakeBackend : public XtreamCredentialsProvider {
     ++calls;
     co_await clock_.delay(10ms);
     if (fail) throw std::runtime_error("backend down");
-    co_return answer;
+    nlohmann::json copy = answer;
+    co_return copy;
   }
   int calls = 0;
   bool fail = false;
@@ -55,8 +57,11 @@ struct Fixture {
   std::optional<std::string> preferred;
   XtreamUrlBuilder builder{XtreamUrlBuilder::Dependencies{
       backend, meta,
-      [this](std::string) -> QCoro::Task<bool> { co_return hls; },
-      [this]() -> QCoro::Task<std::optional<std::string>> { co_return preferred; }, clock}};
+      [this](std::string) -> QCoro::Task<bool> { const bool value = hls; co_return value; },
+      [this]() -> QCoro::Task<std::optional<std::string>> {
+        std::optional<std::string> value = preferred;
+        co_return value;
+      }, clock}};
 
   template <typename T>
   T run(QCoro::Task<T>&& task) {
