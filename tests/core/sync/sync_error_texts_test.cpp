@@ -133,3 +133,24 @@ TEST(SyncErrorTexts, CredentialsAreRedactedInEveryForm) {
 
 }  // namespace
 }  // namespace ombrix
+
+#include "core/sync/sync_error_presentation.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_locale.h"
+#include "l10n/message_catalogue.h"
+
+namespace ombrix {
+namespace {
+
+TEST(SyncErrorPresentation, MapsStoredCodesToCatalogueTexts) {
+  const AppLocalizations l10n(MessageCatalogue::lookup(AppLocale::parse("en")));
+  const auto unauthorized = describeSyncError(std::string("provider_unauthorized"), l10n);
+  EXPECT_EQ(unauthorized.title.toStdString(), "Invalid credentials");
+  const auto other = describeSyncError(std::string("whatever"), l10n);
+  EXPECT_EQ(other.title.toStdString(), "Synchronization failed");
+  EXPECT_EQ(other.hint, describeSyncError(std::string("backend_internal"), l10n).hint);
+  EXPECT_EQ(describeSyncError(std::nullopt, l10n).title, other.title);
+}
+
+}  // namespace
+}  // namespace ombrix

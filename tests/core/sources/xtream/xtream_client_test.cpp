@@ -258,3 +258,49 @@ TEST(XtreamAccountInfo, FieldRules) {
 
 }  // namespace
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST(XtreamCatchup, ProbeJudgesMediaByStatusTypeAndBytes) {
+  test::TestHttpServer server;
+  server.on("GET", "/ts", test::Reply::text("xx", 206, "video/mp2t"));
+  server.on("GET", "/html", test::Reply::text("<html>", 200, "text/html"));
+  server.on("GET", "/sync", [](const test::RecordedRequest&) {
+    test::Reply r = test::Reply::bytes(test::BodySource::text(std::string(1, char(0x47)) + "abc"), "");
+    r.contentType = "";
+    return r;
+  });
+  server.on("GET", "/missing", test::Reply::withStatus(404));
+  EXPECT_TRUE(test::await(XtreamClient::probeCatchupURL(server.url("/ts"))));
+  EXPECT_FALSE(test::await(XtreamClient::probeCatchupURL(server.url("/html"))));
+  EXPECT_TRUE(test::await(XtreamClient::probeCatchupURL(server.url("/sync"))));
+  EXPECT_FALSE(test::await(XtreamClient::probeCatchupURL(server.url("/missing"))));
+  EXPECT_EQ(server.requests("/ts")[0].header("Range"), "bytes=0-1023");
+}
+
+TEST(XtreamCatchup, DetectionSkipsFutureListingsAndProbesThePanel) {
+  tools::XtreamPanel panel;
+  FakeClock clock(DateTime::fromSecondsSinceEpoch(1700000000).toLocal());
+  XtreamClient client(panel.baseUrl(), "demo", "demo", std::nullopt, clock);
+  const nlohmann::json listings = {
+      {{"start_timestamp", "1699990000"}, {"stop_timestamp", "1699993600"}},
+      {{"start_timestamp", "1800000000"}, {"stop_timestamp", "1800003600"}}};
+  EXPECT_EQ(test::await(client.detectCatchupURLMode("5", listings)), "xtream_path");
+  const auto seen = panel.server().requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].path.rfind("/timeshift/demo/demo/60/", 0), 0u);
+
+  // Only the streaming form answers: "streaming_php".
+  panel.fail("timeshift", test::Reply::withStatus(404));
+  panel.fail("timeshift", test::Reply::withStatus(404));
+  EXPECT_EQ(test::await(client.detectCatchupURLMode("5", listings)), "streaming_php");
+  // Nothing usable: no probe at all.
+  panel.server().clearRequests();
+  const nlohmann::json future = {{{"start_timestamp", "1800000000"}, {"stop_timestamp", "x"}}};
+  EXPECT_EQ(test::await(client.detectCatchupURLMode("5", future)), "xtream_path");
+  EXPECT_EQ(panel.server().requestCount(), 0u);
+}
+
+}  // namespace
+}  // namespace ombrix
