@@ -31,7 +31,8 @@ bool AsyncMutex::isLocked() const { return state_->locked; }
 
 QCoro::Task<AsyncMutex::Release> AsyncMutex::acquire() {
   auto state = state_;
-  co_await Awaiter{state};
+  Awaiter awaiter{state};  // named: GCC 12 destroys co_await temporaries twice
+  co_await awaiter;
   co_return Release(std::move(state));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/percent_encoding.h"
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -122,7 +123,8 @@ struct HttpRequest {
 
 // RFC 3986 percent-encoding of one query component (unreserved characters
 // stay, space becomes "%20").
-std::string percentEncode(std::string_view text);
+
+using ombrix::percentEncode;  // RFC 3986, shared with the router
 // "a=1&b=x%20y".
 std::string encodeQuery(const QueryParams& params);
 // `url` with `params` appended ("?" or "&" as needed; a "#fragment" stays last).

@@ -1,33 +1,70 @@
 #include "core/sources/xtream/xtream_playlist_connection.h"
 
+#include <cctype>
+
+#include <QMap>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <map>
-
 namespace ombrix {
+
+std::optional<XtreamPlaylistConnection> XtreamPlaylistConnection::fromUrl(std::string_view url,
+                                                                          bool requireFullCatalogue) {
+  const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
+                    QUrl::TolerantMode);
+  if (!parsed.isValid()) return std::nullopt;
+  const QString scheme = parsed.scheme().toLower();
+  if ((scheme != u"http" && scheme != u"https") || parsed.host().isEmpty()) return std::nullopt;
+  if (!parsed.userInfo().isEmpty() || parsed.hasFragment()) return std::nullopt;
+
+  QStringList segments = parsed.path(QUrl::FullyDecoded).split(u'/');
+  if (!segments.isEmpty() && segments.front().isEmpty()) segments.removeFirst();
+  if (segments.isEmpty() || segments.back() != u"get.php") return std::nullopt;
+
+  const QUrlQuery query(parsed);
+  const auto items = query.queryItems(QUrl::FullyDecoded);
+  QStringList usernames;
+  QStringList passwords;
+  QMap<QString, int> counts;
+  for (const auto& [key, value] : items) {
+    ++counts[key];
+    if (key == u"username") usernames << value;
+    if (key == u"password") passwords << value;
+  }
+  if (usernames.size() != 1 || passwords.size() != 1) return std::nullopt;
+  if (usernames.front().isEmpty() || passwords.front().isEmpty()) return std::nullopt;
+  if (requireFullCatalogue) {
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+      const QString& key = it.key();
+      if (key != u"username" && key != u"password" && key != u"type" && key != u"output") {
+        return std::nullopt;
+      }
+      if (it.value() != 1) return std::nullopt;
+    }
+    const QString& user = usernames.front();
+    if (user.trimmed() != user || user.size() > 255) return std::nullopt;
+    if (counts.contains(QStringLiteral("type"))) {
+      const QString type = query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded);
+      if (type != u"m3u" && type != u"m3u_plus") return std::nullopt;
+    }
+  }
+
+  segments.removeLast();
+  QUrl base;
+  base.setScheme(parsed.scheme());
+  base.setHost(parsed.host());
+  if (parsed.port() != -1) base.setPort(parsed.port());
+  if (!segments.isEmpty()) base.setPath(u'/' + segments.join(u'/'));
+  return XtreamPlaylistConnection{base.toString(QUrl::FullyEncoded).toStdString(),
+                                  usernames.front().toStdString(),
+                                  passwords.front().toStdString()};
+}
 
 namespace {
 
 std::string withoutTrailingSlash(std::string_view host) {
   std::string out(host);
   if (!out.empty() && out.back() == '/') out.pop_back();
-  return out;
-}
-
-// Splits a raw query into decoded (key, value) pairs ("+" is a space).
-std::multimap<std::string, std::string> decodedQuery(const QString& rawQuery) {
-  std::multimap<std::string, std::string> out;
-  if (rawQuery.isEmpty()) return out;
-  for (const QString& pair : rawQuery.split('&', Qt::SkipEmptyParts)) {
-    const qsizetype eq = pair.indexOf('=');
-    QString key = eq < 0 ? pair : pair.left(eq);
-    QString value = eq < 0 ? QString() : pair.mid(eq + 1);
-    key.replace('+', ' ');
-    value.replace('+', ' ');
-    out.emplace(QUrl::fromPercentEncoding(key.toUtf8()).toStdString(),
-                QUrl::fromPercentEncoding(value.toUtf8()).toStdString());
-  }
   return out;
 }
 
@@ -60,44 +97,6 @@ std::string buildXtreamPlaylistUrl(std::string_view host, std::string_view usern
 std::string XtreamPlaylistConnection::accountApiUri() const {
   return withoutTrailingSlash(xtreamHost) + "/player_api.php?username=" +
          encodeQueryComponent(username) + "&password=" + encodeQueryComponent(password);
-}
-
-std::optional<XtreamPlaylistConnection> XtreamPlaylistConnection::fromUrl(
-    std::string_view url, bool requireFullCatalogue) {
-  const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
-                    QUrl::TolerantMode);
-  if (!parsed.isValid()) return std::nullopt;
-  const QString scheme = parsed.scheme().toLower();
-  if (scheme != "http" && scheme != "https") return std::nullopt;
-  if (parsed.host().isEmpty() || !parsed.userInfo().isEmpty() || parsed.hasFragment())
-    return std::nullopt;
-  const QString path = parsed.path(QUrl::FullyEncoded);
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash < 0 || path.mid(slash + 1) != "get.php") return std::nullopt;
-
-  const auto query = decodedQuery(parsed.query(QUrl::FullyEncoded));
-  if (query.count("username") != 1 || query.count("password") != 1) return std::nullopt;
-  const std::string username = query.find("username")->second;
-  const std::string password = query.find("password")->second;
-  if (username.empty() || password.empty()) return std::nullopt;
-  if (requireFullCatalogue) {
-    for (const auto& [key, value] : query) {
-      if (key != "username" && key != "password" && key != "type" && key != "output")
-        return std::nullopt;
-      if (query.count(key) != 1) return std::nullopt;
-    }
-    const QString name = QString::fromStdString(username);
-    if (name.trimmed() != name || name.size() > 255) return std::nullopt;
-    if (auto type = query.find("type"); type != query.end()) {
-      if (type->second != "m3u" && type->second != "m3u_plus") return std::nullopt;
-    }
-  }
-  std::string base = scheme.toStdString() + "://" + parsed.host(QUrl::FullyEncoded).toStdString();
-  if (parsed.host().contains(':')) base = scheme.toStdString() + "://[" +
-                                          parsed.host(QUrl::FullyEncoded).toStdString() + "]";
-  if (parsed.port() >= 0) base += ":" + std::to_string(parsed.port());
-  base += path.left(slash).toStdString();
-  return XtreamPlaylistConnection{base, username, password};
 }
 
 }  // namespace ombrix
