@@ -60,6 +60,8 @@ enum class IpVersion { any, v4, v6 };
 // (at most 1 MiB of it in the stream and file modes) for the HttpException.
 enum class ResponseType { bytes, stream, file };
 
+struct HttpResponse;
+
 // One HTTP request. A plain value: copy it, change it, send it again.
 struct HttpRequest {
   std::string method = "GET";
@@ -80,6 +82,10 @@ struct HttpRequest {
   // piece of the accepted body, in order; must not block for long. Throwing
   // fails the request (kind unknown, the exception's text as message).
   std::function<void(std::string_view)> onChunk;
+  // Called on the network thread once the final accepted response's status
+  // and headers (and its effective URL) are known, before any body byte.
+  // Throwing fails the request (kind unknown, the exception's text).
+  std::function<void(const HttpResponse& head)> onHeaders;
   // Called on the network thread as the response body arrives: bytes
   // received so far on the wire and the announced total (-1 when unknown).
   std::function<void(int64_t received, int64_t total)> onProgress;

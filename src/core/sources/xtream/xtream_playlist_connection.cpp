@@ -1,5 +1,7 @@
 #include "core/sources/xtream/xtream_playlist_connection.h"
 
+#include <cctype>
+
 #include <QMap>
 #include <QUrl>
 #include <QUrlQuery>
@@ -56,6 +58,45 @@ std::optional<XtreamPlaylistConnection> XtreamPlaylistConnection::fromUrl(std::s
   return XtreamPlaylistConnection{base.toString(QUrl::FullyEncoded).toStdString(),
                                   usernames.front().toStdString(),
                                   passwords.front().toStdString()};
+}
+
+namespace {
+
+std::string withoutTrailingSlash(std::string_view host) {
+  std::string out(host);
+  if (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string encodeQueryComponent(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string buildXtreamPlaylistUrl(std::string_view host, std::string_view username,
+                                   std::string_view password) {
+  return withoutTrailingSlash(host) + "/get.php?username=" + encodeQueryComponent(username) +
+         "&password=" + encodeQueryComponent(password) + "&type=m3u_plus";
+}
+
+std::string XtreamPlaylistConnection::accountApiUri() const {
+  return withoutTrailingSlash(xtreamHost) + "/player_api.php?username=" +
+         encodeQueryComponent(username) + "&password=" + encodeQueryComponent(password);
 }
 
 }  // namespace ombrix

@@ -19,7 +19,19 @@ struct XtreamPlaylistConnection {
   static std::optional<XtreamPlaylistConnection> fromUrl(std::string_view url,
                                                          bool requireFullCatalogue = true);
 
+  // The account's player-API address (credentials query-encoded). Holds the
+  // password: never log it.
+  std::string accountApiUri() const;
+
   friend bool operator==(const XtreamPlaylistConnection&, const XtreamPlaylistConnection&) = default;
 };
+
+// host + "/get.php?username=…&password=…&type=m3u_plus".
+std::string buildXtreamPlaylistUrl(std::string_view host, std::string_view username,
+                                   std::string_view password);
+
+// Query-component encoding: letters, digits, "-", ".", "_", "~" stay, a space
+// becomes "+", everything else is percent-encoded as UTF-8.
+std::string encodeQueryComponent(std::string_view text);
 
 }  // namespace ombrix
