@@ -26,7 +26,7 @@ Item {
             clip: true
 
             function pageFor(entry) {
-                return Qt.resolvedUrl(entry.page)
+                return Qt.resolvedUrl("../" + entry.page)
             }
 
             Component.onCompleted: {

@@ -44,7 +44,7 @@ ApplicationWindow {
         anchors.fill: parent
         active: StartupGate.contentReady && !StartupGate.failed
         sourceComponent: AppShell {
-            appContent: StartupGate.content as AppContent
+            appContent: StartupGate.content
         }
         Accessible.ignored: !StartupGate.exiting
     }

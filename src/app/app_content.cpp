@@ -12,8 +12,8 @@
 namespace ombrix {
 
 namespace {
-const char* kPlaceholderPage = "qrc:/Ombrix/App/screens/PlaceholderScreen.qml";
-const char* kDebugLogPage = "qrc:/Ombrix/App/screens/DebugLogScreen.qml";
+const char* kPlaceholderPage = "screens/PlaceholderScreen.qml";
+const char* kDebugLogPage = "screens/DebugLogScreen.qml";
 }  // namespace
 
 RouterConfig AppContent::placeholderRoutes() {
