@@ -38,7 +38,7 @@ void saveShot(QQuickWindow* window, const QString& name) {
   EXPECT_GT(QFileInfo(file).size(), 0);
 }
 
-QQuickItem* findVisible(QQuickItem* root, const QString& objectName) {
+QQuickItem* findVisible(QObject* root, const QString& objectName) {
   for (auto* item : root->findChildren<QQuickItem*>(objectName))
     if (item->isVisible()) return item;
   return nullptr;
@@ -82,11 +82,11 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   ASSERT_NE(content, nullptr);
   content->router()->push(QStringLiteral("/debug"));
   ASSERT_TRUE(test::processEventsUntil(
-      [&] { return findVisible(window->contentItem(), QStringLiteral("debugTitle")) != nullptr; }));
+      [&] { return findVisible(window, QStringLiteral("debugTitle")) != nullptr; }));
   test::processEventsUntil([] { return false; }, std::chrono::milliseconds(400));
-  auto* title = findVisible(window->contentItem(), QStringLiteral("debugTitle"));
+  auto* title = findVisible(window, QStringLiteral("debugTitle"));
   EXPECT_EQ(title->property("text").toString(), "Debug Logs");
-  auto* send = findVisible(window->contentItem(), QStringLiteral("debugSendButton"));
+  auto* send = findVisible(window, QStringLiteral("debugSendButton"));
   ASSERT_NE(send, nullptr);
   EXPECT_EQ(send->property("text").toString(), "Send Logs");
   EXPECT_TRUE(send->isEnabled());
@@ -109,9 +109,9 @@ TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
   gate.start();
   ASSERT_TRUE(test::processEventsUntil([&] { return gate.failed(); }));
   ASSERT_TRUE(test::processEventsUntil([&] {
-    return findVisible(window->contentItem(), QStringLiteral("startupErrorText")) != nullptr;
+    return findVisible(window, QStringLiteral("startupErrorText")) != nullptr;
   }));
-  EXPECT_EQ(findVisible(window->contentItem(), QStringLiteral("startupErrorText"))
+  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))
                 ->property("text")
                 .toString(),
             "Something went wrong");
