@@ -74,16 +74,25 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   debugLog.buildNumber = AppInfo::buildNumber().toStdString();
   DebugLogViewModel::setDefaultServices(std::move(debugLog));
 
-  auto* gate = new StartupGate(
-      [] { return initializeApp(desktopStartupPreparations()); }, [] { startDeferredServices(); },
-      splashBackground, locale, &engine);
+  auto gateHolder = std::make_shared<StartupGate*>(nullptr);
+  // The memory-pressure observer joins only after every preparation finished.
+  auto initialize = [gateHolder] {
+    StartupGate* gate = *gateHolder;
+    StartupPreparations preparations = desktopStartupPreparations();
+    preparations.addMemoryPressureObserver = [gate] {
+      auto* memory = new MemoryPressureHandler(AppLifecycleTracker::instance(),
+                                               AppLogger::instance(), [] { QPixmapCache::clear(); });
+      memory->setParent(gate);
+    };
+    return initializeApp(std::move(preparations));
+  };
+  auto* gate = new StartupGate(initialize, [] { startDeferredServices(); }, splashBackground, locale,
+                         &engine);
+  *gateHolder = gate;
   gate->setContentBuilder([startTime, locale](StartupGate&) -> QObject* {
     return new AppContent(startTime, locale);
   });
   StartupGate::setInstance(gate);
-  auto* memory = new MemoryPressureHandler(AppLifecycleTracker::instance(), AppLogger::instance(),
-                                           [] { QPixmapCache::clear(); });
-  memory->setParent(gate);
   engine.load(QUrl(QStringLiteral("qrc:/Ombrix/App/app/Main.qml")));
   gate->start();
 }
