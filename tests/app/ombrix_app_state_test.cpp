@@ -29,7 +29,8 @@ struct AppStateFixture : ::testing::Test {
     h.proactivelyRefreshIfNeeded = [this]() -> QCoro::Task<bool> {
       steps.push_back("tokenCheck");
       std::shared_ptr<AsyncGate> g = tokenCheck;
-      co_await waitFor(g);
+      auto waiting = waitFor(g);
+    co_await waiting;
       co_return signedIn;
     };
     h.refreshAccountConfiguration = step("accountConfig");

@@ -58,7 +58,8 @@ TEST(StartupGate, GateDisposedDuringPreparationDoesNothing) {
     StartupGate gate(
         [release]() -> QCoro::Task<void> {
           std::shared_ptr<AsyncGate> r = release;
-          co_await waitFor(r);
+          auto waiting = waitFor(r);
+    co_await waiting;
         },
         nullptr, QColor(Qt::black), std::nullopt);
     gate.setContentBuilder([&](StartupGate&) {
@@ -126,7 +127,8 @@ TEST(InitializeApp, RunsPreparationsTogetherAndRaisesAfterAllFinished) {
   p.loadStartupCache = [&, release]() -> QCoro::Task<void> {
     order.push_back("cache:start");
     std::shared_ptr<AsyncGate> r = release;
-    co_await waitFor(r);
+    auto waiting = waitFor(r);
+    co_await waiting;
     order.push_back("cache:end");
   };
   p.initNotifications = []() -> QCoro::Task<void> {

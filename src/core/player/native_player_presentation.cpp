@@ -99,7 +99,8 @@ QCoro::Task<void> NativePlayerPresentation::stop() {
     detach(run(this, std::move(id), state), "native-player-stop");
   }
   std::shared_ptr<AsyncGate> gate = state->gate;
-  co_await waitFor(gate);
+  auto waiting = waitFor(gate);
+    co_await waiting;
   if (state->error) std::rethrow_exception(state->error);
 }
 

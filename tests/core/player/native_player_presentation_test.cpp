@@ -15,7 +15,8 @@ class FakeChannel final : public NativeMethodChannel {
   QCoro::Task<nlohmann::json> invokeMethod(std::string method, nlohmann::json arguments) override {
     sent.push_back({method, arguments});
     std::shared_ptr<AsyncGate> gate = release;
-    co_await waitFor(gate);
+    auto waiting = waitFor(gate);
+    co_await waiting;
     if (fail) throw std::runtime_error("native side failed");
     co_return nlohmann::json();
   }
@@ -118,7 +119,8 @@ TEST_F(PresentationFixture, LiveAddonAnswerIsDroppedWhenTheSessionEnded) {
       "s1", "src", std::nullopt,
       [gate](std::string, std::string) -> QCoro::Task<nlohmann::json> {
         std::shared_ptr<AsyncGate> g = gate;
-        co_await waitFor(g);
+        auto waiting = waitFor(g);
+    co_await waiting;
         co_return nlohmann::json{{"url", "x"}};
       },
       nullptr);
