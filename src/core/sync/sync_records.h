@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue_content_type.h"
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -22,13 +23,10 @@ enum class SyncPhase { credentials, download, parse, upsert, push, analyze, comp
 const char* toString(SyncPhase phase);
 std::optional<SyncPhase> syncPhaseFromName(std::string_view name);
 
-enum class CatalogueContentType { live, movie, series };
 const char* toString(CatalogueContentType type);
 using CatalogueContentTypeSet = std::set<CatalogueContentType>;
 bool isFullCatalogue(const CatalogueContentTypeSet& types);
 CatalogueContentTypeSet allCatalogueContentTypes();
-
-enum class SyncExecutionMode { blocking, interactive, system };
 
 struct SyncExecutionContext {
   SyncExecutionMode mode = SyncExecutionMode::blocking;
