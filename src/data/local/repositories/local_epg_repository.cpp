@@ -199,8 +199,13 @@ QCoro::Task<int64_t> LocalEpgRepository::deleteOutsideRetentionWindow(DateTime s
                                             db::SqlArgs{start, end});
 }
 
-QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId) {
-  return db_.localEpgPrograms().deleteWhere("source_id = ?", db::SqlArgs{std::move(sourceId)});
+QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId,
+                                                        db::Transaction* tx) {
+  if (!tx) {
+    return db_.localEpgPrograms().deleteWhere("source_id = ?", db::SqlArgs{std::move(sourceId)});
+  }
+  return tx->execute("DELETE FROM local_epg_programs WHERE source_id = ?",
+                     db::SqlArgs{std::move(sourceId)}, db::tables("local_epg_programs"));
 }
 
 QCoro::Task<void> LocalEpgRepository::bulkUpsert(std::vector<LocalEpgProgramsCompanion> companions) {
