@@ -336,6 +336,24 @@ TEST_F(WipeTest, PurgeOfASourceWithoutItemsStillRemovesItsOtherData) {
   EXPECT_EQ(metaKeys(), (std::vector<std::string>{"source_note:s1"}));
 }
 
+TEST_F(WipeTest, FailedPurgeRemovesNothingButKeepsItsRevocation) {
+  seedSource("s1", 3);
+  const std::string before = sourceRows("s1");
+  const int64_t generation = db->epgSourceGeneration("s1");
+  // The last table of the purge refuses deletions.
+  exec("CREATE TRIGGER main.refuse BEFORE DELETE ON local_channel_user_state BEGIN "
+       "SELECT RAISE(ABORT, 'refused'); END");
+  DebugLines log;
+
+  EXPECT_THROW(await(wipe.purgeSource("s1")), std::exception);
+
+  EXPECT_EQ(sourceRows("s1"), before);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:%'"), 5);
+  EXPECT_EQ(db->epgSourceGeneration("s1"), generation + 1);
+  EXPECT_TRUE(log.starting("[purgeSource] done").empty());
+  EXPECT_FALSE(db->catalogueWriteMutex().isLocked());
+}
+
 TEST_F(WipeTest, PurgeRevokesOnlyAnUnfinishedSyncOfTheSameSource) {
   struct Case {
     std::string leaseSource;
