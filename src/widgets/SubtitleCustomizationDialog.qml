@@ -93,6 +93,8 @@ Rectangle {
         }
 
         ScrollView {
+            // The selected size chip inside takes the focus (remote control).
+            focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
