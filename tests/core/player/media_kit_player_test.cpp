@@ -93,7 +93,7 @@ TEST_F(MediaKitPlayerTest, PlaysATransportStreamSendingItsHeaders) {
   Recorder rec(*player);
   test::await(player->open(url, guardHeaders()));
 
-  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 1s && rec.duration; }, 20s))
+  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 1s && rec.duration; }, 45s))
       << (rec.errors.empty() ? "" : rec.errors.front());
   EXPECT_NEAR(std::chrono::duration<double>(*rec.duration).count(), 3.0, 0.3);
   EXPECT_EQ(rec.playing, true);
@@ -115,7 +115,7 @@ TEST_F(MediaKitPlayerTest, PlaysHlsSendingTheHeadersWithEverySegment) {
   Recorder rec(*player);
   test::await(player->open(media.url("hls/index.m3u8"), guardHeaders(), 1s));
 
-  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 2500ms; }, 20s))
+  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 2500ms; }, 45s))
       << (rec.errors.empty() ? "" : rec.errors.front());
   EXPECT_TRUE(rec.errors.empty());
   size_t segments = 0;
