@@ -23,7 +23,7 @@ ColumnLayout {
             objectName: "addonSubtitleRow" + index
             Layout.fillWidth: true
             implicitHeight: texts.implicitHeight + 12
-            color: activeFocus ? PlayerPanelPalette.focusHighlight : "transparent"
+            color: row.activeFocus ? PlayerPanelPalette.focusHighlight : "transparent"
             radius: Theme.radiusSmall
             activeFocusOnTab: true
             Keys.onReturnPressed: tracks.tracksModel.pick(index)

@@ -93,15 +93,16 @@ Rectangle {
         }
 
         ScrollView {
+            id: scroller
             // The selected size chip inside takes the focus (remote control).
             focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
+            contentWidth: scroller.availableWidth
             clip: true
 
             ColumnLayout {
-                width: parent.width
+                width: scroller.availableWidth
                 spacing: 16
 
                 Repeater {
@@ -133,7 +134,7 @@ Rectangle {
                                     property bool selected: modelData.selected
                                     width: chipLabel.implicitWidth + 24
                                     height: chipLabel.implicitHeight + 12
-                                    radius: height / 2
+                                    radius: chip.height / 2
                                     color: chip.selected ? PlayerPanelPalette.accentBlue
                                                          : PlayerPanelPalette.chipFill
                                     border.width: chip.selected ? 1.4 : 1.0
@@ -149,7 +150,7 @@ Rectangle {
 
                                     Rectangle {
                                         anchors.fill: parent
-                                        radius: parent.radius
+                                        radius: chip.radius
                                         color: PlayerPanelPalette.focusHighlight
                                         visible: chip.activeFocus
                                     }
