@@ -61,6 +61,7 @@ void StandinBackend::install() {
     return applyScript(req, res) ? httplib::Server::HandlerResponse::Handled
                                  : httplib::Server::HandlerResponse::Unhandled;
   });
+  server_->set_keep_alive_timeout(1);
   server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     writeReply(res, Reply::error(500, "internal error"));
   });

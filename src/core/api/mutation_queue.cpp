@@ -87,7 +87,8 @@ QCoro::Task<std::vector<PendingMutation>> _read() {
   co_return std::vector<PendingMutation>{};
 }
 
-QCoro::Task<void> _write(std::vector<PendingMutation> list) {
+// Takes a reference: the caller awaits it at once, so `list` outlives it.
+QCoro::Task<void> _write(const std::vector<PendingMutation>& list) {
   std::string key = MutationQueue::kKey;
   if (list.empty()) {
     co_await store().remove(key);
@@ -137,15 +138,9 @@ QCoro::Task<int> _drain(BackendClient& client) {
   if (q.rateLimitedUntil && q.clock->monotonic() < *q.rateLimitedUntil) co_return 0;
   q.rateLimitedUntil.reset();
 
-  auto release = co_await q.storageMutex.acquire();
   std::vector<PendingMutation> snapshot;
-  try {
-    snapshot = co_await _read();
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+  auto readSnapshot = [&]() -> QCoro::Task<void> { snapshot = co_await _read(); };
+  co_await q.storageMutex.protect(readSnapshot);
   const uint64_t generation = q.generation;
   std::set<std::string> allowed;
   for (const auto& m : snapshot) allowed.insert(m.id);
@@ -158,21 +153,16 @@ QCoro::Task<int> _drain(BackendClient& client) {
     const Outcome outcome = co_await sendOne(client, *current);
     if (outcome == Outcome::stop) break;
     if (outcome == Outcome::sent) ++count;
-    auto hold = co_await q.storageMutex.acquire();
     std::optional<PendingMutation> next;
-    try {
-      if (q.generation == generation) {
-        auto list = co_await _read();
-        const std::string id = current->id;
-        std::erase_if(list, [&](const PendingMutation& m) { return m.id == id; });
-        if (!list.empty() && allowed.count(list.front().id)) next = list.front();
-        co_await _write(std::move(list));
-      }
-    } catch (...) {
-      hold();
-      throw;
-    }
-    hold();
+    auto removeCurrent = [&]() -> QCoro::Task<void> {
+      if (q.generation != generation) co_return;
+      auto list = co_await _read();
+      const std::string id = current->id;
+      std::erase_if(list, [&](const PendingMutation& m) { return m.id == id; });
+      if (!list.empty() && allowed.count(list.front().id)) next = list.front();
+      co_await _write(list);
+    };
+    co_await q.storageMutex.protect(removeCurrent);
     current = std::move(next);
   }
   co_return count;
@@ -181,46 +171,32 @@ QCoro::Task<int> _drain(BackendClient& client) {
 }  // namespace
 
 QCoro::Task<void> MutationQueue::enqueue(PendingMutation mutation) {
-  auto release = co_await queue().storageMutex.acquire();
-  try {
+  auto append = [&]() -> QCoro::Task<void> {
     auto list = co_await _read();
     if (mutation.dedupeKey) {
       std::erase_if(list, [&](const PendingMutation& m) { return m.dedupeKey == mutation.dedupeKey; });
     }
     list.push_back(std::move(mutation));
-    co_await _write(std::move(list));
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+    co_await _write(list);
+  };
+  co_await queue().storageMutex.protect(append);
 }
 
 QCoro::Task<std::vector<PendingMutation>> MutationQueue::all() {
-  auto release = co_await queue().storageMutex.acquire();
   std::vector<PendingMutation> list;
-  try {
-    list = co_await _read();
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+  auto readAll = [&]() -> QCoro::Task<void> { list = co_await _read(); };
+  co_await queue().storageMutex.protect(readAll);
   co_return list;
 }
 
 QCoro::Task<void> MutationQueue::clear() {
-  auto release = co_await queue().storageMutex.acquire();
-  try {
+  auto wipe = []() -> QCoro::Task<void> {
     ++queue().generation;
     queue().rateLimitedUntil.reset();
     std::string key = kKey;
     co_await store().remove(key);
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+  };
+  co_await queue().storageMutex.protect(wipe);
 }
 
 QCoro::Task<int> MutationQueue::drain(BackendClient& client) {

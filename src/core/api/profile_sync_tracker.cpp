@@ -34,19 +34,16 @@ std::set<std::string> readPairs() {
 }  // namespace
 
 QCoro::Task<void> markSyncedForProfile(std::string profileId, std::string sourceId) {
-  auto release = co_await trackerMutex().acquire();
-  try {
+  auto mark = [&]() -> QCoro::Task<void> {
     auto pairs = readPairs();
-    if (pairs.insert(profileId + ":" + sourceId).second || !TokenStorage::_sharedPrefs().contains(kKey)) {
+    if (pairs.insert(profileId + ":" + sourceId).second ||
+        !TokenStorage::_sharedPrefs().contains(kKey)) {
       std::string key = kKey;
       std::string text = nlohmann::json(pairs).dump();
       co_await TokenStorage::_sharedPrefs().set(key, text);
     }
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+  };
+  co_await trackerMutex().protect(mark);
 }
 
 QCoro::Task<std::set<std::string>> getSyncedSourceIdsForProfile(std::string profileId) {

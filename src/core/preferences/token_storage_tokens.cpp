@@ -25,7 +25,11 @@ void logFailure(const char* what, const std::exception& e) {
 // earlier version (moved into secure storage and removed from the store).
 QCoro::Task<std::optional<std::string>> readToken(TokenCache& cache, std::string secureKey,
                                                   std::string plainKey, const char* what) {
-  if (cache) co_return *cache;
+  if (cache) {
+    // A copy: QCoro's co_return moves from an lvalue of another type.
+    std::optional<std::string> copy = *cache;
+    co_return copy;
+  }
   std::optional<std::string> token;
   try {
     token = co_await state().platform.secure->read(secureKey);

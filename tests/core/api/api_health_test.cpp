@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend_fixture.h"
+#include "core/api/backend_interceptors.h"
 
 namespace ombrix {
 namespace {

@@ -4,6 +4,9 @@
 #include "core/api/backend_interceptors.h"
 #include "core/api/api_config.h"
 #include "core/api/api_health.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
 
@@ -18,8 +21,16 @@ using test::TestHttpServer;
 
 class BackendClientTest : public ::testing::Test {
  protected:
-  void SetUp() override { ApiHealthTracker::resetForTesting(); }
-  void TearDown() override { ApiHealthTracker::resetForTesting(); }
+  void SetUp() override {
+    ApiHealthTracker::resetForTesting();
+    TokenStorage::resetForTesting();
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+  }
+  void TearDown() override {
+    ApiHealthTracker::resetForTesting();
+    TokenStorage::resetForTesting();
+  }
 
   BackendClient& client(std::string locale = "pt_BR") {
     if (!client_) {

@@ -82,15 +82,15 @@ TEST_F(StandinBackendTest, TokensAreSignedRotatedAndRevokedEverywhere) {
 
   const std::string refresh = first["tokens"]["refresh_token"];
   const auto renewed = post("/auth/refresh", {{"refresh_token", refresh}});
-  EXPECT_EQ(status(http::HttpRequest::post("/auth/refresh", {{"refresh_token", refresh}})), 401);
+  EXPECT_EQ(status(http::HttpRequest::post("/auth/refresh", nlohmann::json{{"refresh_token", refresh}})), 401);
 
   const std::string newAccess = renewed["tokens"]["access_token"];
   http::HttpRequest all = http::HttpRequest::post("/auth/logout-all");
   all.header("Authorization", "Bearer " + newAccess);
   EXPECT_EQ(status(all), 204);
   EXPECT_EQ(backend->verifyAccessToken(newAccess), std::nullopt);
-  EXPECT_EQ(status(http::HttpRequest::post("/auth/refresh",
-                                           {{"refresh_token", renewed["tokens"]["refresh_token"]}})),
+  EXPECT_EQ(status(http::HttpRequest::post(
+                "/auth/refresh", nlohmann::json{{"refresh_token", renewed["tokens"]["refresh_token"]}})),
             401);
 }
 
