@@ -1,13 +1,18 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "app/application_start.h"
+#include "core/async/async.h"
+#include "core/logging/app_logger.h"
 #include "core/platform/termination_signals.h"
+#include "core/time/date_time.h"
 
 Q_IMPORT_QML_PLUGIN(Ombrix_CorePlugin)
 
 int main(int argc, char* argv[]) {
+  // The session date of the seasonal themes.
+  const ombrix::DateTime startTime = ombrix::DateTime::systemNow();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("ombrix"));
   QGuiApplication::setOrganizationName(QStringLiteral("ombrix"));
@@ -16,10 +21,14 @@ int main(int argc, char* argv[]) {
   // SIGTERM/SIGINT close the window through the event loop, like the close button.
   ombrix::quitOnTerminationSignals();
 
+  ombrix::AppLogger::instance().info("app", "Ombrix starting");
+  // Native player lines reach the log through forwardMpvLogMessage, called by
+  // the engine wrapper's log handler.
+
   QQmlApplicationEngine engine;
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
       Qt::QueuedConnection);
-  engine.load(QUrl(QStringLiteral("qrc:/Ombrix/App/app/Main.qml")));
+  ombrix::detach(ombrix::startApplication(engine, startTime), "startup");
   return QGuiApplication::exec();
 }

@@ -1,8 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Ombrix.Core
+import "../widgets"
 
-// The root window. Until the theme exists it carries the base dark look:
-// the background colour and the product name in the middle.
+// The root window: the start-up gate's stack. The content appears under the
+// splash once preparation succeeded; the splash fades when the gate says so;
+// a failed preparation shows only the minimal error view.
 ApplicationWindow {
     id: window
     width: 1280
@@ -11,15 +14,68 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
     title: "Ombrix"
-    color: "#101014"
+    color: StartupGate.failed ? "#090A0C" : StartupGate.splashBackground
 
-    Text {
-        anchors.centerIn: parent
-        text: "Ombrix"
-        textFormat: Text.PlainText
-        color: "#f2f2f5"
-        font.pixelSize: 56
-        font.weight: Font.DemiBold
-        font.letterSpacing: 2
+    property bool awaitingFirstFrame: StartupGate.contentReady && !StartupGate.firstFrameDone
+    property bool awaitingReleaseFrame: false
+
+    Connections {
+        target: window
+        function onFrameSwapped() {
+            if (StartupGate.contentReady && !StartupGate.failed)
+                StartupGate.contentFrameShown();
+            if (window.awaitingReleaseFrame) {
+                window.awaitingReleaseFrame = false;
+                StartupGate.frameAfterRelease();
+            }
+        }
+    }
+    Connections {
+        target: StartupGate
+        function onExitAttemptRequested() {
+            window.awaitingReleaseFrame = true;
+            window.requestUpdate();
+        }
+    }
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        active: StartupGate.contentReady && !StartupGate.failed
+        sourceComponent: AppShell {
+            appContent: StartupGate.content
+        }
+        Accessible.ignored: !StartupGate.exiting
+    }
+
+    OmbrixSplash {
+        id: splash
+        anchors.fill: parent
+        visible: StartupGate.showSplash && !StartupGate.failed
+        splashBackground: StartupGate.splashBackground
+        reducedMotion: StartupGate.reducedMotion
+        enabled: !StartupGate.exiting
+        opacity: 1.0
+        Accessible.ignored: StartupGate.exiting
+
+        NumberAnimation on opacity {
+            id: fade
+            running: StartupGate.exiting && StartupGate.showSplash && !StartupGate.reducedMotion
+            from: 1.0
+            to: 0.0
+            duration: StartupGate.fadeDuration
+            onFinished: StartupGate.fadeFinished()
+        }
+        // Takes every pointer event until it starts to leave.
+        MouseArea {
+            anchors.fill: parent
+            enabled: !StartupGate.exiting
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+
+    StartupErrorView {
+        anchors.fill: parent
+        visible: StartupGate.failed
     }
 }

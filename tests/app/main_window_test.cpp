@@ -1,5 +1,5 @@
-// Renders the root window headless, saves it as build/screenshots/main.png and
-// checks the base look.
+// Runs the root window headless through the start-up gate, saves screenshots
+// of the main views into build/screenshots/ and checks what a user sees.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -9,45 +9,115 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/app_content.h"
+#include "app/startup_gate.h"
+#include "core/logging/app_logger.h"
 #include "support/test_support.h"
+
+void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
 
-TEST(MainWindow, ShowsTheProductNameOnTheDarkBackground) {
+void useSoftwareRenderer() {
   // Without a display (offscreen) Qt Quick renders in software.
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
-  QQmlApplicationEngine engine;
-  engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
-  ASSERT_EQ(engine.rootObjects().size(), 1);
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
-
+void saveShot(QQuickWindow* window, const QString& name) {
   const QImage shot = window->grabWindow();
   ASSERT_FALSE(shot.isNull());
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
   QDir().mkpath(dir);
-  const QString file = dir + QStringLiteral("/main.png");
+  const QString file = dir + '/' + name + QStringLiteral(".png");
   ASSERT_TRUE(shot.save(file));
   EXPECT_GT(QFileInfo(file).size(), 0);
+}
 
-  const QColor background(QStringLiteral("#101014"));
-  EXPECT_EQ(shot.pixelColor(4, 4).rgb(), background.rgb());
-  EXPECT_EQ(shot.pixelColor(shot.width() - 4, shot.height() - 4).rgb(), background.rgb());
-  // The product name: light pixels around the centre.
-  int light = 0;
-  const QPoint centre = shot.rect().center();
-  for (int y = centre.y() - 40; y < centre.y() + 40; ++y)
-    for (int x = centre.x() - 150; x < centre.x() + 150; ++x)
-      if (shot.pixelColor(x, y).lightness() > 200) ++light;
-  EXPECT_GT(light, 100);
+QQuickItem* findVisible(QObject* root, const QString& objectName) {
+  for (auto* item : root->findChildren<QQuickItem*>(objectName))
+    if (item->isVisible()) return item;
+  return nullptr;
+}
 
+struct MainWindow : ::testing::Test {
+  static void SetUpTestSuite() {
+    useSoftwareRenderer();
+    qml_register_types_Ombrix_Core();
+  }
+  QQuickWindow* load(QQmlApplicationEngine& engine) {
+    engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
+    if (engine.rootObjects().size() != 1) return nullptr;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window) test::processEventsUntil([&] { return window->isExposed(); });
+    return window;
+  }
+};
+
+TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
+  const QColor splash(QStringLiteral("#123456"));
+  StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, splash, std::nullopt);
+  gate.setContentBuilder(
+      [](StartupGate&) { return new AppContent(DateTime::systemNow(), std::nullopt); });
+  StartupGate::setInstance(&gate);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = load(engine);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->grabWindow().pixelColor(4, 4).rgb(), splash.rgb());
+
+  gate.start();
+  ASSERT_TRUE(test::processEventsUntil([&] { return !gate.showSplash(); }));
+  EXPECT_TRUE(gate.firstFrameDone());
+  saveShot(window, QStringLiteral("main"));
+  EXPECT_NE(window->grabWindow().pixelColor(4, 4).rgb(), splash.rgb());
+
+  // The debug-log screen with a few lines.
+  AppLogger::instance().info("app", "Ombrix starting");
+  AppLogger::instance().warning("http", "GET /sources \u2192 503");
+  auto* content = qobject_cast<AppContent*>(gate.content());
+  ASSERT_NE(content, nullptr);
+  content->router()->push(QStringLiteral("/debug"));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("debugTitle")) != nullptr; }));
+  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+  auto* title = findVisible(window, QStringLiteral("debugTitle"));
+  EXPECT_EQ(title->property("text").toString(), "Debug Logs");
+  auto* send = findVisible(window, QStringLiteral("debugSendButton"));
+  ASSERT_NE(send, nullptr);
+  EXPECT_EQ(send->property("text").toString(), "Send Logs");
+  EXPECT_TRUE(send->isEnabled());
+  saveShot(window, QStringLiteral("debug_logs"));
   window->close();
+  StartupGate::setInstance(nullptr);
+}
+
+TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
+  StartupGate gate(
+      []() -> QCoro::Task<void> {
+        throw std::runtime_error("no cache");
+        co_return;
+      },
+      nullptr, QColor(Qt::black), std::nullopt);
+  StartupGate::setInstance(&gate);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = load(engine);
+  ASSERT_NE(window, nullptr);
+  gate.start();
+  ASSERT_TRUE(test::processEventsUntil([&] { return gate.failed(); }));
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return findVisible(window, QStringLiteral("startupErrorText")) != nullptr;
+  }));
+  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))
+                ->property("text")
+                .toString(),
+            "Something went wrong");
+  saveShot(window, QStringLiteral("startup_error"));
+  window->close();
+  StartupGate::setInstance(nullptr);
 }
 
 // In a child process: the application's event loop runs only once per process.
@@ -55,8 +125,11 @@ TEST(MainWindowDeathTest, ClosingTheWindowEndsTheApplication) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-          QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        useSoftwareRenderer();
+        qml_register_types_Ombrix_Core();
+        StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
+                         std::nullopt);
+        StartupGate::setInstance(&gate);
         QQmlApplicationEngine engine;
         engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));

@@ -141,7 +141,8 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, Millis limit, std::string what,
     void await_suspend(std::coroutine_handle<> h) { s->waiter = h; }
     void await_resume() {}
   };
-  co_await Awaiter{state};
+  Awaiter awaiter{state};  // named: see the GCC 12 note on runInBackground
+  co_await awaiter;
   if (state->error) std::rethrow_exception(state->error);
   if (!state->value) throw TimeoutException(what);
   if constexpr (!std::is_void_v<T>) co_return std::move(*state->value);

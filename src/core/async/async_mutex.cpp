@@ -12,8 +12,11 @@ struct AsyncMutex::State {
   std::deque<std::coroutine_handle<>> waiters;
 };
 
+// Holds a plain pointer (the caller's frame keeps the state alive): an awaiter
+// with a non-trivial destructor is destroyed twice by GCC 12 when it is a
+// temporary of a co_await expression, which dropped the state's last reference.
 struct AsyncMutex::Awaiter {
-  std::shared_ptr<State> state;
+  State* state;
   bool await_ready() const noexcept {
     if (state->locked) return false;
     state->locked = true;
@@ -31,7 +34,7 @@ bool AsyncMutex::isLocked() const { return state_->locked; }
 
 QCoro::Task<AsyncMutex::Release> AsyncMutex::acquire() {
   auto state = state_;
-  co_await Awaiter{state};
+  co_await Awaiter{state.get()};
   co_return Release(std::move(state));
 }
 

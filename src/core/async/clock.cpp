@@ -82,11 +82,15 @@ Clock& Clock::system() {
 }
 
 QCoro::Task<void> Clock::delay(Millis d) {
-  co_await DelayAwaiter{*this, d, std::nullopt};
+  // Named, not a temporary: GCC 12 destroys temporaries of a co_await
+  // expression twice.
+  DelayAwaiter awaiter{*this, d, std::nullopt};
+  co_await awaiter;
 }
 
 QCoro::Task<void> Clock::delay(Millis d, CancelToken token) {
-  co_await DelayAwaiter{*this, d, token};
+  DelayAwaiter awaiter{*this, d, std::move(token)};
+  co_await awaiter;
 }
 
 // ---------------------------------------------------------------------------

@@ -391,6 +391,23 @@ size_t CurlEngine::Impl::onHeader(char* data, size_t size, size_t n, void* user)
   } catch (...) {
     t->accepted = false;
   }
+  if (t->accepted && t->request.onHeaders) {
+    HttpResponse head;
+    head.status = status;
+    head.headers = t->response.headers;
+    char* effective = nullptr;
+    if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+      head.effectiveUrl = effective;
+    try {
+      t->request.onHeaders(head);
+    } catch (const std::exception& ex) {
+      t->failure = HttpException(HttpErrorKind::unknown, ex.what());
+      return 0;
+    } catch (...) {
+      t->failure = HttpException(HttpErrorKind::unknown, "Response header consumer failed");
+      return 0;
+    }
+  }
   if (t->accepted && t->request.responseType == ResponseType::file) {
     if (t->fd >= 0) ::close(t->fd);
     t->fd = ::open(t->request.saveTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

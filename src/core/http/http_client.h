@@ -48,6 +48,9 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+  const std::vector<std::shared_ptr<HttpInterceptor>>& interceptors() const {
+    return interceptors_;
+  }
   const HttpClientOptions& options() const { return options_; }
 
   // Runs the request through the interceptor chain and the network.

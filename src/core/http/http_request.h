@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/percent_encoding.h"
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +60,8 @@ enum class IpVersion { any, v4, v6 };
 // (at most 1 MiB of it in the stream and file modes) for the HttpException.
 enum class ResponseType { bytes, stream, file };
 
+struct HttpResponse;
+
 // One HTTP request. A plain value: copy it, change it, send it again.
 struct HttpRequest {
   std::string method = "GET";
@@ -79,6 +82,10 @@ struct HttpRequest {
   // piece of the accepted body, in order; must not block for long. Throwing
   // fails the request (kind unknown, the exception's text as message).
   std::function<void(std::string_view)> onChunk;
+  // Called on the network thread once the final accepted response's status
+  // and headers (and its effective URL) are known, before any body byte.
+  // Throwing fails the request (kind unknown, the exception's text).
+  std::function<void(const HttpResponse& head)> onHeaders;
   // Called on the network thread as the response body arrives: bytes
   // received so far on the wire and the announced total (-1 when unknown).
   std::function<void(int64_t received, int64_t total)> onProgress;
@@ -116,7 +123,8 @@ struct HttpRequest {
 
 // RFC 3986 percent-encoding of one query component (unreserved characters
 // stay, space becomes "%20").
-std::string percentEncode(std::string_view text);
+
+using ombrix::percentEncode;  // RFC 3986, shared with the router
 // "a=1&b=x%20y".
 std::string encodeQuery(const QueryParams& params);
 // `url` with `params` appended ("?" or "&" as needed; a "#fragment" stays last).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/percent_encoding.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,6 @@ namespace ombrix {
 std::string percentDecodePathSegment(std::string_view segment);
 // Percent-decoding of a query key or value ("+" becomes a space).
 std::string percentDecodeQueryComponent(std::string_view text);
-// Percent-encoding for a path segment or a query component: everything but
-// unreserved characters (A-Z a-z 0-9 - . _ ~) is escaped.
-std::string percentEncode(std::string_view text);
 
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 

@@ -17,6 +17,29 @@ Telemetry& Telemetry::none() {
   return instance;
 }
 
+namespace {
+std::atomic<Telemetry*> installed{nullptr};
+}  // namespace
+
+Telemetry& Telemetry::instance() {
+  Telemetry* t = installed.load(std::memory_order_acquire);
+  return t ? *t : none();
+}
+
+void Telemetry::install(Telemetry* telemetry) {
+  installed.store(telemetry, std::memory_order_release);
+}
+
+void RecordingTelemetry::setUser(const std::optional<std::string>& userId) {
+  std::lock_guard lock(mutex_);
+  user_ = userId;
+}
+
+std::optional<std::string> RecordingTelemetry::user() const {
+  std::lock_guard lock(mutex_);
+  return user_;
+}
+
 void RecordingTelemetry::breadcrumb(const std::string& category, const std::string& message,
                                     const Data& data) {
   std::lock_guard lock(mutex_);

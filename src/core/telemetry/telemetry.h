@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,8 +26,18 @@ class Telemetry {
                                 const std::optional<std::string>& hint = std::nullopt,
                                 const Data& tags = {}, const Contexts& contexts = {}) = 0;
 
+  // Sets the user of every later report to a record holding only this id;
+  // none clears it.
+  virtual void setUser(const std::optional<std::string>& userId) { (void)userId; }
+
   // The process-wide reporter that does nothing; used until a real one is set up.
   static Telemetry& none();
+
+  // The process-wide reporter: `none()` until start-up installs the crash
+  // reporter (after the first frame). `install(nullptr)` restores `none()`.
+  // The installed object must outlive its installation.
+  static Telemetry& instance();
+  static void install(Telemetry* telemetry);
 };
 
 // Keeps every call in memory; for tests.
@@ -49,14 +60,17 @@ class RecordingTelemetry final : public Telemetry {
   void captureException(const std::string& errorText, const std::string& stackTrace,
                         const std::optional<std::string>& hint = std::nullopt,
                         const Data& tags = {}, const Contexts& contexts = {}) override;
+  void setUser(const std::optional<std::string>& userId) override;
 
   std::vector<Breadcrumb> breadcrumbs() const;
+  std::optional<std::string> user() const;
   std::vector<CapturedException> exceptions() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<Breadcrumb> breadcrumbs_;
   std::vector<CapturedException> exceptions_;
+  std::optional<std::string> user_;
 };
 
 }  // namespace ombrix

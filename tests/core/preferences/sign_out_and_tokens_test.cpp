@@ -51,6 +51,15 @@ TEST_F(Tokens, LiveInSecureStorageOnly) {
   EXPECT_EQ(await(TokenStorage::getRefreshToken()), "ref");
 }
 
+TEST_F(Tokens, CachedTokenSurvivesRepeatedReads) {
+  await(TokenStorage::saveTokens("acc", "ref"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(await(TokenStorage::getAccessToken()), "acc") << i;
+    EXPECT_EQ(await(TokenStorage::getRefreshToken()), "ref") << i;
+  }
+  EXPECT_EQ(TokenStorage::cachedAccessToken(), "acc");
+}
+
 TEST_F(Tokens, PlainCopiesOfAnEarlierVersionMoveToSecureStorage) {
   configure({{"access_token_prefs", "old-acc"}, {"refresh_token_prefs", "old-ref"}});
   EXPECT_EQ(await(TokenStorage::getAccessToken()), "old-acc");

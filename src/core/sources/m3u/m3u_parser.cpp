@@ -4,7 +4,9 @@
 #include <QString>
 #include <charconv>
 
+#include "core/sources/m3u/m3u_name_scanner.h"
 #include "core/text/ecma_regex.h"
+#include "core/text/ecma_space.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -65,7 +67,106 @@ const QRegularExpression& seriesRegex() {
   return re;
 }
 
+const QRegularExpression& liveQualityRunRegex() {
+  static const QRegularExpression re = ecmaRegex(
+      QStringLiteral("\\b((?:FHD|UHD|2160p|1080p|720p|480p|4K|HD|SD|HQ|LQ)\\+?"
+                     "(?:\\s+(?:HDR10\\+|HDR10|HDR|DV|SDR))?)\\s*$"),
+      true);
+  return re;
+}
+
+const QRegularExpression& whiteSpaceRunRegex() {
+  static const QRegularExpression re = ecmaRegex(QStringLiteral("\\s+"));
+  return re;
+}
+
 #undef OMBRIX_M3U_TAG_WORDS
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool isWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Appends the upper-cased ASCII letters of `text` to `out`.
+void appendUpperAscii(std::string& out, std::string_view text) {
+  const size_t from = out.size();
+  out.append(text);
+  for (size_t i = from; i < out.size(); ++i) out[i] = upper(out[i]);
+}
+
+bool equalsUpper(std::string_view token, std::string_view upperWord) {
+  if (token.size() != upperWord.size()) return false;
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (upper(token[i]) != upperWord[i]) return false;
+  }
+  return true;
+}
+
+bool isYearToken(std::string_view token) {
+  return token.size() == 4 && isDigit(token[2]) && isDigit(token[3]) &&
+         ((token[0] == '1' && token[1] == '9') || (token[0] == '2' && token[1] == '0'));
+}
+
+// "S<1-2 digits><spaces>E<digit>" after at least one character, any case.
+bool hasEpisodeMarker(std::string_view name) {
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (name[i] != 'S' && name[i] != 's') continue;
+    for (size_t digits = 1; digits <= 2; ++digits) {
+      size_t j = i + 1;
+      size_t k = 0;
+      while (k < digits && j < name.size() && isDigit(name[j])) ++j, ++k;
+      if (k != digits) break;
+      while (size_t w = ecmaSpaceAt(name, j)) j += w;
+      if (j + 1 < name.size() && (name[j] == 'E' || name[j] == 'e') && isDigit(name[j + 1])) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The first "(19xx)" or "(20xx)".
+std::optional<int64_t> yearInParentheses(std::string_view name) {
+  for (size_t i = 0; i + 5 < name.size(); ++i) {
+    if (name[i] == '(' && name[i + 5] == ')' && isYearToken(name.substr(i + 1, 4))) {
+      return std::stoi(std::string(name.substr(i + 1, 4)));
+    }
+  }
+  return std::nullopt;
+}
+
+bool hasYearDigits(std::string_view name) {
+  for (size_t i = 0; i + 3 < name.size(); ++i) {
+    if (isYearToken(name.substr(i, 4))) return true;
+  }
+  return false;
+}
+
+bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (const auto w : words) {
+    if (text.find(w) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// True when `word` stands in `text` between non-word characters.
+bool hasWord(std::string_view text, std::string_view word) {
+  size_t from = 0;
+  while ((from = text.find(word, from)) != std::string_view::npos) {
+    const bool before = from == 0 || !isWordByte(text[from - 1]);
+    const size_t after = from + word.size();
+    if (before && (after == text.size() || !isWordByte(text[after]))) return true;
+    ++from;
+  }
+  return false;
+}
 
 // A whole decimal number, or 0 when it does not fit.
 int64_t parseCount(const QString& digits) {
@@ -81,6 +182,28 @@ int64_t parseCount(const QString& digits) {
 bool M3UParser::_plausibleReleaseYear(int year) { return year <= DateTime::systemNow().year() + 1; }
 
 std::string M3UParser::cleanDisplayName(std::string_view name) {
+  if (!m3u_names::hasNonAsciiSpace(name)) {
+    using namespace m3u_names;
+    std::string_view view = name;
+    if (!view.empty() && view[0] == '|') view = stripPipeTags(view);
+    view = trimAsciiSpace(view);
+    if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
+    view = stripDashPrefix(view);
+    std::string s = view.find_first_of("[{(") != std::string_view::npos ? removeBracketTags(view)
+                                                                         : std::string(view);
+    const size_t run = trailingTagRunStart(s);
+    if (const auto year = bareYearBeforeTags(s, run); year && _plausibleReleaseYear(year->year)) {
+      s = s.substr(0, year->spaceStart) + " (" + std::to_string(year->year) + ")" + s.substr(run);
+    }
+    if (const size_t tags = trailingTagRunStart(s); tags != std::string::npos) s.resize(tags);
+    view = s;
+    if (!view.empty() && view.back() == ')') view = stripTrailingSingleLetterParen(view);
+    return std::string(trimAsciiSpace(view));
+  }
+  return m3u_names::cleanDisplayNameByPatterns(name);
+}
+
+std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
   QString s = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   if (s.startsWith(u'|')) s.remove(pipeTagRegex());
   s = ecmaTrim(s);
@@ -96,7 +219,7 @@ std::string M3UParser::cleanDisplayName(std::string_view name) {
     const auto match = years.next();
     rewritten += QStringView(s).mid(last, match.capturedStart() - last);
     const int year = match.captured(1).toInt();
-    if (_plausibleReleaseYear(year)) {
+    if (M3UParser::_plausibleReleaseYear(year)) {
       rewritten += QStringLiteral(" (") + match.captured(1) + u')';
     } else {
       rewritten += match.captured(0);
@@ -111,6 +234,124 @@ std::string M3UParser::cleanDisplayName(std::string_view name) {
   s.remove(trailingTagRegex());
   if (s.endsWith(u')')) s.remove(trailingSingleLetterParenRegex());
   return ecmaTrim(s).toStdString();
+}
+
+std::string M3UParser::detectType(std::string_view groupTitle, std::string_view name) {
+  bool ascii = true;
+  for (const char c : groupTitle) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  thread_local std::string group;  // reused: this runs once per playlist entry
+  if (ascii) {
+    group.assign(groupTitle);
+    for (char& c : group) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  } else {
+    group = fromUtf8(groupTitle).toLower().toStdString();
+  }
+  if (containsAny(group, {"series", "serie", "s\xC3\xA9ries", "tv show", "shows"})) return "series";
+  if (hasEpisodeMarker(name)) return "series";
+  if (containsAny(group, {"movie", "movies", "film", "films", "vod", "cinema"})) return "movie";
+  return "live";
+}
+
+std::string M3UParser::extractQuality(std::string_view name) {
+  size_t i = 0;
+  while (i < name.size()) {
+    if (!isWordByte(name[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < name.size() && isWordByte(name[j])) ++j;
+    const std::string_view word = name.substr(i, j - i);
+    if (equalsUpper(word, "FHD") || equalsUpper(word, "1080P")) return "1080p";
+    if (equalsUpper(word, "UHD") || equalsUpper(word, "2160P") || equalsUpper(word, "4K")) return "4K";
+    if (equalsUpper(word, "HD") || equalsUpper(word, "720P") || equalsUpper(word, "HQ")) return "720p";
+    if (equalsUpper(word, "SD") || equalsUpper(word, "LQ")) return "SD";
+    i = j;
+  }
+  return {};
+}
+
+std::string M3UParser::extractQualityWithFormat(std::string_view name, std::string_view groupTitle) {
+  std::string q = extractQuality(name);
+  // Scratch texts reused across calls: this runs once per playlist entry.
+  thread_local std::string all;
+  thread_local std::string group;
+  all.clear();
+  appendUpperAscii(all, name);
+  all.push_back(' ');
+  appendUpperAscii(all, groupTitle);
+
+  std::string_view format;
+  if (all.find("DOLBY VIS") != std::string::npos || hasWord(all, "DV")) {
+    format = "DV";
+  } else if (all.find("HDR10+") != std::string::npos) {
+    format = "HDR10+";
+  } else if (all.find("HDR10") != std::string::npos) {
+    format = "HDR10";
+  } else if (all.find("HDR") != std::string::npos) {
+    format = "HDR";
+  } else if (hasWord(all, "SDR")) {
+    format = "SDR";
+  }
+
+  if (q.empty()) {
+    group.clear();
+    appendUpperAscii(group, groupTitle);
+    if (group.find("4K") != std::string::npos) {
+      q = "4K";
+    } else if (group.find("HEVC") != std::string::npos || group.find("X265") != std::string::npos) {
+      return "HEVC";
+    } else if (group.find("SD") != std::string::npos &&
+               containsAny(group, {"FILM", "WEBRIP", "HDCAM"})) {
+      return "SD";
+    }
+  }
+  if (!q.empty() && !format.empty()) return q + " " + std::string(format);
+  return q;
+}
+
+std::string M3UParser::extractLiveQualityTag(std::string_view name) {
+  QString s = fromUtf8(name);
+  if (s.startsWith(u'|')) s.remove(pipeTagRegex());
+  s.remove(pipeResidueRegex());
+  s = ecmaTrim(s);
+  const auto match = liveQualityRunRegex().match(s);
+  if (!match.hasMatch()) return {};
+  QString tag = match.captured(1).toUpper();
+  tag.replace(whiteSpaceRunRegex(), QStringLiteral(" "));
+  return ecmaTrim(tag).toStdString();
+}
+
+std::optional<int64_t> M3UParser::extractYearFromName(std::string_view name) {
+  if (auto year = yearInParentheses(name)) return year;
+  if (!hasYearDigits(name)) return std::nullopt;
+  if (!m3u_names::hasNonAsciiSpace(name)) {
+    using namespace m3u_names;
+    std::string_view view = name;
+    if (!view.empty() && view[0] == '|') view = stripPipeTags(view);
+    view = stripPipeResidue(trimAsciiSpace(view));
+    const std::string s = removeBracketTags(view);
+    const auto year = bareYearBeforeTags(s, trailingTagRunStart(s));
+    if (!year || !_plausibleReleaseYear(year->year)) return std::nullopt;
+    return year->year;
+  }
+  return m3u_names::extractYearByPatterns(name);
+}
+
+std::optional<int64_t> m3u_names::extractYearByPatterns(std::string_view name) {
+  if (auto year = yearInParentheses(name)) return year;
+  QString s = fromUtf8(name);
+  if (s.startsWith(u'|')) s.remove(pipeTagRegex());
+  s = ecmaTrim(s);
+  s.remove(pipeResidueRegex());
+  s.remove(bracketTagRegex());
+  const auto match = bareYearBeforeTagsRegex().match(s);
+  if (!match.hasMatch()) return std::nullopt;
+  const int year = match.captured(1).toInt();
+  if (!M3UParser::_plausibleReleaseYear(year)) return std::nullopt;
+  return year;
 }
 
 SeriesInfo M3UParser::parseSeriesInfo(std::string_view name) {

@@ -1,0 +1,100 @@
+#include "app/application_start.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPixmapCache>
+#include <QQmlApplicationEngine>
+#include <QStyleHints>
+#include <QUrl>
+
+#include "app/app_content.h"
+#include "app/memory_pressure_handler.h"
+#include "app/startup_gate.h"
+#include "app/startup_sequence.h"
+#include "core/async/clock.h"
+#include "core/logging/app_logger.h"
+#include "core/logging/debug_log_upload.h"
+#include "core/platform/app_directories.h"
+#include "core/platform/app_info.h"
+#include "core/platform/file_key_value_store.h"
+#include "core/platform/secure_storage.h"
+#include "core/preferences/token_storage.h"
+#include "core/telemetry/crash_reporting.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_locale_resolution.h"
+#include "providers/debug_log_view_model.h"
+
+namespace ombrix {
+
+namespace {
+
+QCoro::Task<void> configurePreferences() {
+  AppDirectories dirs(XdgBaseDirectories::fromProcessEnvironment());
+  const std::filesystem::path support = dirs.supportDirectory();
+  std::filesystem::path prefsFile = support / "preferences.json";
+  auto opening = FileKeyValueStore::openAsync(prefsFile);
+  std::shared_ptr<FileKeyValueStore> store = co_await opening;
+  auto probing = SecureStorage::probe(support);
+  std::shared_ptr<SecureStorage> secure = co_await probing;
+  TokenStorage::configure({store, secure, nullptr});
+}
+
+bool platformIsDark() {
+  const QPalette palette = QGuiApplication::palette();
+  return palette.color(QPalette::Window).lightness() < 128;
+}
+
+}  // namespace
+
+void startDeferredServices() {
+  startCrashReporting(buildCrashDsn(), Clock::system());
+  // Background catalogue sync scheduling: the platform task scheduler does
+  // nothing on desktop Linux.
+}
+
+QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime) {
+  try {
+    auto configuring = configurePreferences();
+    co_await configuring;
+  } catch (const std::exception& e) {
+    // Reads below fall back to their defaults; preparation reports the rest.
+    qWarning().noquote() << "[startup] preferences unavailable:" << e.what();
+  }
+  // The splash colour and the saved language, together.
+  auto colourLoad = loadStartupSplashBackground(platformIsDark(), startTime);
+  auto localeLoad = loadAppLocale();
+  const QColor splashBackground = co_await colourLoad;
+  const std::optional<AppLocale> locale = co_await localeLoad;
+
+  std::optional<AppLocale> device = AppLocale::parse(QLocale().name().toStdString());
+  AppLocalizations::instance().setLocale(resolveAppLocale(locale ? locale : device));
+
+  DebugLogServices debugLog;
+  debugLog.version = AppInfo::version().toStdString();
+  debugLog.buildNumber = AppInfo::buildNumber().toStdString();
+  DebugLogViewModel::setDefaultServices(std::move(debugLog));
+
+  auto gateHolder = std::make_shared<StartupGate*>(nullptr);
+  // The memory-pressure observer joins only after every preparation finished.
+  auto initialize = [gateHolder] {
+    StartupGate* gate = *gateHolder;
+    StartupPreparations preparations = desktopStartupPreparations();
+    preparations.addMemoryPressureObserver = [gate] {
+      auto* memory = new MemoryPressureHandler(AppLifecycleTracker::instance(),
+                                               AppLogger::instance(), [] { QPixmapCache::clear(); });
+      memory->setParent(gate);
+    };
+    return initializeApp(std::move(preparations));
+  };
+  auto* gate = new StartupGate(initialize, [] { startDeferredServices(); }, splashBackground, locale,
+                         &engine);
+  *gateHolder = gate;
+  gate->setContentBuilder([startTime, locale](StartupGate&) -> QObject* {
+    return new AppContent(startTime, locale);
+  });
+  StartupGate::setInstance(gate);
+  engine.load(QUrl(QStringLiteral("qrc:/Ombrix/App/app/Main.qml")));
+  gate->start();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include "core/time/date_time.h"
+
+class QQmlApplicationEngine;
+
+namespace ombrix {
+
+// The start-up order after the toolkit is bound and "Ombrix starting" was
+// logged: the preference store, then the splash colour and the saved
+// language together, then the start-up gate as the root view with the
+// preparations behind the splash; after the first content frame the
+// deferred services (crash reporting) start.
+QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime);
+
+// Work that starts once the first frame with the content is on screen.
+void startDeferredServices();
+
+}  // namespace ombrix

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ombrix {
+
+// Lower-case hexadecimal digests of a byte string. Thread-safe.
+std::string sha1Hex(std::string_view bytes);
+std::string sha256Hex(std::string_view bytes);
+
+// A new random UUID (version 4) in its lower-case 36-character text form.
+// Uses a per-thread generator seeded from the operating system.
+std::string uuidV4();
+
+// The name-based UUID (version 5, SHA-1) of `name` in the namespace whose
+// text form is `namespaceUuid` (e.g. "6ba7b811-9dad-11d1-80b4-00c04fd430c8").
+// Throws std::invalid_argument when the namespace is not a UUID text.
+std::string uuidV5(std::string_view namespaceUuid, std::string_view name);
+
+}  // namespace ombrix

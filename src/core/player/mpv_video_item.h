@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/player/media_kit_player.h"
+
+namespace ombrix {
+
+
+// The video view of a MediaKitPlayer made with a video output: libmpv draws
+// each frame into this item's framebuffer through its OpenGL render API.
+// The scene must use the OpenGL graphics API.
+//
+// Thread affinity: the item lives on the UI thread, its renderer on the
+// scene graph's render thread. The renderer holds the engine core until it
+// has freed its render context, so disposing the player while the item still
+// shows is safe.
+class MpvVideoItem : public QQuickFramebufferObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QObject* player READ player WRITE setPlayer NOTIFY playerChanged)
+
+ public:
+  explicit MpvVideoItem(QQuickItem* parent = nullptr);
+
+  QObject* player() const;
+  void setPlayer(QObject* player);
+  MediaKitPlayer* mediaKitPlayer() const { return player_; }
+
+  Renderer* createRenderer() const override;
+
+  // Frames drawn so far (render thread counter, read anywhere).
+  int framesRendered() const { return frames_.loadRelaxed(); }
+  void countFrame() { frames_.fetchAndAddRelaxed(1); }
+
+ signals:
+  void playerChanged();
+
+ private:
+  QPointer<MediaKitPlayer> player_;
+  QAtomicInt frames_{0};
+};
+
+}  // namespace ombrix

@@ -1,0 +1,234 @@
+#include "core/player/playback_subtitles.h"
+
+#include <regex>
+#include <set>
+
+#include <QUrl>
+
+#include "core/http/http_client.h"
+
+namespace ombrix {
+namespace {
+
+using nlohmann::json;
+
+std::optional<std::string> optText(const json& o, const char* key) {
+  auto it = o.find(key);
+  if (it == o.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+bool containsText(const json& list, const std::string& value) {
+  if (!list.is_array()) return false;
+  for (const auto& v : list)
+    if (v.is_string() && v.get_ref<const std::string&>() == value) return true;
+  return false;
+}
+
+bool matchesPrefixes(const json& prefixes, const std::string& id) {
+  if (!prefixes.is_array()) return true;  // no prefixes: every id
+  for (const auto& p : prefixes)
+    if (p.is_string() && id.starts_with(p.get_ref<const std::string&>())) return true;
+  return false;
+}
+
+const json& field(const json& o, const char* key) {
+  static const json none;
+  if (!o.is_object()) return none;
+  auto it = o.find(key);
+  return it == o.end() ? none : *it;
+}
+
+std::string addonBase(std::string transportUrl) {
+  constexpr std::string_view suffix = "/manifest.json";
+  if (transportUrl.ends_with(suffix)) transportUrl.resize(transportUrl.size() - suffix.size());
+  while (transportUrl.ends_with('/')) transportUrl.pop_back();
+  return transportUrl;
+}
+
+}  // namespace
+
+StremioSubtitle StremioSubtitle::fromJson(const json& object) {
+  StremioSubtitle s;
+  s.url = optText(object, "url");
+  s.lang = optText(object, "lang");
+  s.id = optText(object, "id");
+  s.label = optText(object, "label");
+  s.addonName = optText(object, "addonName");
+  return s;
+}
+
+bool SubtitleAddon::listsSubtitles() const {
+  const json& resources = field(manifest, "resources");
+  if (!resources.is_array()) return false;
+  for (const auto& r : resources) {
+    if (r.is_string() && r.get_ref<const std::string&>() == "subtitles") return true;
+    if (r.is_object() && optText(r, "name") == "subtitles") return true;
+  }
+  return false;
+}
+
+bool SubtitleAddon::providesSubtitles(const std::string& type, const std::string& id) const {
+  const json& resources = field(manifest, "resources");
+  if (!resources.is_array()) return false;
+  for (const auto& r : resources) {
+    const bool named = (r.is_string() && r.get_ref<const std::string&>() == "subtitles") ||
+                       (r.is_object() && optText(r, "name") == "subtitles");
+    if (!named) continue;
+    const json& types = r.is_object() && field(r, "types").is_array() ? field(r, "types")
+                                                                        : field(manifest, "types");
+    const json& prefixes = r.is_object() && field(r, "idPrefixes").is_array()
+                               ? field(r, "idPrefixes")
+                               : field(manifest, "idPrefixes");
+    if (containsText(types, type) && matchesPrefixes(prefixes, id)) return true;
+  }
+  return false;
+}
+
+bool _isHttpSubtitle(const std::optional<std::string>& url) {
+  if (!url) return false;
+  const QUrl parsed(QString::fromStdString(*url), QUrl::StrictMode);
+  if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+  const QString scheme = parsed.scheme().toLower();
+  return scheme == "https" || scheme == "http";
+}
+
+QCoro::Task<std::optional<StremioSubtitleRequest>> resolvePlaybackSubtitleRequest(
+    const PlaybackSubtitleRequest& request, const IdentityLookup& identityLookup,
+    const ImdbLookup& imdbLookup) {
+  if (request.isLive) co_return std::nullopt;
+  std::optional<int> season = request.seasonNumber;
+  std::optional<int> episode = request.episodeNumber;
+  std::optional<std::string> type;
+  if ((request.episodeId && !request.episodeId->empty()) || season || episode) type = "series";
+
+  static const std::regex kImdbForm(R"(^(?:imdb:|stremio:(?:ep:)?)(tt\d+)(?::(\d+):(\d+))?$)");
+  std::optional<std::string> imdbId;
+  for (const std::optional<std::string>* candidate : {&request.episodeId, &request.channelId}) {
+    if (!*candidate) continue;
+    std::smatch m;
+    if (!std::regex_match(**candidate, m, kImdbForm)) continue;
+    imdbId = m[1].str();
+    if (m[2].matched && m[3].matched) {
+      season = std::stoi(m[2].str());
+      episode = std::stoi(m[3].str());
+      type = "series";
+    }
+    if ((*candidate)->starts_with("stremio:ep:")) type = "series";
+    break;
+  }
+
+  if (!imdbId) {
+    if (!request.channelId || request.channelId->empty()) co_return std::nullopt;
+    std::string channelId = *request.channelId;
+    const json identity = co_await identityLookup(channelId, type);
+    const json& contentType = field(identity, "content_type");
+    if (contentType.is_string() && contentType.get<std::string>() == "live") co_return std::nullopt;
+    if (type != "series" && contentType.is_string()) type = contentType.get<std::string>();
+    const json& tmdb = field(identity, "tmdb_id");
+    if (!tmdb.is_number_integer() || tmdb.get<int64_t>() < 1) co_return std::nullopt;
+    if (type != "movie" && type != "series") co_return std::nullopt;
+    if (type == "series" && (!season || *season < 0 || !episode || *episode < 1))
+      co_return std::nullopt;
+    std::string lookupType = *type;
+    imdbId = co_await imdbLookup(tmdb.get<int64_t>(), lookupType);
+  }
+
+  static const std::regex kImdbId(R"(^tt\d+$)");
+  if (!std::regex_match(*imdbId, kImdbId)) co_return std::nullopt;
+  if (!type) type = "movie";
+  StremioSubtitleRequest out{*type, *imdbId, request.filename, request.videoHash,
+                             request.videoSize};
+  if (*type == "movie") co_return out;
+  if (*type == "series" && season && *season >= 0 && episode && *episode >= 1) {
+    out.id = *imdbId + ":" + std::to_string(*season) + ":" + std::to_string(*episode);
+    co_return out;
+  }
+  co_return std::nullopt;
+}
+
+namespace {
+
+QCoro::Task<std::vector<StremioSubtitle>> fetchOne(AddonSubtitleFetch fetch, SubtitleAddon addon,
+                                                   StremioSubtitleRequest request) {
+  std::vector<StremioSubtitle> named;
+  try {
+    const auto answer = co_await fetch(addon, request);
+    for (StremioSubtitle s : answer) {
+      s.addonName = addon.name;
+      named.push_back(std::move(s));
+    }
+  } catch (...) {
+    // A failing add-on contributes nothing; the others still count.
+  }
+  co_return named;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<StremioSubtitle>> collectStremioSubtitles(
+    const std::vector<SubtitleAddon>& addons, const StremioSubtitleRequest& request,
+    const AddonSubtitleFetch& fetch) {
+  if (request.id.empty()) co_return std::vector<StremioSubtitle>{};
+  // Tasks start at once: every add-on is asked at the same time.
+  std::vector<QCoro::Task<std::vector<StremioSubtitle>>> running;
+  for (const auto& addon : addons)
+    if (addon.providesSubtitles(request.type, request.id))
+      running.push_back(fetchOne(fetch, addon, request));
+  std::vector<StremioSubtitle> kept;
+  std::set<std::string> seen;
+  for (auto& task : running) {
+    const auto answer = co_await task;
+    for (const auto& s : answer) {
+      if (!_isHttpSubtitle(s.url)) continue;
+      if (!seen.insert(*s.url + '\0' + s.lang.value_or("")).second) continue;
+      kept.push_back(s);
+    }
+  }
+  co_return kept;
+}
+
+QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
+    const PlaybackSubtitleRequest& request, const std::vector<SubtitleAddon>& addons,
+    const IdentityLookup& identityLookup, const ImdbLookup& imdbLookup,
+    const AddonSubtitleFetch& fetch) {
+  if (request.isLive) co_return std::vector<StremioSubtitle>{};
+  try {
+    bool any = false;
+    for (const auto& a : addons) any = any || a.listsSubtitles();
+    if (!any) co_return std::vector<StremioSubtitle>{};
+    const auto resolved = co_await resolvePlaybackSubtitleRequest(request, identityLookup, imdbLookup);
+    if (!resolved) co_return std::vector<StremioSubtitle>{};
+    co_return co_await collectStremioSubtitles(addons, *resolved, fetch);
+  } catch (...) {
+    co_return std::vector<StremioSubtitle>{};
+  }
+}
+
+QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
+    http::HttpClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
+  std::vector<std::string> extras;
+  if (request.filename) extras.push_back("filename=" + http::percentEncode(*request.filename));
+  if (request.videoHash) extras.push_back("videoHash=" + http::percentEncode(*request.videoHash));
+  if (request.videoSize && *request.videoSize > 0)
+    extras.push_back("videoSize=" + std::to_string(*request.videoSize));
+  std::string url = addonBase(addon.transportUrl) + "/subtitles/" +
+                    http::percentEncode(request.type) + "/" + http::percentEncode(request.id);
+  if (!extras.empty()) {
+    url += "/";
+    for (size_t i = 0; i < extras.size(); ++i) url += (i ? "&" : "") + extras[i];
+  }
+  url += ".json";
+  http::HttpRequest get = http::HttpRequest::get(url);
+  get.timeouts.receive = std::chrono::seconds(15);
+  const http::HttpResponse response = co_await client.send(get);
+  const json body = response.json();
+  std::vector<StremioSubtitle> list;
+  const json& subtitles = field(body, "subtitles");
+  if (!subtitles.is_array()) co_return list;
+  for (const auto& s : subtitles)
+    if (s.is_object()) list.push_back(StremioSubtitle::fromJson(s));
+  co_return list;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,77 @@
+#include "core/player/player_log_bridge.h"
+
+#include "core/async/async.h"
+#include "core/async/clock.h"
+#include "core/logging/app_logger.h"
+#include "core/player/native_log_channel.h"
+
+namespace ombrix {
+namespace {
+
+LogLevel levelOf(const nlohmann::json& entry) {
+  auto it = entry.find("level");
+  if (it == entry.end() || !it->is_string()) return LogLevel::info;
+  const auto& text = it->get_ref<const std::string&>();
+  if (text == "debug") return LogLevel::debug;
+  if (text == "warning") return LogLevel::warning;
+  if (text == "error") return LogLevel::error;
+  return LogLevel::info;
+}
+
+std::string textOf(const nlohmann::json& entry, const char* key, const char* fallback) {
+  auto it = entry.find(key);
+  return it != entry.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+}  // namespace
+
+PlayerLogBridge::PlayerLogBridge(AppLogger& logger, Clock& clock, NativeLogChannel& channel,
+                                 std::optional<PersistedNativeLogs> persisted)
+    : logger_(logger), clock_(clock), channel_(channel), persisted_(std::move(persisted)) {}
+
+PlayerLogBridge::~PlayerLogBridge() {
+  QObject::disconnect(entries_);
+  QObject::disconnect(errors_);
+}
+
+PlayerLogBridge& PlayerLogBridge::instance() {
+  static PlayerLogBridge* bridge =
+      new PlayerLogBridge(AppLogger::instance(), Clock::system(), NativeLogChannel::instance());
+  return *bridge;
+}
+
+void PlayerLogBridge::start() {
+  QObject::disconnect(entries_);
+  QObject::disconnect(errors_);
+  entries_ = QObject::connect(&channel_, &NativeLogChannel::entryArrived, &channel_,
+                              [this](const nlohmann::json& entry) { _handleEntry(entry); });
+  errors_ = QObject::connect(&channel_, &NativeLogChannel::streamFailed, &channel_,
+                             [this](const std::string& error) {
+                               logger_.warning("log-bridge", "Native log stream error: " + error);
+                             });
+  detach(reloadPersistedLogs(), "log-bridge");
+}
+
+QCoro::Task<void> PlayerLogBridge::reloadPersistedLogs() {
+  if (!persisted_) co_return;
+  try {
+    const std::optional<nlohmann::json> lines = co_await persisted_->fetch();
+    if (!lines || !lines->is_array() || lines->empty()) co_return;
+    for (const auto& entry : *lines) _handleEntry(entry);
+    co_await persisted_->clear();
+  } catch (...) {
+    // The kept lines stay for the next attempt.
+  }
+}
+
+void PlayerLogBridge::_handleEntry(const nlohmann::json& entry) {
+  if (!entry.is_object()) return;
+  DateTime ts = clock_.now();
+  auto it = entry.find("ts");
+  if (it != entry.end() && it->is_number_integer())
+    ts = DateTime::fromMillisecondsSinceEpoch(it->get<int64_t>());
+  logger_.injectNativeLog(ts, levelOf(entry), textOf(entry, "tag", "native"),
+                          textOf(entry, "message", ""));
+}
+
+}  // namespace ombrix

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ombrix {
+
+// A tuple of texts compared by value (unused places empty).
+using M3uKey = std::array<std::string_view, 4>;
+
+struct M3uKeyHash {
+  size_t operator()(const M3uKey& key) const noexcept;
+};
+
+// An insert-only hash map from M3uKey to V with one allocation per table
+// instead of one per node: the pairs live in a dense vector in insertion
+// order and an open-addressing index of 64-bit slots (32 bits of hash, 32
+// bits of position) points into it. The viewed texts must outlive the map.
+template <class V>
+class M3uKeyMap {
+ public:
+  M3uKeyMap() = default;
+  explicit M3uKeyMap(size_t expected) { reserve(expected); }
+
+  void reserve(size_t expected) {
+    items_.reserve(expected);
+    size_t wanted = 16;
+    while (wanted < expected * 2) wanted <<= 1;
+    if (wanted > slots_.size()) rehash(wanted);
+  }
+
+  // The value of `key`, inserted from `value` when absent; true when inserted.
+  std::pair<V*, bool> tryEmplace(const M3uKey& key, V value = V()) {
+    if ((items_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    const size_t hash = M3uKeyHash{}(key);
+    const uint64_t tag = static_cast<uint32_t>(hash >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots_[at];
+      if (slot == 0) {
+        slots_[at] = (tag << 32) | (items_.size() + 1);
+        items_.emplace_back(key, std::move(value));
+        return {&items_.back().second, true};
+      }
+      if ((slot >> 32) == tag) {
+        auto& item = items_[static_cast<uint32_t>(slot) - 1];
+        if (item.first == key) return {&item.second, false};
+      }
+    }
+  }
+
+  const V* find(const M3uKey& key) const {
+    if (slots_.empty()) return nullptr;
+    const size_t hash = M3uKeyHash{}(key);
+    const uint64_t tag = static_cast<uint32_t>(hash >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots_[at];
+      if (slot == 0) return nullptr;
+      if ((slot >> 32) == tag) {
+        const auto& item = items_[static_cast<uint32_t>(slot) - 1];
+        if (item.first == key) return &item.second;
+      }
+    }
+  }
+  V* find(const M3uKey& key) { return const_cast<V*>(std::as_const(*this).find(key)); }
+
+  bool contains(const M3uKey& key) const { return find(key) != nullptr; }
+  size_t size() const { return items_.size(); }
+  // The value inserted `index`-th (insertion order).
+  V& valueAt(size_t index) { return items_[index].second; }
+
+ private:
+  void rehash(size_t count) {
+    slots_.assign(count, 0);
+    const size_t mask = count - 1;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      const size_t hash = M3uKeyHash{}(items_[i].first);
+      size_t at = hash & mask;
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = (static_cast<uint64_t>(static_cast<uint32_t>(hash >> 32)) << 32) | (i + 1);
+    }
+  }
+
+  std::vector<std::pair<M3uKey, V>> items_;
+  std::vector<uint64_t> slots_;
+};
+
+// A set of keys with the same layout.
+class M3uKeySet {
+ public:
+  M3uKeySet() = default;
+  explicit M3uKeySet(size_t expected) : map_(expected) {}
+  // True when the key was not yet in the set.
+  bool insert(const M3uKey& key) { return map_.tryEmplace(key).second; }
+  bool contains(const M3uKey& key) const { return map_.contains(key); }
+
+ private:
+  struct Empty {};
+  M3uKeyMap<Empty> map_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,187 @@
+#include "core/sources/m3u/m3u_name_scanner.h"
+
+#include "core/text/ecma_space.h"
+
+namespace ombrix::m3u_names {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isWord(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsUpper(std::string_view token, std::string_view upperWord) {
+  if (token.size() != upperWord.size()) return false;
+  for (size_t i = 0; i < token.size(); ++i) {
+    if (upper(token[i]) != upperWord[i]) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kPlainTags[] = {
+    "FHD", "UHD", "2160P", "1080P", "720P", "480P", "4K",   "HD",    "SD",     "HQ",   "LQ",
+    "DV",  "HDR10", "HDR", "SDR",   "HEVC", "X265", "X264", "H265",  "H264",   "AV1",  "MULTI",
+    "VOSTFR", "VOST", "VFF", "VF",  "VO",   "TRUEFRENCH"};
+
+bool isPlainTag(std::string_view word) {
+  for (const auto tag : kPlainTags) {
+    if (equalsUpper(word, tag)) return true;
+  }
+  return false;
+}
+
+// A tag word starting at `i` (a word start) and ending at a word boundary;
+// returns its end or npos. Covers the dotted codec forms "X.265", "H.264".
+size_t tagAt(std::string_view s, size_t i) {
+  size_t j = i;
+  while (j < s.size() && isWord(s[j])) ++j;
+  if (isPlainTag(s.substr(i, j - i))) return j;
+  // "X.26[45]" / "H.26[45]": one letter, a dot, then 26x and a boundary.
+  if (j == i + 1 && (upper(s[i]) == 'X' || upper(s[i]) == 'H') && j + 4 <= s.size() &&
+      s[j] == '.' && s[j + 1] == '2' && s[j + 2] == '6' && (s[j + 3] == '4' || s[j + 3] == '5') &&
+      (j + 4 == s.size() || !isWord(s[j + 4]))) {
+    return j + 4;
+  }
+  return std::string_view::npos;
+}
+
+// A whitespace-delimited token of a trailing run: a tag word and an optional "+".
+bool isTrailingTagToken(std::string_view token) {
+  if (token.empty() || !isWord(token[0])) return false;
+  const size_t end = tagAt(token, 0);
+  if (end == std::string_view::npos) return false;
+  return end == token.size() || (end + 1 == token.size() && token[end] == '+');
+}
+
+bool isYearToken(std::string_view t) {
+  return t.size() == 4 && isDigit(t[2]) && isDigit(t[3]) &&
+         ((t[0] == '1' && t[1] == '9') || (t[0] == '2' && t[1] == '0'));
+}
+
+}  // namespace
+
+bool hasNonAsciiSpace(std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (static_cast<unsigned char>(name[i]) >= 0xC2 && ecmaSpaceAt(name, i) != 0) return true;
+  }
+  return false;
+}
+
+std::string_view trimAsciiSpace(std::string_view s) {
+  size_t a = 0;
+  size_t b = s.size();
+  while (a < b && isSpace(s[a])) ++a;
+  while (b > a && isSpace(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+std::string_view stripPipeTags(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == '|') {
+    const size_t close = s.find('|', i + 1);
+    if (close == std::string_view::npos) break;
+    i = close + 1;
+    while (i < s.size() && isSpace(s[i])) ++i;
+  }
+  return s.substr(i);
+}
+
+std::string_view stripPipeResidue(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (isWord(s[i]) && s[i] != '_' ? true : s[i] == '+')) ++i;
+  if (i == 0 || i > 6 || i >= s.size() || s[i] != '|') return s;
+  ++i;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  return s.substr(i);
+}
+
+std::string_view stripDashPrefix(std::string_view s) {
+  auto code = [](char c) { return (c >= 'A' && c <= 'Z') || isDigit(c); };
+  if (s.empty() || !code(s[0])) return s;
+  size_t i = 1;
+  while (i < s.size() && (code(s[i]) || s[i] == '-')) ++i;
+  if (i > 10) return s;
+  size_t j = i;
+  while (j < s.size() && isSpace(s[j])) ++j;
+  if (j == i || j >= s.size() || s[j] != '-') return s;
+  size_t k = j + 1;
+  while (k < s.size() && isSpace(s[k])) ++k;
+  if (k == j + 1) return s;
+  return s.substr(k);
+}
+
+std::string removeBracketTags(std::string_view s) {
+  std::string out;
+  size_t copied = 0;  // s[copied..] not yet copied
+  size_t p = 0;
+  while (p < s.size()) {
+    const char c = s[p];
+    if (c != '[' && c != '{' && c != '(') {
+      ++p;
+      continue;
+    }
+    const size_t close = s.find_first_of(")]}", p + 1);
+    if (close == std::string_view::npos) break;
+    bool tagged = false;
+    for (size_t i = p + 1; i < close && !tagged; ++i) {
+      if (isWord(s[i]) && (i == 0 || !isWord(s[i - 1]))) {
+        const size_t end = tagAt(s, i);
+        tagged = end != std::string_view::npos && end <= close;
+      }
+    }
+    if (!tagged) {
+      ++p;
+      continue;
+    }
+    size_t start = p;
+    while (start > copied && isSpace(s[start - 1])) --start;
+    out.append(s.substr(copied, start - copied));
+    copied = close + 1;
+    p = close + 1;
+  }
+  out.append(s.substr(copied));
+  return out;
+}
+
+size_t trailingTagRunStart(std::string_view s) {
+  size_t end = s.size();
+  while (end > 0 && isSpace(s[end - 1])) --end;
+  size_t cut = std::string_view::npos;
+  while (true) {
+    size_t tokenStart = end;
+    while (tokenStart > 0 && !isSpace(s[tokenStart - 1])) --tokenStart;
+    if (tokenStart == 0 || !isTrailingTagToken(s.substr(tokenStart, end - tokenStart))) break;
+    size_t spaceStart = tokenStart;
+    while (spaceStart > 0 && isSpace(s[spaceStart - 1])) --spaceStart;
+    cut = spaceStart;
+    end = spaceStart;
+  }
+  return cut;
+}
+
+std::optional<BareYear> bareYearBeforeTags(std::string_view s, size_t runStart) {
+  if (runStart == std::string_view::npos) return std::nullopt;
+  const std::string_view head = s.substr(0, runStart);
+  size_t yearStart = head.size();
+  while (yearStart > 0 && !isSpace(head[yearStart - 1])) --yearStart;
+  if (yearStart == 0 || !isYearToken(head.substr(yearStart))) return std::nullopt;
+  size_t spaceStart = yearStart;
+  while (spaceStart > 0 && isSpace(head[spaceStart - 1])) --spaceStart;
+  const std::string_view y = head.substr(yearStart);
+  return BareYear{(y[0] - '0') * 1000 + (y[1] - '0') * 100 + (y[2] - '0') * 10 + (y[3] - '0'),
+                  spaceStart};
+}
+
+std::string_view stripTrailingSingleLetterParen(std::string_view s) {
+  const size_t n = s.size();
+  if (n < 4 || s[n - 1] != ')' || s[n - 3] != '(' || s[n - 2] < 'A' || s[n - 2] > 'Z') return s;
+  size_t i = n - 3;
+  if (i == 0 || !isSpace(s[i - 1])) return s;
+  while (i > 0 && isSpace(s[i - 1])) --i;
+  return s.substr(0, i);
+}
+
+}  // namespace ombrix::m3u_names

@@ -1,0 +1,163 @@
+#include "core/sources/xtream/json_array_stream_splitter.h"
+
+namespace ombrix {
+
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+void JsonArrayStreamSplitter::feed(std::string_view chunk, const ElementSink& sink) {
+  if (ended_) return;
+  buffer_.append(chunk);
+  scanAll(false, sink);
+}
+
+void JsonArrayStreamSplitter::finish(const ElementSink& sink) {
+  if (ended_) return;
+  scanAll(true, sink);
+}
+
+void JsonArrayStreamSplitter::scanAll(bool atEnd, const ElementSink& sink) {
+  while (true) {
+    const Step step = scanOne(atEnd, sink);
+    if (step != Step::element) break;
+  }
+  buffer_.erase(0, pos_);
+  bufferOffset_ += static_cast<int64_t>(pos_);
+  pos_ = 0;
+  if (ended_) buffer_.clear();
+}
+
+JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
+                                                               const ElementSink& sink) {
+  const size_t n = buffer_.size();
+  auto absolute = [&](size_t i) { return bufferOffset_ + static_cast<int64_t>(i); };
+  auto streamEnded = [&](size_t i) -> Step {
+    throw JsonStreamFormatException(
+        "Unterminated JSON array: stream ended before closing \"]\"", absolute(i));
+  };
+
+  if (!started_) {
+    while (pos_ < n && isJsonSpace(buffer_[pos_])) ++pos_;
+    if (pos_ >= n) return atEnd ? streamEnded(pos_) : Step::needMore;
+    if (buffer_[pos_] != '[') {
+      throw JsonStreamFormatException(
+          "Expected JSON array starting with \"[\", got byte " +
+              std::to_string(static_cast<unsigned char>(buffer_[pos_])),
+          absolute(pos_));
+    }
+    started_ = true;
+    ++pos_;
+  }
+
+  while (pos_ < n && isJsonSpace(buffer_[pos_])) ++pos_;
+  if (pos_ >= n) return atEnd ? streamEnded(pos_) : Step::needMore;
+
+  const char first = buffer_[pos_];
+  if (first == ']') {
+    ended_ = true;
+    ++pos_;
+    return Step::ended;
+  }
+  if (first == ',') {
+    if (!separatorExpected_) {
+      throw JsonStreamFormatException(
+          "Unexpected \",\" before any element at position " + std::to_string(absolute(pos_)),
+          absolute(pos_));
+    }
+    separatorExpected_ = false;
+    ++pos_;
+    return Step::element;  // go on scanning
+  }
+  if (separatorExpected_) {
+    throw JsonStreamFormatException(
+        "Expected \",\" or \"]\" between elements at position " + std::to_string(absolute(pos_)),
+        absolute(pos_));
+  }
+
+  // An element starts here.
+  const size_t start = pos_;
+  size_t depth = 0;
+  bool inString = false;
+  size_t end = std::string::npos;
+  size_t i = start;
+  while (i < n) {
+    const char c = buffer_[i];
+    if (inString) {
+      if (c == '\\') {
+        i += 2;
+        continue;
+      }
+      if (c == '"') {
+        inString = false;
+        if (depth == 0) {
+          end = i + 1;
+          break;
+        }
+      }
+      ++i;
+      continue;
+    }
+    if (depth == 0 && (c == ',' || c == ']')) {
+      end = i;
+      break;
+    }
+    if (c == '}' && depth == 0) {
+      throw JsonStreamFormatException(
+          "Unexpected \"}\" at depth 0, position " + std::to_string(absolute(i)), absolute(i));
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      --depth;
+      if (depth == 0) {
+        end = i + 1;
+        break;
+      }
+    }
+    ++i;
+  }
+
+  if (end == std::string::npos) {
+    if (!atEnd) return Step::needMore;
+    if (depth > 0) {
+      throw JsonStreamFormatException(
+          "Unterminated JSON array: EOF reached with unclosed container (depth " +
+              std::to_string(depth) + ")",
+          absolute(start));
+    }
+    if (inString) {
+      throw JsonStreamFormatException("Unterminated JSON array: EOF reached inside a string",
+                                      absolute(start));
+    }
+    throw JsonStreamFormatException("Unterminated JSON array: missing closing \"]\"",
+                                    absolute(start));
+  }
+
+  size_t a = start;
+  size_t b = end;
+  while (a < b && isJsonSpace(buffer_[a])) ++a;
+  while (b > a && isJsonSpace(buffer_[b - 1])) --b;
+  pos_ = end;
+  separatorExpected_ = true;
+  sink(absolute(a), std::string_view(buffer_).substr(a, b - a));
+  return Step::element;
+}
+
+std::vector<JsonElementBytes> JsonArrayStreamSplitter::splitChunksWithBytes(
+    const std::vector<std::string>& chunks) {
+  std::vector<JsonElementBytes> out;
+  JsonArrayStreamSplitter splitter;
+  const ElementSink sink = [&out](int64_t offset, std::string_view bytes) {
+    out.push_back({offset, std::string(bytes)});
+  };
+  for (const auto& chunk : chunks) splitter.feed(chunk, sink);
+  splitter.finish(sink);
+  return out;
+}
+
+}  // namespace ombrix

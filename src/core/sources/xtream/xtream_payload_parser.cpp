@@ -1,0 +1,270 @@
+#include "core/sources/xtream/xtream_payload_parser.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "core/category_id.h"
+#include "core/crypto/digest.h"
+#include "core/player/uri_text.h"
+#include "core/sources/m3u/m3u_parser.h"
+#include "core/sync/catalogue_content_hash.h"
+#include "core/text/number_text.h"
+#include "core/text/search_fold.h"
+
+namespace ombrix {
+
+namespace {
+
+enum class RowKind { movie, series, live };
+
+// A real number read as the ECMAScript-like double parser reads it; none when
+// the whole trimmed text is not a number.
+std::optional<double> parseReal(std::string_view text) {
+  const std::string trimmed(trimAscii(text));
+  if (trimmed.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(trimmed.c_str(), &end);
+  if (end != trimmed.c_str() + trimmed.size()) return std::nullopt;
+  return value;
+}
+
+int64_t truncated(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= 9.2e18 || value <= -9.2e18) return 0;
+  return static_cast<int64_t>(value);
+}
+
+std::optional<LocalChannelsCompanion> buildRow(RowKind kind, const XtreamItem& item,
+                                               std::string_view categoryName,
+                                               const std::string& sourceId, int64_t sourceOrder,
+                                               bool includeContentHash) {
+  using P = XtreamPayloadParser;
+  const XtreamValue& idValue = kind == RowKind::series ? item.seriesId : item.streamId;
+  std::string ref = P::_str(idValue);
+  if (ref.empty()) return std::nullopt;
+  const int64_t xtreamId = P::_int(idValue);
+  if (xtreamId == 0) return std::nullopt;
+
+  std::string rawName = P::_str(item.name);
+  std::string cleaned = M3UParser::cleanDisplayName(rawName);
+  std::string folded = searchFold(cleaned);
+  const char* type = kind == RowKind::movie ? "movie" : kind == RowKind::series ? "series" : "live";
+
+  auto row = LocalChannelsCompanion::insert(uuidV4(), sourceId, std::move(ref), type, rawName,
+                                            std::move(cleaned), sourceOrder);
+  row.xtreamId = xtreamId;
+  row.searchName = folded;
+  if (kind == RowKind::live) row.liveGroupKey = std::move(folded);
+  row.year = Field<int64_t>::of(M3UParser::extractYearFromName(rawName));
+
+  std::string quality;
+  if (kind == RowKind::live) quality = M3UParser::extractLiveQualityTag(rawName);
+  if (quality.empty()) quality = M3UParser::extractQualityWithFormat(rawName, categoryName);
+  row.quality = std::move(quality);
+
+  const XtreamValue& poster = kind == RowKind::series ? item.cover : item.streamIcon;
+  if (auto v = P::_nullableStr(poster)) row.sourcePosterUrl = std::move(*v);
+  if (auto v = P::_optionalDouble(item.rating)) row.sourceRating = *v;
+  if (auto v = P::_optionalInt(item.tmdbId)) row.tmdbId = *v;
+  if (kind == RowKind::live) {
+    if (auto v = P::_nullableStr(item.epgChannelId)) row.tvgId = std::move(*v);
+    row.tvArchive = P::_int(item.tvArchive) > 0;
+    row.tvArchiveDuration = P::_int(item.tvArchiveDuration);
+  }
+  if (kind == RowKind::movie) {
+    if (auto v = P::_nullableStr(item.containerExtension)) row.containerExtension = std::move(*v);
+  }
+  std::optional<DateTime> added;
+  if (kind == RowKind::series && !item.lastModified.isNullish()) {
+    added = P::_parseUnixTimestamp(item.lastModified);
+  } else {
+    added = P::_parseUnixTimestamp(item.added);
+  }
+  if (added) row.addedAt = *added;
+
+  if (includeContentHash) row.contentHash = catalogueContentHash(row);
+  return row;
+}
+
+struct TypeMembers {
+  RowKind kind;
+  const char* type;
+  const char* categoriesKey;
+  const char* streamsKey;
+};
+
+void parseType(const TypeMembers& members, const nlohmann::json& payload,
+               const std::string& sourceId, const std::set<std::string>& hidden,
+               int64_t& position, XtreamV3ParseResult& result, int64_t& rowCount,
+               int64_t& itemCount) {
+  static const nlohmann::json kEmpty;
+  const auto categoriesIt = payload.is_object() ? payload.find(members.categoriesKey) : payload.end();
+  const auto streamsIt = payload.is_object() ? payload.find(members.streamsKey) : payload.end();
+  const bool hasStreams = payload.is_object() && streamsIt != payload.end() && streamsIt->is_object();
+
+  if (hasStreams) {
+    for (const auto& [key, value] : streamsIt->items()) {
+      if (value.is_array()) itemCount += static_cast<int64_t>(value.size());
+    }
+  }
+  if (!payload.is_object() || categoriesIt == payload.end() || !categoriesIt->is_array()) return;
+  if (!hasStreams) return;
+
+  std::unordered_set<int64_t> taken;
+  int64_t displayOrder = 0;
+  for (const auto& category : *categoriesIt) {
+    const nlohmann::json& c = category.is_object() ? category : kEmpty;
+    const std::string categoryId =
+        c.is_object() && c.contains("category_id")
+            ? XtreamPayloadParser::_str(xtreamValueFromJson(c["category_id"]))
+            : std::string();
+    const std::string categoryName =
+        c.is_object() && c.contains("category_name")
+            ? XtreamPayloadParser::_str(xtreamValueFromJson(c["category_name"]))
+            : std::string();
+    if (categoryId.empty() || categoryName.empty()) continue;
+    const auto streams = streamsIt->find(categoryId);
+    if (streams == streamsIt->end() || !streams->is_array() || streams->empty()) continue;
+
+    std::string canonicalId = canonicalCategoryId(categoryName, sourceId, members.type);
+    auto categoryRow = LocalCategoriesCompanion::insert(canonicalId, sourceId, categoryName,
+                                                        members.type);
+    categoryRow.displayOrder = displayOrder++;
+    result.categories.push_back(std::move(categoryRow));
+    if (hidden.count(canonicalId) != 0) continue;
+
+    for (const auto& element : *streams) {
+      const XtreamItem item = XtreamItem::fromJson(element);
+      const XtreamValue& idValue = members.kind == RowKind::series ? item.seriesId : item.streamId;
+      if (XtreamPayloadParser::_str(idValue).empty()) continue;
+      const int64_t id = XtreamPayloadParser::_int(idValue);
+      if (id == 0 || !taken.insert(id).second) continue;
+      auto row = buildRow(members.kind, item, categoryName, sourceId, position, true);
+      if (!row) continue;
+      ++position;
+      result.links.push_back(LocalChannelCategoriesCompanion::insert(row->id.value(), canonicalId));
+      result.channels.push_back(std::move(*row));
+      ++rowCount;
+    }
+  }
+}
+
+}  // namespace
+
+std::string XtreamPayloadParser::_str(const XtreamValue& value) {
+  switch (value.kind) {
+    case XtreamValue::Kind::missing:
+    case XtreamValue::Kind::null:
+      return {};
+    case XtreamValue::Kind::text:
+      return value.text;
+    case XtreamValue::Kind::integer:
+      return std::to_string(value.integer);
+    case XtreamValue::Kind::real:
+      if (std::isfinite(value.real) && value.real == std::trunc(value.real) &&
+          std::fabs(value.real) < 9.2e18) {
+        return std::to_string(static_cast<int64_t>(value.real));
+      }
+      return doubleToText(value.real);
+    case XtreamValue::Kind::boolean:
+      return value.boolean ? "true" : "false";
+    case XtreamValue::Kind::other:
+      return value.text;
+  }
+  return {};
+}
+
+int64_t XtreamPayloadParser::_int(const XtreamValue& value) {
+  switch (value.kind) {
+    case XtreamValue::Kind::integer:
+      return value.integer;
+    case XtreamValue::Kind::real:
+      return truncated(value.real);
+    case XtreamValue::Kind::text: {
+      const auto parsed = parseInteger(value.text);
+      return parsed ? *parsed : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+std::optional<int64_t> XtreamPayloadParser::_optionalInt(const XtreamValue& value) {
+  if (value.isNullish()) return std::nullopt;
+  const int64_t v = _int(value);
+  if (v <= 0) return std::nullopt;
+  return v;
+}
+
+std::optional<double> XtreamPayloadParser::_optionalDouble(const XtreamValue& value) {
+  std::optional<double> v;
+  if (value.kind == XtreamValue::Kind::integer) v = static_cast<double>(value.integer);
+  if (value.kind == XtreamValue::Kind::real) v = value.real;
+  if (value.kind == XtreamValue::Kind::text) v = parseReal(value.text);
+  if (!v || !(*v > 0)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::string> XtreamPayloadParser::_nullableStr(const XtreamValue& value) {
+  std::string text = _str(value);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::optional<DateTime> XtreamPayloadParser::_parseUnixTimestamp(const XtreamValue& value) {
+  int64_t seconds = 0;
+  switch (value.kind) {
+    case XtreamValue::Kind::integer:
+      seconds = value.integer;
+      break;
+    case XtreamValue::Kind::real:
+      seconds = truncated(value.real);
+      break;
+    case XtreamValue::Kind::text: {
+      const auto parsed = parseInteger(value.text);
+      if (!parsed) return std::nullopt;
+      seconds = *parsed;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  if (seconds <= 0) return std::nullopt;
+  return DateTime::fromSecondsSinceEpoch(seconds, false);
+}
+
+std::optional<LocalChannelsCompanion> XtreamPayloadParser::liveRowToV3Companion(
+    const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
+    int64_t sourceOrder, bool includeContentHash) {
+  return buildRow(RowKind::live, item, categoryName, sourceId, sourceOrder, includeContentHash);
+}
+
+std::optional<LocalChannelsCompanion> XtreamPayloadParser::vodRowToV3Companion(
+    const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
+    int64_t sourceOrder, bool includeContentHash) {
+  return buildRow(RowKind::movie, item, categoryName, sourceId, sourceOrder, includeContentHash);
+}
+
+std::optional<LocalChannelsCompanion> XtreamPayloadParser::seriesRowToV3Companion(
+    const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
+    int64_t sourceOrder, bool includeContentHash) {
+  return buildRow(RowKind::series, item, categoryName, sourceId, sourceOrder, includeContentHash);
+}
+
+XtreamV3ParseResult XtreamPayloadParser::parseV3(const nlohmann::json& payload,
+                                                 const std::string& sourceId,
+                                                 const std::set<std::string>& hiddenCategoryIds) {
+  XtreamV3ParseResult result;
+  int64_t position = 0;
+  parseType({RowKind::movie, "movie", "vod_categories", "vod_streams"}, payload, sourceId,
+            hiddenCategoryIds, position, result, result.moviesCount, result.providerMoviesCount);
+  parseType({RowKind::series, "series", "series_categories", "series_list"}, payload, sourceId,
+            hiddenCategoryIds, position, result, result.seriesCount, result.providerSeriesCount);
+  parseType({RowKind::live, "live", "live_categories", "live_streams"}, payload, sourceId,
+            hiddenCategoryIds, position, result, result.liveCount, result.providerLiveCount);
+  return result;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,38 @@
+#include "core/sync/catalogue_fingerprint.h"
+
+#include "core/crypto/digest.h"
+
+namespace ombrix {
+
+std::string CatalogueFingerprint::_digest(const nlohmann::ordered_json& value) {
+  return sha256Hex(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+CatalogueFingerprint CatalogueFingerprint::fromXtreamDownloads(
+    const std::vector<nlohmann::ordered_json>& categoryArrays,
+    const std::vector<std::string>& spoolSha256s, const std::set<std::string>& hiddenCategoryIds) {
+  nlohmann::ordered_json payload = nlohmann::ordered_json::array();
+  for (const auto& sha : spoolSha256s) payload.push_back(sha);
+  for (const auto& categories : categoryArrays) payload.push_back(_digest(categories));
+
+  // std::set orders by bytes, which for UTF-8 is the order of code points; the
+  // ids are ASCII UUIDs, where that equals the order of code units.
+  nlohmann::ordered_json hidden = nlohmann::ordered_json::array();
+  for (const auto& id : hiddenCategoryIds) hidden.push_back(id);
+
+  CatalogueFingerprint f;
+  f.providerPayloadDigest = _digest(payload);
+  f.hiddenCategoriesDigest = _digest(hidden);
+  return f;
+}
+
+std::string CatalogueFingerprint::providerPayloadHash() const {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  object["version"] = version;
+  object["parser_version"] = parserVersion;
+  object["provider_payload_digest"] = providerPayloadDigest;
+  object["hidden_categories_digest"] = hiddenCategoriesDigest;
+  return _digest(object);
+}
+
+}  // namespace ombrix

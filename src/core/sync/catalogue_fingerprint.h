@@ -1,0 +1,34 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ombrix {
+
+// What an Xtream download returned plus the user's hidden categories, as
+// SHA-256 digests: equal fingerprints mean an unchanged provider answer.
+struct CatalogueFingerprint {
+  int version = 1;
+  int parserVersion = 2;
+  std::string providerPayloadDigest;
+  std::string hiddenCategoriesDigest;
+
+  // `categoryArrays` and `spoolSha256s` in download order (order matters);
+  // the hidden ids in any order.
+  static CatalogueFingerprint fromXtreamDownloads(
+      const std::vector<nlohmann::ordered_json>& categoryArrays,
+      const std::vector<std::string>& spoolSha256s, const std::set<std::string>& hiddenCategoryIds);
+
+  // The digest of the whole fingerprint (stored as the payload hash).
+  std::string providerPayloadHash() const;
+
+  // Lower-case hex SHA-256 of the compact JSON text of `value`.
+  static std::string _digest(const nlohmann::ordered_json& value);
+
+  friend bool operator==(const CatalogueFingerprint&, const CatalogueFingerprint&) = default;
+};
+
+}  // namespace ombrix

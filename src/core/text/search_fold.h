@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ombrix {
+
+// The folded search form of a text: lower-cased and, when it holds anything
+// outside ASCII, the common Latin accented letters reduced to their base
+// letter (à→a, ç→c, é→e, ñ→n, ÿ→y …), œ→oe, æ→ae and ß→ss. Pure, thread-safe.
+std::string searchFold(std::string_view text);
+
+}  // namespace ombrix

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ombrix {
+
+// The result of one catalogue write of a source.
+struct DiffStats {
+  int64_t inserted = 0;
+  int64_t updated = 0;
+  int64_t deleted = 0;
+  // The source had no stored rows before the write.
+  bool sourceWasEmpty = false;
+  // Content types whose stale rows were kept because the incoming catalogue
+  // held none of them, in the order first met.
+  std::vector<std::string> wipeGuarded;
+  // Incoming id to the id the item has after the write; empty when
+  // `sourceWasEmpty`.
+  std::unordered_map<std::string, std::string> idRemap;
+
+  // "DiffStats(inserted: 3, updated: 0, deleted: 1, wipeGuarded: [movie])".
+  std::string toString() const;
+
+  friend bool operator==(const DiffStats&, const DiffStats&) = default;
+};
+
+}  // namespace ombrix

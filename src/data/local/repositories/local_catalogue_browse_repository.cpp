@@ -1,0 +1,482 @@
+#include "data/local/repositories/local_catalogue_browse_repository.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/browse/browse_quality_rank.h"
+#include "core/live/kids_filter.h"
+#include "data/local/repositories/catalogue_sql.h"
+#include "data/local/repositories/local_live_channel_repository.h"
+
+namespace ombrix {
+
+using catalogue_sql::appendAll;
+using catalogue_sql::channelsOf;
+using catalogue_sql::placeholders;
+
+namespace {
+
+constexpr const char* kGroupKeySql =
+    "CASE WHEN tmdb_id IS NOT NULL THEN 't:' || tmdb_id ELSE 'n:' || cleaned_name || '|' || "
+    "IFNULL(CAST(year AS TEXT), '') END";
+
+std::string kidsClause(std::optional<int64_t> kidsAge, std::string_view prefix = {}) {
+  const std::string kids = kidsFilterSql(kidsAge, prefix);
+  return kids.empty() ? std::string() : " AND " + kids;
+}
+
+// SQL limit multiplier of the in-memory kids filter.
+int64_t overFetch(std::optional<int64_t> kidsAge) {
+  if (!kidsAge || *kidsAge < 1) return 1;
+  return *kidsAge < 10 ? 10 : 3;
+}
+
+std::vector<BrowseChannelRow> browseRowsOf(const db::ResultSet& rs) {
+  std::vector<BrowseChannelRow> out;
+  out.reserve(rs.size());
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const auto r = rs[i];
+    out.push_back(BrowseChannelRow{r.at("tmdb_id").optInt(), r.at("type").asText(),
+                                   r.at("title").asText(), r.at("poster_url").optText(),
+                                   r.at("year").optInt(), r.at("rating").optDouble(),
+                                   r.at("id").asText()});
+  }
+  return out;
+}
+
+// The select of one title per grouping `partition` over the rows of `where`:
+// representative by quality rank then source_order; year, rating and the
+// latest addition as the title's maxima.
+std::string groupedTitles(const std::string& partition, const std::string& where,
+                          const std::string& extraColumns, const std::string& tail) {
+  return std::string(
+             "WITH tagged AS (SELECT type, tmdb_id, id, source_poster_url, cleaned_name, year, "
+             "source_rating, source_order, added_at, ") +
+         kBrowseQualityRankSql + " AS quality_rank, " + partition +
+         " AS grp_key FROM local_channels WHERE " + where +
+         "), ranked AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY grp_key ORDER BY quality_rank "
+         "DESC, source_order ASC) AS rn, MAX(quality_rank) OVER w AS best_quality_rank, "
+         "MAX(year) OVER w AS max_year, MAX(source_rating) OVER w AS max_rating, MAX(added_at) "
+         "OVER w AS last_added_at FROM tagged WINDOW w AS (PARTITION BY grp_key)) "
+         "SELECT tmdb_id, type, cleaned_name AS title, source_poster_url AS poster_url, max_year "
+         "AS year, max_rating AS rating, id" +
+         extraColumns +
+         " FROM ranked WHERE rn = 1 ORDER BY best_quality_rank DESC, last_added_at DESC" + tail;
+}
+
+std::string groupKeyOf(std::optional<int64_t> tmdbId, const std::string& cleanedName,
+                       std::optional<int64_t> year) {
+  if (tmdbId) return "t:" + std::to_string(*tmdbId);
+  return "n:" + cleanedName + "|" + (year ? std::to_string(*year) : std::string());
+}
+
+std::string sortHead(const std::string& sortId) {
+  static const std::map<std::string, std::string> heads{
+      {"popularity_desc", "popularity DESC"},
+      {"popularity_asc", "popularity IS NULL, popularity ASC"},
+      {"rating_desc", "rating DESC"},
+      {"rating_asc", "rating IS NULL, rating ASC"},
+      {"vote_count_desc", "votes DESC"},
+      {"vote_count_asc", "votes IS NULL, votes ASC"},
+      {"release_date_desc", "release_date DESC"},
+      {"release_date_asc", "release_date IS NULL, release_date ASC"},
+      {"title_asc", "title COLLATE NOCASE ASC"},
+      {"title_desc", "title COLLATE NOCASE DESC"}};
+  const auto it = heads.find(sortId);
+  return it == heads.end() ? "last_added_at DESC" : it->second;
+}
+
+std::string categorySortTerms(const std::string& sortId) {
+  static const std::map<std::string, std::string> terms{
+      {"added_desc", "c.added_at DESC, "},
+      {"popularity_desc", "c.tmdb_popularity DESC, "},
+      {"popularity_asc", "c.tmdb_popularity IS NULL ASC, c.tmdb_popularity ASC, "},
+      {"rating_desc", "c.tmdb_rating DESC, "},
+      {"rating_asc", "c.tmdb_rating IS NULL ASC, c.tmdb_rating ASC, "},
+      {"vote_count_desc", "c.tmdb_vote_count DESC, "},
+      {"vote_count_asc", "c.tmdb_vote_count IS NULL ASC, c.tmdb_vote_count ASC, "},
+      {"release_date_desc", "c.tmdb_release_date DESC, "},
+      {"release_date_asc", "c.tmdb_release_date IS NULL ASC, c.tmdb_release_date ASC, "},
+      {"title_asc", "c.tmdb_title IS NULL ASC, LOWER(c.tmdb_title) ASC, "},
+      {"title_desc", "LOWER(c.tmdb_title) DESC, "}};
+  const auto it = terms.find(sortId);
+  return it == terms.end() ? std::string() : it->second;
+}
+
+std::vector<BrowseChannelRow> recentlyAddedSorted(db::Connection& c,
+                                                  std::optional<int64_t> kidsAge, int64_t offset,
+                                                  const std::vector<std::string>& sourceIds,
+                                                  const std::string& type,
+                                                  const std::string& sortId) {
+  const std::string sql =
+      std::string("WITH tagged AS (SELECT type, tmdb_id, ") + kGroupKeySql +
+      " AS group_key, id, source_id, source_poster_url, cleaned_name, year, source_rating, "
+      "source_order, added_at, tmdb_popularity, tmdb_rating, tmdb_vote_count, "
+      "tmdb_release_date, " +
+      kBrowseQualityRankSql + " AS quality_rank FROM local_channels WHERE type = ?1" +
+      LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 4) + kidsClause(kidsAge) +
+      "), ranked AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY group_key ORDER BY quality_rank "
+      "DESC, source_order ASC) AS rn, MAX(year) OVER w AS max_year, MAX(source_rating) OVER w "
+      "AS max_rating, MAX(added_at) OVER w AS last_added_at, MAX(tmdb_popularity) OVER w AS "
+      "popularity, MAX(tmdb_rating) OVER w AS rating, MAX(tmdb_vote_count) OVER w AS votes, "
+      "MAX(tmdb_release_date) OVER w AS release_date FROM tagged WINDOW w AS (PARTITION BY "
+      "group_key)) SELECT tmdb_id, type, id, source_poster_url AS poster_url, cleaned_name AS "
+      "title, max_year AS year, max_rating AS rating FROM ranked WHERE rn = 1 ORDER BY " +
+      sortHead(sortId) + ", last_added_at DESC, group_key ASC LIMIT ?2 OFFSET ?3";
+  db::SqlArgs args{type, LocalCatalogueBrowseRepository::kRecentlyAddedPage, offset};
+  appendAll(args, sourceIds);
+  return browseRowsOf(c.select(sql, args));
+}
+
+std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
+                                                std::optional<int64_t> kidsAge, int64_t offset,
+                                                const std::vector<std::string>& sourceIds,
+                                                const std::string& type) {
+  const size_t target = static_cast<size_t>(offset + LocalCatalogueBrowseRepository::kRecentlyAddedPage);
+  const int64_t batch = std::max<int64_t>(4 * static_cast<int64_t>(target), 240);
+  const std::string kids = kidsClause(kidsAge);
+  const std::string sourceIn = " AND source_id IN (" + placeholders(sourceIds.size()) + ")";
+
+  // Phase 1: the page's titles, scanning newest first through the added_at index.
+  struct Seen {
+    std::optional<int64_t> tmdbId;
+    std::string cleanedName;
+    std::optional<int64_t> year;
+  };
+  std::vector<std::string> order;
+  std::unordered_map<std::string, Seen> seen;
+  const std::string scanSql =
+      // Only the grouping key's columns: the page's rows are read in full below.
+      "SELECT tmdb_id, cleaned_name, year FROM local_channels INDEXED BY idx_channels_added_at "
+      "WHERE type = ?" +
+      sourceIn +
+      kids + " ORDER BY added_at DESC LIMIT ? OFFSET ?";
+  int64_t consumed = 0;
+  while (order.size() < target) {
+    db::SqlArgs args{type};
+    appendAll(args, sourceIds);
+    args.emplace_back(batch);
+    args.emplace_back(consumed);
+    const auto rs = c.select(scanSql, args);
+    const int tmdbCol = rs.columnIndex("tmdb_id");
+    const int nameCol = rs.columnIndex("cleaned_name");
+    const int yearCol = rs.columnIndex("year");
+    for (size_t i = 0; i < rs.size() && order.size() < target; ++i) {
+      Seen s{rs.cell(i, tmdbCol).optInt(), rs.cell(i, nameCol).asText(),
+             rs.cell(i, yearCol).optInt()};
+      std::string key = groupKeyOf(s.tmdbId, s.cleanedName, s.year);
+      if (seen.emplace(key, std::move(s)).second) order.push_back(std::move(key));
+    }
+    consumed += static_cast<int64_t>(rs.size());
+    if (static_cast<int64_t>(rs.size()) < batch) break;
+  }
+  if (order.size() <= static_cast<size_t>(offset)) return {};
+  const std::vector<std::string> page(order.begin() + offset, order.end());
+
+  // Phase 2: every row of those titles, older copies included.
+  std::vector<std::string> conditions;
+  db::SqlArgs args{type};
+  std::vector<int64_t> tmdbIds;
+  for (const auto& key : page) {
+    const Seen& s = seen.at(key);
+    if (s.tmdbId && std::find(tmdbIds.begin(), tmdbIds.end(), *s.tmdbId) == tmdbIds.end()) {
+      tmdbIds.push_back(*s.tmdbId);
+    }
+  }
+  if (!tmdbIds.empty()) {
+    conditions.push_back("tmdb_id IN (" + placeholders(tmdbIds.size()) + ")");
+    for (int64_t id : tmdbIds) args.emplace_back(id);
+  }
+  std::set<std::pair<std::string, std::optional<int64_t>>> pairs;
+  for (const auto& key : page) {
+    const Seen& s = seen.at(key);
+    if (s.tmdbId || !pairs.emplace(s.cleanedName, s.year).second) continue;
+    if (s.year) {
+      conditions.push_back("(tmdb_id IS NULL AND cleaned_name = ? AND year = ?)");
+      args.emplace_back(s.cleanedName);
+      args.emplace_back(*s.year);
+    } else {
+      conditions.push_back("(tmdb_id IS NULL AND cleaned_name = ? AND year IS NULL)");
+      args.emplace_back(s.cleanedName);
+    }
+  }
+  std::string joined;
+  for (const auto& cond : conditions) joined += (joined.empty() ? "" : " OR ") + cond;
+  appendAll(args, sourceIds);
+  const auto rows = channelsOf(c.select(
+      "SELECT * FROM local_channels WHERE type = ? AND (" + joined + ")" + sourceIn + kids, args));
+
+  std::unordered_map<std::string, std::vector<const LocalChannel*>> groups;
+  for (const auto& row : rows) {
+    groups[LocalCatalogueBrowseRepository::_recentlyAddedGroupKey(row)].push_back(&row);
+  }
+  std::vector<BrowseChannelRow> out;
+  out.reserve(page.size());
+  for (const auto& key : page) {
+    const auto it = groups.find(key);
+    if (it == groups.end()) continue;  // deleted between the two reads
+    const LocalChannel* rep = it->second.front();
+    std::optional<int64_t> year;
+    std::optional<double> rating;
+    for (const LocalChannel* row : it->second) {
+      const int rank = browseQualityRank(std::string_view(row->quality));
+      const int repRank = browseQualityRank(std::string_view(rep->quality));
+      if (rank > repRank || (rank == repRank && row->sourceOrder < rep->sourceOrder)) rep = row;
+      if (row->year && (!year || *row->year > *year)) year = row->year;
+      if (row->sourceRating && (!rating || *row->sourceRating > *rating)) rating = row->sourceRating;
+    }
+    out.push_back(BrowseChannelRow{rep->tmdbId, rep->type, rep->cleanedName, rep->sourcePosterUrl,
+                                   year, rating, rep->id});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LocalCatalogueBrowseRepository::_recentlyAddedGroupKey(const LocalChannel& row) {
+  return groupKeyOf(row.tmdbId, row.cleanedName, row.year);
+}
+
+QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::browseByTmdbIds(
+    std::vector<std::string> sourceIds, std::vector<int64_t> tmdbIds, std::string type) {
+  return db_.read([=](db::Connection& c) {
+    std::unordered_map<int64_t, BrowseChannelRow> found;
+    constexpr size_t kChunk = 500;
+    for (size_t start = 0; start < tmdbIds.size(); start += kChunk) {
+      const size_t n = std::min(kChunk, tmdbIds.size() - start);
+      db::SqlArgs args{type};
+      for (size_t i = 0; i < n; ++i) args.emplace_back(tmdbIds[start + i]);
+      appendAll(args, sourceIds);
+      const std::string pick =
+          " FROM ranked r2 WHERE r2.type = r.type AND r2.tmdb_id = r.tmdb_id ORDER BY "
+          "r2.quality_rank DESC, r2.source_order ASC LIMIT 1)";
+      const std::string sql =
+          std::string("WITH ranked AS (SELECT type, tmdb_id, id, source_poster_url, "
+                      "cleaned_name, year, source_rating, source_order, source_id, ") +
+          kBrowseQualityRankSql +
+          " AS quality_rank FROM local_channels WHERE type = ?1 AND tmdb_id IN (" +
+          catalogue_sql::numberedPlaceholders(2, n) + ")" +
+          (sourceIds.empty() ? std::string()
+                             : LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), n + 2)) +
+          ") SELECT r.type, r.tmdb_id, (SELECT r2.id" + pick + " AS id, (SELECT r2.source_poster_url" +
+          pick + " AS poster_url, (SELECT r2.cleaned_name" + pick +
+          " AS title, MAX(r.year) AS year, MAX(r.source_rating) AS rating FROM ranked r GROUP BY "
+          "r.type, r.tmdb_id";
+      for (auto& row : browseRowsOf(c.select(sql, args))) {
+        if (row.tmdbId) found.insert_or_assign(*row.tmdbId, std::move(row));
+      }
+    }
+    std::vector<BrowseChannelRow> out;
+    for (int64_t id : tmdbIds) {
+      const auto it = found.find(id);
+      if (it != found.end()) out.push_back(it->second);
+    }
+    return out;
+  });
+}
+
+QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::browseDedupedByTmdb(
+    std::optional<int64_t> kidsAge, std::vector<std::string> sourceIds, std::string type) {
+  return db_.read([=](db::Connection& c) -> std::vector<BrowseChannelRow> {
+    if (sourceIds.empty()) return {};
+    const std::string where = "type = ?1 AND tmdb_id IS NOT NULL" +
+                              LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 4) +
+                              kidsClause(kidsAge);
+    db::SqlArgs args{type, kDedupedLimit, int64_t{0}};
+    appendAll(args, sourceIds);
+    return browseRowsOf(c.select(groupedTitles("tmdb_id", where, "", " LIMIT ?2 OFFSET ?3"), args));
+  });
+}
+
+QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
+    std::optional<int64_t> kidsAge, int64_t offset, std::vector<std::string> sourceIds,
+    std::string type) {
+  return db_.read([=](db::Connection& c) -> BrowsePage {
+    if (sourceIds.empty()) return {};
+    const std::string where = "type = ?1" +
+                              LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 4) +
+                              kidsClause(kidsAge);
+    db::SqlArgs args{type, kLocalCataloguePage, offset};
+    appendAll(args, sourceIds);
+    const auto rs = c.select(groupedTitles(kGroupKeySql, where, ", COUNT(*) OVER () AS full_count",
+                                           " LIMIT ?2 OFFSET ?3"),
+                             args);
+    BrowsePage page;
+    page.rows = browseRowsOf(rs);
+    page.total = rs.empty() ? 0 : rs[0].at("full_count").asInt();
+    return page;
+  });
+}
+
+QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::browseRecentlyAdded(
+    std::optional<int64_t> kidsAge, int64_t offset, std::vector<std::string> sourceIds,
+    std::string type, std::string sortId) {
+  return db_.read([=](db::Connection& c) -> std::vector<BrowseChannelRow> {
+    if (sourceIds.empty()) return {};
+    const int64_t start = std::max<int64_t>(offset, 0);
+    if (sortId != "added_desc") return recentlyAddedSorted(c, kidsAge, start, sourceIds, type, sortId);
+    return recentlyAddedScan(c, kidsAge, start, sourceIds, type);
+  });
+}
+
+QCoro::Task<int64_t> LocalCatalogueBrowseRepository::countRecentlyAdded(
+    std::optional<int64_t> kidsAge, std::vector<std::string> sourceIds, std::string type) {
+  return db_.read([=](db::Connection& c) -> int64_t {
+    if (sourceIds.empty()) return 0;
+    db::SqlArgs args{type};
+    appendAll(args, sourceIds);
+    const auto rs = c.select(std::string("SELECT COUNT(DISTINCT ") + kGroupKeySql +
+                                 ") AS item_count FROM local_channels WHERE type = ?1" +
+                                 LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 2) +
+                                 kidsClause(kidsAge),
+                             args);
+    return rs.empty() ? 0 : rs[0].at("item_count").asInt();
+  });
+}
+
+db::StreamSubscription RecentlyAddedStream::listen(OnData onData,
+                                                   db::QueryStream::OnError onError) {
+  auto kidsAge = kidsAge_;
+  auto limit = limit_;
+  return rows_->listen(
+      [onData = std::move(onData), kidsAge, limit](const db::ResultSet& rs) {
+        auto rows = channelsOf(rs);
+        if (kidsAge && *kidsAge >= 1) {
+          std::erase_if(rows, [&](const LocalChannel& r) {
+            return !passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe,
+                                     kidsAge, r.type);
+          });
+          if (static_cast<int64_t>(rows.size()) > limit) rows.resize(static_cast<size_t>(limit));
+        }
+        onData(rows);
+      },
+      std::move(onError));
+}
+
+std::shared_ptr<RecentlyAddedStream> LocalCatalogueBrowseRepository::watchRecentlyAdded(
+    std::optional<int64_t> kidsAge, int64_t limit, std::vector<std::string> sourceIds,
+    std::set<std::string> hiddenCategoryIds, std::optional<std::string> type, Duration window) {
+  if (sourceIds.empty()) {
+    return std::make_shared<RecentlyAddedStream>(
+        db_.watch("SELECT * FROM local_channels WHERE 0", {}, {}), std::nullopt, limit);
+  }
+  const DateTime bound = clock_.now().subtract(window);
+  std::string sql = "SELECT * FROM local_channels WHERE added_at >= ? AND source_id IN (" +
+                    placeholders(sourceIds.size()) + ")";
+  db::SqlArgs args{bound};
+  appendAll(args, sourceIds);
+  db::TableSet tables{"local_channels"};
+  if (type) {
+    sql += " AND type = ? AND is_hidden = 0";
+    args.emplace_back(*type);
+  }
+  if (!hiddenCategoryIds.empty()) {
+    sql += " AND id NOT IN (SELECT channel_id FROM local_channel_categories WHERE category_id IN (" +
+           placeholders(hiddenCategoryIds.size()) + "))";
+    for (const auto& id : hiddenCategoryIds) args.emplace_back(id);
+    tables.push_back("local_channel_categories");
+  }
+  if (kidsAge && *kidsAge >= 1) {
+    sql += " AND (tmdb_is_kids_safe IS NULL OR tmdb_is_kids_safe = 1) AND "
+           "(tmdb_certification_age IS NULL OR tmdb_certification_age <= ?)";
+    args.emplace_back(*kidsAge);
+  }
+  sql += " ORDER BY added_at DESC LIMIT ?";
+  args.emplace_back(limit * overFetch(kidsAge));
+  return std::make_shared<RecentlyAddedStream>(db_.watch(sql, std::move(args), std::move(tables)),
+                                               kidsAge, limit);
+}
+
+QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCategory(
+    std::string categoryId, std::optional<int64_t> kidsAge, int64_t limit, std::string sortId,
+    std::optional<std::string> type, int64_t offset) {
+  return db_.read([=](db::Connection& c) {
+    std::string sql =
+        "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
+        "lcc.channel_id = c.id WHERE lcc.category_id = ?";
+    db::SqlArgs args{categoryId};
+    if (type) {
+      sql += " AND c.type = ?";
+      args.emplace_back(*type);
+    }
+    sql += " AND c.is_hidden = 0";
+    const std::string kids = kidsFilterExactSql(kidsAge, "c.");
+    if (!kids.empty()) sql += " AND " + kids;
+    sql += " ORDER BY " + categorySortTerms(sortId) + "c.source_order ASC, c.id ASC LIMIT ? OFFSET ?";
+    args.emplace_back(limit);
+    args.emplace_back(std::max<int64_t>(offset, 0));
+    auto rows = channelsOf(c.select(sql, args));
+    if (kidsAge && *kidsAge >= 1) {
+      std::erase_if(rows, [&](const LocalChannel& r) {
+        return !passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
+                                 r.type);
+      });
+    }
+    return rows;
+  });
+}
+
+QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryWithCounts(
+    std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge,
+    std::string sourceId, std::string type) {
+  return db_.read([=](db::Connection& c) {
+    constexpr size_t kPerCategory = 15;
+    const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
+    std::string sql =
+        "SELECT * FROM (SELECT c.*, lcc.category_id AS _cat_id, lcc.user_order AS _user_order, "
+        "COUNT(*) OVER (PARTITION BY lcc.category_id) AS _total_count, ROW_NUMBER() OVER "
+        "(PARTITION BY lcc.category_id ORDER BY c.source_order ASC) AS rn FROM local_channels c "
+        "INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? "
+        "AND c.type = ?";
+    db::SqlArgs args{sourceId, type};
+    if (!excludedCategoryIds.empty()) {
+      std::string list;
+      for (const auto& id : excludedCategoryIds) {
+        list += list.empty() ? "?" : ", ?";
+        args.emplace_back(id);
+      }
+      sql += " AND lcc.category_id NOT IN (" + list + ")";
+    }
+    sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
+    if (type == "live") sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
+    args.emplace_back(cap);
+    const auto rs = c.select(sql, args);
+    const auto rows = channelsOf(rs);
+    const int catCol = rs.columnIndex("_cat_id");
+    const int totalCol = rs.columnIndex("_total_count");
+    CategoryOverview out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string cat = rs.cell(i, catCol).asText();
+      out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
+      const LocalChannel& r = rows[i];
+      if (!passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
+                            r.type)) {
+        continue;
+      }
+      auto& list = out.channelsByCategory[cat];
+      if (list.size() < kPerCategory) list.push_back(r);
+    }
+    return out;
+  });
+}
+
+QCoro::Task<int64_t> LocalCatalogueBrowseRepository::countByCategory(
+    std::string categoryId, std::optional<int64_t> kidsAge, std::optional<std::string> type) {
+  return db_.read([=](db::Connection& c) {
+    std::string sql =
+        "SELECT COUNT(*) AS cnt FROM local_channels c INNER JOIN local_channel_categories lcc ON "
+        "lcc.channel_id = c.id WHERE lcc.category_id = ?1";
+    db::SqlArgs args{categoryId};
+    if (type) {
+      sql += " AND c.type = ?2";
+      args.emplace_back(*type);
+    }
+    sql += " AND c.is_hidden = 0";
+    const std::string kids = kidsFilterExactSql(kidsAge, "c.");
+    if (!kids.empty()) sql += " AND " + kids;
+    const auto rs = c.select(sql, args);
+    return rs.empty() ? int64_t{0} : rs[0].at("cnt").asInt();
+  });
+}
+
+}  // namespace ombrix

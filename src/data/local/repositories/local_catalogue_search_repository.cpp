@@ -1,0 +1,237 @@
+#include "data/local/repositories/local_catalogue_search_repository.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <QList>
+#include <QString>
+
+#include "core/live/kids_filter.h"
+#include "core/search/search_normalize.h"
+#include "data/local/repositories/catalogue_sql.h"
+
+namespace ombrix {
+
+using catalogue_sql::appendAll;
+using catalogue_sql::channelsOf;
+using catalogue_sql::placeholders;
+
+namespace {
+
+// The query as the search sees it: trimmed (Unicode white space), and whether it
+// is a single code point.
+struct SearchText {
+  std::string trimmed;
+  bool singleCharacter = false;
+};
+
+SearchText searchTextOf(const std::string& query) {
+  const QString t = QString::fromStdString(query).trimmed();
+  return {t.toStdString(), t.toUcs4().size() == 1};
+}
+
+std::string lowerCase(const std::string& text) {
+  return QString::fromStdString(text).toLower().toStdString();
+}
+
+std::string sourceFilter(const char* column, size_t count) {
+  return std::string(" AND ") + column + " IN (" + placeholders(count) + ")";
+}
+
+// Filters shared by the film and series tiers: type, sources, kids rule.
+struct ItemFilter {
+  std::optional<int64_t> kidsAge;
+  std::vector<std::string> sourceIds;
+  std::optional<std::string> type;
+
+  std::string sql(const char* prefix) const {
+    const std::string p(prefix);
+    std::string out;
+    if (type) out += " AND " + p + "type = ?";
+    out += sourceFilter((p + "source_id").c_str(), sourceIds.size());
+    const std::string kids = kidsFilterSql(kidsAge, prefix);
+    if (!kids.empty()) out += " AND " + kids;
+    return out;
+  }
+  void bind(db::SqlArgs& args) const {
+    if (type) args.emplace_back(*type);
+    appendAll(args, sourceIds);
+  }
+};
+
+constexpr const char* kFtsJoin =
+    " FROM local_channels c INNER JOIN local_channels_fts fts ON c.rowid = fts.rowid WHERE "
+    "local_channels_fts MATCH ?";
+constexpr const char* kLikeWhere =
+    "search_name IS NULL AND (cleaned_name LIKE ? ESCAPE '\\' OR raw_name LIKE ? ESCAPE '\\')";
+constexpr const char* kLikeOrder =
+    " ORDER BY CASE WHEN cleaned_name LIKE ? ESCAPE '\\' THEN 0 WHEN raw_name LIKE ? ESCAPE "
+    "'\\' THEN 1 ELSE 2 END, source_order ASC LIMIT ? OFFSET ?";
+
+int64_t countOf(db::Connection& c, const std::string& sql, const db::SqlArgs& args) {
+  auto rs = c.select(sql, args);
+  return rs.empty() ? 0 : rs[0][0].asInt();
+}
+
+// Where the LIKE tier starts: the caller's offset minus the full-text matches
+// that come before it. `ftsPage` is what the full-text tier gave at `offset`;
+// `countFts` counts every full-text match when that page does not tell.
+template <typename CountFn>
+int64_t likeOffsetAfter(int64_t offset, size_t ftsPage, bool ranFts, CountFn countFts) {
+  if (!ranFts) return offset;
+  int64_t ftsTotal = 0;
+  if (ftsPage > 0) {
+    ftsTotal = offset + static_cast<int64_t>(ftsPage);
+  } else if (offset > 0) {
+    ftsTotal = countFts();
+  }
+  return std::max<int64_t>(0, offset - ftsTotal);
+}
+
+std::vector<LocalChannel> searchItems(db::Connection& c, std::optional<int64_t> kidsAge,
+                                      int64_t offset, const std::string& query,
+                                      const std::vector<std::string>& sourceIds,
+                                      const std::optional<std::string>& type) {
+  const SearchText text = searchTextOf(query);
+  if (text.trimmed.empty() || sourceIds.empty()) return {};
+  const ItemFilter filter{kidsAge, sourceIds, type};
+
+  if (text.singleCharacter) {  // exact tier alone
+    const std::string folded = searchFold(text.trimmed);
+    db::SqlArgs args{folded, folded, text.trimmed, text.trimmed, text.trimmed};
+    filter.bind(args);
+    args.emplace_back(LocalCatalogueSearchRepository::kPageSize);
+    args.emplace_back(offset);
+    return channelsOf(c.select(
+        "SELECT * FROM local_channels WHERE (search_name = ? OR (year IS NOT NULL AND "
+        "search_name = ? || ' (' || year || ')') OR (search_name IS NULL AND "
+        "(lower(cleaned_name) = lower(?) OR lower(raw_name) = lower(?) OR (year IS NOT NULL AND "
+        "lower(cleaned_name) = lower(?) || ' (' || year || ')'))))" +
+            filter.sql("") + " ORDER BY source_order ASC LIMIT ? OFFSET ?",
+        args));
+  }
+
+  std::vector<LocalChannel> out;
+  const std::string fts = buildFts5Query(text.trimmed);
+  if (!fts.empty()) {
+    db::SqlArgs args{fts};
+    filter.bind(args);
+    args.emplace_back(LocalCatalogueSearchRepository::kPageSize);
+    args.emplace_back(offset);
+    out = channelsOf(c.select(std::string("SELECT c.*") + kFtsJoin + filter.sql("c.") +
+                                  " ORDER BY bm25(local_channels_fts) LIMIT ? OFFSET ?",
+                              args));
+  }
+  if (static_cast<int64_t>(out.size()) >= LocalCatalogueSearchRepository::kPageSize) return out;
+
+  const int64_t likeOffset = likeOffsetAfter(offset, out.size(), !fts.empty(), [&] {
+    db::SqlArgs args{fts};
+    filter.bind(args);
+    return countOf(c, std::string("SELECT COUNT(*)") + kFtsJoin + filter.sql("c."), args);
+  });
+  const std::string p = catalogue_sql::escapeLike(lowerCase(text.trimmed));
+  db::SqlArgs args{"%" + p + "%", "%" + p + "%"};
+  filter.bind(args);
+  args.emplace_back(p + "%");
+  args.emplace_back(p + "%");
+  args.emplace_back(LocalCatalogueSearchRepository::kPageSize - static_cast<int64_t>(out.size()));
+  args.emplace_back(likeOffset);
+  auto like = channelsOf(c.select(
+      std::string("SELECT * FROM local_channels WHERE ") + kLikeWhere + filter.sql("") + kLikeOrder,
+      args));
+  std::unordered_set<std::string> seen;
+  for (const auto& row : out) seen.insert(row.id);
+  for (auto& row : like) {
+    if (seen.insert(row.id).second) out.push_back(std::move(row));
+  }
+  return out;
+}
+
+// Representative and variant count per live group over the matching rows `m`
+// (an inner select aliased "c"), ordered by `order`.
+std::string groupedOver(const char* k, const std::string& matching, const std::string& order) {
+  return std::string("SELECT * FROM (SELECT c.*, ROW_NUMBER() OVER (PARTITION BY ") + k +
+         " ORDER BY c.source_order ASC, c.id ASC) AS _rn, COUNT(*) OVER (PARTITION BY " + k +
+         ") AS _vcount FROM (" + matching + ") c) WHERE _rn = 1" + order;
+}
+
+std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants, int64_t offset,
+                                          const std::string& query,
+                                          const std::vector<std::string>& sourceIds) {
+  const SearchText text = searchTextOf(query);
+  if (text.trimmed.empty() || sourceIds.empty()) return {};
+  const char* k = LocalLiveChannelRepository::partitionExpression(groupVariants);
+  const std::string sources = sourceFilter("c.source_id", sourceIds.size());
+  constexpr const char* kLive = " AND c.type = 'live' AND c.is_hidden = 0";
+
+  if (text.singleCharacter) {
+    db::SqlArgs args{searchFold(text.trimmed), text.trimmed, text.trimmed};
+    appendAll(args, sourceIds);
+    args.emplace_back(LocalCatalogueSearchRepository::kPageSize);
+    args.emplace_back(offset);
+    const std::string matching =
+        std::string("SELECT c.* FROM local_channels c WHERE (c.search_name = ? OR "
+                    "(c.search_name IS NULL AND (lower(c.cleaned_name) = lower(?) OR "
+                    "lower(c.raw_name) = lower(?))))") +
+        kLive + sources;
+    return LocalLiveChannelRepository::groupsOf(
+        c.select(groupedOver(k, matching, " ORDER BY source_order ASC LIMIT ? OFFSET ?"), args));
+  }
+
+  std::vector<LiveCategoryGroup> out;
+  const std::string fts = buildFts5Query(text.trimmed);
+  const std::string ftsMatching =
+      std::string("SELECT c.*, bm25(local_channels_fts) AS _rank") + kFtsJoin + kLive + sources;
+  if (!fts.empty()) {
+    db::SqlArgs args{fts};
+    appendAll(args, sourceIds);
+    args.emplace_back(LocalCatalogueSearchRepository::kPageSize);
+    args.emplace_back(offset);
+    out = LocalLiveChannelRepository::groupsOf(
+        c.select(groupedOver(k, ftsMatching, " ORDER BY _rank LIMIT ? OFFSET ?"), args));
+  }
+  if (static_cast<int64_t>(out.size()) >= LocalCatalogueSearchRepository::kPageSize) return out;
+
+  const int64_t likeOffset = likeOffsetAfter(offset, out.size(), !fts.empty(), [&] {
+    db::SqlArgs args{fts};
+    appendAll(args, sourceIds);
+    return countOf(c, "SELECT COUNT(*) FROM (" + groupedOver(k, ftsMatching, "") + ")", args);
+  });
+  const std::string p = catalogue_sql::escapeLike(lowerCase(text.trimmed));
+  db::SqlArgs args{"%" + p + "%", "%" + p + "%"};
+  appendAll(args, sourceIds);
+  args.emplace_back(p + "%");
+  args.emplace_back(p + "%");
+  args.emplace_back(LocalCatalogueSearchRepository::kPageSize - static_cast<int64_t>(out.size()));
+  args.emplace_back(likeOffset);
+  const std::string matching =
+      std::string("SELECT c.* FROM local_channels c WHERE c.search_name IS NULL AND "
+                  "(c.cleaned_name LIKE ? ESCAPE '\\' OR c.raw_name LIKE ? ESCAPE '\\')") +
+      kLive + sources;
+  auto like = LocalLiveChannelRepository::groupsOf(c.select(groupedOver(k, matching, kLikeOrder), args));
+  std::unordered_set<std::string> seen;
+  for (const auto& g : out) seen.insert(g.channel.id);
+  for (auto& g : like) {
+    if (seen.insert(g.channel.id).second) out.push_back(std::move(g));
+  }
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<LocalChannel>> LocalCatalogueSearchRepository::searchByName(
+    std::optional<int64_t> kidsAge, int64_t offset, std::string query,
+    std::vector<std::string> sourceIds, std::optional<std::string> type) {
+  return db_.read([=](db::Connection& c) {
+    return searchItems(c, kidsAge, offset, query, sourceIds, type);
+  });
+}
+
+QCoro::Task<std::vector<LiveCategoryGroup>> LocalCatalogueSearchRepository::searchLiveGroupedByName(
+    bool groupVariants, int64_t offset, std::string query, std::vector<std::string> sourceIds) {
+  return db_.read([=](db::Connection& c) {
+    return searchLive(c, groupVariants, offset, query, sourceIds);
+  });
+}
+
+}  // namespace ombrix

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "data/local/repositories/diff_stats.h"
+
+namespace ombrix {
+
+class AppDatabase;
+namespace db {
+class Connection;
+}
+
+// Publishes the catalogue of one source that a background worker staged into
+// a scratch SQLite file (tables channels, categories, links): the file is
+// attached as "sync_scratch" and reconciled into the catalogue tables with
+// set-based statements, so its rows never pass through memory.
+//
+// Use: build, `begin()`, let the stager write the file, `publishScratch()`,
+// and always `cleanup()`. Called on the database's thread. Every statement
+// runs on the writer connection, which owns the TEMP work tables.
+class LocalCatalogueSyncWriter {
+ public:
+  // Runs inside the publication transaction after the reconciliation; its
+  // failure rolls the whole publication back.
+  using PublishedCallback = std::function<QCoro::Task<void>()>;
+
+  // `preservedTypes`: content types this run does not sync; their items,
+  // categories and links are never deleted.
+  LocalCatalogueSyncWriter(AppDatabase& database, std::vector<std::string> preservedTypes,
+                           std::string sourceId, bool supportsUpdateFrom = true);
+
+  // Creates the TEMP work tables and clears what earlier runs left.
+  QCoro::Task<void> begin();
+  // Throws StateError "begin() must be called first" before `begin`, and
+  // PathNotFoundException when the file is missing ("Scratch catalogue was
+  // removed") or holds no schema object ("Scratch catalogue is empty").
+  // Holds the catalogue write mutex throughout; detaches the file whatever
+  // happens. Returns zero counts and the guarded types.
+  QCoro::Task<DiffStats> publishScratch(std::string scratchPath, PublishedCallback onPublished);
+  // Deletes this run's staged and derived rows; does nothing unless begun.
+  QCoro::Task<void> cleanup();
+
+  const std::string& runId() const { return runId_; }
+  const std::string& sourceId() const { return sourceId_; }
+  bool isBegun() const { return begun_; }
+
+ private:
+  struct Tables {
+    std::string channels;
+    std::string categories;
+    std::string links;
+  };
+  static Tables stagingTables();
+  static Tables scratchTables();
+  // The key that selects the staged rows: the run id for the TEMP staging
+  // tables, the source id for a scratch file.
+  std::string inputRunId() const;
+  DiffStats reconcile(db::Connection& c) const;
+
+  AppDatabase& db_;
+  std::vector<std::string> preservedTypes_;
+  std::string sourceId_;
+  bool supportsUpdateFrom_;
+  std::string runId_;
+  bool begun_ = false;
+  Tables tables_;
+};
+
+}  // namespace ombrix

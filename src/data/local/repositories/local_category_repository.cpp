@@ -1,0 +1,332 @@
+#include "data/local/repositories/local_category_repository.h"
+
+#include "data/local/app_database.h"
+#include "data/local/repositories/sql_lists.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr size_t kIdSlice = 500;
+constexpr size_t kLinkSlice = 2000;
+constexpr size_t kOrderSlice = 400;
+
+// "AND type NOT IN (?,?) " or nothing.
+std::string guardClause(const std::vector<std::string>& guarded) {
+  if (guarded.empty()) return {};
+  return "AND type NOT IN (" + placeholders(guarded.size()) + ") ";
+}
+
+// Runs `fn` inside a savepoint so that it nests in a caller's transaction.
+template <typename F>
+auto inSavepoint(db::Connection& c, const char* name, F&& fn) {
+  c.execute(std::string("SAVEPOINT ") + name);
+  try {
+    if constexpr (std::is_void_v<decltype(fn())>) {
+      fn();
+      c.execute(std::string("RELEASE ") + name);
+    } else {
+      auto r = fn();
+      c.execute(std::string("RELEASE ") + name);
+      return r;
+    }
+  } catch (...) {
+    try {
+      c.executeScript(std::string("ROLLBACK TO ") + name + "; RELEASE " + name + ";");
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+template <typename F>
+auto onWriter(AppDatabase& db, db::Transaction* tx, F job, db::TableSet updates) {
+  return tx ? tx->run(std::move(job), std::move(updates)) : db.write(std::move(job), std::move(updates));
+}
+
+void insertCategoryLinks(db::Connection& c,
+                         const std::vector<LocalChannelCategoriesCompanion>& links) {
+  for (size_t from = 0; from < links.size(); from += kLinkSlice) {
+    const size_t n = std::min(kLinkSlice, links.size() - from);
+    std::string sql =
+        "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) VALUES ";
+    for (size_t i = 0; i < n; ++i) sql += i ? ",(?,?)" : "(?,?)";
+    db::Statement st = n == kLinkSlice ? c.prepare(sql) : c.prepareUncached(sql);
+    int p = 1;
+    for (size_t i = 0; i < n; ++i) {
+      st.bindText(p++, links[from + i].channelId.value());
+      st.bindText(p++, links[from + i].categoryId.value());
+    }
+    st.run();
+  }
+}
+
+void requireLinkIds(const std::vector<LocalChannelCategoriesCompanion>& links) {
+  for (const auto& l : links) {
+    if (!l.channelId.hasValue() || !l.categoryId.hasValue()) {
+      throw db::InvalidDataException("local_channel_categories: channel_id and category_id are required");
+    }
+  }
+}
+
+}  // namespace
+
+QCoro::Task<void> LocalCategoryRepository::bulkUpsert(std::vector<LocalCategoriesCompanion> categories,
+                                                      db::Transaction* tx) {
+  if (categories.empty()) co_return;
+  for (const auto& c : categories) db::validateIntegrity(localCategoriesTable, c, true);
+  auto job = [categories = std::move(categories)](db::Connection& c) {
+    inSavepoint(c, "category_upsert", [&] {
+      const std::vector<std::string_view> key{"id"};
+      for (const auto& cat : categories) {
+        auto values = db::companionToColumns(localCategoriesTable, cat);
+        db::Statement st =
+            c.prepare(db::insertSql(localCategoriesTable.name, values, db::InsertMode::insert, key));
+        int i = 1;
+        for (const auto& [name, value] : values) st.bind(i++, value);
+        st.run();
+      }
+    });
+  };
+  auto task = onWriter(db_, tx, std::move(job), db::tables("local_categories"));
+  co_await std::move(task);
+}
+
+int64_t LocalCategoryRepository::deleteBySourceWhereNotInOn(
+    db::Connection& c, const std::string& sourceId, const std::set<std::string>& keepIds,
+    const std::vector<std::string>& guardedTypes) {
+  db::SqlArgs args = db::args(sourceId);
+  for (const auto& t : guardedTypes) args.emplace_back(t);
+  if (keepIds.empty()) {
+    return c.execute("DELETE FROM local_categories WHERE source_id = ? " + guardClause(guardedTypes),
+                     args);
+  }
+  db::ResultSet rs =
+      c.select("SELECT id FROM local_categories WHERE source_id = ? " + guardClause(guardedTypes),
+               args);
+  std::vector<std::string> stale;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    std::string id = rs[i][0].asText();
+    if (!keepIds.count(id)) stale.push_back(std::move(id));
+  }
+  int64_t deleted = 0;
+  for (size_t from = 0; from < stale.size(); from += kIdSlice) {
+    const size_t n = std::min(kIdSlice, stale.size() - from);
+    db::SqlArgs ids(stale.begin() + from, stale.begin() + from + n);
+    deleted += c.execute("DELETE FROM local_categories WHERE id IN (" + placeholders(n) + ")", ids);
+  }
+  return deleted;
+}
+
+QCoro::Task<int64_t> LocalCategoryRepository::deleteBySourceWhereNotIn(
+    std::string sourceId, std::set<std::string> keepIds, std::vector<std::string> guardedTypes,
+    db::Transaction* tx) {
+  auto job = [sourceId = std::move(sourceId), keepIds = std::move(keepIds),
+              guardedTypes = std::move(guardedTypes)](db::Connection& c) {
+    return inSavepoint(c, "category_delete",
+                       [&] { return deleteBySourceWhereNotInOn(c, sourceId, keepIds, guardedTypes); });
+  };
+  auto task = onWriter(db_, tx, std::move(job), db::tables("local_categories"));
+  co_return co_await std::move(task);
+}
+
+void LocalCategoryRepository::replaceCategoryLinksOn(
+    db::Connection& c, const std::string& sourceId,
+    const std::vector<LocalChannelCategoriesCompanion>& links, bool sourceWasEmpty,
+    const std::vector<std::string>& guardedTypes) {
+  requireLinkIds(links);
+  db::SqlArgs sourceArgs = db::args(sourceId);
+  for (const auto& t : guardedTypes) sourceArgs.emplace_back(t);
+  const std::string sourceItems =
+      "(SELECT id FROM local_channels WHERE source_id = ? " + guardClause(guardedTypes) + ")";
+  inSavepoint(c, "replace_links", [&] {
+    if (links.empty()) {
+      c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems,
+                sourceArgs);
+      return;
+    }
+    if (sourceWasEmpty) {
+      insertCategoryLinks(c, links);
+      return;
+    }
+    try {
+      c.execute(
+          "CREATE TEMP TABLE IF NOT EXISTS _sync_links(channel_id TEXT NOT NULL, category_id TEXT "
+          "NOT NULL, PRIMARY KEY(channel_id, category_id))");
+      c.execute("DELETE FROM _sync_links");
+      for (size_t from = 0; from < links.size(); from += kLinkSlice) {
+        const size_t n = std::min(kLinkSlice, links.size() - from);
+        std::string sql = "INSERT OR IGNORE INTO _sync_links VALUES ";
+        for (size_t i = 0; i < n; ++i) sql += i ? ",(?,?)" : "(?,?)";
+        db::Statement st = c.prepareUncached(sql);
+        int p = 1;
+        for (size_t i = 0; i < n; ++i) {
+          st.bindText(p++, links[from + i].channelId.value());
+          st.bindText(p++, links[from + i].categoryId.value());
+        }
+        st.run();
+      }
+      c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems +
+                    " AND (channel_id, category_id) NOT IN (SELECT channel_id, category_id FROM "
+                    "_sync_links)",
+                sourceArgs);
+      c.execute(
+          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+          "channel_id,category_id FROM _sync_links");
+    } catch (...) {
+      try {
+        c.execute("DROP TABLE IF EXISTS _sync_links");
+      } catch (...) {
+      }
+      throw;
+    }
+    c.execute("DROP TABLE IF EXISTS _sync_links");
+  });
+}
+
+QCoro::Task<void> LocalCategoryRepository::replaceCategoryLinks(
+    std::string sourceId, std::vector<LocalChannelCategoriesCompanion> links, bool sourceWasEmpty,
+    std::vector<std::string> guardedTypes, db::Transaction* tx) {
+  auto job = [sourceId = std::move(sourceId), links = std::move(links), sourceWasEmpty,
+              guardedTypes = std::move(guardedTypes)](db::Connection& c) {
+    replaceCategoryLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes);
+  };
+  auto task = onWriter(db_, tx, std::move(job), db::TableSet{});
+  co_await std::move(task);
+}
+
+QCoro::Task<void> LocalCategoryRepository::addCategoryLinks(
+    std::vector<LocalChannelCategoriesCompanion> links, db::Transaction* tx) {
+  if (links.empty()) co_return;
+  requireLinkIds(links);
+  auto job = [links = std::move(links)](db::Connection& c) {
+    inSavepoint(c, "add_links", [&] { insertCategoryLinks(c, links); });
+  };
+  auto task = onWriter(db_, tx, std::move(job), db::tables("local_channel_categories"));
+  co_await std::move(task);
+}
+
+QCoro::Task<std::vector<LocalCategory>> LocalCategoryRepository::listBySource(
+    std::string sourceId, std::set<std::string> excludeIds, std::optional<std::string> type) {
+  std::string where = "\"source_id\" = ?";
+  db::SqlArgs args = db::args(std::move(sourceId));
+  if (type) {
+    where += " AND \"type\" = ?";
+    args.emplace_back(*type);
+  }
+  if (!excludeIds.empty()) {
+    where += " AND \"id\" NOT IN (" + placeholders(excludeIds.size()) + ")";
+    for (const auto& id : excludeIds) args.emplace_back(id);
+  }
+  auto task = db_.localCategories().select(std::move(where), std::move(args),
+                                           "\"display_order\" ASC, \"name\" ASC");
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<LocalCategory>> LocalCategoryRepository::getById(std::string id) {
+  auto task = db_.localCategories().select("\"id\" = ?", db::args(std::move(id)));
+  auto rows = co_await std::move(task);
+  if (rows.empty()) co_return std::nullopt;
+  if (rows.size() > 1) throw StateError("Too many elements");
+  co_return std::move(rows.front());
+}
+
+QCoro::Task<std::map<std::string, std::vector<std::string>>>
+LocalCategoryRepository::getCategoryNamesByChannelIds(std::vector<std::string> channelIds) {
+  std::map<std::string, std::vector<std::string>> out;
+  const std::vector<std::string> ids = distinctInOrder(channelIds);
+  for (size_t from = 0; from < ids.size(); from += kIdSlice) {
+    const size_t n = std::min(kIdSlice, ids.size() - from);
+    std::string sql =
+        "SELECT l.channel_id, c.name FROM local_channel_categories l INNER JOIN local_categories "
+        "c ON c.id = l.category_id WHERE l.channel_id IN (" +
+        placeholders(n) + ") ORDER BY c.display_order ASC, c.name ASC";
+    db::SqlArgs args(ids.begin() + from, ids.begin() + from + n);
+    auto task = db_.select(std::move(sql), std::move(args));
+    db::ResultSet rs = co_await std::move(task);
+    for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asText()].push_back(rs[i][1].asText());
+  }
+  co_return out;
+}
+
+QCoro::Task<std::set<std::string>> LocalCategoryRepository::getChannelIdsByCategoryIds(
+    std::set<std::string> categoryIds) {
+  std::set<std::string> out;
+  std::vector<std::string> ids(categoryIds.begin(), categoryIds.end());
+  for (size_t from = 0; from < ids.size(); from += kIdSlice) {
+    const size_t n = std::min(kIdSlice, ids.size() - from);
+    std::string sql = "SELECT DISTINCT channel_id FROM local_channel_categories WHERE category_id IN (" +
+                      placeholders(n) + ")";
+    db::SqlArgs args(ids.begin() + from, ids.begin() + from + n);
+    auto task = db_.select(std::move(sql), std::move(args));
+    db::ResultSet rs = co_await std::move(task);
+    for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());
+  }
+  co_return out;
+}
+
+QCoro::Task<void> LocalCategoryRepository::setUserOrder(
+    std::vector<std::string> categoryIds, std::vector<std::pair<std::string, int64_t>> positions) {
+  if (categoryIds.empty()) co_return;
+  auto job = [categoryIds = std::move(categoryIds),
+              positions = std::move(positions)](db::Connection& c) {
+    const std::string inList = "(" + placeholders(categoryIds.size()) + ")";
+    const db::SqlArgs catArgs(categoryIds.begin(), categoryIds.end());
+    inSavepoint(c, "user_order", [&] {
+      try {
+        c.execute(
+            "CREATE TEMP TABLE IF NOT EXISTS _channel_order_updates (channel_id TEXT PRIMARY KEY, "
+            "user_order INTEGER NOT NULL) WITHOUT ROWID");
+        c.execute("DELETE FROM _channel_order_updates");
+        for (size_t from = 0; from < positions.size(); from += kOrderSlice) {
+          const size_t n = std::min(kOrderSlice, positions.size() - from);
+          std::string sql = "INSERT INTO _channel_order_updates (channel_id, user_order) VALUES ";
+          for (size_t i = 0; i < n; ++i) sql += i ? ", (?, ?)" : "(?, ?)";
+          db::Statement st = c.prepareUncached(sql);
+          int p = 1;
+          for (size_t i = 0; i < n; ++i) {
+            st.bindText(p++, positions[from + i].first);
+            st.bindInt(p++, positions[from + i].second);
+          }
+          st.run();
+        }
+        c.execute("UPDATE local_channel_categories SET user_order = NULL WHERE category_id IN " +
+                      inList,
+                  catArgs);
+        if (!positions.empty()) {
+          c.execute(
+              "UPDATE local_channel_categories AS links SET user_order = (SELECT "
+              "updates.user_order FROM _channel_order_updates AS updates WHERE updates.channel_id "
+              "= links.channel_id) WHERE links.category_id IN " +
+                  inList +
+                  " AND EXISTS (SELECT 1 FROM _channel_order_updates AS updates WHERE "
+                  "updates.channel_id = links.channel_id)",
+              catArgs);
+        }
+      } catch (...) {
+        try {
+          c.execute("DROP TABLE IF EXISTS _channel_order_updates");
+        } catch (...) {
+        }
+        throw;
+      }
+      c.execute("DROP TABLE IF EXISTS _channel_order_updates");
+    });
+  };
+  auto task = db_.write(std::move(job), db::TableSet{});
+  co_await std::move(task);
+}
+
+QCoro::Task<std::map<std::string, int64_t>> LocalCategoryRepository::userOrderForCategory(
+    std::string categoryId) {
+  auto task = db_.select(
+      "SELECT channel_id, user_order FROM local_channel_categories WHERE category_id = ? AND "
+      "user_order IS NOT NULL",
+      db::args(std::move(categoryId)));
+  db::ResultSet rs = co_await std::move(task);
+  std::map<std::string, int64_t> out;
+  for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asText()] = rs[i][1].asInt();
+  co_return out;
+}
+
+}  // namespace ombrix

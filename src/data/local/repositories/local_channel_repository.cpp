@@ -1,0 +1,211 @@
+#include "data/local/repositories/local_channel_repository.h"
+
+#include <cctype>
+#include <charconv>
+#include <unordered_set>
+
+#include "core/details/language_tag.h"
+#include "core/sources/m3u/m3u_series_episode.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/sql_lists.h"
+
+namespace ombrix {
+
+namespace {
+
+// A reference read as an integer: blanks around it, an optional sign, then
+// decimal digits or hexadecimal digits after "0x".
+std::optional<int64_t> parseReferenceInteger(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) return std::nullopt;
+  uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if (v > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) return std::nullopt;
+  return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::selectRows(
+    std::string sql, std::vector<db::SqlValue> args) {
+  auto task = db_.select(std::move(sql), std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  co_return db::mapRows(localChannelsTable, rs);
+}
+
+QCoro::Task<std::optional<LocalChannel>> LocalChannelRepository::findById(std::string id) {
+  auto task = db_.localChannels().select("\"id\" = ? LIMIT 1", db::args(std::move(id)));
+  auto rows = co_await std::move(task);
+  if (rows.empty()) co_return std::nullopt;
+  co_return std::move(rows.front());
+}
+
+QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByIds(
+    std::vector<std::string> ids) {
+  std::vector<std::string> unique = distinctInOrder(ids);
+  std::vector<LocalChannel> out;
+  for (size_t from = 0; from < unique.size(); from += 500) {
+    const size_t n = std::min<size_t>(500, unique.size() - from);
+    std::string where = "\"id\" IN (" + placeholders(n) + ")";
+    db::SqlArgs args(unique.begin() + from, unique.begin() + from + n);
+    auto task = db_.localChannels().select(std::move(where), std::move(args));
+    auto rows = co_await std::move(task);
+    for (auto& r : rows) out.push_back(std::move(r));
+  }
+  co_return out;
+}
+
+QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByTmdbId(int64_t tmdbId,
+                                                                            std::string type) {
+  auto task = db_.localChannels().select("\"type\" = ? AND \"tmdb_id\" = ?",
+                                         db::args(std::move(type), tmdbId));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByCleanedName(
+    std::string title, std::string type, std::optional<int64_t> year) {
+  db::SqlArgs args = db::args(std::move(type), title);
+  std::string where = "\"type\" = ? AND \"cleaned_name\" IN (?";
+  if (year) {
+    where += ",?";
+    args.emplace_back(title + " (" + std::to_string(*year) + ")");
+  }
+  where += ")";
+  auto task = db_.localChannels().select(std::move(where), std::move(args));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<LocalChannel>> LocalChannelRepository::findByLocalRef(
+    std::string sourceId, std::string ref, std::string type) {
+  const bool byType = !type.empty();
+  {
+    std::string where = "\"source_id\" = ? AND \"source_local_ref\" = ?";
+    db::SqlArgs args = db::args(sourceId, ref);
+    if (byType) {
+      where += " AND \"type\" = ?";
+      args.emplace_back(type);
+    }
+    where += " LIMIT 1";
+    auto task = db_.localChannels().select(std::move(where), std::move(args));
+    auto rows = co_await std::move(task);
+    if (!rows.empty()) co_return std::move(rows.front());
+  }
+  const std::optional<int64_t> number = parseReferenceInteger(ref);
+  std::string where = "\"source_id\" = ?";
+  db::SqlArgs args = db::args(sourceId);
+  if (byType) {
+    where += " AND \"type\" = ?";
+    args.emplace_back(type);
+  }
+  where += " AND (\"tvg_id\" = ? OR \"stream_url\" = ?";
+  args.emplace_back(ref);
+  args.emplace_back(ref);
+  if (number) {
+    where += " OR \"xtream_id\" = ?";
+    args.emplace_back(*number);
+  }
+  where += ")";
+  auto task = db_.localChannels().select(std::move(where), std::move(args),
+                                         "\"source_order\" ASC LIMIT 1");
+  auto rows = co_await std::move(task);
+  if (rows.empty()) co_return std::nullopt;
+  co_return std::move(rows.front());
+}
+
+QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findVariantsForContent(
+    LocalChannel row, std::vector<std::string> sourceIds) {
+  if (sourceIds.empty()) co_return std::vector<LocalChannel>{};
+  db::SqlArgs args = db::args(row.type);
+  std::string nameMatch = "(\"cleaned_name\" = ? AND ";
+  nameMatch += row.year ? "\"year\" = ?)" : "\"year\" IS NULL)";
+  std::string where = "\"type\" = ? AND ";
+  if (row.tmdbId) {
+    where += "(\"tmdb_id\" = ? OR (\"tmdb_id\" IS NULL AND " + nameMatch + "))";
+    args.emplace_back(*row.tmdbId);
+  } else {
+    where += nameMatch;
+  }
+  args.emplace_back(row.cleanedName);
+  if (row.year) args.emplace_back(*row.year);
+  where += " AND \"source_id\" IN (" + placeholders(sourceIds.size()) + ")";
+  for (auto& s : sourceIds) args.emplace_back(std::move(s));
+  auto task = db_.localChannels().select(std::move(where), std::move(args));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<std::map<std::string, std::vector<std::string>>>
+LocalChannelRepository::findVariantIdsByCleanedNames(std::set<std::string> names,
+                                                     std::vector<std::string> sourceIds,
+                                                     std::string type) {
+  std::map<std::string, std::vector<std::string>> out;
+  if (names.empty() || sourceIds.empty()) co_return out;
+  std::string sql = "SELECT cleaned_name, id FROM local_channels WHERE type = ? AND cleaned_name IN (" +
+                    placeholders(names.size()) + ") AND source_id IN (" +
+                    placeholders(sourceIds.size()) + ")";
+  db::SqlArgs args = db::args(std::move(type));
+  for (const auto& n : names) args.emplace_back(n);
+  for (auto& s : sourceIds) args.emplace_back(std::move(s));
+  auto task = db_.select(std::move(sql), std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asText()].push_back(rs[i][1].asText());
+  co_return out;
+}
+
+QCoro::Task<std::map<int64_t, std::vector<std::string>>>
+LocalChannelRepository::findVariantIdsByTmdbIds(std::vector<std::string> sourceIds,
+                                                std::set<int64_t> tmdbIds, std::string type) {
+  std::map<int64_t, std::vector<std::string>> out;
+  if (tmdbIds.empty() || sourceIds.empty()) co_return out;
+  std::string sql = "SELECT tmdb_id, id FROM local_channels WHERE type = ? AND tmdb_id IN (" +
+                    placeholders(tmdbIds.size()) + ") AND source_id IN (" +
+                    placeholders(sourceIds.size()) + ")";
+  db::SqlArgs args = db::args(std::move(type));
+  for (int64_t t : tmdbIds) args.emplace_back(t);
+  for (auto& s : sourceIds) args.emplace_back(std::move(s));
+  auto task = db_.select(std::move(sql), std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asInt()].push_back(rs[i][1].asText());
+  co_return out;
+}
+
+QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findM3uSeriesEpisodes(
+    LocalChannel series, bool allVersions, std::optional<std::string> sourceId) {
+  std::vector<LocalChannel> out;
+  if (series.type != "series") co_return out;
+  const std::optional<M3uSeriesEpisode> own = parseM3uSeriesEpisode(series.rawName);
+  if (!allVersions && (series.xtreamId || !own)) co_return out;
+  const std::string name = own ? own->seriesName : series.cleanedName;
+  const std::string pattern = likePrefixPattern(name);
+  db::SqlArgs args = db::args(sourceId ? *sourceId : series.sourceId, series.year, name, pattern);
+  auto task = selectRows(
+      "SELECT * FROM local_channels WHERE source_id = ? AND type = 'series' AND is_hidden = 0 "
+      "AND year IS ? AND xtream_id IS NULL AND (cleaned_name = ? OR cleaned_name LIKE ? "
+      "ESCAPE '\\') ORDER BY source_order, id",
+      std::move(args));
+  std::vector<LocalChannel> rows = co_await std::move(task);
+  const std::optional<std::string> tag = extractLanguageTag(series.rawName);
+  for (auto& r : rows) {
+    const auto episode = parseM3uSeriesEpisode(r.rawName);
+    if (!episode || episode->seriesName != name) continue;
+    if (!allVersions && (r.quality != series.quality || extractLanguageTag(r.rawName) != tag)) {
+      continue;
+    }
+    if (!r.streamUrl || r.streamUrl->empty()) continue;
+    out.push_back(std::move(r));
+  }
+  co_return out;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/sources/m3u/m3u_identity.h"
+#include "core/sync/tmdb_resolve_hit.h"
+#include "data/local/db/sql_value.h"
+#include "data/local/repositories/diff_stats.h"
+#include "data/local/tables/local_channels.h"
+
+namespace ombrix {
+
+class AppDatabase;
+namespace db {
+class Connection;
+class Transaction;
+}  // namespace db
+
+// A film or series row without a TMDB id (input of the TMDB backfill).
+struct NullTmdbChannelRow {
+  std::string sourceLocalRef;
+  std::string name;  // cleaned name
+  std::string type;
+  std::optional<int64_t> year;
+};
+
+// A matched row due for re-validation.
+struct ValidatableTmdbChannelRow {
+  std::string sourceLocalRef;
+  std::string name;
+  std::string type;
+  std::optional<int64_t> year;
+  int64_t tmdbId = 0;
+};
+
+struct MatchedTmdbItemRow {
+  std::string type;
+  int64_t tmdbId = 0;
+  std::optional<DateTime> addedAt;
+};
+
+// Reads and writes of the catalogue item table `local_channels`.
+//
+// Holds the database and nothing else: no cache, every call runs fresh
+// statements. Called on the database's thread. Lookups never write and catch
+// nothing: a failing statement fails the returned task.
+class LocalChannelRepository {
+ public:
+  explicit LocalChannelRepository(AppDatabase& database) : db_(database) {}
+
+  // ---- lookups ----
+  QCoro::Task<std::optional<LocalChannel>> findById(std::string id);
+  // At most 500 ids per statement; duplicates collapse; missing ids are absent.
+  QCoro::Task<std::vector<LocalChannel>> findByIds(std::vector<std::string> ids);
+  QCoro::Task<std::vector<LocalChannel>> findByTmdbId(int64_t tmdbId, std::string type);
+  // Exact `title`, or "title (year)" when a year is given.
+  QCoro::Task<std::vector<LocalChannel>> findByCleanedName(std::string title, std::string type,
+                                                           std::optional<int64_t> year = {});
+  // By stored reference first; then by guide id, stream URL or Xtream id.
+  // An empty `type` matches every type.
+  QCoro::Task<std::optional<LocalChannel>> findByLocalRef(std::string sourceId, std::string ref,
+                                                          std::string type);
+  QCoro::Task<std::vector<LocalChannel>> findVariantsForContent(LocalChannel row,
+                                                                std::vector<std::string> sourceIds);
+  QCoro::Task<std::map<std::string, std::vector<std::string>>> findVariantIdsByCleanedNames(
+      std::set<std::string> names, std::vector<std::string> sourceIds, std::string type);
+  QCoro::Task<std::map<int64_t, std::vector<std::string>>> findVariantIdsByTmdbIds(
+      std::vector<std::string> sourceIds, std::set<int64_t> tmdbIds, std::string type);
+  // The episode rows of an M3U series spelled out as one row per episode.
+  QCoro::Task<std::vector<LocalChannel>> findM3uSeriesEpisodes(
+      LocalChannel series, bool allVersions, std::optional<std::string> sourceId = {});
+
+  // ---- catalogue write by difference ----
+  // Writes the whole parsed catalogue of `sourceId` by difference, keeping ids,
+  // user renames, hidden flags, creation times and TMDB enrichment. Runs in a
+  // savepoint on the writer (its own transaction, or nested in the caller's).
+  // The caller holds the catalogue write mutex. Items of a type the incoming
+  // list lacks are kept (wipe guard). Throws db::InvalidDataException, writing
+  // nothing, when a row lacks a required value.
+  QCoro::Task<DiffStats> diffApply(std::vector<LocalChannelsCompanion> rows, std::string sourceId,
+                                   bool skipDeletes = false);
+  QCoro::Task<DiffStats> diffApply(db::Transaction& tx, std::vector<LocalChannelsCompanion> rows,
+                                   std::string sourceId, bool skipDeletes = false);
+  // The same on the writer's own thread; `nowSeconds` stamps new and changed rows.
+  static DiffStats diffApplyOn(db::Connection& c, const std::vector<LocalChannelsCompanion>& rows,
+                               const std::string& sourceId, bool skipDeletes, int64_t nowSeconds);
+
+  // ---- TMDB match writes and per-source facts ----
+  // Stores matches only on rows without a TMDB id; returns rows changed.
+  QCoro::Task<int64_t> applyTmdbMatches(std::string sourceId,
+                                        std::vector<std::pair<std::string, TmdbResolveHit>> matches,
+                                        std::string type);
+  // Overwrites the TMDB id of corrected rows (counted) and refreshes the
+  // metadata of confirmed ones (not counted).
+  QCoro::Task<int64_t> applyTmdbCorrections(
+      std::string sourceId, std::vector<std::pair<std::string, TmdbResolveHit>> confirmed,
+      std::vector<std::pair<std::string, TmdbResolveHit>> corrected, std::string type);
+  QCoro::Task<std::vector<NullTmdbChannelRow>> nullTmdbChannels(std::string sourceId);
+  QCoro::Task<std::vector<ValidatableTmdbChannelRow>> staleValidatedTmdbChannels(
+      std::string sourceId, std::optional<std::string> afterRef, std::string type, DateTime cutoff);
+  QCoro::Task<std::vector<MatchedTmdbItemRow>> matchedTmdbItemsForSource(
+      std::string sourceId, std::optional<int64_t> limit = {}, std::optional<int64_t> offset = {});
+  QCoro::Task<bool> hasUnhydratedTmdbSortRows(std::string sourceId);
+  QCoro::Task<std::optional<int64_t>> resolveTmdbForContent(LocalChannel row);
+  // "type:tmdbId" keys, in first-seen order.
+  QCoro::Task<std::vector<std::string>> tmdbContentKeysForChannelIds(std::vector<std::string> ids);
+  QCoro::Task<std::vector<std::pair<std::string, int64_t>>> typeBreakdown(std::string sourceId);
+  QCoro::Task<int64_t> countBySource(std::string sourceId);
+  QCoro::Task<std::vector<M3uIdentity>> m3uIdentitiesForSource(std::string sourceId);
+
+ private:
+  QCoro::Task<std::vector<LocalChannel>> selectRows(std::string sql, std::vector<db::SqlValue> args);
+  AppDatabase& db_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,404 @@
+// The catalogue write by difference of LocalChannelRepository.
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+
+#include <QDebug>
+
+#include "core/async/clock.h"
+#include "core/sync/catalogue_content_hash.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/sql_lists.h"
+#include "data/local/schema_migrations.h"
+
+namespace ombrix {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int64_t elapsedMs(SteadyClock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
+}
+
+constexpr size_t kUpsertSlice = 1000;
+constexpr size_t kDeleteSlice = 500;
+constexpr size_t kFtsSlice = 400;
+constexpr size_t kLargeBatch = 500;
+
+constexpr const char* kUpsertHead =
+    "INSERT INTO local_channels (id, source_id, source_local_ref, xtream_id, type, raw_name, "
+    "cleaned_name, search_name, live_group_key, year, quality, source_poster_url, source_rating, "
+    "tmdb_id, tmdb_validated_at, source_order, tvg_id, stream_url, container_extension, "
+    "tv_archive, tv_archive_duration, added_at, created_at, updated_at, user_rename, is_hidden, "
+    "content_hash) VALUES ";
+constexpr const char* kUpsertRow = "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr int kUpsertColumns = 27;
+
+std::string upsertConflictClause() {
+  std::string s = "ON CONFLICT(source_id, type, source_local_ref) DO UPDATE SET ";
+  std::vector<std::string> sets;
+  for (const char* c : {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key",
+                        "year", "quality", "source_poster_url", "source_rating"}) {
+    sets.push_back(std::string(c) + "=excluded." + c);
+  }
+  for (const char* c : {"tmdb_validated_at", "tmdb_popularity", "tmdb_rating", "tmdb_vote_count",
+                        "tmdb_release_date", "tmdb_title", "tmdb_sort_hydrated_at"}) {
+    sets.push_back(std::string(c) +
+                   "=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
+                   "local_channels.tmdb_id THEN NULL ELSE local_channels." +
+                   c + " END");
+  }
+  sets.push_back("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
+  for (const char* c : {"source_order", "tvg_id", "stream_url", "container_extension",
+                        "tv_archive", "tv_archive_duration", "added_at", "updated_at",
+                        "content_hash"}) {
+    sets.push_back(std::string(c) + "=excluded." + c);
+  }
+  for (size_t i = 0; i < sets.size(); ++i) {
+    if (i) s += ',';
+    s += sets[i];
+  }
+  s += " WHERE local_channels.content_hash IS NULL OR local_channels.content_hash IS NOT "
+       "excluded.content_hash OR (excluded.tmdb_id IS NOT NULL AND local_channels.tmdb_id IS NOT "
+       "excluded.tmdb_id) OR local_channels.source_order IS NOT excluded.source_order";
+  return s;
+}
+
+std::string upsertSql(size_t rows) {
+  std::string s = kUpsertHead;
+  s.reserve(s.size() + rows * 56 + 1200);
+  for (size_t i = 0; i < rows; ++i) {
+    if (i) s += ',';
+    s += kUpsertRow;
+  }
+  s += ' ';
+  s += upsertConflictClause();
+  return s;
+}
+
+// Whole seconds of a date-time: its milliseconds divided by 1000, truncated.
+int64_t storedSeconds(const DateTime& t) { return t.millisecondsSinceEpoch() / 1000; }
+
+template <typename T>
+void bindField(db::Statement& st, int i, const Field<T>& f) {
+  if (!f.hasValue()) {
+    st.bindNull(i);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    st.bindText(i, f.value());
+  } else if constexpr (std::is_same_v<T, double>) {
+    st.bindDouble(i, f.value());
+  } else if constexpr (std::is_same_v<T, bool>) {
+    st.bindInt(i, f.value() ? 1 : 0);
+  } else if constexpr (std::is_same_v<T, DateTime>) {
+    st.bindInt(i, storedSeconds(f.value()));
+  } else {
+    st.bindInt(i, f.value());
+  }
+}
+
+void requirePresent(bool ok, const char* column) {
+  if (!ok) {
+    throw db::InvalidDataException(std::string("local_channels.") + column +
+                                   ": a value is required");
+  }
+}
+
+std::string rowKey(const std::string& type, const std::string& ref) {
+  std::string k;
+  k.reserve(type.size() + ref.size() + 1);
+  k += type;
+  k += '\x1f';
+  k += ref;
+  return k;
+}
+
+// What the diff knows about one incoming key (from its last occurrence).
+struct IncomingKey {
+  size_t row = 0;  // index of the last occurrence
+  std::string hash;
+  int64_t order = 0;
+  std::optional<int64_t> tmdbId;
+};
+
+struct StoredKey {
+  std::string id;
+  std::string type;
+  std::string ref;
+  int64_t order = 0;
+  std::optional<std::string> hash;
+  std::optional<int64_t> tmdbId;
+};
+
+void deleteFtsIds(db::Connection& c, const std::vector<std::string>& ids) {
+  for (size_t from = 0; from < ids.size(); from += kFtsSlice) {
+    const size_t n = std::min(kFtsSlice, ids.size() - from);
+    db::Statement st = c.prepareUncached("DELETE FROM local_channels_fts WHERE channel_id IN (" +
+                                         placeholders(n) + ")");
+    for (size_t i = 0; i < n; ++i) st.bindText(static_cast<int>(i + 1), ids[from + i]);
+    st.run();
+  }
+}
+
+void savepointRollback(db::Connection& c) {
+  try {
+    c.executeScript("ROLLBACK TO diff_apply; RELEASE diff_apply;");
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
+                                              const std::vector<LocalChannelsCompanion>& rows,
+                                              const std::string& sourceId, bool skipDeletes,
+                                              int64_t nowSeconds) {
+  // 1. Index the incoming rows; a repeated key keeps its last occurrence.
+  std::unordered_map<std::string, IncomingKey> incoming;
+  incoming.reserve(rows.size());
+  std::vector<std::string> keyOfRow(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& r = rows[i];
+    requirePresent(r.id.hasValue(), "id");
+    requirePresent(r.sourceId.hasValue(), "source_id");
+    requirePresent(r.type.hasValue(), "type");
+    requirePresent(r.sourceLocalRef.hasValue(), "source_local_ref");
+    requirePresent(r.rawName.hasValue(), "raw_name");
+    requirePresent(r.cleanedName.hasValue(), "cleaned_name");
+    keyOfRow[i] = rowKey(r.type.value(), r.sourceLocalRef.value());
+    IncomingKey& k = incoming[keyOfRow[i]];
+    k.row = i;
+    k.hash = r.contentHash.hasValue() ? r.contentHash.value() : catalogueContentHash(r);
+    k.order = r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0;
+    k.tmdbId = r.tmdbId.optional();
+  }
+  // The distinct keys in the order of their last occurrence.
+  std::vector<size_t> upsertRows;
+  upsertRows.reserve(incoming.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (incoming.at(keyOfRow[i]).row == i) upsertRows.push_back(i);
+  }
+
+  c.execute("SAVEPOINT diff_apply");
+  try {
+    const bool largeBatch = rows.size() > kLargeBatch;
+    if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
+
+    // 3. The stored rows of the source.
+    auto t0 = SteadyClock::now();
+    std::unordered_map<std::string, StoredKey> stored;
+    {
+      db::Statement st = c.prepare(
+          "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id FROM "
+          "local_channels WHERE source_id = ?");
+      st.bindText(1, sourceId);
+      while (st.step()) {
+        StoredKey s;
+        s.type = std::string(st.columnText(0));
+        s.ref = std::string(st.columnText(1));
+        s.id = std::string(st.columnText(2));
+        s.order = st.columnIsNull(3) ? 0 : st.columnInt(3);
+        if (!st.columnIsNull(4)) s.hash = std::string(st.columnText(4));
+        if (!st.columnIsNull(5)) s.tmdbId = st.columnInt(5);
+        std::string key = rowKey(s.type, s.ref);
+        stored.emplace(std::move(key), std::move(s));
+      }
+    }
+    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": SELECT existing " +
+                              QString::number(stored.size()) + " rows in " +
+                              QString::number(elapsedMs(t0)) + "ms";
+
+    DiffStats stats;
+    stats.sourceWasEmpty = stored.empty();
+
+    // 4-6. Classify; the touched ids feed the full-text delta.
+    std::vector<std::string> touchedIds;
+    for (size_t i : upsertRows) {
+      const IncomingKey& in = incoming.at(keyOfRow[i]);
+      auto it = stored.find(keyOfRow[i]);
+      if (it == stored.end()) {
+        ++stats.inserted;
+        touchedIds.push_back(rows[i].id.value());
+        continue;
+      }
+      const StoredKey& s = it->second;
+      const bool unchanged = s.hash && *s.hash == in.hash &&
+                             (!in.tmdbId || in.tmdbId == s.tmdbId) && s.order == in.order;
+      if (!unchanged) {
+        ++stats.updated;
+        touchedIds.push_back(s.id);
+      }
+    }
+    if (!stats.sourceWasEmpty) {
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& key = keyOfRow[i];
+        auto it = stored.find(key);
+        stats.idRemap[rows[i].id.value()] =
+            it != stored.end() ? it->second.id : rows[incoming.at(key).row].id.value();
+      }
+    }
+
+    // 7. Upsert every distinct key; the conflict condition skips unchanged rows.
+    t0 = SteadyClock::now();
+    for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
+      const size_t n = std::min(kUpsertSlice, upsertRows.size() - from);
+      const std::string sql = upsertSql(n);
+      db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
+      int p = 1;
+      for (size_t j = 0; j < n; ++j) {
+        const LocalChannelsCompanion& r = rows[upsertRows[from + j]];
+        const IncomingKey& in = incoming.at(keyOfRow[upsertRows[from + j]]);
+        bindField(st, p++, r.id);
+        bindField(st, p++, r.sourceId);
+        bindField(st, p++, r.sourceLocalRef);
+        bindField(st, p++, r.xtreamId);
+        bindField(st, p++, r.type);
+        bindField(st, p++, r.rawName);
+        bindField(st, p++, r.cleanedName);
+        bindField(st, p++, r.searchName);
+        bindField(st, p++, r.liveGroupKey);
+        bindField(st, p++, r.year);
+        if (r.quality.hasValue()) {
+          st.bindText(p++, r.quality.value());
+        } else {
+          st.bindText(p++, "");
+        }
+        bindField(st, p++, r.sourcePosterUrl);
+        bindField(st, p++, r.sourceRating);
+        bindField(st, p++, r.tmdbId);
+        bindField(st, p++, r.tmdbValidatedAt);
+        st.bindInt(p++, in.order);
+        bindField(st, p++, r.tvgId);
+        bindField(st, p++, r.streamUrl);
+        bindField(st, p++, r.containerExtension);
+        st.bindInt(p++, r.tvArchive.hasValue() && r.tvArchive.value() ? 1 : 0);
+        st.bindInt(p++, r.tvArchiveDuration.hasValue() ? r.tvArchiveDuration.value() : 0);
+        bindField(st, p++, r.addedAt);
+        st.bindInt(p++, nowSeconds);  // created_at
+        if (r.updatedAt.hasValue()) {
+          st.bindInt(p++, storedSeconds(r.updatedAt.value()));
+        } else {
+          st.bindInt(p++, nowSeconds);
+        }
+        st.bindNull(p++);   // user_rename
+        st.bindInt(p++, 0);  // is_hidden
+        st.bindText(p++, in.hash);
+      }
+      static_assert(kUpsertColumns == 27);
+      st.run();
+      p = 1;
+    }
+    const int64_t upsertMs = elapsedMs(t0);
+    const QString rate = upsertMs < 1 ? QStringLiteral("∞")
+                                      : QString::number(std::llround(double(rows.size()) * 1000.0 /
+                                                                     double(upsertMs)));
+    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": upsert " +
+                              QString::number(rows.size()) + " rows in " +
+                              QString::number(upsertMs) + "ms (" + rate + " rows/s)";
+
+    // 8-10. Stale rows by type, under the wipe guard, deleted in slices.
+    std::vector<std::string> deletedIds;
+    if (!skipDeletes) {
+      std::vector<std::pair<std::string, std::vector<const StoredKey*>>> staleByType;
+      for (const auto& [key, s] : stored) {
+        if (incoming.count(key)) continue;
+        auto it = std::find_if(staleByType.begin(), staleByType.end(),
+                               [&](const auto& e) { return e.first == s.type; });
+        if (it == staleByType.end()) {
+          staleByType.emplace_back(s.type, std::vector<const StoredKey*>{});
+          it = std::prev(staleByType.end());
+        }
+        it->second.push_back(&s);
+      }
+      std::unordered_map<std::string, int64_t> incomingPerType;
+      for (size_t i : upsertRows) ++incomingPerType[rows[i].type.value()];
+      t0 = SteadyClock::now();
+      for (auto& [type, stale] : staleByType) {
+        if (!incomingPerType.count(type)) {
+          stats.wipeGuarded.push_back(type);
+          continue;
+        }
+        for (const StoredKey* s : stale) deletedIds.push_back(s->id);
+        for (size_t from = 0; from < stale.size(); from += kDeleteSlice) {
+          const size_t n = std::min(kDeleteSlice, stale.size() - from);
+          db::Statement st = c.prepareUncached(
+              "DELETE FROM local_channels WHERE source_id = ? AND type = ? AND source_local_ref IN (" +
+              placeholders(n) + ")");
+          st.bindText(1, sourceId);
+          st.bindText(2, type);
+          for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 3), stale[from + j]->ref);
+          st.run();
+          stats.deleted += c.changes();
+        }
+      }
+      qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": delete " +
+                                QString::number(stats.deleted) + " rows in " +
+                                QString::number(elapsedMs(t0)) + "ms";
+    }
+
+    // 11-13. Full-text delta for large batches, then the triggers again.
+    if (largeBatch) {
+      t0 = SteadyClock::now();
+      std::vector<std::string> affected = deletedIds;
+      affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
+      const bool wholeSource =
+          affected.size() > 5000 || (!rows.empty() && affected.size() * 4 > rows.size());
+      if (wholeSource) {
+        deleteFtsIds(c, deletedIds);
+        c.execute(
+            "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
+            "WHERE source_id = ?)",
+            db::args(sourceId));
+        c.execute(
+            "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
+            "search_name FROM local_channels WHERE source_id = ? AND search_name IS NOT NULL",
+            db::args(sourceId));
+      } else {
+        deleteFtsIds(c, affected);
+        for (size_t from = 0; from < affected.size(); from += kFtsSlice) {
+          const size_t n = std::min(kFtsSlice, affected.size() - from);
+          db::Statement st = c.prepareUncached(
+              "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
+              "search_name FROM local_channels WHERE id IN (" +
+              placeholders(n) + ") AND search_name IS NOT NULL");
+          for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 1), affected[from + j]);
+          st.run();
+        }
+      }
+      SchemaMigrations::createFts5Triggers(c);
+      qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": FTS5 delta in " +
+                                QString::number(elapsedMs(t0)) + "ms";
+    }
+    c.execute("RELEASE diff_apply");
+    return stats;
+  } catch (...) {
+    savepointRollback(c);
+    throw;
+  }
+}
+
+namespace {
+int64_t nowSecondsOf() { return Clock::system().now().millisecondsSinceEpoch() / 1000; }
+}  // namespace
+
+QCoro::Task<DiffStats> LocalChannelRepository::diffApply(std::vector<LocalChannelsCompanion> rows,
+                                                         std::string sourceId, bool skipDeletes) {
+  const int64_t now = nowSecondsOf();
+  auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,
+              now](db::Connection& c) { return diffApplyOn(c, rows, sourceId, skipDeletes, now); };
+  auto task = db_.write(std::move(job), db::tables("local_channels"));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<DiffStats> LocalChannelRepository::diffApply(db::Transaction& tx,
+                                                         std::vector<LocalChannelsCompanion> rows,
+                                                         std::string sourceId, bool skipDeletes) {
+  const int64_t now = nowSecondsOf();
+  auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,
+              now](db::Connection& c) { return diffApplyOn(c, rows, sourceId, skipDeletes, now); };
+  auto task = tx.run(std::move(job), db::tables("local_channels"));
+  co_return co_await std::move(task);
+}
+
+}  // namespace ombrix

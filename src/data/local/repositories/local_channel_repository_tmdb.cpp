@@ -1,0 +1,301 @@
+// TMDB match writes and per-source facts of LocalChannelRepository.
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/async/clock.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/sql_lists.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr size_t kRefSlice = 500;
+constexpr size_t kKeySlice = 400;
+
+using Hits = std::vector<std::pair<std::string, TmdbResolveHit>>;
+
+// References grouped by TMDB id, groups in first-seen order; each group
+// carries the first hit met for its id.
+struct TmdbGroup {
+  const TmdbResolveHit* hit = nullptr;
+  std::vector<std::string> refs;
+};
+
+std::vector<TmdbGroup> groupByTmdbId(const Hits& hits) {
+  std::vector<TmdbGroup> groups;
+  std::unordered_map<int64_t, size_t> index;
+  for (const auto& [ref, hit] : hits) {
+    auto [it, added] = index.emplace(hit.tmdbId, groups.size());
+    if (added) groups.push_back(TmdbGroup{&hit, {}});
+    groups[it->second].refs.push_back(ref);
+  }
+  return groups;
+}
+
+// Updates the TMDB column group of the source's rows of `type` whose
+// reference is in each slice of 500; returns the rows changed.
+int64_t writeGroups(db::Connection& c, const std::vector<TmdbGroup>& groups,
+                    const std::string& sourceId, const std::string& type, int64_t nowSeconds,
+                    bool setTmdbId, bool onlyUnmatched) {
+  int64_t changed = 0;
+  for (const auto& g : groups) {
+    const TmdbResolveHit& h = *g.hit;
+    for (size_t from = 0; from < g.refs.size(); from += kRefSlice) {
+      const size_t n = std::min(kRefSlice, g.refs.size() - from);
+      std::string sql = "UPDATE local_channels SET ";
+      db::SqlArgs args;
+      if (setTmdbId) {
+        sql += "tmdb_id = ?, ";
+        args.emplace_back(h.tmdbId);
+      }
+      sql +=
+          "tmdb_validated_at = ?, tmdb_certification_age = ?, tmdb_is_kids_safe = ?, "
+          "tmdb_genres = ?, tmdb_popularity = ?, tmdb_rating = ?, tmdb_vote_count = ?, "
+          "tmdb_release_date = ?, tmdb_title = ?, tmdb_sort_hydrated_at = ?, updated_at = ? "
+          "WHERE source_id = ? AND type = ? ";
+      const bool hydrated = h.title && !h.title->empty();
+      args.emplace_back(nowSeconds);
+      args.emplace_back(h.certificationAge);
+      args.emplace_back(h.isKidsSafe);
+      args.emplace_back(h.genres);
+      args.emplace_back(h.popularity);
+      args.emplace_back(h.rating);
+      args.emplace_back(h.voteCount);
+      args.emplace_back(h.releaseDate);
+      args.emplace_back(h.title);
+      if (hydrated) {
+        args.emplace_back(nowSeconds);
+      } else {
+        args.emplace_back(std::nullopt);
+      }
+      args.emplace_back(nowSeconds);
+      args.emplace_back(sourceId);
+      args.emplace_back(type);
+      if (onlyUnmatched) sql += "AND tmdb_id IS NULL ";
+      sql += "AND source_local_ref IN (" + placeholders(n) + ")";
+      for (size_t i = 0; i < n; ++i) args.emplace_back(g.refs[from + i]);
+      changed += c.execute(sql, args);
+    }
+  }
+  return changed;
+}
+
+template <typename F>
+int64_t inTmdbSavepoint(db::Connection& c, F&& fn) {
+  c.execute("SAVEPOINT tmdb_write");
+  try {
+    int64_t r = fn();
+    c.execute("RELEASE tmdb_write");
+    return r;
+  } catch (...) {
+    try {
+      c.executeScript("ROLLBACK TO tmdb_write; RELEASE tmdb_write;");
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+int64_t nowSeconds() { return Clock::system().now().millisecondsSinceEpoch() / 1000; }
+
+}  // namespace
+
+QCoro::Task<int64_t> LocalChannelRepository::applyTmdbMatches(std::string sourceId, Hits matches,
+                                                              std::string type) {
+  if (matches.empty()) co_return 0;
+  auto job = [sourceId = std::move(sourceId), matches = std::move(matches),
+              type = std::move(type)](db::Connection& c) {
+    const int64_t now = nowSeconds();
+    const auto groups = groupByTmdbId(matches);
+    return inTmdbSavepoint(
+        c, [&] { return writeGroups(c, groups, sourceId, type, now, true, true); });
+  };
+  auto task = db_.write(std::move(job), db::tables("local_channels"));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<int64_t> LocalChannelRepository::applyTmdbCorrections(std::string sourceId,
+                                                                  Hits confirmed, Hits corrected,
+                                                                  std::string type) {
+  if (confirmed.empty() && corrected.empty()) co_return 0;
+  const int64_t now = nowSeconds();
+  auto job = [sourceId = std::move(sourceId), confirmed = std::move(confirmed),
+              corrected = std::move(corrected), type = std::move(type), now](db::Connection& c) {
+    return inTmdbSavepoint(c, [&] {
+      int64_t changed = 0;
+      if (!corrected.empty()) {
+        changed = writeGroups(c, groupByTmdbId(corrected), sourceId, type, now, true, false);
+      }
+      if (!confirmed.empty()) {
+        writeGroups(c, groupByTmdbId(confirmed), sourceId, type, now, false, false);
+      }
+      return changed;
+    });
+  };
+  auto task = db_.write(std::move(job), db::tables("local_channels"));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<std::vector<NullTmdbChannelRow>> LocalChannelRepository::nullTmdbChannels(
+    std::string sourceId) {
+  auto task = db_.select(
+      "SELECT source_local_ref, cleaned_name, type, year FROM local_channels WHERE source_id = ? "
+      "AND tmdb_id IS NULL AND type IN ('movie', 'series')",
+      db::args(std::move(sourceId)));
+  db::ResultSet rs = co_await std::move(task);
+  std::vector<NullTmdbChannelRow> out;
+  out.reserve(rs.size());
+  for (size_t i = 0; i < rs.size(); ++i) {
+    out.push_back({rs[i][0].asText(), rs[i][1].asText(), rs[i][2].asText(), rs[i][3].optInt()});
+  }
+  co_return out;
+}
+
+QCoro::Task<std::vector<ValidatableTmdbChannelRow>> LocalChannelRepository::staleValidatedTmdbChannels(
+    std::string sourceId, std::optional<std::string> afterRef, std::string type, DateTime cutoff) {
+  std::string sql =
+      "SELECT source_local_ref, cleaned_name, type, year, tmdb_id FROM local_channels WHERE "
+      "source_id = ? AND tmdb_id IS NOT NULL AND type = ? AND (tmdb_validated_at IS NULL OR "
+      "tmdb_validated_at < ? OR tmdb_sort_hydrated_at IS NULL OR (search_name = "
+      "substr(search_name, 1, 1) || ' (' || year || ')' AND tmdb_title IS NOT NULL AND "
+      "lower(tmdb_title) NOT IN (substr(search_name, 1, 1), search_name)))";
+  db::SqlArgs args = db::args(std::move(sourceId), std::move(type), cutoff);
+  if (afterRef) {
+    sql += " AND source_local_ref > ?";
+    args.emplace_back(*afterRef);
+  }
+  sql += " ORDER BY type ASC, source_local_ref ASC LIMIT 1000";
+  auto task = db_.select(std::move(sql), std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  std::vector<ValidatableTmdbChannelRow> out;
+  out.reserve(rs.size());
+  for (size_t i = 0; i < rs.size(); ++i) {
+    out.push_back({rs[i][0].asText(), rs[i][1].asText(), rs[i][2].asText(), rs[i][3].optInt(),
+                   rs[i][4].asInt()});
+  }
+  co_return out;
+}
+
+QCoro::Task<std::vector<MatchedTmdbItemRow>> LocalChannelRepository::matchedTmdbItemsForSource(
+    std::string sourceId, std::optional<int64_t> limit, std::optional<int64_t> offset) {
+  db::SqlArgs args = db::args(std::move(sourceId), limit.value_or(-1), offset.value_or(0));
+  auto task = db_.select(
+      "SELECT type, tmdb_id, added_at FROM local_channels WHERE source_id = ? AND tmdb_id IS NOT "
+      "NULL AND type IN ('movie', 'series') ORDER BY type ASC, source_local_ref ASC LIMIT ? "
+      "OFFSET ?",
+      std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  std::vector<MatchedTmdbItemRow> out;
+  out.reserve(rs.size());
+  for (size_t i = 0; i < rs.size(); ++i) {
+    out.push_back({rs[i][0].asText(), rs[i][1].asInt(), rs[i][2].optDateTime()});
+  }
+  co_return out;
+}
+
+QCoro::Task<bool> LocalChannelRepository::hasUnhydratedTmdbSortRows(std::string sourceId) {
+  auto task = db_.select(
+      "SELECT id FROM local_channels WHERE source_id = ? AND type IN ('movie', 'series') AND "
+      "tmdb_id IS NOT NULL AND tmdb_sort_hydrated_at IS NULL LIMIT 1",
+      db::args(std::move(sourceId)));
+  db::ResultSet rs = co_await std::move(task);
+  co_return !rs.empty();
+}
+
+QCoro::Task<std::optional<int64_t>> LocalChannelRepository::resolveTmdbForContent(LocalChannel row) {
+  if (row.tmdbId) co_return row.tmdbId;
+  std::string sql =
+      "SELECT tmdb_id FROM local_channels WHERE type = ? AND cleaned_name = ? AND ";
+  db::SqlArgs args = db::args(row.type, row.cleanedName);
+  if (row.year) {
+    sql += "year = ?";
+    args.emplace_back(*row.year);
+  } else {
+    sql += "year IS NULL";
+  }
+  sql += " AND tmdb_id IS NOT NULL LIMIT 1";
+  auto task = db_.select(std::move(sql), std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  if (rs.empty()) co_return std::nullopt;
+  co_return rs[0][0].optInt();
+}
+
+QCoro::Task<std::vector<std::string>> LocalChannelRepository::tmdbContentKeysForChannelIds(
+    std::vector<std::string> ids) {
+  const std::vector<std::string> unique = distinctInOrder(ids);
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (size_t from = 0; from < unique.size(); from += kKeySlice) {
+    const size_t n = std::min(kKeySlice, unique.size() - from);
+    std::string sql = "SELECT type, tmdb_id FROM local_channels WHERE id IN (" + placeholders(n) +
+                      ") AND tmdb_id IS NOT NULL";
+    db::SqlArgs args(unique.begin() + from, unique.begin() + from + n);
+    auto task = db_.select(std::move(sql), std::move(args));
+    db::ResultSet rs = co_await std::move(task);
+    for (size_t i = 0; i < rs.size(); ++i) {
+      std::string key = rs[i][0].asText() + ":" + std::to_string(rs[i][1].asInt());
+      if (seen.insert(key).second) out.push_back(std::move(key));
+    }
+  }
+  co_return out;
+}
+
+QCoro::Task<std::vector<std::pair<std::string, int64_t>>> LocalChannelRepository::typeBreakdown(
+    std::string sourceId) {
+  auto task = db_.select(
+      "SELECT type, COUNT(*) AS cnt, SUM(CASE WHEN tmdb_id IS NOT NULL THEN 1 ELSE 0 END) AS "
+      "with_tmdb FROM local_channels WHERE source_id = ?1 GROUP BY type",
+      db::args(std::move(sourceId)));
+  db::ResultSet rs = co_await std::move(task);
+  std::vector<std::pair<std::string, int64_t>> out{{"movie", 0},           {"series", 0},
+                                                   {"live", 0},            {"movie_with_tmdb", 0},
+                                                   {"series_with_tmdb", 0}, {"live_with_tmdb", 0}};
+  auto set = [&](const std::string& key, int64_t value) {
+    for (auto& e : out) {
+      if (e.first == key) {
+        e.second = value;
+        return;
+      }
+    }
+    out.emplace_back(key, value);
+  };
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const std::string type = rs[i][0].asText();
+    set(type, rs[i][1].asInt());
+    set(type + "_with_tmdb", rs[i][2].optInt().value_or(0));
+  }
+  co_return out;
+}
+
+QCoro::Task<int64_t> LocalChannelRepository::countBySource(std::string sourceId) {
+  auto task = db_.select("SELECT COUNT(id) FROM local_channels WHERE source_id = ?",
+                         db::args(std::move(sourceId)));
+  db::ResultSet rs = co_await std::move(task);
+  co_return rs.empty() ? 0 : rs[0][0].optInt().value_or(0);
+}
+
+QCoro::Task<std::vector<M3uIdentity>> LocalChannelRepository::m3uIdentitiesForSource(
+    std::string sourceId) {
+  auto task = db_.select(
+      "SELECT type, tvg_id, stream_url, source_local_ref, raw_name, quality FROM local_channels "
+      "WHERE source_id = ? AND xtream_id IS NULL AND stream_url IS NOT NULL",
+      db::args(std::move(sourceId)));
+  db::ResultSet rs = co_await std::move(task);
+  std::vector<M3uIdentity> out;
+  out.reserve(rs.size());
+  for (size_t i = 0; i < rs.size(); ++i) {
+    M3uIdentity id;
+    id.type = rs[i][0].asText();
+    id.tvg = rs[i][1].asText();
+    id.url = rs[i][2].asText();
+    id.ref = rs[i][3].asText();
+    id.name = rs[i][4].asText();
+    id.quality = rs[i][5].asText();
+    out.push_back(std::move(id));
+  }
+  co_return out;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,141 @@
+#include "data/local/user_state_hydration.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+#include "core/search/search_normalize.h"
+#include "data/local/repositories/catalogue_sql.h"
+#include "data/local/repositories/local_live_channel_repository.h"
+
+namespace ombrix {
+namespace {
+
+constexpr int64_t kDetailFreshSeconds = 30LL * 24 * 3600;
+
+std::optional<LocalChannel> firstOf(std::vector<LocalChannel> rows) {
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+// The row of a source-local reference (an empty type matches every type).
+std::optional<LocalChannel> findByLocalRef(db::Connection& c, const std::string& sourceId,
+                                           const std::string& ref, const std::string& type) {
+  std::string sql = "SELECT * FROM local_channels WHERE source_id = ? AND source_local_ref = ?";
+  db::SqlArgs args{sourceId, ref};
+  if (!type.empty()) {
+    sql += " AND type = ?";
+    args.emplace_back(type);
+  }
+  return firstOf(catalogue_sql::channelsOf(c.select(sql + " ORDER BY source_order LIMIT 1", args)));
+}
+
+std::vector<LocalChannel> findByTmdbId(db::Connection& c, int64_t tmdbId, const std::string& type) {
+  const db::SqlArgs args{type, tmdbId};
+  return catalogue_sql::channelsOf(c.select(
+      "SELECT * FROM local_channels WHERE type = ? AND tmdb_id = ? ORDER BY source_order, id",
+      args));
+}
+
+std::optional<nlohmann::json> freshDetails(db::Connection& c, int64_t tmdbId,
+                                           const std::string& type, const DateTime& now) {
+  const db::SqlArgs args{tmdbId, type, db::SqlValue::secondsOf(now) - kDetailFreshSeconds};
+  const auto rs = c.select(
+      "SELECT payload_json FROM local_detail_cache WHERE tmdb_id = ? AND type = ? AND "
+      "fetched_at >= ?",
+      args);
+  if (rs.empty()) return std::nullopt;
+  return nlohmann::json::parse(rs[0][0].asText());
+}
+
+std::optional<std::string> textOf(const nlohmann::json& p, const char* key) {
+  const auto it = p.find(key);
+  if (it == p.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) throw TypeError(std::string("cached details: \"") + key + "\" is not a text");
+  return it->get<std::string>();
+}
+
+std::optional<double> numberOf(const nlohmann::json& p, const char* key) {
+  const auto it = p.find(key);
+  if (it == p.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) throw TypeError(std::string("cached details: \"") + key + "\" is not a number");
+  return it->get<double>();
+}
+
+Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nlohmann::json>& p,
+                 const DateTime& now) {
+  const std::string id = std::to_string(tmdbId);
+  Channel ch{.id = "tmdb:" + id,
+             .sourceId = "",
+             .name = "TMDB " + id,
+             .streamUrl = "",
+             .type = type,
+             .tmdbId = tmdbId,
+             .createdAt = now};
+  if (!p) return ch;
+  const auto title = textOf(*p, "title");
+  const auto titleFr = textOf(*p, "title_fr");
+  if (titleFr) {
+    ch.name = *titleFr;
+  } else if (title) {
+    ch.name = *title;
+  }
+  ch.tmdbTitle = title;
+  ch.tmdbTitleFr = titleFr;
+  const auto posterFr = textOf(*p, "poster_url_fr");
+  ch.tmdbPosterUrl = posterFr ? posterFr : textOf(*p, "poster_url");
+  const auto backdropFr = textOf(*p, "backdrop_url_fr");
+  ch.tmdbBackdropUrl = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
+  ch.tmdbOverview = textOf(*p, "overview");
+  ch.tmdbOverviewFr = textOf(*p, "overview_fr");
+  ch.tmdbRating = numberOf(*p, "rating");
+  if (const auto year = numberOf(*p, "year")) ch.tmdbYear = static_cast<int64_t>(*year);
+  return ch;
+}
+
+std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const DateTime& now) {
+  const bool sourceActive = !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
+  if (e.sourceId && !e.sourceId->empty() && e.sourceLocalRef && !e.sourceLocalRef->empty() &&
+      sourceActive) {
+    if (auto row = findByLocalRef(c, *e.sourceId, *e.sourceLocalRef, e.contentType);
+        row && (e.tmdbId <= 0 || row->tmdbId == e.tmdbId)) {
+      return Channel::fromLocal(*row);
+    }
+  }
+  if (e.tmdbId > 0 && (e.contentType == "movie" || e.contentType == "series")) {
+    if (e.activeSourceIds && !e.activeSourceIds->empty()) {
+      for (const auto& row : findByTmdbId(c, e.tmdbId, e.contentType)) {
+        if (e.activeSourceIds->count(row.sourceId)) return Channel::fromLocal(row);
+      }
+    }
+    return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
+  }
+  const bool byName = e.contentType == "live" || (e.contentType.empty() && e.tmdbId == 0);
+  if (byName && e.channelName && !e.channelName->empty()) {
+    const std::string key = searchFold(*e.channelName);
+    if (!key.empty()) {
+      if (auto row = LocalLiveChannelRepository::findByLiveGroupKeyOn(c, key)) {
+        return Channel::fromLocal(*row);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& db,
+                                                                   UserStateEntry entry,
+                                                                   Clock& clock) {
+  const DateTime now = clock.now();
+  return db.read([entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
+}
+
+QCoro::Task<std::vector<std::optional<HydratedChannel>>> hydrateUserStateChannels(
+    std::vector<Channel> items) {
+  std::vector<std::optional<HydratedChannel>> out;
+  out.reserve(items.size());
+  for (auto& item : items) out.emplace_back(HydratedChannel{std::move(item)});
+  co_return out;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/state.h"
+#include "core/time/date_time.h"
+#include "l10n/app_locale.h"
+
+namespace ombrix {
+
+// The chosen application language; none follows the device. Start-up
+// replaces the cell with one that starts at the saved language.
+class AppLocaleNotifier : public state::Notifier<std::optional<AppLocale>> {
+ public:
+  explicit AppLocaleNotifier(std::optional<AppLocale> initial = std::nullopt)
+      : initial_(std::move(initial)) {}
+  std::optional<AppLocale> build(state::Ref&) override { return initial_; }
+
+  // Saves and applies a language (none: follow the device). The current value
+  // is not written again. Throws StateError("Could not save the app
+  // language") when the preference store refuses; the language stays.
+  QCoro::Task<void> setLocale(std::optional<AppLocale> locale);
+
+  std::optional<AppLocale> current() const { return state(); }
+
+ private:
+  std::optional<AppLocale> initial_;
+};
+
+inline const auto appLocaleProvider = state::NotifierProvider<AppLocaleNotifier>();
+
+// The date the seasonal themes use for this session: the start-up time.
+inline const auto themeSessionDateProvider =
+    state::Provider<DateTime>([](state::Ref&) { return DateTime::systemNow(); });
+
+}  // namespace ombrix

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Ombrix.Core
+
+// The banner shown while the device is offline.
+Rectangle {
+    id: banner
+    property bool shown: false
+    signal closeClicked()
+
+    visible: shown
+    height: shown ? 40 : 0
+    color: "#EF6C00"
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        text: AppLocalizations.noInternetConnection
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: 13
+    }
+    ToolButton {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\u2715"
+        ToolTip.text: AppLocalizations.close
+        ToolTip.visible: hovered
+        onClicked: banner.closeClicked()
+    }
+}

@@ -1,0 +1,94 @@
+// libmpv draws a test pattern into the QML video item through its OpenGL
+// render API. Needs a display with OpenGL: without one (offscreen), the test
+// runs itself again under Xvfb.
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+
+#include "core/player/media_kit_player.h"
+#include "core/player/mpv_video_item.h"
+#include "core/player/test_media.h"
+#include "support/test_support.h"
+
+void qml_register_types_Ombrix_Core();
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTestName = "MpvVideoItem.ShowsATestPatternPlaying";
+
+TEST(MpvVideoItem, ShowsATestPatternPlaying) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    if (qEnvironmentVariableIsSet("OMBRIX_UNDER_XVFB")) GTEST_SKIP() << "no display under Xvfb";
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "needs a display with OpenGL, and xvfb-run is missing";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("OMBRIX_UNDER_XVFB", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfb, {"-a", "-s", "-screen 0 640x480x24", QCoreApplication::applicationFilePath(),
+                       QString("--gtest_filter=") + kTestName});
+    ASSERT_TRUE(child.waitForFinished(90000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    return;
+  }
+
+  qml_register_types_Ombrix_Core();
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+      import QtQuick
+      import QtQuick.Window
+      import Ombrix.Core
+      Window {
+        width: 320; height: 240; visible: true; color: "black"
+        MpvVideoItem { objectName: "video"; anchors.fill: parent }
+      })",
+                    QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  auto* video = root->findChild<MpvVideoItem*>("video");
+  ASSERT_TRUE(window && video);
+  ASSERT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
+
+  auto player = createPlayer({.videoOutput = true, .audioOutput = false, .logLevel = "warn"});
+  video->setPlayer(player.get());
+  const auto clip = test::TestMedia::instance().longTransportStream();
+  test::await(player->open(clip.string(), {}));
+  ASSERT_TRUE(test::processEventsUntil([&] { return video->framesRendered() > 10; }, 20s))
+      << "frames: " << video->framesRendered();
+
+  const QImage shot = window->grabWindow();
+  const QString dir = QCoreApplication::applicationDirPath() + "/../screenshots";
+  QDir().mkpath(dir);
+  ASSERT_TRUE(shot.save(dir + "/video_item.png"));
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 4)
+    for (int x = 0; x < shot.width(); x += 4) colours.insert(shot.pixel(x, y));
+  EXPECT_GT(colours.size(), 20u) << "a test pattern, not a flat picture";
+
+  // The core outlives the player's dispose while the item still draws.
+  test::await(player->dispose());
+  root.reset();
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "core/category_id.h"
+#include "core/crypto/digest.h"
+#include "core/errors.h"
+#include "core/player/m3u_playback_store.h"
+#include "core/sources/m3u/m3u_identity.h"
+#include "core/sources/m3u/m3u_parser.h"
+#include "core/sources/m3u/m3u_v3_parser.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+std::vector<M3UEntry> parse(const std::string& text) { return M3UParser::parse(text); }
+
+// The identities the sync passes in: the stored reservations first, then one
+// identity per written row (not reserved).
+std::vector<M3uIdentity> previousOf(const M3uParseWithIdentities& run) {
+  std::vector<M3uIdentity> out = run.identities;
+  for (const auto& row : run.catalogue.channels) {
+    out.push_back({row.type.value(), row.tvgId.hasValue() ? row.tvgId.value() : "",
+                   row.streamUrl.value(), row.sourceLocalRef.value(), row.rawName.value(),
+                   row.quality.value(), false});
+  }
+  return out;
+}
+
+std::map<std::string, std::string> refsByName(const M3uParseWithIdentities& run) {
+  std::map<std::string, std::string> out;
+  for (const auto& row : run.catalogue.channels) out[row.rawName.value()] = row.sourceLocalRef.value();
+  return out;
+}
+
+const char* kPlaylist =
+    "#EXTM3U\n"
+    "#EXTINF:-1 tvg-id=\"tf1.fr\" group-title=\"France\",TF1 HD\nhttp://s/tok1/1.ts\n"
+    "#EXTINF:-1 tvg-id=\"tf1.fr\" group-title=\"France\",TF1 SD\nhttp://s/tok1/2.ts\n"
+    "#EXTINF:-1 tvg-id=\"m6.fr\" group-title=\"France\",M6\nhttp://s/tok1/3.ts\n"
+    "#EXTINF:-1 group-title=\"\",No Guide\nhttp://s/tok1/4.ts\n"
+    "#EXTINF:-1 group-title=\"VOD Films\",Film 2019 FHD\nhttp://s/tok1/5.mkv\n"
+    "#EXTINF:-1 group-title=\"Series\",Show S01E02 FHD\nhttp://s/tok1/6.mkv\n"
+    "#EXTINF:-1 group-title=\"Series\",Show S01E02 FHD\nhttp://s/tok1/6.mkv\n";
+
+TEST(M3uV3Parser, BuildsRowsCategoriesAndCounts) {
+  const auto run = M3uV3Parser::parseWithIdentities(parse(kPlaylist), {}, "src");
+  const auto& c = run.catalogue;
+  ASSERT_EQ(c.channels.size(), 6u);  // the repeated entry gives no row
+  EXPECT_EQ(c.providerLiveCount, 4);
+  EXPECT_EQ(c.providerMoviesCount, 1);
+  EXPECT_EQ(c.providerSeriesCount, 2);
+  EXPECT_EQ(c.liveCount, 4);
+  EXPECT_EQ(c.seriesCount, 1);
+
+  const auto refs = refsByName(run);
+  EXPECT_EQ(refs.at("TF1 HD"), "tf1.fr");           // unique new guide id
+  EXPECT_EQ(refs.at("TF1 SD"), "http://s/tok1/2.ts");  // guide id taken: its URL
+  EXPECT_EQ(refs.at("M6"), "m6.fr");
+  EXPECT_EQ(refs.at("No Guide"), "http://s/tok1/4.ts");
+
+  EXPECT_EQ(c.channels[5].cleanedName.value(), "Show");
+  EXPECT_EQ(c.channels[4].cleanedName.value(), "Film (2019)");
+  EXPECT_EQ(c.channels[4].year.value(), 2019);
+  EXPECT_EQ(c.channels[4].quality.value(), "1080p");
+  EXPECT_EQ(c.channels[0].liveGroupKey.value(), "tf1");
+  EXPECT_TRUE(c.channels[4].liveGroupKey.isAbsent());
+  EXPECT_EQ(c.channels[3].sourceOrder.value(), 3);
+  EXPECT_EQ(c.channels[0].streamUrl.value(), "http://s/tok1/1.ts");
+  EXPECT_FALSE(c.channels[0].tvArchive.value());
+
+  // Categories by (type, group) in first appearance, "Uncategorized" for an empty group.
+  ASSERT_EQ(c.categories.size(), 4u);
+  EXPECT_EQ(c.categories[1].name.value(), "Uncategorized");
+  EXPECT_EQ(c.categories[1].displayOrder.value(), 1);
+  EXPECT_EQ(c.categories[2].displayOrder.value(), 0);
+  EXPECT_EQ(c.categories[0].id.value(), canonicalCategoryId("France", "src", "live"));
+  EXPECT_EQ(c.links[3].categoryId.value(), c.categories[1].id.value());
+
+  // Entries sharing a guide id are reserved.
+  ASSERT_EQ(run.identities.size(), 2u);
+  EXPECT_TRUE(run.identities[0].reserved);
+  EXPECT_EQ(run.identities[0].tvg, "tf1.fr");
+}
+
+TEST(M3uV3Parser, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {
+  const auto first = M3uV3Parser::parseWithIdentities(parse(kPlaylist), {}, "src");
+  const auto second = M3uV3Parser::parseWithIdentities(parse(kPlaylist), previousOf(first), "src");
+  EXPECT_EQ(refsByName(first), refsByName(second));
+
+  // New token in every URL: guide-id entries keep their refs, the entry without one changes.
+  std::string moved = kPlaylist;
+  for (size_t at; (at = moved.find("tok1")) != std::string::npos;) moved.replace(at, 4, "tok2");
+  const auto third = M3uV3Parser::parseWithIdentities(parse(moved), previousOf(second), "src");
+  const auto before = refsByName(second);
+  const auto after = refsByName(third);
+  EXPECT_EQ(after.at("TF1 HD"), before.at("TF1 HD"));
+  EXPECT_EQ(after.at("TF1 SD"), before.at("TF1 SD"));
+  EXPECT_EQ(after.at("M6"), before.at("M6"));
+  EXPECT_EQ(after.at("No Guide"), "http://s/tok2/4.ts");
+
+  // Reservations only grow.
+  EXPECT_GE(third.identities.size(), second.identities.size());
+  for (const auto& kept : second.identities) {
+    bool found = false;
+    for (const auto& now : third.identities) found = found || (now.ref == kept.ref && now.type == kept.type);
+    EXPECT_TRUE(found) << kept.ref;
+  }
+}
+
+TEST(M3uV3Parser, TakenReferencesGetAStableHashWithACollisionSuffix) {
+  const std::string url = "http://s/shared.ts";
+  // A stored live channel holds the URL as its reference; a film entry with that URL is new.
+  std::vector<M3uIdentity> previous = {{"live", "", "http://other", url, "Live", "", false}};
+  const std::string hashed =
+      "m3u:" + sha256Hex(R"(["movie","","http://s/shared.ts"])");
+  previous.push_back({"series", "", "http://x", hashed, "Taken", "", false});
+  const auto run = M3uV3Parser::parseWithIdentities(
+      parse("#EXTINF:-1 group-title=\"Films\",Film\n" + url + "\n"), previous, "src");
+  ASSERT_EQ(run.catalogue.channels.size(), 1u);
+  EXPECT_EQ(run.catalogue.channels[0].sourceLocalRef.value(), hashed + ":1");
+
+  const auto free = M3uV3Parser::parseWithIdentities(
+      parse("#EXTINF:-1 group-title=\"Films\",Film\n" + url + "\n"), {previous[0]}, "src");
+  EXPECT_EQ(free.catalogue.channels[0].sourceLocalRef.value(), hashed);
+}
+
+TEST(M3uV3Parser, PlaybackOptionsAreKeptOnlyWhenTheyCarrySomething) {
+  const auto run = M3uV3Parser::parseWithIdentities(
+      parse("#EXTM3U\n"
+            "#EXTINF:-1 tvg-id=\"a\" catchup=\"shift\" catchup-days=\"2\",A\nhttp://s/a.m3u8\n"
+            "#EXTINF:-1 tvg-id=\"b\",B\nhttp://s/b.m3u8\n"
+            "#EXTINF:-1 tvg-id=\"c\",C\nhttp://s/c.m3u8|User-Agent=x\n"),
+      {}, "src");
+  EXPECT_EQ(run.playback.size(), 2u);
+  EXPECT_EQ(run.playback.count("live:a"), 1u);
+  EXPECT_EQ(run.playback.count("live:c"), 1u);
+  EXPECT_TRUE(run.catalogue.channels[0].tvArchive.value());
+  EXPECT_EQ(run.catalogue.channels[0].tvArchiveDuration.value(), 2);
+}
+
+class MemoryAppMeta : public AppMetaStorage {
+ public:
+  QCoro::Task<std::optional<std::string>> get(std::string key) override {
+    const auto it = rows.find(key);
+    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
+  }
+  QCoro::Task<void> put(std::string key, std::string value) override {
+    rows[key] = std::move(value);
+    co_return;
+  }
+  std::map<std::string, std::string> rows;
+};
+
+TEST(M3uIdentityStore, SavesLoadsAndRejectsMalformedValues) {
+  MemoryAppMeta meta;
+  M3uIdentityStore store(meta);
+  EXPECT_EQ(M3uIdentityStore::cacheKey("s1"), "cache:m3u_identity:s1:v1");
+  EXPECT_TRUE(test::await(store.load("s1")).empty());
+
+  const std::vector<M3uIdentity> identities = {{"live", "t", "u", "r", "n", "q", true}};
+  test::await(store.save("s1", identities));
+  EXPECT_EQ(meta.rows.at("cache:m3u_identity:s1:v1"),
+            R"([{"type":"live","tvg":"t","url":"u","ref":"r","name":"n","quality":"q","reserved":true}])");
+  EXPECT_EQ(test::await(store.load("s1")), identities);
+
+  meta.rows["cache:m3u_identity:s1:v1"] =
+      R"([{"type":"live","tvg":"t","url":"u","ref":"r","name":"n","quality":"q"}])";
+  EXPECT_FALSE(test::await(store.load("s1")).at(0).reserved);
+
+  for (const char* bad : {"{}", "not json"}) {
+    meta.rows["cache:m3u_identity:s1:v1"] = bad;
+    try {
+      test::await(store.load("s1"));
+      ADD_FAILURE() << bad;
+    } catch (const FormatException& e) {
+      EXPECT_STREQ(e.what(), "Invalid saved M3U identities");
+    }
+  }
+  meta.rows["cache:m3u_identity:s1:v1"] = R"([{"type":"live","tvg":1}])";
+  EXPECT_THROW(test::await(store.load("s1")), TypeError);
+  meta.rows["cache:m3u_identity:s1:v1"] = R"([3])";
+  EXPECT_THROW(test::await(store.load("s1")), TypeError);
+}
+
+}  // namespace
+}  // namespace ombrix

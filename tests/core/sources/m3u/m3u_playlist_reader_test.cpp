@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/sources/m3u/m3u_parser.h"
+#include "core/text/utf8_lenient.h"
+#include "core/time/date_time.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+TEST(M3UParserParse, ReadsEntriesWithTheirAttributes) {
+  const auto entries = M3UParser::parse(
+      "\xEF\xBB\xBF#EXTM3U x-tvg-url=\"http://g/guide.xml\"\r\n"
+      "#EXTINF:-1 tvg-id=\"tf1.fr\" tvg-name=\"A, B\" tvg-logo=\"http://l/1.png\" "
+      "group-title=\"France\",Channel One\r\n"
+      "http://s/1.ts\r\n"
+      "#EXTINF:-1 tvg-name=\"Named\" group-title='VOD Films'\n"
+      "http://s/2.mp4\n");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].rawName, "Channel One");
+  EXPECT_EQ(entries[0].name, "Channel One");
+  EXPECT_EQ(entries[0].tvgId, "tf1.fr");
+  EXPECT_EQ(entries[0].tvgLogo, "http://l/1.png");
+  EXPECT_EQ(entries[0].groupTitle, "France");
+  EXPECT_EQ(entries[0].type, "live");
+  EXPECT_EQ(entries[0].url, "http://s/1.ts");
+  EXPECT_EQ(entries[1].rawName, "Named");  // no comma outside quotes: tvg-name
+  EXPECT_EQ(entries[1].type, "movie");
+}
+
+TEST(M3UParserParse, DropsIncompleteEntries) {
+  const auto entries = M3UParser::parse(
+      "http://orphan/0.ts\n"
+      "#EXTINF:-1 tvg-name=\"Set\",   \n"
+      "http://s/empty-name.ts\n"
+      "#EXTINF:-1,First\n"
+      "#EXTINF:-1,Second\n"
+      "http://s/2.ts\n"
+      "http://s/extra.ts\n"
+      "#EXTINF:-1,Dangling\n");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].rawName, "Second");
+  EXPECT_EQ(entries[0].url, "http://s/2.ts");
+}
+
+TEST(M3UParserParse, OptionLinesAndPipeHeaders) {
+  const auto entries = M3UParser::parse(
+      "#EXTM3U\n"
+      "#EXTINF:-1,A\n"
+      "#EXTVLCOPT:http-user-agent=My Agent 1.0\n"
+      "#EXTVLCOPT:HTTP-USER-AGENT=x\n"
+      "#EXTVLCOPT:network-caching=1000\n"
+      "http://s/a.ts\n"
+      "#EXTINF:-1,B\n"
+      "#EXTVLCOPT:http-user-agent=My Agent 1.0\n"
+      "#KODIPROP:inputstream.adaptive.stream_headers=Referer=http%3A%2F%2Fr%2F\n"
+      "http://s/b.ts|User-Agent=Other\n");
+  ASSERT_EQ(entries.size(), 2u);
+  const auto& a = entries[0].playbackOptions.headers;
+  EXPECT_EQ(a.size(), 1u);
+  EXPECT_EQ(a.get("User-Agent"), "My Agent 1.0");
+  const auto& b = entries[1].playbackOptions.headers;
+  EXPECT_EQ(b.get("User-Agent"), "Other");
+  EXPECT_EQ(b.get("Referer"), "http://r/");
+  EXPECT_EQ(entries[1].url, "http://s/b.ts|User-Agent=Other");
+}
+
+TEST(M3UParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
+  const auto entries = M3UParser::parse(
+      "#EXTM3U catchup=\"shift\" catchup-days=\"3\" x-tvg-url=\"http://g\"\n"
+      "#EXTINF:-1,A\nhttp://s/a.m3u8\n"
+      "#EXTINF:-1 catchup-days=\"5\",B\nhttp://s/b.m3u8\n"
+      "#EXTINF:-1 catchup=\"none\",C\nhttp://s/c.m3u8\n");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(entries[0].playbackOptions.catchup.has_value());
+  EXPECT_EQ(entries[0].playbackOptions.days, 3);
+  EXPECT_EQ(entries[1].playbackOptions.days, 5);
+  EXPECT_TRUE(entries[2].playbackOptions.disabled);
+}
+
+TEST(M3UParserAttributes, QuotedBareAndCaseSensitiveNames) {
+  const auto a = M3UParser::_attributes(
+      "#EXTINF:-1 tvg-id=\"x,y\" TVG-ID=upper tvg-logo = 'l' bare=1,Name tail=2 tvg-id=\"last\"");
+  EXPECT_EQ(a.at("tvg-id"), "last");
+  EXPECT_EQ(a.at("TVG-ID"), "upper");
+  EXPECT_EQ(a.at("tvg-logo"), "l");
+  EXPECT_EQ(a.at("bare"), "1");
+  EXPECT_EQ(a.at("tail"), "2");
+  EXPECT_EQ(M3UParser::_attributes("a=\"open b=2").at("a"), "\"open");
+}
+
+TEST(M3UParserTypes, DetectType) {
+  const struct {
+    const char* group;
+    const char* name;
+    const char* type;
+  } cases[] = {
+      {"Séries VF", "X", "series"}, {"SÉRIES", "X", "series"},  {"Sports", "Show S01E02", "series"},
+      {"Sports", "S01E02", "live"},  {"VOD Films", "X", "movie"}, {"News", "X", "live"},
+      {"Kids TV Shows", "X", "series"}, {"", "Show s1 e3", "series"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(M3UParser::detectType(c.group, c.name), c.type) << c.group << " / " << c.name;
+  }
+}
+
+TEST(M3UParserQuality, QualityFormatAndLiveTags) {
+  EXPECT_EQ(M3UParser::extractQuality("Movie FHD"), "1080p");
+  EXPECT_EQ(M3UParser::extractQuality("Movie 480p"), "");
+  EXPECT_EQ(M3UParser::extractQuality("HDTV"), "");
+  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie 4K HDR10+", ""), "4K HDR10+");
+  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie", "FILMS SD WEBRIP"), "SD");
+  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie HDR", ""), "");
+  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie", "4K MOVIES"), "4K");
+  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie", "HEVC films"), "HEVC");
+  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie UHD Dolby Vision", ""), "4K DV");
+  EXPECT_EQ(M3UParser::extractLiveQualityTag("|EN| Sky Sports 1 UHD HDR"), "UHD HDR");
+  EXPECT_EQ(M3UParser::extractLiveQualityTag("Canal FHD+ hdr"), "FHD+ HDR");
+  EXPECT_EQ(M3UParser::extractLiveQualityTag("Sky Sports News"), "");
+}
+
+TEST(M3UParserYears, YearInParenthesesOrPlausibleBareYear) {
+  EXPECT_EQ(M3UParser::extractYearFromName("Movie (1999)"), 1999);
+  EXPECT_EQ(M3UParser::extractYearFromName("FR| Movie 2019 MULTI 1080p"), 2019);
+  EXPECT_EQ(M3UParser::extractYearFromName("Movie 2019"), std::nullopt);
+  const int farYear = DateTime::systemNow().year() + 5;
+  const std::string far = "Movie " + std::to_string(farYear) + " FHD";
+  if (farYear < 2100) {
+    EXPECT_EQ(M3UParser::extractYearFromName(far), std::nullopt);
+    EXPECT_EQ(M3UParser::cleanDisplayName(far), "Movie " + std::to_string(farYear));
+  }
+}
+
+TEST(M3UParserNames, FastAndFullCleaningAgree) {
+  // Names that take the direct path for trailing tags and names that need the
+  // full rules give the documented results.
+  const struct {
+    const char* raw;
+    const char* cleaned;
+  } cases[] = {
+      {"TF1 FHD", "TF1"},          {"Movie 2019 MULTI 1080p", "Movie (2019)"},
+      {"Canal+ HDR10+", "Canal+"}, {"Film x.265 VOSTFR", "Film"},
+      {"HD", "HD"},                {"News  \t HD  ", "News"},
+      {"Первый канал HD", "Первый канал"}, {"Show S01E02 FHD", "Show S01E02"},
+      {"|FR| TF1 FHD", "TF1"},     {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(M3UParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
+}
+
+TEST(Utf8Lenient, ReplacesMalformedBytesInsteadOfFailing) {
+  EXPECT_EQ(decodeUtf8Lenient("caf\xE9 ok"), "caf\xEF\xBF\xBD ok");
+  EXPECT_EQ(decodeUtf8Lenient("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(decodeUtf8Lenient("\xE2\x82"), "\xEF\xBF\xBD");
+  const auto entries = M3UParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].rawName, "Cha\xEF\xBF\xBDne");
+}
+
+TEST(M3UCorpus, EveryPlaylistParses) {
+  size_t files = 0;
+  for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto entries = M3UParser::parse(decodeUtf8Lenient(bytes));
+    EXPECT_FALSE(entries.empty()) << file.path();
+    for (const auto& e : entries) {
+      EXPECT_FALSE(e.rawName.empty());
+      EXPECT_FALSE(e.url.empty());
+    }
+    ++files;
+  }
+  EXPECT_GE(files, 10u);
+
+  std::ifstream in(test::corpusPath("m3u/iptv-org_2020-04_channels-pt.m3u"), std::ios::binary);
+  const std::string pt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto entries = M3UParser::parse(pt);
+  EXPECT_EQ(entries.size(), 27u);
+  size_t withAgent = 0;
+  for (const auto& e : entries) withAgent += e.playbackOptions.headers.get("User-Agent") ? 1 : 0;
+  EXPECT_EQ(withAgent, 8u);
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/category_id.h"
+#include "core/sources/xtream/xtream_catalogue_stream.h"
+#include "core/sources/xtream/xtream_scratch_stager.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+using nlohmann::json;
+
+// Reads one integer or text column of the first row of a query.
+std::string queryText(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK) << sql;
+  std::string out;
+  if (s && sqlite3_step(s) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(s, 0);
+    out = text ? reinterpret_cast<const char*>(text) : "NULL";
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+std::vector<XtreamCatalogueBatch> batchesOf(const std::string& streams, const json& categories,
+                                            int64_t batchSize, std::set<std::string> hidden = {}) {
+  std::vector<XtreamCatalogueBatch> out;
+  XtreamCatalogueWireParser parser(batchSize, categories, std::move(hidden), "src",
+                                   XtreamCatalogueType::live);
+  auto sink = [&](XtreamCatalogueBatch&& b) { out.push_back(std::move(b)); };
+  // Feed in uneven chunks.
+  for (size_t i = 0; i < streams.size(); i += 4093) parser.feed(streams.substr(i, 4093), sink);
+  parser.finish(sink);
+  return out;
+}
+
+std::string liveStreams(int count, const char* categoryId = "1") {
+  json array = json::array();
+  for (int i = 1; i <= count; ++i) {
+    array.push_back({{"stream_id", i}, {"name", "Channel " + std::to_string(i) + " HD"},
+                     {"category_id", categoryId}});
+  }
+  return array.dump();
+}
+
+const json kOneCategory = json::parse(R"([{"category_id":"1","category_name":"News"}])");
+
+TEST(XtreamCatalogueWireStream, BatchesRowsAndCountsElements) {
+  const auto batches = batchesOf(liveStreams(7000), kOneCategory, 3000);
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0].channels.size(), 3000u);
+  EXPECT_EQ(batches[1].channels.size(), 3000u);
+  EXPECT_EQ(batches[2].channels.size(), 1000u);
+  EXPECT_TRUE(batches[0].categories.empty());
+  EXPECT_FALSE(batches[0].elementCount);
+  EXPECT_EQ(batches[2].categories.size(), 1u);
+  EXPECT_EQ(batches[2].elementCount, 7000);
+  EXPECT_EQ(batches[1].wireOrders.front(), 3000);
+  EXPECT_EQ(batches[0].channels[0].sourceOrder.value(), 0);
+  EXPECT_TRUE(batches[0].channels[0].contentHash.isAbsent());
+}
+
+TEST(XtreamCatalogueWireStream, SkipsUnknownAndHiddenCategoriesButKeepsTheirCounts) {
+  const json categories = json::parse(
+      R"([{"category_id":"1","category_name":"News"},{"category_id":5,"category_name":"Hidden"},
+          {"category_id":"9","category_name":"Unused"}])");
+  const std::string streams = R"([{"stream_id":1,"category_id":"1","name":"A"},
+    {"stream_id":2,"category_id":"77","name":"Unknown"},
+    {"stream_id":3,"category_id":5.0,"name":"Five point oh"},
+    {"stream_id":4,"category_id":5,"name":"Hidden"}, 17])";
+  const auto batches =
+      batchesOf(streams, categories, 100, {canonicalCategoryId("Hidden", "src", "live")});
+  ASSERT_EQ(batches.size(), 1u);
+  ASSERT_EQ(batches[0].channels.size(), 1u);
+  EXPECT_EQ(batches[0].wireOrders[0], 0);
+  EXPECT_EQ(batches[0].elementCount, 5);
+  // The hidden category that had streams keeps its row; the unused one has none.
+  ASSERT_EQ(batches[0].categories.size(), 2u);
+  EXPECT_EQ(batches[0].categories[1].name.value(), "Hidden");
+  EXPECT_EQ(batches[0].categories[1].displayOrder.value(), 1);
+}
+
+TEST(XtreamCatalogueWireStream, AnElementThatIsNoJsonFails) {
+  EXPECT_THROW(batchesOf("[1 2]", kOneCategory, 10), JsonStreamFormatException);
+}
+
+class XtreamScratchStagerTest : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = (tmp_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  test::TempDir tmp_;
+};
+
+TEST_F(XtreamScratchStagerTest, StagesRowsAndKeepsTheFirstCategoryOfADuplicate) {
+  const json categories = json::parse(
+      R"([{"category_id":"2","category_name":"Sports"},{"category_id":"1","category_name":"News"}])");
+  const std::string live = R"([
+    {"stream_id":10,"category_id":"1","name":"Both","tv_archive":1,"tv_archive_duration":"2"},
+    {"stream_id":11,"category_id":"1","name":"Only news"},
+    {"stream_id":10,"category_id":"2","name":"Both"}])";
+  const std::string vod = R"([{"stream_id":10,"category_id":"3","name":"Film 2001 HD"}])";
+
+  XtreamScratchRequest request;
+  request.sourceId = "src";
+  request.batchSize = 3000;
+  request.inputs.push_back({XtreamCatalogueType::live, write("live.json", live), categories});
+  request.inputs.push_back(
+      {XtreamCatalogueType::vod, write("vod.json", vod),
+       json::parse(R"([{"category_id":"3","category_name":"Films"}])")});
+  request.scratchPath = (tmp_ / "scratch.db").string();
+
+  const XtreamScratchResult result = test::await(stageXtreamCatalogueToScratch(request));
+  EXPECT_EQ(result.channelCount, 3);
+  EXPECT_EQ(result.archiveStreamId, "10");
+  EXPECT_EQ(result.elementCounts.at(XtreamCatalogueType::live), 3);
+  EXPECT_EQ(result.elementCounts.at(XtreamCatalogueType::vod), 1);
+
+  const std::string& db = request.scratchPath;
+  EXPECT_EQ(queryText(db, "SELECT category_order FROM channels WHERE type='live' AND xtream_id=10"),
+            "0");
+  EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM links"), "3");
+  EXPECT_EQ(queryText(db, "SELECT category_id FROM links JOIN channels ON parser_id = "
+                          "parser_channel_id WHERE xtream_id = 10 AND type = 'live'"),
+            canonicalCategoryId("Sports", "src", "live"));
+  EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM categories"), "3");
+  EXPECT_EQ(queryText(db, "SELECT content_hash FROM channels LIMIT 1"), "direct-v1");
+  EXPECT_EQ(queryText(db, "SELECT tv_archive_duration FROM channels WHERE xtream_id=11"), "0");
+  EXPECT_EQ(queryText(db, "SELECT year || '|' || quality FROM channels WHERE type='movie'"),
+            "2001|720p");
+  EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name "
+                          "IN ('channels_natural','channels_xtream')"),
+            "2");
+}
+
+TEST_F(XtreamScratchStagerTest, SevenThousandRowsArriveInThreeBatches) {
+  XtreamScratchRequest request;
+  request.sourceId = "src";
+  request.batchSize = 3000;
+  request.inputs.push_back({XtreamCatalogueType::live, write("live.json", liveStreams(7000)), kOneCategory});
+  request.scratchPath = (tmp_ / "scratch.db").string();
+  const auto result = stageXtreamCatalogueToScratchNow(request);
+  EXPECT_EQ(result.channelCount, 7000);
+  EXPECT_EQ(queryText(request.scratchPath, "SELECT COUNT(*) FROM links"), "7000");
+}
+
+TEST_F(XtreamScratchStagerTest, AMalformedSpoolFailsTheStaging) {
+  XtreamScratchRequest request;
+  request.sourceId = "src";
+  request.inputs.push_back({XtreamCatalogueType::live, write("live.json", R"([{"stream_id":1} {"x":2}])"),
+                            kOneCategory});
+  request.scratchPath = (tmp_ / "scratch.db").string();
+  EXPECT_THROW(test::await(stageXtreamCatalogueToScratch(request)), JsonStreamFormatException);
+  request.inputs[0].spoolPath = (tmp_ / "missing.json").string();
+  request.scratchPath = (tmp_ / "scratch2.db").string();
+  EXPECT_THROW(stageXtreamCatalogueToScratchNow(request), std::runtime_error);
+}
+
+TEST(XtreamCorpus, RealStreamListsStageWithoutError) {
+  for (const char* file : {"xtream/hellraiser_get_live_streams.json", "xtream/hellraiser_get_vod_streams.json"}) {
+    std::ifstream in(test::corpusPath(file), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << file;
+    json categories = json::array();
+    for (const auto& e : json::parse(text)) {
+      if (e.contains("category_id")) {
+        categories.push_back({{"category_id", e["category_id"]}, {"category_name", "C"}});
+      }
+    }
+    const auto batches = batchesOf(text, categories, 500);
+    EXPECT_EQ(batches.back().elementCount, static_cast<int64_t>(json::parse(text).size())) << file;
+  }
+}
+
+}  // namespace
+}  // namespace ombrix

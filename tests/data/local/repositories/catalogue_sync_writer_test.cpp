@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "catalogue_fixture.h"
+#include "core/errors.h"
+#include "core/io/path_not_found_exception.h"
+#include "data/local/repositories/local_catalogue_sync_writer.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+
+struct SyncWriterTest : ::testing::Test {
+  test::LocalDbFixture f;
+  std::unique_ptr<AppDatabase> db = f.open();
+  LocalCategoryRepository categories{*db};
+  std::string scratchPath(const std::string& name) { return (f.dir.path() / name).string(); }
+
+  DiffStats publish(const std::string& path, std::vector<std::string> preserved = {},
+                    LocalCatalogueSyncWriter::PublishedCallback onPublished = {}) {
+    LocalCatalogueSyncWriter writer(*db, std::move(preserved), "src");
+    await(writer.begin());
+    std::exception_ptr error;
+    std::optional<DiffStats> stats;
+    try {
+      stats = await(writer.publishScratch(path, std::move(onPublished)));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    await(writer.cleanup());
+    if (error) std::rethrow_exception(error);
+    return *stats;
+  }
+  int64_t scalar(const std::string& sql) { return await(db->select(sql))[0][0].asInt(); }
+  bool attached() {
+    return scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'sync_scratch'") > 0;
+  }
+  // Everything the publication may touch, as text.
+  std::string snapshot() {
+    std::string out;
+    for (const char* sql :
+         {"SELECT * FROM local_channels ORDER BY id", "SELECT * FROM local_categories ORDER BY id",
+          "SELECT * FROM local_channel_categories ORDER BY channel_id, category_id",
+          "SELECT rowid, channel_id, search_name FROM local_channels_fts ORDER BY rowid",
+          "SELECT source_id, catalogue_hash FROM local_source_sync_states"}) {
+      auto rs = await(db->select(sql));
+      for (size_t r = 0; r < rs.size(); ++r) {
+        for (size_t c = 0; c < rs.columns().size(); ++c) out += rs.cell(r, c).debugText() + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+  void TearDown() override { await(db->close()); }
+};
+
+// Live and film items with a category each; film links carry a user order.
+void writeMixedScratch(const std::string& path, bool withFilms, const std::string& liveName = "L") {
+  test::ScratchCatalogue s(path);
+  s.begin();
+  s.category("cl", "News", "live", 0);
+  s.channel("pl1", "l1", "live", liveName + "1", 1, 5);
+  s.channel("pl2", "l2", "live", liveName + "2", 0, 9);
+  s.link("pl1", "cl");
+  s.link("pl2", "cl");
+  if (withFilms) {
+    s.category("cf", "Drama", "movie", 1);
+    s.category("cs", "Shows", "series", 2);
+    s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
+    s.channel("pf2", "f2", "movie", "Film 2", 1, 3);
+    s.channel("ps1", "s1", "series", "Show 1", 0, 0);
+    s.link("pf1", "cf");
+    s.link("pf2", "cf");
+    s.link("ps1", "cs");
+  }
+  s.commit();
+}
+
+TEST_F(SyncWriterTest, FirstPublicationRanksFilmsSeriesThenLiveAndMarksTheSource) {
+  const auto path = scratchPath("a.sqlite");
+  writeMixedScratch(path, true);
+  auto stats = publish(path);
+  EXPECT_EQ(stats.toString(), "DiffStats(inserted: 0, updated: 0, deleted: 0)");
+  EXPECT_TRUE(stats.wipeGuarded.empty());
+
+  auto rs = await(db->select("SELECT id, source_order FROM local_channels ORDER BY type, id"));
+  std::vector<std::pair<std::string, int64_t>> orders;
+  for (size_t i = 0; i < rs.size(); ++i) orders.emplace_back(rs[i][0].asText(), rs[i][1].asInt());
+  // Films 0..1 by category order, the series 2, live renumbered 0..1 among themselves.
+  EXPECT_EQ(orders, (std::vector<std::pair<std::string, int64_t>>{
+                        {"pl1", 1}, {"pl2", 0}, {"pf1", 1}, {"pf2", 0}, {"ps1", 2}}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 5);
+  auto marker = await(db->select("SELECT catalogue_hash FROM local_source_sync_states WHERE "
+                                 "source_id = 'src'"));
+  EXPECT_EQ(marker[0][0].asText(), "direct-v1");
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+  EXPECT_EQ(test::triggerCount(*db), 3);
+  EXPECT_FALSE(attached());
+}
+
+TEST_F(SyncWriterTest, PublishingTheSameScratchAgainChangesNoRow) {
+  const auto path = scratchPath("a.sqlite");
+  writeMixedScratch(path, true);
+  publish(path);
+  await(db->execute("UPDATE local_channels SET updated_at = 1"));
+  await(db->execute("UPDATE local_channel_categories SET user_order = 3 WHERE channel_id = 'pf1'"));
+  const auto before = snapshot();
+  publish(path);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"));
+  {
+    test::ScratchCatalogue s(scratchPath("b.sqlite"));
+    s.begin();
+    s.category("cl", "News", "live", 0);
+    s.category("cf", "Drama", "movie", 1);
+    s.category("cs", "Shows", "series", 2);
+    s.channel("new-l1", "l1", "live", "Renamed", 0, 0);  // changed, new parser id
+    s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
+    s.channel("ps1", "s1", "series", "Show 1", 0, 0);
+    s.link("new-l1", "cl");
+    s.link("pf1", "cf");
+    s.commit();
+  }
+  publish(scratchPath("b.sqlite"));
+  auto row = await(db->select("SELECT id, search_name FROM local_channels WHERE source_local_ref "
+                              "= 'l1'"));
+  EXPECT_EQ(row[0][0].asText(), "pl1");  // the stored id stays
+  EXPECT_EQ(row[0][1].asText(), "Renamed");
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_local_ref IN ('l2','f2')"), 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id = 'pl1'"), 1);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 2);  // the series link went
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
+// Films, their categories, links and user order survive a scratch without
+// films; a preserved type survives as well.
+TEST_F(SyncWriterTest, WipeGuardKeepsEmptiedAndPreservedTypes) {
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"));
+  await(db->execute("UPDATE local_channel_categories SET user_order = 4 WHERE channel_id = 'pf2'"));
+  writeMixedScratch(scratchPath("live.sqlite"), false, "N");
+
+  auto stats = publish(scratchPath("live.sqlite"), {"series"});
+  EXPECT_EQ(stats.wipeGuarded, (std::vector<std::string>{"series", "movie"}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE type IN ('movie','series')"), 3);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE id IN ('cf','cs')"), 2);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE category_id IN "
+                   "('cf','cs')"),
+            3);
+  EXPECT_EQ(await(categories.userOrderForCategory("cf")),
+            (std::map<std::string, int64_t>{{"pf2", 4}}));
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
+TEST_F(SyncWriterTest, FailuresLeaveTheCatalogueAsItWasAndNothingAttached) {
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"));
+  const auto before = snapshot();
+
+  LocalCatalogueSyncWriter notBegun(*db, {}, "src");
+  try {
+    await(notBegun.publishScratch(scratchPath("a.sqlite"), {}));
+    ADD_FAILURE() << "published before begin()";
+  } catch (const StateError& e) {
+    EXPECT_STREQ(e.what(), "begin() must be called first");
+  }
+
+  try {
+    publish(scratchPath("missing.sqlite"));
+    ADD_FAILURE();
+  } catch (const PathNotFoundException& e) {
+    EXPECT_EQ(e.osError().message, "Scratch catalogue was removed");
+    EXPECT_EQ(e.osError().errorCode, -1);
+    EXPECT_EQ(e.path(), scratchPath("missing.sqlite"));
+  }
+
+  { std::ofstream(scratchPath("empty.sqlite")); }
+  try {
+    publish(scratchPath("empty.sqlite"));
+    ADD_FAILURE();
+  } catch (const PathNotFoundException& e) {
+    EXPECT_EQ(e.osError().message, "Scratch catalogue is empty");
+  }
+  EXPECT_FALSE(attached());
+
+  // A failing publication check rolls everything back.
+  writeMixedScratch(scratchPath("live.sqlite"), false, "Other");
+  auto failing = []() -> QCoro::Task<void> {
+    throw std::runtime_error("sync ownership revoked");
+    co_return;
+  };
+  EXPECT_THROW(publish(scratchPath("live.sqlite"), {}, failing), std::runtime_error);
+  EXPECT_FALSE(attached());
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(test::triggerCount(*db), 3);
+}
+
+}  // namespace
+}  // namespace ombrix

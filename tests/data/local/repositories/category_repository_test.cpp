@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "catalogue_fixture.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+
+LocalChannelCategoriesCompanion link(const std::string& channel, const std::string& category) {
+  LocalChannelCategoriesCompanion l;
+  l.channelId = channel;
+  l.categoryId = category;
+  return l;
+}
+
+struct CategoryRepositoryTest : ::testing::Test {
+  test::LocalDbFixture f;
+  std::unique_ptr<AppDatabase> db = f.open();
+  LocalChannelRepository channels{*db};
+  LocalCategoryRepository repo{*db};
+  void SetUp() override {
+    std::vector<LocalChannelsCompanion> rows{test::item("a", "1", "live", "A"),
+                                             test::item("b", "2", "live", "B")};
+    await(channels.diffApply(rows, "src"));
+    await(db->execute(
+        "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
+        "cleaned_name, source_order) VALUES ('other', 'src2', '1', 'live', 'O', 'O', 0)"));
+    std::vector<LocalCategoriesCompanion> cats;
+    for (auto [id, name, order] : {std::tuple{"c1", "Zeta", 1}, std::tuple{"c2", "Alpha", 1},
+                                   std::tuple{"c3", "First", 0}}) {
+      auto c = LocalCategoriesCompanion::insert(id, "src", name, "live");
+      c.displayOrder = order;
+      cats.push_back(c);
+    }
+    await(repo.bulkUpsert(cats));
+  }
+  std::vector<std::pair<std::string, std::string>> links() {
+    auto rs = await(db->select("SELECT channel_id, category_id FROM local_channel_categories "
+                               "ORDER BY 1, 2"));
+    std::vector<std::pair<std::string, std::string>> out;
+    for (size_t i = 0; i < rs.size(); ++i) out.emplace_back(rs[i][0].asText(), rs[i][1].asText());
+    return out;
+  }
+  void TearDown() override { await(db->close()); }
+};
+
+TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSparesOtherSources) {
+  std::vector<LocalChannelCategoriesCompanion> first{link("a", "c1"), link("b", "c1"),
+                                                     link("other", "c1")};
+  await(repo.replaceCategoryLinks("src", first, true));
+  std::vector<std::pair<std::string, int64_t>> order{{"b", 0}, {"a", 1}};
+  await(repo.setUserOrder({"c1"}, order));
+
+  // Same links twice: nothing changes; then "a" moves from c1 to c2.
+  await(repo.replaceCategoryLinks("src", first, false));
+  EXPECT_EQ(await(repo.userOrderForCategory("c1")),
+            (std::map<std::string, int64_t>{{"a", 1}, {"b", 0}}));
+  std::vector<LocalChannelCategoriesCompanion> moved{link("a", "c2"), link("b", "c1")};
+  await(repo.replaceCategoryLinks("src", moved, false));
+  EXPECT_EQ(links(), (std::vector<std::pair<std::string, std::string>>{
+                         {"a", "c2"}, {"b", "c1"}, {"other", "c1"}}));
+  EXPECT_EQ(await(repo.userOrderForCategory("c1")), (std::map<std::string, int64_t>{{"b", 0}}));
+  EXPECT_TRUE(await(repo.userOrderForCategory("c2")).empty());
+
+  // No links: every link of the source's items goes, whatever sourceWasEmpty says.
+  await(repo.replaceCategoryLinks("src", {}, true));
+  EXPECT_EQ(links(), (std::vector<std::pair<std::string, std::string>>{{"other", "c1"}}));
+}
+
+TEST_F(CategoryRepositoryTest, ListsNamesAndDeletesBySource) {
+  std::vector<LocalChannelCategoriesCompanion> all{link("a", "c1"), link("a", "c2"),
+                                                   link("a", "c3")};
+  await(repo.addCategoryLinks(all));
+  auto names = await(repo.getCategoryNamesByChannelIds({"a", "a", "zzz"}));
+  EXPECT_EQ(names, (std::map<std::string, std::vector<std::string>>{
+                       {"a", {"First", "Alpha", "Zeta"}}}));
+  EXPECT_TRUE(await(repo.getCategoryNamesByChannelIds({})).empty());
+  std::set<std::string> none;
+  auto listed = await(repo.listBySource("src", none));
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[1].name, "Alpha");
+  std::set<std::string> exclude{"c3"};
+  EXPECT_EQ(await(repo.listBySource("src", exclude)).size(), 2u);
+  std::set<std::string> cats{"c1", "c2"};
+  EXPECT_EQ(await(repo.getChannelIdsByCategoryIds(cats)), (std::set<std::string>{"a"}));
+
+  std::set<std::string> keepAll{"c1", "c2", "c3"};
+  EXPECT_EQ(await(repo.deleteBySourceWhereNotIn("src", keepAll)), 0);
+  std::set<std::string> keep{"c2"};
+  EXPECT_EQ(await(repo.deleteBySourceWhereNotIn("src", keep)), 2);
+  EXPECT_EQ(await(repo.deleteBySourceWhereNotIn("src", none)), 1);
+}
+
+TEST_F(CategoryRepositoryTest, StaleCategoriesAreDeletedInSlices) {
+  std::vector<LocalCategoriesCompanion> many;
+  for (int i = 0; i < 1200; ++i) {
+    many.push_back(LocalCategoriesCompanion::insert("m" + std::to_string(i), "src", "M", "movie"));
+  }
+  await(repo.bulkUpsert(many));
+  std::set<std::string> keep{"c1"};
+  EXPECT_EQ(await(repo.deleteBySourceWhereNotIn("src", keep)), 1202);
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "catalogue_fixture.h"
+#include "data/local/db/sqlite_error.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+using test::item;
+
+std::vector<LocalChannelsCompanion> items(int n, const std::string& type = "live",
+                                          const std::string& prefix = "") {
+  std::vector<LocalChannelsCompanion> out;
+  for (int i = 0; i < n; ++i) {
+    auto c = item("p" + prefix + std::to_string(i), prefix + std::to_string(i), type,
+                  "Name " + prefix + std::to_string(i));
+    c.sourceOrder = i;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+struct DiffApplyTest : ::testing::Test {
+  test::LocalDbFixture f;
+  std::unique_ptr<AppDatabase> db = f.open();
+  LocalChannelRepository repo{*db};
+  LocalCategoryRepository categories{*db};
+
+  DiffStats apply(std::vector<LocalChannelsCompanion> rows, bool skipDeletes = false) {
+    return await(repo.diffApply(std::move(rows), "src", skipDeletes));
+  }
+  int64_t scalar(const std::string& sql) { return await(db->select(sql))[0][0].asInt(); }
+  void TearDown() override { await(db->close()); }
+};
+
+// The per-row triggers stay for small batches; larger ones are maintained by a
+// delta pass (by id or for the whole source) and the triggers come back.
+TEST_F(DiffApplyTest, FullTextIndexMatchesRowsAroundTheLargeBatchBoundary) {
+  for (int n : {500, 501, 1000}) {
+    SCOPED_TRACE(n);
+    await(db->execute("DELETE FROM local_channels"));
+    apply(items(n));
+    EXPECT_EQ(test::triggerCount(*db), 3);
+    EXPECT_TRUE(test::ftsMatchesRows(*db));
+
+    // Rename a few (delta by id), drop a few; then rename most (whole source).
+    auto next = items(n);
+    next.resize(n - 7);
+    for (int i = 0; i < 20; ++i) next[i].searchName = "Renamed " + std::to_string(i);
+    next[20].searchName = std::nullopt;
+    auto stats = apply(next);
+    EXPECT_EQ(stats.updated, 21);
+    EXPECT_EQ(stats.deleted, 7);
+    EXPECT_EQ(test::triggerCount(*db), 3);
+    EXPECT_TRUE(test::ftsMatchesRows(*db));
+
+    for (size_t i = 0; i < next.size(); ++i) next[i].searchName = "All " + std::to_string(i);
+    apply(next);
+    EXPECT_TRUE(test::ftsMatchesRows(*db));
+  }
+}
+
+TEST_F(DiffApplyTest, ReapplyingTheSameRowsChangesNothing) {
+  auto rows = items(700);
+  auto first = apply(rows);
+  EXPECT_TRUE(first.sourceWasEmpty);
+  EXPECT_TRUE(first.idRemap.empty());
+  EXPECT_EQ(first.inserted, 700);
+  await(db->execute("UPDATE local_channels SET updated_at = 12345"));
+
+  auto again = apply(rows);
+  EXPECT_EQ(again.toString(), "DiffStats(inserted: 0, updated: 0, deleted: 0)");
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE updated_at != 12345"), 0);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
+TEST_F(DiffApplyTest, UserStateAndStoredIdsSurviveAndNewParserIdsAreRemapped) {
+  apply(items(3));
+  await(db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1, "
+                    "created_at = 100 WHERE source_local_ref = '1'"));
+  auto next = items(3);
+  next[1].id = "new-parser-id";
+  next[1].rawName = "Changed";
+  auto stats = apply(next);
+  EXPECT_EQ(stats.updated, 1);
+  EXPECT_EQ(stats.idRemap.at("new-parser-id"), "p1");
+  EXPECT_EQ(stats.idRemap.at("p0"), "p0");
+
+  auto row = await(repo.findByLocalRef("src", "1", "live"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->id, "p1");
+  EXPECT_EQ(row->rawName, "Changed");
+  EXPECT_EQ(row->userRename, "Mine");
+  EXPECT_TRUE(row->isHidden);
+  EXPECT_EQ(row->createdAt.secondsSinceEpoch(), 100);
+}
+
+TEST_F(DiffApplyTest, ANewTmdbIdClearsEnrichmentAndAMissingOneKeepsIt) {
+  auto rows = items(2, "movie");
+  rows[0].tmdbId = 10;
+  rows[1].tmdbId = 20;
+  apply(rows);
+  await(db->execute(
+      "UPDATE local_channels SET tmdb_validated_at = 5, tmdb_popularity = 1.5, tmdb_rating = 7, "
+      "tmdb_vote_count = 9, tmdb_release_date = '2000', tmdb_title = 'T', "
+      "tmdb_sort_hydrated_at = 6, tmdb_genres = 'g'"));
+  rows[0].tmdbId = 11;
+  rows[1].tmdbId = std::nullopt;
+  auto stats = apply(rows);
+  EXPECT_EQ(stats.updated, 1);
+
+  auto changed = await(repo.findById("p0"));
+  EXPECT_EQ(changed->tmdbId, 11);
+  EXPECT_FALSE(changed->tmdbValidatedAt || changed->tmdbPopularity || changed->tmdbRating ||
+               changed->tmdbVoteCount || changed->tmdbReleaseDate || changed->tmdbTitle ||
+               changed->tmdbSortHydratedAt);
+  EXPECT_EQ(changed->tmdbGenres, "g");
+  auto kept = await(repo.findById("p1"));
+  EXPECT_EQ(kept->tmdbId, 20);
+  EXPECT_EQ(kept->tmdbTitle, "T");
+  EXPECT_TRUE(kept->tmdbSortHydratedAt);
+}
+
+TEST_F(DiffApplyTest, RepeatedKeysKeepTheirLastOccurrence) {
+  for (bool storedBefore : {false, true}) {
+    SCOPED_TRACE(storedBefore);
+    await(db->execute("DELETE FROM local_channels"));
+    if (storedBefore) apply(items(1, "live", "x"));
+    auto first = item("a1", "7", "live", "First");
+    auto last = item("a2", "7", "live", "Last");
+    auto stats = apply({items(1, "live", "x")[0], first, last});
+    EXPECT_EQ(stats.inserted, storedBefore ? 1 : 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_local_ref = '7'"), 1);
+    auto row = await(repo.findByLocalRef("src", "7", "live"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->id, "a2");
+    EXPECT_EQ(row->rawName, "Last");
+    if (storedBefore) {
+      EXPECT_EQ(stats.idRemap.at("a1"), "a2");
+      EXPECT_EQ(stats.idRemap.at("a2"), "a2");
+    }
+    EXPECT_TRUE(test::ftsMatchesRows(*db));
+  }
+}
+
+TEST_F(DiffApplyTest, SkipDeletesKeepsStaleRowsAndARowWithoutRequiredValuesWritesNothing) {
+  apply(items(5));
+  auto stats = apply(items(2), true);
+  EXPECT_EQ(stats.deleted, 0);
+  EXPECT_TRUE(stats.wipeGuarded.empty());
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 5);
+
+  auto bad = items(3, "movie", "m");
+  bad[2].cleanedName = Field<std::string>();
+  EXPECT_THROW(apply(bad), db::InvalidDataException);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE type = 'movie'"), 0);
+}
+
+// A payload that lost every film keeps the films, their categories, their
+// links and the user's order in those categories.
+TEST_F(DiffApplyTest, WipeGuardKeepsItemsCategoriesLinksAndOrderOfAnEmptiedType) {
+  auto live = items(3, "live", "l");
+  auto films = items(600, "movie", "f");
+  auto all = live;
+  all.insert(all.end(), films.begin(), films.end());
+  apply(all);
+  std::vector<LocalCategoriesCompanion> cats{
+      LocalCategoriesCompanion::insert("c-live", "src", "News", "live"),
+      LocalCategoriesCompanion::insert("c-film", "src", "Drama", "movie")};
+  await(categories.bulkUpsert(cats));
+  std::vector<LocalChannelCategoriesCompanion> links;
+  for (const auto& c : all) {
+    LocalChannelCategoriesCompanion l;
+    l.channelId = c.id.value();
+    l.categoryId = c.type.value() == "live" ? "c-live" : "c-film";
+    links.push_back(l);
+  }
+  await(categories.replaceCategoryLinks("src", links, true));
+  std::vector<std::pair<std::string, int64_t>> order{{"pf0", 2}, {"pf1", 1}};
+  await(categories.setUserOrder({"c-film"}, order));
+
+  // The next sync holds the channels only.
+  auto stats = apply(live);
+  EXPECT_EQ(stats.wipeGuarded, std::vector<std::string>{"movie"});
+  EXPECT_EQ(stats.deleted, 0);
+  std::set<std::string> keep{"c-live"};
+  EXPECT_EQ(await(categories.deleteBySourceWhereNotIn("src", keep, stats.wipeGuarded)), 0);
+  std::vector<LocalChannelCategoriesCompanion> liveLinks(links.begin(), links.begin() + 3);
+  await(categories.replaceCategoryLinks("src", liveLinks, stats.sourceWasEmpty, stats.wipeGuarded));
+
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE type = 'movie'"), 600);
+  EXPECT_TRUE(await(categories.getById("c-film")).has_value());
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE category_id = 'c-film'"),
+            600);
+  EXPECT_EQ(await(categories.userOrderForCategory("c-film")),
+            (std::map<std::string, int64_t>{{"pf0", 2}, {"pf1", 1}}));
+  EXPECT_EQ(stats.toString(), "DiffStats(inserted: 0, updated: 0, deleted: 0, wipeGuarded: [movie])");
+}
+
+}  // namespace
+}  // namespace ombrix

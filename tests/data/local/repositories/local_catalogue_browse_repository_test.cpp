@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "catalogue_read_fixture.h"
+#include "data/local/repositories/local_catalogue_browse_repository.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+using test::CatalogueFixture;
+using test::idsOf;
+
+class BrowseTest : public ::testing::Test {
+ protected:
+  CatalogueFixture f;
+  LocalCatalogueBrowseRepository repo{*f.db};
+  const std::vector<std::string> sources{"s1", "s2"};
+
+  static LocalChannelsCompanion film(const std::string& id, const std::string& source,
+                                     const std::string& name, int64_t order,
+                                     std::optional<int64_t> tmdb, const std::string& quality,
+                                     int64_t addedAt = 1000) {
+    auto c = CatalogueFixture::item(id, source, "movie", name, order);
+    if (tmdb) c.tmdbId = *tmdb;
+    c.quality = quality;
+    c.addedAt = DateTime::fromSecondsSinceEpoch(addedAt);
+    return c;
+  }
+};
+
+TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
+  auto kids = film("a2", "s2", "Alpha", 1, 10, "4k");  // lower-case 4k ranks like 4K
+  kids.year = 2001;
+  f.insert({film("a1", "s1", "Alpha", 0, 10, "HD"), kids,
+            film("b1", "s1", "Beta", 5, 20, "FHD"), film("b2", "s2", "Beta", 2, 20, "1080p"),
+            film("n1", "s1", "Gamma", 3, std::nullopt, "SD"),
+            film("n2", "s1", "Gamma", 4, std::nullopt, "SD")});
+  await(f.db->execute("UPDATE local_channels SET year = 1999 WHERE id = 'n2'"));
+
+  auto byTmdb = await(repo.browseByTmdbIds(sources, {20, 10, 99, 20}, "movie"));
+  ASSERT_EQ(idsOf(byTmdb), (std::vector<std::string>{"b2", "a2", "b2"}));
+  EXPECT_EQ(byTmdb[1].year, 2001);
+
+  const auto page = await(repo.browseLocalCatalogue(std::nullopt, 0, sources, "movie"));
+  EXPECT_EQ(page.total, 4);  // Alpha, Beta, "Gamma|" and "Gamma|1999"
+  const auto pageIds = idsOf(page.rows);
+  const std::set<std::string> ids(pageIds.begin(), pageIds.end());
+  EXPECT_EQ(ids, (std::set<std::string>{"a2", "b2", "n1", "n2"}));
+  EXPECT_EQ(await(repo.countRecentlyAdded(std::nullopt, sources, "movie")), 4);
+
+  const auto recent = await(repo.browseRecentlyAdded(std::nullopt, 0, sources, "movie"));
+  const auto recentList = idsOf(recent);
+  const std::set<std::string> recentIds(recentList.begin(), recentList.end());
+  EXPECT_EQ(recentIds, ids);
+  const auto sorted =
+      await(repo.browseRecentlyAdded(std::nullopt, 0, sources, "movie", "title_desc"));
+  EXPECT_EQ(sorted.front().title, "Gamma");
+  EXPECT_EQ(sorted.back().id, "a2");
+  EXPECT_TRUE(await(repo.browseLocalCatalogue(std::nullopt, 60, sources, "movie")).rows.empty());
+}
+
+TEST_F(BrowseTest, RecentlyAddedPagesScanPastCopiesWithoutRepeatsOrGaps) {
+  std::vector<LocalChannelsCompanion> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(film("copy" + std::to_string(i), "s1", "Copy", i, 1, "SD", 100000 - i));
+  for (int i = 0; i < 130; ++i) {
+    rows.push_back(film("t" + std::to_string(i), "s1", "T" + std::to_string(i), 1000 + i,
+                        100 + i, "HD", 50000 - i));
+  }
+  f.insert(std::move(rows));
+  std::vector<std::string> seen;
+  for (int offset = 0; offset < 180; offset += 60) {
+    for (const auto& r : await(repo.browseRecentlyAdded(std::nullopt, offset, sources, "movie"))) {
+      seen.push_back(r.id);
+    }
+  }
+  ASSERT_EQ(seen.size(), 131u);
+  EXPECT_EQ(seen.front(), "copy0");
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 131u);
+  EXPECT_EQ(seen[1], "t0");
+}
+
+TEST_F(BrowseTest, KidsCategoryPagesCountInShownItems) {
+  std::vector<LocalChannelsCompanion> rows;
+  for (int i = 0; i < 60; ++i) {
+    auto c = film("k" + std::to_string(i), "s1", "K" + std::to_string(i), i, std::nullopt, "");
+    c.tmdbGenres = i % 3 == 0 ? "[16]" : (i % 3 == 1 ? "[27]" : "[35]");
+    if (i == 59) c.tmdbGenres = "[27,";  // malformed: reads as no genres
+    rows.push_back(c);
+  }
+  f.insert(std::move(rows));
+  for (int i = 0; i < 60; ++i) f.link("k" + std::to_string(i), "cat");
+
+  std::vector<std::string> seen;
+  for (int page = 0; page < 3; ++page) {
+    auto items = await(repo.findByCategory("cat", 5, 5, "source_order", "movie", page * 5));
+    EXPECT_EQ(items.size(), 5u);
+    for (const auto& r : items) {
+      EXPECT_EQ(r.tmdbGenres, "[16]") << r.id;
+      seen.push_back(r.id);
+    }
+  }
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 15u);
+  EXPECT_EQ(await(repo.countByCategory("cat", 5, "movie")), 20);
+  EXPECT_EQ(await(repo.countByCategory("cat", 8, "movie")), 39);  // comedy admitted at 8
+  EXPECT_EQ(await(repo.countByCategory("cat", std::nullopt, "movie")), 60);
+
+  // The kids fragment of every grouped statement tolerates the malformed row.
+  EXPECT_EQ(await(repo.countRecentlyAdded(5, sources, "movie")), 20);
+  EXPECT_EQ(await(repo.browseLocalCatalogue(8, 0, sources, "movie")).total, 39);
+  const auto overview = await(repo.findGroupedByCategoryWithCounts({}, 5, "s1", "movie"));
+  EXPECT_EQ(overview.countsByCategory.at("cat"), 20);
+  EXPECT_EQ(overview.channelsByCategory.at("cat").size(), 15u);
+}
+
+TEST_F(BrowseTest, IptvCollectionAlternatesFilmsAndSeriesAndClampsItsLimit) {
+  std::vector<LocalChannelsCompanion> rows;
+  std::vector<int64_t> films, series;
+  for (int i = 0; i < 80; ++i) {
+    auto m = film("m" + std::to_string(i), "s1", "M" + std::to_string(i), i, 1000 + i, "HD");
+    m.tmdbPopularity = 500.0 - i;
+    rows.push_back(m);
+    films.push_back(1000 + i);
+    auto s = CatalogueFixture::item("v" + std::to_string(i), "s1", "series", "V" + std::to_string(i), i);
+    s.tmdbId = 2000 + i;
+    s.tmdbPopularity = 500.0 - i;
+    rows.push_back(s);
+    series.push_back(2000 + i);
+  }
+  auto best = film("m0-4k", "s2", "M0", 0, 1000, "4K");
+  best.tmdbPopularity = 500.0;
+  rows.push_back(best);
+  rows.push_back(film("m1-hidden", "s2", "M1", 0, 1001, "4K"));
+  f.insert(std::move(rows));
+  f.link("m1-hidden", "adult");
+
+  auto page = await(repo.browseIptvCollection({"adult"}, std::nullopt, 500, films, 0, series,
+                                              sources, std::nullopt));
+  EXPECT_EQ(page.channels.size(), 120u);
+  EXPECT_EQ(page.total, 159);  // 80 series + 79 films (M1 hidden in every source)
+  EXPECT_EQ(page.channels[0].id, "m0-4k");
+  EXPECT_EQ(page.channels[1].id, "v0");
+  EXPECT_EQ(page.channels[2].id, "m2");
+  EXPECT_EQ(page.channels[3].id, "v1");
+  auto past = await(repo.browseIptvCollection({"adult"}, std::nullopt, 0, films, 500, series,
+                                              sources, std::string("movie")));
+  EXPECT_TRUE(past.channels.empty());
+  EXPECT_EQ(past.total, 79);
+  auto one = await(repo.browseIptvCollection({}, 5, 0, films, 0, series, sources, std::nullopt));
+  EXPECT_TRUE(one.channels.empty());  // unrated, no kids genre: nothing for a five-year-old
+}
+
+}  // namespace
+}  // namespace ombrix

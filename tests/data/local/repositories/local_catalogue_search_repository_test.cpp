@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "catalogue_read_fixture.h"
+#include "data/local/repositories/local_catalogue_search_repository.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+using test::CatalogueFixture;
+using test::idsOf;
+
+LocalChannelsCompanion named(const std::string& id, const std::string& name, int64_t order,
+                             std::optional<std::string> searchName,
+                             const std::string& type = "movie") {
+  auto c = CatalogueFixture::item(id, "s1", type, name, order);
+  if (searchName) c.searchName = *searchName;
+  return c;
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  CatalogueFixture f;
+  LocalCatalogueSearchRepository repo{*f.db};
+  const std::vector<std::string> sources{"s1"};
+  std::vector<std::string> search(const std::string& q, int64_t offset = 0) {
+    return idsOf(await(repo.searchByName(std::nullopt, offset, q, sources, std::nullopt)));
+  }
+};
+
+TEST_F(SearchTest, TiersFollowTheShapeOfTheQuery) {
+  auto withYear = named("m-year", "M (2001)", 2, std::string("m (2001)"));
+  withYear.year = 2001;
+  f.insert({named("m", "M", 1, std::string("m")), withYear, named("m-raw", "M", 3, std::nullopt),
+            named("matrix", "Matrix", 0, std::string("matrix")),
+            named("ab", "a b c", 4, std::nullopt), named("ab-fts", "a b", 5, std::string("a b")),
+            named("pct", "100% Hits", 6, std::nullopt), named("pct0", "1000 Hits", 7, std::nullopt),
+            named("us", "my_show", 8, std::nullopt), named("us0", "myxshow", 9, std::nullopt)});
+
+  EXPECT_EQ(search("M"), (std::vector<std::string>{"m", "m-year", "m-raw"}));
+  EXPECT_EQ(search(" a b "), (std::vector<std::string>{"ab"}));  // no token: LIKE alone
+  EXPECT_EQ(search("100%"), (std::vector<std::string>{"pct"}));
+  EXPECT_EQ(search("y_s"), (std::vector<std::string>{"us"}));
+  EXPECT_EQ(search("mat"), (std::vector<std::string>{"matrix"}));
+  EXPECT_TRUE(search("   ").empty());
+  EXPECT_TRUE(idsOf(await(repo.searchByName(std::nullopt, 0, "mat", {}, std::nullopt))).empty());
+
+  for (const char* hostile : {"\"", "NEAR(", "-x", "'; DROP", "*", "\\", "%_%", "a\"b OR c",
+                              "matrix) OR (1=1", "^m", "m:*"}) {
+    EXPECT_NO_THROW(search(hostile)) << hostile;
+    EXPECT_NO_THROW(await(repo.searchLiveGroupedByName(true, 0, hostile, sources))) << hostile;
+  }
+}
+
+TEST_F(SearchTest, PagesOfMixedFullTextAndLikeResultsHaveNoRepeatsOrGaps) {
+  std::vector<LocalChannelsCompanion> rows;
+  for (int i = 0; i < 70; ++i) {
+    rows.push_back(named("f" + std::to_string(i), "Star " + std::to_string(i), i,
+                         "star " + std::to_string(i)));
+  }
+  for (int i = 0; i < 40; ++i) {
+    rows.push_back(named("l" + std::to_string(i), "Star L" + std::to_string(i), 100 + i, std::nullopt));
+  }
+  f.insert(std::move(rows));
+  std::vector<std::string> all;
+  for (int64_t offset = 0;;) {
+    const auto page = search("star", offset);
+    if (page.empty()) break;
+    EXPECT_LE(page.size(), 50u);
+    all.insert(all.end(), page.begin(), page.end());
+    offset += static_cast<int64_t>(page.size());
+  }
+  EXPECT_EQ(all.size(), 110u);
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 110u);
+  EXPECT_EQ(all[70], "l0");  // LIKE results follow every full-text result, by position
+}
+
+TEST_F(SearchTest, KidsRuleAppliesToItemsAndLiveSearchGroupsCopies) {
+  auto horror = named("h", "Scream", 0, std::string("scream"));
+  horror.tmdbGenres = "[27]";
+  auto cartoon = named("c", "Scream Toons", 1, std::string("scream toons"));
+  cartoon.tmdbGenres = "[16]";
+  auto broken = named("b", "Scream Broken", 2, std::string("scream broken"));
+  broken.tmdbGenres = "{oops";
+  auto l1 = named("l1", "News HD", 3, std::string("news hd"), "live");
+  l1.liveGroupKey = "news";
+  auto l2 = named("l2", "News 4K", 4, std::string("news 4k"), "live");
+  l2.liveGroupKey = "news";
+  f.insert({horror, cartoon, broken, l1, l2});
+
+  EXPECT_EQ(idsOf(await(repo.searchByName(5, 0, "scream", sources, std::string("movie")))),
+            (std::vector<std::string>{"c"}));
+  const auto grouped = await(repo.searchLiveGroupedByName(true, 0, "news", sources));
+  ASSERT_EQ(grouped.size(), 1u);
+  EXPECT_EQ(grouped[0].channel.id, "l1");
+  EXPECT_EQ(grouped[0].variantCount, 2);
+  EXPECT_EQ(await(repo.searchLiveGroupedByName(false, 0, "news", sources)).size(), 2u);
+}
+
+}  // namespace
+}  // namespace ombrix

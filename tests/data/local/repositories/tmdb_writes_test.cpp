@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "catalogue_fixture.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+using Hits = std::vector<std::pair<std::string, TmdbResolveHit>>;
+
+TmdbResolveHit hit(int64_t id, std::optional<std::string> title, double popularity = 1) {
+  TmdbResolveHit h;
+  h.tmdbId = id;
+  h.title = std::move(title);
+  h.popularity = popularity;
+  h.isKidsSafe = true;
+  return h;
+}
+
+struct TmdbWritesTest : ::testing::Test {
+  test::LocalDbFixture f;
+  std::unique_ptr<AppDatabase> db = f.open();
+  LocalChannelRepository repo{*db};
+  void SetUp() override {
+    std::vector<LocalChannelsCompanion> rows;
+    for (int i = 0; i < 1200; ++i) {
+      rows.push_back(test::item("m" + std::to_string(i), std::to_string(i), "movie", "Film"));
+    }
+    auto live = test::item("l", "l", "live", "Live");
+    live.streamUrl = "http://x";
+    rows.push_back(live);
+    await(repo.diffApply(rows, "src"));
+  }
+  std::optional<LocalChannel> row(const std::string& id) { return await(repo.findById(id)); }
+  void TearDown() override { await(db->close()); }
+};
+
+TEST_F(TmdbWritesTest, MatchesFillOnlyUnmatchedRowsWithTheFirstHitOfEachId) {
+  EXPECT_EQ(await(repo.applyTmdbMatches("src", {}, "movie")), 0);
+  await(db->execute("UPDATE local_channels SET tmdb_id = 77 WHERE id = 'm5'"));
+  Hits hits;
+  for (int i = 0; i < 1200; ++i) {
+    hits.emplace_back(std::to_string(i), hit(42, i == 0 ? "Heat" : "Later", i == 0 ? 9 : 1));
+  }
+  hits.emplace_back("1", hit(43, std::string()));  // a second id for one ref: untouched rows
+  EXPECT_EQ(await(repo.applyTmdbMatches("src", hits, "movie")), 1199);
+  auto first = row("m999");
+  EXPECT_EQ(first->tmdbId, 42);
+  EXPECT_EQ(first->tmdbTitle, "Heat");
+  EXPECT_EQ(first->tmdbPopularity, 9);
+  EXPECT_EQ(first->tmdbIsKidsSafe, true);
+  EXPECT_TRUE(first->tmdbSortHydratedAt && first->tmdbValidatedAt);
+  EXPECT_EQ(row("m5")->tmdbId, 77);
+  EXPECT_EQ(await(repo.typeBreakdown("src")),
+            (std::vector<std::pair<std::string, int64_t>>{{"movie", 1200},
+                                                          {"series", 0},
+                                                          {"live", 1},
+                                                          {"movie_with_tmdb", 1200},
+                                                          {"series_with_tmdb", 0},
+                                                          {"live_with_tmdb", 0}}));
+}
+
+TEST_F(TmdbWritesTest, CorrectionsOverwriteAndConfirmationsKeepTheIdUncounted) {
+  await(db->execute("UPDATE local_channels SET tmdb_id = 1 WHERE id IN ('m0','m1')"));
+  Hits confirmed{{"0", hit(1, std::nullopt)}};
+  Hits corrected{{"1", hit(2, std::string())}};
+  EXPECT_EQ(await(repo.applyTmdbCorrections("src", confirmed, {}, "movie")), 0);
+  EXPECT_EQ(await(repo.applyTmdbCorrections("src", confirmed, corrected, "movie")), 1);
+  auto c = row("m0");
+  EXPECT_EQ(c->tmdbId, 1);
+  EXPECT_FALSE(c->tmdbTitle);
+  EXPECT_FALSE(c->tmdbSortHydratedAt);
+  auto k = row("m1");
+  EXPECT_EQ(k->tmdbId, 2);
+  EXPECT_EQ(k->tmdbTitle, "");
+  EXPECT_FALSE(k->tmdbSortHydratedAt);
+  EXPECT_TRUE(await(repo.hasUnhydratedTmdbSortRows("src")));
+  auto stale = await(repo.staleValidatedTmdbChannels("src", std::nullopt, "movie",
+                                                     DateTime::fromSecondsSinceEpoch(0)));
+  EXPECT_EQ(stale.size(), 2u);  // validated after the cutoff but not sort-hydrated
+  EXPECT_EQ(await(repo.tmdbContentKeysForChannelIds({"m0", "m1", "m1", "m2"})),
+            (std::vector<std::string>{"movie:1", "movie:2"}));
+  EXPECT_EQ(await(repo.countBySource("src")), 1201);
+  auto identities = await(repo.m3uIdentitiesForSource("src"));
+  ASSERT_EQ(identities.size(), 1u);
+  EXPECT_EQ(identities[0].tvg, "");
+  EXPECT_EQ(identities[0].url, "http://x");
+}
+
+}  // namespace
+}  // namespace ombrix

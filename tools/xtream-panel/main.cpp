@@ -1,0 +1,39 @@
+// The stand-in Xtream panel as a program:
+//   xtream-panel [--port N] [--seed N] [--live N] [--movies N] [--series N]
+//                [--categories N] [--username U] [--password P]
+// Serves on 127.0.0.1 until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QCoreApplication>
+
+#include "xtream_panel.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ombrix::tools::XtreamPanelOptions options;
+  int port = 8788;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const std::string value = argv[i + 1];
+    if (key == "--port") port = std::atoi(value.c_str());
+    else if (key == "--seed") options.seed = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--live") options.liveCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--movies") options.movieCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--series") options.seriesCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--categories") options.categoryCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--username") options.username = value;
+    else if (key == "--password") options.password = value;
+    else {
+      std::fprintf(stderr, "unknown option %s\n", key.c_str());
+      return 2;
+    }
+  }
+  options.port = port;
+  ombrix::tools::XtreamPanel panel(options);
+  std::printf("xtream-panel: %s (user %s)\n", panel.baseUrl().c_str(), options.username.c_str());
+  std::fflush(stdout);
+  return app.exec();
+}
