@@ -4,7 +4,7 @@
 
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
-#include "core/lifecycle/app_lifecycle_tracker.h"
+#include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/platform/connectivity.h"
 #include "core/state/provider.h"
 #include "core/state/stream_provider.h"
@@ -50,12 +50,13 @@ inline const auto playerActivityProvider = state::StreamProvider<bool>(
     [](state::Ref&) {
       return state::ValueStream<bool>([](state::StreamObserver<bool> observer) {
         auto& tracker = AppLifecycleTracker::instance();
-        const int id = tracker.addPlayerListener([observer](bool v) {
-          if (observer.onValue) observer.onValue(v);
-        });
-        if (observer.onValue) observer.onValue(tracker.isPlayerActive());
-        return state::StreamSubscription(
-            [id] { AppLifecycleTracker::instance().removePlayerListener(id); });
+        auto connection = std::make_shared<QMetaObject::Connection>(
+            QObject::connect(&tracker, &AppLifecycleTracker::playerActivityChanged, &tracker,
+                             [observer](bool v) {
+                               if (observer.onValue) observer.onValue(v);
+                             }));
+        if (observer.onValue) observer.onValue(tracker.playerActive());
+        return state::StreamSubscription([connection] { QObject::disconnect(*connection); });
       });
     },
     state::ProviderOptions{true}.named("playerActivityProvider"));

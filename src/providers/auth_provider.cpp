@@ -9,6 +9,7 @@
 #include "core/logging/app_logger.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
+#include "core/telemetry/telemetry.h"
 
 namespace ombrix {
 
@@ -97,7 +98,7 @@ QCoro::Task<User> AuthNotifier::signIn(std::string path, nlohmann::json body) {
   try {
     if (hooks().reconcileLocalAccount) co_await hooks().reconcileLocalAccount(user);
   } catch (const std::exception& e) {
-    Telemetry::none().captureException(e.what(), "", "reconcile local account");
+    Telemetry::instance().captureException(e.what(), "", "reconcile local account");
     AppLogger::instance().warning("auth", std::string("local account bookkeeping failed: ") + e.what());
   }
   callHook(hooks().invalidateAccountCells);

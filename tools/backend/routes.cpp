@@ -8,6 +8,8 @@ namespace ombrix::standin {
 void registerRoutes(StandinBackend& backend) {
   registerAuthRoutes(backend);
   registerAccountRoutes(backend);
+  registerSourceRoutes(backend);
+  registerDebugLogRoutes(backend);
 }
 
 std::string isoNow() {

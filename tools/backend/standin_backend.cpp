@@ -40,6 +40,7 @@ StandinBackend::StandinBackend(BackendOptions options)
       db_(std::make_unique<Database>(options_.dbPath)),
       server_(std::make_unique<httplib::Server>()) {
   createAccountSchema(*db_);
+  createSourceSchema(*db_);
 }
 
 StandinBackend::~StandinBackend() { stop(); }
@@ -72,8 +73,17 @@ void StandinBackend::start() {
   port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
                              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port_ <= 0) throw std::runtime_error("cannot listen on the requested port");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // The socket listens from bind on: early clients wait in its backlog.
+  listenerDone_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenerDone_ = true;
+  });
+  // The socket listens from bind on (early clients wait in its backlog), but
+  // httplib's stop() only acts on a running listener: a stop() that came
+  // first would leave the thread serving forever. Wait until it runs.
+  while (!server_->is_running() && !listenerDone_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void StandinBackend::run() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -133,6 +134,7 @@ class StandinBackend {
   std::unique_ptr<Database> db_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::atomic<bool> listenerDone_{false};
   int port_ = 0;
   bool installed_ = false;
 

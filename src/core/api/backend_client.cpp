@@ -7,6 +7,8 @@
 #include "core/api/cache_service.h"
 #include "core/api/token_refresh.h"
 #include "core/async/async.h"
+#include "core/logging/app_logger.h"
+#include "core/telemetry/telemetry_interceptor.h"
 
 namespace ombrix {
 
@@ -25,7 +27,6 @@ BackendClient::BackendClient(BackendClientOptions options) {
   http_ = std::make_unique<http::HttpClient>(std::move(base));
 
   Clock& clock = options.clock ? *options.clock : Clock::system();
-  Telemetry& telemetry = options.telemetry ? *options.telemetry : Telemetry::none();
   std::function<QCoro::Task<bool>()> refresh = options.refresh;
   if (!refresh) refresh = [] { return sharedTokenRefresh(); };
 
@@ -33,7 +34,7 @@ BackendClient::BackendClient(BackendClientOptions options) {
   http_->addInterceptor(std::make_shared<TimeoutInterceptor>());
   http_->addInterceptor(std::make_shared<AcceptLanguageInterceptor>(options.localeName));
   http_->addInterceptor(std::make_shared<AppVersionInterceptor>());
-  http_->addInterceptor(std::make_shared<TelemetryInterceptor>(telemetry, clock));
+  http_->addInterceptor(std::make_shared<TelemetryInterceptor>(clock, AppLogger::instance(), options.telemetry));
   http_->addInterceptor(std::make_shared<NetworkErrorInterceptor>());
   http_->addInterceptor(std::make_shared<AuthInterceptor>(*http_, std::move(refresh)));
   http_->addInterceptor(std::make_shared<ApiHealthInterceptor>());

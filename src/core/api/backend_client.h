@@ -9,15 +9,16 @@
 
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
-#include "core/telemetry/telemetry.h"
 
 namespace ombrix {
+
+class Telemetry;
 
 struct BackendClientOptions {
   // "http://127.0.0.1:8787/api" by default (ApiConfig::baseUrl()).
   std::string baseUrl;
   Clock* clock = nullptr;          // default: the system clock
-  Telemetry* telemetry = nullptr;  // default: Telemetry::none()
+  Telemetry* telemetry = nullptr;  // default: Telemetry::instance() at each call
   // Locale name for "Accept-Language" ("pt_BR"); default: the system locale.
   std::function<std::string()> localeName;
   // The token renewal used on 401; default: sharedTokenRefresh().

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
-#include <QDateTime>
 #include <QLocale>
 
-#include "core/lifecycle/app_lifecycle_tracker.h"
-#include "core/logging/app_logger.h"
-#include "core/logging/log_redaction.h"
+#include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/platform/app_info.h"
 
 namespace ombrix {
@@ -31,15 +29,50 @@ ServerDateInterceptor::Sink& serverDateSink() {
 
 void ServerDateInterceptor::setSink(Sink sink) { serverDateSink() = std::move(sink); }
 
+std::optional<DateTime> parseHttpDate(std::string_view text) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto month = [](const char* name) -> int {
+    for (int i = 0; i < 12; ++i) {
+      if (std::string_view(name) == kMonths[i]) return i + 1;
+    }
+    return 0;
+  };
+  const std::string s(text);
+  char weekday[16] = {}, mon[4] = {}, zone[4] = {};
+  int day = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
+  bool read = false;
+  // IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT".
+  if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d %3s %4d %2d:%2d:%2d %3s%n", weekday, &day, mon, &year,
+                  &hour, &minute, &second, zone, &used) == 8 &&
+      std::string_view(zone) == "GMT") {
+    read = true;
+  } else if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d-%3[A-Za-z]-%2d %2d:%2d:%2d %3s%n", weekday,
+                         &day, mon, &year, &hour, &minute, &second, zone, &used) == 8 &&
+             std::string_view(zone) == "GMT") {
+    // RFC 850: "Sunday, 06-Nov-94 08:49:37 GMT" (two-digit years: 1970-2069).
+    year += year < 70 ? 2000 : 1900;
+    read = true;
+  } else if (std::sscanf(s.c_str(), "%3s %3s %d %2d:%2d:%2d %4d%n", weekday, mon, &day, &hour,
+                         &minute, &second, &year, &used) == 7) {
+    // asctime: "Sun Nov  6 08:49:37 1994".
+    read = true;
+  }
+  if (!read || static_cast<size_t>(used) != s.size()) return std::nullopt;
+  const int m = month(mon);
+  if (m == 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  return DateTime::utc(year, m, day, hour, minute, std::min(second, 59));
+}
+
 QCoro::Task<http::HttpInterceptor::Flow> ServerDateInterceptor::onResponse(
     const HttpRequest& request, HttpResponse& response) {
   if (!isBackendRequest(request)) co_return Flow::next;
   const auto date = response.headers.get("date");
   if (!date || !serverDateSink()) co_return Flow::next;
-  const QDateTime parsed = QDateTime::fromString(QString::fromStdString(*date), Qt::RFC2822Date);
-  if (!parsed.isValid()) co_return Flow::next;
+  const std::optional<DateTime> parsed = parseHttpDate(*date);
+  if (!parsed) co_return Flow::next;
   try {
-    serverDateSink()(DateTime::fromMillisecondsSinceEpoch(parsed.toMSecsSinceEpoch(), true));
+    serverDateSink()(*parsed);
   } catch (...) {
   }
   co_return Flow::next;
@@ -102,56 +135,12 @@ QCoro::Task<std::optional<HttpResponse>> AppVersionInterceptor::onRequest(HttpRe
   co_return std::nullopt;
 }
 
-// ---- telemetry
-
-TelemetryInterceptor::TelemetryInterceptor(Telemetry& telemetry, Clock& clock)
-    : telemetry_(telemetry), clock_(clock) {}
-
-std::string TelemetryInterceptor::describe(const HttpRequest& request) {
-  return redactLogText(request.method + " " + http::appendQuery(request.url, request.query));
-}
-
-int64_t TelemetryInterceptor::elapsedMs(const HttpRequest& request) const {
-  auto it = request.extras.find(kExtraRequestStartMs);
-  if (it == request.extras.end() || !it->second.is_number_integer()) return 0;
-  return clock_.now().millisecondsSinceEpoch() - it->second.get<int64_t>();
-}
-
-QCoro::Task<std::optional<HttpResponse>> TelemetryInterceptor::onRequest(HttpRequest& request) {
-  request.extras[kExtraRequestStartMs] = clock_.now().millisecondsSinceEpoch();
-  const std::string what = describe(request);
-  telemetry_.breadcrumb("http", what);
-  AppLogger::instance().debug("http", "→ " + what);
-  co_return std::nullopt;
-}
-
-QCoro::Task<http::HttpInterceptor::Flow> TelemetryInterceptor::onResponse(
-    const HttpRequest& request, HttpResponse& response) {
-  const std::string what = describe(request);
-  telemetry_.breadcrumb("http", what + " → " + std::to_string(response.status));
-  AppLogger::instance().debug("http", what + " " + std::to_string(response.status) + " " +
-                                          std::to_string(elapsedMs(request)) + "ms");
-  co_return Flow::next;
-}
-
-QCoro::Task<std::optional<HttpResponse>> TelemetryInterceptor::onError(const HttpRequest& request,
-                                                                       HttpException& error) {
-  const std::string what = describe(request);
-  const std::string outcome =
-      error.response() ? std::to_string(error.status()) : std::string(http::toString(error.kind()));
-  telemetry_.breadcrumb("http", what + " → " + outcome);
-  AppLogger::instance().warning(
-      "http", redactLogText(what + " failed: " + http::toString(error.kind()) + " " +
-                            std::to_string(elapsedMs(request)) + "ms " + error.what()));
-  co_return std::nullopt;
-}
-
 // ---- lifecycle counter
 
 NetworkErrorInterceptor::NetworkErrorInterceptor() { (void)AppLifecycleTracker::instance(); }
 
 QCoro::Task<std::optional<HttpResponse>> NetworkErrorInterceptor::onRequest(HttpRequest& request) {
-  request.extras[kExtraLifecycleVersion] = AppLifecycleTracker::instance().lifecycleVersion();
+  request.extras[kExtraLifecycleVersion] = AppLifecycleTracker::instance().appLifecycleVersion();
   co_return std::nullopt;
 }
 

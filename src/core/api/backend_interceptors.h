@@ -7,7 +7,6 @@
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "core/http/http_interceptor.h"
-#include "core/telemetry/telemetry.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -18,12 +17,14 @@ inline constexpr const char* kExtraExpectedAccount = "ombrix_expected_account_id
 inline constexpr const char* kExtraAuthRetried = "ombrix_auth_retried";
 inline constexpr const char* kExtraRetried = "_retryInterceptorRetried";
 inline constexpr const char* kExtraLifecycleVersion = "appLifecycleVersion";
-inline constexpr const char* kExtraRequestStartMs = "_requestStartMs";
 // Response extra set by the response cache on a reply served from its store.
 inline constexpr const char* kExtraServedFromCache = "ombrix_served_from_cache";
 
 // True for a request sent through the base address (not an absolute URL).
 bool isBackendRequest(const http::HttpRequest& request);
+
+// An HTTP-date (IMF-fixdate, RFC 850 or asctime form) in UTC; none otherwise.
+std::optional<DateTime> parseHttpDate(std::string_view text);
 
 // Hands the backend's "date" header to whoever keeps the server clock.
 class ServerDateInterceptor final : public http::HttpInterceptor {
@@ -58,25 +59,6 @@ class AppVersionInterceptor final : public http::HttpInterceptor {
  public:
   static const std::string& versionText();  // loaded once per process
   QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override;
-};
-
-// A breadcrumb and a log line per request, response and failure; URLs are
-// redacted (query credentials, Xtream path segments) before they leave.
-class TelemetryInterceptor final : public http::HttpInterceptor {
- public:
-  explicit TelemetryInterceptor(Telemetry& telemetry, Clock& clock);
-  QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override;
-  QCoro::Task<Flow> onResponse(const http::HttpRequest& request,
-                               http::HttpResponse& response) override;
-  QCoro::Task<std::optional<http::HttpResponse>> onError(const http::HttpRequest& request,
-                                                         http::HttpException& error) override;
-  // "GET /profiles?password=[REDACTED]".
-  static std::string describe(const http::HttpRequest& request);
-
- private:
-  int64_t elapsedMs(const http::HttpRequest& request) const;
-  Telemetry& telemetry_;
-  Clock& clock_;
 };
 
 // Stamps each request with the application's lifecycle counter.

@@ -32,9 +32,16 @@ std::string cacheKey(const http::HttpRequest& request) {
       .toStdString();
 }
 
+// A source's connection data holds its password: never kept on disk, whoever asks.
+bool holdsSourceCredentials(const http::HttpRequest& request) {
+  const std::string& url = request.url;
+  const std::string tail = "/credentials";
+  return url.size() >= tail.size() && url.compare(url.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool cacheable(const http::HttpRequest& request) {
   return cacheDir() && request.method == "GET" && isBackendRequest(request) &&
-         !request.extraFlag(kExtraNoCache);
+         !request.extraFlag(kExtraNoCache) && !holdsSourceCredentials(request);
 }
 
 class CacheInterceptor final : public http::HttpInterceptor {

@@ -6,7 +6,7 @@
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
 #include "core/async/async.h"
-#include "core/api/serial_lock.h"
+#include "core/async/async_mutex.h"
 #include "core/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/async_gate.h"
@@ -56,7 +56,7 @@ struct ReplayFlight {
 };
 
 struct QueueState {
-  SerialLock storageMutex;
+  AsyncMutex storageMutex;
   uint64_t generation = 0;
   std::shared_ptr<ReplayFlight> running;
   Clock* clock = &Clock::system();
@@ -139,9 +139,12 @@ QCoro::Task<int> _drain(BackendClient& client) {
   q.rateLimitedUntil.reset();
 
   std::vector<PendingMutation> snapshot;
-  auto readSnapshot = [&]() -> QCoro::Task<void> { snapshot = co_await _read(); };
-  co_await q.storageMutex.run(readSnapshot);
-  const uint64_t generation = q.generation;
+  uint64_t generation = 0;
+  auto readSnapshot = [&]() -> QCoro::Task<void> {
+    snapshot = co_await _read();
+    generation = q.generation;
+  };
+  co_await q.storageMutex.protect(readSnapshot);
   std::set<std::string> allowed;
   for (const auto& m : snapshot) allowed.insert(m.id);
 
@@ -162,7 +165,7 @@ QCoro::Task<int> _drain(BackendClient& client) {
       if (!list.empty() && allowed.count(list.front().id)) next = list.front();
       co_await _write(list);
     };
-    co_await q.storageMutex.run(removeCurrent);
+    co_await q.storageMutex.protect(removeCurrent);
     current = std::move(next);
   }
   co_return count;
@@ -179,13 +182,13 @@ QCoro::Task<void> MutationQueue::enqueue(PendingMutation mutation) {
     list.push_back(std::move(mutation));
     co_await _write(list);
   };
-  co_await queue().storageMutex.run(append);
+  co_await queue().storageMutex.protect(append);
 }
 
 QCoro::Task<std::vector<PendingMutation>> MutationQueue::all() {
   std::vector<PendingMutation> list;
   auto readAll = [&]() -> QCoro::Task<void> { list = co_await _read(); };
-  co_await queue().storageMutex.run(readAll);
+  co_await queue().storageMutex.protect(readAll);
   co_return list;
 }
 
@@ -196,7 +199,7 @@ QCoro::Task<void> MutationQueue::clear() {
     std::string key = kKey;
     co_await store().remove(key);
   };
-  co_await queue().storageMutex.run(wipe);
+  co_await queue().storageMutex.protect(wipe);
 }
 
 QCoro::Task<int> MutationQueue::drain(BackendClient& client) {

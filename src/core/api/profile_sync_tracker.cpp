@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/api/serial_lock.h"
+#include "core/async/async_mutex.h"
 #include "core/preferences/token_storage.h"
 
 namespace ombrix {
@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kKey = "profile_source_synced_pairs";
 
-SerialLock& trackerMutex() {
-  static SerialLock* mutex = new SerialLock();
+AsyncMutex& trackerMutex() {
+  static AsyncMutex* mutex = new AsyncMutex();
   return *mutex;
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<void> markSyncedForProfile(std::string profileId, std::string source
       co_await TokenStorage::_sharedPrefs().set(key, text);
     }
   };
-  co_await trackerMutex().run(mark);
+  co_await trackerMutex().protect(mark);
 }
 
 QCoro::Task<std::set<std::string>> getSyncedSourceIdsForProfile(std::string profileId) {

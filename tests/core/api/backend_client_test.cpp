@@ -4,6 +4,7 @@
 #include "core/api/backend_interceptors.h"
 #include "core/api/api_config.h"
 #include "core/api/api_health.h"
+#include "core/telemetry/telemetry.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
@@ -164,6 +165,21 @@ TEST_F(BackendClientTest, ServerDateIsTakenOnlyFromTheBackend) {
   ServerDateInterceptor::setSink(nullptr);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].toIso8601String(), "1994-11-15T08:12:31.000Z");
+}
+
+TEST(HttpDate, ReadsTheThreeFormsAndNothingElse) {
+  const std::string expected = "1994-11-06T08:49:37.000Z";
+  for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                           "Sun Nov  6 08:49:37 1994"}) {
+    const auto parsed = parseHttpDate(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->toIso8601String(), expected) << text;
+  }
+  for (const char* text : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 CET",
+                           "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT",
+                           "Sun, 06 Nov 1994 08:49:37 GMT trailing"}) {
+    EXPECT_FALSE(parseHttpDate(text)) << text;
+  }
 }
 
 TEST_F(BackendClientTest, BreadcrumbsAndLogsCarryNoCredentials) {

@@ -94,6 +94,7 @@ TEST_F(MutationQueueTest, ATransientFailureStopsTheReplay) {
 
 TEST_F(MutationQueueTest, ARateLimitKeepsTheRequestAndWaitsItsRetryAfter) {
   enqueueAll({mutation("a", "/ok/a"), mutation("b", "/limited"), mutation("c", "/ok/c")});
+  backend->script("POST", "/limited", {.status = 204});
   backend->script("POST", "/limited", {.status = 429, .headers = {{"Retry-After", "120"}}, .times = 1});
   EXPECT_EQ(await(MutationQueue::drain(api())), 1);
   EXPECT_EQ(queued(), (std::vector<std::string>{"b", "c"}));
@@ -105,6 +106,7 @@ TEST_F(MutationQueueTest, ARateLimitKeepsTheRequestAndWaitsItsRetryAfter) {
   clock.advance(std::chrono::seconds(1));
   EXPECT_EQ(await(MutationQueue::drain(api())), 2);
   EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(backend->count("POST", "/limited"), 2u);
 }
 
 TEST_F(MutationQueueTest, ARequestQueuedDuringAReplayWaitsForTheNext) {
