@@ -23,6 +23,11 @@ class BackendClient;
 // after the preferences); null before.
 std::shared_ptr<BackendClient> appBackendClient();
 
+// Starts feeding the playback engine's own log lines into the application
+// log, redacted like every other line (PlayerLogBridge over the engine's log
+// channel). Called once by main, right after "Ombrix starting".
+void startNativePlayerLogs();
+
 // Work that starts once the first frame with the content is on screen.
 void startDeferredServices();
 
