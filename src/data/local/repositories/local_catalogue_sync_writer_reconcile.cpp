@@ -71,8 +71,8 @@ int64_t scalarOf(db::Connection& c, const std::string& sql, const db::SqlArgs& a
 // be written. Read instead of the wide staged rows by the later steps.
 std::string fillStagedItems(const std::string& C) {
   return "INSERT OR IGNORE INTO _local_sync_staged_items(parser_id,type,source_local_ref,"
-         "stored_rowid,stored_id,stored_order,changed) SELECT s.parser_id,s.type,"
-         "s.source_local_ref,c.rowid,c.id,c.source_order,(c.id IS NULL OR " +
+         "stored_rowid,stored_id,stored_order,other_source,changed) SELECT s.parser_id,s.type,"
+         "s.source_local_ref,c.rowid,c.id,c.source_order,s.source_id IS NOT ?,(c.id IS NULL OR " +
          channelChangedPredicate("s", "c") + ") FROM " + C +
          " s LEFT JOIN local_channels c ON c.source_id = s.source_id AND c.type = s.type AND "
          "c.source_local_ref = s.source_local_ref WHERE s.run_id = ?";
@@ -107,7 +107,7 @@ void createWorkTables(db::Connection& c) {
   c.execute(
       "CREATE TEMP TABLE _local_sync_staged_items(parser_id TEXT PRIMARY KEY, type TEXT NOT NULL, "
       "source_local_ref TEXT NOT NULL, stored_rowid INTEGER, stored_id TEXT, stored_order "
-      "INTEGER, changed INTEGER NOT NULL) WITHOUT ROWID");
+      "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL) WITHOUT ROWID");
   c.execute(
       "CREATE TEMP TABLE _local_sync_staged_live(n INTEGER PRIMARY KEY, parser_id TEXT NOT "
       "NULL)");
@@ -200,7 +200,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     const bool firstLoad = stored.empty();
     std::map<std::string, int64_t> staged;
     if (!firstLoad) {
-      c.execute(fillStagedItems(C), db::args(K));
+      c.execute(fillStagedItems(C), db::args(S, K));
       staged = countsByType(
           c, "SELECT type, COUNT(*) AS count FROM _local_sync_staged_items GROUP BY type", {});
     }
@@ -377,16 +377,39 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     // 10.
     if (captured > 0) deletionNeeded = true;
 
-    // 11. Stale links of unguarded items (also those about to be deleted).
+    // 14 (early) and 11. The resolved links go in first; then stale links of
+    // unguarded items (also those about to be deleted) go. When nothing is
+    // guarded and every resolved link belongs to an item of this source, the
+    // source's links can only be stale if there are more of them than
+    // resolved links, which a count tells without probing each link.
     if (!firstLoad) {
       c.execute(
-          "DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
-          "local_channels WHERE source_id = ? " +
-              guard +
-              ") AND NOT EXISTS (SELECT 1 FROM _local_sync_resolved_links l WHERE l.run_id = ? "
-              "AND l.channel_id = local_channel_categories.channel_id AND l.category_id = "
-              "local_channel_categories.category_id)",
-          guardArgs);
+          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+          "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
+          db::args(K));
+      bool staleLinksPossible = true;
+      if (guarded.empty() &&
+          scalarOf(c, "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_items WHERE other_source)") ==
+              0) {
+        const int64_t resolved = scalarOf(
+            c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
+        const int64_t storedLinks = scalarOf(c,
+                                             "SELECT COUNT(*) FROM local_channels c CROSS JOIN "
+                                             "local_channel_categories l ON l.channel_id = c.id "
+                                             "WHERE c.source_id = ?",
+                                             db::args(S));
+        staleLinksPossible = storedLinks != resolved;
+      }
+      if (staleLinksPossible) {
+        c.execute(
+            "DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
+            "local_channels WHERE source_id = ? " +
+                guard +
+                ") AND NOT EXISTS (SELECT 1 FROM _local_sync_resolved_links l WHERE l.run_id = ? "
+                "AND l.channel_id = local_channel_categories.channel_id AND l.category_id = "
+                "local_channel_categories.category_id)",
+            guardArgs);
+      }
     }
     timer.lap("stale links");
 
@@ -410,7 +433,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
       }
     }
 
-    // 13-14. Categories no longer listed; the links.
+    // 13-14. Categories no longer listed; a first load's links.
     c.execute("DELETE FROM local_categories WHERE source_id = ? " + guard +
                   " AND NOT EXISTS (SELECT 1 FROM " + G +
                   " s WHERE s.run_id = ? AND s.id = local_categories.id)",
@@ -427,11 +450,6 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
               L + " WHERE run_id = ?",
           db::args(K));
       createIndexes(c, linkIndexes);
-    } else {
-      c.execute(
-          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
-          "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
-          db::args(K));
     }
     timer.lap("categories and links");
 
