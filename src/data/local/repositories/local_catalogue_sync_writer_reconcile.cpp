@@ -162,6 +162,22 @@ void createIndexes(db::Connection& c, const DroppedIndexes& dropped) {
   }
 }
 
+// The links of the source's items, or more: when the source holds most
+// items, every link minus those of other sources' items (links whose item is
+// gone count too), which probes the fewer items.
+int64_t linksOfSourceAtMost(db::Connection& c, const std::string& sourceId,
+                            const std::map<std::string, int64_t>& storedCounts) {
+  int64_t ofSource = 0;
+  for (const auto& [type, count] : storedCounts) ofSource += count;
+  const int64_t all = scalarOf(c, "SELECT COUNT(*) FROM local_channels");
+  const char* linksOf =
+      "SELECT COUNT(*) FROM local_channels c CROSS JOIN local_channel_categories l ON "
+      "l.channel_id = c.id WHERE c.source_id ";
+  if (2 * ofSource <= all) return scalarOf(c, std::string(linksOf) + "= ?", db::args(sourceId));
+  return scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") -
+         scalarOf(c, std::string(linksOf) + "!= ?", db::args(sourceId));
+}
+
 // Times the steps of one reconciliation for the debug log.
 class StepTimer {
  public:
@@ -393,12 +409,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
               0) {
         const int64_t resolved = scalarOf(
             c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
-        const int64_t storedLinks = scalarOf(c,
-                                             "SELECT COUNT(*) FROM local_channels c CROSS JOIN "
-                                             "local_channel_categories l ON l.channel_id = c.id "
-                                             "WHERE c.source_id = ?",
-                                             db::args(S));
-        staleLinksPossible = storedLinks != resolved;
+        staleLinksPossible = linksOfSourceAtMost(c, S, stored) != resolved;
       }
       if (staleLinksPossible) {
         c.execute(
