@@ -1,18 +1,13 @@
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <map>
 
-#include <QDebug>
 
 #include "core/crypto/digest.h"
 #include "core/errors.h"
 #include "core/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/sql_lists.h"
-#include "data/local/schema_migrations.h"
 
 namespace ombrix {
 
