@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-
 #include "core/crypto/digest.h"
 #include "core/errors.h"
 #include "core/io/path_not_found_exception.h"
