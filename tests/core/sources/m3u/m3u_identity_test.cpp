@@ -15,7 +15,7 @@
 namespace ombrix {
 namespace {
 
-std::vector<M3UEntry> parse(const std::string& text) { return M3UParser::parse(text); }
+M3uPlaylist parse(const std::string& text) { return M3UParser::parse(text); }
 
 // The identities the sync passes in: the stored reservations first, then one
 // identity per written row (not reserved).

@@ -59,10 +59,10 @@ TEST(M3UParserParse, OptionLinesAndPipeHeaders) {
       "#KODIPROP:inputstream.adaptive.stream_headers=Referer=http%3A%2F%2Fr%2F\n"
       "http://s/b.ts|User-Agent=Other\n");
   ASSERT_EQ(entries.size(), 2u);
-  const auto& a = entries[0].playbackOptions.headers;
+  const auto& a = entries[0].playbackOptions->headers;
   EXPECT_EQ(a.size(), 1u);
   EXPECT_EQ(a.get("User-Agent"), "My Agent 1.0");
-  const auto& b = entries[1].playbackOptions.headers;
+  const auto& b = entries[1].playbackOptions->headers;
   EXPECT_EQ(b.get("User-Agent"), "Other");
   EXPECT_EQ(b.get("Referer"), "http://r/");
   EXPECT_EQ(entries[1].url, "http://s/b.ts|User-Agent=Other");
@@ -75,10 +75,10 @@ TEST(M3UParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
       "#EXTINF:-1 catchup-days=\"5\",B\nhttp://s/b.m3u8\n"
       "#EXTINF:-1 catchup=\"none\",C\nhttp://s/c.m3u8\n");
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_TRUE(entries[0].playbackOptions.catchup.has_value());
-  EXPECT_EQ(entries[0].playbackOptions.days, 3);
-  EXPECT_EQ(entries[1].playbackOptions.days, 5);
-  EXPECT_TRUE(entries[2].playbackOptions.disabled);
+  EXPECT_TRUE(entries[0].playbackOptions->catchup.has_value());
+  EXPECT_EQ(entries[0].playbackOptions->days, 3);
+  EXPECT_EQ(entries[1].playbackOptions->days, 5);
+  EXPECT_TRUE(entries[2].playbackOptions->disabled);
 }
 
 TEST(M3UParserAttributes, QuotedBareAndCaseSensitiveNames) {
@@ -179,7 +179,7 @@ TEST(M3UCorpus, EveryPlaylistParses) {
   const auto entries = M3UParser::parse(pt);
   EXPECT_EQ(entries.size(), 27u);
   size_t withAgent = 0;
-  for (const auto& e : entries) withAgent += e.playbackOptions.headers.get("User-Agent") ? 1 : 0;
+  for (const auto& e : entries) withAgent += e.playbackOptions->headers.get("User-Agent") ? 1 : 0;
   EXPECT_EQ(withAgent, 8u);
 }
 
