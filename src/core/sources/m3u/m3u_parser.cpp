@@ -199,10 +199,7 @@ std::string_view M3UParser::cleanDisplayName(std::string_view name, std::string&
   view = trimAsciiSpace(view);
   if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
   view = stripDashPrefix(view);
-  if (view.find_first_of("[{(") != std::string_view::npos) {
-    scratch = removeBracketTags(view);
-    view = scratch;
-  }
+  if (view.find_first_of("[{(") != std::string_view::npos) view = removeBracketTags(view, scratch);
   const size_t run = trailingTagRunStart(view);
   if (const auto year = bareYearBeforeTags(view, run); year && _plausibleReleaseYear(year->year)) {
     // The tag run that follows is cut below; only "(year)" needs writing.

@@ -254,6 +254,7 @@ void PlaylistReader::read(std::string_view text) {
   entries_.reserve(countEntryLines(text));  // one allocation, no growth copies
   std::string_view pending;  // the pending "#EXTINF:" line
   bool hasPending = false;
+  size_t nextBom = text.find(kBom);  // searched once, not per line
 
   size_t pos = 0;
   const size_t size = text.size();
@@ -264,10 +265,13 @@ void PlaylistReader::read(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
 
-    if (const size_t bom = line.find(kBom); bom != std::string_view::npos) {
+    // A byte order mark is dropped wherever it stands (the first in a line).
+    if (nextBom < end) {
+      const size_t bom = nextBom - (end - line.size());
       std::string bomFree(line.substr(0, bom));
       bomFree.append(line.substr(bom + kBom.size()));
       line = storage_.rewritten.keep(bomFree);
+      nextBom = text.find(kBom, end);
     }
     line = ecmaTrimView(line);
     if (line.empty()) continue;
