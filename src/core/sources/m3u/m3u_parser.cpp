@@ -254,20 +254,36 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
 }
 
 std::string_view M3UParser::detectType(std::string_view groupTitle, std::string_view name) {
-  bool ascii = true;
-  for (const char c : groupTitle) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  thread_local std::string group;  // reused: this runs once per playlist entry
-  if (ascii) {
-    group.assign(groupTitle);
-    for (char& c : group) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // Playlists list their entries in long runs of one group: the group's
+  // words are looked up once per run.
+  enum class GroupKind { other, series, movie };
+  thread_local std::string lastGroup;
+  thread_local GroupKind lastKind = GroupKind::other;
+  thread_local bool known = false;
+  if (!known || groupTitle != lastGroup) {
+    bool ascii = true;
+    for (const char c : groupTitle) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    std::string group;
+    if (ascii) {
+      group.assign(groupTitle);
+      for (char& c : group) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+    } else {
+      group = fromUtf8(groupTitle).toLower().toStdString();
     }
-  } else {
-    group = fromUtf8(groupTitle).toLower().toStdString();
+    if (containsAny(group, {"series", "serie", "s\xC3\xA9ries", "tv show", "shows"})) {
+      lastKind = GroupKind::series;
+    } else if (containsAny(group, {"movie", "movies", "film", "films", "vod", "cinema"})) {
+      lastKind = GroupKind::movie;
+    } else {
+      lastKind = GroupKind::other;
+    }
+    lastGroup.assign(groupTitle);
+    known = true;
   }
-  if (containsAny(group, {"series", "serie", "s\xC3\xA9ries", "tv show", "shows"})) return "series";
-  if (hasEpisodeMarker(name)) return "series";
-  if (containsAny(group, {"movie", "movies", "film", "films", "vod", "cinema"})) return "movie";
+  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return "series";
+  if (lastKind == GroupKind::movie) return "movie";
   return "live";
 }
 
