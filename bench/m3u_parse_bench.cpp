@@ -10,7 +10,6 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/m3u/m3u_v3_parser.h"
-#include "core/text/utf8_lenient.h"
 
 namespace {
 
@@ -24,9 +23,11 @@ const std::string& playlist(long entries) {
 void BM_M3uParseAndResolve(benchmark::State& state) {
   const std::string& text = playlist(state.range(0));
   for (auto _ : state) {
-    const auto repaired = ombrix::repairUtf8(text);
-    const auto entries = ombrix::M3UParser::parse(repaired ? *repaired : text);
-    const ombrix::M3uIdentityResolver resolver(entries, {});
+    state.PauseTiming();
+    std::string bytes = text;  // the sync hands its buffer over
+    state.ResumeTiming();
+    const auto playlist = ombrix::M3UParser::parse(std::move(bytes));
+    const ombrix::M3uIdentityResolver resolver(playlist.entries(), {});
     benchmark::DoNotOptimize(resolver.reservations().size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -41,7 +42,7 @@ BENCHMARK(BM_M3uParseAndResolve)->RangeMultiplier(2)->Range(37500, 300000)->Unit
 void BM_M3uRows(benchmark::State& state) {
   const auto entries = ombrix::M3UParser::parse(playlist(state.range(0)));
   for (auto _ : state) {
-    const auto result = ombrix::M3uV3Parser::parseWithIdentities(entries, {}, "bench");
+    const auto result = ombrix::M3uV3Parser::parseWithIdentities(entries.entries(), {}, "bench");
     benchmark::DoNotOptimize(result.catalogue.channels.size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

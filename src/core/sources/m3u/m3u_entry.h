@@ -1,24 +1,24 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "core/player/m3u_playback.h"
 
 namespace ombrix {
 
-// One playable item of an extended M3U playlist. Immutable once built.
+// One playable item of an extended M3U playlist. The texts and the options
+// belong to the M3uPlaylist that read the entry: it is valid while that
+// playlist lives (views, no copies).
 struct M3UEntry {
-  std::string name;        // cleaned display name
-  std::string rawName;     // display name as written, never empty
-  std::string url;         // the URL line, trimmed, "|" suffix included
-  std::string tvgId;       // "tvg-id", empty when absent
-  std::string tvgLogo;     // "tvg-logo", empty when absent
-  std::string groupTitle;  // "group-title", empty when absent
-  std::string type;        // "live", "movie" or "series"
-  std::string quality;     // quality label, possibly empty
-  M3uPlaybackOptions playbackOptions;
-
-  friend bool operator==(const M3UEntry&, const M3UEntry&) = default;
+  std::string_view name;        // cleaned display name
+  std::string_view rawName;     // display name as written, never empty
+  std::string_view url;         // the URL line, trimmed, "|" suffix included
+  std::string_view tvgId;       // "tvg-id", empty when absent
+  std::string_view tvgLogo;     // "tvg-logo", empty when absent
+  std::string_view groupTitle;  // "group-title", empty when absent
+  std::string_view type;        // "live", "movie" or "series"
+  std::string_view quality;     // quality label, possibly empty
+  const M3uPlaybackOptions* playbackOptions = nullptr;  // never null in a playlist
 };
 
 }  // namespace ombrix

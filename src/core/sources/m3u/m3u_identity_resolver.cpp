@@ -9,8 +9,8 @@ namespace ombrix {
 
 namespace {
 
-using Key = M3uIdentityResolver::Key;
-using KeyHash = M3uIdentityResolver::KeyHash;
+using Key = M3uKey;
+using KeyHash = M3uKeyHash;
 template <class V>
 using KeyMap = M3uKeyMap<V>;
 using KeySet = M3uKeySet;
@@ -60,45 +60,105 @@ std::string hashedReference(const M3UEntry& e) {
   return "m3u:" + sha256Hex(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-// One identity of the (type, ref) map: a previous identity, or an entry of
-// this playlist with the reference it was given. Views stay valid because
-// entries and previous identities outlive the resolver.
-struct Slot {
-  std::string_view type;
-  std::string_view tvg;
-  std::string_view url;
-  std::string_view ref;
-  std::string_view name;
-  std::string_view quality;
-  bool reserved = false;
+size_t hashOf(const Key& key) { return KeyHash{}(key); }
 
-  M3uIdentity materialise() const {
-    return {std::string(type), std::string(tvg), std::string(url), std::string(ref),
-            std::string(name), std::string(quality), reserved};
-  }
+// One identity of the (type, ref) table: a previous identity, or a unique
+// entry of this playlist with the reference it was given. Its texts are read
+// from the identity or the entry it stands for.
+struct Slot {
+  uint32_t source = 0;  // position among the previous identities or the unique entries
+  bool fromEntry = false;
+  bool reserved = false;
+  std::string_view ref;
 };
 
 // Slots in insertion order by (type, ref); replacing a value keeps its place.
-class OrderedSlots {
+// Also answers whether any slot carries a reference, whatever its type: the
+// references of the previous identities and those given so far.
+class SlotTable {
  public:
-  explicit OrderedSlots(size_t capacity) : index_(capacity) { items_.reserve(capacity); }
-  Slot* find(std::string_view type, std::string_view ref) {
-    const size_t* at = index_.find(Key{type, ref});
-    return at ? &items_[*at] : nullptr;
+  SlotTable(size_t capacity, std::span<const M3UEntry> entries, const LargePageVector<uint32_t>& unique,
+            const std::vector<M3uIdentity>& previous)
+      : entries_(entries), unique_(unique), previous_(previous), byTypeRef_(capacity), byRef_(capacity) {
+    items_.reserve(capacity);
   }
-  void put(const Slot& slot) {
-    const auto [at, inserted] = index_.tryEmplace(Key{slot.type, slot.ref}, items_.size());
-    if (inserted) {
-      items_.push_back(slot);
-    } else {
-      items_[*at] = slot;
+
+  const M3UEntry& entry(const Slot& s) const { return entries_[unique_[s.source]]; }
+  std::string_view type(const Slot& s) const { return s.fromEntry ? entry(s).type : previous_[s.source].type; }
+  std::string_view tvg(const Slot& s) const { return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg; }
+  std::string_view url(const Slot& s) const { return s.fromEntry ? entry(s).url : previous_[s.source].url; }
+  std::string_view name(const Slot& s) const {
+    return s.fromEntry ? entryName(entry(s)) : std::string_view(previous_[s.source].name);
+  }
+  std::string_view quality(const Slot& s) const {
+    return s.fromEntry ? entry(s).quality : previous_[s.source].quality;
+  }
+
+  const Slot* find(std::string_view type, std::string_view ref) const {
+    const size_t at = byTypeRef_.find(hashOf(Key{type, ref}), holdsTypeRef(type, ref));
+    return at == M3uIdTable::npos ? nullptr : &items_[at];
+  }
+
+  // Adds `slot` under its (type, ref), or replaces the one there; a
+  // replacement keeps the reserved mark when `keepReserved`, else takes the
+  // new slot's. `refHash` is the hash of Key{slot.ref}.
+  void put(Slot slot, size_t refHash, bool keepReserved) {
+    const std::string_view t = type(slot);
+    const auto id = static_cast<uint32_t>(items_.size());
+    const auto [at, inserted] =
+        byTypeRef_.findOrInsert(hashOf(Key{t, slot.ref}), id, holdsTypeRef(t, slot.ref));
+    if (!inserted) {
+      if (keepReserved) slot.reserved = items_[at].reserved;
+      items_[at] = slot;
+      return;
     }
+    items_.push_back(slot);
+    const std::string_view ref = slot.ref;
+    byRef_.findOrInsert(refHash, id, [&](uint32_t held) { return items_[held].ref == ref; });
   }
-  const std::vector<Slot>& items() const { return items_; }
+
+  // Adds `slot` when no slot carries its reference yet, and says whether it
+  // did. Such a slot is not indexed by (type, ref): only the last pass adds
+  // slots this way, and nothing looks them up by that pair afterwards.
+  bool putFresh(const Slot& slot, size_t refHash) {
+    const auto id = static_cast<uint32_t>(items_.size());
+    const std::string_view ref = slot.ref;
+    const bool fresh =
+        byRef_.findOrInsert(refHash, id, [&](uint32_t held) { return items_[held].ref == ref; }).second;
+    if (fresh) items_.push_back(slot);
+    return fresh;
+  }
+
+  bool refUsed(std::string_view ref, size_t refHash) const {
+    return byRef_.find(refHash, [&](uint32_t held) { return items_[held].ref == ref; }) !=
+           M3uIdTable::npos;
+  }
+
+  const LargePageVector<Slot>& items() const { return items_; }
+
+  M3uIdentity materialise(const Slot& s, bool reserved) const {
+    return {std::string(type(s)), std::string(tvg(s)),     std::string(url(s)), std::string(s.ref),
+            std::string(name(s)), std::string(quality(s)), reserved};
+  }
 
  private:
-  std::vector<Slot> items_;
-  KeyMap<size_t> index_;
+  struct HoldsTypeRef {
+    const SlotTable* table;
+    std::string_view type;
+    std::string_view ref;
+    bool operator()(uint32_t held) const {
+      const Slot& s = table->items_[held];
+      return s.ref == ref && table->type(s) == type;
+    }
+  };
+  HoldsTypeRef holdsTypeRef(std::string_view t, std::string_view ref) const { return {this, t, ref}; }
+
+  std::span<const M3UEntry> entries_;
+  const LargePageVector<uint32_t>& unique_;
+  const std::vector<M3uIdentity>& previous_;
+  LargePageVector<Slot> items_;
+  M3uIdTable byTypeRef_;
+  M3uIdTable byRef_;
 };
 
 }  // namespace
@@ -112,53 +172,66 @@ size_t M3uKeyHash::operator()(const Key& key) const noexcept {
   return h;
 }
 
-M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
+M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
                                          const std::vector<M3uIdentity>& previousIdentities) {
-  // 1. Previous identities by (type, ref); a reservation survives a duplicate.
-  OrderedSlots byTypeRef(previousIdentities.size() + entries.size());
-  for (const auto& p : previousIdentities) {
-    Slot slot{p.type, p.tvg, p.url, p.ref, p.name, p.quality, p.reserved};
-    if (const Slot* earlier = byTypeRef.find(p.type, p.ref); earlier && earlier->reserved) {
-      slot.reserved = true;
+  // Unique entries by (type, tvg, url), as positions into `entries`.
+  LargePageVector<uint32_t> unique;
+  unique.reserve(entries.size());
+  uniqueOf_.assign(entries.size(), kNone);
+  {
+    M3uIdTable byKey(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const M3UEntry& e = entries[i];
+      if (e.url.empty()) continue;
+      const auto [u, inserted] = byKey.findOrInsert(
+          hashOf(Key{e.type, e.tvgId, e.url}), static_cast<uint32_t>(unique.size()),
+          [&](uint32_t held) {
+            const M3UEntry& h = entries[unique[held]];
+            return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
+          });
+      if (inserted) unique.push_back(static_cast<uint32_t>(i));
+      uniqueOf_[i] = u;
     }
-    byTypeRef.put(slot);
+  }
+  references_.assign(unique.size(), std::string_view());
+
+  // 1. Previous identities by (type, ref); a reservation survives a duplicate.
+  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique, previousIdentities);
+  for (size_t i = 0; i < previousIdentities.size(); ++i) {
+    const M3uIdentity& p = previousIdentities[i];
+    const Slot* earlier = identities.find(p.type, p.ref);
+    const bool reserved = p.reserved || (earlier && earlier->reserved);
+    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}), false);
   }
 
   // Without previous identities passes 1 and 2 can match nothing: their
   // indexes are not built (a first sync of a large playlist).
-  const std::vector<Slot> previous = byTypeRef.items();
+  const std::vector<Slot> previous(identities.items().begin(), identities.items().end());
   const bool matchPrevious = !previous.empty();
 
-  // 2. Unique entries by (type, tvg, url), grouped by (type, tvg). The
-  // i-th unique entry is the i-th key of `references_`.
-  std::vector<const M3UEntry*> unique;
-  unique.reserve(entries.size());
-  references_.reserve(entries.size());
-  KeyGroups groups(matchPrevious ? entries.size() : 0);
-  for (const auto& e : entries) {
-    if (e.url.empty()) continue;
-    if (!references_.tryEmplace(Key{e.type, e.tvgId, e.url}).second) continue;
-    if (matchPrevious) groups.add(Key{e.type, e.tvgId}, unique.size());
-    unique.push_back(&e);
+  // 2. Unique entries grouped by (type, tvg).
+  KeyGroups groups(matchPrevious ? unique.size() : 0);
+  for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
+    const M3UEntry& e = entries[unique[u]];
+    groups.add(Key{e.type, e.tvgId}, u);
   }
   groups.finish();
 
   // 3. Counts over unique entries; indexes over the previous identities.
   KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
-  for (size_t i = 0; matchPrevious && i < unique.size(); ++i) {
-    const M3UEntry& e = *unique[i];
+  for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
+    const M3UEntry& e = entries[unique[u]];
     ++*nameQualityCount.tryEmplace(Key{e.type, e.tvgId, entryName(e), e.quality}, 0).first;
   }
   KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
       byTvgNameQuality(previous.size());
-  KeySet previousRefs(previous.size());
   for (size_t i = 0; i < previous.size(); ++i) {
     const Slot& p = previous[i];
-    byTvg.add(Key{p.type, p.tvg}, i);
-    byTvgUrl.add(Key{p.type, p.tvg, p.url}, i);
-    byUrl.add(Key{p.type, p.url}, i);
-    byTvgNameQuality.add(Key{p.type, p.tvg, p.name, p.quality}, i);
-    previousRefs.insert(Key{p.ref});
+    const std::string_view type = identities.type(p), tvg = identities.tvg(p), url = identities.url(p);
+    byTvg.add(Key{type, tvg}, i);
+    byTvgUrl.add(Key{type, tvg, url}, i);
+    byUrl.add(Key{type, url}, i);
+    byTvgNameQuality.add(Key{type, tvg, identities.name(p), identities.quality(p)}, i);
   }
   byTvg.finish();
   byTvgUrl.finish();
@@ -167,40 +240,39 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
 
   // 4. Assignment.
   KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
-  KeySet takenRefs(unique.size());
   std::vector<char> assigned(unique.size(), 0);
-  auto assign = [&](size_t index, std::string_view ref) {
-    const M3UEntry& e = *unique[index];
-    references_.valueAt(index) = ref;
+  auto assign = [&](size_t u, std::string_view ref, size_t refHash) {
+    const M3UEntry& e = entries[unique[u]];
+    references_[u] = ref;
     if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
-    takenRefs.insert(Key{ref});
-    const Slot* existing = byTypeRef.find(e.type, ref);
-    byTypeRef.put(Slot{e.type, e.tvgId, e.url, ref, entryName(e), e.quality,
-                       existing ? existing->reserved : false});
-    assigned[index] = 1;
+    identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
+    assigned[u] = 1;
   };
 
   // 5. Pass 1: exact key, else the URL alone.
-  for (size_t i = 0; i < unique.size(); ++i) {
-    const M3UEntry& e = *unique[i];
+  for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
+    const M3UEntry& e = entries[unique[u]];
     auto candidates = byTvgUrl.find(Key{e.type, e.tvgId, e.url});
     if (candidates.empty()) candidates = byUrl.find(Key{e.type, e.url});
-    if (candidates.size() == 1) assign(i, previous[candidates.front()].ref);
+    if (candidates.size() == 1) {
+      const std::string_view ref = previous[candidates.front()].ref;
+      assign(u, ref, hashOf(Key{ref}));
+    }
   }
 
   // 6. Pass 2: guide id with name and quality, or a guide id of one entry.
   for (size_t g = 0; matchPrevious && g < groups.count(); ++g) {
     const auto group = groups.group(g);
-    for (const size_t i : group) {
-      const M3UEntry& e = *unique[i];
-      if (assigned[i] || e.tvgId.empty()) continue;
+    for (const size_t u : group) {
+      const M3UEntry& e = entries[unique[u]];
+      if (assigned[u] || e.tvgId.empty()) continue;
       const Key nq{e.type, e.tvgId, entryName(e), e.quality};
       const auto byName = byTvgNameQuality.find(nq);
       const int* sameNameQuality = nameQualityCount.find(nq);
       if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
-        const Slot& p = previous[byName.front()];
-        if (!takenTypeRefs.contains(Key{e.type, p.ref})) {
-          assign(i, p.ref);
+        const std::string_view ref = previous[byName.front()].ref;
+        if (!takenTypeRefs.contains(Key{e.type, ref})) {
+          assign(u, ref, hashOf(Key{ref}));
           continue;
         }
       }
@@ -208,49 +280,68 @@ M3uIdentityResolver::M3uIdentityResolver(const std::vector<M3UEntry>& entries,
         const auto sameTvg = byTvg.find(Key{e.type, e.tvgId});
         if (sameTvg.size() == 1) {
           const Slot& p = previous[sameTvg.front()];
-          if (p.quality == e.quality && !takenTypeRefs.contains(Key{e.type, p.ref})) assign(i, p.ref);
+          if (identities.quality(p) == e.quality && !takenTypeRefs.contains(Key{e.type, p.ref})) {
+            assign(u, p.ref, hashOf(Key{p.ref}));
+          }
         }
       }
     }
   }
 
-  // 7. Pass 3: new references.
-  auto isUsed = [&](std::string_view ref) {
-    return previousRefs.contains(Key{ref}) || takenRefs.contains(Key{ref});
+  // 7. Pass 3: new references. A reference is used once a previous identity
+  // or an assigned entry carries it, whatever the type; a new one is taken
+  // on the spot (nothing is assigned after this pass).
+  auto take = [&](size_t u, std::string_view ref, size_t refHash) {
+    if (!identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash)) return false;
+    references_[u] = ref;
+    assigned[u] = 1;
+    return true;
   };
-  for (size_t i = 0; i < unique.size(); ++i) {
-    if (assigned[i]) continue;
-    const M3UEntry& e = *unique[i];
-    std::string_view candidate = e.url;
-    if (!e.tvgId.empty() && !isUsed(e.tvgId) && byTvg.find(Key{e.type, e.tvgId}).empty()) {
-      candidate = e.tvgId;
+  for (size_t u = 0; u < unique.size(); ++u) {
+    if (assigned[u]) continue;
+    const M3UEntry& e = entries[unique[u]];
+    if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{e.type, e.tvgId}).empty()) &&
+        take(u, e.tvgId, hashOf(Key{e.tvgId}))) {
+      continue;
     }
-    if (isUsed(candidate)) {
-      const std::string hashed = hashedReference(e);
-      std::string chosen = hashed;
-      for (int n = 1; isUsed(chosen); ++n) chosen = hashed + ":" + std::to_string(n);
-      hashedRefs_.push_back(std::move(chosen));
-      candidate = hashedRefs_.back();
+    if (take(u, e.url, hashOf(Key{e.url}))) continue;
+    const std::string base = hashedReference(e);
+    std::string chosen = base;
+    for (int n = 1; identities.refUsed(chosen, hashOf(Key{chosen})); ++n) {
+      chosen = base + ":" + std::to_string(n);
     }
-    assign(i, candidate);
+    hashedRefs_.push_back(std::move(chosen));
+    const std::string_view ref = hashedRefs_.back();
+    take(u, ref, hashOf(Key{ref}));
   }
 
   // 8. Reservations: already reserved, or sharing a guide id with another identity.
-  KeyMap<int> perTvg(byTypeRef.items().size());
-  for (const Slot& slot : byTypeRef.items()) ++*perTvg.tryEmplace(Key{slot.tvg}, 0).first;
-  for (const Slot& slot : byTypeRef.items()) {
-    if (slot.reserved || (!slot.tvg.empty() && *perTvg.find(Key{slot.tvg}) > 1)) {
-      M3uIdentity identity = slot.materialise();
-      identity.reserved = true;
-      reservations_.push_back(std::move(identity));
+  const auto& all = identities.items();
+  LargePageVector<uint32_t> perTvg(all.size(), 0);  // count, at the first slot of each guide id
+  LargePageVector<uint32_t> firstOfTvg(all.size(), kNone);
+  {
+    M3uIdTable byTvgOnly(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      const std::string_view tvg = identities.tvg(all[i]);
+      if (tvg.empty()) continue;
+      const auto [first, inserted] = byTvgOnly.findOrInsert(
+          hashOf(Key{tvg}), static_cast<uint32_t>(i),
+          [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
+      firstOfTvg[i] = first;
+      ++perTvg[first];
+    }
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Slot& slot = all[i];
+    if (slot.reserved || (firstOfTvg[i] != kNone && perTvg[firstOfTvg[i]] > 1)) {
+      reservations_.push_back(identities.materialise(slot, true));
     }
   }
 }
 
-std::string_view M3uIdentityResolver::referenceFor(std::string_view type, std::string_view tvgId,
-                                                   std::string_view url) const {
-  const std::string_view* ref = references_.find(Key{type, tvgId, url});
-  return ref ? *ref : std::string_view();
+std::string_view M3uIdentityResolver::referenceOf(size_t index) const {
+  const uint32_t u = uniqueOf_[index];
+  return u == kNone ? std::string_view() : references_[u];
 }
 
 }  // namespace ombrix

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,29 +17,29 @@ namespace ombrix {
 // so that an entry keeps its reference when it is recognisably the same:
 // exact key first, then guide id with name and quality, then a new reference
 // (its guide id, its URL, or a stable "m3u:" + SHA-256 of its key). All work
-// happens in the constructor, in time linear in entries plus identities.
+// happens in the constructor, in time linear in entries plus identities; the
+// tables hold entry and identity positions, not copies of their texts.
 // The resolver keeps views into `entries` and `previousIdentities`: both must
 // outlive it.
 class M3uIdentityResolver {
  public:
-  M3uIdentityResolver(const std::vector<M3UEntry>& entries,
+  M3uIdentityResolver(std::span<const M3UEntry> entries,
                       const std::vector<M3uIdentity>& previousIdentities);
 
-  // The reference given to the entry with this (type, tvg-id, URL); empty
-  // for an entry that was not resolved (an empty URL).
-  std::string_view referenceFor(std::string_view type, std::string_view tvgId,
-                                std::string_view url) const;
+  // The reference given to the entry at `index` (entries with the same type,
+  // tvg-id and URL share one); empty for an entry that was not resolved (an
+  // empty URL).
+  std::string_view referenceOf(size_t index) const;
 
   // The identities to persist after this sync; only ever grows.
   const std::vector<M3uIdentity>& reservations() const { return reservations_; }
 
-  // A tuple of texts compared by value (unused places empty).
-  using Key = M3uKey;
-  using KeyHash = M3uKeyHash;
-
  private:
-  M3uKeyMap<std::string_view> references_;
-  std::deque<std::string> hashedRefs_;  // owns the "m3u:" references
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  LargePageVector<uint32_t> uniqueOf_;           // entry → its unique key, or kNone
+  LargePageVector<std::string_view> references_;  // unique key → reference
+  std::deque<std::string> hashedRefs_;        // owns the "m3u:" references
   std::vector<M3uIdentity> reservations_;
 };
 

@@ -3,9 +3,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "core/io/large_page_allocator.h"
 
 namespace ombrix {
 
@@ -102,6 +106,69 @@ class M3uKeySet {
  private:
   struct Empty {};
   M3uKeyMap<Empty> map_;
+};
+
+// An insert-only hash table of 32-bit ids (entry or identity positions) whose
+// keys live elsewhere: the caller gives each key's hash and tells whether an
+// id holds that key. Sized once for at most `capacity` ids; eight bytes per
+// place, no allocation per id.
+class M3uIdTable {
+ public:
+  explicit M3uIdTable(size_t capacity) {
+    places_ = 16;
+    while (places_ < capacity + capacity / 2) places_ <<= 1;
+    // Fresh mappings are zero already: only the places a key lands on are
+    // ever touched.
+    const size_t bytes = places_ * sizeof(uint64_t);
+    slots_ = static_cast<uint64_t*>(bytes >= kLargePageBytes ? mapLargePages(bytes)
+                                                             : std::calloc(places_, sizeof(uint64_t)));
+    if (!slots_) throw std::bad_alloc();
+  }
+  M3uIdTable(const M3uIdTable&) = delete;
+  M3uIdTable& operator=(const M3uIdTable&) = delete;
+  ~M3uIdTable() {
+    const size_t bytes = places_ * sizeof(uint64_t);
+    if (bytes >= kLargePageBytes) {
+      unmapLargePages(slots_, bytes);
+    } else {
+      std::free(slots_);
+    }
+  }
+
+  // The id holding the key, else `id` inserted for it; true when inserted.
+  template <class Holds>
+  std::pair<uint32_t, bool> findOrInsert(size_t hash, uint32_t id, Holds holds) {
+    const uint64_t tag = static_cast<uint32_t>(hash >> 32);
+    const size_t mask = places_ - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots_[at];
+      if (slot == 0) {
+        slots_[at] = (tag << 32) | (static_cast<uint64_t>(id) + 1);
+        return {id, true};
+      }
+      const auto held = static_cast<uint32_t>(slot - 1);
+      if ((slot >> 32) == tag && holds(held)) return {held, false};
+    }
+  }
+
+  // The id holding the key, or npos.
+  template <class Holds>
+  size_t find(size_t hash, Holds holds) const {
+    const uint64_t tag = static_cast<uint32_t>(hash >> 32);
+    const size_t mask = places_ - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots_[at];
+      if (slot == 0) return npos;
+      const auto held = static_cast<uint32_t>(slot - 1);
+      if ((slot >> 32) == tag && holds(held)) return held;
+    }
+  }
+
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+ private:
+  uint64_t* slots_ = nullptr;
+  size_t places_ = 0;
 };
 
 }  // namespace ombrix

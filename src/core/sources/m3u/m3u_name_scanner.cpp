@@ -113,8 +113,8 @@ std::string_view stripDashPrefix(std::string_view s) {
   return s.substr(k);
 }
 
-std::string removeBracketTags(std::string_view s) {
-  std::string out;
+std::string_view removeBracketTags(std::string_view s, std::string& out) {
+  bool removed = false;
   size_t copied = 0;  // s[copied..] not yet copied
   size_t p = 0;
   while (p < s.size()) {
@@ -136,14 +136,22 @@ std::string removeBracketTags(std::string_view s) {
       ++p;
       continue;
     }
+    if (!removed) out.clear();
+    removed = true;
     size_t start = p;
     while (start > copied && isSpace(s[start - 1])) --start;
     out.append(s.substr(copied, start - copied));
     copied = close + 1;
     p = close + 1;
   }
+  if (!removed) return s;
   out.append(s.substr(copied));
   return out;
+}
+
+std::string removeBracketTags(std::string_view s) {
+  std::string out;
+  return std::string(removeBracketTags(s, out));
 }
 
 size_t trailingTagRunStart(std::string_view s) {

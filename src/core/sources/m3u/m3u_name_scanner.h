@@ -23,6 +23,9 @@ std::string_view stripPipeResidue(std::string_view name);
 std::string_view stripDashPrefix(std::string_view name);
 // Every "\s*[\[\{(]…[\]\})]" group holding a tag word, removed.
 std::string removeBracketTags(std::string_view name);
+// The same without a copy when no group holds a tag: `name` itself, else the
+// text built in `out`.
+std::string_view removeBracketTags(std::string_view name, std::string& out);
 // The start of "(\s+TAG\+?)+\s*$", or npos when the name does not end in tags.
 size_t trailingTagRunStart(std::string_view name);
 // The year token (19xx/20xx) right before the trailing tag run, with the

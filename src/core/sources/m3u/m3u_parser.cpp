@@ -182,25 +182,42 @@ int64_t parseCount(const QString& digits) {
 bool M3UParser::_plausibleReleaseYear(int year) { return year <= DateTime::systemNow().year() + 1; }
 
 std::string M3UParser::cleanDisplayName(std::string_view name) {
-  if (!m3u_names::hasNonAsciiSpace(name)) {
-    using namespace m3u_names;
-    std::string_view view = name;
-    if (!view.empty() && view[0] == '|') view = stripPipeTags(view);
-    view = trimAsciiSpace(view);
-    if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
-    view = stripDashPrefix(view);
-    std::string s = view.find_first_of("[{(") != std::string_view::npos ? removeBracketTags(view)
-                                                                         : std::string(view);
-    const size_t run = trailingTagRunStart(s);
-    if (const auto year = bareYearBeforeTags(s, run); year && _plausibleReleaseYear(year->year)) {
-      s = s.substr(0, year->spaceStart) + " (" + std::to_string(year->year) + ")" + s.substr(run);
-    }
-    if (const size_t tags = trailingTagRunStart(s); tags != std::string::npos) s.resize(tags);
-    view = s;
-    if (!view.empty() && view.back() == ')') view = stripTrailingSingleLetterParen(view);
-    return std::string(trimAsciiSpace(view));
+  std::string scratch;
+  return std::string(cleanDisplayName(name, scratch));
+}
+
+std::string_view M3UParser::cleanDisplayName(std::string_view name, std::string& scratch) {
+  if (m3u_names::hasNonAsciiSpace(name)) {
+    scratch = m3u_names::cleanDisplayNameByPatterns(name);
+    return scratch;
   }
-  return m3u_names::cleanDisplayNameByPatterns(name);
+  using namespace m3u_names;
+  // Every step narrows a view of `name`; only removing bracket groups and
+  // writing a bare year as "(year)" build a new text, in `scratch`.
+  std::string_view view = name;
+  if (!view.empty() && view[0] == '|') view = stripPipeTags(view);
+  view = trimAsciiSpace(view);
+  if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
+  view = stripDashPrefix(view);
+  if (view.find_first_of("[{(") != std::string_view::npos) view = removeBracketTags(view, scratch);
+  const size_t run = trailingTagRunStart(view);
+  if (const auto year = bareYearBeforeTags(view, run); year && _plausibleReleaseYear(year->year)) {
+    // The tag run that follows is cut below; only "(year)" needs writing.
+    std::string rewritten;
+    rewritten.reserve(year->spaceStart + 7 + view.size() - run);
+    rewritten.append(view.substr(0, year->spaceStart));
+    rewritten.append(" (");
+    rewritten.append(std::to_string(year->year));
+    rewritten.push_back(')');
+    rewritten.append(view.substr(run));
+    scratch = std::move(rewritten);
+    view = scratch;
+  }
+  if (const size_t tags = trailingTagRunStart(view); tags != std::string::npos) {
+    view = view.substr(0, tags);
+  }
+  if (!view.empty() && view.back() == ')') view = stripTrailingSingleLetterParen(view);
+  return trimAsciiSpace(view);
 }
 
 std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
@@ -236,25 +253,41 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
   return ecmaTrim(s).toStdString();
 }
 
-std::string M3UParser::detectType(std::string_view groupTitle, std::string_view name) {
-  bool ascii = true;
-  for (const char c : groupTitle) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  thread_local std::string group;  // reused: this runs once per playlist entry
-  if (ascii) {
-    group.assign(groupTitle);
-    for (char& c : group) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+std::string_view M3UParser::detectType(std::string_view groupTitle, std::string_view name) {
+  // Playlists list their entries in long runs of one group: the group's
+  // words are looked up once per run.
+  enum class GroupKind { other, series, movie };
+  thread_local std::string lastGroup;
+  thread_local GroupKind lastKind = GroupKind::other;
+  thread_local bool known = false;
+  if (!known || groupTitle != lastGroup) {
+    bool ascii = true;
+    for (const char c : groupTitle) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    std::string group;
+    if (ascii) {
+      group.assign(groupTitle);
+      for (char& c : group) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+    } else {
+      group = fromUtf8(groupTitle).toLower().toStdString();
     }
-  } else {
-    group = fromUtf8(groupTitle).toLower().toStdString();
+    if (containsAny(group, {"series", "serie", "s\xC3\xA9ries", "tv show", "shows"})) {
+      lastKind = GroupKind::series;
+    } else if (containsAny(group, {"movie", "movies", "film", "films", "vod", "cinema"})) {
+      lastKind = GroupKind::movie;
+    } else {
+      lastKind = GroupKind::other;
+    }
+    lastGroup.assign(groupTitle);
+    known = true;
   }
-  if (containsAny(group, {"series", "serie", "s\xC3\xA9ries", "tv show", "shows"})) return "series";
-  if (hasEpisodeMarker(name)) return "series";
-  if (containsAny(group, {"movie", "movies", "film", "films", "vod", "cinema"})) return "movie";
+  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return "series";
+  if (lastKind == GroupKind::movie) return "movie";
   return "live";
 }
 
-std::string M3UParser::extractQuality(std::string_view name) {
+std::string_view M3UParser::extractQuality(std::string_view name) {
   size_t i = 0;
   while (i < name.size()) {
     if (!isWordByte(name[i])) {
@@ -273,8 +306,9 @@ std::string M3UParser::extractQuality(std::string_view name) {
   return {};
 }
 
-std::string M3UParser::extractQualityWithFormat(std::string_view name, std::string_view groupTitle) {
-  std::string q = extractQuality(name);
+std::string_view M3UParser::extractQualityWithFormat(std::string_view name,
+                                                    std::string_view groupTitle) {
+  std::string_view q = extractQuality(name);
   // Scratch texts reused across calls: this runs once per playlist entry.
   thread_local std::string all;
   thread_local std::string group;
@@ -283,17 +317,18 @@ std::string M3UParser::extractQualityWithFormat(std::string_view name, std::stri
   all.push_back(' ');
   appendUpperAscii(all, groupTitle);
 
-  std::string_view format;
+  // Formats in the order they are looked for; a label is "<quality> <format>".
+  size_t format = 0;  // none
   if (all.find("DOLBY VIS") != std::string::npos || hasWord(all, "DV")) {
-    format = "DV";
+    format = 1;
   } else if (all.find("HDR10+") != std::string::npos) {
-    format = "HDR10+";
+    format = 2;
   } else if (all.find("HDR10") != std::string::npos) {
-    format = "HDR10";
+    format = 3;
   } else if (all.find("HDR") != std::string::npos) {
-    format = "HDR";
+    format = 4;
   } else if (hasWord(all, "SDR")) {
-    format = "SDR";
+    format = 5;
   }
 
   if (q.empty()) {
@@ -308,7 +343,15 @@ std::string M3UParser::extractQualityWithFormat(std::string_view name, std::stri
       return "SD";
     }
   }
-  if (!q.empty() && !format.empty()) return q + " " + std::string(format);
+  if (q.empty() || format == 0) return q;
+  static constexpr std::string_view kLabels[][6] = {
+      {"1080p", "1080p DV", "1080p HDR10+", "1080p HDR10", "1080p HDR", "1080p SDR"},
+      {"4K", "4K DV", "4K HDR10+", "4K HDR10", "4K HDR", "4K SDR"},
+      {"720p", "720p DV", "720p HDR10+", "720p HDR10", "720p HDR", "720p SDR"},
+      {"SD", "SD DV", "SD HDR10+", "SD HDR10", "SD HDR", "SD SDR"}};
+  for (const auto& labels : kLabels) {
+    if (labels[0] == q) return labels[format];
+  }
   return q;
 }
 

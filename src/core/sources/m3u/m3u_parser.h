@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/player/m3u_playback.h"
-#include "core/sources/m3u/m3u_entry.h"
+#include "core/sources/m3u/m3u_playlist.h"
 
 namespace ombrix {
 
@@ -23,23 +23,26 @@ struct SeriesInfo {
 
 // The extended M3U reader and the name rules that every source type shares
 // for provider display names. All members are static and pure; the patterns
-// are compiled once per process and may be used from any thread. Text is UTF-8.
+// are compiled once per process and may be used from any thread. Text is UTF-8;
+// texts returned as views are constants of the program unless said otherwise.
 class M3UParser {
  public:
-  // The playable entries of a playlist, in order, in one pass over the text.
-  // Never throws on content: unknown lines are skipped, entries without a
-  // display name or URL are dropped.
-  static std::vector<M3UEntry> parse(std::string_view text);
+  // The playable entries of a playlist, in order, in one pass over the text,
+  // which is decoded leniently as UTF-8 first (see M3uPlaylist). Never throws
+  // on content: unknown lines are skipped, entries without a display name or
+  // URL are dropped.
+  static M3uPlaylist parse(std::string text);
 
   // "series" (group or "S01E02" name), "movie" (film/VOD group) or "live".
-  static std::string detectType(std::string_view groupTitle, std::string_view name);
+  static std::string_view detectType(std::string_view groupTitle, std::string_view name);
 
   // "1080p", "4K", "720p", "SD" or "" from the leftmost quality word.
-  static std::string extractQuality(std::string_view name);
+  static std::string_view extractQuality(std::string_view name);
 
   // The quality with a dynamic-range suffix ("4K HDR10+"); the group title
   // can supply the quality ("4K", "HEVC", "SD") when the name has none.
-  static std::string extractQualityWithFormat(std::string_view name, std::string_view groupTitle);
+  static std::string_view extractQualityWithFormat(std::string_view name,
+                                                   std::string_view groupTitle);
 
   // The upper-cased quality run at the very end of a live name ("FHD+ HDR").
   static std::string extractLiveQualityTag(std::string_view name);
@@ -51,16 +54,14 @@ class M3UParser {
   // names replacing earlier ones. Names are case-sensitive.
   static M3uAttributes _attributes(std::string_view line);
 
-  // One entry from its "#EXTINF:" line and URL line; none without a name.
-  static std::optional<M3UEntry> _parseEntry(std::string_view extinfLine, std::string_view urlLine,
-                                             const M3uAttributes& headerAttributes,
-                                             const StreamHeaders& lineHeaders);
-
   // Strips pipe tags, country prefixes, bracketed and trailing quality/language
   // tags and a trailing "(X)", and writes a plausible bare release year before
   // trailing tags as "(year)": "|FR| TF1 FHD" gives "TF1",
   // "FR| Movie Title 2019 MULTI 1080p" gives "Movie Title (2019)".
   static std::string cleanDisplayName(std::string_view name);
+  // The same, as a view into `name` when the rules only trimmed it (most
+  // names), else into `scratch`, which receives the rewritten text.
+  static std::string_view cleanDisplayName(std::string_view name, std::string& scratch);
 
   // Reads "<series> S<season> E<episode>" (either case, optional spaces) from
   // the start of a name; a number that does not parse counts as 0.

@@ -21,7 +21,7 @@ bool worthStoring(const M3uPlaybackOptions& o) {
 }  // namespace
 
 M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
-    const std::vector<M3UEntry>& entries, const std::vector<M3uIdentity>& previousIdentities,
+    std::span<const M3UEntry> entries, const std::vector<M3uIdentity>& previousIdentities,
     const std::string& sourceId) {
   const M3uIdentityResolver resolver(entries, previousIdentities);
   M3uParseWithIdentities out;
@@ -44,13 +44,14 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
   M3uKeyMap<std::string> categoryIds;
   std::unordered_map<std::string, int64_t> categoriesPerType;
 
-  for (const auto& e : entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const M3UEntry& e = entries[i];
     if (e.url.empty()) continue;
-    const std::string_view refView = resolver.referenceFor(e.type, e.tvgId, e.url);
+    const std::string_view refView = resolver.referenceOf(i);
     if (!emitted.insert(M3uKey{e.type, refView})) continue;
     const std::string ref(refView);
 
-    const M3uPlaybackOptions& options = e.playbackOptions;
+    const M3uPlaybackOptions& options = *e.playbackOptions;
     if (worthStoring(options)) out.playback[m3uPlaybackKey(e.type, ref)] = options;
 
     const std::string_view group =
@@ -58,15 +59,16 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
     const M3uKey groupKey{e.type, group};
     const std::string* categoryId = categoryIds.find(groupKey);
     if (!categoryId) {
-      std::string id = canonicalCategoryId(group, sourceId, e.type);
-      auto row = LocalCategoriesCompanion::insert(id, sourceId, std::string(group), e.type);
-      row.displayOrder = categoriesPerType[e.type]++;
+      const std::string type(e.type);
+      std::string id = canonicalCategoryId(group, sourceId, type);
+      auto row = LocalCategoriesCompanion::insert(id, sourceId, std::string(group), type);
+      row.displayOrder = categoriesPerType[type]++;
       catalogue.categories.push_back(std::move(row));
       categoryId = categoryIds.tryEmplace(groupKey, std::move(id)).first;
     }
 
-    const std::string& rawName = e.rawName.empty() ? e.name : e.rawName;
-    std::string cleaned = e.name;
+    const std::string rawName(e.rawName.empty() ? e.name : e.rawName);
+    std::string cleaned(e.name);
     if (e.type == "series") {
       SeriesInfo info = M3UParser::parseSeriesInfo(e.name);
       if (!info.seriesName.empty() && info.episode > 0) cleaned = std::move(info.seriesName);
@@ -74,16 +76,16 @@ M3uParseWithIdentities M3uV3Parser::parseWithIdentities(
     const bool live = e.type != "movie" && e.type != "series";
     std::string folded = searchFold(cleaned);
 
-    auto row = LocalChannelsCompanion::insert(uuidV4(), sourceId, ref, e.type, rawName,
+    auto row = LocalChannelsCompanion::insert(uuidV4(), sourceId, ref, std::string(e.type), rawName,
                                               std::move(cleaned),
                                               static_cast<int64_t>(catalogue.channels.size()));
     if (live) row.liveGroupKey = folded;
     row.searchName = std::move(folded);
     row.year = Field<int64_t>::of(M3UParser::extractYearFromName(rawName));
-    row.quality = e.quality;
-    if (!e.tvgLogo.empty()) row.sourcePosterUrl = e.tvgLogo;
-    if (!e.tvgId.empty()) row.tvgId = e.tvgId;
-    row.streamUrl = e.url;
+    row.quality = std::string(e.quality);
+    if (!e.tvgLogo.empty()) row.sourcePosterUrl = std::string(e.tvgLogo);
+    if (!e.tvgId.empty()) row.tvgId = std::string(e.tvgId);
+    row.streamUrl = std::string(e.url);
     row.tvArchive = live && options.hasCatchup();
     row.tvArchiveDuration = live ? static_cast<int64_t>(options.days) : 0;
     row.contentHash = catalogueContentHash(row);

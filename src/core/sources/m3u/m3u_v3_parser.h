@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ class M3uV3Parser {
   // Rows in playlist order, one per distinct (type, reference); categories
   // from group titles ("Uncategorized" when empty) with canonical ids; item
   // counts over every entry.
-  static M3uParseWithIdentities parseWithIdentities(const std::vector<M3UEntry>& entries,
+  static M3uParseWithIdentities parseWithIdentities(std::span<const M3UEntry> entries,
                                                     const std::vector<M3uIdentity>& previousIdentities,
                                                     const std::string& sourceId);
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "core/category_id.h"
@@ -11,11 +12,12 @@
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/m3u/m3u_v3_parser.h"
 #include "support/test_support.h"
+#include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 
 namespace ombrix {
 namespace {
 
-std::vector<M3UEntry> parse(const std::string& text) { return M3UParser::parse(text); }
+M3uPlaylist parse(const std::string& text) { return M3UParser::parse(text); }
 
 // The identities the sync passes in: the stored reservations first, then one
 // identity per written row (not reserved).
@@ -125,6 +127,32 @@ TEST(M3uV3Parser, TakenReferencesGetAStableHashWithACollisionSuffix) {
   const auto free = M3uV3Parser::parseWithIdentities(
       parse("#EXTINF:-1 group-title=\"Films\",Film\n" + url + "\n"), {previous[0]}, "src");
   EXPECT_EQ(free.catalogue.channels[0].sourceLocalRef.value(), hashed);
+}
+
+TEST(M3uV3Parser, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
+  std::string text;
+  bench_data::generatePlaylist(text, 20000, 7);
+  // Repeat a slice with new URLs under the same guide ids, so that guide ids
+  // are shared and some references fall back to URLs and reservations.
+  const size_t cut = text.find("#EXTINF", text.size() / 2);
+  std::string tail = text.substr(text.find("#EXTINF"), 20000);
+  tail = tail.substr(0, tail.rfind("#EXTINF"));
+  for (size_t at = 0; (at = tail.find("http://", at)) != std::string::npos; at += 7) tail.insert(at + 7, "x.");
+  text.insert(cut, tail);
+
+  const auto first = M3uV3Parser::parseWithIdentities(parse(text), {}, "src");
+  const auto second = M3uV3Parser::parseWithIdentities(parse(text), previousOf(first), "src");
+  ASSERT_GT(first.catalogue.channels.size(), 20000u);
+  ASSERT_EQ(first.catalogue.channels.size(), second.catalogue.channels.size());
+  EXPECT_FALSE(first.identities.empty());
+  std::set<std::pair<std::string, std::string>> seen;
+  for (size_t i = 0; i < first.catalogue.channels.size(); ++i) {
+    const auto& a = first.catalogue.channels[i];
+    const auto& b = second.catalogue.channels[i];
+    EXPECT_EQ(a.sourceLocalRef.value(), b.sourceLocalRef.value()) << a.rawName.value();
+    EXPECT_TRUE(seen.emplace(a.type.value(), a.sourceLocalRef.value()).second) << a.sourceLocalRef.value();
+    if (HasFailure()) return;
+  }
 }
 
 TEST(M3uV3Parser, PlaybackOptionsAreKeptOnlyWhenTheyCarrySomething) {

@@ -56,7 +56,7 @@ TEST(M3uNameScanner, AgreesWithThePatternsOnRealPlaylists) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const auto& entry : M3UParser::parse(decodeUtf8Lenient(bytes))) {
-      expectSameAsPatterns(entry.rawName);
+      expectSameAsPatterns(std::string(entry.rawName));
       if (HasFailure()) return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/text/utf8_lenient.h"
@@ -59,10 +60,10 @@ TEST(M3UParserParse, OptionLinesAndPipeHeaders) {
       "#KODIPROP:inputstream.adaptive.stream_headers=Referer=http%3A%2F%2Fr%2F\n"
       "http://s/b.ts|User-Agent=Other\n");
   ASSERT_EQ(entries.size(), 2u);
-  const auto& a = entries[0].playbackOptions.headers;
+  const auto& a = entries[0].playbackOptions->headers;
   EXPECT_EQ(a.size(), 1u);
   EXPECT_EQ(a.get("User-Agent"), "My Agent 1.0");
-  const auto& b = entries[1].playbackOptions.headers;
+  const auto& b = entries[1].playbackOptions->headers;
   EXPECT_EQ(b.get("User-Agent"), "Other");
   EXPECT_EQ(b.get("Referer"), "http://r/");
   EXPECT_EQ(entries[1].url, "http://s/b.ts|User-Agent=Other");
@@ -75,10 +76,10 @@ TEST(M3UParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
       "#EXTINF:-1 catchup-days=\"5\",B\nhttp://s/b.m3u8\n"
       "#EXTINF:-1 catchup=\"none\",C\nhttp://s/c.m3u8\n");
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_TRUE(entries[0].playbackOptions.catchup.has_value());
-  EXPECT_EQ(entries[0].playbackOptions.days, 3);
-  EXPECT_EQ(entries[1].playbackOptions.days, 5);
-  EXPECT_TRUE(entries[2].playbackOptions.disabled);
+  EXPECT_TRUE(entries[0].playbackOptions->catchup.has_value());
+  EXPECT_EQ(entries[0].playbackOptions->days, 3);
+  EXPECT_EQ(entries[1].playbackOptions->days, 5);
+  EXPECT_TRUE(entries[2].playbackOptions->disabled);
 }
 
 TEST(M3UParserAttributes, QuotedBareAndCaseSensitiveNames) {
@@ -159,6 +160,50 @@ TEST(Utf8Lenient, ReplacesMalformedBytesInsteadOfFailing) {
   EXPECT_EQ(entries[0].rawName, "Cha\xEF\xBF\xBDne");
 }
 
+TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
+  const test::TempDir dir;
+  const std::string bytes =
+      "\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1 tvg-id=\"a\" group-title=\"Films\",Cha\xEEne (2019) FHD\n"
+      "http://s/1\n#EXTINF:-1,B\xEF\xBB\xBF\nhttp://s/2";
+  {
+    std::ofstream(dir / "list.m3u", std::ios::binary) << bytes;
+  }
+  const M3uPlaylist file = M3uPlaylist::readFile((dir / "list.m3u").string());
+  const M3uPlaylist text = M3UParser::parse(bytes);
+  ASSERT_EQ(file.size(), 2u);
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(file[0].rawName, "Cha\xEF\xBF\xBDne (2019) FHD");
+  EXPECT_EQ(file[0].name, "Cha\xEF\xBF\xBDne (2019)");
+  EXPECT_EQ(file[0].quality, "1080p");
+  EXPECT_EQ(file[0].type, "movie");
+  EXPECT_EQ(file[1].rawName, "B");
+  EXPECT_EQ(file[1].url, "http://s/2");
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(file[i].rawName, text[i].rawName);
+    EXPECT_EQ(file[i].name, text[i].name);
+    EXPECT_EQ(file[i].url, text[i].url);
+    EXPECT_EQ(file[i].tvgId, text[i].tvgId);
+  }
+
+  std::ofstream(dir / "empty.m3u").close();
+  EXPECT_TRUE(M3uPlaylist::readFile((dir / "empty.m3u").string()).empty());
+  EXPECT_THROW(M3uPlaylist::readFile((dir / "missing.m3u").string()), std::system_error);
+}
+
+TEST(M3uPlaylist, EntriesStayValidWhenThePlaylistMoves) {
+  // Short texts would live inside a moved string object; the buffer must not move.
+  M3uPlaylist first = M3UParser::parse("#EXTINF:-1,A [HD]\nu\n");
+  ASSERT_EQ(first.size(), 1u);
+  M3uPlaylist second = std::move(first);
+  M3uPlaylist third = M3UParser::parse("#EXTINF:-1,x\ny\n");
+  third = std::move(second);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(third[0].rawName, "A [HD]");
+  EXPECT_EQ(third[0].name, "A");
+  EXPECT_EQ(third[0].url, "u");
+  EXPECT_TRUE(third[0].playbackOptions->headers.empty());
+}
+
 TEST(M3UCorpus, EveryPlaylistParses) {
   size_t files = 0;
   for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
@@ -179,7 +224,7 @@ TEST(M3UCorpus, EveryPlaylistParses) {
   const auto entries = M3UParser::parse(pt);
   EXPECT_EQ(entries.size(), 27u);
   size_t withAgent = 0;
-  for (const auto& e : entries) withAgent += e.playbackOptions.headers.get("User-Agent") ? 1 : 0;
+  for (const auto& e : entries) withAgent += e.playbackOptions->headers.get("User-Agent") ? 1 : 0;
   EXPECT_EQ(withAgent, 8u);
 }
 
