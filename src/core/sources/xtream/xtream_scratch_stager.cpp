@@ -1,5 +1,7 @@
 #include "core/sources/xtream/xtream_scratch_stager.h"
 
+#include "core/io/path_not_found_exception.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -220,7 +222,14 @@ class ScratchFile {
 class SpoolReader {
  public:
   explicit SpoolReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-    if (!file_) throw std::runtime_error(std::string("Cannot read stream spool: ") + std::strerror(errno));
+    if (!file_) {
+      const int error = errno;
+      // A spool removed by another hand: the caller may download it again.
+      if (error == ENOENT) {
+        throw PathNotFoundException(path, "Cannot read stream spool", OsError{std::strerror(error), error});
+      }
+      throw std::runtime_error(std::string("Cannot read stream spool: ") + std::strerror(error));
+    }
   }
   ~SpoolReader() { std::fclose(file_); }
   SpoolReader(const SpoolReader&) = delete;
