@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sync/sync_orchestrator_v3.h"
 #include "data/local/app_database.h"
@@ -45,7 +46,8 @@ struct Setup {
   std::unique_ptr<SyncOrchestratorV3> orchestrator;
 
   Setup() {
-    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(), nullptr, nullptr});
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                            std::make_shared<InMemorySecureStorage>(), nullptr});
     backend.json("/api/profiles/p1/sources/bench/credentials",
                  {{"xtream_host", panel.baseUrl()}, {"xtream_username", "demo"},
                   {"xtream_password", "demo"}});

@@ -271,7 +271,7 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
           " updated=" + std::to_string(diff.updated) + " (no deletes)");
 
     add(event(SyncPhase::push));
-    detach(_pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
+    track(_pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
     SyncProgressEvent complete = event(SyncPhase::complete);
     complete.message = "partial: " + std::to_string(rows);
     add(complete);

@@ -69,12 +69,14 @@ QCoro::Task<void> SyncOrchestratorV3::_runDeferredEnrichment(
     co_await _refreshLiveFormats(sourceId, loader);
   }
   if (push) co_await std::move(*push);
+  if (stopping_) co_return;
   if (contentTypes.count(CatalogueContentType::movie) ||
       contentTypes.count(CatalogueContentType::series)) {
     co_await _backfillTmdbIds(profileId, sourceId, contentTypes);
+    if (stopping_) co_return;
     co_await _validateExistingTmdbIds(profileId, sourceId, contentTypes);
   }
-  if (live) detach(_runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
+  if (live && !stopping_) detach(_runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
 }
 
 QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profileId,
@@ -82,7 +84,7 @@ QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profi
   std::weak_ptr<bool> alive = alive_;
   for (int i = 1; i <= kReactiveIterations; ++i) {
     co_await clock_->delay(std::chrono::seconds(300));
-    if (!alive.lock()) co_return;
+    if (!alive.lock() || stopping_) co_return;
     auto done = std::make_shared<bool>(false);
     SyncEnrichmentQueue::Job job = [this, profileId, sourceId, i, done]() -> QCoro::Task<void> {
       auto rows = co_await channels_.nullTmdbChannels(sourceId);
@@ -134,7 +136,7 @@ QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, st
       auto rows = byType.find(type);
       if (rows == byType.end() || rows->second.empty()) continue;
       auto& typeHits = (*hits)[type];
-      for (size_t from = 0; from < rows->second.size(); from += kResolveChunk) {
+      for (size_t from = 0; from < rows->second.size() && !stopping_; from += kResolveChunk) {
         const size_t to = std::min(rows->second.size(), from + kResolveChunk);
         nlohmann::json items = nlohmann::json::array();
         for (size_t i = from; i < to; ++i) {
@@ -173,8 +175,8 @@ QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, st
     }
     debug("[sync] " + sourceId + ": tmdb-resolve — applied " + std::to_string(updated) +
           " tmdb_id (" + std::to_string(hitCount) + " resolved)");
-    detach(_pushBackfilledCatalog(*hits, profileId, sourceId), "sync_backfill_push");
-    detach(_rekeyOrphanHistory(*hits, profileId, sourceId), "sync_history_rekey");
+    track(_pushBackfilledCatalog(*hits, profileId, sourceId), "sync_backfill_push");
+    track(_rekeyOrphanHistory(*hits, profileId, sourceId), "sync_history_rekey");
   } catch (const std::exception& e) {
     debug("[sync] " + sourceId + ": tmdb backfill skipped: " + e.what());
   }
@@ -209,7 +211,7 @@ QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(std::string profi
       auto type = catalogueContentTypeFromName(typeName);
       if (!contentTypes.count(*type)) continue;
       std::optional<std::string> after;
-      while (true) {
+      while (!stopping_) {
         std::string t = typeName;
         std::vector<ValidatableTmdbChannelRow> page =
             co_await channels_.staleValidatedTmdbChannels(sourceId, after, t, cutoff);

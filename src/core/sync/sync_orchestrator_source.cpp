@@ -9,6 +9,7 @@
 
 #include "core/async/async.h"
 #include "core/errors.h"
+#include "core/logging/app_logger.h"
 #include "core/net/source_dns.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/m3u/m3u_v3_parser.h"
@@ -86,8 +87,15 @@ QCoro::Task<M3uParseWithIdentities> SyncOrchestratorV3::_parseM3uInIsolate(std::
     previous = co_await store.load(sourceId);
   } catch (const std::exception& e) {
     // The stored identities cannot be read: every later sync of the source
-    // fails until it is purged. Say so once, with the source, to find it.
-    debug("[sync] " + sourceId + ": stored M3U identities unreadable: " + errorText(e));
+    // fails until it is purged. Say so once per source, with its id, in the
+    // log a user may upload, so that it can be found.
+    static std::set<std::string> reported;
+    if (reported.insert(sourceId).second) {
+      nlohmann::ordered_json data;
+      data["source_id"] = sourceId;
+      data["error"] = errorText(e);
+      AppLogger::instance().warning("sync", "Stored M3U identities unreadable", data);
+    }
     throw;
   }
   std::vector<M3uIdentity> fromRows = co_await channels_.m3uIdentitiesForSource(sourceId);

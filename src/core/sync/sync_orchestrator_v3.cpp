@@ -1,6 +1,8 @@
 #include "core/sync/sync_orchestrator_v3.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 
 #include <fstream>
 
@@ -151,8 +153,29 @@ SyncOrchestratorV3::SyncOrchestratorV3(http::HttpClient& backend, AppDatabase& d
 }
 
 SyncOrchestratorV3::~SyncOrchestratorV3() {
-  *alive_ = false;
+  stopping_ = true;
   progressClosed_ = indexedClosed_ = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (inFlight_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  *alive_ = false;
+}
+
+QCoro::Task<void> SyncOrchestratorV3::tracked(QCoro::Task<void> task) {
+  ++inFlight_;
+  std::exception_ptr failure;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  --inFlight_;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void SyncOrchestratorV3::track(QCoro::Task<void> task, const char* tag) {
+  detach(tracked(std::move(task)), tag);
 }
 
 void SyncOrchestratorV3::debug(const std::string& line) const { debugPrint_(line); }
@@ -318,10 +341,10 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncSourceTypes(std::string sourceId
                              run->contentTypes.count(CatalogueContentType::series);
     std::shared_ptr<QCoro::Task<void>> push;
     if (run->creds.isM3u()) {
-      auto task = _pushUserCatalog(run->catalogue, profileId, sourceId);
+      auto task = tracked(_pushUserCatalog(run->catalogue, profileId, sourceId));
       push = std::make_shared<QCoro::Task<void>>(std::move(task));
     } else if (pushesFilms) {
-      auto task = _pushUserCatalogFromLocalPaged(profileId, sourceId);
+      auto task = tracked(_pushUserCatalogFromLocalPaged(profileId, sourceId));
       push = std::make_shared<QCoro::Task<void>>(std::move(task));
     }
     // The parsed rows are no longer needed; the push holds its own copy.
@@ -349,7 +372,7 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncSourceTypes(std::string sourceId
       auto task = _runDeferredEnrichment(push, types, creds, profileId, sourceId);
       co_await std::move(task);
     };
-    detach(queue.schedule(std::move(job)), "sync_enrichment");
+    track(queue.schedule(std::move(job)), "sync_enrichment");
 
     SyncProgressEvent complete = ev(*run, SyncPhase::complete);
     complete.message = result.toString();

@@ -140,6 +140,8 @@ class SyncOrchestratorV3 {
                      LocalChannelRepository& channels, LocalCategoryRepository& categories,
                      LocalSourceSyncStateRepository& syncStates,
                      SyncOrchestratorSettings settings = {});
+  // Waits (running the event loop, at most 30 s) for the background work it
+  // started: pushes and enrichment jobs, which end early once it is destroyed.
   ~SyncOrchestratorV3();
   SyncOrchestratorV3(const SyncOrchestratorV3&) = delete;
   SyncOrchestratorV3& operator=(const SyncOrchestratorV3&) = delete;
@@ -267,6 +269,9 @@ class SyncOrchestratorV3 {
                                            nlohmann::json items);
 
   void debug(const std::string& line) const;
+  // Starts background work that uses this object; the destructor waits for it.
+  void track(QCoro::Task<void> task, const char* tag);
+  QCoro::Task<void> tracked(QCoro::Task<void> task);
 
   http::HttpClient& backend_;
   std::unique_ptr<http::HttpClient> provider_;
@@ -289,6 +294,8 @@ class SyncOrchestratorV3 {
   state::StreamController<CatalogueIndexedEvent> catalogueIndexed_;
   bool progressClosed_ = false;
   bool indexedClosed_ = false;
+  int inFlight_ = 0;       // tracked background tasks and queued enrichment jobs
+  bool stopping_ = false;  // set by the destructor: enrichment ends at its next step
   std::unique_ptr<QObject> anchor_;  // where network-thread callbacks land
   std::shared_ptr<bool> alive_;
 };

@@ -10,6 +10,7 @@
 
 #include "core/http/http_client.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/sync/sync_orchestrator_v3.h"
@@ -30,8 +31,9 @@ class SyncBackend {
  public:
   SyncBackend() {
     server.on("GET", "/api/profiles/p1/sources/*", [this](const RecordedRequest& r) {
-      std::lock_guard lock(mutex);
       if (r.path.find("/credentials") == std::string::npos) return Reply::withStatus(404);
+      while (hold && !server.stopping()) server.sleepFor(std::chrono::milliseconds(5));
+      std::lock_guard lock(mutex);
       return Reply::json(credentials);
     });
     server.on("GET", "/api/profiles/p1/hidden-categories", [this](const RecordedRequest&) {
@@ -79,6 +81,7 @@ class SyncBackend {
   nlohmann::json credentials = nlohmann::json::object();
   nlohmann::json hidden = {{"hidden", nlohmann::json::array()}};
   int hiddenStatus = 200;
+  std::atomic<bool> hold{false};  // credentials requests wait while set
 };
 
 // A fresh database, an orchestrator over it, and the debug lines it printed.
@@ -86,7 +89,8 @@ class SyncFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     TokenStorage::resetForTesting();
-    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(), nullptr, nullptr});
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                            std::make_shared<InMemorySecureStorage>(), nullptr});
     SourceShareAccess::instance().resetForTesting();
     db = dbFixture.open();
     channels = std::make_unique<LocalChannelRepository>(*db);

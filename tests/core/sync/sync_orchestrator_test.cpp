@@ -301,10 +301,13 @@ TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   EXPECT_TRUE(await(orchestrator->_fetchHiddenCategoryIds("p1")).empty());
   EXPECT_TRUE(printed("hidden-categories fetch failed (will upsert all)"));
   backend.hiddenStatus = 200;
-  backend.hidden = {{"hidden",
-                     {{{"local_category_id", "x"}, {"source_id", ""}},
-                      {{"local_category_id", "y"}, {"source_id", "src"}}}}}};
-  EXPECT_EQ(await(orchestrator->_fetchHiddenCategoryIds("p1")), std::set<std::string>{"y"});
+  nlohmann::json entries = nlohmann::json::array();
+  entries.push_back({{"local_category_id", "x"}, {"source_id", ""}});
+  entries.push_back({{"local_category_id", "y"}, {"source_id", "src"}});
+  backend.hidden = nlohmann::json::object();
+  backend.hidden["hidden"] = entries;
+  const std::set<std::string> expected{"y"};
+  EXPECT_EQ(await(orchestrator->_fetchHiddenCategoryIds("p1")), expected);
 }
 
 }  // namespace
