@@ -238,20 +238,21 @@ std::shared_ptr<SyncCoordinator::SharedOutcome> SyncCoordinator::_runOneShared(R
     } else {
       partialRuns_[key] = PartialRun{outcome, *request.contentTypes};
     }
-    std::weak_ptr<bool> alive = alive_;
-    auto cleanup = [this, alive, key, outcome, isFull]() -> QCoro::Task<void> {
-      auto mine = outcome;
+    // Forgets the record once the run ends (parameters, not captures: the
+    // lambda object is gone by then).
+    auto cleanup = [](SyncCoordinator* self, std::weak_ptr<bool> alive, std::string key,
+                      std::shared_ptr<SharedOutcome> mine, bool full) -> QCoro::Task<void> {
       co_await mine->wait();
       if (!alive.lock()) co_return;
-      if (isFull) {
-        auto it = fullRuns_.find(key);
-        if (it != fullRuns_.end() && it->second == mine) fullRuns_.erase(it);
+      if (full) {
+        auto it = self->fullRuns_.find(key);
+        if (it != self->fullRuns_.end() && it->second == mine) self->fullRuns_.erase(it);
       } else {
-        auto it = partialRuns_.find(key);
-        if (it != partialRuns_.end() && it->second.outcome == mine) partialRuns_.erase(it);
+        auto it = self->partialRuns_.find(key);
+        if (it != self->partialRuns_.end() && it->second.outcome == mine) self->partialRuns_.erase(it);
       }
     };
-    detach(cleanup(), "sync_coordinator");
+    detach(cleanup(this, alive_, key, outcome, isFull), "sync_coordinator");
     detach(fill(outcome, _runOneInner(std::move(request), token)), "sync_coordinator");
     return outcome;
   }
