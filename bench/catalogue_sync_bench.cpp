@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -59,13 +61,24 @@ struct Setup {
     AppDatabaseOptions o;
     o.documentsDirectory = dir.path() / "data";
     o.temporaryDirectory = dir.path() / "tmp";
+    if (qEnvironmentVariableIsSet("OMBRIX_BENCH_NO_MMAP")) o.pragmas.mmapBytes = 0;
+    if (qEnvironmentVariableIsSet("OMBRIX_BENCH_TEMP_FILE")) o.pragmas.tempStoreInMemory = false;
     db = std::make_unique<AppDatabase>(o);
     channels = std::make_unique<LocalChannelRepository>(*db);
     categories = std::make_unique<LocalCategoryRepository>(*db);
     states = std::make_unique<LocalSourceSyncStateRepository>(*db);
     SyncOrchestratorSettings settings;
     settings.workspaceRoot = (dir.path() / "work").string();
-    settings.debugPrint = [](const std::string&) {};
+    // OMBRIX_BENCH_TRACE=1 prints the sync's own lines with their time.
+    static const bool trace = qEnvironmentVariableIsSet("OMBRIX_BENCH_TRACE");
+    settings.debugPrint = [](const std::string& line) {
+      if (!trace) return;
+      static const auto start = std::chrono::steady_clock::now();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+      std::fprintf(stderr, "%7lld ms %s\n", static_cast<long long>(ms), line.c_str());
+    };
     orchestrator = std::make_unique<SyncOrchestratorV3>(*client, *db, *channels, *categories,
                                                         *states, settings);
   }
@@ -104,6 +117,13 @@ BENCHMARK(BM_FullSyncIntoEmptyDatabase)->Iterations(1)->Unit(benchmark::kMillise
 void BM_UnchangedResync(benchmark::State& state) {
   Setup setup;
   setup.sync();
+  // The first sync's deferred TMDB work ends before the re-sync is timed.
+  test::processEventsUntil(
+      [&] {
+        auto& q = setup.orchestrator->foregroundQueue();
+        return q.running() == 0 && q.waiting() == 0;
+      },
+      std::chrono::minutes(5));
   int64_t rows = 0;
   for (auto _ : state) rows = setup.sync().items;
   state.counters["rows"] = static_cast<double>(rows);
