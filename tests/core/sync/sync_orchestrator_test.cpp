@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/category_id.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "sync_fixture.h"
@@ -308,6 +309,58 @@ TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hidden["hidden"] = entries;
   const std::set<std::string> expected{"y"};
   EXPECT_EQ(await(orchestrator->_fetchHiddenCategoryIds("p1")), expected);
+}
+
+}  // namespace
+}  // namespace ombrix::test
+
+namespace ombrix::test {
+namespace {
+
+class SyncProbes : public SyncFixture {};
+
+TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) {
+  tools::XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();
+  const std::string name =
+      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0].asText();
+  const std::string id = canonicalCategoryId(name, "src", "movie");
+
+  CancelToken token;
+  std::set<std::string> ids{id};
+  SyncResult result = await(orchestrator->syncCategories(token, ids, std::nullopt, "p1", "src"));
+
+  EXPECT_GT(result.items, 0);
+  EXPECT_EQ(result.deleted, 0);
+  EXPECT_EQ(panel.requestCount("get_vod_streams"), 2u);  // the full sync, then one category
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 140);
+  // No panel request went to the backend.
+  for (const auto& r : backend.server.requests()) EXPECT_EQ(r.path.find("player_api"), std::string::npos);
+
+  std::set<std::string> renamed{canonicalCategoryId("Gone", "src", "movie")};
+  SyncResult none = await(orchestrator->syncCategories(token, renamed, std::nullopt, "p1", "src"));
+  EXPECT_EQ(none.items, 0);
+  EXPECT_TRUE(printed("no matching provider categories for 1 local IDs"));
+}
+
+TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
+  tools::XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();  // the deferred enrichment refreshes the formats once
+  processEventsUntil([&] { return panel.requestCount("") >= 1; });
+  const size_t before = panel.requestCount("");
+  auto first = orchestrator->refreshLiveFormats("src", "p1");
+  auto second = orchestrator->refreshLiveFormats("src", "p1");
+  await(std::move(first));
+  await(std::move(second));
+  EXPECT_EQ(panel.requestCount(""), before + 1);
+  EXPECT_EQ(await(db->select("SELECT value FROM local_app_meta WHERE key = "
+                             "'cache:xtream-live-formats:src'"))[0][0].asText(),
+            "m3u8,ts");
+  auto state = await(states->byId("src"));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->supportsHls, true);
 }
 
 }  // namespace
