@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "backend/routes.h"
+#include "backend/routes_sync.h"
 #include "backend/standin_backend.h"
 
 namespace ombrix::standin {
