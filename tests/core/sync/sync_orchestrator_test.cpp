@@ -348,7 +348,10 @@ TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
   tools::XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
   sync();  // the deferred enrichment refreshes the formats once
-  processEventsUntil([&] { return panel.requestCount("") >= 1; });
+  processEventsUntil([&] {
+    auto& q = orchestrator->foregroundQueue();
+    return panel.requestCount("") >= 1 && q.running() == 0 && q.waiting() == 0;
+  });
   const size_t before = panel.requestCount("");
   auto first = orchestrator->refreshLiveFormats("src", "p1");
   auto second = orchestrator->refreshLiveFormats("src", "p1");
