@@ -45,13 +45,6 @@ std::string breakdownText(const std::vector<std::pair<std::string, int64_t>>& br
   return text + "}";
 }
 
-int64_t countOf(const std::vector<std::pair<std::string, int64_t>>& breakdown,
-                std::string_view type) {
-  for (const auto& [name, count] : breakdown)
-    if (name == type) return count;
-  return 0;
-}
-
 // The data map of the "Source sync failed" log entry.
 nlohmann::ordered_json failureData(const std::string& sourceId, SyncPhase phase,
                                    std::exception_ptr error, Duration elapsed) {

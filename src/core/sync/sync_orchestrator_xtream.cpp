@@ -98,12 +98,6 @@ std::string errorText(const std::exception_ptr& error) {
   }
 }
 
-int64_t nowMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 bool _isRetriableDownloadError(const std::exception_ptr& error) {
