@@ -1,11 +1,10 @@
-// The resources a catalogue sync calls: a source's connection data, the
-// profile's hidden categories, the user catalogue, the TMDB resolver, the
+// The resources a catalogue sync calls besides a source's connection data
+// (routes_sources.cpp): the profile's hidden categories, the user catalogue, the TMDB resolver, the
 // catch-up mode, the watch-history follow-ups and the account's sources.
 #include <algorithm>
 #include <cctype>
 
 #include "backend/routes.h"
-#include "backend/routes_sync.h"
 #include "backend/standin_backend.h"
 
 namespace ombrix::standin {
@@ -26,77 +25,39 @@ std::string folded(std::string s) {
   return s;
 }
 
-// The source row of this account's profile, or none.
-std::optional<SqlRow> ownedSource(Database& db, const std::string& userId,
-                                  const std::string& profileId, const std::string& sourceId) {
-  auto rows = db.query(
-      "SELECT source_type, url, xtream_host, xtream_username, xtream_password, catchup_url_mode, "
-      "is_active FROM sync_sources WHERE id = ? AND profile_id = ? AND user_id = ?",
-      {sourceId, profileId, userId});
-  if (rows.empty()) return std::nullopt;
-  return rows[0];
-}
-
-nlohmann::json nullable(const SqlValue& v) {
-  return v.kind == SqlValue::Kind::text ? nlohmann::json(v.text) : nlohmann::json(nullptr);
+// Whether the source belongs to the caller's account. Profiles are not
+// modelled by the stand-in: any profile id of the account reaches its sources.
+bool ownedSource(Database& db, const std::string& userId, const std::string& sourceId) {
+  return !db.query("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId}).empty();
 }
 
 }  // namespace
 
 void createSyncSchema(Database& db) {
   db.exec(
-      "CREATE TABLE IF NOT EXISTS sync_sources ("
-      "  id TEXT PRIMARY KEY, user_id TEXT NOT NULL, profile_id TEXT NOT NULL,"
-      "  name TEXT NOT NULL DEFAULT '', source_type TEXT NOT NULL DEFAULT 'xtream',"
-      "  url TEXT NOT NULL DEFAULT '', xtream_host TEXT NOT NULL DEFAULT '',"
-      "  xtream_username TEXT NOT NULL DEFAULT '', xtream_password TEXT NOT NULL DEFAULT '',"
-      "  catchup_url_mode TEXT, is_active INTEGER NOT NULL DEFAULT 1);"
-      "CREATE TABLE IF NOT EXISTS sync_hidden_categories ("
+      "CREATE TABLE IF NOT EXISTS inactive_sources (source_id TEXT PRIMARY KEY);"
+      "CREATE TABLE IF NOT EXISTS hidden_categories ("
       "  profile_id TEXT NOT NULL, source_id TEXT NOT NULL, local_category_id TEXT NOT NULL,"
       "  PRIMARY KEY (profile_id, source_id, local_category_id));"
-      "CREATE TABLE IF NOT EXISTS sync_user_catalog ("
+      "CREATE TABLE IF NOT EXISTS user_catalog ("
       "  profile_id TEXT NOT NULL, source_id TEXT NOT NULL, type TEXT NOT NULL,"
       "  tmdb_id INTEGER NOT NULL, added INTEGER,"
       "  PRIMARY KEY (profile_id, source_id, type, tmdb_id));"
-      "CREATE TABLE IF NOT EXISTS sync_tmdb_titles ("
+      "CREATE TABLE IF NOT EXISTS tmdb_titles ("
       "  type TEXT NOT NULL, name TEXT NOT NULL, year INTEGER NOT NULL DEFAULT 0,"
       "  tmdb_id INTEGER NOT NULL, genres TEXT, PRIMARY KEY (type, name, year));"
-      "CREATE TABLE IF NOT EXISTS sync_history_calls ("
+      "CREATE TABLE IF NOT EXISTS history_calls ("
       "  profile_id TEXT NOT NULL, kind TEXT NOT NULL, body TEXT NOT NULL);");
-}
-
-void storeSyncSource(Database& db, const std::string& userId, const std::string& profileId,
-                     const nlohmann::json& source) {
-  db.run(
-      "INSERT OR REPLACE INTO sync_sources (id, user_id, profile_id, name, source_type, url, "
-      "xtream_host, xtream_username, xtream_password, catchup_url_mode, is_active) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?)",
-      {text(source, "id"), userId, profileId, text(source, "name"),
-       source.value("source_type", std::string("xtream")), text(source, "url"),
-       text(source, "xtream_host"), text(source, "xtream_username"),
-       text(source, "xtream_password"), int64_t(source.value("is_active", true) ? 1 : 0)});
 }
 
 void registerSyncRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
-  backend.route("GET", "/profiles/([^/]+)/sources/([^/]+)/credentials", Auth::required,
-                [b](Call& call) {
-                  auto row = ownedSource(b->db(), *call.userId, call.param(1), call.param(2));
-                  if (!row) return Reply::error(404, "source not found");
-                  const SqlRow& r = *row;
-                  nlohmann::json out = {{"source_type", r[0].text}, {"url", r[1].text},
-                                        {"xtream_host", r[2].text}, {"xtream_username", r[3].text},
-                                        {"xtream_password", r[4].text},
-                                        {"catchup_url_mode", nullable(r[5])}};
-                  return Reply::json(out);
-                });
-
   backend.route("GET", "/profiles/([^/]+)/hidden-categories", Auth::required, [b](Call& call) {
     nlohmann::json hidden = nlohmann::json::array();
     for (const auto& r : b->db().query(
-             "SELECT h.local_category_id, h.source_id FROM sync_hidden_categories h JOIN "
-             "sync_sources s ON s.id = h.source_id AND s.user_id = ? WHERE h.profile_id = ?",
+             "SELECT h.local_category_id, h.source_id FROM hidden_categories h JOIN sources s ON "
+             "s.id = h.source_id AND s.user_id = ? WHERE h.profile_id = ?",
              {*call.userId, call.param(1)})) {
       hidden.push_back({{"local_category_id", r[0].text}, {"source_id", r[1].text}});
     }
@@ -106,7 +67,7 @@ void registerSyncRoutes(StandinBackend& backend) {
   backend.route("POST", "/profiles/([^/]+)/sources/([^/]+)/user_catalog/sync_v3", Auth::required,
                 [b](Call& call) {
                   const std::string profile = call.param(1), source = call.param(2);
-                  if (!ownedSource(b->db(), *call.userId, profile, source)) {
+                  if (!ownedSource(b->db(), *call.userId, source)) {
                     return Reply::error(404, "source not found");
                   }
                   const nlohmann::json& items = call.body.is_object() && call.body.contains("items_matched")
@@ -120,7 +81,7 @@ void registerSyncRoutes(StandinBackend& backend) {
                     const std::string type = text(item, "type");
                     const int64_t id = item["tmdb_id"].get<int64_t>();
                     const int changed = b->db().run(
-                        "INSERT OR IGNORE INTO sync_user_catalog (profile_id, source_id, type, "
+                        "INSERT OR IGNORE INTO user_catalog (profile_id, source_id, type, "
                         "tmdb_id, added) VALUES (?, ?, ?, ?, ?)",
                         {profile, source, type, id, item.value("added", int64_t(0))});
                     (changed ? added : refreshed) += 1;
@@ -130,7 +91,7 @@ void registerSyncRoutes(StandinBackend& backend) {
 
   backend.route("POST", "/profiles/([^/]+)/sources/([^/]+)/tmdb-resolve", Auth::required,
                 [b](Call& call) {
-                  if (!ownedSource(b->db(), *call.userId, call.param(1), call.param(2))) {
+                  if (!ownedSource(b->db(), *call.userId, call.param(2))) {
                     return Reply::error(404, "source not found");
                   }
                   nlohmann::json resolved = nlohmann::json::array();
@@ -138,7 +99,7 @@ void registerSyncRoutes(StandinBackend& backend) {
                   for (const auto& item : items) {
                     if (!item.is_object()) continue;
                     auto rows = b->db().query(
-                        "SELECT tmdb_id, genres FROM sync_tmdb_titles WHERE type = ? AND name = ? "
+                        "SELECT tmdb_id, genres FROM tmdb_titles WHERE type = ? AND name = ? "
                         "AND (year = ? OR year = 0) ORDER BY year DESC LIMIT 1",
                         {text(item, "type"), folded(text(item, "name")),
                          item.value("year", int64_t(0))});
@@ -160,9 +121,8 @@ void registerSyncRoutes(StandinBackend& backend) {
                     return Reply::error(400, "mode must be xtream_path or streaming_php");
                   }
                   const int changed = b->db().run(
-                      "UPDATE sync_sources SET catchup_url_mode = ? WHERE id = ? AND profile_id = ? "
-                      "AND user_id = ?",
-                      {mode, call.param(2), call.param(1), *call.userId});
+                      "UPDATE sources SET catchup_url_mode = ? WHERE id = ? AND user_id = ?",
+                      {mode, call.param(2), *call.userId});
                   if (!changed) return Reply::error(404, "source not found");
                   return Reply::json({{"mode", mode}});
                 });
@@ -175,7 +135,7 @@ void registerSyncRoutes(StandinBackend& backend) {
                     if (!call.body.is_object() || !call.body.contains(key) || !call.body[key].is_array()) {
                       return Reply::error(400, std::string(key) + " must be a list");
                     }
-                    b->db().run("INSERT INTO sync_history_calls (profile_id, kind, body) VALUES (?, ?, ?)",
+                    b->db().run("INSERT INTO history_calls (profile_id, kind, body) VALUES (?, ?, ?)",
                                 {call.param(1), name, call.body.dump()});
                     return Reply::json({{"count", call.body[key].size()}});
                   });
@@ -184,11 +144,11 @@ void registerSyncRoutes(StandinBackend& backend) {
   backend.route("GET", "/users/me/sources", Auth::required, [b](Call& call) {
     nlohmann::json sources = nlohmann::json::array();
     for (const auto& r : b->db().query(
-             "SELECT id, profile_id, name, source_type, is_active FROM sync_sources WHERE "
-             "user_id = ? ORDER BY id",
+             "SELECT id, source_type, NOT EXISTS (SELECT 1 FROM inactive_sources i WHERE "
+             "i.source_id = sources.id) FROM sources WHERE user_id = ? ORDER BY id",
              {*call.userId})) {
-      sources.push_back({{"id", r[0].text}, {"profile_id", r[1].text}, {"name", r[2].text},
-                         {"source_type", r[3].text}, {"is_active", r[4].integer != 0}});
+      sources.push_back(
+          {{"id", r[0].text}, {"source_type", r[1].text}, {"is_active", r[2].integer != 0}});
     }
     return Reply::json({{"sources", sources}});
   });
