@@ -26,6 +26,12 @@ void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
 // an account; its id.
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);
 
+void createSyncSchema(Database& db);
+// /profiles/*/hidden-categories, /profiles/*/sources/*/{user_catalog/sync_v3,
+// tmdb-resolve, catchup-mode}, /profiles/*/history/{migrate-tmdb,rekey},
+// /users/me/sources
+void registerSyncRoutes(StandinBackend& backend);
+
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
 

@@ -154,8 +154,9 @@ class Database {
   QCoro::Task<R> write(F fn, TableSet updates = {}) {
     return writeJob<R>(std::function<R(Connection&)>(std::move(fn)), std::move(updates));
   }
-  // Runs `fn(Connection&)` on the writer inside BEGIN IMMEDIATE … COMMIT; rolls
-  // back and rethrows when `fn` throws.
+  // Runs `fn(Connection&)` on the writer inside BEGIN IMMEDIATE … COMMIT (a
+  // savepoint when the writer is already inside a transaction); rolls back
+  // and rethrows when `fn` throws.
   template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
   QCoro::Task<R> batch(F fn, TableSet updates = {});  // not a coroutine itself
   // Runs `fn(Connection&)` on a reader.
@@ -239,18 +240,29 @@ QCoro::Task<R> Database::writeJob(std::function<R(Connection&)> fn, TableSet upd
 template <typename F, typename R>
 QCoro::Task<R> Database::batch(F fn, TableSet updates) {
   std::function<R(Connection&)> wrapped = [fn = std::move(fn)](Connection& c) mutable -> R {
-    c.execute("BEGIN IMMEDIATE");
+    // Inside a transaction the writer already holds (a publication), the
+    // batch nests as a savepoint and commits with that transaction.
+    const bool nested = c.inTransaction();
+    c.execute(nested ? "SAVEPOINT batch_nested" : "BEGIN IMMEDIATE");
+    const char* done = nested ? "RELEASE batch_nested" : "COMMIT";
     try {
       if constexpr (std::is_void_v<R>) {
         fn(c);
-        c.execute("COMMIT");
+        c.execute(done);
       } else {
         R r = fn(c);
-        c.execute("COMMIT");
+        c.execute(done);
         return r;
       }
     } catch (...) {
-      if (c.inTransaction()) c.executeScript("ROLLBACK");
+      if (nested) {
+        try {
+          c.executeScript("ROLLBACK TO batch_nested; RELEASE batch_nested;");
+        } catch (...) {
+        }
+      } else if (c.inTransaction()) {
+        c.executeScript("ROLLBACK");
+      }
       throw;
     }
   };

@@ -126,6 +126,26 @@ bool isBusyOrLocked(const db::SqliteException& e) {
   return e.primaryCode() == 5 || e.primaryCode() == 6;
 }
 
+// Inside the publishing transaction: takes the write lock by touching the
+// lease row, checks that `lease` still owns the run and extends it.
+void assertOwnerOn(db::Connection& c, const SyncRuntimeLease& lease, int64_t now) {
+  c.execute(kLockTouch, db::args(kLeaseKey));
+  auto leaseValue = valueOn(c, kLeaseKey);
+  std::optional<DecodedLease> stored = leaseValue ? decodeLease(*leaseValue) : std::nullopt;
+  auto foregroundValue = valueOn(c, kForegroundKey);
+  auto foreground = foregroundValue ? decodeForeground(*foregroundValue) : std::nullopt;
+  auto generationValue = valueOn(c, kGenerationKey);
+  const std::string generation =
+      generationValue && *generationValue ? **generationValue : std::string("0");
+  assertOwner(lease, stored, foreground, generation, now);
+
+  Json next = stored->object;
+  next["expiresAt"] = now + LocalCatalogueSyncRuntimeRepository::kLeaseValidity.count();
+  const int64_t changed = c.execute(kCompareAndSet, db::args(encode(next), kLeaseKey,
+                                                             **leaseValue));
+  if (changed != 1) throw StateError("Publication owner changed inside write transaction");
+}
+
 }  // namespace
 
 struct LocalCatalogueSyncRuntimeRepository::StoredLease {
@@ -285,24 +305,19 @@ QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::assertPublicationOwner(
   const int64_t now = nowMs();
   // One job on the writer inside the caller's transaction: the touch takes the
   // write lock, so the check and the extension see a row nobody else can change.
-  auto job = [lease = std::move(lease), now](db::Connection& c) {
-    c.execute(kLockTouch, db::args(kLeaseKey));
-    auto leaseValue = valueOn(c, kLeaseKey);
-    std::optional<DecodedLease> stored = leaseValue ? decodeLease(*leaseValue) : std::nullopt;
-    auto foregroundValue = valueOn(c, kForegroundKey);
-    auto foreground = foregroundValue ? decodeForeground(*foregroundValue) : std::nullopt;
-    auto generationValue = valueOn(c, kGenerationKey);
-    const std::string generation =
-        generationValue && *generationValue ? **generationValue : std::string("0");
-    assertOwner(lease, stored, foreground, generation, now);
-
-    Json next = stored->object;
-    next["expiresAt"] = now + kLeaseValidity.count();
-    const int64_t changed = c.execute(kCompareAndSet, db::args(encode(next), kLeaseKey,
-                                                               **leaseValue));
-    if (changed != 1) throw StateError("Publication owner changed inside write transaction");
-  };
+  auto job = [lease = std::move(lease), now](db::Connection& c) { assertOwnerOn(c, lease, now); };
   auto task = tx.run(std::move(job), db::tables(kTable));
+  co_await std::move(task);
+}
+
+QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::assertPublicationOwner(
+    SyncRuntimeLease lease) {
+  const int64_t now = nowMs();
+  auto job = [lease = std::move(lease), now](db::Connection& c) {
+    if (!c.inTransaction()) throw StateError("assertPublicationOwner needs an open transaction");
+    assertOwnerOn(c, lease, now);
+  };
+  auto task = db_.write(std::move(job), db::tables(kTable));
   co_await std::move(task);
 }
 

@@ -78,6 +78,9 @@ class LocalCatalogueSyncRuntimeRepository {
   // lease (throws StateError "Publication owner changed inside write
   // transaction" when the row changed). Any throw aborts the transaction.
   QCoro::Task<void> assertPublicationOwner(SyncRuntimeLease lease, db::Transaction& tx);
+  // The same inside a transaction the writer connection holds without a
+  // Transaction object (the catalogue publications open theirs on the writer).
+  QCoro::Task<void> assertPublicationOwner(SyncRuntimeLease lease);
   // Writes a new session generation and removes the lease and the foreground
   // request; with an account or profile that the stored lease does not
   // belong to, changes nothing.

@@ -1,0 +1,301 @@
+// The database write of a parsed catalogue, the category-scoped re-sync and
+// the "already published" test.
+#include <chrono>
+
+#include "core/async/async.h"
+#include "core/category_id.h"
+#include "core/sources/source_share_access.h"
+#include "core/sources/xtream/xtream_payload_parser.h"
+#include "core/sync/sync_cancellation.h"
+#include "core/sync/sync_orchestrator_v3.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/local_category_repository.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "data/local/repositories/local_source_sync_state_repository.h"
+
+namespace ombrix {
+
+namespace {
+
+void checkShare(const std::string& sourceId) {
+  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text = "[";
+  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
+  return text + "]";
+}
+
+// The text form of a JSON scalar ("12" for 12 and "12").
+std::string scalarText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  if (value.is_number_unsigned()) return std::to_string(value.get<uint64_t>());
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+    return value.dump();
+  }
+  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+  return {};
+}
+
+int64_t wholeSeconds(const DateTime& t) {
+  const int64_t micros = t.microsecondsSinceEpoch();
+  return micros >= 0 ? micros / 1'000'000 : -((-micros + 999'999) / 1'000'000);
+}
+
+}  // namespace
+
+QCoro::Task<DiffStats> SyncOrchestratorV3::_applyToDb(std::function<QCoro::Task<void>()> onWritten,
+                                                      XtreamV3ParseResult catalogue,
+                                                      std::string sourceId, bool skipDeletes) {
+  auto diff = std::make_shared<DiffStats>();
+  auto input = std::make_shared<XtreamV3ParseResult>(std::move(catalogue));
+  std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
+                                             skipDeletes]() -> QCoro::Task<void> {
+    checkShare(sourceId);
+    auto apply = channels_.diffApply(std::move(input->channels), sourceId, skipDeletes);
+    *diff = co_await std::move(apply);
+    if (!diff->wipeGuarded.empty()) {
+      debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff->wipeGuarded) +
+            " — incoming payload had zero rows of these types while the source still has some "
+            "(flaked endpoint?); kept existing rows instead of deleting them");
+    }
+    // Categories and links of a guarded type stay as they are, like its rows.
+    const std::vector<std::string> guarded = diff->wipeGuarded;
+    std::set<std::string> keepIds;
+    for (const auto& c : input->categories) keepIds.insert(c.id.value());
+    auto upsert = categories_.bulkUpsert(std::move(input->categories));
+    co_await std::move(upsert);
+    if (!skipDeletes) {
+      auto prune = categories_.deleteBySourceWhereNotIn(sourceId, keepIds, guarded);
+      co_await std::move(prune);
+    }
+    std::vector<LocalChannelCategoriesCompanion> links = std::move(input->links);
+    if (!diff->sourceWasEmpty && !diff->idRemap.empty()) {
+      for (auto& link : links) {
+        auto it = diff->idRemap.find(link.channelId.value());
+        if (it != diff->idRemap.end() && it->second != it->first) link.channelId = it->second;
+      }
+    }
+    if (skipDeletes) {
+      auto add = categories_.addCategoryLinks(std::move(links));
+      co_await std::move(add);
+    } else {
+      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
+                                                      diff->sourceWasEmpty, guarded);
+      co_await std::move(replace);
+    }
+    if (onWritten) {
+      auto written = onWritten();
+      co_await std::move(written);
+    }
+    checkShare(sourceId);
+  };
+  co_await inCatalogueTransaction(std::move(body));
+  DiffStats out = *diff;
+  co_return out;
+}
+
+QCoro::Task<bool> SyncOrchestratorV3::hasPublishedSince(std::optional<int64_t> connectionVersion,
+                                                        CatalogueContentTypeSet contentTypes,
+                                                        std::optional<int64_t> definitionVersion,
+                                                        DateTime notBefore, std::string sourceId) {
+  std::optional<LocalSourceSyncState> state = co_await syncStates_.byId(sourceId);
+  if (!state || !state->lastSyncAt) co_return false;
+  if (connectionVersion && state->lastSyncedConnectionVersion) {
+    if (*state->lastSyncedConnectionVersion != *connectionVersion) co_return false;
+  } else if (definitionVersion) {
+    if (state->lastSyncedDefinitionVersion != definitionVersion) co_return false;
+  }
+  ContentSyncStates rows = co_await contentStates_->bySource(sourceId);
+  const int64_t floor = wholeSeconds(notBefore);
+  for (CatalogueContentType type : contentTypes) {
+    auto it = rows.find(type);
+    if (it == rows.end() || !it->second.lastSyncAt) co_return false;
+    if (wholeSeconds(*it->second.lastSyncAt) < floor) co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
+    CancelToken cancelToken, std::set<std::string> categoryIds,
+    std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
+  checkShare(sourceId);
+  if (categoryIds.empty()) co_return SyncResult::empty();
+  const auto started = clock_->monotonic();
+  auto event = [&](SyncPhase phase) {
+    SyncProgressEvent e;
+    e.sourceId = sourceId;
+    e.profileId = profileId;
+    e.phase = phase;
+    e.elapsed = std::chrono::duration_cast<Duration>(clock_->monotonic() - started);
+    return e;
+  };
+  auto add = [this](SyncProgressEvent e) {
+    if (!progressClosed_) progress_.add(std::move(e));
+  };
+
+  std::exception_ptr failure;
+  SyncResult result;
+  try {
+    add(event(SyncPhase::credentials));
+    XtreamCreds creds = co_await _fetchCredentials(profileId, sourceId, cancelToken);
+    if (creds.isM3u()) {
+      debug("[sync] " + sourceId + ": M3U source, falling back to full sync for category-scoped re-sync");
+      SyncRunOptions plain;
+      SyncResult full = co_await syncSource(sourceId, cancelToken, profileId, plain);
+      co_return full;
+    }
+
+    // Panel requests go through the Xtream client like every other panel
+    // request: its limits, its cancel token, no backend headers or cache.
+    std::shared_ptr<XtreamClient> client = xtreamClientFactory_(
+        creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, cancelToken);
+    // Each request holds the client, also when a failure leaves the others running.
+    auto fetch = [client](std::string action) -> QCoro::Task<nlohmann::json> {
+      auto keep = client;
+      const std::string url = keep->_apiURL(action);
+      co_return co_await keep->getWithRetry(url, 1);
+    };
+    std::string vodAction = "get_vod_categories";
+    std::string seriesAction = "get_series_categories";
+    std::string liveAction = "get_live_categories";
+    auto vodTask = fetch(vodAction);
+    auto seriesTask = fetch(seriesAction);
+    auto liveTask = fetch(liveAction);
+    nlohmann::json vodCategories = co_await std::move(vodTask);
+    nlohmann::json seriesCategories = co_await std::move(seriesTask);
+    nlohmann::json liveCategories = co_await std::move(liveTask);
+    for (nlohmann::json* list : {&vodCategories, &seriesCategories, &liveCategories}) {
+      if (!list->is_array()) *list = nlohmann::json::array();
+    }
+
+    struct Target {
+      std::string type;
+      std::string categoryId;
+    };
+    std::vector<Target> targets;
+    auto choose = [&](const nlohmann::json& list, const std::string& type) {
+      for (const auto& entry : list) {
+        if (!entry.is_object()) continue;
+        const std::string id = scalarText(entry.value("category_id", nlohmann::json()));
+        const std::string name = scalarText(entry.value("category_name", nlohmann::json()));
+        if (id.empty() || name.empty()) continue;
+        if (categoryIds.count(canonicalCategoryId(name, sourceId, type))) targets.push_back({type, id});
+      }
+    };
+    choose(vodCategories, "movie");
+    choose(seriesCategories, "series");
+    choose(liveCategories, "live");
+    if (targets.empty()) {
+      debug("[sync] " + sourceId + ": no matching provider categories for " +
+            std::to_string(categoryIds.size()) + " local IDs — provider may have renamed them");
+      SyncResult none;
+      none.elapsed = std::chrono::duration_cast<Duration>(clock_->monotonic() - started);
+      co_return none;
+    }
+
+    const int64_t total = static_cast<int64_t>(targets.size());
+    SyncProgressEvent first = event(SyncPhase::download);
+    first.processed = 0;
+    first.total = total;
+    add(first);
+    std::map<std::string, nlohmann::json> streams[3];  // movie, series, live
+    for (size_t i = 0; i < targets.size(); ++i) {
+      const Target& t = targets[i];
+      const int slot = t.type == "movie" ? 0 : t.type == "series" ? 1 : 2;
+      const char* label = slot == 0 ? "films" : slot == 1 ? "series" : "live";
+      SyncProgressEvent before = event(SyncPhase::download);
+      before.processed = static_cast<int64_t>(i);
+      before.total = total;
+      before.subLabel = label;
+      add(before);
+      std::string action = (slot == 0   ? "get_vod_streams&category_id="
+                            : slot == 1 ? "get_series&category_id="
+                                        : "get_live_streams&category_id=") +
+                           t.categoryId;
+      nlohmann::json answer = co_await fetch(action);
+      if (answer.is_array()) streams[slot][t.categoryId] = std::move(answer);
+      SyncProgressEvent after = event(SyncPhase::download);
+      after.processed = static_cast<int64_t>(i + 1);
+      after.total = total;
+      after.subLabel = label;
+      add(after);
+    }
+    if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
+
+    add(event(SyncPhase::parse));
+    auto kept = [](const nlohmann::json& list, const std::map<std::string, nlohmann::json>& stored) {
+      nlohmann::json out = nlohmann::json::array();
+      for (const auto& entry : list) {
+        if (entry.is_object() && stored.count(scalarText(entry.value("category_id", nlohmann::json()))))
+          out.push_back(entry);
+      }
+      return out;
+    };
+    auto payload = std::make_shared<nlohmann::json>(nlohmann::json::object());
+    (*payload)["vod_categories"] = kept(vodCategories, streams[0]);
+    (*payload)["series_categories"] = kept(seriesCategories, streams[1]);
+    (*payload)["live_categories"] = kept(liveCategories, streams[2]);
+    (*payload)["vod_streams"] = nlohmann::json(streams[0]);
+    (*payload)["series_list"] = nlohmann::json(streams[1]);
+    (*payload)["live_streams"] = nlohmann::json(streams[2]);
+    auto parseJob = [payload, sourceId] { return XtreamPayloadParser::parseV3(*payload, sourceId); };
+    XtreamV3ParseResult catalogue = co_await runInBackground(std::move(parseJob));
+
+    auto hidden = co_await _fetchHiddenCategoryIds(profileId);
+    if (!hidden.empty()) {
+      int64_t removed = 0;
+      catalogue = _filterHiddenFromParsed(catalogue, hidden, &removed);
+      if (removed > 0) {
+        debug("[sync] " + sourceId + ": partial sync skipped " + std::to_string(removed) +
+              " hidden-only channels");
+      }
+    }
+    const int64_t rows = static_cast<int64_t>(catalogue.channels.size());
+    SyncProgressEvent upsert = event(SyncPhase::upsert);
+    upsert.processed = 0;
+    upsert.total = rows;
+    add(upsert);
+    debug("[sync] " + sourceId + ": partial sync — " + std::to_string(rows) + " channels across " +
+          std::to_string(total) + " categories");
+    std::function<QCoro::Task<void>()> beforePublish;
+    if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
+    auto apply = _applyToDb(beforePublish, catalogue, sourceId, true);
+    DiffStats diff = co_await std::move(apply);
+    debug("[sync] " + sourceId + ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
+          " updated=" + std::to_string(diff.updated) + " (no deletes)");
+
+    add(event(SyncPhase::push));
+    track(_pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
+    SyncProgressEvent complete = event(SyncPhase::complete);
+    complete.message = "partial: " + std::to_string(rows);
+    add(complete);
+    result = SyncResult{rows, std::chrono::duration_cast<Duration>(clock_->monotonic() - started),
+                        diff.inserted, diff.updated, 0};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    std::string text;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      text = e.what();
+    } catch (...) {
+      text = "unknown error";
+    }
+    SyncProgressEvent error = event(SyncPhase::error);
+    error.message = text;
+    add(error);
+    debug("[sync] " + sourceId + ": partial sync failed: " + text);
+    std::rethrow_exception(failure);
+  }
+  co_return result;
+}
+
+}  // namespace ombrix

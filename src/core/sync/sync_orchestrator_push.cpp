@@ -1,0 +1,148 @@
+// The user catalogue of a source on the backend: films and series by TMDB id.
+#include <chrono>
+
+#include "core/sync/sync_orchestrator_v3.h"
+#include "data/local/repositories/local_channel_repository.h"
+
+namespace ombrix {
+
+namespace {
+
+nlohmann::json item(const std::string& type, int64_t tmdbId, const std::optional<DateTime>& added) {
+  nlohmann::json out = nlohmann::json::object();
+  out["tmdb_id"] = tmdbId;
+  out["type"] = type;
+  if (added) out["added"] = added->microsecondsSinceEpoch() / 1000 / 1000;
+  return out;
+}
+
+std::string httpFailureText(const http::HttpException& e) {
+  std::string status = e.response() ? std::to_string(e.response()->status) : "null";
+  std::string body = e.response() ? e.response()->body : "null";
+  return std::string(e.what()) + " (status=" + status + ", body=" + body + ")";
+}
+
+nlohmann::json itemsOf(const std::vector<MatchedTmdbItemRow>& rows) {
+  nlohmann::json items = nlohmann::json::array();
+  for (const auto& row : rows) items.push_back(item(row.type, row.tmdbId, row.addedAt));
+  return items;
+}
+
+}  // namespace
+
+QCoro::Task<void> SyncOrchestratorV3::_postMatchedCatalogue(std::string profileId,
+                                                            std::string sourceId,
+                                                            nlohmann::json items) {
+  nlohmann::json body = nlohmann::json::object();
+  body["items_matched"] = items;
+  body["items_unmatched"] = nlohmann::json::array();
+  http::HttpRequest request = http::HttpRequest::post(
+      "/profiles/" + profileId + "/sources/" + sourceId + "/user_catalog/sync_v3", body);
+  request.timeouts.send = std::chrono::seconds(30);
+  request.timeouts.receive = std::chrono::seconds(30);
+  http::HttpResponse response = co_await backend_.send(request);
+  if (items.empty() || indexedClosed_ || catalogueIndexed_.subscriberCount() == 0) co_return;
+  bool nothingNew = false;
+  try {
+    const nlohmann::json answer = response.json();
+    if (answer.is_object()) {
+      auto added = answer.find("added");
+      auto refreshed = answer.find("refreshed");
+      nothingNew = added != answer.end() && refreshed != answer.end() && added->is_number() &&
+                   refreshed->is_number() && added->get<double>() == 0 &&
+                   refreshed->get<double>() == 0;
+    }
+  } catch (...) {
+  }
+  if (nothingNew) co_return;
+  CatalogueIndexedEvent event;
+  event.profileId = profileId;
+  event.sourceId = sourceId;
+  for (const auto& i : items) {
+    if (i.contains("type") && i["type"].is_string()) event.types.insert(i["type"].get<std::string>());
+  }
+  catalogueIndexed_.add(std::move(event));
+}
+
+QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalog(XtreamV3ParseResult catalogue,
+                                                       std::string profileId,
+                                                       std::string sourceId) {
+  try {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& row : catalogue.channels) {
+      if (!row.type.hasValue()) continue;
+      const std::string& type = row.type.value();
+      if (type != "movie" && type != "series") continue;
+      if (!row.tmdbId.hasValue()) continue;
+      items.push_back(item(type, row.tmdbId.value(), row.addedAt.optional()));
+    }
+    auto post = _postMatchedCatalogue(profileId, sourceId, std::move(items));
+    co_await std::move(post);
+  } catch (const http::HttpException& e) {
+    debug("[sync] user_catalog/sync_v3 push failed for " + sourceId + ": " + httpFailureText(e));
+  } catch (const std::exception& e) {
+    debug("[sync] user_catalog/sync_v3 push failed for " + sourceId + ": " + e.what());
+  }
+}
+
+QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalogFromLocalPaged(std::string profileId,
+                                                                     std::string sourceId) {
+  try {
+    int64_t offset = 0;
+    const std::optional<int64_t> limit = kPushPageSize;
+    while (true) {
+      std::optional<int64_t> at = offset;
+      auto read = channels_.matchedTmdbItemsForSource(sourceId, limit, at);
+      std::vector<MatchedTmdbItemRow> page = co_await std::move(read);
+      if (page.empty()) {
+        if (offset == 0) {
+          nlohmann::json none = nlohmann::json::array();
+          auto post = _postMatchedCatalogue(profileId, sourceId, std::move(none));
+          co_await std::move(post);
+        }
+        break;
+      }
+      auto post = _postMatchedCatalogue(profileId, sourceId, itemsOf(page));
+      co_await std::move(post);
+      offset += static_cast<int64_t>(page.size());
+      if (page.size() < static_cast<size_t>(kPushPageSize)) break;
+    }
+  } catch (const std::exception& e) {
+    debug("[sync] paged user_catalog push failed for " + sourceId + ": " + e.what());
+  }
+}
+
+QCoro::Task<SyncResult> SyncOrchestratorV3::pushUserCatalogFromLocal(std::string profileId,
+                                                                    std::string sourceId) {
+  const auto started = clock_->monotonic();
+  std::optional<int64_t> noLimit;
+  std::optional<int64_t> noOffset;
+  auto read = channels_.matchedTmdbItemsForSource(sourceId, noLimit, noOffset);
+  std::vector<MatchedTmdbItemRow> rows = co_await std::move(read);
+  auto post = _postMatchedCatalogue(profileId, sourceId, itemsOf(rows));
+  co_await std::move(post);
+  SyncResult result;
+  result.items = static_cast<int64_t>(rows.size());
+  result.elapsed = std::chrono::duration_cast<Duration>(clock_->monotonic() - started);
+  co_return result;
+}
+
+QCoro::Task<void> SyncOrchestratorV3::hydrateSortMetadata(
+    std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
+  try {
+    const bool needed = co_await channels_.hasUnhydratedTmdbSortRows(sourceId);
+    if (!needed) co_return;
+    const bool foreground = !execution || execution->mode == SyncExecutionMode::blocking;
+    SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
+    SyncEnrichmentQueue::Job job = [this, profileId, sourceId]() -> QCoro::Task<void> {
+      CatalogueContentTypeSet all = allCatalogueContentTypes();
+      auto task = _validateExistingTmdbIds(profileId, sourceId, all);
+      co_await std::move(task);
+    };
+    co_await queue.schedule(std::move(job));
+  } catch (const std::exception& e) {
+    debug("[sync] " + sourceId + ": TMDB sort hydration deferred: " + e.what());
+  }
+}
+
+}  // namespace ombrix

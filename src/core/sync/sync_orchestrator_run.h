@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sources/m3u/m3u_v3_parser.h"
+#include "core/sync/sync_orchestrator_v3.h"
+
+namespace ombrix {
+
+// The state of one full run, owned by that run (private to the orchestrator).
+struct SyncOrchestratorV3::Run {
+  Run(std::string source, std::string profile, CancelToken cancelToken, Clock& clock,
+      std::function<void(const std::string&)> print)
+      : sourceId(std::move(source)),
+        profileId(std::move(profile)),
+        token(std::move(cancelToken)),
+        throttle(clock),
+        metrics(sourceId, "sources=3,batch=3000", clock, std::move(print)) {}
+
+  std::string sourceId;
+  std::string profileId;
+  CancelToken token;
+  std::optional<int64_t> connectionVersion;
+  std::optional<int64_t> definitionVersion;
+  std::optional<SyncExecutionContext> execution;
+  CatalogueContentTypeSet contentTypes;
+
+  std::chrono::steady_clock::time_point started;
+  std::optional<Duration> stoppedAt;
+  SyncProgressThrottle throttle;
+  SyncPhaseMetrics metrics;
+  SyncPhase phase = SyncPhase::credentials;
+  std::unique_ptr<ClockTimer> heartbeat;
+
+  XtreamCreds creds;
+  int64_t items = -1;  // unknown until counted
+  DiffStats diff;
+
+  std::optional<std::string> providerPayloadHash;
+  std::map<CatalogueContentType, std::string> contentPayloadHashes;
+  std::map<CatalogueContentType, int64_t> providerItemCounts;
+  bool published = false;
+
+  // M3U road.
+  XtreamV3ParseResult catalogue;
+  std::optional<std::string> epgUrl;
+  std::vector<M3uIdentity> identities;
+  M3uPlaybackOptionsMap playback;
+
+  // Xtream road: download fraction of each label still downloading.
+  std::map<std::string, double> fractions;
+};
+
+}  // namespace ombrix

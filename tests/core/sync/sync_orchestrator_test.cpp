@@ -1,0 +1,370 @@
+#include <algorithm>
+
+#include "core/category_id.h"
+#include "core/sync/sync_cancellation.h"
+#include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "sync_fixture.h"
+
+namespace ombrix::test {
+namespace {
+
+using tools::XtreamPanel;
+using tools::XtreamPanelOptions;
+
+XtreamPanelOptions smallPanel() {
+  XtreamPanelOptions o;
+  o.liveCount = 60;
+  o.movieCount = 60;
+  o.seriesCount = 20;
+  return o;
+}
+
+class SyncEngine : public SyncFixture {};
+
+std::vector<SyncPhase> phasesOf(const std::vector<SyncProgressEvent>& events) {
+  std::vector<SyncPhase> out;
+  for (const auto& e : events)
+    if (out.empty() || out.back() != e.phase) out.push_back(e.phase);
+  return out;
+}
+
+TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+
+  SyncResult result = sync();
+
+  EXPECT_EQ(result.items, 140);
+  EXPECT_EQ(result.inserted, 140);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), 140);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE source_id = 'src'"), 18);
+  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
+                                        SyncPhase::parse,       SyncPhase::upsert,
+                                        SyncPhase::push,        SyncPhase::analyze,
+                                        SyncPhase::complete};
+  EXPECT_EQ(phasesOf(events), expected);
+  EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
+  EXPECT_TRUE(printed("\"success\":true"));
+  EXPECT_TRUE(printed("buffered parser for"));
+
+  auto state = await(states->byId("src"));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->lastSyncItemsCount, 140);
+  EXPECT_TRUE(state->providerPayloadHash.has_value());
+  EXPECT_FALSE(state->lastSyncErrorMsg.has_value());
+  LocalSourceContentSyncStateRepository content(*db);
+  auto perType = await(content.bySource("src"));
+  EXPECT_EQ(perType.at(CatalogueContentType::movie).itemsCount, 60);
+  EXPECT_EQ(perType.at(CatalogueContentType::movie).providerItemsCount, 60);
+  // The paged push reaches the backend (one empty page: no TMDB ids yet).
+  EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
+  EXPECT_EQ(backend.pushes()[0]["items_matched"], nlohmann::json::array());
+  // The panel password never reaches a debug line.
+  for (const auto& line : lines) EXPECT_EQ(line.find("password=demo"), std::string::npos) << line;
+}
+
+TEST_F(SyncEngine, UnchangedPayloadSkipsWrite) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();
+  const int64_t before = scalar("SELECT max(rowid) FROM local_channels");
+  events.clear();
+
+  SyncResult again = sync();
+
+  EXPECT_EQ(again.items, 140);
+  EXPECT_EQ(again.inserted + again.updated + again.deleted, 0);
+  EXPECT_EQ(scalar("SELECT max(rowid) FROM local_channels"), before);
+  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const SyncProgressEvent& e) {
+    return e.phase == SyncPhase::parse && e.subLabel == "unchanged";
+  }));
+}
+
+TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
+  XtreamPanelOptions big = smallPanel();
+  big.movieCount = 4000;  // spools above 1 MiB
+  XtreamPanel panel(big);
+  backend.xtream(panel.baseUrl());
+  ASSERT_GE(panel.listSize("get_vod_streams"), 1048576u);
+  sync();
+  EXPECT_TRUE(printed("streaming parser for"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 4080);
+
+  // A background run of a small panel streams too; a foreground one does not.
+  XtreamPanel small(smallPanel());
+  backend.xtream(small.baseUrl());
+  SyncRunOptions background;
+  background.execution = SyncExecutionContext{};
+  background.execution->mode = SyncExecutionMode::system;
+  lines.clear();
+  sync(background, "other");
+  EXPECT_TRUE(printed("streaming parser for"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'other'"), 140);
+}
+
+TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  for (int i = 0; i < 3; ++i) panel.fail("get_vod_streams", Reply::withStatus(503));
+
+  SyncResult result = sync();
+
+  EXPECT_EQ(result.items, 140);
+  EXPECT_EQ(panel.requestCount("get_vod_streams"), 4u);  // 3 attempts, then the fallback
+  EXPECT_TRUE(printed("retrying sequentially"));
+  auto stored = await(TokenStorage::_getPref("xtream_sequential_src"));
+  ASSERT_TRUE(stored);
+  // The next foreground sync of this source within 30 minutes uses one worker.
+  EXPECT_TRUE(await(orchestrator->_readSequentialPreference("xtream_sequential_src")));
+  std::string old = std::to_string(std::stoll(*stored) - 31 * 60 * 1000);
+  await(TokenStorage::_setPref("xtream_sequential_src", old));
+  EXPECT_FALSE(await(orchestrator->_readSequentialPreference("xtream_sequential_src")));
+}
+
+TEST_F(SyncEngine, ClientErrorIsNotRetriedAndStoresTheEnglishText) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  panel.fail("get_live_categories", Reply::withStatus(401));
+
+  CancelToken token;
+  EXPECT_THROW(await(orchestrator->syncSource("src", token, "p1")), std::exception);
+
+  EXPECT_EQ(panel.requestCount("get_live_categories"), 1u);
+  EXPECT_FALSE(await(TokenStorage::_getPref("xtream_sequential_src")).has_value());
+  auto state = await(states->byId("src"));
+  ASSERT_TRUE(state && state->lastSyncErrorMsg);
+  EXPECT_FALSE(state->lastSyncErrorMsg->empty());
+  EXPECT_TRUE(printed("\"success\":false"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 0);
+}
+
+TEST_F(SyncEngine, PayloadWithoutFilmsKeepsTheSourcesFilms) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();
+  const int64_t links = scalar(
+      "SELECT count(*) FROM local_channel_categories l JOIN local_channels c ON c.id = l.channel_id "
+      "WHERE c.type = 'movie'");
+
+  XtreamPanelOptions noFilms = smallPanel();
+  noFilms.movieCount = 0;
+  XtreamPanel flaked(noFilms);
+  backend.xtream(flaked.baseUrl());
+  sync();
+
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE type = 'movie'"), 60);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE type = 'movie'"), 6);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories l JOIN local_channels c ON "
+                   "c.id = l.channel_id WHERE c.type = 'movie'"),
+            links);
+  EXPECT_TRUE(printed("WIPE GUARD fired for [movie]"));
+}
+
+TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  SyncRunOptions options;
+  options.execution = SyncExecutionContext{};
+  options.execution->beforePublish = []() -> QCoro::Task<void> {
+    SourceShareAccess::instance().revoke("src");
+    co_return;
+  };
+
+  try {
+    sync(options);
+    FAIL() << "expected the share to end the run";
+  } catch (const http::HttpException& e) {
+    EXPECT_EQ(e.kind(), http::HttpErrorKind::cancelled);
+    EXPECT_EQ(e.reason(), "source_share_ended");
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_categories"), 0);
+  auto state = await(states->byId("src"));
+  EXPECT_TRUE(!state || !state->lastSyncErrorMsg);
+  EXPECT_TRUE(printed("syncSource src cancelled"));
+}
+
+TEST_F(SyncEngine, CancelledRunStopsWithoutStoringAnError) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  panel.stall("get_vod_streams");
+  CancelToken token;
+  auto task = orchestrator->syncSource("src", token, "p1");
+  processEventsUntil([&] { return panel.requestCount("get_vod_streams") > 0; });
+  token.cancel("sync cancelled");
+  EXPECT_THROW(await(std::move(task)), http::HttpException);
+  auto state = await(states->byId("src"));
+  EXPECT_TRUE(!state || !state->lastSyncErrorMsg);
+  // The workspace is gone with its spools.
+  const auto work = dbFixture.dir.path() / "work" / "sync-scratch";
+  size_t left = 0;
+  if (std::filesystem::exists(work))
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(work)) ++left;
+  EXPECT_EQ(left, 0u);
+}
+
+TEST_F(SyncEngine, PartialRunKeepsTheSourcesCountAndHash) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  SyncRunOptions full;
+  full.connectionVersion = 4;
+  full.definitionVersion = 7;
+  sync(full);
+  auto before = await(states->byId("src"));
+
+  SyncRunOptions seriesOnly;
+  seriesOnly.contentTypes = CatalogueContentTypeSet{CatalogueContentType::series};
+  seriesOnly.definitionVersion = 8;
+  sync(seriesOnly);
+
+  auto after = await(states->byId("src"));
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(after->lastSyncItemsCount, before->lastSyncItemsCount);
+  EXPECT_EQ(after->providerPayloadHash, before->providerPayloadHash);
+  EXPECT_EQ(after->lastSyncedConnectionVersion, 4);
+  EXPECT_EQ(after->lastSyncedDefinitionVersion, 8);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 140);
+}
+
+TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
+  XtreamPanel panel(smallPanel());
+  backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+
+  SyncResult result = sync();
+
+  EXPECT_GT(result.items, 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), result.items);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"), 1);
+  EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
+  // A second sync keeps every reference.
+  const int64_t ids = scalar("SELECT count(*) FROM local_channels");
+  SyncResult again = sync();
+  EXPECT_EQ(again.inserted, 0);
+  EXPECT_EQ(again.deleted, 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), ids);
+}
+
+TEST_F(SyncEngine, M3uPlaylistProblemsFailWithTheirMessages) {
+  TestHttpServer playlists;
+  playlists.on("GET", "/empty.m3u", Reply::text(""));
+  playlists.on("GET", "/comments.m3u", Reply::text("#EXTM3U\n# nothing here\n"));
+  struct Case {
+    std::string url;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"", "M3U source has no playlist URL"},
+      {playlists.url("/empty.m3u"), "M3U playlist URL returned an empty body"},
+      {playlists.url("/comments.m3u"), "M3U playlist contains no playable entries"}};
+  for (const auto& c : cases) {
+    backend.m3u(c.url);
+    CancelToken token;
+    try {
+      await(orchestrator->syncSource("src", token, "p1"));
+      ADD_FAILURE() << c.message;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
+  XtreamV3ParseResult catalogue;
+  for (const char* id : {"a", "b", "c"}) {
+    auto row = LocalChannelsCompanion::insert(id, "src", id, "live", id, id, 0);
+    catalogue.channels.push_back(row);
+  }
+  auto link = [](const char* channel, const char* category) {
+    LocalChannelCategoriesCompanion l;
+    l.channelId = std::string(channel);
+    l.categoryId = std::string(category);
+    return l;
+  };
+  catalogue.links = {link("a", "c1"), link("b", "c1"), link("b", "c2")};
+  catalogue.liveCount = 3;
+  catalogue.providerLiveCount = 5;
+
+  int64_t removed = 0;
+  auto out = SyncOrchestratorV3::_filterHiddenFromParsed(catalogue, {"c1"}, &removed);
+
+  EXPECT_EQ(removed, 1);
+  ASSERT_EQ(out.channels.size(), 2u);  // b (also in c2) and c (no link)
+  EXPECT_EQ(out.channels[0].id.value(), "b");
+  EXPECT_EQ(out.links.size(), 2u);
+  EXPECT_EQ(out.liveCount, 2);
+  EXPECT_EQ(out.providerLiveCount, 5);
+}
+
+TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
+  backend.hiddenStatus = 500;
+  EXPECT_TRUE(await(orchestrator->_fetchHiddenCategoryIds("p1")).empty());
+  EXPECT_TRUE(printed("hidden-categories fetch failed (will upsert all)"));
+  backend.hiddenStatus = 200;
+  nlohmann::json entries = nlohmann::json::array();
+  entries.push_back({{"local_category_id", "x"}, {"source_id", ""}});
+  entries.push_back({{"local_category_id", "y"}, {"source_id", "src"}});
+  backend.hidden = nlohmann::json::object();
+  backend.hidden["hidden"] = entries;
+  const std::set<std::string> expected{"y"};
+  EXPECT_EQ(await(orchestrator->_fetchHiddenCategoryIds("p1")), expected);
+}
+
+}  // namespace
+}  // namespace ombrix::test
+
+namespace ombrix::test {
+namespace {
+
+class SyncProbes : public SyncFixture {};
+
+TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) {
+  tools::XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();
+  const std::string name =
+      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0].asText();
+  const std::string id = canonicalCategoryId(name, "src", "movie");
+
+  CancelToken token;
+  std::set<std::string> ids{id};
+  SyncResult result = await(orchestrator->syncCategories(token, ids, std::nullopt, "p1", "src"));
+
+  EXPECT_GT(result.items, 0);
+  EXPECT_EQ(result.deleted, 0);
+  EXPECT_EQ(panel.requestCount("get_vod_streams"), 2u);  // the full sync, then one category
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 140);
+  // No panel request went to the backend.
+  for (const auto& r : backend.server.requests()) EXPECT_EQ(r.path.find("player_api"), std::string::npos);
+
+  std::set<std::string> renamed{canonicalCategoryId("Gone", "src", "movie")};
+  SyncResult none = await(orchestrator->syncCategories(token, renamed, std::nullopt, "p1", "src"));
+  EXPECT_EQ(none.items, 0);
+  EXPECT_TRUE(printed("no matching provider categories for 1 local IDs"));
+}
+
+TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
+  tools::XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();  // the deferred enrichment refreshes the formats once
+  processEventsUntil([&] {
+    auto& q = orchestrator->foregroundQueue();
+    return panel.requestCount("") >= 1 && q.running() == 0 && q.waiting() == 0;
+  });
+  const size_t before = panel.requestCount("");
+  auto first = orchestrator->refreshLiveFormats("src", "p1");
+  auto second = orchestrator->refreshLiveFormats("src", "p1");
+  await(std::move(first));
+  await(std::move(second));
+  EXPECT_EQ(panel.requestCount(""), before + 1);
+  EXPECT_EQ(await(db->select("SELECT value FROM local_app_meta WHERE key = "
+                             "'cache:xtream-live-formats:src'"))[0][0].asText(),
+            "m3u8,ts");
+  auto state = await(states->byId("src"));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->supportsHls, true);
+}
+
+}  // namespace
+}  // namespace ombrix::test
