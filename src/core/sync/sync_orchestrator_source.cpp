@@ -112,10 +112,11 @@ QCoro::Task<M3uParseWithIdentities> SyncOrchestratorV3::_parseM3uInIsolate(std::
     if (!isWellFormedUtf8(bytes)) {
       throw FormatException("Failed to decode data using encoding 'utf-8'");
     }
-    std::vector<M3UEntry> entries = M3UParser::parse(bytes);
-    std::string().swap(bytes);
-    if (entries.empty()) throw FormatException("M3U playlist contains no playable entries");
-    return M3uV3Parser::parseWithIdentities(entries, previous, sourceId);
+    const M3uPlaylist playlist = M3UParser::parse(std::move(bytes));
+    if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
+    const auto& entries = playlist.entries();
+    return M3uV3Parser::parseWithIdentities(std::span<const M3UEntry>(entries.data(), entries.size()),
+                                            previous, sourceId);
   };
   co_return co_await runInBackground(std::move(job));
 }
