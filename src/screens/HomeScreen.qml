@@ -96,6 +96,7 @@ Page {
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
+            palette.buttonText: Theme.primary
             text: AppLocalizations.logOut
             onClicked: page.model.logout()
         }
@@ -147,6 +148,7 @@ Page {
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
+            palette.buttonText: Theme.primary
             text: parent.pairing ? AppLocalizations.profileWizardSourceNew
                                  : AppLocalizations.remoteConfiguration
             onClicked: parent.pairing ? page.model.addSource() : page.model.openPairing()
@@ -154,6 +156,7 @@ Page {
         Button {
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
+            palette.buttonText: Theme.primary
             visible: !parent.pairing
             text: AppLocalizations.stremioAddons
             onClicked: page.model.openExtensions()

@@ -91,6 +91,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: gate.model.view === "error"
             flat: true
+            palette.buttonText: Theme.primary
             text: AppLocalizations.bootstrapContinue
             onClicked: gate.model.continueAnyway()
         }
