@@ -28,6 +28,20 @@ struct AppRouterHooks {
   std::function<std::optional<std::string>()> selectedProfileId;
   // Forgets the selected profile (and the start-up cache's profile id).
   std::function<void()> clearSelectedProfile;
+
+  // Follow-up work of sign-in and profile changes (empty: not in this build).
+  // Closes the persistent player and stops a native player session.
+  std::function<void()> closePlayer;
+  std::function<void()> refreshAnnouncements;
+  std::function<QCoro::Task<void>()> resetBootSyncForSessionChange;
+  // Invalidates the profile-preference sync and reads its result.
+  std::function<QCoro::Task<bool>()> syncProfilePreferences;
+  std::function<QCoro::Task<void>()> runBootSync;
+  std::function<QCoro::Task<void>()> reevaluateBootSync;
+  std::function<QCoro::Task<void>()> refreshSeriesFreshness;
+  std::function<void(const std::string& profileId)> setActivePreferenceProfile;
+  std::function<QCoro::Task<void>()> syncChannelUserState;
+  std::function<QCoro::Task<void>()> syncLiveChannelOrder;
 };
 
 // The one router of the application: the route table, the first location
@@ -49,8 +63,20 @@ class AppRouter {
   // Runs the redirects again for the current location.
   void refresh() { router_->refresh(); }
 
-  // The sign-in state changed.
-  void onAuthChanged() { refresh(); }
+  // The sign-in state changed: a signed-out user loses the player; then
+  // refresh; a new status also refreshes the announcements.
+  void onAuthChanged(bool signedIn, bool statusChanged);
+  // The selected profile id changed: when one was selected before, the
+  // player closes and the start-up sync is reset for the new session.
+  void onSelectedProfileChanged(const std::optional<std::string>& previous,
+                                const std::optional<std::string>& next);
+  // A new value of the current profile (none: no profile): the first profile
+  // after start-up or sign-in syncs preferences and starts the start-up
+  // sync; a switch closes the player and re-evaluates the sync; every
+  // profile becomes the preference store's active one and syncs its
+  // channel state.
+  void onCurrentProfileChanged(const std::optional<std::string>& previous,
+                               const std::optional<std::string>& next);
   // The profile list has a value and is not loading: refresh, then
   // reconcile the selection with the list (in the background).
   void onProfilesLoaded();
@@ -70,6 +96,9 @@ class AppRouter {
 
  private:
   RedirectInputs inputs() const;
+  QCoro::Task<void> firstProfileWork();
+  QCoro::Task<void> profileSwitchWork();
+  QCoro::Task<void> profileSyncWork();
 
   AppRouterHooks hooks_;
   std::unique_ptr<Router> router_;
