@@ -11,6 +11,7 @@
 #include "l10n/app_locale_resolution.h"
 #include "providers/app_locale.h"
 #include "providers/disclaimer.h"
+#include "providers/router.h"
 
 namespace ombrix {
 
@@ -18,22 +19,20 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
                        AppContentOptions options, QObject* parent)
     : QObject(parent) {
   std::vector<state::ProviderOverride> overrides = std::move(options.overrides);
+  if (options.redirectInputs) {
+    overrides.push_back(redirectInputsReaderProvider.overrideWithValue(
+        RedirectInputsReader(std::move(options.redirectInputs))));
+  }
   overrides.push_back(themeSessionDateProvider.overrideWithValue(startTime));
   overrides.push_back(appLocaleProvider.overrideWith(
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
-  redirectInputs_ = options.redirectInputs ? std::move(options.redirectInputs)
-                                           : [](state::ProviderContainer& c) {
-                                               return readRedirectInputs(c);
-                                             };
-
-  AppRouterHooks routerHooks;
-  routerHooks.redirectInputs = [this] { return redirectInputs_(*container_); };
-  appRouter_ = std::make_unique<AppRouter>(std::move(routerHooks));
+  // The router lives as long as its cell; keep the cell alive.
+  routerSubscription_ = container_->listen(routerProvider, [](const auto&) {});
+  appRouter_ = container_->read(routerProvider);
   routerModel_ = std::make_unique<RouterModel>(appRouter_->router(), nullptr, &decorateRouteEntry);
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
-  listenForRefresh();
 
   OmbrixAppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
@@ -61,22 +60,14 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
 }
 
 AppContent::~AppContent() {
-  refreshSubscriptions_.clear();
   localeSubscription_ = {};
   appState_.reset();
   bootstrap_.reset();
   disclaimer_.reset();
   routerModel_.reset();
   appRouter_.reset();
+  routerSubscription_ = {};
   container_.reset();
-}
-
-void AppContent::listenForRefresh() {
-  // The redirect re-runs when the disclaimer flag settles.
-  refreshSubscriptions_.push_back(container_->listen(
-      disclaimerAcceptedProvider, [this](const state::AsyncValue<bool>& value) {
-        if (!value.isLoading()) appRouter_->onDisclaimerSettled();
-      }));
 }
 
 HomeInputs AppContent::homeInputs() {
@@ -84,7 +75,7 @@ HomeInputs AppContent::homeInputs() {
   // sees an empty source list for the start-up profile.
   HomeInputs in;
   in.sources = HomeSourcesValue{.loading = false, .sources = std::vector<std::string>{}};
-  in.startupProfileId = redirectInputs_(*container_).startup.profileId;
+  in.startupProfileId = container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
   in.currentProfileId = in.startupProfileId;
   in.selectedProfileId = in.startupProfileId;
   return in;

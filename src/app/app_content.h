@@ -57,19 +57,17 @@ class AppContent : public QObject {
   Q_INVOKABLE ombrix::HomeScreenModel* createHomeModel(QObject* page);
 
  private:
-  void listenForRefresh();
   HomeInputs homeInputs();
 
   std::unique_ptr<state::ProviderContainer> container_;
-  std::unique_ptr<AppRouter> appRouter_;
+  std::shared_ptr<AppRouter> appRouter_;
   std::unique_ptr<RouterModel> routerModel_;
   std::unique_ptr<DisclaimerViewModel> disclaimer_;
   std::unique_ptr<BootstrapGateModel> bootstrap_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<OmbrixAppState> appState_;
-  std::function<RedirectInputs(state::ProviderContainer&)> redirectInputs_;
   state::ProviderSubscription localeSubscription_;
-  std::vector<state::ProviderSubscription> refreshSubscriptions_;
+  state::ProviderSubscription routerSubscription_;
 };
 
 }  // namespace ombrix

@@ -1,0 +1,30 @@
+#include "providers/router.h"
+
+#include "app/routes/router_inputs.h"
+#include "providers/disclaimer.h"
+
+namespace ombrix {
+
+const state::Provider<RedirectInputsReader> redirectInputsReaderProvider(
+    [](state::Ref&) -> RedirectInputsReader {
+      return [](state::ProviderContainer& c) { return readRedirectInputs(c); };
+    },
+    state::ProviderOptions{}.named("redirectInputsReaderProvider"));
+
+const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
+    [](state::Ref& ref) {
+      RedirectInputsReader reader = ref.read(redirectInputsReaderProvider);
+      state::ProviderContainer* container = &ref.container();
+      AppRouterHooks hooks;
+      hooks.redirectInputs = [reader, container] { return reader(*container); };
+      auto router = std::make_shared<AppRouter>(std::move(hooks));
+      AppRouter* raw = router.get();
+      // The redirect runs again when the disclaimer flag settles.
+      ref.listen(disclaimerAcceptedProvider, [raw](const state::AsyncValue<bool>& value) {
+        if (!value.isLoading()) raw->onDisclaimerSettled();
+      });
+      return router;
+    },
+    state::ProviderOptions{}.named("routerProvider"));
+
+}  // namespace ombrix
