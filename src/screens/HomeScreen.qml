@@ -11,7 +11,9 @@ Page {
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
-    readonly property HomeScreenModel model: app ? app.createHomeModel(page) : null
+    // One model for the page's life (its retry timers belong to it).
+    property HomeScreenModel model: null
+    Component.onCompleted: if (page.app) page.model = page.app.createHomeModel(page)
     background: Rectangle { color: Theme.scaffoldBackground }
 
     readonly property string kind: model ? model.kind : "contentLoading"
