@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Ombrix.Core
@@ -51,23 +50,23 @@ Page {
         }
     }
 
-    Loader {
+    Column {
+        objectName: "homeLoading"
         anchors.centerIn: parent
-        active: page.kind === "contentLoading" || page.kind === "profileLoading"
-        sourceComponent: Column {
-            spacing: 12
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: page.kind === "profileLoading" ? "\u263A" : "\u25A3"
-                font.pixelSize: 40
-                color: Theme.mutedText
-                textFormat: Text.PlainText
-            }
-            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: true }
+        spacing: 12
+        visible: page.kind === "contentLoading" || page.kind === "profileLoading"
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: page.kind === "profileLoading" ? "\u263A" : "\u25A3"
+            font.pixelSize: 40
+            color: Theme.mutedText
+            textFormat: Text.PlainText
         }
+        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
     }
     // The first content keeps the start-up splash up while it loads.
-    Loader { active: page.kind === "contentLoading"; sourceComponent: StartupContentPending {} }
+    Component { id: pendingHold; StartupContentPending {} }
+    Loader { active: page.kind === "contentLoading"; sourceComponent: pendingHold }
 
     Column {
         objectName: "homeError"

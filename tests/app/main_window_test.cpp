@@ -18,6 +18,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "providers/bootstrap_state.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -154,6 +155,49 @@ TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
   window->close();
   StartupGate::setInstance(nullptr);
   TokenStorage::resetForTesting();
+}
+
+// A migration that always fails.
+class FailingMigration final : public V3MigrationService {
+ public:
+  FailingMigration() : V3MigrationService({}, {}, Clock::system()) {}
+  QCoro::Task<bool> runIfNeeded() override {
+    throw std::runtime_error("disk full");
+    co_return false;
+  }
+};
+
+TEST_F(MainWindow, FailedMigrationCoversThePageUntilTheUserContinues) {
+  StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
+                   std::nullopt);
+  gate.setContentBuilder([](StartupGate&) {
+    AppContentOptions options = signedInWithProfile();
+    options.overrides.push_back(v3MigrationServiceProvider.overrideWith([](state::Ref&) {
+      return std::shared_ptr<V3MigrationService>(std::make_shared<FailingMigration>());
+    }));
+    return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
+  });
+  StartupGate::setInstance(&gate);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = load(engine);
+  ASSERT_NE(window, nullptr);
+  gate.start();
+  ASSERT_TRUE(test::processEventsUntil([&] { return !gate.showSplash(); }));
+  auto* content = qobject_cast<AppContent*>(gate.content());
+  test::await(content->container().read(bootstrapStateProvider.notifier()).run());
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("bootstrapContinue")) != nullptr; }));
+  EXPECT_EQ(findVisible(window, QStringLiteral("bootstrapTitle"))->property("text").toString(),
+            "Sync failed");
+  EXPECT_NE(findVisible(window, QStringLiteral("bootstrapRetry")), nullptr);
+  saveShot(window, QStringLiteral("bootstrap_error"));
+
+  QMetaObject::invokeMethod(findVisible(window, QStringLiteral("bootstrapContinue")), "clicked");
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("bootstrapTitle")) == nullptr; }));
+  EXPECT_EQ(content->bootstrap()->view(), "page");
+  window->close();
+  StartupGate::setInstance(nullptr);
 }
 
 TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
