@@ -86,8 +86,12 @@ HomeScreenModel* AppContent::createHomeModel(QObject* page) {
   Router* router = &appRouter_->router();
   services.go = [router](const std::string& location) { router->go(location); };
   services.push = [router](const std::string& location) { router->push(location); };
-  auto describe = [](std::exception_ptr error, bool) {
-    return std::make_pair(AppLocalizations::instance().pageNotFound(), error != nullptr);
+  // Until the backend's error kinds are in this build: the server's sentence
+  // for a failure it reported, the generic one otherwise; both can be retried.
+  auto describe = [](std::exception_ptr, bool serverError) {
+    const AppLocalizations& l10n = AppLocalizations::instance();
+    return std::make_pair(serverError ? l10n.errorServerInternal() : l10n.errorGenericRetryHint(),
+                          true);
   };
   return new HomeScreenModel(std::move(services), [this] { return homeInputs(); },
                              std::move(describe), page);
