@@ -2,9 +2,12 @@
 
 #include <QLocale>
 
+#include "app/application_start.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_inputs.h"
+#include "core/api/mutation_queue.h"
 #include "core/async/clock.h"
+#include "providers/api_providers.h"
 #include "core/platform/connectivity.h"
 #include "core/player/native_player_presentation.h"
 #include "l10n/app_localizations.h"
@@ -26,6 +29,10 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   overrides.push_back(themeSessionDateProvider.overrideWithValue(startTime));
   overrides.push_back(appLocaleProvider.overrideWith(
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
+  // The process's one backend client serves this container too.
+  if (auto backend = appBackendClient()) {
+    overrides.push_back(dioProvider.overrideWith([backend](state::Ref&) { return backend; }));
+  }
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   // The router lives as long as its cell; keep the cell alive.
   routerSubscription_ = container_->listen(routerProvider, [](const auto&) {});
@@ -36,6 +43,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
 
   OmbrixAppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
+  hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
   appState_ = std::make_unique<OmbrixAppState>(std::move(hooks), AppLifecycleTracker::instance(),
