@@ -13,7 +13,14 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
 #include "providers/app_locale.h"
+#include "core/api/api_error.h"
+#include "core/api/auth_state.h"
+#include "core/async/async.h"
+#include "core/startup/startup_cache.h"
+#include "providers/auth_provider.h"
+#include "providers/bootstrap_state.h"
 #include "providers/disclaimer.h"
+#include "providers/first_setup.h"
 #include "providers/router.h"
 
 namespace ombrix {
@@ -40,6 +47,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   routerModel_ = std::make_unique<RouterModel>(appRouter_->router(), nullptr, &decorateRouteEntry);
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
+  installSessionHooks();
 
   OmbrixAppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
@@ -68,6 +76,9 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
 }
 
 AppContent::~AppContent() {
+  AuthSessionHooks& session = AuthSessionHooks::instance();
+  session.runBootstrap = nullptr;
+  session.beginFirstSetup = nullptr;
   localeSubscription_ = {};
   appState_.reset();
   bootstrap_.reset();
@@ -78,31 +89,74 @@ AppContent::~AppContent() {
   container_.reset();
 }
 
+void AppContent::installSessionHooks() {
+  // Sign-in, registration and the stored-session check run the one-time
+  // migration; registration starts the first setup.
+  AuthSessionHooks& session = AuthSessionHooks::instance();
+  state::ProviderContainer* container = container_.get();
+  session.runBootstrap = [container]() -> QCoro::Task<void> {
+    auto running = container->read(bootstrapStateProvider.notifier()).run();
+    co_await running;
+  };
+  session.beginFirstSetup = [container](const std::string& accountId) {
+    container->read(firstSetupProvider.notifier()).begin(accountId);
+  };
+}
+
 HomeInputs AppContent::homeInputs() {
   // The source and profile cells are not part of this build yet: the page
   // sees an empty source list for the start-up profile.
   HomeInputs in;
   in.sources = HomeSourcesValue{.loading = false, .sources = std::vector<std::string>{}};
-  in.startupProfileId = container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
+  in.startupProfileId =
+      container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
   in.currentProfileId = in.startupProfileId;
   in.selectedProfileId = in.startupProfileId;
+  in.pendingPairing = StartupCache::pendingPairing();
+  if (const auto setup = container_->read(currentFirstSetupProvider); setup && setup->addLater) {
+    in.addLaterProfileId = setup->profileId;
+  }
   return in;
 }
+
+namespace {
+
+// The error view's sentence and whether its retry makes sense.
+std::pair<QString, bool> describeHomeError(std::exception_ptr error, bool serverError) {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  auto of = [&l10n](const ApiError& api) {
+    return std::make_pair(humanizeError(api, l10n), api.isRetryable());
+  };
+  if (serverError || !error) {
+    return of(ApiError(ApiErrorKind::server, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt));
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::HttpException& failure) {
+    return of(ApiError::fromDioException(failure));
+  } catch (const ApiError& api) {
+    return of(api);
+  } catch (...) {
+    return of(ApiError(ApiErrorKind::unknown, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt));
+  }
+}
+
+}  // namespace
 
 HomeScreenModel* AppContent::createHomeModel(QObject* page) {
   HomeScreenServices services;
   Router* router = &appRouter_->router();
   services.go = [router](const std::string& location) { router->go(location); };
   services.push = [router](const std::string& location) { router->push(location); };
-  // Until the backend's error kinds are in this build: the server's sentence
-  // for a failure it reported, the generic one otherwise; both can be retried.
-  auto describe = [](std::exception_ptr, bool serverError) {
-    const AppLocalizations& l10n = AppLocalizations::instance();
-    return std::make_pair(serverError ? l10n.errorServerInternal() : l10n.errorGenericRetryHint(),
-                          true);
+  state::ProviderContainer* container = container_.get();
+  services.logout = [container] {
+    detach(container->read(authProvider.notifier()).logout(), "auth");
   };
+  services.clearSelectedProfile = [] { StartupCache::setProfileId(std::nullopt); };
   return new HomeScreenModel(std::move(services), [this] { return homeInputs(); },
-                             std::move(describe), page);
+                             &describeHomeError, page);
 }
 
 }  // namespace ombrix

@@ -58,6 +58,7 @@ class AppContent : public QObject {
 
  private:
   HomeInputs homeInputs();
+  void installSessionHooks();
 
   std::unique_ptr<state::ProviderContainer> container_;
   std::shared_ptr<AppRouter> appRouter_;

@@ -3,10 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/api/token_refresh.h"
+#include "core/preferences/token_storage.h"
+#include "core/startup/startup_cache.h"
+#include "providers/auth_provider.h"
+
 namespace ombrix {
 
 const state::Provider<SetupSignIn> setupSignInProvider(
-    [](state::Ref&) { return SetupSignIn{}; },
+    [](state::Ref& ref) {
+      const AuthState auth = ref.watch(authProvider);
+      SetupSignIn signIn;
+      switch (auth.status) {
+        case AuthStatus::loading:
+          signIn.status = SetupSignInStatus::loading;
+          break;
+        case AuthStatus::authenticated:
+          signIn.status = SetupSignInStatus::authenticated;
+          break;
+        case AuthStatus::unauthenticated:
+          signIn.status = SetupSignInStatus::signedOut;
+          break;
+      }
+      signIn.owner = auth.user ? std::optional<std::string>(auth.user->id)
+                               : accountOwnerFromAccessToken(TokenStorage::cachedAccessToken());
+      return signIn;
+    },
     state::ProviderOptions{}.named("setupSignInProvider"));
 
 const state::Provider<std::optional<std::string>> firstSetupSelectedProfileProvider(
@@ -32,6 +54,12 @@ const state::Provider<std::optional<FirstSetup>> firstSetupImportProvider(
       return setup;
     },
     state::ProviderOptions{}.named("firstSetupImportProvider"));
+
+FirstSetupNotifier::PendingStore FirstSetupNotifier::startupCacheStore() {
+  return [](std::optional<PendingProfileCustomization> pending) {
+    return StartupCache::setPendingProfileCustomization(std::move(pending));
+  };
+}
 
 std::optional<std::string> FirstSetupNotifier::signedInOwner() {
   const SetupSignIn signIn = ref().read(setupSignInProvider);

@@ -25,6 +25,7 @@ struct FirstSetup {
 
 // The sign-in state as the first setup reads it: the status and the
 // account owner (the user's id, else the account id in the stored token).
+// Follows the account state cell.
 enum class SetupSignInStatus { loading, authenticated, signedOut };
 struct SetupSignIn {
   SetupSignInStatus status = SetupSignInStatus::signedOut;
@@ -47,7 +48,11 @@ class FirstSetupNotifier : public state::Notifier<std::optional<FirstSetup>> {
   using PendingStore =
       std::function<QCoro::Task<void>(std::optional<PendingProfileCustomization>)>;
 
-  explicit FirstSetupNotifier(PendingStore store = {}) : store_(std::move(store)) {}
+  // The start-up cache's `setPendingProfileCustomization`.
+  static PendingStore startupCacheStore();
+
+  explicit FirstSetupNotifier(PendingStore store = startupCacheStore())
+      : store_(std::move(store)) {}
   std::optional<FirstSetup> build(state::Ref&) override { return std::nullopt; }
 
   // Registration: {owner, no profile, every flag false}.

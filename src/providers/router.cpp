@@ -1,6 +1,7 @@
 #include "providers/router.h"
 
 #include "app/routes/router_inputs.h"
+#include "providers/auth_provider.h"
 #include "providers/disclaimer.h"
 
 namespace ombrix {
@@ -22,6 +23,11 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
       // The redirect runs again when the disclaimer flag settles.
       ref.listen(disclaimerAcceptedProvider, [raw](const state::AsyncValue<bool>& value) {
         if (!value.isLoading()) raw->onDisclaimerSettled();
+      });
+      // Every change of the sign-in state.
+      ref.listen(authProvider, [raw](const AuthState* previous, const AuthState& next) {
+        const bool statusChanged = !previous || previous->status != next.status;
+        raw->onAuthChanged(next.status == AuthStatus::authenticated, statusChanged);
       });
       return router;
     },

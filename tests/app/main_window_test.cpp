@@ -69,6 +69,13 @@ struct MainWindow : ::testing::Test {
     useSoftwareRenderer();
     qml_register_types_Ombrix_Core();
   }
+  // The account state reads the stored tokens: an empty store.
+  void SetUp() override {
+    TokenStorage::resetForTesting();
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+  }
+  void TearDown() override { TokenStorage::resetForTesting(); }
   QQuickWindow* load(QQmlApplicationEngine& engine) {
     engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
     if (engine.rootObjects().size() != 1) return nullptr;
@@ -126,9 +133,6 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
 }
 
 TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
-  TokenStorage::resetForTesting();
-  TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                           std::make_shared<InMemorySecureStorage>(), nullptr});
   StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
                    std::nullopt);
   gate.setContentBuilder(
@@ -154,7 +158,6 @@ TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
 
   window->close();
   StartupGate::setInstance(nullptr);
-  TokenStorage::resetForTesting();
 }
 
 // A migration that always fails.
