@@ -9,6 +9,7 @@
 #include "core/async/clock.h"
 #include "providers/api_providers.h"
 #include "core/platform/connectivity.h"
+#include "data/local/local_database_provider.h"
 #include "core/player/native_player_presentation.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
@@ -41,6 +42,8 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
     overrides.push_back(dioProvider.overrideWith([backend](state::Ref&) { return backend; }));
   }
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
+  // Sign-in, registration and sign-out start a new guide refresh service.
+  installLocalEpgRefreshInvalidation(*container_);
   // The router lives as long as its cell; keep the cell alive.
   routerSubscription_ = container_->listen(routerProvider, [](const auto&) {});
   appRouter_ = container_->read(routerProvider);
