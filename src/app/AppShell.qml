@@ -4,7 +4,9 @@ import QtQuick.Controls
 import Ombrix.Core
 import "../widgets"
 
-// The application content: the offline banner above the routed pages.
+// The application content: the offline banner above the routed pages, the
+// bootstrap gate over them. Each page enters and leaves with its route's
+// transition (none when reduced motion is asked for).
 Item {
     id: shell
     required property AppContent appContent
@@ -19,32 +21,81 @@ Item {
             onCloseClicked: shell.appContent.appState.closeOfflineBanner()
         }
 
-        StackView {
-            id: stack
+        Item {
             width: parent.width
             height: parent.height - (banner.shown ? banner.height : 0)
-            clip: true
 
-            function pageFor(entry) {
-                return Qt.resolvedUrl("../" + entry.page)
-            }
+            StackView {
+                id: stack
+                anchors.fill: parent
+                clip: true
 
-            Component.onCompleted: {
-                const entries = shell.appContent.router.entries();
-                for (let i = 0; i < entries.length; ++i)
-                    stack.push(stack.pageFor(entries[i]), { "entry": entries[i], "router": shell.appContent.router }, StackView.Immediate);
-            }
+                // The timings of the page being pushed or removed.
+                property int enterMs: 0
+                property int exitMs: 0
+                property real slideOffset: 0
+                property real startScale: 1
+                readonly property bool reducedMotion: StartupGate.reducedMotion
+                readonly property list<real> easing: [0.2, 0.0, 0.0, 1.0, 1.0, 1.0]
 
-            Connections {
-                target: shell.appContent.router
-                function onPushed(entry) { stack.push(stack.pageFor(entry), { "entry": entry, "router": shell.appContent.router }) }
-                function onPopped() { stack.pop() }
-                function onReplaced(entry) { stack.replace(stack.pageFor(entry), { "entry": entry, "router": shell.appContent.router }) }
-                function onReset(entries) {
+                function pageFor(entry) {
+                    return Qt.resolvedUrl("../" + entry.page)
+                }
+                function props(entry) {
+                    return { "entry": entry, "router": shell.appContent.router }
+                }
+                function use(entry) {
+                    stack.enterMs = entry.enterMs
+                    stack.exitMs = entry.exitMs
+                    stack.slideOffset = entry.slideOffset
+                    stack.startScale = entry.startScale
+                    return stack.reducedMotion ? StackView.Immediate : StackView.PushTransition
+                }
+                function resetTo(entries) {
                     stack.clear(StackView.Immediate);
                     for (let i = 0; i < entries.length; ++i)
-                        stack.push(stack.pageFor(entries[i]), { "entry": entries[i], "router": shell.appContent.router }, StackView.Immediate);
+                        stack.push(stack.pageFor(entries[i]), stack.props(entries[i]), StackView.Immediate);
                 }
+
+                pushEnter: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.enterMs; easing.type: Easing.Bezier; easing.bezierCurve: stack.easing }
+                        NumberAnimation { property: "x"; from: stack.width * stack.slideOffset; to: 0; duration: stack.enterMs; easing.type: Easing.Bezier; easing.bezierCurve: stack.easing }
+                        NumberAnimation { property: "scale"; from: stack.startScale; to: 1; duration: stack.enterMs; easing.type: Easing.Bezier; easing.bezierCurve: stack.easing }
+                    }
+                }
+                pushExit: Transition {}
+                popEnter: Transition {}
+                popExit: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: stack.exitMs; easing.type: Easing.Bezier; easing.bezierCurve: stack.easing }
+                        NumberAnimation { property: "x"; from: 0; to: stack.width * stack.slideOffset; duration: stack.exitMs; easing.type: Easing.Bezier; easing.bezierCurve: stack.easing }
+                        NumberAnimation { property: "scale"; from: 1; to: stack.startScale; duration: stack.exitMs; easing.type: Easing.Bezier; easing.bezierCurve: stack.easing }
+                    }
+                }
+                replaceEnter: stack.pushEnter
+                replaceExit: Transition {}
+
+                Component.onCompleted: stack.resetTo(shell.appContent.router.entries())
+
+                Connections {
+                    target: shell.appContent.router
+                    function onPushed(entry) { stack.push(stack.pageFor(entry), stack.props(entry), stack.use(entry)) }
+                    function onPopped() {
+                        const top = stack.currentItem ? stack.currentItem.entry : null;
+                        stack.pop(top ? (stack.use(top) === StackView.Immediate ? StackView.Immediate : StackView.PopTransition) : StackView.Immediate)
+                    }
+                    function onReplaced(entry) {
+                        const how = stack.use(entry) === StackView.Immediate ? StackView.Immediate : StackView.ReplaceTransition;
+                        stack.replace(stack.pageFor(entry), stack.props(entry), how)
+                    }
+                    function onReset(entries) { stack.resetTo(entries) }
+                }
+            }
+
+            BootstrapGate {
+                anchors.fill: parent
+                model: shell.appContent.bootstrap
             }
         }
     }

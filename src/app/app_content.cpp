@@ -3,6 +3,8 @@
 #include <QLocale>
 
 #include "app/application_start.h"
+#include "app/routes/route_presentation.h"
+#include "app/routes/router_inputs.h"
 #include "core/api/mutation_queue.h"
 #include "core/async/clock.h"
 #include "providers/api_providers.h"
@@ -12,31 +14,26 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
 #include "providers/app_locale.h"
+#include "core/api/api_error.h"
+#include "core/api/auth_state.h"
+#include "core/async/async.h"
+#include "core/startup/startup_cache.h"
+#include "providers/auth_provider.h"
+#include "providers/bootstrap_state.h"
+#include "providers/disclaimer.h"
+#include "providers/first_setup.h"
+#include "providers/router.h"
 
 namespace ombrix {
 
-namespace {
-const char* kPlaceholderPage = "screens/PlaceholderScreen.qml";
-const char* kDebugLogPage = "screens/DebugLogScreen.qml";
-}  // namespace
-
-RouterConfig AppContent::placeholderRoutes() {
-  RouterConfig config;
-  for (const char* path : {"/login", "/home", "/profiles", "/onboarding"})
-    config.routes.push_back(RouteDef{path, std::string(path).substr(1), kPlaceholderPage});
-  config.routes.push_back(RouteDef{"/debug", "debug", kDebugLogPage});
-  config.initialLocation = "/home";
-  config.redirect = [](const RouterState& s) -> std::optional<std::string> {
-    if (s.path == "/") return std::string("/home");
-    return std::nullopt;
-  };
-  config.errorPage = kPlaceholderPage;
-  return config;
-}
-
-AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale, QObject* parent)
+AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
+                       AppContentOptions options, QObject* parent)
     : QObject(parent) {
-  std::vector<state::ProviderOverride> overrides;
+  std::vector<state::ProviderOverride> overrides = std::move(options.overrides);
+  if (options.redirectInputs) {
+    overrides.push_back(redirectInputsReaderProvider.overrideWithValue(
+        RedirectInputsReader(std::move(options.redirectInputs))));
+  }
   overrides.push_back(themeSessionDateProvider.overrideWithValue(startTime));
   overrides.push_back(appLocaleProvider.overrideWith(
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
@@ -47,11 +44,16 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale, QObj
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   // Sign-in, registration and sign-out start a new guide refresh service.
   installLocalEpgRefreshInvalidation(*container_);
-  router_ = std::make_unique<Router>(placeholderRoutes());
-  routerModel_ = std::make_unique<RouterModel>(*router_);
+  // The router lives as long as its cell; keep the cell alive.
+  routerSubscription_ = container_->listen(routerProvider, [](const auto&) {});
+  appRouter_ = container_->read(routerProvider);
+  routerModel_ = std::make_unique<RouterModel>(appRouter_->router(), nullptr, &decorateRouteEntry);
+  disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
+  bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
+  installSessionHooks();
 
   OmbrixAppHooks hooks;
-  hooks.currentPath = [this] { return router_->state().path; };
+  hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
@@ -77,11 +79,87 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale, QObj
 }
 
 AppContent::~AppContent() {
+  AuthSessionHooks& session = AuthSessionHooks::instance();
+  session.runBootstrap = nullptr;
+  session.beginFirstSetup = nullptr;
   localeSubscription_ = {};
   appState_.reset();
+  bootstrap_.reset();
+  disclaimer_.reset();
   routerModel_.reset();
-  router_.reset();
+  appRouter_.reset();
+  routerSubscription_ = {};
   container_.reset();
+}
+
+void AppContent::installSessionHooks() {
+  // Sign-in, registration and the stored-session check run the one-time
+  // migration; registration starts the first setup.
+  AuthSessionHooks& session = AuthSessionHooks::instance();
+  state::ProviderContainer* container = container_.get();
+  session.runBootstrap = [container]() -> QCoro::Task<void> {
+    auto running = container->read(bootstrapStateProvider.notifier()).run();
+    co_await running;
+  };
+  session.beginFirstSetup = [container](const std::string& accountId) {
+    container->read(firstSetupProvider.notifier()).begin(accountId);
+  };
+}
+
+HomeInputs AppContent::homeInputs() {
+  // The source and profile cells are not part of this build yet: the page
+  // sees an empty source list for the start-up profile.
+  HomeInputs in;
+  in.sources = HomeSourcesValue{.loading = false, .sources = std::vector<std::string>{}};
+  in.startupProfileId =
+      container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
+  in.currentProfileId = in.startupProfileId;
+  in.selectedProfileId = in.startupProfileId;
+  in.pendingPairing = StartupCache::pendingPairing();
+  if (const auto setup = container_->read(currentFirstSetupProvider); setup && setup->addLater) {
+    in.addLaterProfileId = setup->profileId;
+  }
+  return in;
+}
+
+namespace {
+
+// The error view's sentence and whether its retry makes sense.
+std::pair<QString, bool> describeHomeError(std::exception_ptr error, bool serverError) {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  auto of = [&l10n](const ApiError& api) {
+    return std::make_pair(humanizeError(api, l10n), api.isRetryable());
+  };
+  if (serverError || !error) {
+    return of(ApiError(ApiErrorKind::server, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt));
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::HttpException& failure) {
+    return of(ApiError::fromDioException(failure));
+  } catch (const ApiError& api) {
+    return of(api);
+  } catch (...) {
+    return of(ApiError(ApiErrorKind::unknown, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt));
+  }
+}
+
+}  // namespace
+
+HomeScreenModel* AppContent::createHomeModel(QObject* page) {
+  HomeScreenServices services;
+  Router* router = &appRouter_->router();
+  services.go = [router](const std::string& location) { router->go(location); };
+  services.push = [router](const std::string& location) { router->push(location); };
+  state::ProviderContainer* container = container_.get();
+  services.logout = [container] {
+    detach(container->read(authProvider.notifier()).logout(), "auth");
+  };
+  services.clearSelectedProfile = [] { StartupCache::setProfileId(std::nullopt); };
+  return new HomeScreenModel(std::move(services), [this] { return homeInputs(); },
+                             &describeHomeError, page);
 }
 
 }  // namespace ombrix

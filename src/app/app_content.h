@@ -1,13 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/bootstrap/bootstrap_gate_model.h"
+#include "app/disclaimer/disclaimer_view_model.h"
+#include "app/home/home_screen_model.h"
 #include "app/ombrix_app_state.h"
-#include "core/router/router.h"
+#include "app/routes/app_router.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
 #include "core/time/date_time.h"
@@ -17,34 +21,54 @@ namespace ombrix {
 
 class Connectivity;
 
+// What tests may replace in the application content.
+struct AppContentOptions {
+  std::vector<state::ProviderOverride> overrides;
+  // Replaces what the redirect reads (default: the cells and the start-up cache).
+  std::function<RedirectInputs(state::ProviderContainer&)> redirectInputs;
+};
+
 // Everything the start-up gate builds once preparation succeeded: the root
 // state container (with the session date and the saved language), the
-// router and the root application state.
+// router and the root application state, and the view models of the
+// application frame's pages.
 class AppContent : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Built by the start-up gate")
   Q_PROPERTY(ombrix::RouterModel* router READ router CONSTANT)
   Q_PROPERTY(ombrix::OmbrixAppState* appState READ appState CONSTANT)
+  Q_PROPERTY(ombrix::DisclaimerViewModel* disclaimer READ disclaimer CONSTANT)
+  Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
 
  public:
-  AppContent(DateTime startTime, std::optional<AppLocale> locale, QObject* parent = nullptr);
+  AppContent(DateTime startTime, std::optional<AppLocale> locale,
+             AppContentOptions options = {}, QObject* parent = nullptr);
   ~AppContent() override;
 
   RouterModel* router() const { return routerModel_.get(); }
   OmbrixAppState* appState() const { return appState_.get(); }
+  DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
+  BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
   state::ProviderContainer& container() { return *container_; }
+  AppRouter& appRouter() { return *appRouter_; }
 
-  // The pages of this build's route table until the full table lands.
-  static RouterConfig placeholderRoutes();
+  // The model of one "/home" page; it lives as long as `page`.
+  Q_INVOKABLE ombrix::HomeScreenModel* createHomeModel(QObject* page);
 
  private:
+  HomeInputs homeInputs();
+  void installSessionHooks();
+
   std::unique_ptr<state::ProviderContainer> container_;
-  std::unique_ptr<Router> router_;
+  std::shared_ptr<AppRouter> appRouter_;
   std::unique_ptr<RouterModel> routerModel_;
+  std::unique_ptr<DisclaimerViewModel> disclaimer_;
+  std::unique_ptr<BootstrapGateModel> bootstrap_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<OmbrixAppState> appState_;
   state::ProviderSubscription localeSubscription_;
+  state::ProviderSubscription routerSubscription_;
 };
 
 }  // namespace ombrix

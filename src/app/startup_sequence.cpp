@@ -1,5 +1,7 @@
 #include "app/startup_sequence.h"
 
+#include "core/startup/startup_cache.h"
+
 #include <cctype>
 #include <exception>
 #include <vector>
@@ -54,6 +56,8 @@ QCoro::Task<QColor> loadStartupSplashBackground(bool platformDark, DateTime star
 StartupPreparations desktopStartupPreparations() {
   StartupPreparations p;
   p.probeTv = []() -> QCoro::Task<void> { co_await PlatformUtils::isTV(); };
+  // The hints the first route is chosen from.
+  p.loadStartupCache = [] { return StartupCache::load(); };
   return p;
 }
 

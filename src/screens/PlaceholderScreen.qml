@@ -2,16 +2,33 @@ import QtQuick
 import QtQuick.Controls
 import Ombrix.Core
 
-// A page of a route whose screen comes later: its location on the page.
+// A page of a route whose screen comes later: its title from the catalogue.
 Page {
     id: page
     property var entry: ({})
     property RouterModel router
     background: Rectangle { color: Theme.scaffoldBackground }
 
+    header: ToolBar {
+        background: Rectangle { color: Theme.surface }
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            ToolButton {
+                text: "\u2190"
+                visible: page.router !== null && page.router.canPop
+                onClicked: page.router.pop()
+            }
+        }
+    }
+
     Text {
+        objectName: "placeholderTitle"
         anchors.centerIn: parent
-        text: page.entry.location !== undefined ? page.entry.location : ""
+        width: Math.min(parent.width - 48, 640)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: page.entry.title !== undefined ? page.entry.title : ""
         textFormat: Text.PlainText
         color: Theme.onSurface
         font.pixelSize: 24

@@ -15,6 +15,10 @@
 #include "app/app_content.h"
 #include "app/startup_gate.h"
 #include "core/logging/app_logger.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/preferences/token_storage.h"
+#include "providers/bootstrap_state.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -44,11 +48,34 @@ QQuickItem* findVisible(QObject* root, const QString& objectName) {
   return nullptr;
 }
 
+// A signed-in user with a profile who accepted the disclaimer.
+AppContentOptions signedInWithProfile() {
+  AppContentOptions options;
+  options.redirectInputs = [](state::ProviderContainer&) {
+    RedirectInputs in;
+    in.disclaimerAccepted = true;
+    in.signedIn = true;
+    in.userId = "u1";
+    in.startup.hasTokens = true;
+    in.startup.profileId = "p1";
+    in.profilesEmpty = false;
+    return in;
+  };
+  return options;
+}
+
 struct MainWindow : ::testing::Test {
   static void SetUpTestSuite() {
     useSoftwareRenderer();
     qml_register_types_Ombrix_Core();
   }
+  // The account state reads the stored tokens: an empty store.
+  void SetUp() override {
+    TokenStorage::resetForTesting();
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+  }
+  void TearDown() override { TokenStorage::resetForTesting(); }
   QQuickWindow* load(QQmlApplicationEngine& engine) {
     engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
     if (engine.rootObjects().size() != 1) return nullptr;
@@ -61,8 +88,9 @@ struct MainWindow : ::testing::Test {
 TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   const QColor splash(QStringLiteral("#123456"));
   StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, splash, std::nullopt);
-  gate.setContentBuilder(
-      [](StartupGate&) { return new AppContent(DateTime::systemNow(), std::nullopt); });
+  gate.setContentBuilder([](StartupGate&) {
+    return new AppContent(DateTime::systemNow(), std::nullopt, signedInWithProfile());
+  });
   StartupGate::setInstance(&gate);
   QQmlApplicationEngine engine;
   QQuickWindow* window = load(engine);
@@ -91,6 +119,86 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   EXPECT_EQ(send->property("text").toString(), "Send Logs");
   EXPECT_TRUE(send->isEnabled());
   saveShot(window, QStringLiteral("debug_logs"));
+
+  // A location that matches no page shows what failed.
+  content->router()->go(QStringLiteral("/no/such/page"));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("routeErrorLocation")) != nullptr; }));
+  EXPECT_EQ(
+      findVisible(window, QStringLiteral("routeErrorLocation"))->property("text").toString(),
+      "/no/such/page");
+  saveShot(window, QStringLiteral("route_error"));
+  window->close();
+  StartupGate::setInstance(nullptr);
+}
+
+TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
+  StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
+                   std::nullopt);
+  gate.setContentBuilder(
+      [](StartupGate&) { return new AppContent(DateTime::systemNow(), std::nullopt); });
+  StartupGate::setInstance(&gate);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = load(engine);
+  ASSERT_NE(window, nullptr);
+  gate.start();
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("disclaimerAccept")) != nullptr; }));
+  test::processEventsUntil([&] { return !gate.showSplash(); });
+  EXPECT_EQ(findVisible(window, QStringLiteral("disclaimerHeading"))->property("text").toString(),
+            "Welcome");
+  saveShot(window, QStringLiteral("disclaimer"));
+
+  QMetaObject::invokeMethod(findVisible(window, QStringLiteral("disclaimerAccept")), "clicked");
+  auto* content = qobject_cast<AppContent*>(gate.content());
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return content->router()->current().value("location").toString() == "/login?mode=signup";
+  }));
+  EXPECT_EQ(TokenStorage::_sharedPrefs().get("disclaimer_accepted"), "true");
+
+  window->close();
+  StartupGate::setInstance(nullptr);
+}
+
+// A migration that always fails.
+class FailingMigration final : public V3MigrationService {
+ public:
+  FailingMigration() : V3MigrationService({}, {}, Clock::system()) {}
+  QCoro::Task<bool> runIfNeeded() override {
+    throw std::runtime_error("disk full");
+    co_return false;
+  }
+};
+
+TEST_F(MainWindow, FailedMigrationCoversThePageUntilTheUserContinues) {
+  StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
+                   std::nullopt);
+  gate.setContentBuilder([](StartupGate&) {
+    AppContentOptions options = signedInWithProfile();
+    options.overrides.push_back(v3MigrationServiceProvider.overrideWith([](state::Ref&) {
+      return std::shared_ptr<V3MigrationService>(std::make_shared<FailingMigration>());
+    }));
+    return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
+  });
+  StartupGate::setInstance(&gate);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = load(engine);
+  ASSERT_NE(window, nullptr);
+  gate.start();
+  ASSERT_TRUE(test::processEventsUntil([&] { return !gate.showSplash(); }));
+  auto* content = qobject_cast<AppContent*>(gate.content());
+  test::await(content->container().read(bootstrapStateProvider.notifier()).run());
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("bootstrapContinue")) != nullptr; }));
+  EXPECT_EQ(findVisible(window, QStringLiteral("bootstrapTitle"))->property("text").toString(),
+            "Sync failed");
+  EXPECT_NE(findVisible(window, QStringLiteral("bootstrapRetry")), nullptr);
+  saveShot(window, QStringLiteral("bootstrap_error"));
+
+  QMetaObject::invokeMethod(findVisible(window, QStringLiteral("bootstrapContinue")), "clicked");
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("bootstrapTitle")) == nullptr; }));
+  EXPECT_EQ(content->bootstrap()->view(), "page");
   window->close();
   StartupGate::setInstance(nullptr);
 }

@@ -2,7 +2,8 @@
 
 namespace ombrix {
 
-RouterModel::RouterModel(Router& router, QObject* parent) : QObject(parent), router_(router) {
+RouterModel::RouterModel(Router& router, QObject* parent, EntryDecorator decorator)
+    : QObject(parent), router_(router), decorator_(std::move(decorator)) {
   listenerId_ = router_.addListener([this](StackChangeKind kind) {
     switch (kind) {
       case StackChangeKind::push:
@@ -48,9 +49,15 @@ QVariantMap RouterModel::toVariant(const RouterState& state) {
   };
 }
 
+QVariantMap RouterModel::entry(const RouterState& state) const {
+  QVariantMap map = toVariant(state);
+  if (decorator_) decorator_(state, map);
+  return map;
+}
+
 QVariantList RouterModel::entries() const {
   QVariantList list;
-  for (const auto& s : router_.stack()) list.append(toVariant(s));
+  for (const auto& s : router_.stack()) list.append(entry(s));
   return list;
 }
 

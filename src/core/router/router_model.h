@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 #include "core/router/router.h"
 
@@ -27,12 +28,17 @@ class RouterModel : public QObject {
   Q_PROPERTY(QVariantMap current READ current NOTIFY stackChanged)
 
  public:
-  explicit RouterModel(Router& router, QObject* parent = nullptr);
+  // Adds what the application's pages need to each entry ("title",
+  // "args", or another "page" for the same route).
+  using EntryDecorator = std::function<void(const RouterState&, QVariantMap&)>;
+
+  explicit RouterModel(Router& router, QObject* parent = nullptr,
+                       EntryDecorator decorator = {});
   ~RouterModel() override;
 
   int depth() const { return static_cast<int>(router_.stack().size()); }
   bool canPop() const { return router_.canPop(); }
-  QVariantMap current() const { return toVariant(router_.state()); }
+  QVariantMap current() const { return entry(router_.state()); }
 
   Q_INVOKABLE QVariantList entries() const;
   Q_INVOKABLE void go(const QString& location);
@@ -41,6 +47,8 @@ class RouterModel : public QObject {
   Q_INVOKABLE bool pop();
 
   static QVariantMap toVariant(const RouterState& state);
+  // The entry QML sees: `toVariant` plus the decorator's additions.
+  QVariantMap entry(const RouterState& state) const;
 
  signals:
   void pushed(const QVariantMap& entry);
@@ -51,6 +59,7 @@ class RouterModel : public QObject {
 
  private:
   Router& router_;
+  EntryDecorator decorator_;
   int listenerId_;
 };
 

@@ -1,0 +1,46 @@
+#include "app/home/home_screen_model.h"
+
+namespace ombrix {
+
+HomeScreenModel::HomeScreenModel(HomeScreenServices services, std::function<HomeInputs()> inputs,
+                                 ErrorText errorText, QObject* parent)
+    : QObject(parent), describe_(std::move(errorText)) {
+  controller_ = std::make_unique<HomeScreenController>(std::move(services), std::move(inputs),
+                                                       [this] { inputsChanged(); });
+  inputsChanged();
+  controller_->start();
+}
+
+HomeScreenModel::~HomeScreenModel() = default;
+
+QString HomeScreenModel::kind() const {
+  switch (view_.kind) {
+    case HomeViewKind::shell:
+      return "shell";
+    case HomeViewKind::skeleton:
+      return "skeleton";
+    case HomeViewKind::profileLoading:
+      return "profileLoading";
+    case HomeViewKind::contentLoading:
+      return "contentLoading";
+    case HomeViewKind::error:
+      return "error";
+    case HomeViewKind::noSource:
+      return "noSource";
+  }
+  return "contentLoading";
+}
+
+void HomeScreenModel::inputsChanged() {
+  view_ = controller_->build();
+  errorText_.clear();
+  retryable_ = false;
+  if (view_.kind == HomeViewKind::error && describe_) {
+    auto [text, retryable] = describe_(view_.error, view_.serverError);
+    errorText_ = text;
+    retryable_ = retryable;
+  }
+  emit changed();
+}
+
+}  // namespace ombrix

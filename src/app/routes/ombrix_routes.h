@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/router/route.h"
+
+namespace ombrix {
+
+// Pages (QML files of the application module, relative to its root).
+inline constexpr const char* kPlaceholderPage = "screens/PlaceholderScreen.qml";
+inline constexpr const char* kRouteErrorPage = "screens/RouteErrorScreen.qml";
+inline constexpr const char* kInvalidLinkPage = "screens/InvalidLinkScreen.qml";
+inline constexpr const char* kDisclaimerPage = "screens/DisclaimerScreen.qml";
+inline constexpr const char* kHomePage = "screens/HomeScreen.qml";
+inline constexpr const char* kDebugLogPage = "screens/DebugLogScreen.qml";
+
+// Where a link that names no screen of the application lands.
+inline constexpr const char* kInvalidLinkLocation = "/invalid-link";
+
+// The application's routes, flat, in matching order: the 53 screens, then
+// the invalid-link page. Route-level redirects are attached ("/player" and
+// "/favorites" without a valid payload go to "/home"; some settings
+// locations move to the screen that now holds their setting).
+const std::vector<RouteDef>& ombrixRouteTable();
+
+// True when the path of `location` matches a route of the table
+// (percent-decoded segments, as the router matches them).
+bool isKnownRouteLocation(std::string_view location);
+
+// The name of the settings category a settings route opens
+// ("notifications", "advancedPlayback", …), or "" for other routes.
+std::string settingsCategoryOf(const RouterState& state);
+
+}  // namespace ombrix

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/routes/app_router.h"
+#include "core/state/state.h"
+
+namespace ombrix {
+
+// How the router reads the redirect's inputs (tests replace it).
+using RedirectInputsReader = std::function<RedirectInputs(state::ProviderContainer&)>;
+extern const state::Provider<RedirectInputsReader> redirectInputsReaderProvider;
+
+// The one router of the application, for as long as the cell lives: the
+// route table, the first location, the global redirect, and the refresh
+// when the state it depends on changes. Navigate with
+// `container.read(routerProvider)->router().go(location)`.
+extern const state::Provider<std::shared_ptr<AppRouter>> routerProvider;
+
+}  // namespace ombrix

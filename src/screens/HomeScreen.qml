@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import Ombrix.Core
+import "../widgets"
+
+// The "/home" page: the main shell once the profile has content, otherwise
+// what the home model decides (loading, error with retry, no source).
+Page {
+    id: page
+    property var entry: ({})
+    property RouterModel router
+    readonly property AppContent app: StartupGate.content as AppContent
+    // One model for the page's life (its retry timers belong to it).
+    property HomeScreenModel model: null
+    Component.onCompleted: if (page.app) page.model = page.app.createHomeModel(page)
+    background: Rectangle { color: Theme.scaffoldBackground }
+
+    readonly property string kind: model ? model.kind : "contentLoading"
+
+    // The main shell: one instance for the page's life.
+    Item {
+        id: shell
+        objectName: "homeShell"
+        anchors.fill: parent
+        visible: page.kind === "shell"
+        Label {
+            anchors.centerIn: parent
+            text: AppLocalizations.home
+            font.pixelSize: 24
+            color: Theme.onSurface
+            textFormat: Text.PlainText
+        }
+    }
+
+    Column {
+        objectName: "homeSkeleton"
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+        visible: page.kind === "skeleton"
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                width: parent.width
+                height: 140
+                radius: 12
+                color: Theme.surfaceContainer
+            }
+        }
+    }
+
+    Column {
+        objectName: "homeLoading"
+        anchors.centerIn: parent
+        spacing: 12
+        visible: page.kind === "contentLoading" || page.kind === "profileLoading"
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: page.kind === "profileLoading" ? "\u263A" : "\u25A3"
+            font.pixelSize: 40
+            color: Theme.mutedText
+            textFormat: Text.PlainText
+        }
+        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+    }
+    // The first content keeps the start-up splash up while it loads.
+    Component { id: pendingHold; StartupContentPending {} }
+    Loader { active: page.kind === "contentLoading"; sourceComponent: pendingHold }
+
+    Column {
+        objectName: "homeError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        spacing: 16
+        visible: page.kind === "error"
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.model ? page.model.errorText : ""
+            color: Theme.onSurface
+            font.pixelSize: 16
+            textFormat: Text.PlainText
+        }
+        Button {
+            objectName: "homeRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: page.model !== null && (page.model.countdown >= 0 || page.model.retryable)
+            enabled: page.model !== null && page.model.countdown < 0
+            highlighted: true
+            text: page.model && page.model.countdown >= 0
+                  ? AppLocalizations.retryInSeconds(page.model.countdown)
+                  : AppLocalizations.retry
+            onClicked: page.model.retry()
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            palette.buttonText: Theme.primary
+            text: AppLocalizations.logOut
+            onClicked: page.model.logout()
+        }
+    }
+
+    Column {
+        objectName: "homeNoSource"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 520)
+        spacing: 16
+        visible: page.kind === "noSource"
+        readonly property bool pairing: page.model ? page.model.pairing : false
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: parent.pairing ? "\u21C4" : "\u2630"
+            font.pixelSize: 64
+            color: Theme.mutedText
+            textFormat: Text.PlainText
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: parent.pairing ? AppLocalizations.pairingTitle : AppLocalizations.noSourceYet
+            font.pixelSize: 22
+            font.bold: true
+            color: Theme.onSurface
+            textFormat: Text.PlainText
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: parent.pairing ? AppLocalizations.pairingInstructions
+                                 : AppLocalizations.noSourceYetSubtitle
+            color: Theme.mutedText
+            textFormat: Text.PlainText
+        }
+        Button {
+            id: primaryAction
+            anchors.horizontalCenter: parent.horizontalCenter
+            highlighted: true
+            text: parent.pairing ? "\u21C4  " + AppLocalizations.remoteConfiguration
+                                 : "+  " + AppLocalizations.profileWizardSourceNew
+            onClicked: parent.pairing ? page.model.openPairing() : page.model.addSource()
+            Component.onCompleted: if (page.model && page.model.addLater) forceActiveFocus()
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            palette.buttonText: Theme.primary
+            text: parent.pairing ? AppLocalizations.profileWizardSourceNew
+                                 : AppLocalizations.remoteConfiguration
+            onClicked: parent.pairing ? page.model.addSource() : page.model.openPairing()
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            palette.buttonText: Theme.primary
+            visible: !parent.pairing
+            text: AppLocalizations.stremioAddons
+            onClicked: page.model.openExtensions()
+        }
+    }
+}

@@ -1,0 +1,99 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Ombrix.Core
+
+// Covers the pages while the one-time local-data migration runs or after
+// it failed ("Retry", "Continue anyway"); otherwise lets them through.
+Rectangle {
+    id: gate
+    required property BootstrapGateModel model
+    visible: gate.model.view !== "page"
+    color: Theme.surface
+
+    // Takes every pointer event while it covers the page.
+    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 460)
+        spacing: 16
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 72
+            height: 72
+            radius: 36
+            color: Theme.surfaceContainerHigh
+            visible: gate.model.view !== "libraryProgress"
+            Label {
+                anchors.centerIn: parent
+                text: gate.model.view === "error" ? "\u26A0" : "\u21BB"
+                font.pixelSize: 32
+                color: gate.model.view === "error" ? Theme.error : Theme.primary
+                textFormat: Text.PlainText
+            }
+        }
+        Label {
+            objectName: "bootstrapTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: gate.model.view === "error" ? AppLocalizations.bootstrapErrorTitle
+                : gate.model.view === "libraryProgress" ? AppLocalizations.firstSetupPreparingLibrary
+                : AppLocalizations.bootstrapTitle
+            font.pixelSize: 22
+            font.bold: true
+            color: Theme.onSurface
+            textFormat: Text.PlainText
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: text.length > 0
+            text: gate.model.view === "error" ? gate.model.message
+                : gate.model.view === "libraryProgress" ? AppLocalizations.loading
+                : gate.model.stage
+            font.pixelSize: gate.model.view === "error" ? 15 : 12
+            color: gate.model.view === "error" ? Theme.onSurface : Theme.mutedText
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+        }
+        ProgressBar {
+            width: parent.width
+            height: gate.model.view === "libraryProgress" ? 4 : 8
+            indeterminate: true
+            visible: gate.model.view !== "error"
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: gate.model.view === "progress"
+            text: AppLocalizations.bootstrapHint
+            font.pixelSize: 12
+            color: Theme.mutedText
+            textFormat: Text.PlainText
+        }
+        Button {
+            id: retryButton
+            objectName: "bootstrapRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: gate.model.view === "error"
+            highlighted: true
+            text: "\u21BB  " + AppLocalizations.bootstrapRetry
+            onVisibleChanged: if (visible) forceActiveFocus()
+            onClicked: gate.model.retry()
+        }
+        Button {
+            objectName: "bootstrapContinue"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: gate.model.view === "error"
+            flat: true
+            palette.buttonText: Theme.primary
+            text: AppLocalizations.bootstrapContinue
+            onClicked: gate.model.continueAnyway()
+        }
+    }
+}
