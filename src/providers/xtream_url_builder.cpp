@@ -1,0 +1,39 @@
+#include "providers/xtream_url_builder.h"
+
+#include "core/errors.h"
+#include "core/preferences/token_storage.h"
+
+namespace ombrix {
+
+namespace {
+
+// Keeps the stores alive as long as the builder that points into them.
+struct BuilderWithStores {
+  BuilderWithStores(XtreamUrlBuilderStores s, Clock& clock)
+      : stores(std::move(s)),
+        builder(XtreamUrlBuilder::Dependencies{
+            *stores.credentials, *stores.appMeta, stores.supportsHls,
+            [] { return TokenStorage::getLiveStreamFormat(); }, clock}) {}
+  XtreamUrlBuilderStores stores;
+  XtreamUrlBuilder builder;
+};
+
+}  // namespace
+
+std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref) {
+  XtreamUrlBuilderStores stores = ref.watch(xtreamUrlBuilderStoresProvider);
+  if (!stores.credentials || !stores.appMeta || !stores.supportsHls) {
+    throw StateError("xtreamUrlBuilderStoresProvider is incomplete");
+  }
+  auto owner = std::make_shared<BuilderWithStores>(std::move(stores), ref.clock());
+  return std::shared_ptr<XtreamUrlBuilder>(owner, &owner->builder);
+}
+
+QCoro::Task<std::optional<std::string>> resolvePlaybackUrl(LocalChannel row, std::string profileId,
+                                                           state::ProviderContainer& container) {
+  std::shared_ptr<XtreamUrlBuilder> builder = container.read(xtreamUrlBuilderProvider);
+  auto task = builder->buildUrl(std::move(row), std::move(profileId));
+  co_return co_await std::move(task);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "core/sources/xtream/xtream_url_builder.h"
+#include "core/state/state.h"
+
+namespace ombrix {
+
+// What the URL builder reads: the source credentials on the backend, the
+// app-meta rows and the supports_hls flag of a source's sync state. The
+// backend client and database cells provide it (a container override until
+// they land); read without one it throws StateError.
+struct XtreamUrlBuilderStores {
+  std::shared_ptr<XtreamCredentialsProvider> credentials;
+  std::shared_ptr<AppMetaStorage> appMeta;
+  std::function<QCoro::Task<bool>(std::string sourceId)> supportsHls;
+};
+inline const auto xtreamUrlBuilderStoresProvider = state::Provider<XtreamUrlBuilderStores>(
+    [](state::Ref&) -> XtreamUrlBuilderStores {
+      throw StateError("xtreamUrlBuilderStoresProvider is not configured");
+    });
+
+// One builder with empty caches per set of stores: a new builder replaces the
+// old one whenever the stores are rebuilt. The live format preference comes
+// from TokenStorage.
+std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref);
+inline const auto xtreamUrlBuilderProvider = state::Provider<std::shared_ptr<XtreamUrlBuilder>>(
+    [](state::Ref& ref) { return makeXtreamUrlBuilder(ref); });
+
+// The playback URL of a catalogue row through the container's builder.
+QCoro::Task<std::optional<std::string>> resolvePlaybackUrl(LocalChannel row, std::string profileId,
+                                                           state::ProviderContainer& container);
+
+}  // namespace ombrix
