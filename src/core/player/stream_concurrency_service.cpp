@@ -95,7 +95,7 @@ bool StreamConcurrencyService::isShareDenied(const http::HttpException& error) {
 
 QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(
     std::optional<std::string> channelId, std::optional<std::string> profileId,
-    std::optional<std::string> sourceId, StartOptions options) {
+    std::optional<std::string> sourceId, StreamStartOptions options) {
   auto self = shared_from_this();
   const int64_t generation = generation_;
   auto acquire = mutations_.acquire();
@@ -108,7 +108,7 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(
 QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
     int64_t generation, std::optional<std::string> channelId,
     std::optional<std::string> profileId, std::optional<std::string> sourceId,
-    StartOptions options) {
+    StreamStartOptions options) {
   if (stale(generation)) co_return StreamStartResult::refused();
   if (sourceId && !deps_.canUseSource(*sourceId)) co_return StreamStartResult::refused();
 

@@ -72,6 +72,15 @@ struct StreamConcurrencyDependencies {
   StreamConcurrencyDependencies withDefaults() const;
 };
 
+// The optional parts of a stream start. `forceExternal` skips the recording
+// and external-use checks; the credentials are those of the source's account.
+struct StreamStartOptions {
+  std::vector<nlohmann::json> alternatives;  // {"source_id", "channel_id", "stream_url"}
+  std::optional<std::string> deviceName;
+  bool forceExternal = false;
+  std::optional<XtreamCredentials> xtreamCredentials;
+};
+
 // The account's stream slot on the backend: asked before a stream opens,
 // renewed every 15 s while it plays, released when it stops. Starts and stops
 // reach the backend in call order; a stop makes every start still in flight
@@ -90,18 +99,12 @@ class StreamConcurrencyService : public std::enable_shared_from_this<StreamConcu
   static std::shared_ptr<StreamConcurrencyService> create(StreamConcurrencyDependencies deps);
   ~StreamConcurrencyService();
 
-  struct StartOptions {
-    std::vector<nlohmann::json> alternatives;  // {"source_id", "channel_id", "stream_url"}
-    std::optional<std::string> deviceName;
-    bool forceExternal = false;
-    std::optional<XtreamCredentials> xtreamCredentials;
-  };
   // Throws only for failures that are not HTTP errors (a device id that
   // cannot be read, …).
   QCoro::Task<StreamStartResult> startStream(std::optional<std::string> channelId,
                                              std::optional<std::string> profileId,
                                              std::optional<std::string> sourceId,
-                                             StartOptions options = {});
+                                             StreamStartOptions options = {});
   // Completes when the release request has finished (at once with nothing held).
   QCoro::Task<void> stopStream();
 
@@ -137,7 +140,7 @@ class StreamConcurrencyService : public std::enable_shared_from_this<StreamConcu
   QCoro::Task<StreamStartResult> runStart(int64_t generation, std::optional<std::string> channelId,
                                           std::optional<std::string> profileId,
                                           std::optional<std::string> sourceId,
-                                          StartOptions options);
+                                          StreamStartOptions options);
   QCoro::Task<void> runRelease(std::string deviceId);
   bool stale(int64_t generation) const { return disposed_ || generation != generation_; }
   void startHeartbeat();

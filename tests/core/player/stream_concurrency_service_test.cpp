@@ -63,7 +63,7 @@ struct SlotFixture {
   }
 
   StreamStartResult start(std::optional<std::string> source = "s1",
-                          StreamConcurrencyService::StartOptions options = {}) {
+                          StreamStartOptions options = {}) {
     return await(service->startStream("c1", "p1", std::move(source), std::move(options)));
   }
   size_t count(std::string_view path) { return server.requests(path).size(); }
@@ -77,7 +77,7 @@ XtreamCredentials credentials() { return {"http://panel", "u", "p", ""}; }
 TEST(StreamConcurrency, GrantedSlotSendsTheBodyBeatsEvery15sAndIsReleased) {
   SlotFixture f;
   f.server.json("/api/streams/start", {{"ok", true}});
-  StreamConcurrencyService::StartOptions options;
+  StreamStartOptions options;
   options.alternatives = {{{"source_id", "s2"}, {"channel_id", "c2"}, {"stream_url", "http://x"}}};
   EXPECT_EQ(f.start("s1", options), StreamStartResult::granted());
   EXPECT_EQ(f.lastBody("/api/streams/start"),
@@ -213,7 +213,7 @@ TEST(StreamConcurrency, ShareEndsFromHeartbeatOrEventForTheRegisteredSourceOnly)
 TEST(StreamConcurrency, ExternalUseProbeRulesAndCache) {
   SlotFixture f;
   f.server.json("/api/streams/start", {{"ok", true}});
-  StreamConcurrencyService::StartOptions withCreds;
+  StreamStartOptions withCreds;
   withCreds.xtreamCredentials = credentials();
 
   // Detection off, no recording: no probe at all.
@@ -252,7 +252,7 @@ TEST(StreamConcurrency, ExternalUseProbeRulesAndCache) {
   EXPECT_EQ(f.start("s1", withCreds), StreamStartResult::inUseElsewhere());
   EXPECT_EQ(f.accountRequests, 4);
   EXPECT_EQ(f.start("s1"), StreamStartResult::inUseElsewhere());  // recording, no credentials
-  StreamConcurrencyService::StartOptions forced = withCreds;
+  StreamStartOptions forced = withCreds;
   forced.forceExternal = true;
   EXPECT_EQ(f.start("s1", forced), StreamStartResult::granted());
 }
