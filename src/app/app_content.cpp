@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include "app/application_start.h"
+#include "core/api/mutation_queue.h"
 #include "core/async/clock.h"
+#include "providers/api_providers.h"
 #include "core/platform/connectivity.h"
 #include "core/player/native_player_presentation.h"
 #include "l10n/app_localizations.h"
@@ -36,12 +39,17 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale, QObj
   overrides.push_back(themeSessionDateProvider.overrideWithValue(startTime));
   overrides.push_back(appLocaleProvider.overrideWith(
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
+  // The process's one backend client serves this container too.
+  if (auto backend = appBackendClient()) {
+    overrides.push_back(dioProvider.overrideWith([backend](state::Ref&) { return backend; }));
+  }
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   router_ = std::make_unique<Router>(placeholderRoutes());
   routerModel_ = std::make_unique<RouterModel>(*router_);
 
   OmbrixAppHooks hooks;
   hooks.currentPath = [this] { return router_->state().path; };
+  hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
   appState_ = std::make_unique<OmbrixAppState>(std::move(hooks), AppLifecycleTracker::instance(),

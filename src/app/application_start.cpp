@@ -11,6 +11,9 @@
 #include "app/memory_pressure_handler.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
+#include "core/api/backend_client.h"
+#include "core/api/cache_service.h"
+#include "core/api/mutation_queue.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/debug_log_upload.h"
@@ -40,12 +43,29 @@ QCoro::Task<void> configurePreferences() {
   TokenStorage::configure({store, secure, nullptr});
 }
 
+std::shared_ptr<BackendClient>& backendClientSlot() {
+  static std::shared_ptr<BackendClient> client;
+  return client;
+}
+
+// The response cache, the main backend client and the offline replay of
+// queued writes, once per process.
+void startBackendServices() {
+  if (backendClientSlot()) return;
+  AppDirectories dirs(XdgBaseDirectories::fromProcessEnvironment());
+  CacheService::configure(dirs.cacheDirectory() / "http-cache");
+  backendClientSlot() = std::make_shared<BackendClient>();
+  MutationReplayService::start(*backendClientSlot(), {});
+}
+
 bool platformIsDark() {
   const QPalette palette = QGuiApplication::palette();
   return palette.color(QPalette::Window).lightness() < 128;
 }
 
 }  // namespace
+
+std::shared_ptr<BackendClient> appBackendClient() { return backendClientSlot(); }
 
 void startNativePlayerLogs() { PlayerLogBridge::instance().start(); }
 
@@ -72,7 +92,16 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   std::optional<AppLocale> device = AppLocale::parse(QLocale().name().toStdString());
   AppLocalizations::instance().setLocale(resolveAppLocale(locale ? locale : device));
 
+  try {
+    startBackendServices();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[startup] backend client unavailable:" << e.what();
+  }
+
   DebugLogServices debugLog;
+  if (auto backend = appBackendClient()) {
+    debugLog.uploader = std::make_shared<HttpDebugLogUploader>(backend->http());
+  }
   debugLog.version = AppInfo::version().toStdString();
   debugLog.buildNumber = AppInfo::buildNumber().toStdString();
   debugLog.reloadPersistedNativeLogs = [] { return PlayerLogBridge::instance().reloadPersistedLogs(); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QCoro/QCoroTask>
 
 #include "core/time/date_time.h"
@@ -14,6 +16,12 @@ namespace ombrix {
 // preparations behind the splash; after the first content frame the
 // deferred services (crash reporting) start.
 QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime);
+
+class BackendClient;
+
+// The application's main backend client (one per process, built at start-up
+// after the preferences); null before.
+std::shared_ptr<BackendClient> appBackendClient();
 
 // Starts feeding the playback engine's own log lines into the application
 // log, redacted like every other line (PlayerLogBridge over the engine's log

@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "core/http/http_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/logging/log_redaction.h"
 #include "core/telemetry/telemetry.h"
 
 namespace ombrix {
@@ -13,11 +14,13 @@ constexpr const char* kArrow = "\u2192";
 
 int64_t nowMs(const Clock& clock) { return clock.now().microsecondsSinceEpoch() / 1000; }
 
-// The method and the path as the caller gave it, without a query.
+// The method and the path as the caller gave it, without a query; an Xtream
+// stream path has its account segments masked (breadcrumbs are not redacted
+// by the logger).
 std::string requestLine(const http::HttpRequest& request) {
   std::string path = request.url;
   if (const auto q = path.find_first_of("?#"); q != std::string::npos) path.resize(q);
-  return request.method + " " + path;
+  return redactLogText(request.method + " " + path);
 }
 
 }  // namespace
@@ -63,10 +66,11 @@ QCoro::Task<std::optional<http::HttpResponse>> TelemetryInterceptor::onError(
   const std::string outcome =
       error.response() && error.status() != 0 ? std::to_string(error.status()) : kind;
   const std::string message = requestLine(request) + " " + kArrow + " " + outcome;
-  telemetry().breadcrumb("http", message, {{"message", error.what()}});
+  const std::string reason = redactLogText(error.what());
+  telemetry().breadcrumb("http", message, {{"message", reason}});
   nlohmann::ordered_json data = {{"type", kind}};
   if (ms) data["ms"] = *ms;
-  data["message"] = error.what();
+  data["message"] = reason;
   logger_.warning("http", message, std::move(data));
   co_return std::nullopt;
 }

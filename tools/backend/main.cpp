@@ -1,0 +1,59 @@
+// The stand-in backend: ombrix-backend --port N --db PATH [--host H]
+// The signing key of access tokens comes from OMBRIX_BACKEND_JWT_SECRET or
+// --jwt-secret-file PATH; without either a random key is used (tokens then
+// end with the process).
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "backend/standin_backend.h"
+
+namespace {
+ombrix::standin::StandinBackend* running = nullptr;
+void onSignal(int) {
+  if (running) running->stop();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ombrix::standin::BackendOptions options;
+  options.port = 8787;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "missing value after " << arg << "\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--port") options.port = std::stoi(next());
+    else if (arg == "--db") options.dbPath = next();
+    else if (arg == "--host") options.host = next();
+    else if (arg == "--jwt-secret-file") {
+      std::ifstream in(next());
+      std::getline(in, options.jwtSecret);
+    } else {
+      std::cerr << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]\n";
+      return 2;
+    }
+  }
+  if (const char* secret = std::getenv("OMBRIX_BACKEND_JWT_SECRET"); secret && *secret) {
+    if (options.jwtSecret.empty()) options.jwtSecret = secret;
+  }
+  try {
+    ombrix::standin::StandinBackend backend(options);
+    running = &backend;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cerr << "ombrix-backend listening on http://" << options.host << ":" << options.port
+              << "/api\n";
+    backend.run();
+  } catch (const std::exception& e) {
+    std::cerr << "ombrix-backend: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+#include "backend/routes.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace ombrix::standin {
+
+void registerRoutes(StandinBackend& backend) {
+  registerAuthRoutes(backend);
+  registerAccountRoutes(backend);
+  registerSourceRoutes(backend);
+  registerDebugLogRoutes(backend);
+}
+
+std::string isoNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+}  // namespace ombrix::standin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace ombrix::standin {
+
+class Database;
+class StandinBackend;
+
+// Every route family of the stand-in. To add one: write
+// `routes_<family>.cpp` with `register<Family>Routes(StandinBackend&)` (and
+// its schema in `create<Family>Schema(Database&)` when it keeps data),
+// declare both here and call them from registerRoutes / the constructor.
+void registerRoutes(StandinBackend& backend);
+
+void createAccountSchema(Database& db);
+void registerAuthRoutes(StandinBackend& backend);     // /auth/*
+void registerAccountRoutes(StandinBackend& backend);  // /health, /settings, /account*
+
+void createSourceSchema(Database& db);
+void registerSourceRoutes(StandinBackend& backend);    // /profiles/*/sources/*/credentials
+void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
+// Stores a source (the members of a credentials answer, "id" optional) for
+// an account; its id.
+std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);
+
+// "2026-12-17T09:42:29Z".
+std::string isoNow();
+
+}  // namespace ombrix::standin

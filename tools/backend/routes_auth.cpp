@@ -1,0 +1,157 @@
+#include <algorithm>
+#include <cctype>
+
+#include "backend/routes.h"
+#include "backend/standin_backend.h"
+#include "backend/token_crypto.h"
+
+namespace ombrix::standin {
+
+namespace {
+
+using Auth = StandinBackend::Auth;
+
+std::string text(const nlohmann::json& body, const char* key) {
+  if (!body.is_object()) return {};
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string lowered(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool plausibleEmail(const std::string& email) {
+  const auto at = email.find('@');
+  return at != std::string::npos && at > 0 && email.find('.', at) != std::string::npos &&
+         email.size() <= 254 && email.find(' ') == std::string::npos;
+}
+
+nlohmann::json userJson(const SqlRow& row) {
+  return {{"id", row[0].text}, {"email", row[1].text}, {"created_at", row[2].text}};
+}
+
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void createAccountSchema(Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS users ("
+      "  id TEXT PRIMARY KEY,"
+      "  email TEXT NOT NULL UNIQUE,"
+      "  password_hash TEXT NOT NULL,"
+      "  locale TEXT NOT NULL DEFAULT 'en',"
+      "  created_at TEXT NOT NULL,"
+      "  token_version INTEGER NOT NULL DEFAULT 0,"
+      "  email_verified INTEGER NOT NULL DEFAULT 0,"
+      "  marketing_consent INTEGER NOT NULL DEFAULT 0);"
+      "CREATE TABLE IF NOT EXISTS refresh_tokens ("
+      "  token_hash TEXT PRIMARY KEY,"
+      "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+      "  expires_at INTEGER NOT NULL);");
+}
+
+void registerAuthRoutes(StandinBackend& backend) {
+  StandinBackend* b = &backend;
+
+  backend.route("POST", "/auth/register", Auth::none, [b](Call& call) {
+    const std::string email = lowered(text(call.body, "email"));
+    const std::string password = text(call.body, "password");
+    std::string locale = text(call.body, "locale");
+    if (!plausibleEmail(email)) return Reply::error(422, "invalid email");
+    if (password.size() < 8) return Reply::error(422, "password too short");
+    if (locale.empty()) locale = "en";
+    const std::string hash = hashPassword(password, b->options().passwordIterations);
+    const std::string id = randomHex(16);
+    try {
+      b->db().run(
+          "INSERT INTO users (id, email, password_hash, locale, created_at) VALUES (?, ?, ?, ?, ?)",
+          {id, email, hash, locale, isoNow()});
+    } catch (const std::exception&) {
+      return Reply::error(409, "email already registered");
+    }
+    const auto rows = b->db().query("SELECT id, email, created_at FROM users WHERE id = ?", {id});
+    return Reply::json({{"tokens", b->issueTokenPair(id)}, {"user", userJson(rows.at(0))}}, 201);
+  });
+
+  backend.route("POST", "/auth/login", Auth::none, [b](Call& call) {
+    const std::string email = lowered(text(call.body, "email"));
+    const std::string password = text(call.body, "password");
+    const auto rows = b->db().query(
+        "SELECT id, email, created_at, password_hash FROM users WHERE email = ?", {email});
+    if (rows.empty() || !verifyPassword(password, rows[0][3].text)) {
+      return Reply::error(401, "invalid credentials");
+    }
+    return Reply::json({{"tokens", b->issueTokenPair(rows[0][0].text)}, {"user", userJson(rows[0])}});
+  });
+
+  backend.route("POST", "/auth/refresh", Auth::none, [b](Call& call) {
+    const std::string token = text(call.body, "refresh_token");
+    if (token.empty()) return Reply::error(401, "invalid refresh token");
+    const std::string hash = sha256Hex(token);
+    const auto rows = b->db().query(
+        "SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ?",
+        {hash, nowSeconds()});
+    // Rotation: a refresh token works once.
+    if (rows.empty() ||
+        b->db().run("DELETE FROM refresh_tokens WHERE token_hash = ?", {hash}) != 1) {
+      return Reply::error(401, "invalid refresh token");
+    }
+    return Reply::json({{"tokens", b->issueTokenPair(rows[0][0].text)}});
+  });
+
+  backend.route("POST", "/auth/logout-all", Auth::required, [b](Call& call) {
+    b->db().run("UPDATE users SET token_version = token_version + 1 WHERE id = ?", {*call.userId});
+    b->db().run("DELETE FROM refresh_tokens WHERE user_id = ?", {*call.userId});
+    return Reply::empty();
+  });
+
+  backend.route("POST", "/auth/password-reset/request", Auth::none, [](Call& call) {
+    // The stand-in sends no mail; the answer never tells whether the address exists.
+    if (!plausibleEmail(text(call.body, "email"))) return Reply::error(422, "invalid email");
+    return Reply::json({{"status", "accepted"}}, 202);
+  });
+}
+
+void registerAccountRoutes(StandinBackend& backend) {
+  StandinBackend* b = &backend;
+
+  backend.route("GET", "/health", Auth::none,
+                [](Call&) { return Reply::json({{"status", "ok"}}); });
+
+  backend.route("GET", "/settings", Auth::required, [b](Call& call) {
+    const auto rows =
+        b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
+    if (rows.empty()) return Reply::error(404, "no such account");
+    return Reply::json({{"email", rows[0][0].text}, {"locale", rows[0][1].text}});
+  });
+
+  backend.route("GET", "/account/email/preferences", Auth::required, [b](Call& call) {
+    const auto rows = b->db().query(
+        "SELECT email_verified, marketing_consent FROM users WHERE id = ?", {*call.userId});
+    if (rows.empty()) return Reply::error(404, "no such account");
+    return Reply::json({{"email_verified", rows[0][0].integer != 0},
+                        {"marketing_consent", rows[0][1].integer != 0},
+                        {"verification_enabled", false}});
+  });
+
+  backend.route("DELETE", "/account", Auth::required, [b](Call& call) {
+    const auto rows =
+        b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
+    if (rows.empty()) return Reply::error(404, "no such account");
+    if (!verifyPassword(text(call.body, "password"), rows[0][0].text)) {
+      return Reply::error(403, "wrong password");
+    }
+    b->db().run("DELETE FROM users WHERE id = ?", {*call.userId});
+    return Reply::empty();
+  });
+}
+
+}  // namespace ombrix::standin

@@ -1,0 +1,255 @@
+#include "backend/standin_backend.h"
+
+#include <ctime>
+
+#include <httplib.h>
+
+#include "backend/routes.h"
+#include "backend/token_crypto.h"
+
+namespace ombrix::standin {
+
+namespace {
+
+constexpr const char* kApi = "/api";
+
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool pathMatches(const std::string& pattern, const std::string& path) {
+  if (!pattern.empty() && pattern.back() == '*') {
+    return path.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+  }
+  return pattern == path;
+}
+
+void writeReply(httplib::Response& res, const Reply& reply) {
+  res.status = reply.status;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+  if (!reply.body.is_null()) res.set_content(reply.body.dump(), "application/json");
+}
+
+}  // namespace
+
+StandinBackend::StandinBackend(BackendOptions options)
+    : options_(std::move(options)),
+      secret_(options_.jwtSecret.empty() ? randomHex(32) : options_.jwtSecret),
+      db_(std::make_unique<Database>(options_.dbPath)),
+      server_(std::make_unique<httplib::Server>()) {
+  createAccountSchema(*db_);
+  createSourceSchema(*db_);
+}
+
+StandinBackend::~StandinBackend() { stop(); }
+
+std::string StandinBackend::baseUrl() const {
+  return "http://" + options_.host + ":" + std::to_string(port_) + kApi;
+}
+
+void StandinBackend::install() {
+  if (installed_) return;
+  installed_ = true;
+  registerRoutes(*this);
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex_);
+      std::string path = req.path.rfind(kApi, 0) == 0 ? req.path.substr(4) : req.path;
+      calls_.push_back({req.method, path, req.get_header_value("Authorization"), req.body});
+    }
+    return applyScript(req, res) ? httplib::Server::HandlerResponse::Handled
+                                 : httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_->set_keep_alive_timeout(1);
+  server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    writeReply(res, Reply::error(500, "internal error"));
+  });
+}
+
+void StandinBackend::start() {
+  install();
+  port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
+                             : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  if (port_ <= 0) throw std::runtime_error("cannot listen on the requested port");
+  listenerDone_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenerDone_ = true;
+  });
+  // The socket listens from bind on (early clients wait in its backlog), but
+  // httplib's stop() only acts on a running listener: a stop() that came
+  // first would leave the thread serving forever. Wait until it runs.
+  while (!server_->is_running() && !listenerDone_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void StandinBackend::run() {
+  install();
+  port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
+                             : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  if (port_ <= 0) throw std::runtime_error("cannot listen on the requested port");
+  server_->listen_after_bind();
+}
+
+void StandinBackend::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stopCv_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void StandinBackend::sleepFor(std::chrono::milliseconds d) {
+  std::unique_lock lock(mutex_);
+  stopCv_.wait_for(lock, d, [this] { return stopping_; });
+}
+
+void StandinBackend::route(const std::string& method, const std::string& path, Auth auth,
+                           Handler handler) {
+  auto pattern = std::string(kApi) + path;
+  auto wrapped = [this, auth, handler = std::move(handler)](const httplib::Request& req,
+                                                            httplib::Response& res) {
+    nlohmann::json body = nullptr;
+    if (!req.body.empty()) body = nlohmann::json::parse(req.body, nullptr, false);
+    if (body.is_discarded()) {
+      writeReply(res, Reply::error(400, "invalid json"));
+      return;
+    }
+    Call call{req, req.matches, std::move(body), std::nullopt};
+    if (auth == Auth::required) {
+      const std::string header = req.get_header_value("Authorization");
+      if (header.rfind("Bearer ", 0) == 0) call.userId = verifyAccessToken(header.substr(7));
+      if (!call.userId) {
+        writeReply(res, Reply::error(401, "unauthorized"));
+        return;
+      }
+    }
+    writeReply(res, handler(call));
+  };
+  if (method == "GET") server_->Get(pattern, wrapped);
+  else if (method == "POST") server_->Post(pattern, wrapped);
+  else if (method == "PUT") server_->Put(pattern, wrapped);
+  else if (method == "PATCH") server_->Patch(pattern, wrapped);
+  else if (method == "DELETE") server_->Delete(pattern, wrapped);
+  else throw std::invalid_argument("unsupported method " + method);
+}
+
+void StandinBackend::script(std::string method, std::string path, Fault fault) {
+  std::lock_guard lock(mutex_);
+  scripts_.push_back({std::move(method), std::move(path), std::move(fault)});
+}
+
+void StandinBackend::clearScripts() {
+  std::lock_guard lock(mutex_);
+  scripts_.clear();
+}
+
+bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response& res) {
+  std::optional<Fault> fault;
+  {
+    std::lock_guard lock(mutex_);
+    const std::string path = req.path.rfind(kApi, 0) == 0 ? req.path.substr(4) : req.path;
+    for (auto it = scripts_.rbegin(); it != scripts_.rend(); ++it) {
+      if ((it->method == "*" || it->method == req.method) && pathMatches(it->path, path) &&
+          it->fault.times != 0) {
+        fault = it->fault;
+        if (it->fault.times > 0) --it->fault.times;
+        break;
+      }
+    }
+  }
+  if (!fault) return false;
+  if (fault->delay.count() > 0) sleepFor(fault->delay);
+  if (fault->drop) {
+    // Announce a body and close before sending it: the client sees the
+    // connection drop.
+    res.status = 200;
+    res.set_content_provider(
+        1024, "application/json",
+        [](size_t, size_t, httplib::DataSink&) { return false; });
+    return true;
+  }
+  if (fault->status == 0) return false;
+  writeReply(res, Reply{fault->status, fault->body, fault->headers});
+  return true;
+}
+
+std::vector<RecordedCall> StandinBackend::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+size_t StandinBackend::count(const std::string& method, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  size_t n = 0;
+  for (const auto& c : calls_) n += (c.method == method && c.path == path);
+  return n;
+}
+
+void StandinBackend::clearCalls() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+}
+
+// ---- tokens
+
+std::string StandinBackend::issueAccessToken(const std::string& userId, int tokenVersion,
+                                             std::optional<std::chrono::seconds> lifetime) const {
+  const int64_t now = nowSeconds();
+  const nlohmann::json header = {{"alg", "HS256"}, {"typ", "JWT"}};
+  const nlohmann::json payload = {{"user_id", userId},
+                                  {"sub", userId},
+                                  {"iat", now},
+                                  {"exp", now + lifetime.value_or(options_.accessTokenLifetime).count()},
+                                  {"tv", tokenVersion},
+                                  {"jti", randomHex(8)}};
+  const std::string signingInput = base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump());
+  return signingInput + "." + base64UrlEncode(hmacSha256(secret_, signingInput));
+}
+
+std::optional<std::string> StandinBackend::verifyAccessToken(const std::string& token) const {
+  const auto a = token.find('.');
+  const auto b = token.find('.', a == std::string::npos ? a : a + 1);
+  if (a == std::string::npos || b == std::string::npos) return std::nullopt;
+  const std::string signingInput = token.substr(0, b);
+  const auto signature = base64UrlDecode(token.substr(b + 1));
+  if (!signature || !constantTimeEquals(*signature, hmacSha256(secret_, signingInput))) {
+    return std::nullopt;
+  }
+  const auto header = base64UrlDecode(token.substr(0, a));
+  const auto payloadText = base64UrlDecode(token.substr(a + 1, b - a - 1));
+  if (!header || !payloadText) return std::nullopt;
+  const auto head = nlohmann::json::parse(*header, nullptr, false);
+  if (!head.is_object() || head.value("alg", "") != "HS256") return std::nullopt;
+  const auto payload = nlohmann::json::parse(*payloadText, nullptr, false);
+  if (!payload.is_object() || !payload.contains("exp") || !payload["exp"].is_number_integer() ||
+      !payload.contains("user_id") || !payload["user_id"].is_string()) {
+    return std::nullopt;
+  }
+  if (payload["exp"].get<int64_t>() <= nowSeconds()) return std::nullopt;
+  const std::string userId = payload["user_id"].get<std::string>();
+  const auto rows = db_->query("SELECT token_version FROM users WHERE id = ?", {userId});
+  if (rows.empty() || rows[0][0].integer != payload.value("tv", -1)) return std::nullopt;
+  return userId;
+}
+
+std::string StandinBackend::issueRefreshToken(const std::string& userId) {
+  const std::string token = randomHex(32);
+  db_->run("INSERT INTO refresh_tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)",
+           {sha256Hex(token), userId, nowSeconds() + options_.refreshTokenLifetime.count()});
+  return token;
+}
+
+nlohmann::json StandinBackend::issueTokenPair(const std::string& userId) {
+  const auto rows = db_->query("SELECT token_version FROM users WHERE id = ?", {userId});
+  const int version = rows.empty() ? 0 : static_cast<int>(rows[0][0].integer);
+  return {{"access_token", issueAccessToken(userId, version)},
+          {"refresh_token", issueRefreshToken(userId)}};
+}
+
+}  // namespace ombrix::standin

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <condition_variable>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/standin_database.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace ombrix::standin {
+
+struct BackendOptions {
+  std::string dbPath = ":memory:";
+  std::string host = "127.0.0.1";
+  int port = 0;  // 0: the OS picks
+  // HS256 key of the access tokens; empty: a random one per start.
+  std::string jwtSecret;
+  std::chrono::seconds accessTokenLifetime{900};
+  std::chrono::seconds refreshTokenLifetime{60 * 60 * 24 * 60};
+  int passwordIterations = 210'000;  // PBKDF2-HMAC-SHA256
+};
+
+// One request to a route, as handlers see it.
+struct Call {
+  const httplib::Request& request;
+  std::smatch match;                  // groups of the route's path pattern
+  nlohmann::json body;                // the JSON body, null when none or not JSON
+  std::optional<std::string> userId;  // set on authenticated routes
+  std::string param(size_t group) const { return match[group].str(); }
+};
+
+// A route's answer: a status and a JSON body (null: no body).
+struct Reply {
+  int status = 200;
+  nlohmann::json body = nullptr;
+  std::vector<std::pair<std::string, std::string>> headers;
+  static Reply json(nlohmann::json body, int status = 200) { return {status, std::move(body), {}}; }
+  static Reply error(int status, std::string message) {
+    return {status, nlohmann::json{{"error", std::move(message)}}, {}};
+  }
+  static Reply empty(int status = 204) { return {status, nullptr, {}}; }
+};
+
+// A scripted fault on a route, for tests: answer `status` (0: let the route
+// answer) with `body`, after `delay`, or drop the connection without an
+// answer. `times` < 0: for every matching request; else that many.
+struct Fault {
+  int status = 0;
+  nlohmann::json body = nullptr;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::chrono::milliseconds delay{0};
+  bool drop = false;
+  int times = -1;
+};
+
+struct RecordedCall {
+  std::string method;
+  std::string path;  // without "/api"
+  std::string authorization;
+  std::string body;
+};
+
+// The stand-in of the product's backend: a real HTTP server speaking the
+// backend's REST API under "/api", with accounts in SQLite and signed JWTs.
+//
+// Routes are registered before `start` (see routes.h); handlers run on the
+// server's worker threads and take the database through `db()`.
+class StandinBackend {
+ public:
+  enum class Auth { none, required };
+  using Handler = std::function<Reply(Call&)>;
+
+  explicit StandinBackend(BackendOptions options = {});
+  ~StandinBackend();
+  StandinBackend(const StandinBackend&) = delete;
+  StandinBackend& operator=(const StandinBackend&) = delete;
+
+  // Binds and serves on a thread of its own; throws when the port is taken.
+  void start();
+  void stop();
+  // Serves on the calling thread until stop() (the executable).
+  void run();
+
+  int port() const { return port_; }
+  std::string baseUrl() const;  // "http://127.0.0.1:PORT/api"
+
+  // `path` is relative to "/api" and is a regular expression ("/profiles/([^/]+)").
+  void route(const std::string& method, const std::string& path, Auth auth, Handler handler);
+
+  // Test scripting. `path` relative to "/api"; ending in '*' matches a prefix;
+  // `method` "*" matches any.
+  void script(std::string method, std::string path, Fault fault);
+  void clearScripts();
+  std::vector<RecordedCall> calls() const;
+  size_t count(const std::string& method, const std::string& path) const;
+  void clearCalls();
+
+  Database& db() { return *db_; }
+  const BackendOptions& options() const { return options_; }
+
+  // Token service.
+  std::string issueAccessToken(const std::string& userId, int tokenVersion,
+                               std::optional<std::chrono::seconds> lifetime = std::nullopt) const;
+  // The account id of a valid (signature, expiry, version) bearer token.
+  std::optional<std::string> verifyAccessToken(const std::string& token) const;
+  // A fresh refresh token for the user, stored hashed.
+  std::string issueRefreshToken(const std::string& userId);
+  // {"access_token", "refresh_token"} for a user.
+  nlohmann::json issueTokenPair(const std::string& userId);
+
+ private:
+  void install();
+  bool applyScript(const httplib::Request& req, httplib::Response& res);
+  void sleepFor(std::chrono::milliseconds d);
+
+  BackendOptions options_;
+  std::string secret_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::atomic<bool> listenerDone_{false};
+  int port_ = 0;
+  bool installed_ = false;
+
+  struct ScriptEntry {
+    std::string method;
+    std::string path;
+    Fault fault;
+  };
+  mutable std::mutex mutex_;
+  std::condition_variable stopCv_;
+  bool stopping_ = false;
+  std::vector<ScriptEntry> scripts_;
+  std::vector<RecordedCall> calls_;
+};
+
+}  // namespace ombrix::standin
