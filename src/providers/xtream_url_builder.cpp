@@ -1,7 +1,9 @@
 #include "providers/xtream_url_builder.h"
 
+#include "core/api/backend_xtream_credentials.h"
 #include "core/errors.h"
 #include "core/preferences/token_storage.h"
+#include "providers/api_providers.h"
 
 namespace ombrix {
 
@@ -22,7 +24,16 @@ struct BuilderWithStores {
 
 std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref) {
   XtreamUrlBuilderStores stores = ref.watch(xtreamUrlBuilderStoresProvider);
-  if (!stores.credentials || !stores.appMeta || !stores.supportsHls) {
+  if (!stores.credentials) {
+    std::shared_ptr<BackendClient> client = ref.watch(dioProvider);
+    auto credentials = std::make_shared<BackendXtreamCredentials>(*client);
+    // The client lives as long as the credentials that call it.
+    stores.credentials = std::shared_ptr<XtreamCredentialsProvider>(
+        std::make_shared<std::pair<std::shared_ptr<BackendClient>,
+                                   std::shared_ptr<BackendXtreamCredentials>>>(client, credentials),
+        credentials.get());
+  }
+  if (!stores.appMeta || !stores.supportsHls) {
     throw StateError("xtreamUrlBuilderStoresProvider is incomplete");
   }
   auto owner = std::make_shared<BuilderWithStores>(std::move(stores), ref.clock());

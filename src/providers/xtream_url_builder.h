@@ -11,10 +11,10 @@
 
 namespace ombrix {
 
-// What the URL builder reads: the source credentials on the backend, the
-// app-meta rows and the supports_hls flag of a source's sync state. The
-// backend client and database cells provide it (a container override until
-// they land); read without one it throws StateError.
+// What the URL builder reads from the local database: the app-meta rows and
+// the supports_hls flag of a source's sync state. The database cells provide
+// it (a container override until they land); read without one it throws
+// StateError. `credentials` replaces the backend's credential answers (tests).
 struct XtreamUrlBuilderStores {
   std::shared_ptr<XtreamCredentialsProvider> credentials;
   std::shared_ptr<AppMetaStorage> appMeta;
@@ -25,8 +25,8 @@ inline const auto xtreamUrlBuilderStoresProvider = state::Provider<XtreamUrlBuil
       throw StateError("xtreamUrlBuilderStoresProvider is not configured");
     });
 
-// One builder with empty caches per set of stores: a new builder replaces the
-// old one whenever the stores are rebuilt. The live format preference comes
+// One builder with empty caches per backend client and set of stores: a new
+// builder replaces the old one whenever either is rebuilt. The live format preference comes
 // from TokenStorage.
 std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref);
 inline const auto xtreamUrlBuilderProvider = state::Provider<std::shared_ptr<XtreamUrlBuilder>>(

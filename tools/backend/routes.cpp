@@ -10,6 +10,7 @@ void registerRoutes(StandinBackend& backend) {
   registerAccountRoutes(backend);
   registerSourceRoutes(backend);
   registerDebugLogRoutes(backend);
+  registerStreamRoutes(backend);
 }
 
 std::string isoNow() {

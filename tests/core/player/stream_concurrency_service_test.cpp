@@ -2,7 +2,7 @@
 
 #include "core/http/http_client.h"
 #include "core/player/stream_concurrency_service.h"
-#include "fixtures/test_http_server.h"
+#include "backend/standin_backend.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -10,13 +10,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::await;
-using test::Reply;
+using standin::Fault;
 
-// The service against a loopback backend with an "/api" base, a fake clock
-// for the heartbeat and the probe cache, and an account probe that counts.
+// The service against the stand-in backend (signed in as one account), a
+// fake clock for the heartbeat and the probe cache, and an account probe that
+// counts its requests.
 struct SlotFixture {
-  test::TestHttpServer server;
-  http::HttpClient client{http::HttpClientOptions{.baseUrl = server.url("/api")}};
+  std::unique_ptr<standin::StandinBackend> backend = startBackend();
+  http::HttpClient client{http::HttpClientOptions{.baseUrl = backend->baseUrl()}};
+  std::string bearer = signUp();
   FakeClock clock;
   int accountRequests = 0;
   XtreamAccountInfo account{.maxConnections = 2, .activeConnections = 2};
@@ -26,17 +28,33 @@ struct SlotFixture {
   std::vector<std::pair<std::string, nlohmann::json>> leases;
   std::shared_ptr<StreamConcurrencyService> service;
 
+  static std::unique_ptr<standin::StandinBackend> startBackend() {
+    standin::BackendOptions options;
+    options.passwordIterations = 1000;
+    options.jwtSecret = "secret";
+    auto backend = std::make_unique<standin::StandinBackend>(options);
+    backend->start();
+    return backend;
+  }
+  std::string signUp() {
+    http::HttpRequest request = http::HttpRequest::post(
+        "/auth/register", nlohmann::json{{"email", "ada@example.com"}, {"password", "long enough"}});
+    return await(client.send(request)).json()["tokens"]["access_token"].get<std::string>();
+  }
+  http::HttpRequest signed_(std::string method, std::string path, nlohmann::json body) {
+    http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));
+    request.method = std::move(method);
+    request.header("Authorization", "Bearer " + bearer);
+    return request;
+  }
+
   SlotFixture() {
-    server.json("/api/streams/stop", nlohmann::json::object());
-    server.json("/api/streams/heartbeat", nlohmann::json::object());
     StreamConcurrencyDependencies d;
     d.post = [this](std::string path, nlohmann::json body) {
-      return client.send(http::HttpRequest::post(std::move(path), std::move(body)));
+      return client.send(signed_("POST", std::move(path), std::move(body)));
     };
     d.del = [this](std::string path, nlohmann::json body) {
-      http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));
-      request.method = "DELETE";
-      return client.send(std::move(request));
+      return client.send(signed_("DELETE", std::move(path), std::move(body)));
     };
     d.clock = &clock;
     d.fetchAccountInfo = [this](XtreamCredentials) -> QCoro::Task<XtreamAccountInfo> {
@@ -66,9 +84,19 @@ struct SlotFixture {
                           StreamStartOptions options = {}) {
     return await(service->startStream("c1", "p1", std::move(source), std::move(options)));
   }
-  size_t count(std::string_view path) { return server.requests(path).size(); }
-  nlohmann::json lastBody(std::string_view path) {
-    return nlohmann::json::parse(server.requests(path).back().body);
+  size_t count(const std::string& method, const std::string& path) {
+    return backend->count(method, path);
+  }
+  nlohmann::json lastBody(const std::string& path) {
+    nlohmann::json body;
+    for (const auto& call : backend->calls()) {
+      if (call.path == path) body = nlohmann::json::parse(call.body);
+    }
+    return body;
+  }
+  void answer(const std::string& method, const std::string& path, int status, nlohmann::json body) {
+    backend->clearScripts();
+    backend->script(method, path, Fault{.status = status, .body = std::move(body)});
   }
 };
 
@@ -76,43 +104,42 @@ XtreamCredentials credentials() { return {"http://panel", "u", "p", ""}; }
 
 TEST(StreamConcurrency, GrantedSlotSendsTheBodyBeatsEvery15sAndIsReleased) {
   SlotFixture f;
-  f.server.json("/api/streams/start", {{"ok", true}});
   StreamStartOptions options;
   options.alternatives = {{{"source_id", "s2"}, {"channel_id", "c2"}, {"stream_url", "http://x"}}};
   EXPECT_EQ(f.start("s1", options), StreamStartResult::granted());
-  EXPECT_EQ(f.lastBody("/api/streams/start"),
+  EXPECT_EQ(f.lastBody("/streams/start"),
             (nlohmann::json{{"device_id", "dev-1"}, {"profile_id", "p1"}, {"device_name", ""},
                             {"channel_id", "c1"}, {"source_id", "s1"},
                             {"alternatives", options.alternatives}}));
   EXPECT_EQ(f.service->registeredSourceId(), "s1");
 
-  f.server.json("/api/streams/heartbeat", {{"share", {{"expires_at", "later"}}}});
   f.clock.advance(14s);
-  EXPECT_EQ(f.count("/api/streams/heartbeat"), 0u);
+  EXPECT_EQ(f.count("POST", "/streams/heartbeat"), 0u);
   f.clock.advance(1s);
-  ASSERT_TRUE(test::processEventsUntil([&] { return f.leases.size() == 1; }));
-  EXPECT_EQ(f.lastBody("/api/streams/heartbeat"),
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("POST", "/streams/heartbeat") == 1; }));
+  EXPECT_EQ(f.lastBody("/streams/heartbeat"),
             (nlohmann::json{{"device_id", "dev-1"}, {"source_id", "s1"}}));
-  EXPECT_EQ(f.leases[0].first, "s1");
+  f.answer("POST", "/streams/heartbeat", 200, {{"share", {{"expires_at", "later"}}}});
   f.clock.advance(15s);
-  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("/api/streams/heartbeat") == 2; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.leases.size() == 1; }));
+  EXPECT_EQ(f.leases[0].first, "s1");
 
   await(f.service->stopStream());
-  EXPECT_EQ(f.server.requests("/api/streams/stop").back().method, "DELETE");
-  EXPECT_EQ(f.lastBody("/api/streams/stop"), (nlohmann::json{{"device_id", "dev-1"}}));
+  EXPECT_EQ(f.count("DELETE", "/streams/stop"), 1u);
+  EXPECT_EQ(f.lastBody("/streams/stop"), (nlohmann::json{{"device_id", "dev-1"}}));
   EXPECT_FALSE(f.service->heartbeatRunning());
   EXPECT_EQ(f.service->registeredSourceId(), std::nullopt);
 
   // Nothing held: nothing is sent.
   await(f.service->stopStream());
-  EXPECT_EQ(f.count("/api/streams/stop"), 1u);
+  EXPECT_EQ(f.count("DELETE", "/streams/stop"), 1u);
 }
 
 TEST(StreamConcurrency, SwitchedSlotRegistersTheAlternative) {
   SlotFixture f;
-  f.server.json("/api/streams/start",
-                {{"switched", true},
-                 {"alternative", {{"stream_url", "http://alt"}, {"channel_id", "c9"}, {"source_id", "s9"}}}});
+  f.answer("POST", "/streams/start", 200,
+           {{"switched", true},
+            {"alternative", {{"stream_url", "http://alt"}, {"channel_id", "c9"}, {"source_id", "s9"}}}});
   StreamStartResult expected{.allowed = true, .switched = true};
   expected.streamUrl = "http://alt";
   expected.channelId = "c9";
@@ -124,39 +151,39 @@ TEST(StreamConcurrency, SwitchedSlotRegistersTheAlternative) {
 TEST(StreamConcurrency, RefusalsAndFailOpenAnswers) {
   struct Case {
     const char* name;
-    Reply reply;
+    int status;
+    nlohmann::json body;
     StreamStartResult expected;
     std::optional<std::string> registered;
+    bool slotHeld;
   };
   StreamStartResult busy;
   busy.noSourceFree = true;
   busy.activeProfileName = "Kids";
   busy.activeDeviceName = "Living room";
   const std::vector<Case> cases = {
-      {"409 with names",
-       Reply::json({{"no_source_free", true}, {"active_profile_name", "Kids"},
-                    {"active_device_name", "Living room"}}, 409),
-       busy, std::nullopt},
-      {"409 without a body", Reply::withStatus(409), StreamStartResult::refused(), std::nullopt},
-      {"403 share ended", Reply::json({{"code", "source_share_ended"}}, 403),
-       StreamStartResult::refused(), std::nullopt},
-      {"403 other code", Reply::json({{"code", "forbidden"}}, 403), StreamStartResult::granted(), "s1"},
-      {"500", Reply::withStatus(500), StreamStartResult::granted(), "s1"},
-      {"not JSON", Reply::text("<html>"), StreamStartResult::granted(), "s1"},
+      {"409 with names", 409,
+       {{"no_source_free", true}, {"active_profile_name", "Kids"}, {"active_device_name", "Living room"}},
+       busy, std::nullopt, false},
+      {"409 without a body", 409, nullptr, StreamStartResult::refused(), std::nullopt, false},
+      {"403 share ended", 403, {{"code", "source_share_ended"}}, StreamStartResult::refused(),
+       std::nullopt, false},
+      {"403 other code", 403, {{"code", "forbidden"}}, StreamStartResult::granted(), "s1", false},
+      {"500", 500, nullptr, StreamStartResult::granted(), "s1", false},
+      {"200 without a body", 200, nullptr, StreamStartResult::granted(), "s1", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SlotFixture f;
-    f.server.on("POST", "/api/streams/start", c.reply);
+    f.answer("POST", "/streams/start", c.status, c.body);
     EXPECT_EQ(f.start(), c.expected);
     EXPECT_EQ(f.service->registeredSourceId(), c.registered);
-    const bool slotHeld = std::string(c.name) == "not JSON";
-    EXPECT_EQ(f.service->heartbeatRunning(), slotHeld);
+    EXPECT_EQ(f.service->heartbeatRunning(), c.slotHeld);
   }
 
   // An unreachable backend allows playback without a slot: nothing to release.
   SlotFixture f;
-  f.server.stop();
+  f.backend->stop();
   EXPECT_EQ(f.start(), StreamStartResult::granted());
   EXPECT_FALSE(f.service->heartbeatRunning());
   await(f.service->stopStream());
@@ -164,55 +191,65 @@ TEST(StreamConcurrency, RefusalsAndFailOpenAnswers) {
   // A source whose share is gone is refused before any request.
   SlotFixture g;
   EXPECT_EQ(g.start("revoked"), StreamStartResult::refused());
-  EXPECT_EQ(g.count("/api/streams/start"), 0u);
+  EXPECT_EQ(g.count("POST", "/streams/start"), 0u);
+}
+
+TEST(StreamConcurrency, TheStandInRefusesAThirdDeviceWith409) {
+  SlotFixture f;
+  for (const char* device : {"tv", "phone"}) {
+    await(f.client.send(f.signed_("POST", "/streams/start",
+                                  {{"device_id", device}, {"device_name", device}, {"profile_id", "Kids"}})));
+  }
+  StreamStartResult expected;
+  expected.noSourceFree = true;
+  expected.activeProfileName = "Kids";
+  expected.activeDeviceName = "phone";
+  EXPECT_EQ(f.start(), expected);
 }
 
 TEST(StreamConcurrency, StopOvertakingAStartDropsItsLateAnswerAndReleasesItsDevice) {
   SlotFixture f;
-  Reply slow = Reply::json({{"ok", true}});
-  slow.delay = 300ms;
-  f.server.on("POST", "/api/streams/start", slow);
+  f.backend->script("POST", "/streams/start", Fault{.delay = 300ms, .times = 1});
   auto start = f.service->startStream("c1", "p1", "s1");
-  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("/api/streams/start") == 1; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("POST", "/streams/start") == 1; }));
   auto stop = f.service->stopStream();
   EXPECT_EQ(await(std::move(start)), StreamStartResult::refused());
   await(std::move(stop));
   EXPECT_FALSE(f.service->heartbeatRunning());
   EXPECT_EQ(f.service->registeredSourceId(), std::nullopt);
-  const auto all = f.server.requests();
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[1].path, "/api/streams/stop");
-  EXPECT_EQ(nlohmann::json::parse(all[1].body), (nlohmann::json{{"device_id", "dev-1"}}));
+  std::vector<std::string> order;
+  for (const auto& call : f.backend->calls()) {
+    if (call.path.starts_with("/streams/")) order.push_back(call.method + " " + call.path);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"POST /streams/start", "DELETE /streams/stop"}));
+  EXPECT_EQ(f.lastBody("/streams/stop"), (nlohmann::json{{"device_id", "dev-1"}}));
 
   // A start called after the stop runs after the release and is granted.
-  f.server.json("/api/streams/start", {{"ok", true}});
   auto again = f.service->startStream("c1", "p1", "s1");
   EXPECT_EQ(await(std::move(again)), StreamStartResult::granted());
 }
 
 TEST(StreamConcurrency, ShareEndsFromHeartbeatOrEventForTheRegisteredSourceOnly) {
   SlotFixture f;
-  f.server.json("/api/streams/start", {{"ok", true}});
   std::vector<std::string> ended;
   auto stream = f.service->shareEnded();
   auto sub = stream.listen({[&](const std::string& id) { ended.push_back(id); }, {}, {}});
   f.start();
   f.service->onShareEnded("other");
-  f.server.json("/api/streams/heartbeat", {{"code", "source_share_unavailable"}}, 403);
+  f.answer("POST", "/streams/heartbeat", 403, {{"code", "source_share_unavailable"}});
   f.clock.advance(15s);
-  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("/api/streams/stop") == 1; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("DELETE", "/streams/stop") == 1; }));
   ASSERT_TRUE(test::processEventsUntil([&] { return !ended.empty(); }));
   EXPECT_EQ(ended, std::vector<std::string>{"s1"});
   EXPECT_EQ(f.service->registeredSourceId(), std::nullopt);
 
   f.start();
   f.service->onShareEnded("s1");
-  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("/api/streams/stop") == 2; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.count("DELETE", "/streams/stop") == 2; }));
 }
 
 TEST(StreamConcurrency, ExternalUseProbeRulesAndCache) {
   SlotFixture f;
-  f.server.json("/api/streams/start", {{"ok", true}});
   StreamStartOptions withCreds;
   withCreds.xtreamCredentials = credentials();
 
