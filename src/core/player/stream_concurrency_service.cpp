@@ -99,7 +99,8 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(
   auto self = shared_from_this();
   const int64_t generation = generation_;
   auto acquire = mutations_.acquire();
-  MutationTurn turn{co_await std::move(acquire)};
+  AsyncMutex::Release release = co_await std::move(acquire);
+  MutationTurn turn{std::move(release)};
   auto task = runStart(generation, std::move(channelId), std::move(profileId),
                        std::move(sourceId), std::move(options));
   co_return co_await std::move(task);
@@ -148,20 +149,32 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
   pendingDeviceId_ = deviceId;
   std::string path = "/streams/start";
   std::optional<http::HttpResponse> reply;
+  std::optional<http::HttpException> failure;
+  std::exception_ptr otherError;
   try {
     auto request = deps_.post(path, std::move(body));
     reply = co_await std::move(request);
   } catch (const http::HttpException& error) {
+    failure = error;
+  } catch (...) {
+    otherError = std::current_exception();
+  }
+  // Handled outside the catch blocks: GCC 12 mishandles co_return inside them.
+  if (otherError) {
     pendingDeviceId_.reset();
-    if (stale(generation) || isShareDenied(error)) co_return StreamStartResult::refused();
-    if (error.status() != 409) {
+    std::rethrow_exception(otherError);
+  }
+  if (failure) {
+    pendingDeviceId_.reset();
+    if (stale(generation) || isShareDenied(*failure)) co_return StreamStartResult::refused();
+    if (failure->status() != 409) {
       // The backend does not block playback it cannot judge.
       registeredSourceId_ = sourceId;
       co_return StreamStartResult::granted();
     }
     StreamStartResult noSlot;
-    if (error.response()) {
-      if (auto refusal = objectBody(*error.response())) {
+    if (failure->response()) {
+      if (auto refusal = objectBody(*failure->response())) {
         auto free = refusal->find("no_source_free");
         noSlot.noSourceFree = free != refusal->end() && free->is_boolean() && free->get<bool>();
         noSlot.activeProfileName = textMember(*refusal, "active_profile_name");
@@ -169,9 +182,6 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
       }
     }
     co_return noSlot;
-  } catch (...) {
-    pendingDeviceId_.reset();
-    throw;
   }
 
   pendingDeviceId_.reset();
@@ -210,7 +220,8 @@ QCoro::Task<void> StreamConcurrencyService::stopStream() {
   }
   if (!device) co_return;
   auto acquire = mutations_.acquire();
-  MutationTurn turn{co_await std::move(acquire)};
+  AsyncMutex::Release release = co_await std::move(acquire);
+  MutationTurn turn{std::move(release)};
   auto task = runRelease(*device);
   co_await std::move(task);
 }
@@ -278,7 +289,7 @@ QCoro::Task<bool> StreamConcurrencyService::isRecording(std::string sourceId) {
     auto task = deps_.localRecordings();
     jobs = co_await std::move(task);
   } catch (const std::exception&) {
-    co_return false;
+    jobs.clear();  // no recordings readable: none
   }
   for (const auto& job : jobs) {
     if (job.sourceId == sourceId && (job.status == "recording" || job.status == "waiting")) {
@@ -293,36 +304,40 @@ QCoro::Task<bool> StreamConcurrencyService::probeExternalUse(std::string sourceI
   auto self = shared_from_this();
   auto recordingTask = isRecording(sourceId);
   const bool recording = co_await std::move(recordingTask);
+  std::optional<XtreamAccountInfo> info;
+  std::string failure;
   try {
     const auto now = deps_.clock->monotonic();
-    XtreamAccountInfo info;
     auto cached = externalUseCache_.find(sourceId);
     if (!recording && cached != externalUseCache_.end() && now - cached->second.at < kProbeCacheAge) {
       info = cached->second.info;
     } else {
       auto request = deps_.fetchAccountInfo(credentials);
       info = co_await std::move(request);
-      externalUseCache_[sourceId] = ProbeEntry{deps_.clock->monotonic(), info};
+      externalUseCache_[sourceId] = ProbeEntry{deps_.clock->monotonic(), *info};
     }
-    const int64_t limit = info.maxConnections;
-    int64_t active = info.activeConnections;
-    if (recording && limit < 1) co_return true;
-    // Our own connections do not count.
-    const NativePlayerPresentation* p = deps_.presentation;
-    const std::optional<std::string> presented =
-        p ? (p->playingSourceId() ? p->playingSourceId() : p->sourceId()) : std::nullopt;
-    if (p && p->minimized() && presented == sourceId) {
-      active = std::max<int64_t>(0, active - 1);
-    } else if (lastStoppedSourceId_ == sourceId && lastStoppedAt_ &&
-               deps_.clock->monotonic() - *lastStoppedAt_ < kOwnReleaseGrace) {
-      active = std::max<int64_t>(0, active - 1);
-    }
-    if (recording && active < 1) active = 1;
-    co_return limit >= 1 && active >= limit;
   } catch (const std::exception& error) {
-    qDebug().noquote() << "[StreamConcurrency] external-use probe failed: " + QString::fromStdString(error.what());
+    failure = error.what();
+  }
+  if (!info) {
+    qDebug().noquote() << QString::fromStdString("[StreamConcurrency] external-use probe failed: " + failure);
     co_return recording;
   }
+  const int64_t limit = info->maxConnections;
+  int64_t active = info->activeConnections;
+  if (recording && limit < 1) co_return true;
+  // Our own connections do not count.
+  const NativePlayerPresentation* p = deps_.presentation;
+  const std::optional<std::string> presented =
+      p ? (p->playingSourceId() ? p->playingSourceId() : p->sourceId()) : std::nullopt;
+  if (p && p->minimized() && presented == sourceId) {
+    active = std::max<int64_t>(0, active - 1);
+  } else if (lastStoppedSourceId_ == sourceId && lastStoppedAt_ &&
+             deps_.clock->monotonic() - *lastStoppedAt_ < kOwnReleaseGrace) {
+    active = std::max<int64_t>(0, active - 1);
+  }
+  if (recording && active < 1) active = 1;
+  co_return limit >= 1 && active >= limit;
 }
 
 QCoro::Task<bool> StreamConcurrencyService::checkExternalUse(std::string sourceId,

@@ -49,8 +49,8 @@ Channel channel(std::string id, std::string sourceId, std::string url,
                  .name = "n",
                  .streamUrl = std::move(url),
                  .type = std::move(type),
-                 .xtreamId = xtreamId,
-                 .createdAt = DateTime()};
+                 .createdAt = DateTime(),
+                 .xtreamId = xtreamId};
 }
 
 struct LauncherFixture : CatalogueFixture {
@@ -219,7 +219,7 @@ TEST(StreamAlternatives, BuildsOneCopyPerOtherAllowedSourceFromTheCatalogue) {
   EXPECT_EQ(test::idsOf(out), (std::vector<std::string>{"chd", "bhd"}));
   EXPECT_TRUE(await(buildAlternativeChannels(self, channels, live, {})).empty());
 
-  auto film = [](const std::string& id, const std::string& source, std::optional<int64_t> tmdb) {
+  auto film = [](const std::string& id, const std::string& source, int64_t tmdb) {
     auto c = CatalogueFixture::item(id, source, "movie", id, 0);
     c.tmdbId = tmdb;
     return c;

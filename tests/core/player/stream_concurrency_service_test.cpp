@@ -26,6 +26,7 @@ struct SlotFixture {
   bool autoSwitch = true;
   std::vector<StreamRecordingJob> recordings;
   std::vector<std::pair<std::string, nlohmann::json>> leases;
+  std::vector<std::pair<std::string, nlohmann::json>> sent;
   std::shared_ptr<StreamConcurrencyService> service;
 
   static std::unique_ptr<standin::StandinBackend> startBackend() {
@@ -51,9 +52,11 @@ struct SlotFixture {
   SlotFixture() {
     StreamConcurrencyDependencies d;
     d.post = [this](std::string path, nlohmann::json body) {
+      sent.emplace_back(path, body);
       return client.send(signed_("POST", std::move(path), std::move(body)));
     };
     d.del = [this](std::string path, nlohmann::json body) {
+      sent.emplace_back(path, body);
       return client.send(signed_("DELETE", std::move(path), std::move(body)));
     };
     d.clock = &clock;
@@ -87,10 +90,11 @@ struct SlotFixture {
   size_t count(const std::string& method, const std::string& path) {
     return backend->count(method, path);
   }
+  // The last body the service handed to the backend client for `path`.
   nlohmann::json lastBody(const std::string& path) {
     nlohmann::json body;
-    for (const auto& call : backend->calls()) {
-      if (call.path == path) body = nlohmann::json::parse(call.body);
+    for (const auto& [p, b] : sent) {
+      if (p == path) body = b;
     }
     return body;
   }
