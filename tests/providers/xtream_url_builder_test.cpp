@@ -39,7 +39,6 @@ class CountingCredentials : public XtreamCredentialsProvider {
 TEST(XtreamUrlBuilderCell, OneBuilderPerStoresAndResolvePlaybackUrlUsesIt) {
   auto credentials = std::make_shared<CountingCredentials>();
   auto meta = std::make_shared<MemoryAppMeta>();
-  meta->rows["cache:xtream-live-formats:s1"] = "m3u8";
   XtreamUrlBuilderStores stores{credentials, meta, [](std::string) -> QCoro::Task<bool> {
                                   co_return true;
                                 }};
@@ -49,10 +48,11 @@ TEST(XtreamUrlBuilderCell, OneBuilderPerStoresAndResolvePlaybackUrlUsesIt) {
 
   LocalChannel row;
   row.sourceId = "s1";
-  row.type = "live";
+  row.type = "movie";
   row.xtreamId = 7;
-  EXPECT_EQ(await(resolvePlaybackUrl(row, "p1", container)), "http://panel/live/u/p/7.m3u8");
-  EXPECT_EQ(await(resolvePlaybackUrl(row, "p1", container)), "http://panel/live/u/p/7.m3u8");
+  row.containerExtension = "mkv";
+  EXPECT_EQ(await(resolvePlaybackUrl(row, "p1", container)), "http://panel/movie/u/p/7.mkv");
+  EXPECT_EQ(await(resolvePlaybackUrl(row, "p1", container)), "http://panel/movie/u/p/7.mkv");
   EXPECT_EQ(credentials->calls, 1);
 
   // Rebuilt stores give a new builder with an empty credential cache.
