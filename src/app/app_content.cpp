@@ -7,6 +7,7 @@
 #include "core/async/clock.h"
 #include "providers/api_providers.h"
 #include "core/platform/connectivity.h"
+#include "data/local/local_database_provider.h"
 #include "core/player/native_player_presentation.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
@@ -44,6 +45,8 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale, QObj
     overrides.push_back(dioProvider.overrideWith([backend](state::Ref&) { return backend; }));
   }
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
+  // Sign-in, registration and sign-out start a new guide refresh service.
+  installLocalEpgRefreshInvalidation(*container_);
   router_ = std::make_unique<Router>(placeholderRoutes());
   routerModel_ = std::make_unique<RouterModel>(*router_);
 

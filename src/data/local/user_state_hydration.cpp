@@ -1,10 +1,13 @@
 #include "data/local/user_state_hydration.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
 #include "core/search/search_normalize.h"
-#include "data/local/repositories/catalogue_sql.h"
+#include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 
 namespace ombrix {
@@ -12,28 +15,13 @@ namespace {
 
 constexpr int64_t kDetailFreshSeconds = 30LL * 24 * 3600;
 
-std::optional<LocalChannel> firstOf(std::vector<LocalChannel> rows) {
-  if (rows.empty()) return std::nullopt;
-  return std::move(rows.front());
-}
-
-// The row of a source-local reference (an empty type matches every type).
-std::optional<LocalChannel> findByLocalRef(db::Connection& c, const std::string& sourceId,
-                                           const std::string& ref, const std::string& type) {
-  std::string sql = "SELECT * FROM local_channels WHERE source_id = ? AND source_local_ref = ?";
-  db::SqlArgs args{sourceId, ref};
-  if (!type.empty()) {
-    sql += " AND type = ?";
-    args.emplace_back(type);
-  }
-  return firstOf(catalogue_sql::channelsOf(c.select(sql + " ORDER BY source_order LIMIT 1", args)));
-}
-
+// The rows of a TMDB id, lowest source order (then id) first.
 std::vector<LocalChannel> findByTmdbId(db::Connection& c, int64_t tmdbId, const std::string& type) {
-  const db::SqlArgs args{type, tmdbId};
-  return catalogue_sql::channelsOf(c.select(
-      "SELECT * FROM local_channels WHERE type = ? AND tmdb_id = ? ORDER BY source_order, id",
-      args));
+  auto rows = LocalChannelRepository::findByTmdbIdOn(c, tmdbId, type);
+  std::stable_sort(rows.begin(), rows.end(), [](const LocalChannel& a, const LocalChannel& b) {
+    return std::tie(a.sourceOrder, a.id) < std::tie(b.sourceOrder, b.id);
+  });
+  return rows;
 }
 
 std::optional<nlohmann::json> freshDetails(db::Connection& c, int64_t tmdbId,
@@ -96,7 +84,7 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
   const bool sourceActive = !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
   if (e.sourceId && !e.sourceId->empty() && e.sourceLocalRef && !e.sourceLocalRef->empty() &&
       sourceActive) {
-    if (auto row = findByLocalRef(c, *e.sourceId, *e.sourceLocalRef, e.contentType);
+    if (auto row = LocalChannelRepository::findByLocalRefOn(c, *e.sourceId, *e.sourceLocalRef, e.contentType);
         row && (e.tmdbId <= 0 || row->tmdbId == e.tmdbId)) {
       return Channel::fromLocal(*row);
     }

@@ -34,7 +34,15 @@ QCoro::Task<std::optional<std::string>> LocalAppMetaRepository::get(std::string 
   co_return std::move(rows.front().value);
 }
 
-QCoro::Task<void> LocalAppMetaRepository::remove(std::string key) {
+QCoro::Task<void> LocalAppMetaRepository::remove(std::string key, db::Transaction* tx) {
+  if (tx) {
+    std::string sql = "DELETE FROM local_app_meta WHERE \"key\" = ?";
+    db::SqlArgs args = db::args(key);
+    db::TableSet changed = db::tables(kTable);
+    auto task = tx->execute(std::move(sql), std::move(args), std::move(changed));
+    co_await std::move(task);
+    co_return;
+  }
   auto task = db_.localAppMeta().deleteWhere("\"key\" = ?", db::args(key));
   co_await std::move(task);
 }
@@ -45,8 +53,15 @@ QCoro::Task<int64_t> LocalAppMetaRepository::deleteByPrefix(std::string prefix) 
 }
 
 QCoro::Task<int64_t> LocalAppMetaRepository::deleteKeyFamily(std::string key,
-                                                             std::string separator) {
+                                                             std::string separator,
+                                                             db::Transaction* tx) {
   std::string childPrefix = key + separator;
+  if (tx) {
+    db::SqlArgs args = db::args(key, childPrefix);
+    db::TableSet changed = db::tables(kTable);
+    auto task = tx->execute(kDeleteKeyFamily, std::move(args), std::move(changed));
+    co_return co_await std::move(task);
+  }
   auto task = db_.execute(kDeleteKeyFamily, db::args(key, childPrefix), db::tables(kTable));
   co_return co_await std::move(task);
 }

@@ -88,6 +88,43 @@ int64_t likeOffsetAfter(int64_t offset, size_t ftsPage, bool ranFts, CountFn cou
   return std::max<int64_t>(0, offset - ftsTotal);
 }
 
+// One page of full-text matches that pass `filter`, best rank first (ties by
+// row id). The ranking is the costly part: the index ranks its matches alone,
+// and only the best of them are joined and filtered. When that window holds
+// too few rows that pass, the filter runs over every match instead.
+std::vector<LocalChannel> rankedMatches(db::Connection& c, const std::string& fts,
+                                        const ItemFilter& filter, int64_t offset) {
+  const int64_t want = offset + LocalCatalogueSearchRepository::kPageSize;
+  const int64_t window = std::max<int64_t>(4 * want, 200);
+  db::SqlArgs args{fts, window};
+  filter.bind(args);
+  args.emplace_back(want);
+  auto rows = channelsOf(c.select(
+      "SELECT c.* FROM (SELECT rowid AS rid, bm25(local_channels_fts) AS r FROM "
+      "local_channels_fts WHERE local_channels_fts MATCH ? ORDER BY r, rid LIMIT ?) top JOIN "
+      "local_channels c ON c.rowid = top.rid WHERE true" +
+          filter.sql("c.") + " ORDER BY top.r, top.rid LIMIT ?",
+      args));
+  const bool exact =
+      static_cast<int64_t>(rows.size()) == want ||
+      countOf(c,
+              "SELECT COUNT(*) FROM (SELECT rowid FROM local_channels_fts WHERE "
+              "local_channels_fts MATCH ? LIMIT ?)",
+              db::SqlArgs{fts, window + 1}) <= window;
+  if (exact) {
+    if (static_cast<int64_t>(rows.size()) <= offset) return {};
+    rows.erase(rows.begin(), rows.begin() + offset);
+    return rows;
+  }
+  db::SqlArgs all{fts};
+  filter.bind(all);
+  all.emplace_back(LocalCatalogueSearchRepository::kPageSize);
+  all.emplace_back(offset);
+  return channelsOf(c.select(std::string("SELECT c.*") + kFtsJoin + filter.sql("c.") +
+                                 " ORDER BY bm25(local_channels_fts), c.rowid LIMIT ? OFFSET ?",
+                             all));
+}
+
 std::vector<LocalChannel> searchItems(db::Connection& c, std::optional<int64_t> kidsAge,
                                       int64_t offset, const std::string& query,
                                       const std::vector<std::string>& sourceIds,
@@ -113,15 +150,7 @@ std::vector<LocalChannel> searchItems(db::Connection& c, std::optional<int64_t> 
 
   std::vector<LocalChannel> out;
   const std::string fts = buildFts5Query(text.trimmed);
-  if (!fts.empty()) {
-    db::SqlArgs args{fts};
-    filter.bind(args);
-    args.emplace_back(LocalCatalogueSearchRepository::kPageSize);
-    args.emplace_back(offset);
-    out = channelsOf(c.select(std::string("SELECT c.*") + kFtsJoin + filter.sql("c.") +
-                                  " ORDER BY bm25(local_channels_fts) LIMIT ? OFFSET ?",
-                              args));
-  }
+  if (!fts.empty()) out = rankedMatches(c, fts, filter, offset);
   if (static_cast<int64_t>(out.size()) >= LocalCatalogueSearchRepository::kPageSize) return out;
 
   const int64_t likeOffset = likeOffsetAfter(offset, out.size(), !fts.empty(), [&] {

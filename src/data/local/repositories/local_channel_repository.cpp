@@ -9,6 +9,7 @@
 #include "core/details/language_tag.h"
 #include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/app_database.h"
+#include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/sql_lists.h"
 
 namespace ombrix {
@@ -66,9 +67,16 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByIds(
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByTmdbId(int64_t tmdbId,
                                                                             std::string type) {
-  auto task = db_.localChannels().select("\"type\" = ? AND \"tmdb_id\" = ?",
-                                         db::args(std::move(type), tmdbId));
-  co_return co_await std::move(task);
+  return db_.read([tmdbId, type = std::move(type)](db::Connection& c) {
+    return findByTmdbIdOn(c, tmdbId, type);
+  });
+}
+
+std::vector<LocalChannel> LocalChannelRepository::findByTmdbIdOn(db::Connection& c,
+                                                                 int64_t tmdbId,
+                                                                 const std::string& type) {
+  return catalogue_sql::channelsOf(
+      c.select("SELECT * FROM local_channels WHERE type = ? AND tmdb_id = ?", db::args(type, tmdbId)));
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByCleanedName(
@@ -86,39 +94,46 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByCleanedName
 
 QCoro::Task<std::optional<LocalChannel>> LocalChannelRepository::findByLocalRef(
     std::string sourceId, std::string ref, std::string type) {
+  return db_.read([sourceId = std::move(sourceId), ref = std::move(ref),
+                   type = std::move(type)](db::Connection& c) {
+    return findByLocalRefOn(c, sourceId, ref, type);
+  });
+}
+
+std::optional<LocalChannel> LocalChannelRepository::findByLocalRefOn(db::Connection& c,
+                                                                     const std::string& sourceId,
+                                                                     const std::string& ref,
+                                                                     const std::string& type) {
   const bool byType = !type.empty();
-  {
-    std::string where = "\"source_id\" = ? AND \"source_local_ref\" = ?";
-    db::SqlArgs args = db::args(sourceId, ref);
-    if (byType) {
-      where += " AND \"type\" = ?";
-      args.emplace_back(type);
-    }
-    where += " LIMIT 1";
-    auto task = db_.localChannels().select(std::move(where), std::move(args));
-    auto rows = co_await std::move(task);
-    if (!rows.empty()) co_return std::move(rows.front());
-  }
-  const std::optional<int64_t> number = parseReferenceInteger(ref);
-  std::string where = "\"source_id\" = ?";
-  db::SqlArgs args = db::args(sourceId);
+  auto first = [&](std::string sql, const db::SqlArgs& args) -> std::optional<LocalChannel> {
+    auto rows = catalogue_sql::channelsOf(c.select(sql + " ORDER BY source_order ASC LIMIT 1", args));
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+  };
+  std::string sql = "SELECT * FROM local_channels WHERE source_id = ? AND source_local_ref = ?";
+  db::SqlArgs args = db::args(sourceId, ref);
   if (byType) {
-    where += " AND \"type\" = ?";
+    sql += " AND type = ?";
     args.emplace_back(type);
   }
-  where += " AND (\"tvg_id\" = ? OR \"stream_url\" = ?";
+  if (auto row = first(sql, args)) return row;
+
+  const std::optional<int64_t> number = parseReferenceInteger(ref);
+  sql = "SELECT * FROM local_channels WHERE source_id = ?";
+  args = db::args(sourceId);
+  if (byType) {
+    sql += " AND type = ?";
+    args.emplace_back(type);
+  }
+  sql += " AND (tvg_id = ? OR stream_url = ?";
   args.emplace_back(ref);
   args.emplace_back(ref);
   if (number) {
-    where += " OR \"xtream_id\" = ?";
+    sql += " OR xtream_id = ?";
     args.emplace_back(*number);
   }
-  where += ")";
-  auto task = db_.localChannels().select(std::move(where), std::move(args),
-                                         "\"source_order\" ASC LIMIT 1");
-  auto rows = co_await std::move(task);
-  if (rows.empty()) co_return std::nullopt;
-  co_return std::move(rows.front());
+  sql += ")";
+  return first(sql, args);
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findVariantsForContent(

@@ -61,6 +61,9 @@ class LocalChannelRepository {
   // One statement for any number of ids; duplicates collapse; missing ids are absent.
   QCoro::Task<std::vector<LocalChannel>> findByIds(std::vector<std::string> ids);
   QCoro::Task<std::vector<LocalChannel>> findByTmdbId(int64_t tmdbId, std::string type);
+  // The same on a connection the caller holds (inside another read).
+  static std::vector<LocalChannel> findByTmdbIdOn(db::Connection& c, int64_t tmdbId,
+                                                  const std::string& type);
   // Exact `title`, or "title (year)" when a year is given.
   QCoro::Task<std::vector<LocalChannel>> findByCleanedName(std::string title, std::string type,
                                                            std::optional<int64_t> year = {});
@@ -68,6 +71,11 @@ class LocalChannelRepository {
   // An empty `type` matches every type.
   QCoro::Task<std::optional<LocalChannel>> findByLocalRef(std::string sourceId, std::string ref,
                                                           std::string type);
+  // The same on a connection the caller holds (inside another read).
+  static std::optional<LocalChannel> findByLocalRefOn(db::Connection& c,
+                                                      const std::string& sourceId,
+                                                      const std::string& ref,
+                                                      const std::string& type);
   QCoro::Task<std::vector<LocalChannel>> findVariantsForContent(LocalChannel row,
                                                                 std::vector<std::string> sourceIds);
   QCoro::Task<std::map<std::string, std::vector<std::string>>> findVariantIdsByCleanedNames(

@@ -59,34 +59,34 @@ QCoro::Task<std::unordered_map<std::string, EpgNowNext>> LocalEpgRepository::get
     for (const auto& chunk : _channelChunks(channels)) {
       std::string values;
       for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
-      // Per channel, the running programme that started last: the index on
-      // (source_id, tvg_id, start_time) is walked backwards from `at` and the
-      // walk stops at the first programme still running.
-      db::SqlArgs nowArgs;
-      catalogue_sql::appendAll(nowArgs, chunk.tvgIds);
-      nowArgs.emplace_back(chunk.sourceId);
-      nowArgs.emplace_back(n);
-      nowArgs.emplace_back(n);
-      for (auto& row : programsOf(c.select(
-               "WITH requested(tvg_id) AS (VALUES " + values +
-                   ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.id = "
-                   "(SELECT id FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id "
-                   "AND start_time <= ? AND end_time > ? ORDER BY start_time DESC LIMIT 1)",
-               nowArgs))) {
+      // One statement per slice: per channel, the running programme that
+      // started last (the index on (source_id, tvg_id, start_time) walked
+      // backwards from `at`, stopping at the first programme still running)
+      // and the first one that starts after `at`. Rows are fetched by row id;
+      // a start at or before `at` tells "now" from "next".
+      db::SqlArgs args;
+      catalogue_sql::appendAll(args, chunk.tvgIds);
+      args.emplace_back(chunk.sourceId);
+      args.emplace_back(n);
+      args.emplace_back(n);
+      args.emplace_back(chunk.sourceId);
+      args.emplace_back(n);
+      auto rows = programsOf(c.select(
+          "WITH requested(tvg_id) AS (VALUES " + values +
+              ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.rowid = "
+              "(SELECT rowid FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id "
+              "AND start_time <= ? AND end_time > ? ORDER BY start_time DESC LIMIT 1) UNION ALL "
+              "SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.rowid = (SELECT "
+              "rowid FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id AND "
+              "start_time > ? ORDER BY start_time ASC LIMIT 1)",
+          args));
+      for (auto& row : rows) {
         auto& entry = out[batchKey(chunk.sourceId, row.tvgId)];
-        if (!entry.now) entry.now = std::move(row);
-      }
-      db::SqlArgs nextArgs;
-      catalogue_sql::appendAll(nextArgs, chunk.tvgIds);
-      nextArgs.emplace_back(chunk.sourceId);
-      nextArgs.emplace_back(n);
-      for (auto& row : programsOf(c.select(
-               "WITH requested(tvg_id) AS (VALUES " + values +
-                   ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.id = "
-                   "(SELECT id FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id "
-                   "AND start_time > ? ORDER BY start_time ASC LIMIT 1)",
-               nextArgs))) {
-        out[batchKey(chunk.sourceId, row.tvgId)].next = std::move(row);
+        if (seconds(row.startTime) <= n) {
+          if (!entry.now) entry.now = std::move(row);
+        } else {
+          entry.next = std::move(row);
+        }
       }
     }
     return out;
@@ -199,8 +199,13 @@ QCoro::Task<int64_t> LocalEpgRepository::deleteOutsideRetentionWindow(DateTime s
                                             db::SqlArgs{start, end});
 }
 
-QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId) {
-  return db_.localEpgPrograms().deleteWhere("source_id = ?", db::SqlArgs{std::move(sourceId)});
+QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId,
+                                                        db::Transaction* tx) {
+  if (!tx) {
+    return db_.localEpgPrograms().deleteWhere("source_id = ?", db::SqlArgs{std::move(sourceId)});
+  }
+  return tx->execute("DELETE FROM local_epg_programs WHERE source_id = ?",
+                     db::SqlArgs{std::move(sourceId)}, db::tables("local_epg_programs"));
 }
 
 QCoro::Task<void> LocalEpgRepository::bulkUpsert(std::vector<LocalEpgProgramsCompanion> companions) {

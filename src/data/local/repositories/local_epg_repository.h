@@ -77,7 +77,8 @@ class LocalEpgRepository {
   // hole over 30 minutes, for the next 48 hours.
   QCoro::Task<EpgRefreshCoverage> getRefreshCoverage(std::string sourceId, DateTime now);
   QCoro::Task<int64_t> deleteOutsideRetentionWindow(DateTime start, DateTime end);
-  QCoro::Task<int64_t> deleteBySource(std::string sourceId);
+  // Runs inside `tx` when given.
+  QCoro::Task<int64_t> deleteBySource(std::string sourceId, db::Transaction* tx = nullptr);
   QCoro::Task<void> bulkUpsert(std::vector<LocalEpgProgramsCompanion> companions);
   QCoro::Task<int64_t> countBySource(std::string sourceId);
 

@@ -138,6 +138,39 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
 
+// Nothing but a link and the live order change: as many links as before, yet
+// the old link goes, and the live items take their new ranks.
+TEST_F(SyncWriterTest, MovedLinkAndSwappedLiveOrderArePublished) {
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"));
+  {
+    test::ScratchCatalogue s(scratchPath("b.sqlite"));
+    s.begin();
+    s.category("cl", "News", "live", 0);
+    s.category("cf", "Drama", "movie", 1);
+    s.category("cs", "Shows", "series", 2);
+    s.channel("pl1", "l1", "live", "L1", 0, 1);  // was after l2
+    s.channel("pl2", "l2", "live", "L2", 0, 9);
+    s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
+    s.channel("pf2", "f2", "movie", "Film 2", 1, 3);
+    s.channel("ps1", "s1", "series", "Show 1", 0, 0);
+    s.link("pl1", "cl");
+    s.link("pl2", "cl");
+    s.link("pf1", "cf");
+    s.link("pf2", "cs");  // moved from "cf"
+    s.link("ps1", "cs");
+    s.commit();
+  }
+  publish(scratchPath("b.sqlite"));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 5);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id = 'pf2' AND "
+                   "category_id = 'cs'"),
+            1);
+  EXPECT_EQ(scalar("SELECT source_order FROM local_channels WHERE id = 'pl1'"), 0);
+  EXPECT_EQ(scalar("SELECT source_order FROM local_channels WHERE id = 'pl2'"), 1);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
 // Films, their categories, links and user order survive a scratch without
 // films; a preserved type survives as well.
 TEST_F(SyncWriterTest, WipeGuardKeepsEmptiedAndPreservedTypes) {

@@ -1,0 +1,516 @@
+// The reconciliation of a staged catalogue into the catalogue tables.
+//
+// Every staged item is read once: one pass ranks the items and pairs each with
+// the stored item of the same natural key (`_local_sync_staged_items`); the
+// counts, the changed set, the live order check and the link resolution then
+// read that narrow table instead of the wide staged rows. A first load into a
+// (nearly) empty table writes without secondary indexes and builds them after.
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include <QDebug>
+
+#include "data/local/db/connection.h"
+#include "data/local/db/database.h"
+#include "data/local/db/table.h"
+#include "data/local/repositories/local_catalogue_sync_writer.h"
+#include "data/local/repositories/sql_lists.h"
+#include "data/local/schema_migrations.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr const char* kDirectMarker = "direct-v1";
+
+// Staged item I differs from stored item T in what the provider sent. The
+// order is not compared, a missing TMDB id never counts, and a content hash
+// only when the incoming side has a real one.
+std::string channelChangedPredicate(const std::string& i, const std::string& t) {
+  std::string s;
+  auto term = [&](const char* column) {
+    if (!s.empty()) s += " OR ";
+    s += t + "." + column + " IS NOT " + i + "." + column;
+  };
+  for (const char* c : {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key",
+                        "year", "quality", "source_poster_url", "source_rating"}) {
+    term(c);
+  }
+  s += " OR (" + i + ".tmdb_id IS NOT NULL AND " + t + ".tmdb_id IS NOT " + i + ".tmdb_id)";
+  for (const char* c :
+       {"tvg_id", "stream_url", "container_extension", "tv_archive", "tv_archive_duration",
+        "added_at"}) {
+    term(c);
+  }
+  s += " OR (" + i + ".content_hash IS NOT NULL AND " + i + ".content_hash != 'direct-v1' AND " +
+       t + ".content_hash IS NOT " + i + ".content_hash)";
+  return s;
+}
+
+std::string guardedTypeClause(const std::vector<std::string>& guarded) {
+  if (guarded.empty()) return {};
+  return "AND type NOT IN (" + placeholders(guarded.size()) + ") ";
+}
+
+std::map<std::string, int64_t> countsByType(db::Connection& c, const std::string& sql,
+                                            const db::SqlArgs& args) {
+  db::ResultSet rs = c.select(sql, args);
+  std::map<std::string, int64_t> out;
+  for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asText()] = rs[i][1].asInt();
+  return out;
+}
+
+int64_t scalarOf(db::Connection& c, const std::string& sql, const db::SqlArgs& args = {}) {
+  db::ResultSet rs = c.select(sql, args);
+  return rs.empty() || rs[0][0].isNull() ? 0 : rs[0][0].asInt();
+}
+
+// Every staged item of the run paired with the stored item of the same
+// natural key, if any, in the order of the staged table, with whether it must
+// be written. Read instead of the wide staged rows by the later steps.
+std::string fillStagedItems(const std::string& C) {
+  return "INSERT OR IGNORE INTO _local_sync_staged_items(parser_id,type,source_local_ref,"
+         "stored_rowid,stored_id,stored_order,other_source,changed) SELECT s.parser_id,s.type,"
+         "s.source_local_ref,c.rowid,c.id,c.source_order,s.source_id IS NOT ?,(c.id IS NULL OR " +
+         channelChangedPredicate("s", "c") + ") FROM " + C +
+         " s LEFT JOIN local_channels c ON c.source_id = s.source_id AND c.type = s.type AND "
+         "c.source_local_ref = s.source_local_ref WHERE s.run_id = ?";
+}
+
+// The staged items in publication order: `position` (from 1) ranks films,
+// series, then the rest, each by category order, then wire order;
+// `source_order` is the order a new item takes (a live item's rank among the
+// live ones). Sorts only the narrow keys, never whole rows; the upsert reads
+// it by parser id, so that it walks the staged rows in key order.
+void buildRanking(db::Connection& c, const std::string& C, const std::string& K) {
+  c.execute(
+      "INSERT INTO _local_sync_ranked(parser_id,type) SELECT parser_id,type FROM " + C +
+          " WHERE run_id = ? ORDER BY CASE type WHEN 'movie' THEN 0 WHEN 'series' THEN 1 ELSE 2 "
+          "END,category_order,wire_order",
+      db::args(K));
+  c.execute(
+      "INSERT INTO _local_sync_ranked_live(position) SELECT position FROM _local_sync_ranked "
+      "WHERE type = 'live' ORDER BY position");
+  c.execute(
+      "UPDATE _local_sync_ranked SET source_order = CASE WHEN type = 'live' THEN (SELECT l.n - 1 "
+      "FROM _local_sync_ranked_live l WHERE l.position = _local_sync_ranked.position) ELSE "
+      "position - 1 END");
+  c.execute("CREATE INDEX temp._local_sync_ranked_parser ON _local_sync_ranked(parser_id)");
+}
+
+constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_staged_live",
+                                       "_local_sync_ranked", "_local_sync_ranked_live"};
+
+void createWorkTables(db::Connection& c) {
+  for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
+  c.execute(
+      "CREATE TEMP TABLE _local_sync_staged_items(parser_id TEXT PRIMARY KEY, type TEXT NOT NULL, "
+      "source_local_ref TEXT NOT NULL, stored_rowid INTEGER, stored_id TEXT, stored_order "
+      "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL) WITHOUT ROWID");
+  c.execute(
+      "CREATE TEMP TABLE _local_sync_staged_live(n INTEGER PRIMARY KEY, parser_id TEXT NOT "
+      "NULL)");
+  c.execute(
+      "CREATE TEMP TABLE _local_sync_ranked(position INTEGER PRIMARY KEY, parser_id TEXT NOT NULL, "
+      "type TEXT NOT NULL, source_order INTEGER)");
+  c.execute(
+      "CREATE TEMP TABLE _local_sync_ranked_live(n INTEGER PRIMARY KEY, position INTEGER NOT NULL "
+      "UNIQUE)");
+}
+
+void dropWorkTables(db::Connection& c) {
+  for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
+}
+
+// The indexes of `table` that a bulk load may drop and build afterwards (the
+// ones declared with CREATE INDEX; unique constraints stay), with their
+// planner statistics, which dropping an index deletes.
+struct DroppedIndexes {
+  std::vector<std::string> sql;
+  db::ResultSet stats;
+};
+
+DroppedIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table) {
+  DroppedIndexes out;
+  db::ResultSet rs = c.select(
+      "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
+      "IS NOT NULL ORDER BY name",
+      db::args(table));
+  const bool haveStats = scalarOf(c,
+                                  "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' "
+                                  "AND name = 'sqlite_stat1'") > 0;
+  if (haveStats && !rs.empty()) {
+    out.stats = c.select(
+        "SELECT tbl, idx, stat FROM main.sqlite_stat1 WHERE tbl = ? AND idx IN (SELECT name FROM "
+        "main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL)",
+        db::args(table, table));
+  }
+  for (size_t i = 0; i < rs.size(); ++i) {
+    c.execute("DROP INDEX main." + db::quoted(rs[i][0].asText()));
+    out.sql.push_back(rs[i][1].asText());
+  }
+  return out;
+}
+
+void createIndexes(db::Connection& c, const DroppedIndexes& dropped) {
+  for (const auto& s : dropped.sql) c.execute(s);
+  for (size_t i = 0; i < dropped.stats.size(); ++i) {
+    c.execute("INSERT INTO main.sqlite_stat1(tbl, idx, stat) VALUES (?, ?, ?)",
+              db::args(dropped.stats[i][0].asText(), dropped.stats[i][1].asText(),
+                       dropped.stats[i][2].asText()));
+  }
+}
+
+// The links of the source's items, or more: when the source holds most
+// items, every link minus those of other sources' items (links whose item is
+// gone count too), which probes the fewer items.
+int64_t linksOfSourceAtMost(db::Connection& c, const std::string& sourceId,
+                            const std::map<std::string, int64_t>& storedCounts) {
+  int64_t ofSource = 0;
+  for (const auto& [type, count] : storedCounts) ofSource += count;
+  const int64_t all = scalarOf(c, "SELECT COUNT(*) FROM local_channels");
+  const char* linksOf =
+      "SELECT COUNT(*) FROM local_channels c CROSS JOIN local_channel_categories l ON "
+      "l.channel_id = c.id WHERE c.source_id ";
+  if (2 * ofSource <= all) return scalarOf(c, std::string(linksOf) + "= ?", db::args(sourceId));
+  return scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") -
+         scalarOf(c, std::string(linksOf) + "!= ?", db::args(sourceId));
+}
+
+// Times the steps of one reconciliation for the debug log.
+class StepTimer {
+ public:
+  explicit StepTimer(const std::string& sourceId) : sourceId_(sourceId) {}
+  void lap(const char* step) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count();
+    last_ = now;
+    qDebug().noquote() << QString::fromStdString("[publishScratch] " + sourceId_ + ": " + step +
+                                                 " in " + std::to_string(ms) + "ms");
+  }
+
+ private:
+  std::string sourceId_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
+  const std::string K = inputRunId();
+  const std::string& S = sourceId_;
+  const std::string C = tables_.channels;
+  const std::string G = tables_.categories;
+  const std::string L = tables_.links;
+
+  c.execute("SAVEPOINT reconcile");
+  StepTimer timer(S);
+  try {
+    createWorkTables(c);
+    // 1. Counts per type decide the guard and whether anything may go. None
+    // stored is the first load, which needs no staged counts.
+    const auto stored = countsByType(
+        c, "SELECT type, COUNT(*) AS count FROM local_channels WHERE source_id = ? GROUP BY type",
+        db::args(S));
+    const bool firstLoad = stored.empty();
+    std::map<std::string, int64_t> staged;
+    if (!firstLoad) {
+      c.execute(fillStagedItems(C), db::args(S, K));
+      staged = countsByType(
+          c, "SELECT type, COUNT(*) AS count FROM _local_sync_staged_items GROUP BY type", {});
+    }
+    timer.lap("staged items");
+
+    // 2-3.
+    std::vector<std::string> guarded = preservedTypes_;
+    for (const auto& [type, count] : stored) {
+      auto it = staged.find(type);
+      const bool emptied = it == staged.end() || it->second == 0;
+      if (count > 0 && emptied &&
+          std::find(guarded.begin(), guarded.end(), type) == guarded.end()) {
+        guarded.push_back(type);
+      }
+    }
+    auto isGuarded = [&](const std::string& t) {
+      return std::find(guarded.begin(), guarded.end(), t) != guarded.end();
+    };
+    bool deletionNeeded = false;
+    for (const auto& [type, count] : stored) {
+      auto it = staged.find(type);
+      if (!isGuarded(type) && count > (it == staged.end() ? 0 : it->second)) deletionNeeded = true;
+    }
+    db::SqlArgs guardArgs = db::args(S);
+    for (const auto& t : guarded) guardArgs.emplace_back(t);
+    guardArgs.emplace_back(K);
+    const std::string guard = guardedTypeClause(guarded);
+
+    // 4. The per-row triggers are replaced by the full-text delta below.
+    SchemaMigrations::dropFts5Triggers(c);
+
+    // 5. The new and changed items. A first load writes every staged item and
+    // keeps no list of them.
+    c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(K));
+    int64_t captured = 0;
+    if (firstLoad) {
+      buildRanking(c, C, K);
+      captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
+    } else {
+      captured = c.execute(
+          "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
+          "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
+          db::args(K));
+      if (captured > 0) buildRanking(c, C, K);
+    }
+    timer.lap("capture");
+
+    // A first load into a table that holds fewer rows than it brings builds
+    // the secondary indexes once afterwards instead of row by row.
+    DroppedIndexes channelIndexes;
+    const int64_t rowidBefore = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
+    if (firstLoad && captured > 0 &&
+        scalarOf(c, "SELECT COUNT(*) FROM local_channels") < captured) {
+      channelIndexes = dropSecondaryIndexes(c, "local_channels");
+    }
+
+    // 6. Upsert the new and changed items in publication order. A stored item
+    // keeps its order; a new live item takes its rank among the live ones.
+    if (captured > 0) {
+      std::string sets;
+      auto assign = [&](const std::string& a) {
+        if (!sets.empty()) sets += ',';
+        sets += a;
+      };
+      for (const char* col : {"xtream_id", "raw_name", "cleaned_name", "search_name",
+                              "live_group_key", "year", "quality", "source_poster_url",
+                              "source_rating"}) {
+        assign(std::string(col) + "=excluded." + col);
+      }
+      assign(
+          "tmdb_validated_at=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
+          "local_channels.tmdb_id THEN NULL ELSE local_channels.tmdb_validated_at END");
+      assign("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
+      for (const char* col : {"tvg_id", "stream_url", "container_extension", "tv_archive",
+                              "tv_archive_duration", "added_at", "updated_at", "content_hash"}) {
+        assign(std::string(col) + "=excluded." + col);
+      }
+      // Staged rows are read in key order (and the new ids arrive in that
+      // order); their rank is looked up.
+      const std::string from =
+          firstLoad ? " FROM " + C +
+                          " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
+                          "s.run_id = ?"
+                    : " FROM _local_sync_staged_items m CROSS JOIN " + C +
+                          " s ON s.run_id = ? AND s.parser_id = m.parser_id CROSS JOIN "
+                          "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
+      c.execute(
+          "INSERT INTO local_channels(id,source_id,source_local_ref,xtream_id,type,raw_name,"
+          "cleaned_name,search_name,live_group_key,year,quality,source_poster_url,source_rating,"
+          "tmdb_id,source_order,tvg_id,stream_url,container_extension,tv_archive,"
+          "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
+          "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
+          "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
+          "s.tmdb_id,r.source_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,"
+          "s.tv_archive_duration,s.added_at,CAST(strftime('%s','now') AS INTEGER),"
+          "CAST(strftime('%s','now') AS INTEGER),s.content_hash" +
+              from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
+              " WHERE " + channelChangedPredicate("excluded", "local_channels"),
+          db::args(K));
+    }
+    timer.lap("upsert");
+    createIndexes(c, channelIndexes);
+    timer.lap("indexes");
+
+    // 7. Live items take their rank among the staged live items. A first load
+    // inserted them so; otherwise the stored orders are compared first.
+    bool liveOrderDiffers = false;
+    if (!firstLoad) {
+      if (captured > 0) {
+        c.execute(
+            "UPDATE _local_sync_staged_items SET (stored_rowid,stored_id,stored_order) = (SELECT "
+            "c.rowid,c.id,c.source_order FROM local_channels c WHERE c.source_id = ? AND c.type = "
+            "_local_sync_staged_items.type AND c.source_local_ref = "
+            "_local_sync_staged_items.source_local_ref) WHERE stored_rowid IS NULL",
+            db::args(S));
+      }
+      c.execute("INSERT INTO _local_sync_staged_live(parser_id) SELECT parser_id FROM " + C +
+                    " WHERE run_id = ? AND type = 'live' ORDER BY category_order,wire_order",
+                db::args(K));
+      liveOrderDiffers =
+          scalarOf(c,
+                   "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_live l JOIN "
+                   "_local_sync_staged_items m ON m.parser_id = l.parser_id WHERE "
+                   "m.stored_order IS NOT l.n - 1)") != 0;
+    }
+    if (liveOrderDiffers) {
+      const std::string ranked =
+          "WITH ranked AS (SELECT source_local_ref, ROW_NUMBER() OVER (ORDER BY "
+          "category_order,wire_order)-1 AS final_order FROM " +
+          C + " WHERE run_id = ? AND type = 'live') ";
+      if (supportsUpdateFrom_) {
+        c.execute(ranked +
+                      "UPDATE local_channels SET source_order = ranked.final_order FROM ranked "
+                      "WHERE local_channels.source_id = ? AND local_channels.type = 'live' AND "
+                      "local_channels.source_local_ref = ranked.source_local_ref AND "
+                      "local_channels.source_order IS NOT ranked.final_order",
+                  db::args(K, S));
+      } else {
+        c.execute(ranked +
+                      "UPDATE local_channels SET source_order = (SELECT final_order FROM ranked "
+                      "WHERE ranked.source_local_ref = local_channels.source_local_ref) WHERE "
+                      "source_id = ? AND type = 'live' AND EXISTS (SELECT 1 FROM ranked WHERE "
+                      "ranked.source_local_ref = local_channels.source_local_ref AND "
+                      "local_channels.source_order IS NOT ranked.final_order)",
+                  db::args(K, S));
+      }
+    }
+    timer.lap("live order");
+
+    // 8. Categories: a stored one keeps its display order and source.
+    c.execute("INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
+              "id,source_id,name,type,display_order FROM " +
+                  G +
+                  " WHERE run_id = ? AND true ON CONFLICT(id) DO UPDATE SET "
+                  "name=excluded.name,type=excluded.type WHERE local_categories.name IS NOT "
+                  "excluded.name OR local_categories.type IS NOT excluded.type",
+              db::args(K));
+
+    // 9. Links resolved to stored ids through the paired items. A first load
+    // stored every item under its parser id: its links are written as they
+    // are (step 14).
+    c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
+    if (!firstLoad) {
+      c.execute(
+          "INSERT OR IGNORE INTO _local_sync_resolved_links(run_id,channel_id,category_id) "
+          "SELECT l.run_id,m.stored_id,l.category_id FROM " +
+              L +
+              " l JOIN _local_sync_staged_items m ON m.parser_id = l.parser_channel_id WHERE "
+              "l.run_id = ? AND m.stored_id IS NOT NULL",
+          db::args(K));
+    }
+    timer.lap("resolve links");
+
+    // 10.
+    if (captured > 0) deletionNeeded = true;
+
+    // 14 (early) and 11. The resolved links go in first; then stale links of
+    // unguarded items (also those about to be deleted) go. When nothing is
+    // guarded and every resolved link belongs to an item of this source, the
+    // source's links can only be stale if there are more of them than
+    // resolved links, which a count tells without probing each link.
+    if (!firstLoad) {
+      c.execute(
+          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+          "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
+          db::args(K));
+      bool staleLinksPossible = true;
+      if (guarded.empty() &&
+          scalarOf(c, "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_items WHERE other_source)") ==
+              0) {
+        const int64_t resolved = scalarOf(
+            c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
+        staleLinksPossible = linksOfSourceAtMost(c, S, stored) != resolved;
+      }
+      if (staleLinksPossible) {
+        c.execute(
+            "DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
+            "local_channels WHERE source_id = ? " +
+                guard +
+                ") AND NOT EXISTS (SELECT 1 FROM _local_sync_resolved_links l WHERE l.run_id = ? "
+                "AND l.channel_id = local_channel_categories.channel_id AND l.category_id = "
+                "local_channel_categories.category_id)",
+            guardArgs);
+      }
+    }
+    timer.lap("stale links");
+
+    // 12. Items the source no longer lists, type by type.
+    if (deletionNeeded && !firstLoad) {
+      c.execute(
+          "CREATE TEMP TABLE IF NOT EXISTS _deleted_channel_rowids(rowid INTEGER PRIMARY KEY) "
+          "WITHOUT ROWID");
+      c.execute("DELETE FROM _deleted_channel_rowids");
+      const std::string notStaged =
+          " WHERE source_id = ? AND type = ? AND NOT EXISTS (SELECT 1 FROM " + C +
+          " s WHERE s.run_id = ? AND s.type = local_channels.type AND "
+          "s.source_local_ref = local_channels.source_local_ref)";
+      for (const auto& [type, count] : stored) {
+        if (count <= 0 || isGuarded(type)) continue;
+        const db::SqlArgs a = db::args(S, type, K);
+        c.execute("INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels" +
+                      notStaged,
+                  a);
+        c.execute("DELETE FROM local_channels" + notStaged, a);
+      }
+    }
+
+    // 13-14. Categories no longer listed; a first load's links.
+    c.execute("DELETE FROM local_categories WHERE source_id = ? " + guard +
+                  " AND NOT EXISTS (SELECT 1 FROM " + G +
+                  " s WHERE s.run_id = ? AND s.id = local_categories.id)",
+              guardArgs);
+    if (firstLoad) {
+      DroppedIndexes linkIndexes;
+      if (scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") <
+          scalarOf(c, "SELECT COUNT(*) FROM " + L + " WHERE run_id = ?", db::args(K))) {
+        linkIndexes = dropSecondaryIndexes(c, "local_channel_categories");
+      }
+      c.execute(
+          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+          "parser_channel_id,category_id FROM " +
+              L + " WHERE run_id = ?",
+          db::args(K));
+      createIndexes(c, linkIndexes);
+    }
+    timer.lap("categories and links");
+
+    // 15-16. Full-text rows of the deleted and captured items; triggers back.
+    if (firstLoad && captured > 0) {
+      // Every item of the source is new and took a row id above the former
+      // largest one.
+      c.execute("DELETE FROM local_channels_fts WHERE rowid > ?", db::args(rowidBefore));
+      c.execute(
+          "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
+          "search_name FROM local_channels WHERE rowid > ? AND source_id = ? AND search_name IS "
+          "NOT NULL ORDER BY rowid",
+          db::args(rowidBefore, S));
+    } else if (deletionNeeded) {
+      c.execute(
+          "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
+          "_deleted_channel_rowids)");
+      c.execute(
+          "DELETE FROM local_channels_fts WHERE rowid IN (SELECT c.rowid FROM local_channels c "
+          "JOIN _local_sync_changed_channels d ON d.run_id = ? AND d.type = c.type AND "
+          "d.source_local_ref = c.source_local_ref WHERE c.source_id = ?)",
+          db::args(K, S));
+      c.execute(
+          "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT "
+          "c.rowid,c.id,c.search_name FROM local_channels c JOIN _local_sync_changed_channels d "
+          "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
+          "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
+          db::args(K, S));
+    }
+    SchemaMigrations::createFts5Triggers(c);
+    dropWorkTables(c);
+    timer.lap("full-text");
+
+    // 17. Published by direct comparison.
+    c.execute(
+        "INSERT INTO local_source_sync_states(source_id, catalogue_hash) VALUES (?, ?) ON "
+        "CONFLICT(source_id) DO UPDATE SET catalogue_hash = excluded.catalogue_hash",
+        db::args(S, kDirectMarker));
+    c.execute("RELEASE reconcile");
+
+    DiffStats stats;
+    stats.wipeGuarded = guarded;
+    return stats;
+  } catch (...) {
+    try {
+      c.executeScript("ROLLBACK TO reconcile; RELEASE reconcile;");
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace ombrix

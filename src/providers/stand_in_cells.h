@@ -1,0 +1,114 @@
+#pragma once
+
+// Stand-ins for the cells of features that are not built yet, with the shape
+// that the local database cells read. Each goes when its feature's own cell
+// lands:
+//   Source, sourcesProvider                         source management
+//   xtreamUrlBuilderProvider                        source protocols (needs the
+//                                                   backend's credentials seam)
+//   LocalEpgRefreshService, EpgPreviewNotifier,
+//   epgPreviewProvider, LiveEpgRefreshNotifier,
+//   liveEpgRefreshProvider                          programme guide ingestion
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/errors.h"
+#include "core/sources/xtream/xtream_url_builder.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "data/local/tables/local_epg_programs.h"
+
+namespace ombrix {
+
+class AppDatabase;
+class BackendClient;
+class LocalEpgRepository;
+
+// A source of the current profile: the fields the guide lookup reads.
+struct Source {
+  std::string id;
+  std::optional<std::string> epgUrl;
+  friend bool operator==(const Source&, const Source&) = default;
+};
+
+// The current profile's sources (none until source management exists).
+inline const auto sourcesProvider = state::FutureProvider<std::vector<Source>>(
+    [](state::Ref&) -> QCoro::Task<std::vector<Source>> { co_return std::vector<Source>{}; },
+    state::ProviderOptions{}.named("sourcesProvider"));
+
+// No URL builder until the backend serves Xtream credentials.
+inline const auto xtreamUrlBuilderProvider = state::Provider<std::shared_ptr<XtreamUrlBuilder>>(
+    [](state::Ref&) { return std::shared_ptr<XtreamUrlBuilder>(); },
+    state::ProviderOptions{}.named("xtreamUrlBuilderProvider"));
+
+// The now-playing previews published while a guide is imported, per source.
+class EpgPreviewNotifier
+    : public state::Notifier<std::map<std::string, std::vector<LocalEpgProgramsCompanion>>> {
+ public:
+  std::map<std::string, std::vector<LocalEpgProgramsCompanion>> build(state::Ref&) override {
+    return {};
+  }
+  // Replaces the previews of `sourceId`; no rows clears them.
+  void publish(const std::string& sourceId, std::vector<LocalEpgProgramsCompanion> rows) {
+    auto next = state();
+    if (rows.empty()) {
+      next.erase(sourceId);
+    } else {
+      next[sourceId] = std::move(rows);
+    }
+    setState(std::move(next));
+  }
+};
+inline const auto epgPreviewProvider =
+    state::NotifierProvider<EpgPreviewNotifier>(state::ProviderOptions{}.named("epgPreviewProvider"));
+
+// The guide revision that guide readers watch.
+class LiveEpgRefreshNotifier : public state::Notifier<int64_t> {
+ public:
+  int64_t build(state::Ref&) override { return 0; }
+  void refresh() { setState(state() + 1); }
+};
+inline const auto liveEpgRefreshProvider = state::NotifierProvider<LiveEpgRefreshNotifier>(
+    state::ProviderOptions{}.named("liveEpgRefreshProvider"));
+
+// The per-source guide refresh service: here only what it is built with and
+// its disposal.
+class LocalEpgRefreshService {
+ public:
+  struct Dependencies {
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<LocalEpgRepository> repository;
+    std::shared_ptr<XtreamUrlBuilder> urlBuilder;  // null until it exists
+    std::shared_ptr<BackendClient> backend;
+    // Source id to the source's guide URL (none when it has none); fails when
+    // the current profile has no such source.
+    std::function<QCoro::Task<std::optional<std::string>>(std::string sourceId)> guideUrlFor;
+    std::function<void(std::string sourceId, std::vector<LocalEpgProgramsCompanion> rows)>
+        onEpgPreview;
+    std::function<void()> onEpgRefresh;
+  };
+
+  explicit LocalEpgRefreshService(Dependencies deps) : deps_(std::move(deps)) {}
+
+  const Dependencies& dependencies() const { return deps_; }
+  // Later refreshes of a disposed service fail at once.
+  void dispose() { disposed_ = true; }
+  bool isDisposed() const { return disposed_; }
+  // Throws StateError "EPG refresh service disposed" once disposed.
+  void ensureActive() const {
+    if (disposed_) throw StateError("EPG refresh service disposed");
+  }
+
+ private:
+  Dependencies deps_;
+  bool disposed_ = false;
+};
+
+}  // namespace ombrix
