@@ -3,6 +3,8 @@
 #include "core/api/backend_xtream_credentials.h"
 #include "core/errors.h"
 #include "core/preferences/token_storage.h"
+#include "data/local/local_database_provider.h"
+#include "data/local/repositories/local_app_meta_storage.h"
 #include "providers/api_providers.h"
 
 namespace ombrix {
@@ -20,7 +22,31 @@ struct BuilderWithStores {
   XtreamUrlBuilder builder;
 };
 
+QCoro::Task<bool> supportsHlsOf(std::shared_ptr<LocalSourceSyncStateRepository> syncStates,
+                                std::string sourceId) {
+  auto task = syncStates->byId(std::move(sourceId));
+  std::optional<LocalSourceSyncState> row = co_await std::move(task);
+  co_return row && row->supportsHls.value_or(false);
+}
+
 }  // namespace
+
+XtreamUrlBuilderStores xtreamUrlBuilderStoresFromDatabase(state::Ref& ref) {
+  std::shared_ptr<LocalAppMetaRepository> meta = ref.watch(localAppMetaRepositoryProvider);
+  std::shared_ptr<LocalSourceSyncStateRepository> syncStates =
+      ref.watch(localSourceSyncStateRepositoryProvider);
+  auto storage = std::make_shared<LocalAppMetaStorage>(*meta);
+  XtreamUrlBuilderStores stores;
+  // The storage keeps the repository it reads alive.
+  stores.appMeta = std::shared_ptr<AppMetaStorage>(
+      std::make_shared<std::pair<std::shared_ptr<LocalAppMetaRepository>,
+                                 std::shared_ptr<LocalAppMetaStorage>>>(meta, storage),
+      storage.get());
+  stores.supportsHls = [syncStates](std::string sourceId) {
+    return supportsHlsOf(syncStates, std::move(sourceId));
+  };
+  return stores;
+}
 
 std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref) {
   XtreamUrlBuilderStores stores = ref.watch(xtreamUrlBuilderStoresProvider);

@@ -12,25 +12,24 @@
 namespace ombrix {
 
 // What the URL builder reads from the local database: the app-meta rows and
-// the supports_hls flag of a source's sync state. The database cells provide
-// it (a container override until they land); read without one it throws
-// StateError. `credentials` replaces the backend's credential answers (tests).
+// the supports_hls flag of a source's sync state, over the database cells.
+// `credentials` replaces the backend's credential answers (tests).
 struct XtreamUrlBuilderStores {
   std::shared_ptr<XtreamCredentialsProvider> credentials;
   std::shared_ptr<AppMetaStorage> appMeta;
   std::function<QCoro::Task<bool>(std::string sourceId)> supportsHls;
 };
+XtreamUrlBuilderStores xtreamUrlBuilderStoresFromDatabase(state::Ref& ref);
 inline const auto xtreamUrlBuilderStoresProvider = state::Provider<XtreamUrlBuilderStores>(
-    [](state::Ref&) -> XtreamUrlBuilderStores {
-      throw StateError("xtreamUrlBuilderStoresProvider is not configured");
-    });
+    [](state::Ref& ref) { return xtreamUrlBuilderStoresFromDatabase(ref); });
 
 // One builder with empty caches per backend client and set of stores: a new
 // builder replaces the old one whenever either is rebuilt. The live format preference comes
 // from TokenStorage.
 std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref);
 inline const auto xtreamUrlBuilderProvider = state::Provider<std::shared_ptr<XtreamUrlBuilder>>(
-    [](state::Ref& ref) { return makeXtreamUrlBuilder(ref); });
+    [](state::Ref& ref) { return makeXtreamUrlBuilder(ref); },
+    state::ProviderOptions{}.named("xtreamUrlBuilderProvider"));
 
 // The playback URL of a catalogue row through the container's builder.
 QCoro::Task<std::optional<std::string>> resolvePlaybackUrl(LocalChannel row, std::string profileId,

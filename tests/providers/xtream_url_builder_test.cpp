@@ -60,9 +60,6 @@ TEST(XtreamUrlBuilderCell, OneBuilderPerStoresAndResolvePlaybackUrlUsesIt) {
   EXPECT_NE(container.read(xtreamUrlBuilderProvider), first);
   await(resolvePlaybackUrl(row, "p1", container));
   EXPECT_EQ(credentials->calls, 2);
-
-  state::ProviderContainer bare;
-  EXPECT_THROW(bare.read(xtreamUrlBuilderProvider), StateError);
 }
 
 }  // namespace
