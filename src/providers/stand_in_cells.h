@@ -4,8 +4,6 @@
 // that the local database cells read. Each goes when its feature's own cell
 // lands:
 //   Source, sourcesProvider                         source management
-//   xtreamUrlBuilderProvider                        source protocols (needs the
-//                                                   backend's credentials seam)
 //   LocalEpgRefreshService, EpgPreviewNotifier,
 //   epgPreviewProvider, LiveEpgRefreshNotifier,
 //   liveEpgRefreshProvider                          programme guide ingestion
@@ -23,6 +21,7 @@
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "providers/xtream_url_builder.h"
 #include "data/local/tables/local_epg_programs.h"
 
 namespace ombrix {
@@ -42,11 +41,6 @@ struct Source {
 inline const auto sourcesProvider = state::FutureProvider<std::vector<Source>>(
     [](state::Ref&) -> QCoro::Task<std::vector<Source>> { co_return std::vector<Source>{}; },
     state::ProviderOptions{}.named("sourcesProvider"));
-
-// No URL builder until the backend serves Xtream credentials.
-inline const auto xtreamUrlBuilderProvider = state::Provider<std::shared_ptr<XtreamUrlBuilder>>(
-    [](state::Ref&) { return std::shared_ptr<XtreamUrlBuilder>(); },
-    state::ProviderOptions{}.named("xtreamUrlBuilderProvider"));
 
 // The now-playing previews published while a guide is imported, per source.
 class EpgPreviewNotifier

@@ -11,6 +11,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSourceRoutes(backend);
   registerDebugLogRoutes(backend);
   registerSyncRoutes(backend);
+  registerStreamRoutes(backend);
 }
 
 std::string isoNow() {

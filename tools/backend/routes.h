@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,10 @@ void registerAccountRoutes(StandinBackend& backend);  // /health, /settings, /ac
 void createSourceSchema(Database& db);
 void registerSourceRoutes(StandinBackend& backend);    // /profiles/*/sources/*/credentials
 void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
+// /streams/start, /streams/heartbeat, /streams/stop (slots in memory, at most
+// kStandinStreamsPerAccount devices per account) and /skip-segments.
+inline constexpr size_t kStandinStreamsPerAccount = 2;
+void registerStreamRoutes(StandinBackend& backend);
 // Stores a source (the members of a credentials answer, "id" optional) for
 // an account; its id.
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);

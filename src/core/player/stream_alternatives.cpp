@@ -4,6 +4,9 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_live_channel_repository.h"
+
 namespace ombrix {
 
 std::vector<size_t> chooseAlternativeCopies(const std::string& channelId, const std::string& channelSourceId,
@@ -31,6 +34,43 @@ std::vector<size_t> chooseAlternativeCopies(const std::string& channelId, const 
     chosen.push_back(i);
   }
   return chosen;
+}
+
+QCoro::Task<std::vector<Channel>> buildAlternativeChannels(Channel channel,
+                                                           LocalChannelRepository& channels,
+                                                           LocalLiveChannelRepository& live,
+                                                           std::vector<std::string> sourceIds) {
+  if (sourceIds.empty()) co_return std::vector<Channel>{};
+  std::vector<LocalChannel> rows;
+  const bool isLive = channel.isLive();
+  if (isLive) {
+    std::string key = channel.effectiveLiveGroupKey();
+    if (key.empty()) co_return std::vector<Channel>{};
+    auto task = live.liveQualityVariantsAcrossSources(std::move(key), sourceIds);
+    rows = co_await std::move(task);
+  } else if ((channel.type == "movie" || channel.type == "series") && channel.tmdbId &&
+             *channel.tmdbId > 0) {
+    std::string type = channel.type;
+    auto task = channels.findByTmdbId(*channel.tmdbId, std::move(type));
+    rows = co_await std::move(task);
+  } else {
+    co_return std::vector<Channel>{};
+  }
+
+  std::vector<Channel> candidates;
+  std::vector<AlternativeCopy> copies;
+  candidates.reserve(rows.size());
+  copies.reserve(rows.size());
+  for (const LocalChannel& row : rows) {
+    candidates.push_back(Channel::fromLocal(row));
+    copies.push_back({row.id, row.sourceId, candidates.back().quality, row.sourceOrder});
+  }
+  std::vector<Channel> out;
+  for (size_t i : chooseAlternativeCopies(channel.id, channel.sourceId, channel.quality, isLive,
+                                          copies, sourceIds)) {
+    out.push_back(std::move(candidates[i]));
+  }
+  co_return out;
 }
 
 }  // namespace ombrix

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QCoro/QCoroTask>
+
+#include "models/channel.h"
+
 namespace ombrix {
+
+class LocalChannelRepository;
+class LocalLiveChannelRepository;
 
 // The rule behind the alternatives of a playing item: copies in other sources
 // that playback may fall back to. The caller reads the candidate rows (live
@@ -16,7 +24,7 @@ struct AlternativeCopy {
   std::string id;
   std::string sourceId;
   std::optional<std::string> quality;  // the row's quality label
-  int sourceOrder = 0;                 // the source's position, ascending
+  int64_t sourceOrder = 0;             // the source's position, ascending
 };
 
 // Indices into `rows` of the copies to offer: at most one per source, never
@@ -28,5 +36,16 @@ std::vector<size_t> chooseAlternativeCopies(const std::string& channelId, const 
                                             const std::optional<std::string>& channelQuality, bool liveOrder,
                                             const std::vector<AlternativeCopy>& rows,
                                             const std::vector<std::string>& allowedSourceIds);
+
+// The copies of `channel` in other sources that playback may fall back to or
+// that the backend may switch a stream slot to, as channels, by the rule
+// above: for a live channel the live rows of the allowed sources sharing its
+// live group key (none without a key); for a film or series with a TMDB id
+// above 0 the rows of that type and id; otherwise none. Database failures
+// propagate. Both repositories must outlive the returned task.
+QCoro::Task<std::vector<Channel>> buildAlternativeChannels(Channel channel,
+                                                           LocalChannelRepository& channels,
+                                                           LocalLiveChannelRepository& live,
+                                                           std::vector<std::string> sourceIds);
 
 }  // namespace ombrix

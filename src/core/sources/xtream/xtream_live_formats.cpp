@@ -1,6 +1,9 @@
 #include "core/sources/xtream/xtream_live_formats.h"
 
 #include <algorithm>
+#include <set>
+
+#include "data/local/repositories/local_app_meta_repository.h"
 
 namespace ombrix {
 
@@ -40,6 +43,38 @@ std::string XtreamLiveFormats::select(const std::optional<XtreamFormatSet>& form
   if (!has(*formats, "m3u8")) return "ts";
   if (!supportsHls && has(*formats, "ts")) return "ts";
   return "m3u8";
+}
+
+XtreamFormatSet XtreamLiveFormats::unionOfRows(const std::vector<std::string>& rows) {
+  std::set<std::string> all;
+  for (const std::string& row : rows) {
+    size_t start = 0;
+    while (start <= row.size()) {
+      const size_t comma = row.find(',', start);
+      const size_t end = comma == std::string::npos ? row.size() : comma;
+      if (end > start) all.insert(row.substr(start, end - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return XtreamFormatSet(all.begin(), all.end());
+}
+
+state::ValueStream<XtreamFormatSet> XtreamLiveFormats::watchAvailable(
+    LocalAppMetaRepository& appMeta, const std::vector<std::string>& sourceIds) {
+  std::set<std::string> keys;
+  for (const auto& id : sourceIds) keys.insert(cacheKey(id));
+  state::ValueStream<std::vector<std::string>> rows = appMeta.watchValues(keys);
+  return state::ValueStream<XtreamFormatSet>(
+      [rows](state::StreamObserver<XtreamFormatSet> observer) {
+        state::StreamObserver<std::vector<std::string>> inner;
+        inner.onValue = [onValue = observer.onValue](const std::vector<std::string>& values) {
+          if (onValue) onValue(unionOfRows(values));
+        };
+        inner.onError = observer.onError;
+        inner.onDone = observer.onDone;
+        return rows.listen(std::move(inner));
+      });
 }
 
 QCoro::Task<void> XtreamLiveFormats::save(std::string sourceId, XtreamFormatSet formats) {

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/player/m3u_playback_store.h"
+#include "core/state/value_stream.h"
 
 namespace ombrix {
+
+class LocalAppMetaRepository;
 
 // Live output formats a panel serves, each "m3u8" or "ts", in the panel's order.
 using XtreamFormatSet = std::vector<std::string>;
@@ -29,6 +32,14 @@ class XtreamLiveFormats {
   // The extension of a live stream URL: "m3u8" or "ts".
   static std::string select(const std::optional<XtreamFormatSet>& formats,
                             const std::optional<std::string>& preferred, bool supportsHls);
+
+  // The union of the stored formats of `sourceIds` (sorted, so "m3u8" comes
+  // before "ts"), at once and after every change of the app-meta table; one
+  // empty set for no ids. `appMeta` must outlive every subscription.
+  static state::ValueStream<XtreamFormatSet> watchAvailable(LocalAppMetaRepository& appMeta,
+                                                            const std::vector<std::string>& sourceIds);
+  // The union of stored rows (each formats joined by ","), empty items dropped.
+  static XtreamFormatSet unionOfRows(const std::vector<std::string>& rows);
 
   QCoro::Task<void> save(std::string sourceId, XtreamFormatSet formats);
   QCoro::Task<std::optional<XtreamFormatSet>> forSource(std::string sourceId);

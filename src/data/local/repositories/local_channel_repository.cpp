@@ -4,6 +4,8 @@
 #include <charconv>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "core/details/language_tag.h"
 #include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/app_database.h"
@@ -55,17 +57,12 @@ QCoro::Task<std::optional<LocalChannel>> LocalChannelRepository::findById(std::s
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByIds(
     std::vector<std::string> ids) {
-  std::vector<std::string> unique = distinctInOrder(ids);
-  std::vector<LocalChannel> out;
-  for (size_t from = 0; from < unique.size(); from += 500) {
-    const size_t n = std::min<size_t>(500, unique.size() - from);
-    std::string where = "\"id\" IN (" + placeholders(n) + ")";
-    db::SqlArgs args(unique.begin() + from, unique.begin() + from + n);
-    auto task = db_.localChannels().select(std::move(where), std::move(args));
-    auto rows = co_await std::move(task);
-    for (auto& r : rows) out.push_back(std::move(r));
-  }
-  co_return out;
+  if (ids.empty()) co_return std::vector<LocalChannel>{};
+  // One statement for any number of ids: the ids travel as one JSON array.
+  const std::string list = nlohmann::json(distinctInOrder(ids)).dump();
+  auto task = db_.localChannels().select("\"id\" IN (SELECT value FROM json_each(?))",
+                                         db::args(list));
+  co_return co_await std::move(task);
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByTmdbId(int64_t tmdbId,

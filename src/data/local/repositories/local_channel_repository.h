@@ -58,7 +58,7 @@ class LocalChannelRepository {
 
   // ---- lookups ----
   QCoro::Task<std::optional<LocalChannel>> findById(std::string id);
-  // At most 500 ids per statement; duplicates collapse; missing ids are absent.
+  // One statement for any number of ids; duplicates collapse; missing ids are absent.
   QCoro::Task<std::vector<LocalChannel>> findByIds(std::vector<std::string> ids);
   QCoro::Task<std::vector<LocalChannel>> findByTmdbId(int64_t tmdbId, std::string type);
   // The same on a connection the caller holds (inside another read).
