@@ -129,7 +129,7 @@ struct LocalEpgRefreshService::IngestResult {
 
 LocalEpgRefreshService::LocalEpgRefreshService(Dependencies deps)
     : deps_(std::move(deps)),
-      downloads_(deps_.http, deps_.clock, deps_.workDirectory, deps_.maxDownloadBytes) {}
+      downloads_(deps_.http, *deps_.clock, deps_.workDirectory, deps_.maxDownloadBytes) {}
 
 LocalEpgRefreshService::~LocalEpgRefreshService() = default;
 
@@ -146,7 +146,7 @@ void LocalEpgRefreshService::log(const std::string& line) const {
 }
 
 int64_t LocalEpgRefreshService::nowMs() const {
-  return deps_.clock.now().millisecondsSinceEpoch();
+  return deps_.clock->now().millisecondsSinceEpoch();
 }
 
 int LocalEpgRefreshService::addProgressListener(std::function<void()> listener) {
@@ -318,7 +318,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
       deps_.database.epgSourceGeneration(sourceId), generation_, revocations_[sourceId]});
   KeyValueStore& prefs = deps_.preferences;
   const bool replace = prefs.get(replaceGuideKey(sourceId)) == std::optional<std::string>("true");
-  const DateTime now = deps_.clock.now();
+  const DateTime now = deps_.clock->now();
   const int64_t startMs = now.millisecondsSinceEpoch();
 
   const EpgRefreshCoverage coverage = co_await deps_.repository.getRefreshCoverage(sourceId, now);
@@ -428,7 +428,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   }
 
   // The source's own guide ids and channel names.
-  const DateTime runNow = deps_.clock.now();
+  const DateTime runNow = deps_.clock->now();
   XmltvLocalNames namesByTvgId;
   {
     std::string sql =
@@ -650,7 +650,7 @@ QCoro::Task<void> LocalEpgRefreshService::purgeNow() {
   if (disposed_ || purging_) co_return;
   purging_ = true;
   try {
-    const DateTime now = deps_.clock.now().toUtc();
+    const DateTime now = deps_.clock->now().toUtc();
     auto purge = [this, now]() -> QCoro::Task<int64_t> {
       if (disposed_) co_return 0;
       const DateTime from = now.subtract(std::chrono::seconds(kBackSeconds));

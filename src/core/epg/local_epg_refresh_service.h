@@ -67,7 +67,7 @@ class LocalEpgRefreshService {
     EpgScratchFactory scratch;
     // Where guide files go; empty: the sync scratch root.
     std::string workDirectory;
-    Clock& clock = Clock::system();
+    Clock* clock = &Clock::system();
     uint64_t maxDownloadBytes = kMaxDownloadBytes;
     uint64_t maxUnpackedBytes = kMaxUnpackedEpgBytes;
     // Console lines (already free of credentials); default: the debug log.

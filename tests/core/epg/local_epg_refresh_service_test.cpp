@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "core/epg/local_epg_refresh_service.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "data/local/app_database.h"
@@ -28,6 +30,9 @@ class GuideRefresh : public ::testing::Test {
     service = make();
   }
   ~GuideRefresh() override {
+    if (HasFailure()) {
+      for (const auto& line : lines) std::cerr << "  console: " << line << "\n";
+    }
     service.reset();
     await(db->close());
   }
@@ -42,11 +47,13 @@ class GuideRefresh : public ::testing::Test {
   std::unique_ptr<LocalEpgRefreshService> make(uint64_t maxDownload = LocalEpgRefreshService::kMaxDownloadBytes) {
     LocalEpgRefreshService::Dependencies deps{*db, *repo, http, prefs};
     deps.credentials = [this](std::string, std::string) -> QCoro::Task<std::optional<XtreamCredentials>> {
-      co_return credentials;
+      auto copy = credentials;  // a copy: GCC 12 moves from co_return of a member
+      co_return copy;
     };
     deps.epgUrlFor = [this](std::string source) -> QCoro::Task<std::optional<std::string>> {
       if (source == "gone") throw StateError("source not found");
-      co_return customUrl;
+      auto copy = customUrl;
+      co_return copy;
     };
     deps.onEpgPreview = [this](std::string source, std::vector<LocalEpgProgramsCompanion> rows)
         -> QCoro::Task<void> {
@@ -59,7 +66,7 @@ class GuideRefresh : public ::testing::Test {
       co_return;
     };
     deps.workDirectory = (dir / "work").string();
-    deps.clock = clock;
+    deps.clock = &clock;
     deps.maxDownloadBytes = maxDownload;
     deps.console = [this](const std::string& line) { lines.push_back(line); };
     return std::make_unique<LocalEpgRefreshService>(deps);
@@ -207,11 +214,13 @@ TEST_F(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", &batch)), LocalEpgRefreshOutcome::refreshed);
   service->stop();  // no sharing through the recent download: only the batch
   EXPECT_EQ(await(service->refreshWithOutcome("s2", "p1", &batch)), LocalEpgRefreshOutcome::refreshed);
-  EXPECT_EQ(panel.requestCount("xmltv.php"), 2u);  // the generation is part of the key
+  EXPECT_EQ(panel.requestCount("xmltv.php"), 2u);  // the service generation is part of the key
+  service->stop();
   EpgRefreshBatch second;
   EXPECT_EQ(await(service->refreshWithOutcome("s3", "p1", &second)), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(await(service->refreshWithOutcome("s4", "p1", &second)), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(panel.requestCount("xmltv.php"), 3u);
+  EXPECT_FALSE(logged("s4: XMLTV downloaded"));  // from the batch's file, not the recent download
   await(second.close());
   EXPECT_EQ(second.size(), 0u);
   EXPECT_EQ(stored("s4"), 40);
