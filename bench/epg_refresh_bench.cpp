@@ -45,6 +45,14 @@ T runToEnd(QCoro::Task<T>&& task) {
   return std::move(*value);
 }
 
+void runToEnd(QCoro::Task<void>&& task) {
+  auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
+    co_await std::move(t);
+    co_return 0;
+  };
+  runToEnd(wrapped(std::move(task)));
+}
+
 double peakRssMiB() {
   std::ifstream status("/proc/self/status");
   std::string line;

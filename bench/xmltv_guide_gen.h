@@ -41,7 +41,7 @@ inline GuideStats writeGuide(const std::string& path, int channels, int days, in
     const std::time_t local = static_cast<std::time_t>(t + offsetMinutes * 60);
     std::tm tm{};
     gmtime_r(&local, &tm);
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d %c%02d%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   offsetMinutes < 0 ? '-' : '+', std::abs(offsetMinutes) / 60,

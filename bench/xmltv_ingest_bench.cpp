@@ -21,7 +21,7 @@
 #include "core/epg/xmltv_parser.h"
 #include "core/epg/xmltv_reader.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/local_epg_refresh_writer.h"
+#include "core/epg/local_epg_refresh_writer.h"
 #include "xmltv_guide_gen.h"
 
 namespace {
@@ -50,6 +50,14 @@ T runToEnd(QCoro::Task<T>&& task) {
 
 void resetPeakRss() {
   std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void runToEnd(QCoro::Task<void>&& task) {
+  auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
+    co_await std::move(t);
+    co_return 0;
+  };
+  runToEnd(wrapped(std::move(task)));
 }
 
 double peakRssMiB() {

@@ -21,7 +21,7 @@
 #include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/local_epg_refresh_writer.h"
+#include "core/epg/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "catalogue_read_fixture.h"
-#include "data/local/repositories/local_epg_refresh_writer.h"
+#include "data/local/repositories/catalogue_read_fixture.h"
+#include "core/epg/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {

@@ -1,4 +1,4 @@
-#include "data/local/repositories/local_epg_refresh_writer.h"
+#include "core/epg/local_epg_refresh_writer.h"
 
 #include "core/errors.h"
 
@@ -68,13 +68,15 @@ QCoro::Task<void> LocalEpgRefreshWriter::upsertBatch(std::vector<LocalEpgProgram
   }
 }
 
-QCoro::Task<int64_t> LocalEpgRefreshWriter::commit(DateTime earliestStart, DateTime latestStart) {
+QCoro::Task<int64_t> LocalEpgRefreshWriter::commit(DateTime earliestStart, DateTime latestStart,
+                                                   db::Transaction* tx) {
   std::string sql =
       "DELETE FROM local_epg_programs WHERE source_id = ? AND (start_time < ? OR start_time > ?)";
   db::SqlArgs args = db::args(sourceId_, db::SqlValue::secondsOf(earliestStart),
                               db::SqlValue::secondsOf(latestStart));
   db::TableSet updates = db::tables("local_epg_programs");
-  if (tx_) co_return co_await tx_->execute(std::move(sql), std::move(args), std::move(updates));
+  db::Transaction* inside = tx ? tx : tx_;
+  if (inside) co_return co_await inside->execute(std::move(sql), std::move(args), std::move(updates));
   co_return co_await database_.execute(std::move(sql), std::move(args), std::move(updates));
 }
 

@@ -41,8 +41,10 @@ class LocalEpgRefreshWriter {
   // Inserts the rows, or updates every column of a row whose id exists.
   QCoro::Task<void> upsertBatch(std::vector<LocalEpgProgramsCompanion> rows);
   // Deletes the source's rows starting before `earliestStart` or after
-  // `latestStart` (whole seconds); answers how many.
-  QCoro::Task<int64_t> commit(DateTime earliestStart, DateTime latestStart);
+  // `latestStart` (whole seconds); answers how many. Runs inside `tx` when
+  // given (else inside `atomically`'s transaction when there is one).
+  QCoro::Task<int64_t> commit(DateTime earliestStart, DateTime latestStart,
+                              db::Transaction* tx = nullptr);
   // Deletes every row of the source (a replacing import); answers how many.
   QCoro::Task<int64_t> deleteSourceRows();
 
@@ -52,6 +54,8 @@ class LocalEpgRefreshWriter {
                                   const LocalEpgProgramsCompanion& row);
   // "INSERT INTO local_epg_programs(<columns>) VALUES (?,…),… " for `rows` rows.
   static std::string valuesSql(std::string_view head, size_t rows);
+
+  const std::string& sourceId() const { return sourceId_; }
 
   template <typename T>
   static db::SqlValue _nullable(const Field<T>& column) {
