@@ -167,8 +167,8 @@ QCoro::Task<int64_t> parseAndStore(AppDatabase& db, std::string path) {
       if (batch->error) std::rethrow_exception(batch->error);
       count = batch->programmeCount;
       std::vector<LocalEpgProgramsCompanion> rows = std::move(batch->programmes);
-      co_await writer.upsertBatch(std::move(rows));
       batch->acknowledge();
+      co_await writer.upsertBatch(std::move(rows));
     }
     co_return count;
   };

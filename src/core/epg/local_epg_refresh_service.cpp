@@ -527,9 +527,11 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
         if (!latest || start.isAfter(*latest)) latest = start;
       }
       std::vector<LocalEpgProgramsCompanion> rows = std::move(batch->programmes);
+      // The rows are ours now: the worker reads the next batch while these
+      // are written, so at most one batch is in flight on each side.
+      if (!last) batch->acknowledge();
       co_await stage(std::move(rows));
       _report(sourceId, EpgLoadPhase::importing, out.programmeCount);
-      if (!last) batch->acknowledge();
     }
     if (!last) throw FormatException("XMLTV stream ended without terminator");
     if (out.programmeCount > 0 && earliest && latest) {
