@@ -22,8 +22,8 @@ int main(int argc, char* argv[]) {
   ombrix::quitOnTerminationSignals();
 
   ombrix::AppLogger::instance().info("app", "Ombrix starting");
-  // Native player lines reach the log through forwardMpvLogMessage, called by
-  // the engine wrapper's log handler.
+  // The engine's own log lines join the application log from here on.
+  ombrix::startNativePlayerLogs();
 
   QQmlApplicationEngine engine;
   QObject::connect(

@@ -18,6 +18,7 @@
 #include "core/platform/app_info.h"
 #include "core/platform/file_key_value_store.h"
 #include "core/platform/secure_storage.h"
+#include "core/player/player_log_bridge.h"
 #include "core/preferences/token_storage.h"
 #include "core/telemetry/crash_reporting.h"
 #include "l10n/app_localizations.h"
@@ -46,6 +47,8 @@ bool platformIsDark() {
 
 }  // namespace
 
+void startNativePlayerLogs() { PlayerLogBridge::instance().start(); }
+
 void startDeferredServices() {
   startCrashReporting(buildCrashDsn(), Clock::system());
   // Background catalogue sync scheduling: the platform task scheduler does
@@ -72,6 +75,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   DebugLogServices debugLog;
   debugLog.version = AppInfo::version().toStdString();
   debugLog.buildNumber = AppInfo::buildNumber().toStdString();
+  debugLog.reloadPersistedNativeLogs = [] { return PlayerLogBridge::instance().reloadPersistedLogs(); };
   DebugLogViewModel::setDefaultServices(std::move(debugLog));
 
   auto gateHolder = std::make_shared<StartupGate*>(nullptr);

@@ -15,6 +15,11 @@ namespace ombrix {
 // deferred services (crash reporting) start.
 QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime);
 
+// Starts feeding the playback engine's own log lines into the application
+// log, redacted like every other line (PlayerLogBridge over the engine's log
+// channel). Called once by main, right after "Ombrix starting".
+void startNativePlayerLogs();
+
 // Work that starts once the first frame with the content is on screen.
 void startDeferredServices();
 

@@ -39,10 +39,14 @@ OpenSubtitlesClient::OpenSubtitlesClient(OpenSubtitlesSettings settings,
 OpenSubtitlesClient::~OpenSubtitlesClient() = default;
 
 void OpenSubtitlesClient::requireConfigured() const {
+  if (closed_) throw http::HttpException::cancelled("client closed");
   if (!isConfigured()) throw OpenSubtitlesNotConfigured();
 }
 
-void OpenSubtitlesClient::dispose() { http_->close(); }
+void OpenSubtitlesClient::dispose() {
+  closed_ = true;
+  http_->close();
+}
 
 QCoro::Task<std::optional<std::string>> OpenSubtitlesClient::bearer() {
   const auto token = co_await storage_.getJwt();
@@ -168,6 +172,7 @@ QCoro::Task<OsDownloadResult> OpenSubtitlesClient::requestDownload(int64_t fileI
 
 QCoro::Task<std::string> OpenSubtitlesClient::downloadFileBytes(std::string link,
                                                                 CancelToken cancelToken) {
+  if (closed_) throw http::HttpException::cancelled("client closed");
   http::HttpClientOptions options;
   options.connectTimeout = 15s;
   options.sendTimeout = 30s;

@@ -62,6 +62,8 @@ class OpenSubtitlesClient {
   QCoro::Task<OsDownloadResult> requestDownload(int64_t fileId, CancelToken cancelToken);
   // The bytes behind a link the service handed out (own client, no API headers).
   QCoro::Task<std::string> downloadFileBytes(std::string link, CancelToken cancelToken);
+  // Ends the requests in flight; every later call fails as cancelled
+  // ("client closed"), except logout's local sign-out.
   void dispose();
 
  private:
@@ -72,6 +74,7 @@ class OpenSubtitlesClient {
   OpenSubtitlesStorage& storage_;
   AppLogger& logger_;
   std::unique_ptr<http::HttpClient> http_;
+  bool closed_ = false;
 };
 
 }  // namespace ombrix

@@ -148,6 +148,11 @@ MediaKitPlayer::MediaKitPlayer(const MediaKitPlayerOptions& options) {
   setOption(handle, n::kIdle, "yes");
   setOption(handle, n::kKeepOpen, "no");
   setOption(handle, n::kHardwareDecoding, "auto-safe");
+  // An embedded engine: no user configuration, no bundled scripts and never
+  // an external downloader started for a stream address.
+  setOption(handle, n::kConfig, "no");
+  setOption(handle, n::kLoadScripts, "no");
+  setOption(handle, n::kYtdl, "no");
   const int rc = mpv_initialize(handle);
   if (rc < 0) throw MpvError(std::string("mpv_initialize: ") + mpv_error_string(rc));
   mpv_request_log_messages(handle, options.logLevel.c_str());

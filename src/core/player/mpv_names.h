@@ -12,6 +12,9 @@ inline constexpr const char* kKeepOpen = "keep-open";
 inline constexpr const char* kIdle = "idle";
 inline constexpr const char* kTerminal = "terminal";
 inline constexpr const char* kNetworkTimeout = "network-timeout";
+inline constexpr const char* kLoadScripts = "load-scripts";
+inline constexpr const char* kYtdl = "ytdl";
+inline constexpr const char* kConfig = "config";
 
 // Playback state.
 inline constexpr const char* kTimePosition = "time-pos";

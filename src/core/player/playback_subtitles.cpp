@@ -232,3 +232,39 @@ QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
 }
 
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+template <typename T>
+void combine(size_t& seed, const T& value) {
+  seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+}  // namespace
+}  // namespace ombrix
+
+size_t std::hash<ombrix::StremioSubtitleRequest>::operator()(
+    const ombrix::StremioSubtitleRequest& r) const noexcept {
+  size_t seed = 0;
+  ombrix::combine(seed, r.type);
+  ombrix::combine(seed, r.id);
+  ombrix::combine(seed, r.filename);
+  ombrix::combine(seed, r.videoHash);
+  ombrix::combine(seed, r.videoSize);
+  return seed;
+}
+
+size_t std::hash<ombrix::PlaybackSubtitleRequest>::operator()(
+    const ombrix::PlaybackSubtitleRequest& r) const noexcept {
+  size_t seed = 0;
+  ombrix::combine(seed, r.channelId);
+  ombrix::combine(seed, r.episodeId);
+  ombrix::combine(seed, r.seasonNumber);
+  ombrix::combine(seed, r.episodeNumber);
+  ombrix::combine(seed, r.isLive);
+  ombrix::combine(seed, r.filename);
+  ombrix::combine(seed, r.videoHash);
+  ombrix::combine(seed, r.videoSize);
+  return seed;
+}

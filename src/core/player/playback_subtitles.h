@@ -61,6 +61,7 @@ struct SubtitleAddon {
   bool providesSubtitles(const std::string& type, const std::string& id) const;
   // "subtitles" is among the resource names.
   bool listsSubtitles() const;
+  friend bool operator==(const SubtitleAddon&, const SubtitleAddon&) = default;
 };
 
 // (item id, type hint) -> history identity map with "tmdb_id", "content_type".
@@ -102,3 +103,13 @@ QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
     http::HttpClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request);
 
 }  // namespace ombrix
+
+// Both requests key families of state cells: hashed over every field.
+template <>
+struct std::hash<ombrix::StremioSubtitleRequest> {
+  size_t operator()(const ombrix::StremioSubtitleRequest& r) const noexcept;
+};
+template <>
+struct std::hash<ombrix::PlaybackSubtitleRequest> {
+  size_t operator()(const ombrix::PlaybackSubtitleRequest& r) const noexcept;
+};

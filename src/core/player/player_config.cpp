@@ -9,6 +9,9 @@ namespace {
 
 namespace n = mpv_names;
 
+// libmpv's own "sub-font" value.
+constexpr const char* kEngineDefaultSubtitleFont = "sans-serif";
+
 PlayerPreset onDemand(const char* maxBytes, const char* backBytes, const char* readahead,
                       const char* cacheSecs) {
   return PlayerPreset{maxBytes, backBytes, readahead, cacheSecs, "2", true, std::nullopt,
@@ -96,6 +99,11 @@ QCoro::Task<void> PlayerConfig::applySubtitleStyleToPlayer(UnifiedPlayer& player
                                                            const SubtitleStyle& style) {
   player.setSubtitleStyle(style);
   MpvPropertyMap props = style.toMpvProps();
+  // The style's map leaves the font alone for "default"; on a running engine
+  // that would keep a family chosen earlier, so the engine's own default
+  // font is set back.
+  if (props.find(mpv_names::kSubFont) == props.end())
+    props[mpv_names::kSubFont] = kEngineDefaultSubtitleFont;
   co_await player.applyConfiguration(props);
 }
 

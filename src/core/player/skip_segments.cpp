@@ -57,7 +57,11 @@ QCoro::Task<SkipSegments> SkipSegmentsRepository::segmentsFor(SkipSegmentsKey ke
     query.emplace_back("tmdb_id", std::to_string(key.tmdbId));
     query.emplace_back("season", std::to_string(key.season));
     query.emplace_back("episode", std::to_string(key.episode));
-    const nlohmann::json body = co_await get_(std::string("/skip-segments"), std::move(query));
+    // Arguments named outside the await (GCC 12 destroys temporaries inside
+    // a co_await expression twice).
+    const std::string path = "/skip-segments";
+    auto fetching = get_(path, std::move(query));
+    const nlohmann::json body = co_await fetching;
     segments = SkipSegments::fromJson(body);
   } catch (...) {
     // Skip actions are a convenience: a failed fetch just shows none.

@@ -73,6 +73,8 @@ QCoro::Task<void> copyIfAbsent(KeyValueStore& store, std::string from, std::stri
 
 void TokenStorage::configure(Platform platform) { state().platform = std::move(platform); }
 
+TokenStorage::Platform TokenStorage::platform() { return state().platform; }
+
 void TokenStorage::resetForTesting() { state() = State{}; }
 
 KeyValueStore& TokenStorage::_sharedPrefs() {

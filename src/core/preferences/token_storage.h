@@ -53,6 +53,8 @@ class TokenStorage {
   };
   // Installs the platform services; called once at start-up before first use.
   static void configure(Platform platform);
+  // The installed platform services (empty pointers before `configure`).
+  static Platform platform();
   // Back to the state of a fresh process without platform services (tests).
   static void resetForTesting();
 

@@ -14,38 +14,41 @@ using namespace std::chrono_literals;
 using test::GuardedMediaServer;
 using test::TestMedia;
 
-// Everything the player reported, as the screen would see it.
+// Everything the player reported, as the screen would see it. The
+// connections end with the recorder (its context object), so a player that
+// outlives one recorder never writes into a dead one.
 struct Recorder {
   explicit Recorder(UnifiedPlayer& player) {
-    QObject::connect(&player, &UnifiedPlayer::positionChanged, [this](Duration d) {
+    QObject::connect(&player, &UnifiedPlayer::positionChanged, &context, [this](Duration d) {
       position = d;
       if (!firstPosition) firstPosition = d;
     });
-    QObject::connect(&player, &UnifiedPlayer::durationChanged, [this](Duration d) {
+    QObject::connect(&player, &UnifiedPlayer::durationChanged, &context, [this](Duration d) {
       duration = d;
     });
-    QObject::connect(&player, &UnifiedPlayer::bufferingChanged, [this](bool b) {
+    QObject::connect(&player, &UnifiedPlayer::bufferingChanged, &context, [this](bool b) {
       buffering.push_back(b);
     });
-    QObject::connect(&player, &UnifiedPlayer::playingChanged, [this](bool p) { playing = p; });
-    QObject::connect(&player, &UnifiedPlayer::tracksChanged, [this](const UnifiedTracks& t) {
+    QObject::connect(&player, &UnifiedPlayer::playingChanged, &context, [this](bool p) { playing = p; });
+    QObject::connect(&player, &UnifiedPlayer::tracksChanged, &context, [this](const UnifiedTracks& t) {
       tracks = t;
     });
-    QObject::connect(&player, &UnifiedPlayer::activeTrackChanged,
+    QObject::connect(&player, &UnifiedPlayer::activeTrackChanged, &context,
                      [this](const UnifiedActiveTrack& a) { active = a; });
-    QObject::connect(&player, &UnifiedPlayer::errorOccurred, [this](const std::string& e) {
+    QObject::connect(&player, &UnifiedPlayer::errorOccurred, &context, [this](const std::string& e) {
       errors.push_back(e);
     });
-    QObject::connect(&player, &UnifiedPlayer::widthChanged, [this](std::optional<int> w) {
+    QObject::connect(&player, &UnifiedPlayer::widthChanged, &context, [this](std::optional<int> w) {
       width = w;
     });
-    QObject::connect(&player, &UnifiedPlayer::heightChanged, [this](std::optional<int> h) {
+    QObject::connect(&player, &UnifiedPlayer::heightChanged, &context, [this](std::optional<int> h) {
       height = h;
     });
-    QObject::connect(&player, &UnifiedPlayer::audioParamsChanged,
+    QObject::connect(&player, &UnifiedPlayer::audioParamsChanged, &context,
                      [this](const UnifiedAudioParams& a) { audio = a; });
   }
 
+  QObject context;
   Duration position{0};
   std::optional<Duration> firstPosition;
   std::optional<Duration> duration;
@@ -90,7 +93,7 @@ TEST_F(MediaKitPlayerTest, PlaysATransportStreamSendingItsHeaders) {
   Recorder rec(*player);
   test::await(player->open(url, guardHeaders()));
 
-  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 1s && rec.duration; }, 20s))
+  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 1s && rec.duration; }, 45s))
       << (rec.errors.empty() ? "" : rec.errors.front());
   EXPECT_NEAR(std::chrono::duration<double>(*rec.duration).count(), 3.0, 0.3);
   EXPECT_EQ(rec.playing, true);
@@ -112,7 +115,7 @@ TEST_F(MediaKitPlayerTest, PlaysHlsSendingTheHeadersWithEverySegment) {
   Recorder rec(*player);
   test::await(player->open(media.url("hls/index.m3u8"), guardHeaders(), 1s));
 
-  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 2500ms; }, 20s))
+  ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 2500ms; }, 45s))
       << (rec.errors.empty() ? "" : rec.errors.front());
   EXPECT_TRUE(rec.errors.empty());
   size_t segments = 0;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/player/playback_subtitles.h"
+#include "core/state/state.h"
+
+namespace ombrix {
+
+// The installed add-ons of the current profile, as far as subtitles go. The
+// add-on subsystem provides this cell (a container override until it lands);
+// by default nothing is installed.
+inline const auto subtitleAddonsProvider = state::FutureProvider<std::vector<SubtitleAddon>>(
+    [](state::Ref&) -> QCoro::Task<std::vector<SubtitleAddon>> { co_return {}; });
+
+// The two lookups that turn a played item into an add-on title: the watch
+// history identity of an item and the IMDb id of a TMDB title. Provided by the
+// history and metadata subsystems; by default no item has an identity.
+struct PlaybackSubtitleLookups {
+  IdentityLookup identity;
+  ImdbLookup imdb;
+};
+PlaybackSubtitleLookups defaultPlaybackSubtitleLookups();
+inline const auto playbackSubtitleLookupsProvider = state::Provider<PlaybackSubtitleLookups>(
+    [](state::Ref&) { return defaultPlaybackSubtitleLookups(); });
+
+// One add-on's subtitles for a title, over the add-on client's own HTTP
+// client (connect 10 s, receive 15 s, send 10 s), closed with the cell.
+AddonSubtitleFetch addonSubtitleFetchOverHttp(state::Ref& ref);
+inline const auto addonSubtitleFetchProvider = state::Provider<AddonSubtitleFetch>(
+    [](state::Ref& ref) { return addonSubtitleFetchOverHttp(ref); });
+
+QCoro::Task<std::vector<StremioSubtitle>> buildStremioSubtitles(state::Ref& ref,
+                                                                StremioSubtitleRequest request);
+QCoro::Task<std::vector<StremioSubtitle>> buildPlaybackSubtitles(state::Ref& ref,
+                                                                 PlaybackSubtitleRequest request);
+
+// The subtitles every add-on that provides them offers for one title, asked
+// all at once, joined in add-on order, web addresses only, each URL and
+// language once. An empty id gives the empty list. Released with its last
+// listener.
+inline const auto stremioSubtitlesProvider =
+    state::FutureProvider<std::vector<StremioSubtitle>>::family<StremioSubtitleRequest>(
+        [](state::Ref& ref, StremioSubtitleRequest request) {
+          return buildStremioSubtitles(ref, std::move(request));
+        },
+        state::autoDispose());
+
+// The add-on subtitles of the played item: empty for live, without a
+// subtitle add-on or an add-on identity, and on any failure; otherwise it
+// follows stremioSubtitlesProvider of the resolved title. Released with its
+// last listener; equal requests share one cell.
+inline const auto playbackSubtitlesProvider =
+    state::FutureProvider<std::vector<StremioSubtitle>>::family<PlaybackSubtitleRequest>(
+        [](state::Ref& ref, PlaybackSubtitleRequest request) {
+          return buildPlaybackSubtitles(ref, std::move(request));
+        },
+        state::autoDispose());
+
+}  // namespace ombrix
