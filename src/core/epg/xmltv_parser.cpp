@@ -37,12 +37,17 @@ struct XmltvWorkerState {
   std::unique_ptr<QObject> anchor;     // lives on the consumer's thread
   std::coroutine_handle<> waiter;      // touched on the consumer's thread only
 
-  // Wakes the consumer on its own thread.
+  // Wakes the consumer on its own thread. The queued call holds the state
+  // weakly: a call still queued when the application ends is destroyed while
+  // Qt holds its post-event lock, and must not be what destroys the state
+  // (whose destructor posts the anchor's deletion).
   void notifyConsumer(const std::shared_ptr<XmltvWorkerState>& self) {
     QMetaObject::invokeMethod(
         anchor.get(),
-        [self] {
-          if (auto h = std::exchange(self->waiter, nullptr)) h.resume();
+        [weak = std::weak_ptr<XmltvWorkerState>(self)] {
+          const auto state = weak.lock();
+          if (!state) return;
+          if (auto h = std::exchange(state->waiter, nullptr)) h.resume();
         },
         Qt::QueuedConnection);
   }
