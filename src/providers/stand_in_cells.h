@@ -4,9 +4,11 @@
 // that the local database cells read. Each goes when its feature's own cell
 // lands:
 //   Source, sourcesProvider                         source management
-//   LocalEpgRefreshService, EpgPreviewNotifier,
-//   epgPreviewProvider, LiveEpgRefreshNotifier,
+//   StandInEpgRefreshService, StandInEpgPreviewNotifier,
+//   epgPreviewProvider, StandInLiveEpgRefreshNotifier,
 //   liveEpgRefreshProvider                          programme guide ingestion
+// (the guide's own classes, LocalEpgRefreshService and friends in core/epg,
+// take these cells' places once they are wired as cells).
 
 #include <functional>
 #include <map>
@@ -43,7 +45,7 @@ inline const auto sourcesProvider = state::FutureProvider<std::vector<Source>>(
     state::ProviderOptions{}.named("sourcesProvider"));
 
 // The now-playing previews published while a guide is imported, per source.
-class EpgPreviewNotifier
+class StandInEpgPreviewNotifier
     : public state::Notifier<std::map<std::string, std::vector<LocalEpgProgramsCompanion>>> {
  public:
   std::map<std::string, std::vector<LocalEpgProgramsCompanion>> build(state::Ref&) override {
@@ -61,20 +63,20 @@ class EpgPreviewNotifier
   }
 };
 inline const auto epgPreviewProvider =
-    state::NotifierProvider<EpgPreviewNotifier>(state::ProviderOptions{}.named("epgPreviewProvider"));
+    state::NotifierProvider<StandInEpgPreviewNotifier>(state::ProviderOptions{}.named("epgPreviewProvider"));
 
 // The guide revision that guide readers watch.
-class LiveEpgRefreshNotifier : public state::Notifier<int64_t> {
+class StandInLiveEpgRefreshNotifier : public state::Notifier<int64_t> {
  public:
   int64_t build(state::Ref&) override { return 0; }
   void refresh() { setState(state() + 1); }
 };
-inline const auto liveEpgRefreshProvider = state::NotifierProvider<LiveEpgRefreshNotifier>(
+inline const auto liveEpgRefreshProvider = state::NotifierProvider<StandInLiveEpgRefreshNotifier>(
     state::ProviderOptions{}.named("liveEpgRefreshProvider"));
 
 // The per-source guide refresh service: here only what it is built with and
 // its disposal.
-class LocalEpgRefreshService {
+class StandInEpgRefreshService {
  public:
   struct Dependencies {
     std::shared_ptr<AppDatabase> database;
@@ -89,7 +91,7 @@ class LocalEpgRefreshService {
     std::function<void()> onEpgRefresh;
   };
 
-  explicit LocalEpgRefreshService(Dependencies deps) : deps_(std::move(deps)) {}
+  explicit StandInEpgRefreshService(Dependencies deps) : deps_(std::move(deps)) {}
 
   const Dependencies& dependencies() const { return deps_; }
   // Later refreshes of a disposed service fail at once.

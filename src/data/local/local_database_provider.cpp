@@ -65,11 +65,11 @@ AuthIdentity authIdentityOf(const AuthState& state) {
   return {state.status, std::move(userId)};
 }
 
-std::shared_ptr<LocalEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref) {
+std::shared_ptr<StandInEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref) {
   // Only the pair matters; it is not handed on.
   ref.watch(authProvider.select([](const AuthState& s) { return authIdentityOf(s); }));
 
-  LocalEpgRefreshService::Dependencies deps;
+  StandInEpgRefreshService::Dependencies deps;
   deps.database = ref.watch(appDatabaseProvider);
   deps.repository = ref.watch(localEpgRepositoryProvider);
   deps.urlBuilder = ref.watch(xtreamUrlBuilderProvider);
@@ -86,7 +86,7 @@ std::shared_ptr<LocalEpgRefreshService> buildLocalEpgRefreshService(state::Ref& 
     reader.container().read(liveEpgRefreshProvider.notifier()).refresh();
   };
 
-  auto service = std::make_shared<LocalEpgRefreshService>(std::move(deps));
+  auto service = std::make_shared<StandInEpgRefreshService>(std::move(deps));
   ref.onDispose([service] { service->dispose(); });
   return service;
 }

@@ -81,13 +81,13 @@ using AuthIdentity = std::pair<AuthStatus, std::optional<std::string>>;
 AuthIdentity authIdentityOf(const AuthState& state);
 
 // Builds the guide refresh service of this container (see the .cpp).
-std::shared_ptr<LocalEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref);
+std::shared_ptr<StandInEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref);
 
 // The one guide refresh service of a container. Rebuilt when the sign-in
 // status or user changes, when a cell it watches is rebuilt, or when sign-in,
 // registration or sign-out invalidate it; the old service is disposed first.
 inline const auto localEpgRefreshServiceProvider =
-    state::Provider<std::shared_ptr<LocalEpgRefreshService>>(
+    state::Provider<std::shared_ptr<StandInEpgRefreshService>>(
         [](state::Ref& ref) { return buildLocalEpgRefreshService(ref); });
 
 // Makes sign-in, registration and sign-out (AuthSessionHooks'

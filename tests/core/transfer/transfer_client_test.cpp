@@ -48,9 +48,13 @@ TransferRun download(TestHttpServer& server, const std::filesystem::path& file, 
   while (!done) {
     test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 20s);
     int seconds = 0;
+    // One wait ends when its timer fires, even if the next attempt has
+    // already scheduled the following one.
     while (!done && clock.pendingTimers() > 0) {
+      const size_t before = clock.pendingTimers();
       clock.advance(1s);
       ++seconds;
+      if (clock.pendingTimers() < before) break;
     }
     if (seconds) run.waitsSeconds.push_back(seconds);
   }

@@ -1,0 +1,365 @@
+#include "core/epg/xml_pull_reader.h"
+
+#include <cstring>
+
+namespace ombrix {
+
+namespace {
+
+constexpr size_t kTextPiece = size_t{1} << 20;  // longest text delivered in one event
+
+inline bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+inline bool endsName(char c) { return isBlank(c) || c == '/' || c == '>' || c == '='; }
+
+void appendUtf8(uint32_t cp, std::string& out) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The value of a character reference body ("#38", "#x26"), or false.
+bool characterReference(std::string_view body, uint32_t& cp) {
+  if (body.size() < 2 || body[0] != '#') return false;
+  const bool hex = body[1] == 'x' || body[1] == 'X';
+  size_t i = hex ? 2 : 1;
+  if (i >= body.size()) return false;
+  uint64_t value = 0;
+  for (; i < body.size(); ++i) {
+    const char c = body[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+    if (value > 0x10FFFF) value = 0x110000;  // stays out of range, never overflows
+  }
+  cp = static_cast<uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+XmlPullReader::XmlPullReader(EpgByteStream& input, size_t window) : input_(input), buf_(window) {}
+
+std::string_view XmlPullReader::localName(std::string_view name) {
+  const size_t colon = name.size() > 1 ? name.find(':', 1) : std::string_view::npos;
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+void XmlPullReader::decodeEntities(std::string_view raw, std::string& out) {
+  size_t i = 0;
+  while (i < raw.size()) {
+    const void* amp = std::memchr(raw.data() + i, '&', raw.size() - i);
+    if (!amp) {
+      out.append(raw.data() + i, raw.size() - i);
+      return;
+    }
+    const size_t a = static_cast<size_t>(static_cast<const char*>(amp) - raw.data());
+    out.append(raw.data() + i, a - i);
+    const size_t semi = raw.find(';', a + 1);
+    if (semi == std::string_view::npos || semi - a > 12) {
+      out.push_back('&');
+      i = a + 1;
+      continue;
+    }
+    const std::string_view body = raw.substr(a + 1, semi - a - 1);
+    uint32_t cp = 0;
+    if (body == "amp") out.push_back('&');
+    else if (body == "lt") out.push_back('<');
+    else if (body == "gt") out.push_back('>');
+    else if (body == "quot") out.push_back('"');
+    else if (body == "apos") out.push_back('\'');
+    else if (characterReference(body, cp)) appendUtf8(cp, out);
+    else {
+      out.push_back('&');
+      i = a + 1;
+      continue;
+    }
+    i = semi + 1;
+  }
+}
+
+void XmlPullReader::fail(const std::string& what) const {
+  throw FormatException("malformed XMLTV: " + what + " (byte " + std::to_string(offset()) + ")");
+}
+
+bool XmlPullReader::fill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    consumed_ += pos_;
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  const size_t n = input_.read(buf_.data() + end_, buf_.size() - end_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+void XmlPullReader::push(std::string_view n) {
+  openOffsets_.push_back(static_cast<uint32_t>(openNames_.size()));
+  openNames_.append(n);
+}
+
+std::string_view XmlPullReader::top() const {
+  return std::string_view(openNames_).substr(openOffsets_.back());
+}
+
+bool XmlPullReader::rawAttribute(std::string_view localName, std::string_view& value) const {
+  for (const auto& [n, v] : attributes_) {
+    if (XmlPullReader::localName(n) == localName) {
+      value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool XmlPullReader::attribute(std::string_view localName, std::string& value) const {
+  std::string_view raw;
+  if (!rawAttribute(localName, raw)) return false;
+  value.clear();
+  decodeEntities(raw, value);
+  return true;
+}
+
+void XmlPullReader::appendText(std::string& out) const {
+  if (textIsCdata_) out.append(text_);
+  else decodeEntities(text_, out);
+}
+
+XmlPullReader::Parse XmlPullReader::skipPast(size_t from, std::string_view terminator,
+                                             size_t& after) {
+  const char* base = buf_.data();
+  size_t i = from;
+  while (i + terminator.size() <= end_) {
+    const void* hit = std::memchr(base + i, terminator[0], end_ - i);
+    if (!hit) break;
+    i = static_cast<size_t>(static_cast<const char*>(hit) - base);
+    if (i + terminator.size() > end_) break;
+    if (std::memcmp(base + i, terminator.data(), terminator.size()) == 0) {
+      after = i + terminator.size();
+      return Parse::done;
+    }
+    ++i;
+  }
+  return Parse::incomplete;
+}
+
+// "<!DOCTYPE …>" and other declarations, with an internal subset in [ … ].
+XmlPullReader::Parse XmlPullReader::skipDeclaration(size_t& after) {
+  int brackets = 0;
+  char quote = 0;
+  for (size_t i = pos_ + 2; i < end_; ++i) {
+    const char c = buf_[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      --brackets;
+    } else if (c == '>' && brackets <= 0) {
+      after = i + 1;
+      return Parse::done;
+    }
+  }
+  return Parse::incomplete;
+}
+
+XmlPullReader::Parse XmlPullReader::parseStartTag() {
+  const char* b = buf_.data();
+  size_t i = pos_ + 1;
+  const size_t nameStart = i;
+  while (i < end_ && !endsName(b[i])) ++i;
+  if (i >= end_) return Parse::incomplete;
+  if (i == nameStart) fail("invalid tag");
+  name_ = std::string_view(b + nameStart, i - nameStart);
+  attributes_.clear();
+  for (;;) {
+    while (i < end_ && isBlank(b[i])) ++i;
+    if (i >= end_) return Parse::incomplete;
+    if (b[i] == '>') {
+      selfClosing_ = false;
+      ++i;
+      break;
+    }
+    if (b[i] == '/') {
+      if (i + 1 >= end_) return Parse::incomplete;
+      if (b[i + 1] != '>') fail("invalid tag <" + std::string(name_) + ">");
+      selfClosing_ = true;
+      i += 2;
+      break;
+    }
+    const size_t attrStart = i;
+    while (i < end_ && !endsName(b[i])) ++i;
+    if (i >= end_) return Parse::incomplete;
+    if (i == attrStart) fail("invalid attribute in <" + std::string(name_) + ">");
+    const std::string_view attrName(b + attrStart, i - attrStart);
+    while (i < end_ && isBlank(b[i])) ++i;
+    if (i >= end_) return Parse::incomplete;
+    if (b[i] != '=') fail("attribute without value in <" + std::string(name_) + ">");
+    ++i;
+    while (i < end_ && isBlank(b[i])) ++i;
+    if (i >= end_) return Parse::incomplete;
+    const char quote = b[i];
+    if (quote != '"' && quote != '\'') fail("unquoted attribute in <" + std::string(name_) + ">");
+    const void* close = std::memchr(b + i + 1, quote, end_ - i - 1);
+    if (!close) return Parse::incomplete;
+    const size_t valueEnd = static_cast<size_t>(static_cast<const char*>(close) - b);
+    if (collectAttributes_) {
+      attributes_.emplace_back(attrName, std::string_view(b + i + 1, valueEnd - i - 1));
+    }
+    i = valueEnd + 1;
+  }
+  pos_ = i;
+  if (!selfClosing_) push(name_);
+  return Parse::done;
+}
+
+XmlPullReader::Parse XmlPullReader::parseEndTag() {
+  const char* b = buf_.data();
+  const void* close = std::memchr(b + pos_ + 2, '>', end_ - pos_ - 2);
+  if (!close) return Parse::incomplete;
+  const size_t gt = static_cast<size_t>(static_cast<const char*>(close) - b);
+  size_t nameEnd = gt;
+  while (nameEnd > pos_ + 2 && isBlank(b[nameEnd - 1])) --nameEnd;
+  name_ = std::string_view(b + pos_ + 2, nameEnd - pos_ - 2);
+  if (openOffsets_.empty()) fail("unexpected </" + std::string(name_) + ">");
+  if (top() != name_) {
+    fail("expected </" + std::string(top()) + "> but found </" + std::string(name_) + ">");
+  }
+  openNames_.resize(openOffsets_.back());
+  openOffsets_.pop_back();
+  pos_ = gt + 1;
+  return Parse::done;
+}
+
+XmlPullReader::Event XmlPullReader::next() {
+  for (;;) {
+    if (pos_ >= end_ && !fill()) {
+      if (!openOffsets_.empty()) fail("missing </" + std::string(top()) + ">");
+      return Event::end;
+    }
+    const char* b = buf_.data();
+    if (b[pos_] != '<') {
+      const void* lt = std::memchr(b + pos_, '<', end_ - pos_);
+      const size_t stop = lt ? static_cast<size_t>(static_cast<const char*>(lt) - b) : end_;
+      if (skipText_) {
+        pos_ = stop;
+        continue;
+      }
+      if (!lt && !eof_ && end_ - pos_ < kTextPiece) {
+        fill();
+        continue;
+      }
+      size_t cut = stop;
+      if (!lt && !eof_) {
+        // A long text is delivered in pieces; a reference is never cut.
+        const size_t from = cut > pos_ + 16 ? cut - 16 : pos_;
+        for (size_t k = cut; k > from; --k) {
+          if (b[k - 1] == ';') break;
+          if (b[k - 1] == '&') {
+            if (k - 1 > pos_) cut = k - 1;
+            break;
+          }
+        }
+      }
+      text_ = std::string_view(b + pos_, cut - pos_);
+      textIsCdata_ = false;
+      pos_ = cut;
+      return Event::text;
+    }
+    if (end_ - pos_ < 2) {
+      if (!fill()) fail("unexpected end of input");
+      continue;
+    }
+    Parse state = Parse::done;
+    const char second = b[pos_ + 1];
+    if (second == '/') {
+      state = parseEndTag();
+      if (state == Parse::done) return Event::endElement;
+    } else if (second == '?') {
+      size_t after = 0;
+      state = skipPast(pos_ + 2, "?>", after);
+      if (state == Parse::done) {
+        pos_ = after;
+        continue;
+      }
+    } else if (second == '!') {
+      const size_t avail = end_ - pos_;
+      if (avail < 9 && !eof_) {
+        fill();
+        continue;
+      }
+      size_t after = 0;
+      if (avail >= 4 && std::memcmp(b + pos_, "<!--", 4) == 0) {
+        state = skipPast(pos_ + 4, "-->", after);
+        if (state == Parse::done) {
+          pos_ = after;
+          continue;
+        }
+      } else if (avail >= 9 && std::memcmp(b + pos_, "<![CDATA[", 9) == 0) {
+        state = skipPast(pos_ + 9, "]]>", after);
+        if (state == Parse::done) {
+          text_ = std::string_view(b + pos_ + 9, after - 3 - pos_ - 9);
+          textIsCdata_ = true;
+          pos_ = after;
+          if (skipText_) continue;
+          return Event::cdata;
+        }
+      } else {
+        state = skipDeclaration(after);
+        if (state == Parse::done) {
+          pos_ = after;
+          continue;
+        }
+      }
+    } else {
+      state = parseStartTag();
+      if (state == Parse::done) return Event::startElement;
+    }
+    // The construct runs past the window: read more and parse it again.
+    if (!fill()) fail("unexpected end of input");
+  }
+}
+
+void XmlPullReader::skipElement() {
+  const size_t depth = openOffsets_.size();
+  const bool skipText = skipText_;
+  skipText_ = true;
+  collectAttributes_ = false;
+  try {
+    while (openOffsets_.size() >= depth && depth > 0) {
+      if (next() == Event::end) break;
+    }
+  } catch (...) {
+    skipText_ = skipText;
+    collectAttributes_ = true;
+    throw;
+  }
+  skipText_ = skipText;
+  collectAttributes_ = true;
+}
+
+}  // namespace ombrix
