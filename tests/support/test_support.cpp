@@ -39,4 +39,9 @@ std::filesystem::path corpusPath(const std::string& relative) {
   return std::filesystem::path(OMBRIX_SHARED_DIR) / "corpora" / relative;
 }
 
+bool hasCorpus() {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::path(OMBRIX_SHARED_DIR) / "corpora", ec);
+}
+
 }  // namespace ombrix::test

@@ -63,5 +63,11 @@ class TempDir {
 
 // ../shared/corpora/<relative>, where the shared material sits beside the checkout.
 std::filesystem::path corpusPath(const std::string& relative);
+// True when the shared corpus of real playlists and guides is on this machine.
+bool hasCorpus();
 
 }  // namespace ombrix::test
+
+// Skips the calling test when the shared corpus is not on this machine.
+#define OMBRIX_REQUIRE_CORPUS() \
+  if (!::ombrix::test::hasCorpus()) GTEST_SKIP() << "the shared corpus is not on this machine"

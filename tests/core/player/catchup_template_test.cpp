@@ -6,6 +6,7 @@
 #include "core/player/catchup_template.h"
 #include "core/player/m3u_playback.h"
 #include "playlist_reader.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 namespace {
@@ -162,6 +163,7 @@ TEST_F(CatchupTemplate, KeepsOnlyTemplatesThatNameAProgrammeAndFill) {
 }
 
 TEST_F(CatchupTemplate, RtspCatchupOfARealPlaylistIsNotKept) {
+  OMBRIX_REQUIRE_CORPUS();
   const auto playlist = test::readPlaylist("yuechan-live_IPTV.m3u");
   int withMode = 0;
   for (const auto& entry : playlist.entries) {
@@ -175,6 +177,7 @@ TEST_F(CatchupTemplate, RtspCatchupOfARealPlaylistIsNotKept) {
 }
 
 TEST_F(CatchupTemplate, PlaylistWideForeignPlaceholdersGiveNoTemplate) {
+  OMBRIX_REQUIRE_CORPUS();
   const auto playlist = test::readPlaylist("kimentanm-aptv_iptv.m3u");
   ASSERT_EQ(playlist.attributes.at("catchup"), "append");
   ASSERT_GT(playlist.entries.size(), 100u);
@@ -186,6 +189,7 @@ TEST_F(CatchupTemplate, PlaylistWideForeignPlaceholdersGiveNoTemplate) {
 }
 
 TEST_F(CatchupTemplate, AppendedArchiveQueriesOfARealPlaylistFill) {
+  OMBRIX_REQUIRE_CORPUS();
   const auto playlist = test::readPlaylist("loganetx_2024-03_LoganetXAll.m3u");
   int offsetForm = 0;
   int rangeForm = 0;

@@ -2,6 +2,7 @@
 
 #include "core/player/m3u_playback.h"
 #include "playlist_reader.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 namespace {
@@ -83,6 +84,7 @@ TEST(StreamUrl, OptionLinesGiveHeadersInPlaylistOrderAndPipeHeadersWin) {
 }
 
 TEST(StreamUrl, ReadsVlcAndKodiOptionsOfARealPlaylist) {
+  OMBRIX_REQUIRE_CORPUS();
   const auto playlist = test::readPlaylist("iptv-org_2025-12_streams-ma.m3u");
   ASSERT_FALSE(playlist.entries.empty());
   const auto& entry = playlist.entries.front();
@@ -99,6 +101,7 @@ TEST(StreamUrl, ReadsVlcAndKodiOptionsOfARealPlaylist) {
 }
 
 TEST(StreamUrl, ReadsPipeHeadersOfARealPlaylist) {
+  OMBRIX_REQUIRE_CORPUS();
   const auto playlist = test::readPlaylist("iptv-org_2024-01_streams-my.m3u");
   int withHeaders = 0;
   for (const auto& entry : playlist.entries) {

@@ -52,6 +52,7 @@ TEST(M3uNameScanner, AgreesWithThePatternsOnRandomNames) {
 }
 
 TEST(M3uNameScanner, AgreesWithThePatternsOnRealPlaylists) {
+  OMBRIX_REQUIRE_CORPUS();
   for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

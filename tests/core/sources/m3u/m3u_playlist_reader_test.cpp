@@ -205,6 +205,7 @@ TEST(M3uPlaylist, EntriesStayValidWhenThePlaylistMoves) {
 }
 
 TEST(M3UCorpus, EveryPlaylistParses) {
+  OMBRIX_REQUIRE_CORPUS();
   size_t files = 0;
   for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
     std::ifstream in(file.path(), std::ios::binary);

@@ -168,6 +168,7 @@ TEST_F(XtreamScratchStagerTest, AMalformedSpoolFailsTheStaging) {
 }
 
 TEST(XtreamCorpus, RealStreamListsStageWithoutError) {
+  OMBRIX_REQUIRE_CORPUS();
   for (const char* file : {"xtream/hellraiser_get_live_streams.json", "xtream/hellraiser_get_vod_streams.json"}) {
     std::ifstream in(test::corpusPath(file), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
