@@ -17,8 +17,11 @@
 #include "data/local/repositories/local_catalogue_search_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/schema_migrations.h"
+#include "bench_support.h"
 
 namespace {
+
+using ombrix::bench::runToEnd;
 
 using namespace ombrix;
 
@@ -28,26 +31,6 @@ constexpr int kProgrammesPerChannel = 1000;
 constexpr int64_t kGuideStart = 1'700'000'000;
 constexpr int64_t kSlot = 1800;
 constexpr int64_t kNow = kGuideStart + 500 * kSlot + 60;
-
-template <typename T>
-T runToEnd(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  std::optional<T> value;
-  std::exception_ptr error;
-  auto wrapper = [](QCoro::Task<T> t, QEventLoop& l, std::optional<T>& v,
-                    std::exception_ptr& e) -> QCoro::Task<void> {
-    try {
-      v.emplace(co_await std::move(t));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    l.quit();
-  };
-  auto w = wrapper(std::move(task), loop, value, error);
-  if (!value && !error) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
 
 // Names from a fixed syllable set: two or three words of two or three syllables.
 std::string nameOf(std::mt19937& rng) {

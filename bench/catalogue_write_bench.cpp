@@ -18,45 +18,14 @@
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "bench_support.h"
 
 namespace {
 
+using ombrix::bench::runToEnd;
+using ombrix::bench::freshDir;
+
 using namespace ombrix;
-
-template <typename T>
-T runToEnd(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  std::optional<T> value;
-  std::exception_ptr error;
-  auto wrapper = [](QCoro::Task<T> t, QEventLoop& l, std::optional<T>& v,
-                    std::exception_ptr& e) -> QCoro::Task<void> {
-    try {
-      v.emplace(co_await std::move(t));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    l.quit();
-  };
-  auto w = wrapper(std::move(task), loop, value, error);
-  if (!value && !error) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
-
-void runToEnd(QCoro::Task<void>&& task) {
-  auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-    co_await std::move(t);
-    co_return 0;
-  };
-  runToEnd(wrap(std::move(task)));
-}
-
-std::filesystem::path freshDir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // User and system seconds of every thread of the process (the writes run on
 // the database's worker thread, which the benchmark's own CPU column misses).

@@ -14,31 +14,14 @@
 #include "core/async/async.h"
 #include "data/local/app_database.h"
 #include "data/local/schema_migrations.h"
+#include "bench_support.h"
 
 namespace {
 
+using ombrix::bench::runToEnd;
+
 using namespace ombrix;
 using Clock = std::chrono::steady_clock;
-
-template <typename T>
-T runToEnd(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  std::optional<T> value;
-  std::exception_ptr error;
-  auto wrapper = [](QCoro::Task<T> t, QEventLoop& l, std::optional<T>& v,
-                    std::exception_ptr& e) -> QCoro::Task<void> {
-    try {
-      v.emplace(co_await std::move(t));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    l.quit();
-  };
-  auto w = wrapper(std::move(task), loop, value, error);
-  if (!value && !error) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
 
 std::filesystem::path freshDir(const char* name) {
   auto dir = std::filesystem::temp_directory_path() / name;

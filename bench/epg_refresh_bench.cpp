@@ -20,38 +20,13 @@
 #include "data/local/repositories/local_epg_repository.h"
 #include "fixtures/test_http_server.h"
 #include "xmltv_guide_gen.h"
+#include "bench_support.h"
 
 namespace {
 
+using ombrix::bench::runToEnd;
+
 using namespace ombrix;
-
-template <typename T>
-T runToEnd(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  std::optional<T> value;
-  std::exception_ptr error;
-  auto wrapper = [](QCoro::Task<T> t, QEventLoop& l, std::optional<T>& v,
-                    std::exception_ptr& e) -> QCoro::Task<void> {
-    try {
-      v.emplace(co_await std::move(t));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    l.quit();
-  };
-  auto w = wrapper(std::move(task), loop, value, error);
-  if (!value && !error) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
-
-void runToEnd(QCoro::Task<void>&& task) {
-  auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-    co_await std::move(t);
-    co_return 0;
-  };
-  runToEnd(wrapped(std::move(task)));
-}
 
 double peakRssMiB() {
   std::ifstream status("/proc/self/status");

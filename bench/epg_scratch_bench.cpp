@@ -16,48 +16,17 @@
 
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_scratch_writer.h"
+#include "bench_support.h"
 
 namespace {
+
+using ombrix::bench::runToEnd;
+using ombrix::bench::freshDir;
 
 using namespace ombrix;
 
 constexpr int kProgrammes = 200000;
 constexpr int64_t kStart = 1'700'000'000;
-
-template <typename T>
-T runToEnd(QCoro::Task<T>&& task) {
-  QEventLoop loop;
-  std::optional<T> value;
-  std::exception_ptr error;
-  auto wrapper = [](QCoro::Task<T> t, QEventLoop& l, std::optional<T>& v,
-                    std::exception_ptr& e) -> QCoro::Task<void> {
-    try {
-      v.emplace(co_await std::move(t));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    l.quit();
-  };
-  auto w = wrapper(std::move(task), loop, value, error);
-  if (!value && !error) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
-
-void runToEnd(QCoro::Task<void>&& task) {
-  auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-    co_await std::move(t);
-    co_return 0;
-  };
-  runToEnd(wrap(std::move(task)));
-}
-
-std::filesystem::path freshDir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 // 2000 channels x 100 programmes of 30 minutes, in parser batches of 1000.
 const std::vector<std::vector<LocalEpgProgramsCompanion>>& batches() {
