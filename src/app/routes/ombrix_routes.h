@@ -15,6 +15,8 @@ inline constexpr const char* kInvalidLinkPage = "screens/InvalidLinkScreen.qml";
 inline constexpr const char* kDisclaimerPage = "screens/DisclaimerScreen.qml";
 inline constexpr const char* kHomePage = "screens/HomeScreen.qml";
 inline constexpr const char* kDebugLogPage = "screens/DebugLogScreen.qml";
+inline constexpr const char* kLoginPage = "screens/LoginScreen.qml";
+inline constexpr const char* kForgotPasswordPage = "screens/ForgotPasswordScreen.qml";
 
 // Where a link that names no screen of the application lands.
 inline constexpr const char* kInvalidLinkLocation = "/invalid-link";
