@@ -90,10 +90,9 @@ AuthPage {
                 icon: "\u2713"
                 message: AppLocalizations.forgotPasswordSuccess
             }
-            Button {
+            AuthTextButton {
                 objectName: "forgot-password-back"
                 Layout.topMargin: 16
-                flat: true
                 text: (Qt.application.layoutDirection === Qt.RightToLeft ? "\u2192 " : "\u2190 ")
                       + AppLocalizations.forgotPasswordBackToLogin
                 onClicked: form.vm.back()

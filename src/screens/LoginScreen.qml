@@ -74,11 +74,10 @@ AuthPage {
                 onAccepted: form.submit()
                 onEdited: form.vm.passwordEdited()
             }
-            Button {
+            AuthTextButton {
                 objectName: "forgot-password-link"
                 Layout.alignment: Qt.AlignRight
                 visible: form.vm.showForgotLink
-                flat: true
                 enabled: !form.vm.submitting
                 text: AppLocalizations.forgotPasswordLink
                 onClicked: form.vm.openPasswordReset(emailField.text)
@@ -88,16 +87,14 @@ AuthPage {
                 objectName: "login-conflict-actions"
                 visible: form.vm.showConflictActions
                 spacing: 8
-                Button {
+                AuthTextButton {
                     objectName: "login-conflict-login"
-                    flat: true
                     enabled: !form.vm.submitting
                     text: AppLocalizations.login
                     onClicked: form.vm.toggleMode(true)
                 }
-                Button {
+                AuthTextButton {
                     objectName: "login-conflict-forgot"
-                    flat: true
                     enabled: !form.vm.submitting
                     text: AppLocalizations.forgotPasswordLink
                     onClicked: form.vm.openPasswordReset(emailField.text)
@@ -135,9 +132,8 @@ AuthPage {
                     font: Theme.bodyMedium.font
                     color: Theme.mutedText
                 }
-                Button {
+                AuthTextButton {
                     objectName: "auth-toggle-mode"
-                    flat: true
                     font.bold: true
                     enabled: !form.vm.submitting
                     text: form.vm.toggleLabel
