@@ -1,7 +1,5 @@
 #include "app/auth/login_view_model.h"
 
-#include <QTimer>
-
 #include "core/async/async.h"
 #include "core/text/ecma_regex.h"
 #include "core/text/percent_encoding.h"
@@ -188,11 +186,12 @@ void LoginViewModel::onAuthState(const AuthState& next) {
     if (services_.commitAutofill) services_.commitAutofill();
     signupMarker_ = false;
   }
-  // Leave once the account notifier has finished notifying; dropped when the
-  // screen goes first.
-  QTimer::singleShot(0, this, [this, afterSignup] {
-    if (services_.go) services_.go(afterSignup ? "/onboarding" : "/profiles");
-  });
+  // At once, while the sign-in page is still the router's: the page may be
+  // replaced by this navigation, so nothing of this object is used after it.
+  if (services_.go) {
+    const auto go = services_.go;
+    go(afterSignup ? "/onboarding" : "/profiles");
+  }
 }
 
 void LoginViewModel::toggleMode(bool conflict) {
