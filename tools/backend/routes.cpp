@@ -12,6 +12,8 @@ void registerRoutes(StandinBackend& backend) {
   registerDebugLogRoutes(backend);
   registerSyncRoutes(backend);
   registerStreamRoutes(backend);
+  registerDeviceRoutes(backend);
+  registerEmailRoutes(backend);
 }
 
 std::string isoNow() {
