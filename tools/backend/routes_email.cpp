@@ -39,9 +39,10 @@ void registerEmailRoutes(StandinBackend& backend) {
   });
 
   backend.route("PUT", "/account/email/preferences", Auth::required, [b](Call& call) {
-    if (!call.body.is_object() || !call.body.contains("marketing_consent") ||
+    // The only member is the consent.
+    if (!call.body.is_object() || call.body.size() != 1 || !call.body.contains("marketing_consent") ||
         !call.body["marketing_consent"].is_boolean()) {
-      return Reply::error(422, "marketing_consent must be a boolean");
+      return Reply::error(422, "expected {\"marketing_consent\": true or false}");
     }
     const bool consent = call.body["marketing_consent"].get<bool>();
     const auto rows =

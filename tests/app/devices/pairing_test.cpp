@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/devices/pairing_screen_model.h"
+#include "backend/routes.h"
 #include "core/api/backend_fixture.h"
 #include "core/platform/clipboard.h"
 #include "core/state/container.h"
@@ -102,10 +103,11 @@ TEST_F(PairingTest, GenerateCodeSendsTheProfileWhenGiven) {
   EXPECT_TRUE(withProfile.code.starts_with("OMB-"));
   EXPECT_EQ(container->read(pairingProvider), withProfile);
   const PairingCode without = await(pairing().generateCode());
-  const auto calls = backend->calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(nlohmann::json::parse(calls[calls.size() - 2].body), (nlohmann::json{{"profile_id", "p1"}}));
-  EXPECT_EQ(calls.back().body, "");
+  auto profileOf = [&](const PairingCode& c) {
+    return backend->db().query("SELECT profile_id FROM pairing_codes WHERE code = ?", {c.code}).at(0)[0];
+  };
+  EXPECT_EQ(profileOf(withProfile).text, "p1");
+  EXPECT_EQ(profileOf(without).kind, standin::SqlValue::Kind::null);
 
   // A reply that is not a code fails and keeps the code in use.
   backend->script("POST", "/pairing/code", {.status = 201, .body = {{"code", "OMB-XXXX"}}, .times = 1});

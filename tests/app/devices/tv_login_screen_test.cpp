@@ -53,8 +53,8 @@ TEST_F(TvLoginScreen, WideFrom850StackedBelow) {
   // Sizes the page so that its form is `formWidth` wide, then waits for the
   // layouts to follow.
   auto layOut = [&](qreal formWidth) {
-    page->setWidth(1200);
-    page->setWidth(1200 - (model->formWidth() - formWidth));
+    page->setWidth(900);  // below the form's maximum width
+    page->setWidth(900 - (model->formWidth() - formWidth));
     ASSERT_DOUBLE_EQ(model->formWidth(), formWidth);
     const qreal column = model->layout().codeColumnWidth;
     EXPECT_TRUE(test::processEventsUntil([&] { return qAbs(panel->width() - column) < 0.5; }));

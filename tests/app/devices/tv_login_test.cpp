@@ -2,6 +2,7 @@
 
 #include "app/devices/tv_login_layout.h"
 #include "app/devices/tv_login_view_model.h"
+#include "backend/routes.h"
 #include "core/api/backend_fixture.h"
 
 namespace ombrix {
@@ -24,7 +25,9 @@ TEST(TvLoginLayout, WideFrom850NarrowClampedTo524) {
     EXPECT_EQ(l.wide, c.wide) << c.available;
     EXPECT_DOUBLE_EQ(l.width, c.width) << c.available;
     EXPECT_DOUBLE_EQ(l.codeColumnWidth, c.codeColumn) << c.available;
-    if (c.wide) EXPECT_DOUBLE_EQ(l.introWidth, c.available - 52 - c.codeColumn);
+    if (c.wide) {
+      EXPECT_DOUBLE_EQ(l.introWidth, c.available - 52 - c.codeColumn);
+    }
   }
   const TvLoginLayout wide = TvLoginLayout::forWidth(850);
   EXPECT_EQ(wide.cellSize, 62);
