@@ -15,6 +15,7 @@
 #include "l10n/app_locale_resolution.h"
 #include "providers/app_locale.h"
 #include "core/api/api_error.h"
+#include "core/api/api_health.h"
 #include "core/api/auth_state.h"
 #include "core/async/async.h"
 #include "core/startup/startup_cache.h"
@@ -23,6 +24,7 @@
 #include "providers/disclaimer.h"
 #include "providers/first_setup.h"
 #include "providers/router.h"
+#include "providers/showcase_posters.h"
 
 namespace ombrix {
 
@@ -160,6 +162,59 @@ HomeScreenModel* AppContent::createHomeModel(QObject* page) {
   services.clearSelectedProfile = [] { StartupCache::setProfileId(std::nullopt); };
   return new HomeScreenModel(std::move(services), [this] { return homeInputs(); },
                              &describeHomeError, page);
+}
+
+namespace {
+
+// "pt_BR" → "pt-BR".
+std::string currentLanguageTag() {
+  QString name = AppLocalizations::instance().localeName();
+  name.replace(QLatin1Char('_'), QLatin1Char('-'));
+  return name.isEmpty() ? std::string("en") : name.toStdString();
+}
+
+std::string currentLanguageCode() {
+  const std::string tag = currentLanguageTag();
+  return tag.substr(0, tag.find('-'));
+}
+
+}  // namespace
+
+LoginViewModel* AppContent::createLoginModel(QObject* page, bool signup) {
+  LoginScreenServices services;
+  services.reachable = [] { return HealthService::ping(); };
+  Router* router = &appRouter_->router();
+  services.go = [router](const std::string& location) { router->go(location); };
+  services.languageTag = &currentLanguageTag;
+  return new LoginViewModel(*container_, std::move(services), signup, page);
+}
+
+ForgotPasswordViewModel* AppContent::createForgotPasswordModel(QObject* page,
+                                                               const QVariant& email) {
+  ForgotPasswordServices services;
+  state::ProviderContainer* container = container_.get();
+  services.requestReset = [container](std::string address, std::string locale) {
+    return container->read(authProvider.notifier()).requestPasswordReset(std::move(address),
+                                                                          std::move(locale));
+  };
+  Router* router = &appRouter_->router();
+  services.replace = [router](const std::string& location) { router->replace(location); };
+  services.languageCode = &currentLanguageCode;
+  std::optional<QString> initial;
+  if (email.typeId() == QMetaType::QString) initial = email.toString();
+  return new ForgotPasswordViewModel(std::move(services), initial, page);
+}
+
+state::ProviderBinding* AppContent::showcasePosters(QObject* owner) {
+  return state::ProviderBinding::bind(
+      *container_, showcasePostersProvider,
+      [](const std::vector<std::string>& posters) {
+        QStringList out;
+        out.reserve(static_cast<qsizetype>(posters.size()));
+        for (const auto& p : posters) out.push_back(QString::fromStdString(p));
+        return out;
+      },
+      owner);
 }
 
 }  // namespace ombrix

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include "app/auth/forgot_password_view_model.h"
+#include "app/auth/login_view_model.h"
 #include "app/bootstrap/bootstrap_gate_model.h"
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/home/home_screen_model.h"
@@ -14,6 +16,7 @@
 #include "app/routes/app_router.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
+#include "core/state/provider_binding.h"
 #include "core/time/date_time.h"
 #include "l10n/app_locale.h"
 
@@ -55,6 +58,16 @@ class AppContent : public QObject {
 
   // The model of one "/home" page; it lives as long as `page`.
   Q_INVOKABLE ombrix::HomeScreenModel* createHomeModel(QObject* page);
+  // The model of one "/login" page (sign-up when `signup`); it lives as
+  // long as `page`.
+  Q_INVOKABLE ombrix::LoginViewModel* createLoginModel(QObject* page, bool signup);
+  // The model of one "/forgot-password" page, its field filled with `email`
+  // (a string, or undefined for none); it lives as long as `page`.
+  Q_INVOKABLE ombrix::ForgotPasswordViewModel* createForgotPasswordModel(QObject* page,
+                                                                         const QVariant& email);
+  // The showcase poster addresses (a list of strings; none while loading
+  // or failed), watched as long as `owner` lives.
+  Q_INVOKABLE ombrix::state::ProviderBinding* showcasePosters(QObject* owner);
 
  private:
   HomeInputs homeInputs();

@@ -7,6 +7,7 @@ namespace ombrix::standin {
 
 void registerRoutes(StandinBackend& backend) {
   registerAuthRoutes(backend);
+  registerPasswordRoutes(backend);
   registerAccountRoutes(backend);
   registerSourceRoutes(backend);
   registerDebugLogRoutes(backend);

@@ -18,6 +18,8 @@ void registerRoutes(StandinBackend& backend);
 
 void createAccountSchema(Database& db);
 void registerAuthRoutes(StandinBackend& backend);     // /auth/*
+// /auth/password-reset/request (requests kept in password_reset_requests)
+void registerPasswordRoutes(StandinBackend& backend);
 void registerAccountRoutes(StandinBackend& backend);  // /health, /settings, /account*
 
 void createSourceSchema(Database& db);

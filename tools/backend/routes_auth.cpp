@@ -112,12 +112,6 @@ void registerAuthRoutes(StandinBackend& backend) {
     b->db().run("DELETE FROM refresh_tokens WHERE user_id = ?", {*call.userId});
     return Reply::empty();
   });
-
-  backend.route("POST", "/auth/password-reset/request", Auth::none, [](Call& call) {
-    // The stand-in sends no mail; the answer never tells whether the address exists.
-    if (!plausibleEmail(text(call.body, "email"))) return Reply::error(422, "invalid email");
-    return Reply::json({{"status", "accepted"}}, 202);
-  });
 }
 
 void registerAccountRoutes(StandinBackend& backend) {

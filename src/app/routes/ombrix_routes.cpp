@@ -27,8 +27,8 @@ std::vector<RouteDef> buildTable() {
   std::vector<RouteDef> r;
   r.reserve(54);
   r.push_back(route("/disclaimer", "disclaimer", T::standard, kDisclaimerPage));
-  r.push_back(route("/login", "login", T::standard));
-  r.push_back(route("/forgot-password", "forgotPassword", T::standard));
+  r.push_back(route("/login", "login", T::standard, kLoginPage));
+  r.push_back(route("/forgot-password", "forgotPassword", T::standard, kForgotPasswordPage));
   r.push_back(route("/tv-login", "tvLogin", T::standard, kTvLoginPage));
   r.push_back(route("/pairing", "pairing", T::standard, kPairingPage));
   r.push_back(route("/link-device", "linkDevice", T::standard, kDeviceLinkPage));

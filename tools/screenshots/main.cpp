@@ -1,0 +1,93 @@
+// Renders screens of the application headless and saves them as PNGs:
+// ombrix-screenshots OUT_DIR
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "app/auth/login_view_model.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/preferences/token_storage.h"
+#include "core/state/container.h"
+
+void qml_register_types_Ombrix_Core();
+
+namespace {
+
+using namespace ombrix;
+
+void settle(QQuickWindow& window, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms || !window.isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (timer.elapsed() > 5000) break;
+  }
+}
+
+// Renders `file` (under src/screens) at `width` × `height` into OUT/name.png.
+bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
+           int width, int height, const QString& name) {
+  QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
+  std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
+  auto* item = qobject_cast<QQuickItem*>(created.get());
+  if (!item) {
+    std::fprintf(stderr, "%s: %s\n", file, qPrintable(component.errorString()));
+    return false;
+  }
+  QQuickWindow window;
+  window.resize(width, height);
+  item->setParentItem(window.contentItem());
+  item->setSize(QSizeF(width, height));
+  window.show();
+  settle(window, 300);
+  const QString path = out + "/" + name + ".png";
+  const bool saved = window.grabWindow().save(path);
+  std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+  item->setParentItem(nullptr);
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: ombrix-screenshots OUT_DIR\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  qml_register_types_Ombrix_Core();
+  TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                           std::make_shared<InMemorySecureStorage>(), nullptr});
+
+  QQmlEngine engine;
+  state::ProviderContainer container;
+  bool ok = true;
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+    for (const bool signup : {false, true}) {
+      LoginViewModel model(container, LoginScreenServices{}, signup);
+      const QString name = QString("login-%1-%2x%3")
+                               .arg(signup ? "signup" : "signin")
+                               .arg(size.width)
+                               .arg(size.height);
+      ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
+                  size.width, size.height, name);
+    }
+  }
+  return ok ? 0 : 1;
+}
