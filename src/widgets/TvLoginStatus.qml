@@ -11,6 +11,7 @@ RowLayout {
     property string iconText
     property bool busy: false
     property bool error: false
+    readonly property bool reducedMotion: StartupGate?.reducedMotion ?? false
     readonly property color tint: status.error ? Theme.onErrorContainer : Theme.mutedText
 
     spacing: 9
@@ -18,13 +19,13 @@ RowLayout {
     Accessible.name: status.message
 
     BusyIndicator {
-        visible: status.busy && !StartupGate.reducedMotion
+        visible: status.busy && !status.reducedMotion
         running: visible
         implicitWidth: 18
         implicitHeight: 18
     }
     Label {
-        visible: !status.busy || StartupGate.reducedMotion
+        visible: !status.busy || status.reducedMotion
         text: status.iconText
         textFormat: Text.PlainText
         font.pixelSize: 19
