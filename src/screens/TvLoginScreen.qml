@@ -90,6 +90,7 @@ AuthPage {
                     spacing: 0
 
                     TvLoginStatus {
+                        maxTextWidth: panel.innerWidth - 27
                         objectName: "tv-login-loading"
                         visible: model.panel === "loading"
                         Layout.alignment: Qt.AlignHCenter
@@ -99,10 +100,10 @@ AuthPage {
                     }
 
                     TvLoginStatus {
+                        maxTextWidth: panel.innerWidth - 27
                         objectName: "tv-login-renew-status"
                         visible: model.panel === "renew"
                         Layout.alignment: Qt.AlignHCenter
-                        Layout.maximumWidth: panel.innerWidth
                         message: model.renewStatus
                         iconText: model.renewStatusIsError ? "\u26A0" : "\u23F1"
                         error: model.renewStatusIsError
@@ -149,6 +150,7 @@ AuthPage {
                         }
                     }
                     TvLoginStatus {
+                        maxTextWidth: panel.innerWidth - 27
                         visible: model.panel === "code"
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: form.layout.statusTopGap

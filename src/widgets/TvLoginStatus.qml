@@ -11,6 +11,8 @@ RowLayout {
     property string iconText
     property bool busy: false
     property bool error: false
+    // The widest the message may be before it wraps.
+    property real maxTextWidth: 100000
     readonly property bool reducedMotion: StartupGate?.reducedMotion ?? false
     readonly property color tint: status.error ? Theme.onErrorContainer : Theme.mutedText
 
@@ -32,8 +34,7 @@ RowLayout {
         color: status.tint
     }
     Label {
-        Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: status.maxTextWidth
         text: status.message
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
