@@ -97,6 +97,12 @@ Item {
                 anchors.fill: parent
                 model: shell.appContent.bootstrap
             }
+
+            OmbrixSnackBar {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 24
+            }
         }
     }
 }

@@ -13,6 +13,8 @@ void registerRoutes(StandinBackend& backend) {
   registerDebugLogRoutes(backend);
   registerSyncRoutes(backend);
   registerStreamRoutes(backend);
+  registerDeviceRoutes(backend);
+  registerEmailRoutes(backend);
 }
 
 std::string isoNow() {

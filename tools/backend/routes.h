@@ -39,6 +39,20 @@ void createSyncSchema(Database& db);
 // /users/me/sources
 void registerSyncRoutes(StandinBackend& backend);
 
+// /auth/device/{code,poll/*,confirm/*} and /pairing/{code,status/*}.
+void registerDeviceRoutes(StandinBackend& backend);
+// The other side of pairing (tests): sets a pairing code's status
+// ("linked", "consumed", …); false for an unknown code.
+bool setPairingStatus(Database& db, const std::string& code, const std::string& status);
+// Makes a device code expired (tests); false for an unknown code.
+bool expireDeviceCode(Database& db, const std::string& code);
+
+// /account/email/preferences (GET, PUT) and /account/email/verification.
+// Verification mails are off until enabled.
+void registerEmailRoutes(StandinBackend& backend);
+void setEmailVerificationEnabled(Database& db, bool enabled);
+bool markEmailVerified(Database& db, const std::string& userId);
+
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
 

@@ -127,15 +127,6 @@ void registerAccountRoutes(StandinBackend& backend) {
     return Reply::json({{"email", rows[0][0].text}, {"locale", rows[0][1].text}});
   });
 
-  backend.route("GET", "/account/email/preferences", Auth::required, [b](Call& call) {
-    const auto rows = b->db().query(
-        "SELECT email_verified, marketing_consent FROM users WHERE id = ?", {*call.userId});
-    if (rows.empty()) return Reply::error(404, "no such account");
-    return Reply::json({{"email_verified", rows[0][0].integer != 0},
-                        {"marketing_consent", rows[0][1].integer != 0},
-                        {"verification_enabled", false}});
-  });
-
   backend.route("DELETE", "/account", Auth::required, [b](Call& call) {
     const auto rows =
         b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});

@@ -89,5 +89,11 @@ int main(int argc, char** argv) {
                   size.width, size.height, name);
     }
   }
+  // The TV-code page, wide and narrow (its code request needs the
+  // application: the panel shows its loading state).
+  for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+    ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
+                QString("tv-login-%1x%2").arg(size.width).arg(size.height));
+  }
   return ok ? 0 : 1;
 }

@@ -29,9 +29,9 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/disclaimer", "disclaimer", T::standard, kDisclaimerPage));
   r.push_back(route("/login", "login", T::standard, kLoginPage));
   r.push_back(route("/forgot-password", "forgotPassword", T::standard, kForgotPasswordPage));
-  r.push_back(route("/tv-login", "tvLogin", T::standard));
-  r.push_back(route("/pairing", "pairing", T::standard));
-  r.push_back(route("/link-device", "linkDevice", T::standard));
+  r.push_back(route("/tv-login", "tvLogin", T::standard, kTvLoginPage));
+  r.push_back(route("/pairing", "pairing", T::standard, kPairingPage));
+  r.push_back(route("/link-device", "linkDevice", T::standard, kDeviceLinkPage));
   r.push_back(route("/profiles", "profiles", T::standard));
   r.push_back(route("/onboarding", "onboarding", T::standard));
   r.push_back(route("/onboarding/profile", "onboardingProfile", T::standard));

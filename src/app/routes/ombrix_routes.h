@@ -17,6 +17,9 @@ inline constexpr const char* kHomePage = "screens/HomeScreen.qml";
 inline constexpr const char* kDebugLogPage = "screens/DebugLogScreen.qml";
 inline constexpr const char* kLoginPage = "screens/LoginScreen.qml";
 inline constexpr const char* kForgotPasswordPage = "screens/ForgotPasswordScreen.qml";
+inline constexpr const char* kTvLoginPage = "screens/TvLoginScreen.qml";
+inline constexpr const char* kPairingPage = "screens/PairingScreen.qml";
+inline constexpr const char* kDeviceLinkPage = "screens/DeviceLinkScreen.qml";
 
 // Where a link that names no screen of the application lands.
 inline constexpr const char* kInvalidLinkLocation = "/invalid-link";

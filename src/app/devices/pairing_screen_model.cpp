@@ -1,0 +1,141 @@
+#include "app/devices/pairing_screen_model.h"
+
+#include "app/app_content.h"
+#include "app/snack_bar_host.h"
+#include "core/api/api_error.h"
+#include "core/api/cache_service.h"
+#include "core/async/async.h"
+#include "core/platform/clipboard.h"
+#include "core/startup/startup_cache.h"
+#include "l10n/app_localizations.h"
+#include "providers/pairing_provider.h"
+#include "providers/stand_in_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+QCoro::Task<void> markPairedInStartupCache() {
+  co_await StartupCache::setPendingPairing(false);
+  co_await StartupCache::setHasSourcesHint(true);
+}
+
+// The poll callback: does nothing once the screen is gone.
+QCoro::Task<bool> forwardStatus(std::weak_ptr<bool> alive, PairingScreenModel* model,
+                                PairingStatusResult result) {
+  if (alive.expired()) co_return false;
+  const bool stop = co_await model->onStatus(result);
+  co_return stop;
+}
+
+}  // namespace
+
+PairingScreenModel::PairingScreenModel(QObject* parent) : QObject(parent) {}
+
+PairingScreenModel::PairingScreenModel(PairingScreenServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+PairingScreenModel::~PairingScreenModel() {
+  *alive_ = false;
+  if (services_.pairing) services_.pairing->stopPolling();
+}
+
+void PairingScreenModel::setContent(AppContent* content) {
+  if (content_ == content) return;
+  content_ = content;
+  emit contentChanged();
+}
+
+void PairingScreenModel::componentComplete() {
+  if (!content_) return;
+  state::ProviderContainer* container = &content_->container();
+  Router* router = &content_->appRouter().router();
+  services_.pairing = &container->read(pairingProvider.notifier());
+  services_.clearResponseCache = [] { return CacheService::clear(); };
+  services_.invalidateSources = [container] { container->invalidate(sourcesProvider); };
+  services_.markPaired = [] { return markPairedInStartupCache(); };
+  services_.go = [router](const std::string& location) { router->go(location); };
+  services_.clipboard = &Clipboard::system();
+  services_.showSnackBar = showOmbrixSnackBar;
+  generateCode();
+}
+
+QString PairingScreenModel::view() const {
+  if (loading_) return QStringLiteral("loading");
+  if (!errorText_.isEmpty()) return QStringLiteral("error");
+  if (expired_) return QStringLiteral("expired");
+  return QStringLiteral("code");
+}
+
+void PairingScreenModel::generateCode() { detach(requestCode(), "PAIRING"); }
+
+QCoro::Task<void> PairingScreenModel::requestCode() {
+  if (!services_.pairing) co_return;
+  const uint64_t request = ++request_;
+  loading_ = true;
+  expired_ = false;
+  errorText_.clear();
+  emit changed();
+
+  const std::weak_ptr<bool> alive = alive_;
+  PairingNotifier* pairing = services_.pairing;
+  std::optional<PairingCode> code;
+  std::exception_ptr failure;
+  const std::optional<std::string> noProfile;
+  try {
+    code = co_await pairing->generateCode(noProfile);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (alive.expired() || request != request_) co_return;
+  loading_ = false;
+  if (failure) {
+    errorText_ = services_.describeError
+                     ? services_.describeError(failure)
+                     : humanizeError(failure, AppLocalizations::instance());
+    // A cancelled request has no sentence; the error view still needs one.
+    if (errorText_.isEmpty()) errorText_ = AppLocalizations::instance().pairingError();
+    emit changed();
+    co_return;
+  }
+  code_ = QString::fromStdString(code->code);
+  emit changed();
+  std::weak_ptr<bool> weak = alive_;
+  pairing->startPolling(code->code, [weak, this](PairingStatusResult result) {
+    return forwardStatus(weak, this, result);
+  });
+}
+
+QCoro::Task<bool> PairingScreenModel::onStatus(PairingStatusResult result) {
+  const std::weak_ptr<bool> alive = alive_;
+  switch (result.status) {
+    case PairingStatus::consumed:
+    case PairingStatus::expired:
+      expired_ = true;
+      emit changed();
+      co_return true;
+    case PairingStatus::linked: {
+      const PairingScreenServices services = services_;
+      if (services.clearResponseCache) co_await services.clearResponseCache();
+      if (alive.expired()) co_return false;
+      if (services.invalidateSources) services.invalidateSources();
+      if (services.markPaired) co_await services.markPaired();
+      if (alive.expired()) co_return false;
+      if (services.go) services.go("/home");
+      if (services.reevaluateBootSync) detach(services.reevaluateBootSync(), "bootSync");
+      co_return true;
+    }
+    case PairingStatus::pending:
+    case PairingStatus::unknown:
+      break;
+  }
+  co_return false;
+}
+
+void PairingScreenModel::copyCode() {
+  if (code_.isEmpty()) return;
+  if (services_.clipboard) services_.clipboard->setText(code_);
+  if (services_.showSnackBar) services_.showSnackBar(AppLocalizations::instance().codeCopied());
+}
+
+}  // namespace ombrix

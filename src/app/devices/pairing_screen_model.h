@@ -1,0 +1,97 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/api/pairing_code.h"
+
+namespace ombrix {
+
+class AppContent;
+class Clipboard;
+class PairingNotifier;
+
+struct PairingScreenServices {
+  PairingNotifier* pairing = nullptr;  // the cell's notifier; outlives the screen
+  // Empties the backend response cache (CacheService::clear).
+  std::function<QCoro::Task<void>()> clearResponseCache;
+  // Invalidates the account's source lists.
+  std::function<void()> invalidateSources;
+  // Start-up hints: no pairing pending any more, the account has sources.
+  std::function<QCoro::Task<void>()> markPaired;
+  std::function<void(const std::string&)> go;
+  std::function<QCoro::Task<void>()> reevaluateBootSync;  // may be empty
+  Clipboard* clipboard = nullptr;
+  std::function<void(const QString&)> showSnackBar;
+  // The sentence shown for a failed code request.
+  std::function<QString(std::exception_ptr)> describeError;
+};
+
+// The "/pairing" screen: shows a pairing code for this account and waits
+// until someone links a source with it, then refreshes the sources and
+// goes home.
+//
+// States, in order of precedence: loading, error (with Retry), expired
+// (with "Get new code"), the code. Destroying the model stops the polling.
+//
+// Thread affinity: the UI thread.
+class PairingScreenModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_MOC_INCLUDE("app/app_content.h")
+  QML_ELEMENT
+  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
+  // "loading", "error", "expired" or "code".
+  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(QString code READ code NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+
+ public:
+  explicit PairingScreenModel(QObject* parent = nullptr);
+  PairingScreenModel(PairingScreenServices services, QObject* parent = nullptr);
+  ~PairingScreenModel() override;
+
+  AppContent* content() const { return content_; }
+  void setContent(AppContent* content);
+
+  QString view() const;
+  QString code() const { return code_; }
+  QString errorText() const { return errorText_; }
+  bool loading() const { return loading_; }
+  bool expired() const { return expired_; }
+
+  // Both buttons (Retry, Get new code).
+  Q_INVOKABLE void generateCode();
+  Q_INVOKABLE void copyCode();
+  // The request itself, awaitable (tests).
+  QCoro::Task<void> requestCode();
+  // The poll callback: true stops polling.
+  QCoro::Task<bool> onStatus(PairingStatusResult result);
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void contentChanged();
+  void changed();
+
+ private:
+  AppContent* content_ = nullptr;
+  PairingScreenServices services_;
+  QString code_;
+  bool loading_ = true;
+  bool expired_ = false;
+  QString errorText_;
+  uint64_t request_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ombrix

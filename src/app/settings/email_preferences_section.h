@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/api/email_preferences.h"
+#include "core/state/async_value.h"
+#include "core/state/container.h"
+
+namespace ombrix {
+
+class AppContent;
+class AppLifecycleTracker;
+
+// What the e-mail block of the settings shows for the state of the account's
+// e-mail preferences and the display it is placed with.
+enum class EmailSectionState { loading, failed, hidden, shown };
+struct EmailPreferenceRows {
+  EmailSectionState state = EmailSectionState::loading;
+  bool verifiedRow = false;     // "Email verified", no action
+  bool verifyRow = false;       // "Verify your email": sends the link
+  bool verifyFirstRow = false;  // opens the account settings at the e-mail row
+  bool consentRow = false;
+  bool consent = false;         // always the fetched value
+  bool consentEnabled = false;  // only for a verified address
+  bool verified = false;
+  bool operator==(const EmailPreferenceRows&) const = default;
+};
+EmailPreferenceRows emailPreferenceRows(const state::AsyncValue<std::optional<EmailPreferences>>& value,
+                                        EmailPreferencesDisplay display);
+
+struct EmailPreferencesServices {
+  state::ProviderContainer* container = nullptr;  // reads emailPreferencesProvider, dioProvider
+  AppLifecycleTracker* lifecycle = nullptr;       // back in the foreground: fetch again
+  std::function<void(const QString&)> showSnackBar;
+  std::function<void(const std::string&)> push;
+};
+
+// The settings block about the account's e-mail: the verification row
+// (display "verification") or the consent to tips and offers (display
+// "preferences"). Writes go to the backend and the rows then show what it
+// answers: the toggle never changes before the server did.
+//
+// Thread affinity: the UI thread. Must not outlive its container.
+class EmailPreferencesSection : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_MOC_INCLUDE("app/app_content.h")
+  QML_ELEMENT
+  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
+  // "preferences" or "verification".
+  Q_PROPERTY(QString display READ displayName WRITE setDisplayName NOTIFY contentChanged)
+  // "loading", "failed", "hidden" or "shown".
+  Q_PROPERTY(QString state READ stateName NOTIFY changed)
+  Q_PROPERTY(bool verifiedRow READ verifiedRow NOTIFY changed)
+  Q_PROPERTY(bool verifyRow READ verifyRow NOTIFY changed)
+  Q_PROPERTY(bool verifyFirstRow READ verifyFirstRow NOTIFY changed)
+  Q_PROPERTY(bool consentRow READ consentRow NOTIFY changed)
+  Q_PROPERTY(bool consent READ consent NOTIFY changed)
+  Q_PROPERTY(bool consentEnabled READ consentEnabled NOTIFY changed)
+  Q_PROPERTY(QString consentSubtitle READ consentSubtitle NOTIFY changed)
+  Q_PROPERTY(bool saving READ saving NOTIFY changed)
+
+ public:
+  static constexpr const char* kVerificationLocation = "/settings/account?setting=account-email";
+
+  explicit EmailPreferencesSection(QObject* parent = nullptr);
+  EmailPreferencesSection(EmailPreferencesServices services, EmailPreferencesDisplay display,
+                          QObject* parent = nullptr);
+  ~EmailPreferencesSection() override;
+
+  AppContent* content() const { return content_; }
+  void setContent(AppContent* content);
+  QString displayName() const;
+  void setDisplayName(const QString& name);
+
+  const EmailPreferenceRows& rows() const { return rows_; }
+  QString stateName() const;
+  bool verifiedRow() const { return rows_.verifiedRow; }
+  bool verifyRow() const { return rows_.verifyRow; }
+  bool verifyFirstRow() const { return rows_.verifyFirstRow; }
+  bool consentRow() const { return rows_.consentRow; }
+  bool consent() const { return rows_.consent; }
+  bool consentEnabled() const { return rows_.consentEnabled; }
+  QString consentSubtitle() const;
+  bool saving() const { return saving_; }
+
+  // The failed row: fetch again.
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void sendVerification();
+  Q_INVOKABLE void setConsent(bool consent);
+  Q_INVOKABLE void openVerification();
+  // The write itself (no consent: send the verification link), awaitable.
+  // Dropped while another one runs.
+  QCoro::Task<void> save(std::optional<bool> consent);
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void contentChanged();
+  void changed();
+
+ private:
+  void start();
+  void refresh();
+
+  AppContent* content_ = nullptr;
+  EmailPreferencesServices services_;
+  EmailPreferencesDisplay display_ = EmailPreferencesDisplay::preferences;
+  EmailPreferenceRows rows_;
+  bool saving_ = false;
+  state::ProviderSubscription subscription_;
+  QMetaObject::Connection lifecycleConnection_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ombrix

@@ -1,0 +1,84 @@
+// The TV-code page laid out headless: side by side from a form width of 850,
+// stacked and at most 524 wide below.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "app/devices/tv_login_view_model.h"
+#include "support/test_support.h"
+
+void qml_register_types_Ombrix_Core();
+
+namespace ombrix {
+namespace {
+
+QRectF sceneRect(QQuickItem* item) {
+  return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+struct TvLoginScreen : ::testing::Test {
+  static void SetUpTestSuite() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+      QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qml_register_types_Ombrix_Core();
+  }
+};
+
+TEST_F(TvLoginScreen, WideFrom850StackedBelow) {
+  QQmlEngine engine;
+  QQmlComponent component(
+      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml")));
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  auto* page = qobject_cast<QQuickItem*>(object.get());
+  ASSERT_TRUE(page);
+  auto* model = page->findChild<TvLoginViewModel*>();
+  ASSERT_TRUE(model);
+
+  QQuickWindow window;
+  window.resize(1200, 900);
+  page->setParentItem(window.contentItem());
+  page->setHeight(900);
+  window.show();
+
+  auto* intro = page->findChild<QQuickItem*>("tv-login-intro");
+  auto* panel = page->findChild<QQuickItem*>("tv-login-code-panel");
+  auto* email = page->findChild<QQuickItem*>("tv-login-email");
+  ASSERT_TRUE(intro && panel && email);
+
+  // Sizes the page so that its form is `formWidth` wide, then waits for the
+  // layouts to follow.
+  auto layOut = [&](qreal formWidth) {
+    page->setWidth(900);  // below the form's maximum width
+    page->setWidth(900 - (model->formWidth() - formWidth));
+    ASSERT_DOUBLE_EQ(model->formWidth(), formWidth);
+    const qreal column = model->layout().codeColumnWidth;
+    EXPECT_TRUE(test::processEventsUntil([&] { return qAbs(panel->width() - column) < 0.5; }));
+  };
+
+  layOut(850);
+  ASSERT_TRUE(model->layout().wide);
+  QRectF introRect = sceneRect(intro);
+  QRectF panelRect = sceneRect(panel);
+  EXPECT_NEAR(panelRect.left() - introRect.right(), 52, 0.5);
+  EXPECT_NEAR(panelRect.width(), 0.52 * (850 - 52), 0.5);
+  EXPECT_LT(panelRect.top(), introRect.bottom());  // side by side
+  EXPECT_GE(panelRect.height(), 228);
+  EXPECT_NEAR(sceneRect(email).top() - panelRect.bottom(), 14, 0.5);
+
+  layOut(849);
+  ASSERT_FALSE(model->layout().wide);
+  introRect = sceneRect(intro);
+  panelRect = sceneRect(panel);
+  EXPECT_NEAR(panelRect.top() - introRect.bottom(), 24, 0.5);
+  EXPECT_NEAR(panelRect.width(), 524, 0.5);
+  EXPECT_NEAR(panelRect.left(), introRect.left(), 0.5);
+  EXPECT_GE(panelRect.height(), 176);
+}
+
+}  // namespace
+}  // namespace ombrix
