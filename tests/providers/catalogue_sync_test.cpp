@@ -5,6 +5,7 @@
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "core/api/backend_client.h"
+#include "core/async/shared_completion.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
@@ -53,7 +54,12 @@ class CatalogueSyncCells : public ::testing::Test {
     overrides.push_back(appDatabaseProvider.overrideWith(
         [o](state::Ref& ref) { return openAppDatabase(ref, o); }));
     overrides.push_back(dioProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
-    overrides.push_back(currentProfileProvider.overrideWithData(Profile{kProfile}));
+    // The profile is known once `ready()` opens the gate.
+    auto gate = profileGate;
+    overrides.push_back(currentProfileProvider.overrideWith([gate](state::Ref&) -> QCoro::Task<Profile> {
+      co_await gate->wait();
+      co_return Profile{kProfile};
+    }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {
@@ -61,6 +67,11 @@ class CatalogueSyncCells : public ::testing::Test {
     container.reset();
     server->stop();
     TokenStorage::resetForTesting();
+  }
+
+  void ready() {
+    profileGate->complete();
+    await(container->read(sourceActionsProvider.future()));
   }
 
   Source sourceFor(const std::string& id) {
@@ -97,6 +108,7 @@ class CatalogueSyncCells : public ::testing::Test {
   }
 
   LocalDbFixture dbFixture;
+  std::shared_ptr<SharedCompletion> profileGate = std::make_shared<SharedCompletion>();
   std::unique_ptr<standin::StandinBackend> server;
   std::unique_ptr<state::ProviderContainer> container;
   std::string userId;
@@ -116,7 +128,7 @@ TEST_F(CatalogueSyncCells, ControllerMirrorsASyncUntilItEnds) {
   await(controller.start(sourceFor(sourceId)));
   EXPECT_EQ(lines, std::vector<std::string>{"[SourceSyncController] start: sourceActionsProvider not ready"});
   EXPECT_EQ(server->count("GET", "/users/me/sources"), 0u);
-  await(container->read(sourceActionsProvider.future()));
+  ready();
 
   std::vector<SyncProgressEvent> events;
   auto progress = container->listen(syncProgressStreamProvider,
@@ -149,7 +161,7 @@ TEST_F(CatalogueSyncCells, RefusedSourceClearsItsEntryWithTheBackendsAnswer) {
   const std::string inactive = xtreamSource(panel);
   server->db().run("INSERT INTO inactive_sources (source_id) VALUES (?)", {inactive});
   SourceSyncController controller(*container, [&](const std::string& l) { lines.push_back(l); });
-  await(container->read(sourceActionsProvider.future()));
+  ready();
 
   auto seen = mirrored(inactive, [&] { await(controller.start(sourceFor(inactive))); });
 
@@ -174,7 +186,7 @@ TEST_F(CatalogueSyncCells, DisposingTheControllerStopsFollowing) {
   tools::XtreamPanel panel;
   panel.stall("get_live_categories");
   const std::string sourceId = xtreamSource(panel);
-  await(container->read(sourceActionsProvider.future()));
+  ready();
   auto controller = container->read(sourceSyncControllerProvider);
   await(controller->start(sourceFor(sourceId)));
   processEventsUntil([&] { return container->read(activeSyncProgressProvider).count(sourceId) == 1; });

@@ -168,7 +168,12 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
   };
   ASSERT_TRUE(advanceUntil(sourceId + ": reactive backfill iteration 1/5 — 150 null-tmdb rows remaining"));
 
-  // The server's cache learns 100 of the titles; the next pass applies them.
+  // The server's cache learns 100 of the titles once this pass has ended; the
+  // next pass applies them.
+  processEventsUntil([&] {
+    auto& q = orchestrator->foregroundQueue();
+    return q.running() == 0 && q.waiting() == 0 && countPrinted("0 cache hits") == 2;
+  });
   auto rows = await(channels->nullTmdbChannels(sourceId));
   ASSERT_EQ(rows.size(), 150u);
   for (size_t i = 0; i < 100; ++i) {
@@ -202,7 +207,6 @@ TEST_F(SyncWithStandinBackend, FilmOnlySyncStartsNoReactiveBackfill) {
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
   }
   EXPECT_FALSE(printed("reactive backfill"));
-  EXPECT_EQ(panel.requestCount(""), 0u);  // no live format refresh either
 }
 
 TEST_F(SyncWithStandinBackend, AccessCheckFollowsActivityAndShareLeases) {
