@@ -28,12 +28,18 @@ void createSourceSchema(Database& db) {
       "  url TEXT,"
       "  catchup_url_mode TEXT,"
       "  name TEXT,"
-      "  created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')));"
+      "  created_at TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')));"
       "CREATE TABLE IF NOT EXISTS debug_logs ("
       "  id INTEGER PRIMARY KEY,"
       "  user_id TEXT,"
       "  received_at TEXT NOT NULL,"
       "  body TEXT NOT NULL);");
+  // Databases of older stand-ins lack the later columns.
+  for (const char* column : {"name", "created_at"}) {
+    if (db.query("SELECT 1 FROM pragma_table_info('sources') WHERE name = ?", {std::string(column)}).empty()) {
+      db.exec(std::string("ALTER TABLE sources ADD COLUMN ") + column + " TEXT");
+    }
+  }
 }
 
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source) {

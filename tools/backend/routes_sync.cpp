@@ -151,7 +151,8 @@ void registerSyncRoutes(StandinBackend& backend) {
     for (const auto& r : b->db().query(
              "SELECT s.id, s.user_id, COALESCE(s.name, s.id), COALESCE(s.url, s.xtream_host, ''), "
              "NOT EXISTS (SELECT 1 FROM inactive_sources i WHERE i.source_id = s.id), "
-             "s.created_at, s.source_type, s.xtream_host, s.xtream_username, s.catchup_url_mode, "
+             "COALESCE(s.created_at, '1970-01-01T00:00:00.000Z'), s.source_type, s.xtream_host, "
+             "s.xtream_username, s.catchup_url_mode, "
              "sh.id, sh.expires_at FROM sources s LEFT JOIN source_shares sh ON sh.source_id = "
              "s.id AND sh.recipient_user_id = ?1 WHERE s.user_id = ?1 OR sh.id IS NOT NULL "
              "ORDER BY s.id",

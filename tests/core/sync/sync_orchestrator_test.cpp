@@ -65,6 +65,36 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   for (const auto& line : lines) EXPECT_EQ(line.find("password=demo"), std::string::npos) << line;
 }
 
+TEST_F(SyncEngine, LongStepsSendAHeartbeatEvery10Seconds) {
+  FakeClock clock;
+  orchestrator = makeOrchestrator(&clock);
+  XtreamPanel panel(smallPanel());
+  for (bool m3u : {false, true}) {
+    SCOPED_TRACE(m3u ? "m3u" : "xtream");
+    if (m3u) {
+      backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+    } else {
+      backend.xtream(panel.baseUrl());
+    }
+    std::vector<size_t> beats;
+    SyncRunOptions options;
+    options.execution = SyncExecutionContext{};
+    // While the catalogue is being written (inside the publication), time passes.
+    options.execution->beforePublish = [&]() -> QCoro::Task<void> {
+      for (int i = 0; i < 2; ++i) {
+        const size_t before = events.size();
+        clock.advance(std::chrono::seconds(10));
+        beats.push_back(events.size() - before);
+        EXPECT_EQ(events.back().phase, SyncPhase::upsert);
+      }
+      co_return;
+    };
+    sync(options, m3u ? "m3u-src" : "src");
+    EXPECT_EQ(beats, (std::vector<size_t>{1, 1}));
+  }
+  orchestrator.reset();  // before the clock goes
+}
+
 TEST_F(SyncEngine, UnchangedPayloadSkipsWrite) {
   XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
@@ -269,6 +299,13 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_GT(result.items, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), result.items);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"), 1);
+  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
+                                        SyncPhase::parse,       SyncPhase::upsert,
+                                        SyncPhase::push,        SyncPhase::analyze,
+                                        SyncPhase::complete};
+  EXPECT_EQ(phasesOf(events), expected);
+  EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
   EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
   // A second sync keeps every reference.
   const int64_t ids = scalar("SELECT count(*) FROM local_channels");

@@ -64,6 +64,8 @@ class SyncWithStandinBackend : public SyncFixture {
     });
   }
 
+  // Outlives the orchestrator: TearDown drops it before members go.
+  FakeClock clock{DateTime::fromMillisecondsSinceEpoch(1'800'000'000'000)};
   std::unique_ptr<standin::StandinBackend> server;
   std::unique_ptr<http::HttpClient> client;
   std::string userId;
@@ -146,7 +148,6 @@ TEST_F(SyncWithStandinBackend, CatchupDetectionSkipsSourcesItCannotProbe) {
 }
 
 TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds) {
-  FakeClock clock(DateTime::fromMillisecondsSinceEpoch(1'800'000'000'000));
   tools::XtreamPanelOptions o;
   o.liveCount = 10;
   o.movieCount = 150;
@@ -190,7 +191,6 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
 }
 
 TEST_F(SyncWithStandinBackend, FilmOnlySyncStartsNoReactiveBackfill) {
-  FakeClock clock(DateTime::fromMillisecondsSinceEpoch(1'800'000'000'000));
   tools::XtreamPanelOptions o;
   o.liveCount = 10;
   o.movieCount = 150;
