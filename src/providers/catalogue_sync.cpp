@@ -113,11 +113,12 @@ SourceSyncController::~SourceSyncController() { dispose(); }
 void SourceSyncController::dispose() {
   auto listening = std::move(listening_);
   listening_.clear();
-  for (auto& subscription : listening) subscription->cancel();
+  for (auto& entry : listening) entry.subscription->cancel();
 }
 
 QCoro::Task<void> SourceSyncController::start(Source source) {
-  const state::AsyncValue<std::shared_ptr<SourceActions>> actions = container_.read(sourceActionsProvider);
+  const state::AsyncValue<std::shared_ptr<SourceActions>> actions =
+      container_.read(sourceActionsProvider);
   if (!actions.hasValue() || !*actions.valueOrNull()) {
     debugPrint_("[SourceSyncController] start: sourceActionsProvider not ready");
     co_return;
@@ -136,12 +137,20 @@ QCoro::Task<void> SourceSyncController::start(Source source) {
   };
   state::ValueStream<SyncProgress> stream =
       (*actions.valueOrNull())->syncWithProgress(sourceId, source);
-  auto subscription = std::make_shared<state::StreamSubscription>();
-  listening_.push_back(subscription);
-  *subscription = stream.listen(state::StreamObserver<SyncProgress>{
+  std::erase_if(listening_, [](const Listening& entry) { return *entry.ended; });
+  Listening entry{std::make_shared<state::StreamSubscription>(), std::make_shared<bool>(false)};
+  listening_.push_back(entry);
+  auto ended = entry.ended;
+  *entry.subscription = stream.listen(state::StreamObserver<SyncProgress>{
       [progress, sourceId](const SyncProgress& value) { progress(sourceId, &value); },
-      [progress, sourceId](std::exception_ptr) { progress(sourceId, nullptr); },
-      [progress, sourceId] { progress(sourceId, nullptr); }});
+      [progress, sourceId, ended](std::exception_ptr) {
+        *ended = true;
+        progress(sourceId, nullptr);
+      },
+      [progress, sourceId, ended] {
+        *ended = true;
+        progress(sourceId, nullptr);
+      }});
   co_return;
 }
 

@@ -63,7 +63,11 @@ class SourceSyncController {
  private:
   state::ProviderContainer& container_;
   std::function<void(const std::string&)> debugPrint_;
-  std::vector<std::shared_ptr<state::StreamSubscription>> listening_;
+  struct Listening {
+    std::shared_ptr<state::StreamSubscription> subscription;
+    std::shared_ptr<bool> ended;  // the sync's stream has ended
+  };
+  std::vector<Listening> listening_;
 };
 
 inline const auto sourceSyncControllerProvider = state::Provider<std::shared_ptr<SourceSyncController>>(
