@@ -54,7 +54,7 @@ class SyncWithStandinBackend : public SyncFixture {
 
   SyncResult syncOn(const std::string& sourceId, SyncRunOptions options = {}) {
     CancelToken token;
-    return await(orchestrator->syncSource(sourceId, token, "p1", options));
+    return await(orchestrator->syncSourceTypes(sourceId, token, "p1", options));
   }
 
   void waitForEnrichment() {
