@@ -3,7 +3,8 @@
 // Stand-ins for the cells of features that are not built yet, with the shape
 // that the local database cells read. Each goes when its feature's own cell
 // lands:
-//   Source, sourcesProvider                         source management
+//   sourcesProvider                                 source management
+//   Profile, currentProfileProvider                 profiles
 //   StandInEpgRefreshService, StandInEpgPreviewNotifier,
 //   epgPreviewProvider, StandInLiveEpgRefreshNotifier,
 //   liveEpgRefreshProvider                          programme guide ingestion
@@ -20,6 +21,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/errors.h"
+#include "core/preferences/token_storage.h"
+#include "core/sources/source.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -32,17 +35,26 @@ class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
 
-// A source of the current profile: the fields the guide lookup reads.
-struct Source {
-  std::string id;
-  std::optional<std::string> epgUrl;
-  friend bool operator==(const Source&, const Source&) = default;
-};
-
 // The current profile's sources (none until source management exists).
 inline const auto sourcesProvider = state::FutureProvider<std::vector<Source>>(
     [](state::Ref&) -> QCoro::Task<std::vector<Source>> { co_return std::vector<Source>{}; },
     state::ProviderOptions{}.named("sourcesProvider"));
+
+// The profile the user works in: here only its id.
+struct Profile {
+  std::string id;
+  friend bool operator==(const Profile&, const Profile&) = default;
+};
+
+// The current profile: the preference profile selected at start-up; fails
+// while none is selected.
+inline const auto currentProfileProvider = state::FutureProvider<Profile>(
+    [](state::Ref&) -> QCoro::Task<Profile> {
+      std::optional<std::string> id = TokenStorage::activePreferenceProfile();
+      if (!id) throw StateError("No profile selected");
+      co_return Profile{*id};
+    },
+    state::ProviderOptions{}.named("currentProfileProvider"));
 
 // The now-playing previews published while a guide is imported, per source.
 class StandInEpgPreviewNotifier

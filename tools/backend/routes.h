@@ -38,6 +38,10 @@ void createSyncSchema(Database& db);
 // tmdb-resolve, catchup-mode}, /profiles/*/history/{migrate-tmdb,rekey},
 // /users/me/sources
 void registerSyncRoutes(StandinBackend& backend);
+// Shares an account's source with another account until `expiresAt` (ISO
+// 8601); the share's id.
+std::string shareSource(Database& db, const std::string& sourceId, const std::string& recipientUserId,
+                        const std::string& expiresAt);
 
 // /auth/device/{code,poll/*,confirm/*} and /pairing/{code,status/*}.
 void registerDeviceRoutes(StandinBackend& backend);

@@ -26,12 +26,20 @@ void createSourceSchema(Database& db) {
       "  xtream_username TEXT,"
       "  xtream_password TEXT,"
       "  url TEXT,"
-      "  catchup_url_mode TEXT);"
+      "  catchup_url_mode TEXT,"
+      "  name TEXT,"
+      "  created_at TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')));"
       "CREATE TABLE IF NOT EXISTS debug_logs ("
       "  id INTEGER PRIMARY KEY,"
       "  user_id TEXT,"
       "  received_at TEXT NOT NULL,"
       "  body TEXT NOT NULL);");
+  // Databases of older stand-ins lack the later columns.
+  for (const char* column : {"name", "created_at"}) {
+    if (db.query("SELECT 1 FROM pragma_table_info('sources') WHERE name = ?", {std::string(column)}).empty()) {
+      db.exec(std::string("ALTER TABLE sources ADD COLUMN ") + column + " TEXT");
+    }
+  }
 }
 
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source) {
@@ -46,9 +54,10 @@ std::string insertSource(Database& db, const std::string& userId, const nlohmann
   };
   db.run(
       "INSERT INTO sources (id, user_id, source_type, xtream_host, xtream_username, "
-      "xtream_password, url, catchup_url_mode) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      "xtream_password, url, catchup_url_mode, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {id, userId, type, optional("xtream_host"), optional("xtream_username"),
-       optional("xtream_password"), optional("url"), optional("catchup_url_mode")});
+       optional("xtream_password"), optional("url"), optional("catchup_url_mode"),
+       optional("name")});
   return id;
 }
 

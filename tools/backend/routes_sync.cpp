@@ -6,6 +6,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
+#include "backend/token_crypto.h"
 
 namespace ombrix::standin {
 
@@ -46,6 +47,9 @@ void createSyncSchema(Database& db) {
       "CREATE TABLE IF NOT EXISTS tmdb_titles ("
       "  type TEXT NOT NULL, name TEXT NOT NULL, year INTEGER NOT NULL DEFAULT 0,"
       "  tmdb_id INTEGER NOT NULL, genres TEXT, PRIMARY KEY (type, name, year));"
+      "CREATE TABLE IF NOT EXISTS source_shares ("
+      "  id TEXT PRIMARY KEY, source_id TEXT NOT NULL, recipient_user_id TEXT NOT NULL,"
+      "  expires_at TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS history_calls ("
       "  profile_id TEXT NOT NULL, kind TEXT NOT NULL, body TEXT NOT NULL);");
 }
@@ -141,17 +145,46 @@ void registerSyncRoutes(StandinBackend& backend) {
                   });
   }
 
+  // The account's own sources and those shared with it (with their lease).
   backend.route("GET", "/users/me/sources", Auth::required, [b](Call& call) {
     nlohmann::json sources = nlohmann::json::array();
     for (const auto& r : b->db().query(
-             "SELECT id, source_type, NOT EXISTS (SELECT 1 FROM inactive_sources i WHERE "
-             "i.source_id = sources.id) FROM sources WHERE user_id = ? ORDER BY id",
+             "SELECT s.id, s.user_id, COALESCE(s.name, s.id), COALESCE(s.url, s.xtream_host, ''), "
+             "NOT EXISTS (SELECT 1 FROM inactive_sources i WHERE i.source_id = s.id), "
+             "COALESCE(s.created_at, '1970-01-01T00:00:00.000Z'), s.source_type, s.xtream_host, "
+             "s.xtream_username, s.catchup_url_mode, "
+             "sh.id, sh.expires_at FROM sources s LEFT JOIN source_shares sh ON sh.source_id = "
+             "s.id AND sh.recipient_user_id = ?1 WHERE s.user_id = ?1 OR sh.id IS NOT NULL "
+             "ORDER BY s.id",
              {*call.userId})) {
-      sources.push_back(
-          {{"id", r[0].text}, {"source_type", r[1].text}, {"is_active", r[2].integer != 0}});
+      auto optional = [](const SqlValue& v) -> nlohmann::json {
+        return v.kind == SqlValue::Kind::null ? nlohmann::json(nullptr) : nlohmann::json(v.text);
+      };
+      nlohmann::json source = {{"id", r[0].text},
+                               {"user_id", r[1].text},
+                               {"name", r[2].text},
+                               {"url", r[3].text},
+                               {"is_active", r[4].integer != 0},
+                               {"created_at", r[5].text},
+                               {"source_type", r[6].text},
+                               {"xtream_host", optional(r[7])},
+                               {"xtream_username", optional(r[8])},
+                               {"catchup_url_mode", optional(r[9])}};
+      if (r[10].kind != SqlValue::Kind::null) {
+        source["share"] = {{"id", r[10].text}, {"expires_at", r[11].text}};
+      }
+      sources.push_back(std::move(source));
     }
     return Reply::json({{"sources", sources}});
   });
+}
+
+std::string shareSource(Database& db, const std::string& sourceId, const std::string& recipientUserId,
+                        const std::string& expiresAt) {
+  const std::string id = randomHex(8);
+  db.run("INSERT INTO source_shares (id, source_id, recipient_user_id, expires_at) VALUES (?, ?, ?, ?)",
+         {id, sourceId, recipientUserId, expiresAt});
+  return id;
 }
 
 }  // namespace ombrix::standin

@@ -28,6 +28,15 @@ void SourceShareAccess::registerLease(const std::string& sourceId, std::optional
   leases_[sourceId] = Lease{endsAt, false};
 }
 
+void SourceShareAccess::registerSources(const std::vector<Source>& sources) {
+  std::lock_guard lock(mutex_);
+  for (const Source& source : sources) {
+    if (!source.share) continue;
+    Lease& lease = leases_[source.id];
+    lease.endsAt = source.share->validUntil();
+  }
+}
+
 void SourceShareAccess::revoke(const std::string& sourceId) {
   std::lock_guard lock(mutex_);
   leases_[sourceId].revoked = true;

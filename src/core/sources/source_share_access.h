@@ -4,7 +4,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/sources/source.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -25,6 +27,9 @@ class SourceShareAccess {
   // Records (or replaces) the share lease of a received source; `endsAt` none
   // means an open-ended lease.
   void registerLease(const std::string& sourceId, std::optional<DateTime> endsAt);
+  // Records the lease of every source that carries one (replacing an older
+  // lease of that source); sources without a lease leave the table as it is.
+  void registerSources(const std::vector<Source>& sources);
   // The share was withdrawn or ended: the source may no longer be used.
   void revoke(const std::string& sourceId);
   void forget(const std::string& sourceId);

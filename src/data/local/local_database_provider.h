@@ -12,6 +12,7 @@
 #include "data/local/local_account_repository.h"
 #include "data/local/local_data_wipe_service.h"
 #include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_detail_cache_repository.h"
@@ -28,7 +29,7 @@ namespace ombrix {
 // container (the application's root container, or the one a background task
 // builds for itself, which thereby opens its own AppDatabase over the same
 // file). Every cell is built on first read and lives as long as its
-// container; the nine repository cells rebuild only with the database cell.
+// container; the repository cells rebuild only with the database cell.
 // Nothing here catches: a failure to open reaches the statement that caused it.
 
 // The options of the application's database: the documents and temporary
@@ -74,6 +75,12 @@ inline const auto localSourceContentSyncStateRepositoryProvider =
     detail::repositoryCell<LocalSourceContentSyncStateRepository>();
 inline const auto localDataWipeServiceProvider =
     detail::repositoryCell<LocalDataWipeService>();
+// The cross-process catalogue sync lease, on the container's clock.
+inline const auto localCatalogueSyncRuntimeRepositoryProvider =
+    state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>([](state::Ref& ref) {
+      return std::make_shared<LocalCatalogueSyncRuntimeRepository>(
+          *ref.watch(appDatabaseProvider), ref.clock());
+    });
 
 // The (status, signed-in user id) pair that the guide refresh service is
 // bound to; other changes of the sign-in state do not rebuild it.

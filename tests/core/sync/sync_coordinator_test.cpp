@@ -96,13 +96,20 @@ TEST_F(SyncCoordination, FourthRunWaitsForAPermitWithAHeartbeat) {
   EXPECT_EQ(c->permitsInUse(), 3);
 
   seen.clear();
-  clock.advance(std::chrono::seconds(10));
-  processEventsUntil([&] {
-    return std::any_of(seen.begin(), seen.end(), [](auto& e) { return e.sourceId == "s4"; });
-  });
-  auto s4 = std::find_if(seen.begin(), seen.end(), [](auto& e) { return e.sourceId == "s4"; });
-  ASSERT_NE(s4, seen.end());
-  EXPECT_EQ(s4->phase, SyncPhase::credentials);
+  auto waiting = [&] {
+    std::vector<SyncProgressEvent> out;
+    for (const auto& e : seen)
+      if (e.sourceId == "s4") out.push_back(e);
+    return out;
+  };
+  // A credentials-phase event every 10 s while it waits.
+  for (size_t beat = 1; beat <= 2; ++beat) {
+    clock.advance(std::chrono::seconds(10));
+    processEventsUntil([&] { return waiting().size() == beat; });
+    ASSERT_EQ(waiting().size(), beat);
+    EXPECT_EQ(waiting().back().phase, SyncPhase::credentials);
+    EXPECT_EQ(waiting().back().elapsed, std::chrono::seconds(10 * beat));
+  }
   EXPECT_EQ(backend.credentialRequests(), 3u);
 
   backend.hold = false;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/category_id.h"
+#include "core/logging/app_logger.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "sync_fixture.h"
@@ -62,6 +63,36 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   EXPECT_EQ(backend.pushes()[0]["items_matched"], nlohmann::json::array());
   // The panel password never reaches a debug line.
   for (const auto& line : lines) EXPECT_EQ(line.find("password=demo"), std::string::npos) << line;
+}
+
+TEST_F(SyncEngine, LongStepsSendAHeartbeatEvery10Seconds) {
+  FakeClock clock;
+  orchestrator = makeOrchestrator(&clock);
+  XtreamPanel panel(smallPanel());
+  for (bool m3u : {false, true}) {
+    SCOPED_TRACE(m3u ? "m3u" : "xtream");
+    if (m3u) {
+      backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+    } else {
+      backend.xtream(panel.baseUrl());
+    }
+    std::vector<size_t> beats;
+    SyncRunOptions options;
+    options.execution = SyncExecutionContext{};
+    // While the catalogue is being written (inside the publication), time passes.
+    options.execution->beforePublish = [&]() -> QCoro::Task<void> {
+      for (int i = 0; i < 2; ++i) {
+        const size_t before = events.size();
+        clock.advance(std::chrono::seconds(10));
+        beats.push_back(events.size() - before);
+        EXPECT_EQ(events.back().phase, SyncPhase::upsert);
+      }
+      co_return;
+    };
+    sync(options, m3u ? "m3u-src" : "src");
+    EXPECT_EQ(beats, (std::vector<size_t>{1, 1}));
+  }
+  orchestrator.reset();  // before the clock goes
 }
 
 TEST_F(SyncEngine, UnchangedPayloadSkipsWrite) {
@@ -163,27 +194,58 @@ TEST_F(SyncEngine, PayloadWithoutFilmsKeepsTheSourcesFilms) {
 }
 
 TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
-  XtreamPanel panel(smallPanel());
-  backend.xtream(panel.baseUrl());
-  SyncRunOptions options;
-  options.execution = SyncExecutionContext{};
-  options.execution->beforePublish = []() -> QCoro::Task<void> {
-    SourceShareAccess::instance().revoke("src");
-    co_return;
-  };
+  // The share ends after the rows are written and before the commit, for a
+  // buffered (foreground) and a streamed (background) publication.
+  for (SyncExecutionMode mode : {SyncExecutionMode::blocking, SyncExecutionMode::system}) {
+    SCOPED_TRACE(mode == SyncExecutionMode::system ? "streamed" : "buffered");
+    SourceShareAccess::instance().resetForTesting();
+    await(db->execute("DELETE FROM local_channels"));
+    await(db->execute("DELETE FROM local_channel_categories"));
+    await(db->execute("DELETE FROM local_categories"));
+    await(db->execute("DELETE FROM local_source_sync_states"));
+    await(db->execute("DELETE FROM local_source_content_sync_states"));
+    XtreamPanel before(smallPanel());
+    backend.xtream(before.baseUrl());
+    sync();
+    const std::string published =
+        "SELECT count(*), total(length(id) * rowid), total(length(raw_name)) FROM local_channels";
+    auto snapshot = [&] {
+      auto rows = await(db->select(published));
+      return std::vector<double>{rows[0][0].asDouble(), rows[0][1].asDouble(), rows[0][2].asDouble()};
+    };
+    const auto rowsBefore = snapshot();
+    const int64_t categoriesBefore = scalar("SELECT count(*) FROM local_categories");
+    const auto stateBefore = await(states->byId("src"));
 
-  try {
-    sync(options);
-    FAIL() << "expected the share to end the run";
-  } catch (const http::HttpException& e) {
-    EXPECT_EQ(e.kind(), http::HttpErrorKind::cancelled);
-    EXPECT_EQ(e.reason(), "source_share_ended");
+    XtreamPanelOptions changed = smallPanel();
+    changed.seed = 7;
+    changed.movieCount = 90;
+    XtreamPanel after(changed);
+    backend.xtream(after.baseUrl());
+    SyncRunOptions options;
+    options.execution = SyncExecutionContext{};
+    options.execution->mode = mode;
+    options.execution->beforePublish = []() -> QCoro::Task<void> {
+      SourceShareAccess::instance().revoke("src");
+      co_return;
+    };
+    lines.clear();
+    try {
+      sync(options);
+      ADD_FAILURE() << "expected the share to end the run";
+    } catch (const http::HttpException& e) {
+      EXPECT_EQ(e.kind(), http::HttpErrorKind::cancelled);
+      EXPECT_EQ(e.reason(), "source_share_ended");
+    }
+    EXPECT_EQ(snapshot(), rowsBefore);
+    EXPECT_EQ(scalar("SELECT count(*) FROM local_categories"), categoriesBefore);
+    auto stateAfter = await(states->byId("src"));
+    ASSERT_TRUE(stateBefore && stateAfter);
+    EXPECT_FALSE(stateAfter->lastSyncErrorMsg.has_value());
+    EXPECT_EQ(stateAfter->providerPayloadHash, stateBefore->providerPayloadHash);
+    EXPECT_EQ(stateAfter->lastSyncItemsCount, stateBefore->lastSyncItemsCount);
+    EXPECT_TRUE(printed("syncSource src cancelled"));
   }
-  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 0);
-  EXPECT_EQ(scalar("SELECT count(*) FROM local_categories"), 0);
-  auto state = await(states->byId("src"));
-  EXPECT_TRUE(!state || !state->lastSyncErrorMsg);
-  EXPECT_TRUE(printed("syncSource src cancelled"));
 }
 
 TEST_F(SyncEngine, CancelledRunStopsWithoutStoringAnError) {
@@ -237,6 +299,13 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_GT(result.items, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), result.items);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"), 1);
+  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
+                                        SyncPhase::parse,       SyncPhase::upsert,
+                                        SyncPhase::push,        SyncPhase::analyze,
+                                        SyncPhase::complete};
+  EXPECT_EQ(phasesOf(events), expected);
+  EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
   EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
   // A second sync keeps every reference.
   const int64_t ids = scalar("SELECT count(*) FROM local_channels");
@@ -244,6 +313,30 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_EQ(again.inserted, 0);
   EXPECT_EQ(again.deleted, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), ids);
+}
+
+TEST_F(SyncEngine, UnreadableM3uIdentitiesFailEverySyncAndAreLoggedOnce) {
+  XtreamPanel panel(smallPanel());
+  backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+  const std::string sourceId = "broken-identities";
+  await(db->execute("INSERT INTO local_app_meta (key, value) VALUES (?, ?)",
+                    db::args("cache:m3u_identity:" + sourceId + ":v1", std::string("{not json"))));
+  AppLogger::instance().clear();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    CancelToken token;
+    EXPECT_THROW(await(orchestrator->syncSource(sourceId, token, "p1")), std::exception);
+  }
+  size_t warnings = 0;
+  for (const auto& entry : AppLogger::instance().entries()) {
+    if (entry.message != "Stored M3U identities unreadable") continue;
+    ++warnings;
+    ASSERT_TRUE(entry.data);
+    EXPECT_EQ((*entry.data)["source_id"], sourceId);
+  }
+  EXPECT_EQ(warnings, 1u);
+  auto state = await(states->byId(sourceId));
+  ASSERT_TRUE(state && state->lastSyncErrorMsg);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 0);
 }
 
 TEST_F(SyncEngine, M3uPlaylistProblemsFailWithTheirMessages) {

@@ -125,7 +125,7 @@ TEST(DatabaseCellsLookup, GuideCallbacksReadTheCurrentCells) {
   overrides.push_back(authProvider.overrideWith([] { return std::make_shared<TestAuth>(); }));
   overrides.push_back(dioProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
   overrides.push_back(sourcesProvider.overrideWithData(
-      {Source{"s1", "https://guide.example/s1.xml"}, Source{"s2", std::nullopt}}));
+      {Source{.id = "s1", .epgUrl = "https://guide.example/s1.xml"}, Source{.id = "s2"}}));
   state::ProviderContainer container(std::move(overrides));
 
   auto service = container.read(localEpgRefreshServiceProvider);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace ombrix {
+
+// The end of a successful sync: which source was synced.
+struct SyncCompletion {
+  std::string sourceId;
+  friend bool operator==(const SyncCompletion&, const SyncCompletion&) = default;
+};
+
+// One step of a sync started from the application, as views show it. The
+// phase codes: "connecting", "downloading", "parsing", "storing",
+// "pushing_user_catalog", "cleanup", then a terminal "done" (with `result`)
+// or "error" (with `message`, "Cancelled" for a cancelled transfer).
+struct SyncProgress {
+  std::string phase;
+  int64_t current = 0;
+  int64_t total = 0;
+  std::optional<SyncCompletion> result;
+  std::optional<std::string> message;
+  std::exception_ptr error;  // the failure behind `message`, when there is one
+  std::optional<int64_t> knownTotal;
+  std::optional<std::string> subLabel;
+  std::optional<std::string> byteMessage;
+  std::optional<double> downloadFraction;
+
+  bool isTerminal() const { return result.has_value() || message.has_value(); }
+  friend bool operator==(const SyncProgress&, const SyncProgress&) = default;
+};
+
+}  // namespace ombrix
