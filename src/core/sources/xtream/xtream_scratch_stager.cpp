@@ -2,6 +2,7 @@
 
 #include "core/io/path_not_found_exception.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -383,7 +384,14 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
 }
 
 QCoro::Task<XtreamScratchResult> stageXtreamCatalogueToScratch(XtreamScratchRequest request) {
-  auto job = [request = std::move(request)] { return stageXtreamCatalogueToScratchNow(request); };
+  auto job = [request = std::move(request)] {
+    // The parse threads' batches are freed by now but stay mapped in their
+    // allocator arenas; hand them back before the publication needs memory.
+    struct GiveBackFreedMemory {
+      ~GiveBackFreedMemory() { malloc_trim(0); }
+    } giveBack;
+    return stageXtreamCatalogueToScratchNow(request);
+  };
   co_return co_await runInBackground(std::move(job));
 }
 
