@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/category_id.h"
@@ -108,6 +109,7 @@ struct XtreamCatalogueWireParser::Impl {
         break;
     }
     if (!row) return;
+    if (batch.channels.empty()) reserveBatch();
     batch.links.push_back(
         LocalChannelCategoriesCompanion::insert(row->id.value(), planned->second.canonicalId));
     batch.channels.push_back(std::move(*row));
@@ -117,6 +119,16 @@ struct XtreamCatalogueWireParser::Impl {
       sink(std::move(batch));
       batch = XtreamCatalogueBatch();
     }
+  }
+
+  // A batch is filled up to batchSize rows; reserving spares the regrowth of
+  // the wide row objects.
+  void reserveBatch() {
+    const auto n = static_cast<size_t>(std::min<int64_t>(batchSize, 4096));
+    batch.channels.reserve(n);
+    batch.links.reserve(n);
+    batch.categoryOrders.reserve(n);
+    batch.wireOrders.reserve(n);
   }
 
   void finish(const BatchSink& sink) {

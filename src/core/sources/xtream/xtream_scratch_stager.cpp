@@ -2,6 +2,7 @@
 
 #include "core/io/path_not_found_exception.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -69,14 +70,32 @@ CREATE TABLE links (
 ) WITHOUT ROWID;
 )sql";
 
-constexpr const char* kDeduplicate = R"sql(
-DELETE FROM channels WHERE parser_id IN (
-  SELECT parser_id FROM (
-    SELECT parser_id, ROW_NUMBER() OVER (
-      PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
-    FROM channels)
-  WHERE position > 1);
-DELETE FROM links WHERE parser_channel_id NOT IN (SELECT parser_id FROM channels);
+// Rows arrive in parse order and are appended to the two "_in" tables, which
+// have no key: inserting random parser ids straight into the keyed tables
+// touches a random page per row, far more than the small page cache holds.
+// The keyed tables are then filled in key order, which only appends pages.
+constexpr const char* kAppendSchema = R"sql(
+CREATE TABLE channels_in AS SELECT * FROM channels WHERE 0;
+CREATE TABLE links_in AS SELECT * FROM links WHERE 0;
+)sql";
+
+// Duplicate streams of a type keep the row of the first category in panel
+// order (then the first on the wire); their links go with them.
+constexpr const char* kFillKeyedTables = R"sql(
+CREATE TABLE dropped_in (parser_id TEXT PRIMARY KEY) WITHOUT ROWID;
+INSERT INTO dropped_in SELECT parser_id FROM (
+  SELECT parser_id, ROW_NUMBER() OVER (
+    PARTITION BY type, xtream_id ORDER BY category_order, wire_order) AS position
+  FROM channels_in)
+WHERE position > 1;
+INSERT OR IGNORE INTO channels SELECT * FROM channels_in
+  WHERE parser_id NOT IN (SELECT parser_id FROM dropped_in) ORDER BY parser_id;
+INSERT OR IGNORE INTO links SELECT * FROM links_in
+  WHERE parser_channel_id NOT IN (SELECT parser_id FROM dropped_in)
+  ORDER BY parser_channel_id, category_id;
+DROP TABLE channels_in;
+DROP TABLE links_in;
+DROP TABLE dropped_in;
 )sql";
 
 // The open scratch database and its three insert statements; closes all on destruction.
@@ -101,10 +120,10 @@ class ScratchFile {
   }
   void prepare() {
     channels_ = compile(
-        "INSERT OR IGNORE INTO channels VALUES "
+        "INSERT INTO channels_in VALUES "
         "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     categories_ = compile("INSERT OR REPLACE INTO categories VALUES (?,?,?,?,?,?)");
-    links_ = compile("INSERT OR IGNORE INTO links VALUES (?,?,?)");
+    links_ = compile("INSERT INTO links_in VALUES (?,?,?)");
   }
   void begin() {
     exec("BEGIN");
@@ -264,6 +283,7 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
   db.exec("PRAGMA temp_store = FILE");
   db.exec("PRAGMA cache_size = -4096");
   db.exec(kSchema);
+  db.exec(kAppendSchema);
   db.prepare();
   db.begin();
 
@@ -354,7 +374,7 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
   }
   stopParsers();
 
-  db.exec(kDeduplicate);
+  db.exec(kFillKeyedTables);
   result.channelCount = db.count();
   db.commit();
   db.exec("CREATE INDEX channels_natural ON channels(type, source_local_ref)");
@@ -364,7 +384,14 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
 }
 
 QCoro::Task<XtreamScratchResult> stageXtreamCatalogueToScratch(XtreamScratchRequest request) {
-  auto job = [request = std::move(request)] { return stageXtreamCatalogueToScratchNow(request); };
+  auto job = [request = std::move(request)] {
+    // The parse threads' batches are freed by now but stay mapped in their
+    // allocator arenas; hand them back before the publication needs memory.
+    struct GiveBackFreedMemory {
+      ~GiveBackFreedMemory() { malloc_trim(0); }
+    } giveBack;
+    return stageXtreamCatalogueToScratchNow(request);
+  };
   co_return co_await runInBackground(std::move(job));
 }
 

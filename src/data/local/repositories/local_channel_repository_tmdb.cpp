@@ -270,7 +270,9 @@ QCoro::Task<std::vector<std::pair<std::string, int64_t>>> LocalChannelRepository
 }
 
 QCoro::Task<int64_t> LocalChannelRepository::countBySource(std::string sourceId) {
-  auto task = db_.select("SELECT COUNT(id) FROM local_channels WHERE source_id = ?",
+  // COUNT(*) (id is never null) is answered from the source index alone,
+  // without reading the wide rows.
+  auto task = db_.select("SELECT COUNT(*) FROM local_channels WHERE source_id = ?",
                          db::args(std::move(sourceId)));
   db::ResultSet rs = co_await std::move(task);
   co_return rs.empty() ? 0 : rs[0][0].optInt().value_or(0);
