@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "core/telemetry/telemetry.h"
+#include "data/local/fts_rank.h"
 #include "data/local/schema_migrations.h"
 
 namespace ombrix {
@@ -35,6 +36,7 @@ db::DatabaseOptions connectionOptions(const AppDatabaseOptions& options,
   const auto documents = options.documentsDirectory;
   out.setup = [pragmas](db::Connection& c) {
     applyPragmasWith(c, pragmas);
+    registerFtsRankFunctions(c);
   };
   Telemetry* telemetry = options.telemetry ? options.telemetry : &Telemetry::none();
   out.migrate = [telemetry](db::Connection& c) { SchemaMigrations(c, *telemetry).run(); };

@@ -183,6 +183,11 @@ void SchemaMigrations::dropFts5Triggers(db::Connection& c) {
   c.executeScript("DROP TRIGGER IF EXISTS local_channels_fts_au");
 }
 
+void SchemaMigrations::setFts5HashSize(db::Connection& c, int64_t bytes) {
+  c.execute("INSERT INTO local_channels_fts(local_channels_fts, rank) VALUES ('hashsize', ?)",
+            db::args(bytes));
+}
+
 void SchemaMigrations::createFts5(db::Connection& c) {
   c.executeScript(kCreateFtsTable);
   c.executeScript(kSeedFts);

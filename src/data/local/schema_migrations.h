@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -37,6 +38,13 @@ class SchemaMigrations {
   static void dropFts5(db::Connection& connection);
   static void createFts5Triggers(db::Connection& connection);
   static void dropFts5Triggers(db::Connection& connection);
+  // How many bytes of new full-text rows FTS5 buffers in memory before it
+  // writes them out as an index segment (the setting is stored with the
+  // table). A bulk fill buffers `kFts5BulkHashSize`, which writes and merges
+  // far fewer segments, and sets `kFts5DefaultHashSize` back afterwards.
+  static constexpr int64_t kFts5DefaultHashSize = 1 << 20;
+  static constexpr int64_t kFts5BulkHashSize = 16 << 20;
+  static void setFts5HashSize(db::Connection& connection, int64_t bytes);
 
  private:
   template <typename Action>

@@ -59,9 +59,15 @@ struct ItemFilter {
   }
 };
 
+// The full-text tiers rank by bm25. Ranking thousands of matches is most of a
+// search's time, and most of that is FTS5 looking up each row's token count;
+// bm25_sized gives the same scores from the joined "_docsize" row instead.
+constexpr const char* kRank = "bm25_sized(local_channels_fts, d.sz)";
+constexpr const char* kSizesJoin =
+    " LEFT JOIN local_channels_fts_docsize d ON d.id = fts.rowid";
 constexpr const char* kFtsJoin =
-    " FROM local_channels c INNER JOIN local_channels_fts fts ON c.rowid = fts.rowid WHERE "
-    "local_channels_fts MATCH ?";
+    " FROM local_channels c INNER JOIN local_channels_fts fts ON c.rowid = fts.rowid LEFT JOIN "
+    "local_channels_fts_docsize d ON d.id = fts.rowid WHERE local_channels_fts MATCH ?";
 constexpr const char* kLikeWhere =
     "search_name IS NULL AND (cleaned_name LIKE ? ESCAPE '\\' OR raw_name LIKE ? ESCAPE '\\')";
 constexpr const char* kLikeOrder =
@@ -100,9 +106,10 @@ std::vector<LocalChannel> rankedMatches(db::Connection& c, const std::string& ft
   filter.bind(args);
   args.emplace_back(want);
   auto rows = channelsOf(c.select(
-      "SELECT c.* FROM (SELECT rowid AS rid, bm25(local_channels_fts) AS r FROM "
-      "local_channels_fts WHERE local_channels_fts MATCH ? ORDER BY r, rid LIMIT ?) top JOIN "
-      "local_channels c ON c.rowid = top.rid WHERE true" +
+      std::string("SELECT c.* FROM (SELECT fts.rowid AS rid, ") + kRank +
+          " AS r FROM local_channels_fts fts" + kSizesJoin +
+          " WHERE local_channels_fts MATCH ? ORDER BY r, rid LIMIT ?) top JOIN local_channels c "
+          "ON c.rowid = top.rid WHERE true" +
           filter.sql("c.") + " ORDER BY top.r, top.rid LIMIT ?",
       args));
   const bool exact =
@@ -121,7 +128,7 @@ std::vector<LocalChannel> rankedMatches(db::Connection& c, const std::string& ft
   all.emplace_back(LocalCatalogueSearchRepository::kPageSize);
   all.emplace_back(offset);
   return channelsOf(c.select(std::string("SELECT c.*") + kFtsJoin + filter.sql("c.") +
-                                 " ORDER BY bm25(local_channels_fts), c.rowid LIMIT ? OFFSET ?",
+                                 " ORDER BY " + kRank + ", c.rowid LIMIT ? OFFSET ?",
                              all));
 }
 
@@ -210,7 +217,7 @@ std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants,
   std::vector<LiveCategoryGroup> out;
   const std::string fts = buildFts5Query(text.trimmed);
   const std::string ftsMatching =
-      std::string("SELECT c.*, bm25(local_channels_fts) AS _rank") + kFtsJoin + kLive + sources;
+      std::string("SELECT c.*, ") + kRank + " AS _rank" + kFtsJoin + kLive + sources;
   if (!fts.empty()) {
     db::SqlArgs args{fts};
     appendAll(args, sourceIds);

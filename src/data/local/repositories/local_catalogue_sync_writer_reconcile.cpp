@@ -24,6 +24,10 @@ namespace {
 
 constexpr const char* kDirectMarker = "direct-v1";
 
+// From this many new or changed items on, the full-text rows are written with
+// the large FTS5 buffer.
+constexpr int64_t kBulkFullTextRows = 5000;
+
 // Staged item I differs from stored item T in what the provider sent. The
 // order is not compared, a missing TMDB id never counts, and a content hash
 // only when the incoming side has a real one.
@@ -79,10 +83,10 @@ std::string fillStagedItems(const std::string& C) {
 }
 
 // The staged items in publication order: `position` (from 1) ranks films,
-// series, then the rest, each by category order, then wire order;
-// `source_order` is the order a new item takes (a live item's rank among the
-// live ones). Sorts only the narrow keys, never whole rows; the upsert reads
-// it by parser id, so that it walks the staged rows in key order.
+// series, then the rest, each by category order, then wire order; the live
+// items are also numbered among themselves (`_local_sync_ranked_live`). Sorts
+// only the narrow keys, never whole rows; the upsert reads it by parser id, so
+// that it walks the staged rows in key order.
 void buildRanking(db::Connection& c, const std::string& C, const std::string& K) {
   c.execute(
       "INSERT INTO _local_sync_ranked(parser_id,type) SELECT parser_id,type FROM " + C +
@@ -92,12 +96,15 @@ void buildRanking(db::Connection& c, const std::string& C, const std::string& K)
   c.execute(
       "INSERT INTO _local_sync_ranked_live(position) SELECT position FROM _local_sync_ranked "
       "WHERE type = 'live' ORDER BY position");
-  c.execute(
-      "UPDATE _local_sync_ranked SET source_order = CASE WHEN type = 'live' THEN (SELECT l.n - 1 "
-      "FROM _local_sync_ranked_live l WHERE l.position = _local_sync_ranked.position) ELSE "
-      "position - 1 END");
   c.execute("CREATE INDEX temp._local_sync_ranked_parser ON _local_sync_ranked(parser_id)");
 }
+
+// The order a new item takes: its rank among the live items for a live item,
+// else its position. Looked up while upserting instead of stored in the
+// ranking, which would rewrite every ranked row.
+constexpr const char* kNewItemOrder =
+    "CASE WHEN r.type = 'live' THEN (SELECT l.n - 1 FROM _local_sync_ranked_live l WHERE "
+    "l.position = r.position) ELSE r.position - 1 END";
 
 constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_staged_live",
                                        "_local_sync_ranked", "_local_sync_ranked_live"};
@@ -113,7 +120,7 @@ void createWorkTables(db::Connection& c) {
       "NULL)");
   c.execute(
       "CREATE TEMP TABLE _local_sync_ranked(position INTEGER PRIMARY KEY, parser_id TEXT NOT NULL, "
-      "type TEXT NOT NULL, source_order INTEGER)");
+      "type TEXT NOT NULL)");
   c.execute(
       "CREATE TEMP TABLE _local_sync_ranked_live(n INTEGER PRIMARY KEY, position INTEGER NOT NULL "
       "UNIQUE)");
@@ -310,9 +317,11 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
           "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
           "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
-          "s.tmdb_id,r.source_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,"
-          "s.tv_archive_duration,s.added_at,CAST(strftime('%s','now') AS INTEGER),"
-          "CAST(strftime('%s','now') AS INTEGER),s.content_hash" +
+          "s.tmdb_id," +
+              std::string(kNewItemOrder) +
+              ",s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,s.tv_archive_duration,"
+              "s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
+              "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
               from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
               " WHERE " + channelChangedPredicate("excluded", "local_channels"),
           db::args(K));
@@ -465,6 +474,8 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     timer.lap("categories and links");
 
     // 15-16. Full-text rows of the deleted and captured items; triggers back.
+    const bool bulkFullText = captured > kBulkFullTextRows;
+    if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
     if (firstLoad && captured > 0) {
       // Every item of the source is new and took a row id above the former
       // largest one.
@@ -489,6 +500,9 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
           "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
           db::args(K, S));
+    }
+    if (bulkFullText) {
+      SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
     }
     SchemaMigrations::createFts5Triggers(c);
     dropWorkTables(c);
