@@ -16,6 +16,7 @@
 #include "core/state/container.h"
 #include "core/time/date_time.h"
 #include "l10n/app_locale.h"
+#include "providers/epg_progress_toast.h"
 
 namespace ombrix {
 
@@ -55,6 +56,8 @@ class AppContent : public QObject {
 
   // The model of one "/home" page; it lives as long as `page`.
   Q_INVOKABLE ombrix::HomeScreenModel* createHomeModel(QObject* page);
+  // The model of the TV guide progress toast; it lives as long as `view`.
+  Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
 
  private:
   HomeInputs homeInputs();

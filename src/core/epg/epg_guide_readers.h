@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/state/notifier.h"
 #include "core/time/date_time.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "models/channel.h"
@@ -19,12 +20,15 @@
 namespace ombrix {
 
 // The guide revision: grows whenever stored guide data may have changed;
-// every reader of stored guide data follows it.
+// every reader of stored guide data follows it. Usable on its own (listeners)
+// or as the notifier of a state cell, whose value is the revision.
 //
 // Thread affinity: the UI thread.
-class LiveEpgRefreshNotifier {
+class LiveEpgRefreshNotifier : public state::Notifier<int64_t> {
  public:
+  int64_t build(state::Ref&) override { return revision_; }
   int64_t revision() const { return revision_; }
+  // Adds 1 to the revision.
   void refresh();
   int addListener(std::function<void()> listener);
   void removeListener(int id) { listeners_.erase(id); }

@@ -19,13 +19,15 @@ namespace ombrix {
 
 namespace {
 
+// Staged rows are only appended (no key, no index): a later row with the
+// same id wins when the rows are published in staging order.
 constexpr const char* kCreateProgrammes =
     "CREATE TABLE programmes(\n"
-    "id TEXT PRIMARY KEY, source_id TEXT NOT NULL, tvg_id TEXT NOT NULL,\n"
+    "id TEXT NOT NULL, source_id TEXT NOT NULL, tvg_id TEXT NOT NULL,\n"
     "title TEXT NOT NULL, description TEXT, start_time INTEGER NOT NULL,\n"
     "end_time INTEGER NOT NULL, category TEXT, icon_url TEXT, catchup_id TEXT,\n"
     "star_rating REAL, is_premiere INTEGER\n"
-    ") WITHOUT ROWID";
+    ")";
 
 constexpr const char* kColumns =
     "id,source_id,tvg_id,title,description,start_time,end_time,category,icon_url,catchup_id,"
@@ -35,7 +37,7 @@ constexpr const char* kPublish =
     "INSERT INTO local_epg_programs(id,source_id,tvg_id,title,description,start_time,end_time,"
     "category,icon_url,catchup_id,star_rating,is_premiere) SELECT id,source_id,tvg_id,title,"
     "description,start_time,end_time,category,icon_url,catchup_id,star_rating,is_premiere FROM "
-    "epg_scratch.programmes WHERE 1 ON CONFLICT(id) DO UPDATE SET "
+    "epg_scratch.programmes WHERE 1 ORDER BY rowid ON CONFLICT(id) DO UPDATE SET "
     "source_id=excluded.source_id,tvg_id=excluded.tvg_id,title=excluded.title,"
     "description=excluded.description,start_time=excluded.start_time,end_time=excluded.end_time,"
     "category=excluded.category,icon_url=excluded.icon_url,catchup_id=excluded.catchup_id,"
@@ -53,7 +55,7 @@ constexpr const char* kPublish =
     "local_epg_programs.is_premiere IS NOT excluded.is_premiere";
 
 std::string insertSql(size_t rows) {
-  std::string sql = std::string("INSERT OR REPLACE INTO programmes(") + kColumns + ") VALUES ";
+  std::string sql = std::string("INSERT INTO programmes(") + kColumns + ") VALUES ";
   sql.reserve(sql.size() + rows * 26);
   for (size_t i = 0; i < rows; ++i) {
     if (i > 0) sql += ',';
@@ -231,9 +233,14 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
   try {
     if (guard) guard();
     const std::string path = scratchFile();
-    auto attach = [path](db::Connection& c) {
+    // A large guide touches the id index all over: a larger page cache for
+    // the copy keeps most of it from being written out and read back.
+    auto cacheBefore = std::make_shared<std::optional<int64_t>>();
+    auto attach = [path, cacheBefore](db::Connection& c) {
       detachScratch(c);
       c.execute("ATTACH DATABASE ? AS epg_scratch", db::args(path));
+      *cacheBefore = c.select("PRAGMA main.cache_size")[0][0].asInt();
+      c.execute("PRAGMA main.cache_size = -" + std::to_string(kPublishCacheKib));
     };
     auto attachTask = db_.write(std::move(attach));
     co_await std::move(attachTask);
@@ -264,7 +271,10 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
     } catch (...) {
       failure = std::current_exception();
     }
-    auto detach = [](db::Connection& c) { detachScratch(c); };
+    auto detach = [cacheBefore](db::Connection& c) {
+      if (*cacheBefore) c.execute("PRAGMA main.cache_size = " + std::to_string(**cacheBefore));
+      detachScratch(c);
+    };
     auto detachTask = db_.write(std::move(detach));
     co_await std::move(detachTask);
   } catch (...) {
