@@ -29,6 +29,7 @@ Rectangle {
         Row {
             width: parent.width
             Text {
+                objectName: "epgToastTitle"
                 width: parent.width - percent.width
                 text: toast.model.title
                 textFormat: Text.PlainText
@@ -39,6 +40,7 @@ Rectangle {
             }
             Text {
                 id: percent
+                objectName: "epgToastPercent"
                 text: toast.model.percentText
                 textFormat: Text.PlainText
                 color: "#B0FFFFFF"
@@ -46,6 +48,7 @@ Rectangle {
             }
         }
         Text {
+            objectName: "epgToastSubtitle"
             width: parent.width
             text: toast.model.subtitle
             textFormat: Text.PlainText
@@ -54,6 +57,7 @@ Rectangle {
             elide: Text.ElideRight
         }
         ProgressBar {
+            objectName: "epgToastBar"
             width: parent.width
             from: 0
             to: 1

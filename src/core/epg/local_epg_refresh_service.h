@@ -91,6 +91,7 @@ class LocalEpgRefreshService {
   void stop();
   void dispose();
   bool isDisposed() const { return disposed_; }
+  const Dependencies& dependencies() const { return deps_; }
 
   const std::map<std::string, EpgLoadProgress>& progress() const { return progress_; }
   // Called after every change of `progress`; answers an id for removal.

@@ -76,6 +76,40 @@ int countStatement(unsigned kind, void* context, void*, void* text) {
   return 0;
 }
 
+template <typename T>
+const T& required(const Field<T>& column, const char* name) {
+  if (!column.hasValue()) throw TypeError(std::string("EPG row without ") + name);
+  return column.value();
+}
+
+// Binds one row's twelve values after `offset` without copying its texts:
+// the rows outlive the statement's run.
+void bindRow(db::Statement& st, int offset, const LocalEpgProgramsCompanion& row) {
+  sqlite3_stmt* h = st.handle();
+  int at = offset;
+  const auto text = [&](const std::string& v) {
+    sqlite3_bind_text64(h, ++at, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+  };
+  const auto optionalText = [&](const Field<std::string>& v) {
+    if (v.hasValue()) text(v.value());
+    else sqlite3_bind_null(h, ++at);
+  };
+  text(required(row.id, "id"));
+  text(required(row.sourceId, "source_id"));
+  text(required(row.tvgId, "tvg_id"));
+  text(required(row.title, "title"));
+  optionalText(row.description);
+  sqlite3_bind_int64(h, ++at, db::SqlValue::secondsOf(required(row.startTime, "start_time")));
+  sqlite3_bind_int64(h, ++at, db::SqlValue::secondsOf(required(row.endTime, "end_time")));
+  optionalText(row.category);
+  optionalText(row.iconUrl);
+  optionalText(row.catchupId);
+  if (row.starRating.hasValue()) sqlite3_bind_double(h, ++at, row.starRating.value());
+  else sqlite3_bind_null(h, ++at);
+  if (row.isPremiere.hasValue()) sqlite3_bind_int64(h, ++at, row.isPremiere.value() ? 1 : 0);
+  else sqlite3_bind_null(h, ++at);
+}
+
 // Statements on the writer connection are cached; the cache holds statements
 // over the attached file, so it is emptied before every DETACH.
 void detachScratch(db::Connection& c) {
@@ -189,28 +223,19 @@ QCoro::Task<void> LocalEpgScratchWriter::stageBatch(std::vector<LocalEpgPrograms
   auto staged = std::make_shared<const std::vector<LocalEpgProgramsCompanion>>(std::move(rows));
   auto job = [staged, sourceId = sourceId_](db::Connection& c) {
     const auto& all = *staged;
-    db::SqlArgs values;
-    values.reserve(kSliceRows * 12);
     for (size_t begin = 0; begin < all.size(); begin += kSliceRows) {
       const size_t end = std::min(all.size(), begin + kSliceRows);
-      values.clear();
       for (size_t i = begin; i < end; ++i) {
         const auto& row = all[i];
         if (!row.sourceId.hasValue() || row.sourceId.value() != sourceId) {
           throw std::invalid_argument("EPG batch contains a different source");
         }
-        LocalEpgRefreshWriter::appendProgramValues(values, row);
       }
       const size_t count = end - begin;
-      if (count == kSliceRows) {
-        static const std::string full = insertSql(kSliceRows);
-        c.execute(full, values);
-      } else {
-        const std::string sql = insertSql(count);
-        db::Statement st = c.prepareUncached(sql);
-        st.bindAll(values);
-        st.run();
-      }
+      static const std::string full = insertSql(kSliceRows);
+      db::Statement st = count == kSliceRows ? c.prepare(full) : c.prepareUncached(insertSql(count));
+      for (size_t i = begin; i < end; ++i) bindRow(st, static_cast<int>((i - begin) * 12), all[i]);
+      st.run();
     }
   };
   auto task = scratch_->write(std::move(job));
