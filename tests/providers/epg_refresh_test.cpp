@@ -3,6 +3,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/local_database_provider.h"
+#include "providers/epg_guide.h"
 #include "providers/epg_preview.h"
 #include "providers/epg_refresh.h"
 #include "providers/first_setup.h"
@@ -100,6 +101,32 @@ TEST_F(GuideCells, RefreshingActiveSourcesStoresTheGuideAndNotifiesEveryCell) {
   await(refresh().refreshActiveSources());
   EXPECT_EQ(panel.requestCount("xmltv.php"), 2u);
   EXPECT_EQ(container->read(liveEpgRefreshProvider), 2);
+}
+
+TEST_F(GuideCells, ReadersReadAgainAfterTheGuideRevisionGrows) {
+  const EpgGuideChannels channels({{"s1", "ch1.demo"}, {"s1", "ch1.demo"}});
+  const EpgGuideWindow window{channels, DateTime::utc(2023, 11, 14, 10, 0),
+                              DateTime::utc(2023, 11, 14, 14, 0)};
+  const std::string key = LocalEpgRepository::batchKey("s1", "ch1.demo");
+  auto programs = container->listen(epgGuideProgramsProvider(window), [](const auto&) {});
+  auto coverage = container->listen(epgGuideCoverageProvider(channels), [](const auto&) {});
+  EXPECT_TRUE(await(container->read(epgGuideProgramsProvider(window).future()))->at(key).empty());
+  EXPECT_FALSE(await(container->read(epgGuideCoverageProvider(channels).future())));
+
+  await(refresh().refreshActiveSources());
+  const auto read = await(container->read(epgGuideProgramsProvider(window).future()));
+  ASSERT_EQ(read->at(key).size(), 4u);
+  for (const auto& p : read->at(key)) EXPECT_EQ(p.createdAt, p.startTime);
+  EXPECT_TRUE(await(container->read(epgGuideCoverageProvider(channels).future())));
+  const auto next = await(container->read(
+      nextEpgGuideProgramProvider({kOnAir, "s1", "ch1.demo"}).future()));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->startTime.isAfter(kOnAir));
+
+  // No channels: an empty map and no coverage, without a query.
+  const EpgGuideWindow none{EpgGuideChannels(), window.start, window.end};
+  EXPECT_TRUE(await(container->read(epgGuideProgramsProvider(none).future()))->empty());
+  EXPECT_FALSE(await(container->read(epgGuideCoverageProvider(EpgGuideChannels()).future())));
 }
 
 TEST_F(GuideCells, WithoutACurrentProfileTheRunFails) {

@@ -75,6 +75,23 @@ struct EpgGuideWindow {
   size_t hash() const;
 };
 
+// A window read at one guide revision.
+struct EpgGuideRevisionWindow {
+  int64_t revision = 0;
+  EpgGuideWindow window;
+  bool operator==(const EpgGuideRevisionWindow&) const = default;
+};
+
+// The next programme of one guide channel after an instant.
+struct NextEpgGuideProgramKey {
+  DateTime after;
+  std::string sourceId;
+  std::string tvgId;
+  bool operator==(const NextEpgGuideProgramKey& o) const {
+    return after == o.after && sourceId == o.sourceId && tvgId == o.tvgId;
+  }
+};
+
 using EpgGuidePrograms = std::unordered_map<std::string, std::vector<EpgProgram>>;
 
 // The programmes of each channel overlapping the window, by start; every
@@ -115,3 +132,26 @@ class EpgGuideReader {
 };
 
 }  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::EpgGuideChannels> {
+  size_t operator()(const ombrix::EpgGuideChannels& k) const { return k.hash(); }
+};
+template <>
+struct std::hash<ombrix::EpgGuideWindow> {
+  size_t operator()(const ombrix::EpgGuideWindow& k) const { return k.hash(); }
+};
+template <>
+struct std::hash<ombrix::EpgGuideRevisionWindow> {
+  size_t operator()(const ombrix::EpgGuideRevisionWindow& k) const {
+    return k.window.hash() ^ (std::hash<int64_t>()(k.revision) * 0x9e3779b97f4a7c15ull);
+  }
+};
+template <>
+struct std::hash<ombrix::NextEpgGuideProgramKey> {
+  size_t operator()(const ombrix::NextEpgGuideProgramKey& k) const {
+    return std::hash<std::string>()(k.sourceId) ^
+           (std::hash<std::string>()(k.tvgId) * 31) ^
+           std::hash<int64_t>()(k.after.microsecondsSinceEpoch());
+  }
+};
