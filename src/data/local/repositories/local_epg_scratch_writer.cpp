@@ -264,6 +264,9 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
     auto attach = [path, cacheBefore](db::Connection& c) {
       detachScratch(c);
       c.execute("ATTACH DATABASE ? AS epg_scratch", db::args(path));
+      // The scratch file is read once, front to back: through the page
+      // cache rather than memory-mapped, so it does not count as resident.
+      c.select("PRAGMA epg_scratch.mmap_size = 0");
       *cacheBefore = c.select("PRAGMA main.cache_size")[0][0].asInt();
       c.execute("PRAGMA main.cache_size = -" + std::to_string(kPublishCacheKib));
     };
