@@ -7,6 +7,7 @@
 #include "providers/epg_preview.h"
 #include "providers/epg_refresh.h"
 #include "providers/first_setup.h"
+#include "providers/xtream_url_builder.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 
@@ -38,6 +39,8 @@ class GuideCells : public ::testing::Test {
         [o](state::Ref& ref) { return openAppDatabase(ref, o); }));
     overrides.push_back(authProvider.overrideWith([] { return std::make_shared<SignedOut>(); }));
     overrides.push_back(dioProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
+    // No backend here: sources without a guide address have no Xtream credentials.
+    overrides.push_back(xtreamUrlBuilderProvider.overrideWithValue(std::shared_ptr<XtreamUrlBuilder>()));
     overrides.push_back(firstSetupSelectedProfileProvider.overrideWithValue(std::string("p1")));
     const std::string guide = panel.baseUrl() + "/xmltv.php?username=demo&password=demo";
     overrides.push_back(sourcesProvider.overrideWithData(
