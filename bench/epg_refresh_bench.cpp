@@ -1,11 +1,15 @@
 // End-to-end guide refresh of a large guide: a ≈ 1 GB XMLTV file (2,000
 // channels × 14 days, ≈ 2M programmes) served over loopback HTTP, downloaded
-// to disk, parsed by the worker and stored in a fresh database by the guide
-// refresh service. Reports the wall time and the process's peak RSS
+// to disk, parsed by the worker, staged in the guide scratch database and
+// published into a fresh database by the guide refresh service, as the
+// application does. Reports the wall time, the time of each stage (from the
+// service's console lines) and the process's peak RSS
 // (VmHWM, reset before the refresh). The guide is generated once into
 // $TMPDIR/ombrix-bench-epg (set OMBRIX_BENCH_EPG_CHANNELS to try smaller).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -18,6 +22,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
+#include "data/local/repositories/local_epg_scratch_stage.h"
 #include "fixtures/test_http_server.h"
 #include "xmltv_guide_gen.h"
 #include "bench_support.h"
@@ -66,8 +71,14 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
     deps.onEpgPreview = [](std::string, std::vector<LocalEpgProgramsCompanion>) -> QCoro::Task<void> { co_return; };
     deps.onEpgRefresh = []() -> QCoro::Task<void> { co_return; };
     deps.workDirectory = (dir / "run" / "work").string();
+    deps.scratch = LocalEpgScratchStage::factory();
     std::string complete;
-    deps.console = [&complete](const std::string& line) {
+    const auto began = std::chrono::steady_clock::now();
+    deps.console = [&complete, began](const std::string& line) {
+      const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - began)
+                          .count();
+      std::fprintf(stderr, "%8lld ms  %s\n", static_cast<long long>(at), line.c_str());
       if (line.find(": complete in ") != std::string::npos || line.find("failed") != std::string::npos) {
         complete = line;
       }

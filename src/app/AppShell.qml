@@ -93,6 +93,16 @@ Item {
                 }
             }
 
+            // The TV guide progress card floats over the pages; it appears
+            // only while a source without a usable guide is refreshed.
+            EpgProgressToast {
+                id: epgToast
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 16
+                model: shell.appContent.createEpgProgressToastModel(epgToast)
+            }
+
             BootstrapGate {
                 anchors.fill: parent
                 model: shell.appContent.bootstrap

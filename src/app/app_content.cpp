@@ -57,6 +57,9 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   OmbrixAppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
+  hooks.refreshLiveEpg = [container = container_.get()] {
+    container->read(liveEpgRefreshProvider.notifier()).refresh();
+  };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
   appState_ = std::make_unique<OmbrixAppState>(std::move(hooks), AppLifecycleTracker::instance(),
@@ -92,6 +95,10 @@ AppContent::~AppContent() {
   appRouter_.reset();
   routerSubscription_ = {};
   container_.reset();
+}
+
+EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {
+  return new EpgProgressToastModel(*container_, container_->clock(), view);
 }
 
 void AppContent::installSessionHooks() {

@@ -19,6 +19,7 @@
 #include "core/state/provider_binding.h"
 #include "core/time/date_time.h"
 #include "l10n/app_locale.h"
+#include "providers/epg_progress_toast.h"
 
 namespace ombrix {
 
@@ -68,6 +69,8 @@ class AppContent : public QObject {
   // The showcase poster addresses (a list of strings; none while loading
   // or failed), watched as long as `owner` lives.
   Q_INVOKABLE ombrix::state::ProviderBinding* showcasePosters(QObject* owner);
+  // The model of the TV guide progress toast; it lives as long as `view`.
+  Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
 
  private:
   HomeInputs homeInputs();

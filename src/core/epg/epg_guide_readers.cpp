@@ -14,6 +14,7 @@ size_t combine(size_t seed, size_t value) {
 
 void LiveEpgRefreshNotifier::refresh() {
   ++revision_;
+  setState(revision_);
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) listener();
 }

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/state/notifier.h"
 #include "core/time/date_time.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "models/channel.h"
@@ -19,12 +20,15 @@
 namespace ombrix {
 
 // The guide revision: grows whenever stored guide data may have changed;
-// every reader of stored guide data follows it.
+// every reader of stored guide data follows it. Usable on its own (listeners)
+// or as the notifier of a state cell, whose value is the revision.
 //
 // Thread affinity: the UI thread.
-class LiveEpgRefreshNotifier {
+class LiveEpgRefreshNotifier : public state::Notifier<int64_t> {
  public:
+  int64_t build(state::Ref&) override { return revision_; }
   int64_t revision() const { return revision_; }
+  // Adds 1 to the revision.
   void refresh();
   int addListener(std::function<void()> listener);
   void removeListener(int id) { listeners_.erase(id); }
@@ -71,6 +75,23 @@ struct EpgGuideWindow {
   size_t hash() const;
 };
 
+// A window read at one guide revision.
+struct EpgGuideRevisionWindow {
+  int64_t revision = 0;
+  EpgGuideWindow window;
+  bool operator==(const EpgGuideRevisionWindow&) const = default;
+};
+
+// The next programme of one guide channel after an instant.
+struct NextEpgGuideProgramKey {
+  DateTime after;
+  std::string sourceId;
+  std::string tvgId;
+  bool operator==(const NextEpgGuideProgramKey& o) const {
+    return after == o.after && sourceId == o.sourceId && tvgId == o.tvgId;
+  }
+};
+
 using EpgGuidePrograms = std::unordered_map<std::string, std::vector<EpgProgram>>;
 
 // The programmes of each channel overlapping the window, by start; every
@@ -111,3 +132,26 @@ class EpgGuideReader {
 };
 
 }  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::EpgGuideChannels> {
+  size_t operator()(const ombrix::EpgGuideChannels& k) const { return k.hash(); }
+};
+template <>
+struct std::hash<ombrix::EpgGuideWindow> {
+  size_t operator()(const ombrix::EpgGuideWindow& k) const { return k.hash(); }
+};
+template <>
+struct std::hash<ombrix::EpgGuideRevisionWindow> {
+  size_t operator()(const ombrix::EpgGuideRevisionWindow& k) const {
+    return k.window.hash() ^ (std::hash<int64_t>()(k.revision) * 0x9e3779b97f4a7c15ull);
+  }
+};
+template <>
+struct std::hash<ombrix::NextEpgGuideProgramKey> {
+  size_t operator()(const ombrix::NextEpgGuideProgramKey& k) const {
+    return std::hash<std::string>()(k.sourceId) ^
+           (std::hash<std::string>()(k.tvgId) * 31) ^
+           std::hash<int64_t>()(k.after.microsecondsSinceEpoch());
+  }
+};

@@ -22,6 +22,8 @@ struct EpgLoadProgress {
   // The source already had a usable guide: views that show progress ignore it.
   bool background = false;
 
+  friend bool operator==(const EpgLoadProgress&, const EpgLoadProgress&) = default;
+
   // 1 when ready; received / total while downloading with a known total.
   std::optional<double> fraction() const {
     if (phase == EpgLoadPhase::ready) return 1.0;

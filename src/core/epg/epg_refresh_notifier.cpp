@@ -51,6 +51,7 @@ int EpgRefreshNotifier::addListener(std::function<void()> listener) {
 
 void EpgRefreshNotifier::setState(EpgRefreshState next) {
   state_ = std::move(next);
+  state::Notifier<EpgRefreshState>::setState(state_);
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) listener();
 }

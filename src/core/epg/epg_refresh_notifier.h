@@ -13,6 +13,7 @@
 #include "core/async/clock.h"
 #include "core/epg/epg_load_progress.h"
 #include "core/epg/epg_refresh_batch.h"
+#include "core/state/notifier.h"
 
 namespace ombrix {
 
@@ -47,10 +48,12 @@ struct EpgSourceInfo {
 
 // Refreshes the guides of the current profile's active sources one after
 // another (single flight; `cancelPending` abandons a run before its next
-// source) and publishes the overall and per-source phases.
+// source) and publishes the overall and per-source phases. Usable on its own
+// (listeners) or as the notifier of a state cell, whose value is the state;
+// every state set is a new value for the cell's listeners.
 //
 // Thread affinity: the UI thread.
-class EpgRefreshNotifier {
+class EpgRefreshNotifier : public state::Notifier<EpgRefreshState> {
  public:
   struct Dependencies {
     std::function<QCoro::Task<std::string>()> currentProfileId;
@@ -66,9 +69,10 @@ class EpgRefreshNotifier {
     std::function<void(const std::string&)> console;
   };
 
-  explicit EpgRefreshNotifier(Dependencies deps);
-  ~EpgRefreshNotifier();
+  explicit EpgRefreshNotifier(Dependencies deps = {});
+  ~EpgRefreshNotifier() override;
 
+  EpgRefreshState build(state::Ref&) override { return state_; }
   const EpgRefreshState& state() const { return state_; }
   int addListener(std::function<void()> listener);
   void removeListener(int id) { listeners_.erase(id); }
@@ -76,6 +80,10 @@ class EpgRefreshNotifier {
   QCoro::Task<void> refreshActiveSources();
   void cancelPending();
   QCoro::Task<void> invalidateSource(std::string sourceId);
+
+ protected:
+  // For a cell's notifier, which wires its dependencies when it is built.
+  void setDependencies(Dependencies deps) { deps_ = std::move(deps); }
 
  private:
   struct Run;

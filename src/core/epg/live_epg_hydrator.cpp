@@ -51,6 +51,7 @@ void EpgPreviewNotifier::publish(const std::string& sourceId,
     (*next)[LocalEpgRepository::batchKey(sourceId, p->tvgId)] = std::move(p);
   }
   state_ = std::move(next);
+  setState(state_);
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) listener();
 }

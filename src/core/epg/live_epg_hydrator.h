@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/async/clock.h"
+#include "core/state/notifier.h"
 #include "data/local/tables/local_epg_programs.h"
 #include "models/channel.h"
 #include "models/epg_program.h"
@@ -25,11 +26,14 @@ using EpgPreviewMap = std::unordered_map<std::string, EpgProgramRef>;
 
 // The programmes on air that a guide refresh published from its quick pass,
 // in memory only, one per guide channel. Every change replaces the map.
+// Usable on its own (listeners) or as the notifier of a state cell.
 //
 // Thread affinity: the UI thread.
-class EpgPreviewNotifier {
+class EpgPreviewNotifier : public state::Notifier<std::shared_ptr<const EpgPreviewMap>> {
  public:
   explicit EpgPreviewNotifier(Clock& clock = Clock::system()) : clock_(clock) {}
+
+  std::shared_ptr<const EpgPreviewMap> build(state::Ref&) override { return state_; }
 
   // Replaces the previews of `sourceId` with `rows` (rows without tvg id,
   // start or end are skipped; a later row of one channel wins). An empty list

@@ -90,6 +90,8 @@ class LocalEpgRefreshService {
   QCoro::Task<void> purgeNow();
   void stop();
   void dispose();
+  bool isDisposed() const { return disposed_; }
+  const Dependencies& dependencies() const { return deps_; }
 
   const std::map<std::string, EpgLoadProgress>& progress() const { return progress_; }
   // Called after every change of `progress`; answers an id for removal.

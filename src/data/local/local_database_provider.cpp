@@ -1,7 +1,14 @@
 #include "data/local/local_database_provider.h"
 
+#include "core/net/source_dns.h"
 #include "core/platform/app_directories.h"
+#include "core/preferences/token_storage.h"
 #include "core/telemetry/telemetry.h"
+#include "data/local/repositories/local_epg_scratch_stage.h"
+#include "providers/epg_preview.h"
+#include "providers/epg_refresh.h"
+#include "providers/stand_in_cells.h"
+#include "providers/xtream_url_builder.h"
 
 namespace ombrix {
 
@@ -42,6 +49,58 @@ QCoro::Task<std::optional<std::string>> lookUpGuideUrl(CellReader reader, std::s
   throw StateError("No source with the requested id in the current profile");
 }
 
+// The installation's preference store (TokenStorage's shared store), looked
+// up at each call: an unconfigured store fails the call, not the build.
+class SharedPreferenceStore final : public KeyValueStore {
+ public:
+  std::optional<std::string> get(const std::string& key) const override {
+    return TokenStorage::_sharedPrefs().get(key);
+  }
+  std::vector<std::string> keys() const override { return TokenStorage::_sharedPrefs().keys(); }
+  QCoro::Task<void> set(std::string key, std::string value) override {
+    auto task = TokenStorage::_sharedPrefs().set(std::move(key), std::move(value));
+    co_await std::move(task);
+  }
+  QCoro::Task<void> remove(std::string key) override {
+    auto task = TokenStorage::_sharedPrefs().remove(std::move(key));
+    co_await std::move(task);
+  }
+  QCoro::Task<void> reload() override {
+    auto task = TokenStorage::_sharedPrefs().reload();
+    co_await std::move(task);
+  }
+};
+
+// The service with everything it refers to, kept alive together.
+struct GuideServiceHolder {
+  std::shared_ptr<AppDatabase> database;
+  std::shared_ptr<LocalEpgRepository> repository;
+  std::shared_ptr<XtreamUrlBuilder> urlBuilder;
+  std::shared_ptr<AppMetaStorage> appMeta;
+  std::unique_ptr<http::HttpClient> http;
+  SharedPreferenceStore preferences;
+  std::optional<LocalEpgRefreshService> service;
+};
+
+QCoro::Task<std::optional<XtreamCredentials>> credentialsFor(
+    std::shared_ptr<XtreamUrlBuilder> builder, std::string profileId, std::string sourceId) {
+  if (!builder) co_return std::nullopt;
+  auto task = builder->getCredentials(std::move(profileId), std::move(sourceId), true);
+  std::optional<XtreamCredentials> credentials = co_await std::move(task);
+  co_return credentials;
+}
+
+QCoro::Task<void> publishPreview(CellReader reader, std::string sourceId,
+                                 std::vector<LocalEpgProgramsCompanion> rows) {
+  reader.container().read(epgPreviewProvider.notifier()).publish(sourceId, rows);
+  co_return;
+}
+
+QCoro::Task<void> bumpGuideRevision(CellReader reader) {
+  reader.container().read(liveEpgRefreshProvider.notifier()).refresh();
+  co_return;
+}
+
 }  // namespace
 
 AppDatabaseOptions appDatabaseOptions() {
@@ -65,28 +124,39 @@ AuthIdentity authIdentityOf(const AuthState& state) {
   return {state.status, std::move(userId)};
 }
 
-std::shared_ptr<StandInEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref) {
+std::shared_ptr<LocalEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref) {
   // Only the pair matters; it is not handed on.
   ref.watch(authProvider.select([](const AuthState& s) { return authIdentityOf(s); }));
 
-  StandInEpgRefreshService::Dependencies deps;
-  deps.database = ref.watch(appDatabaseProvider);
-  deps.repository = ref.watch(localEpgRepositoryProvider);
-  deps.urlBuilder = ref.watch(xtreamUrlBuilderProvider);
-  deps.backend = ref.watch(dioProvider);
+  auto holder = std::make_shared<GuideServiceHolder>();
+  holder->database = ref.watch(appDatabaseProvider);
+  holder->repository = ref.watch(localEpgRepositoryProvider);
+  holder->urlBuilder = ref.watch(xtreamUrlBuilderProvider);
+  holder->appMeta = ref.watch(xtreamUrlBuilderStoresProvider).appMeta;
+  // Guides are fetched without the backend client's response cache: a
+  // cached copy would hold an Xtream password and hide a network failure.
+  holder->http = std::make_unique<http::HttpClient>();
+  installSourceDns(*holder->http);
 
+  LocalEpgRefreshService::Dependencies deps{*holder->database, *holder->repository, *holder->http,
+                                            holder->preferences};
+  deps.credentials = [builder = holder->urlBuilder](std::string profileId, std::string sourceId) {
+    return credentialsFor(builder, std::move(profileId), std::move(sourceId));
+  };
+  deps.appMeta = holder->appMeta.get();
   const CellReader reader(ref);
-  deps.guideUrlFor = [reader](std::string sourceId) {
+  deps.epgUrlFor = [reader](std::string sourceId) {
     return lookUpGuideUrl(reader, std::move(sourceId));
   };
   deps.onEpgPreview = [reader](std::string sourceId, std::vector<LocalEpgProgramsCompanion> rows) {
-    reader.container().read(epgPreviewProvider.notifier()).publish(sourceId, std::move(rows));
+    return publishPreview(reader, std::move(sourceId), std::move(rows));
   };
-  deps.onEpgRefresh = [reader] {
-    reader.container().read(liveEpgRefreshProvider.notifier()).refresh();
-  };
+  deps.onEpgRefresh = [reader] { return bumpGuideRevision(reader); };
+  deps.scratch = LocalEpgScratchStage::factory();
+  deps.clock = &ref.clock();
+  holder->service.emplace(std::move(deps));
 
-  auto service = std::make_shared<StandInEpgRefreshService>(std::move(deps));
+  std::shared_ptr<LocalEpgRefreshService> service(holder, &*holder->service);
   ref.onDispose([service] { service->dispose(); });
   return service;
 }

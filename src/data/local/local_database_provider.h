@@ -21,6 +21,7 @@
 #include "data/local/repositories/local_source_sync_state_repository.h"
 #include "providers/auth_provider.h"
 #include "providers/api_providers.h"
+#include "core/epg/local_epg_refresh_service.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
@@ -87,15 +88,21 @@ inline const auto localCatalogueSyncRuntimeRepositoryProvider =
 using AuthIdentity = std::pair<AuthStatus, std::optional<std::string>>;
 AuthIdentity authIdentityOf(const AuthState& state);
 
-// Builds the guide refresh service of this container (see the .cpp).
-std::shared_ptr<StandInEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref);
+// Builds the guide refresh service of this container over its database, the
+// guide repository, the Xtream URL builder, a guide HTTP client of its own
+// (source DNS, no response cache), the installation's preference store and
+// the guide scratch writer; its callbacks read the current cells: the
+// source's guide address from `sourcesProvider`, previews into
+// `epgPreviewProvider`, the post-refresh notice into `liveEpgRefreshProvider`.
+std::shared_ptr<LocalEpgRefreshService> buildLocalEpgRefreshService(state::Ref& ref);
 
 // The one guide refresh service of a container. Rebuilt when the sign-in
 // status or user changes, when a cell it watches is rebuilt, or when sign-in,
 // registration or sign-out invalidate it; the old service is disposed first.
 inline const auto localEpgRefreshServiceProvider =
-    state::Provider<std::shared_ptr<StandInEpgRefreshService>>(
-        [](state::Ref& ref) { return buildLocalEpgRefreshService(ref); });
+    state::Provider<std::shared_ptr<LocalEpgRefreshService>>(
+        [](state::Ref& ref) { return buildLocalEpgRefreshService(ref); },
+        state::ProviderOptions{}.named("localEpgRefreshServiceProvider"));
 
 // Makes sign-in, registration and sign-out (AuthSessionHooks'
 // `invalidateLocalEpgRefresh`) rebuild the guide refresh service of `root`,

@@ -6,6 +6,10 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
+#include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/repositories/local_app_meta_storage.h"
+#include "data/local/repositories/local_epg_scratch_stage.h"
+#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "epg_archive_fixture.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
@@ -19,13 +23,17 @@ using test::await;
 // The stand-in panel's guide runs from 10:00 to 14:00 UTC on 14 November 2023.
 const DateTime kOnAir = DateTime::utc(2023, 11, 14, 12, 30).toLocal();
 
-class GuideRefresh : public ::testing::Test {
+// Every case runs twice: imported directly into the main database, and staged
+// in the guide scratch database then published (the application's way).
+class GuideRefresh : public ::testing::TestWithParam<bool> {
  protected:
   GuideRefresh() : panel(panelOptions()), clock(kOnAir) {
     AppDatabaseOptions o;
     o.documentsDirectory = dir / "data";
     db = std::make_unique<AppDatabase>(o);
     repo = std::make_unique<LocalEpgRepository>(*db);
+    metaRepo = std::make_unique<LocalAppMetaRepository>(*db);
+    appMeta = std::make_unique<LocalAppMetaStorage>(*metaRepo);
     credentials = XtreamCredentials{panel.baseUrl() + "/", "demo", "p&ss/word", ""};
     service = make();
   }
@@ -69,6 +77,8 @@ class GuideRefresh : public ::testing::Test {
     deps.clock = &clock;
     deps.maxDownloadBytes = maxDownload;
     deps.console = [this](const std::string& line) { lines.push_back(line); };
+    if (GetParam()) deps.scratch = LocalEpgScratchStage::factory();
+    deps.appMeta = appMeta.get();
     return std::make_unique<LocalEpgRefreshService>(deps);
   }
 
@@ -85,6 +95,8 @@ class GuideRefresh : public ::testing::Test {
   FakeClock clock;
   std::unique_ptr<AppDatabase> db;
   std::unique_ptr<LocalEpgRepository> repo;
+  std::unique_ptr<LocalAppMetaRepository> metaRepo;
+  std::unique_ptr<LocalAppMetaStorage> appMeta;
   http::HttpClient http;
   InMemoryKeyValueStore prefs;
   std::optional<XtreamCredentials> credentials;
@@ -96,7 +108,7 @@ class GuideRefresh : public ::testing::Test {
   std::unique_ptr<LocalEpgRefreshService> service;
 };
 
-TEST_F(GuideRefresh, RefreshesASourceFromItsPanelGuide) {
+TEST_P(GuideRefresh, RefreshesASourceFromItsPanelGuide) {
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(stored("s1"), 40);
   EXPECT_EQ(previews["s1"], 10u);  // the programmes on air at 12:30
@@ -112,12 +124,12 @@ TEST_F(GuideRefresh, RefreshesASourceFromItsPanelGuide) {
   EXPECT_TRUE(logged("s1: complete in "));
 }
 
-TEST_F(GuideRefresh, BuildsTheXtreamAddressWithEncodedCredentials) {
+TEST_P(GuideRefresh, BuildsTheXtreamAddressWithEncodedCredentials) {
   EXPECT_EQ(LocalEpgRefreshService::xtreamGuideUrl({"http://h:8080/", "u ser", "a&b/c!*", ""}),
             "http://h:8080/xmltv.php?username=u%20ser&password=a%26b%2Fc!*");
 }
 
-TEST_F(GuideRefresh, SkipsWithoutAddressAndWithinAnHourOfAnAttempt) {
+TEST_P(GuideRefresh, SkipsWithoutAddressAndWithinAnHourOfAnAttempt) {
   credentials.reset();
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::skipped);
   EXPECT_TRUE(logged("s1: skip — no custom epg_url and no Xtream credentials"));
@@ -136,7 +148,7 @@ TEST_F(GuideRefresh, SkipsWithoutAddressAndWithinAnHourOfAnAttempt) {
             LocalEpgRefreshOutcome::refreshed);
 }
 
-TEST_F(GuideRefresh, BadFeedsFailAndKeepTheStoredGuide) {
+TEST_P(GuideRefresh, BadFeedsFailAndKeepTheStoredGuide) {
   test::TestHttpServer server;
   const std::string good = "<tv><programme channel=\"a\" start=\"20231114120000 +0000\" "
                            "stop=\"20231114130000 +0000\"><title>On</title></programme>";
@@ -171,7 +183,7 @@ TEST_F(GuideRefresh, BadFeedsFailAndKeepTheStoredGuide) {
   EXPECT_EQ(stored("s1"), 1);
 }
 
-TEST_F(GuideRefresh, ConcurrentCallsShareOneRunAndForcedCallsOneFollowUp) {
+TEST_P(GuideRefresh, ConcurrentCallsShareOneRunAndForcedCallsOneFollowUp) {
   auto first = service->refreshWithOutcome("s1", "p1");
   auto joined = service->refreshWithOutcome("s1", "p1");
   EXPECT_EQ(await(std::move(first)), LocalEpgRefreshOutcome::refreshed);
@@ -195,7 +207,7 @@ TEST_F(GuideRefresh, ConcurrentCallsShareOneRunAndForcedCallsOneFollowUp) {
   EXPECT_EQ(stored("s1"), 40);
 }
 
-TEST_F(GuideRefresh, ACatalogueWipeDuringARunWritesNothing) {
+TEST_P(GuideRefresh, ACatalogueWipeDuringARunWritesNothing) {
   onPreview = [this] { db->revokeEpgRefreshes(); };
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::failed);
   EXPECT_TRUE(logged("s1: initial guide parse failed: EPG refresh revoked"));
@@ -209,7 +221,7 @@ TEST_F(GuideRefresh, ACatalogueWipeDuringARunWritesNothing) {
   EXPECT_EQ(stored("s2"), 0);
 }
 
-TEST_F(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
+TEST_P(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
   EpgRefreshBatch batch;
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", &batch)), LocalEpgRefreshOutcome::refreshed);
   service->stop();  // no sharing through the recent download: only the batch
@@ -226,7 +238,7 @@ TEST_F(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
   EXPECT_EQ(stored("s4"), 40);
 }
 
-TEST_F(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
+TEST_P(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
   await(repo->bulkUpsert({LocalEpgProgramsCompanion::insert(
       "stale", "s1", "ch1.demo", "Stale", DateTime::utc(2023, 11, 14, 11, 15), DateTime::utc(2023, 11, 14, 11, 45))}));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
@@ -243,6 +255,35 @@ TEST_F(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
   EXPECT_TRUE(logged("purged 40 programmes outside retention window"));
   EXPECT_EQ(revisions, 3);
 }
+
+TEST_P(GuideRefresh, APlaylistGivesItsAnnouncedGuideOrClearsTheStoredOneOnRequest) {
+  // A playlist source: its playlist host announced the panel's guide.
+  const std::string playlist = panel.baseUrl() + "/get.php?username=demo&password=x";
+  credentials = XtreamCredentials{"", "", "", playlist};
+  M3uEpgDiscovery discovery(*appMeta);
+  await(discovery.record("s1", playlist, panel.baseUrl() + "/xmltv.php?username=demo&password=p%26ss%2Fword"));
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(stored("s1"), 40);
+
+  EXPECT_EQ(panel.requestCount("xmltv.php"), 1u);
+
+  // The playlist no longer announces a guide: without the replace flag there
+  // is no address; with it the stored guide is cleared.
+  await(discovery.record("s1", playlist, std::nullopt));
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::skipped);
+  EXPECT_EQ(stored("s1"), 40);
+  await(service->invalidateSource("s1"));
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(stored("s1"), 0);
+  EXPECT_FALSE(prefs.get(LocalEpgRefreshService::replaceGuideKey("s1")));
+  EXPECT_EQ(revisions, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportPaths, GuideRefresh, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Scratch" : "Direct";
+                         });
 
 }  // namespace
 }  // namespace ombrix

@@ -2,6 +2,8 @@
 
 #include "core/errors.h"
 #include "data/local/local_database_provider.h"
+#include "providers/epg_preview.h"
+#include "providers/epg_refresh.h"
 #include "local_db_test_support.h"
 
 namespace ombrix {
@@ -63,7 +65,8 @@ TEST_F(DatabaseCellsTest, EveryCellSharesOneDatabaseThatClosesWithTheContainer) 
   container->read(localAccountRepositoryProvider);
   container->read(localSourceContentSyncStateRepositoryProvider);
   auto wipe = container->read(localDataWipeServiceProvider);
-  EXPECT_EQ(container->read(localEpgRefreshServiceProvider)->dependencies().database, database);
+  EXPECT_EQ(&container->read(localEpgRefreshServiceProvider)->dependencies().database,
+            database.get());
   EXPECT_EQ(databasesBuilt, 1);
 
   // The cells work on that database.
@@ -86,7 +89,8 @@ TEST_F(DatabaseCellsTest, GuideServiceFollowsOnlyTheSignInStatusAndUser) {
   auto second = container->read(localEpgRefreshServiceProvider);
   EXPECT_NE(second, first);
   EXPECT_TRUE(first->isDisposed());
-  EXPECT_THROW(first->ensureActive(), StateError);
+  // A disposed service refreshes nothing.
+  EXPECT_EQ(await(first->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::failed);
 
   // A new failure message of the same signed-in user changes nothing.
   auth().set(signedIn("u1", LoginFailure::network));
@@ -101,7 +105,6 @@ TEST_F(DatabaseCellsTest, GuideServiceFollowsOnlyTheSignInStatusAndUser) {
   EXPECT_NE(fourth, third);
   EXPECT_TRUE(second->isDisposed() && third->isDisposed());
   EXPECT_FALSE(fourth->isDisposed());
-  EXPECT_NO_THROW(fourth->ensureActive());
 
   // Sign-in, registration and sign-out invalidate it explicitly too.
   installLocalEpgRefreshInvalidation(*container);
@@ -130,23 +133,26 @@ TEST(DatabaseCellsLookup, GuideCallbacksReadTheCurrentCells) {
 
   auto service = container.read(localEpgRefreshServiceProvider);
   const auto& deps = service->dependencies();
-  EXPECT_EQ(await(deps.guideUrlFor("s1")), "https://guide.example/s1.xml");
-  EXPECT_EQ(await(deps.guideUrlFor("s2")), std::nullopt);
+  EXPECT_EQ(await(deps.epgUrlFor("s1")), "https://guide.example/s1.xml");
+  EXPECT_EQ(await(deps.epgUrlFor("s2")), std::nullopt);
   // A source of another profile is not in the list.
-  EXPECT_THROW(await(deps.guideUrlFor("other-profile-source")), StateError);
+  EXPECT_THROW(await(deps.epgUrlFor("other-profile-source")), StateError);
+  EXPECT_TRUE(deps.scratch);
 
-  deps.onEpgPreview("s1", {LocalEpgProgramsCompanion::insert(
-                               "p", "s1", "tvg", "Now", DateTime::fromSecondsSinceEpoch(0),
-                               DateTime::fromSecondsSinceEpoch(60))});
-  EXPECT_EQ(container.read(epgPreviewProvider).at("s1").size(), 1u);
-  deps.onEpgRefresh();
-  deps.onEpgRefresh();
+  await(deps.onEpgPreview("s1", {LocalEpgProgramsCompanion::insert(
+                                     "p", "s1", "tvg", "Now", DateTime::fromSecondsSinceEpoch(0),
+                                     DateTime::fromSecondsSinceEpoch(60))}));
+  const auto previews = container.read(epgPreviewProvider);
+  ASSERT_EQ(previews->size(), 1u);
+  EXPECT_EQ(previews->at(LocalEpgRepository::batchKey("s1", "tvg"))->title, "Now");
+  await(deps.onEpgRefresh());
+  await(deps.onEpgRefresh());
   EXPECT_EQ(container.read(liveEpgRefreshProvider), 2);
 
   // After a rebuild the old service's callbacks are cut off.
   container.invalidate(localEpgRefreshServiceProvider);
   container.read(localEpgRefreshServiceProvider);
-  EXPECT_THROW(deps.onEpgRefresh(), StateError);
+  EXPECT_THROW(await(deps.onEpgRefresh()), StateError);
   await(container.dispose());
 }
 

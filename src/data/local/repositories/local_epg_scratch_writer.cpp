@@ -19,13 +19,15 @@ namespace ombrix {
 
 namespace {
 
+// Staged rows are only appended (no key, no index): a later row with the
+// same id wins when the rows are published in staging order.
 constexpr const char* kCreateProgrammes =
     "CREATE TABLE programmes(\n"
-    "id TEXT PRIMARY KEY, source_id TEXT NOT NULL, tvg_id TEXT NOT NULL,\n"
+    "id TEXT NOT NULL, source_id TEXT NOT NULL, tvg_id TEXT NOT NULL,\n"
     "title TEXT NOT NULL, description TEXT, start_time INTEGER NOT NULL,\n"
     "end_time INTEGER NOT NULL, category TEXT, icon_url TEXT, catchup_id TEXT,\n"
     "star_rating REAL, is_premiere INTEGER\n"
-    ") WITHOUT ROWID";
+    ")";
 
 constexpr const char* kColumns =
     "id,source_id,tvg_id,title,description,start_time,end_time,category,icon_url,catchup_id,"
@@ -35,7 +37,7 @@ constexpr const char* kPublish =
     "INSERT INTO local_epg_programs(id,source_id,tvg_id,title,description,start_time,end_time,"
     "category,icon_url,catchup_id,star_rating,is_premiere) SELECT id,source_id,tvg_id,title,"
     "description,start_time,end_time,category,icon_url,catchup_id,star_rating,is_premiere FROM "
-    "epg_scratch.programmes WHERE 1 ON CONFLICT(id) DO UPDATE SET "
+    "epg_scratch.programmes WHERE 1 ORDER BY rowid ON CONFLICT(id) DO UPDATE SET "
     "source_id=excluded.source_id,tvg_id=excluded.tvg_id,title=excluded.title,"
     "description=excluded.description,start_time=excluded.start_time,end_time=excluded.end_time,"
     "category=excluded.category,icon_url=excluded.icon_url,catchup_id=excluded.catchup_id,"
@@ -53,7 +55,7 @@ constexpr const char* kPublish =
     "local_epg_programs.is_premiere IS NOT excluded.is_premiere";
 
 std::string insertSql(size_t rows) {
-  std::string sql = std::string("INSERT OR REPLACE INTO programmes(") + kColumns + ") VALUES ";
+  std::string sql = std::string("INSERT INTO programmes(") + kColumns + ") VALUES ";
   sql.reserve(sql.size() + rows * 26);
   for (size_t i = 0; i < rows; ++i) {
     if (i > 0) sql += ',';
@@ -72,6 +74,40 @@ int countStatement(unsigned kind, void* context, void*, void* text) {
     }
   }
   return 0;
+}
+
+template <typename T>
+const T& required(const Field<T>& column, const char* name) {
+  if (!column.hasValue()) throw TypeError(std::string("EPG row without ") + name);
+  return column.value();
+}
+
+// Binds one row's twelve values after `offset` without copying its texts:
+// the rows outlive the statement's run.
+void bindRow(db::Statement& st, int offset, const LocalEpgProgramsCompanion& row) {
+  sqlite3_stmt* h = st.handle();
+  int at = offset;
+  const auto text = [&](const std::string& v) {
+    sqlite3_bind_text64(h, ++at, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+  };
+  const auto optionalText = [&](const Field<std::string>& v) {
+    if (v.hasValue()) text(v.value());
+    else sqlite3_bind_null(h, ++at);
+  };
+  text(required(row.id, "id"));
+  text(required(row.sourceId, "source_id"));
+  text(required(row.tvgId, "tvg_id"));
+  text(required(row.title, "title"));
+  optionalText(row.description);
+  sqlite3_bind_int64(h, ++at, db::SqlValue::secondsOf(required(row.startTime, "start_time")));
+  sqlite3_bind_int64(h, ++at, db::SqlValue::secondsOf(required(row.endTime, "end_time")));
+  optionalText(row.category);
+  optionalText(row.iconUrl);
+  optionalText(row.catchupId);
+  if (row.starRating.hasValue()) sqlite3_bind_double(h, ++at, row.starRating.value());
+  else sqlite3_bind_null(h, ++at);
+  if (row.isPremiere.hasValue()) sqlite3_bind_int64(h, ++at, row.isPremiere.value() ? 1 : 0);
+  else sqlite3_bind_null(h, ++at);
 }
 
 // Statements on the writer connection are cached; the cache holds statements
@@ -187,28 +223,19 @@ QCoro::Task<void> LocalEpgScratchWriter::stageBatch(std::vector<LocalEpgPrograms
   auto staged = std::make_shared<const std::vector<LocalEpgProgramsCompanion>>(std::move(rows));
   auto job = [staged, sourceId = sourceId_](db::Connection& c) {
     const auto& all = *staged;
-    db::SqlArgs values;
-    values.reserve(kSliceRows * 12);
     for (size_t begin = 0; begin < all.size(); begin += kSliceRows) {
       const size_t end = std::min(all.size(), begin + kSliceRows);
-      values.clear();
       for (size_t i = begin; i < end; ++i) {
         const auto& row = all[i];
         if (!row.sourceId.hasValue() || row.sourceId.value() != sourceId) {
           throw std::invalid_argument("EPG batch contains a different source");
         }
-        LocalEpgRefreshWriter::appendProgramValues(values, row);
       }
       const size_t count = end - begin;
-      if (count == kSliceRows) {
-        static const std::string full = insertSql(kSliceRows);
-        c.execute(full, values);
-      } else {
-        const std::string sql = insertSql(count);
-        db::Statement st = c.prepareUncached(sql);
-        st.bindAll(values);
-        st.run();
-      }
+      static const std::string full = insertSql(kSliceRows);
+      db::Statement st = count == kSliceRows ? c.prepare(full) : c.prepareUncached(insertSql(count));
+      for (size_t i = begin; i < end; ++i) bindRow(st, static_cast<int>((i - begin) * 12), all[i]);
+      st.run();
     }
   };
   auto task = scratch_->write(std::move(job));
@@ -231,9 +258,17 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
   try {
     if (guard) guard();
     const std::string path = scratchFile();
-    auto attach = [path](db::Connection& c) {
+    // A large guide touches the id index all over: a larger page cache for
+    // the copy keeps most of it from being written out and read back.
+    auto cacheBefore = std::make_shared<std::optional<int64_t>>();
+    auto attach = [path, cacheBefore](db::Connection& c) {
       detachScratch(c);
       c.execute("ATTACH DATABASE ? AS epg_scratch", db::args(path));
+      // The scratch file is read once, front to back: through the page
+      // cache rather than memory-mapped, so it does not count as resident.
+      c.select("PRAGMA epg_scratch.mmap_size = 0");
+      *cacheBefore = c.select("PRAGMA main.cache_size")[0][0].asInt();
+      c.execute("PRAGMA main.cache_size = -" + std::to_string(kPublishCacheKib));
     };
     auto attachTask = db_.write(std::move(attach));
     co_await std::move(attachTask);
@@ -264,7 +299,10 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
     } catch (...) {
       failure = std::current_exception();
     }
-    auto detach = [](db::Connection& c) { detachScratch(c); };
+    auto detach = [cacheBefore](db::Connection& c) {
+      if (*cacheBefore) c.execute("PRAGMA main.cache_size = " + std::to_string(**cacheBefore));
+      detachScratch(c);
+    };
     auto detachTask = db_.write(std::move(detach));
     co_await std::move(detachTask);
   } catch (...) {

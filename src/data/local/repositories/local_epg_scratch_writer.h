@@ -31,6 +31,8 @@ class SyncTempWorkspace;
 class LocalEpgScratchWriter {
  public:
   static constexpr size_t kSliceRows = 1000;
+  // The writer connection's page cache while a publication copies (KiB).
+  static constexpr int64_t kPublishCacheKib = 65536;
   static constexpr const char* kFileName = "guide.sqlite";
 
   // Throws to abort a publication ("EPG refresh revoked").

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/epg/live_epg_hydrator.h"
+#include "core/state/state.h"
+
+namespace ombrix {
+
+// The now-playing previews of guide refreshes, by guide channel key; kept for
+// the life of the container. The guide refresh service publishes into it.
+inline const auto epgPreviewProvider = state::NotifierProvider<EpgPreviewNotifier>(
+    state::ProviderOptions{}.named("epgPreviewProvider"));
+
+}  // namespace ombrix

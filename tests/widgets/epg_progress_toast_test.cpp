@@ -1,0 +1,73 @@
+// The guide progress toast's view loads headless and shows its model.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "providers/epg_progress_toast.h"
+#include "support/test_support.h"
+
+void qml_register_types_Ombrix_Core();
+
+namespace ombrix {
+namespace {
+
+QQuickItem* findNamed(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (auto* child : item->childItems()) {
+    if (auto* found = findNamed(child, name)) return found;
+  }
+  return nullptr;
+}
+
+TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAllows) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  qml_register_types_Ombrix_Core();
+  FakeClock clock;
+  EpgProgressToastModel model(clock);
+  QQmlEngine engine;
+  QQmlComponent component(
+      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/EpgProgressToast.qml")));
+  std::unique_ptr<QObject> created(
+      component.createWithInitialProperties({{"model", QVariant::fromValue(&model)}}));
+  ASSERT_TRUE(created) << component.errorString().toStdString();
+  auto* toast = qobject_cast<QQuickItem*>(created.get());
+  ASSERT_NE(toast, nullptr);
+  QQuickWindow window;
+  toast->setParentItem(window.contentItem());
+  window.resize(400, 200);
+  window.show();
+  EXPECT_FALSE(toast->isVisible());
+
+  EpgRefreshState loading;
+  loading.phase = EpgRefreshPhase::loading;
+  loading.runSourceIds = {"s1"};
+  loading.sourcePhases = {{"s1", EpgRefreshPhase::loading}};
+  model._updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::downloading, 50, 100, 0, false}}},
+                        loading);
+  EXPECT_TRUE(toast->isVisible());
+  EXPECT_EQ(findNamed(toast, "epgToastTitle")->property("text").toString(), "TV guide");
+  EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(), "Downloading…");
+  EXPECT_EQ(findNamed(toast, "epgToastPercent")->property("text").toString(), model.percentText());
+  EXPECT_DOUBLE_EQ(findNamed(toast, "epgToastBar")->property("value").toDouble(), model.fraction());
+
+  toast->setProperty("shown", false);
+  EXPECT_FALSE(toast->isVisible());
+  toast->setProperty("shown", true);
+
+  EpgRefreshState failed = loading;
+  failed.phase = EpgRefreshPhase::error;
+  failed.sourcePhases["s1"] = EpgRefreshPhase::error;
+  model._updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::error, 0, {}, 0, false}}}, failed);
+  EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(),
+            QString::fromUtf8("Couldn’t update the TV guide"));
+  clock.advance(std::chrono::seconds(3));
+  EXPECT_FALSE(toast->isVisible());
+}
+
+}  // namespace
+}  // namespace ombrix
