@@ -118,6 +118,7 @@ TEST_F(EmailPreferencesTest, VerificationRowSendsTheLinkThenShowsVerifiedAfterRe
   EXPECT_EQ(snacks, std::vector<QString>{"Verification email sent. Check your inbox."});
 
   // Verified in the mail program; back in the foreground the rows refresh.
+  settle(*model);  // the fetch that follows the write
   ASSERT_TRUE(standin::markEmailVerified(backend->db(), userId));
   const size_t before = gets();
   lifecycle.notifyLifecycle(AppLifecycleState::paused);
