@@ -77,6 +77,45 @@ TEST_F(SearchTest, PagesOfMixedFullTextAndLikeResultsHaveNoRepeatsOrGaps) {
   EXPECT_EQ(all[70], "l0");  // LIKE results follow every full-text result, by position
 }
 
+// The full-text tier ranks with a bm25 that reads each row's token count from
+// the joined size row; it must give bm25()'s exact scores, also for a name of
+// more than 127 tokens (a multi-byte size) and for several tokens.
+TEST_F(SearchTest, FullTextRankingMatchesBm25ScoreForScore) {
+  std::string longName = "star";
+  for (int i = 0; i < 150; ++i) longName += " w" + std::to_string(i);
+  std::vector<LocalChannelsCompanion> rows{
+      named("long", "Long", 0, longName), named("short", "Star", 1, std::string("star")),
+      named("twice", "Star Star Trek", 2, std::string("star star trek")),
+      named("trek", "Star Trek", 3, std::string("star trek")),
+      named("other", "Starling", 4, std::string("starling city"))};
+  for (int i = 0; i < 30; ++i) {
+    rows.push_back(named("n" + std::to_string(i), "N", 5 + i,
+                         "star " + std::string(static_cast<size_t>(i % 4) + 1, 'x') + " y" +
+                             std::to_string(i)));
+  }
+  f.insert(std::move(rows));
+  for (const char* match : {"star*", "star* tr*", "w1*"}) {
+    auto rs = await(f.db->select(
+        "SELECT bm25(local_channels_fts) = bm25_sized(local_channels_fts, d.sz), "
+        "bm25(local_channels_fts) = bm25_sized(local_channels_fts) FROM local_channels_fts fts "
+        "LEFT JOIN local_channels_fts_docsize d ON d.id = fts.rowid WHERE local_channels_fts "
+        "MATCH ?",
+        db::args(std::string(match))));
+    ASSERT_FALSE(rs.empty()) << match;
+    for (size_t i = 0; i < rs.size(); ++i) {
+      EXPECT_EQ(rs[i][0].asInt(), 1) << match;
+      EXPECT_EQ(rs[i][1].asInt(), 1) << match;
+    }
+  }
+  auto expected = await(f.db->select(
+      "SELECT c.id FROM local_channels c JOIN local_channels_fts fts ON c.rowid = fts.rowid "
+      "WHERE local_channels_fts MATCH 'star*' ORDER BY bm25(local_channels_fts), c.rowid"));
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < expected.size(); ++i) ids.push_back(expected[i][0].asText());
+  EXPECT_EQ(search("star"), ids);
+  EXPECT_EQ(search("star").back(), "long");
+}
+
 TEST_F(SearchTest, KidsRuleAppliesToItemsAndLiveSearchGroupsCopies) {
   auto horror = named("h", "Scream", 0, std::string("scream"));
   horror.tmdbGenres = "[27]";
