@@ -1,0 +1,88 @@
+#include "providers/catchup_mode_detection.h"
+
+#include "core/errors.h"
+#include "core/sync/sync_orchestrator_v3.h"
+#include "providers/catalogue_sync.h"
+#include "providers/stand_in_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+// The container while it lives; reads after it is gone fail.
+struct ContainerHandle {
+  state::ProviderContainer* container;
+  std::weak_ptr<bool> alive;
+  state::ProviderContainer& get() const {
+    if (alive.expired()) throw StateError("State container used after it was disposed");
+    return *container;
+  }
+};
+
+QCoro::Task<bool> detectThrough(std::shared_ptr<SyncOrchestratorV3> orchestrator,
+                                std::string profileId, std::string sourceId) {
+  auto task = orchestrator->detectCatchupModeForSource(std::move(profileId), std::move(sourceId));
+  const bool stored = co_await std::move(task);
+  co_return stored;
+}
+
+QCoro::Task<std::string> currentProfileIdOf(ContainerHandle handle) {
+  auto pending = handle.get().read(currentProfileProvider.future());
+  const Profile profile = co_await std::move(pending);
+  co_return profile.id;
+}
+
+QCoro::Task<std::vector<EpgSourceInfo>> sourcesOf(ContainerHandle handle) {
+  auto pending = handle.get().read(sourcesProvider.future());
+  const std::vector<Source> sources = co_await std::move(pending);
+  std::vector<EpgSourceInfo> out;
+  out.reserve(sources.size());
+  for (const auto& source : sources) {
+    EpgSourceInfo info;
+    info.id = source.id;
+    info.isActive = source.isActive;
+    info.sourceType = source.sourceType;
+    info.catchupUrlMode = source.catchupUrlMode;
+    out.push_back(std::move(info));
+  }
+  co_return out;
+}
+
+QCoro::Task<bool> operateThrough(ContainerHandle handle, std::string profileId,
+                                 std::string sourceId) {
+  const CatchupModeDetectionOperation operation =
+      handle.get().read(catchupModeDetectionOperationProvider);
+  auto task = operation(std::move(profileId), std::move(sourceId));
+  const bool stored = co_await std::move(task);
+  co_return stored;
+}
+
+}  // namespace
+
+CatchupModeDetectionOperation makeCatchupModeDetectionOperation(state::Ref& ref) {
+  std::shared_ptr<SyncOrchestratorV3> orchestrator = ref.watch(syncOrchestratorV3Provider);
+  return [orchestrator](std::string profileId, std::string sourceId) {
+    return detectThrough(orchestrator, std::move(profileId), std::move(sourceId));
+  };
+}
+
+std::shared_ptr<CatchupModeDetectionNotifier> makeCatchupModeDetection(state::Ref& ref) {
+  const ContainerHandle handle{&ref.container(), ref.container().aliveToken()};
+  CatchupModeDetectionNotifier::Dependencies deps;
+  deps.currentProfileId = [handle] { return currentProfileIdOf(handle); };
+  deps.sources = [handle] { return sourcesOf(handle); };
+  deps.operation = [handle](std::string profileId, std::string sourceId) {
+    return operateThrough(handle, std::move(profileId), std::move(sourceId));
+  };
+  deps.invalidateSources = [handle] {
+    if (!handle.alive.expired()) handle.container->invalidate(sourcesProvider);
+  };
+  auto notifier = std::make_shared<CatchupModeDetectionNotifier>(std::move(deps));
+  std::weak_ptr<CatchupModeDetectionNotifier> weak = notifier;
+  ref.onDispose([weak] {
+    if (auto n = weak.lock()) n->cancelPending();
+  });
+  return notifier;
+}
+
+}  // namespace ombrix
