@@ -1,23 +1,17 @@
 #include "providers/catchup_mode_detection.h"
 
 #include "core/errors.h"
+#include "core/state/container_handle.h"
 #include "core/sync/sync_orchestrator_v3.h"
 #include "providers/catalogue_sync.h"
+#include "providers/epg_refresh.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
 
 namespace {
 
-// The container while it lives; reads after it is gone fail.
-struct ContainerHandle {
-  state::ProviderContainer* container;
-  std::weak_ptr<bool> alive;
-  state::ProviderContainer& get() const {
-    if (alive.expired()) throw StateError("State container used after it was disposed");
-    return *container;
-  }
-};
+using state::ContainerHandle;
 
 QCoro::Task<bool> detectThrough(std::shared_ptr<SyncOrchestratorV3> orchestrator,
                                 std::string profileId, std::string sourceId) {
@@ -35,17 +29,7 @@ QCoro::Task<std::string> currentProfileIdOf(ContainerHandle handle) {
 QCoro::Task<std::vector<EpgSourceInfo>> sourcesOf(ContainerHandle handle) {
   auto pending = handle.get().read(sourcesProvider.future());
   const std::vector<Source> sources = co_await std::move(pending);
-  std::vector<EpgSourceInfo> out;
-  out.reserve(sources.size());
-  for (const auto& source : sources) {
-    EpgSourceInfo info;
-    info.id = source.id;
-    info.isActive = source.isActive;
-    info.sourceType = source.sourceType;
-    info.catchupUrlMode = source.catchupUrlMode;
-    out.push_back(std::move(info));
-  }
-  co_return out;
+  co_return epgSourceInfosOf(sources);
 }
 
 QCoro::Task<bool> operateThrough(ContainerHandle handle, std::string profileId,
@@ -67,7 +51,7 @@ CatchupModeDetectionOperation makeCatchupModeDetectionOperation(state::Ref& ref)
 }
 
 std::shared_ptr<CatchupModeDetectionNotifier> makeCatchupModeDetection(state::Ref& ref) {
-  const ContainerHandle handle{&ref.container(), ref.container().aliveToken()};
+  const ContainerHandle handle = ContainerHandle::of(ref.container());
   CatchupModeDetectionNotifier::Dependencies deps;
   deps.currentProfileId = [handle] { return currentProfileIdOf(handle); };
   deps.sources = [handle] { return sourcesOf(handle); };
@@ -75,7 +59,7 @@ std::shared_ptr<CatchupModeDetectionNotifier> makeCatchupModeDetection(state::Re
     return operateThrough(handle, std::move(profileId), std::move(sourceId));
   };
   deps.invalidateSources = [handle] {
-    if (!handle.alive.expired()) handle.container->invalidate(sourcesProvider);
+    if (handle.isAlive()) handle.container->invalidate(sourcesProvider);
   };
   auto notifier = std::make_shared<CatchupModeDetectionNotifier>(std::move(deps));
   std::weak_ptr<CatchupModeDetectionNotifier> weak = notifier;

@@ -1,6 +1,7 @@
 #include "providers/epg_refresh.h"
 
 #include "core/errors.h"
+#include "core/state/container_handle.h"
 #include "providers/epg_preview.h"
 #include "providers/first_setup.h"
 #include "providers/stand_in_cells.h"
@@ -19,15 +20,7 @@ QCoro::Task<LocalEpgRefreshOutcome> refreshThrough(std::shared_ptr<LocalEpgRefre
   co_return outcome;
 }
 
-// The container while it lives; reads after it is gone fail.
-struct ContainerHandle {
-  state::ProviderContainer* container;
-  std::weak_ptr<bool> alive;
-  state::ProviderContainer& get() const {
-    if (alive.expired()) throw StateError("State container used after it was disposed");
-    return *container;
-  }
-};
+using state::ContainerHandle;
 
 QCoro::Task<std::string> currentProfileIdOf(ContainerHandle handle) {
   const std::optional<std::string> id = handle.get().read(firstSetupSelectedProfileProvider);
@@ -35,20 +28,10 @@ QCoro::Task<std::string> currentProfileIdOf(ContainerHandle handle) {
   co_return *id;
 }
 
-// Every listed source counts as active: the source list does not carry the
-// active flag yet.
 QCoro::Task<std::vector<EpgSourceInfo>> guideSourcesOf(ContainerHandle handle) {
   auto pending = handle.get().read(sourcesProvider.future());
   const std::vector<Source> sources = co_await std::move(pending);
-  std::vector<EpgSourceInfo> out;
-  out.reserve(sources.size());
-  for (const auto& source : sources) {
-    EpgSourceInfo info;
-    info.id = source.id;
-    info.isActive = true;
-    out.push_back(std::move(info));
-  }
-  co_return out;
+  co_return epgSourceInfosOf(sources);
 }
 
 QCoro::Task<LocalEpgRefreshOutcome> operateThrough(ContainerHandle handle, std::string sourceId,
@@ -68,6 +51,20 @@ QCoro::Task<void> invalidateThrough(ContainerHandle handle, std::string sourceId
 
 }  // namespace
 
+std::vector<EpgSourceInfo> epgSourceInfosOf(const std::vector<Source>& sources) {
+  std::vector<EpgSourceInfo> out;
+  out.reserve(sources.size());
+  for (const auto& source : sources) {
+    EpgSourceInfo info;
+    info.id = source.id;
+    info.isActive = source.isActive;
+    info.sourceType = source.sourceType;
+    info.catchupUrlMode = source.catchupUrlMode;
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
 EpgRefreshOperation makeEpgRefreshOperation(state::Ref& ref) {
   std::shared_ptr<LocalEpgRefreshService> service = ref.watch(localEpgRefreshServiceProvider);
   return [service](std::string sourceId, std::string profileId, EpgRefreshBatch* batch) {
@@ -84,7 +81,7 @@ EpgLoadProgressMap watchEpgLoadProgress(state::Ref& ref) {
 }
 
 EpgRefreshState EpgRefreshCellNotifier::build(state::Ref& ref) {
-  const ContainerHandle handle{&ref.container(), ref.container().aliveToken()};
+  const ContainerHandle handle = ContainerHandle::of(ref.container());
   Dependencies deps;
   deps.currentProfileId = [handle] { return currentProfileIdOf(handle); };
   deps.sources = [handle] { return guideSourcesOf(handle); };

@@ -3,12 +3,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "core/epg/epg_guide_readers.h"
 #include "core/epg/epg_refresh_notifier.h"
 #include "core/epg/local_epg_refresh_service.h"
+#include "core/sources/source.h"
 #include "core/state/state.h"
 #include "data/local/local_database_provider.h"
 
@@ -18,6 +20,9 @@ namespace ombrix {
 // guide refresh service's post-refresh notice and the resume handler add 1.
 inline const auto liveEpgRefreshProvider = state::NotifierProvider<LiveEpgRefreshNotifier>(
     state::ProviderOptions{}.named("liveEpgRefreshProvider"));
+
+// What the guide's runs read of the profile's sources.
+std::vector<EpgSourceInfo> epgSourceInfosOf(const std::vector<Source>& sources);
 
 // Refreshes one source's guide (source id, profile id, optional batch)
 // through the container's guide refresh service, without force.

@@ -44,7 +44,8 @@ class GuideCells : public ::testing::Test {
     overrides.push_back(firstSetupSelectedProfileProvider.overrideWithValue(std::string("p1")));
     const std::string guide = panel.baseUrl() + "/xmltv.php?username=demo&password=demo";
     overrides.push_back(sourcesProvider.overrideWithData(
-        {Source{.id = "s1", .epgUrl = guide}, Source{.id = "s2"}, Source{.id = "s1", .epgUrl = guide}}));
+        {Source{.id = "s1", .isActive = true, .epgUrl = guide}, Source{.id = "s2", .isActive = true},
+         Source{.id = "s1", .isActive = true, .epgUrl = guide}}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
   }
   ~GuideCells() override {
