@@ -2,6 +2,7 @@
 
 #include "app/routes/route_args.h"
 #include "core/router/location.h"
+#include "core/router/router.h"
 
 namespace ombrix {
 
@@ -106,18 +107,6 @@ std::vector<RouteDef> buildTable() {
   return r;
 }
 
-std::vector<std::string> splitSegments(std::string_view path) {
-  std::vector<std::string> out;
-  while (!path.empty()) {
-    const auto slash = path.find('/');
-    std::string_view seg = path.substr(0, slash);
-    if (!seg.empty()) out.emplace_back(seg);
-    if (slash == std::string_view::npos) break;
-    path = path.substr(slash + 1);
-  }
-  return out;
-}
-
 }  // namespace
 
 const std::vector<RouteDef>& ombrixRouteTable() {
@@ -128,7 +117,7 @@ const std::vector<RouteDef>& ombrixRouteTable() {
 bool isKnownRouteLocation(std::string_view location) {
   static const std::vector<std::vector<std::string>> patterns = [] {
     std::vector<std::vector<std::string>> out;
-    for (const auto& def : ombrixRouteTable()) out.push_back(splitSegments(def.path));
+    for (const auto& def : ombrixRouteTable()) out.push_back(splitPathSegments(def.path));
     return out;
   }();
   const std::vector<std::string> segments = Location::parse(location).segments();

@@ -8,18 +8,6 @@
 namespace ombrix {
 namespace {
 
-std::vector<std::string> splitPattern(std::string_view path) {
-  std::vector<std::string> out;
-  while (!path.empty()) {
-    const auto slash = path.find('/');
-    std::string_view seg = path.substr(0, slash);
-    if (!seg.empty()) out.emplace_back(seg);
-    if (slash == std::string_view::npos) break;
-    path = path.substr(slash + 1);
-  }
-  return out;
-}
-
 std::string joinPath(const std::vector<std::string>& segments, size_t count) {
   std::string out;
   for (size_t i = 0; i < count; ++i) out += "/" + segments[i];
@@ -68,7 +56,7 @@ void Router::compile(const std::vector<RouteDef>& routes, const std::vector<std:
     Node node{&def, {}, chain, shellPage};
     if (!def.shell) {
       node.pattern = def.path.starts_with('/') ? std::vector<std::string>() : prefix;
-      for (auto& seg : splitPattern(def.path)) node.pattern.push_back(std::move(seg));
+      for (auto& seg : splitPathSegments(def.path)) node.pattern.push_back(std::move(seg));
     } else {
       node.pattern = prefix;
     }
@@ -83,7 +71,7 @@ void Router::compile(const std::vector<RouteDef>& routes, const std::vector<std:
 const Router::Node* Router::match(const Location& location, std::vector<RouterState>& pages,
                                   const std::any& extra) const {
   const std::vector<std::string> segments = location.segments();
-  const std::vector<std::string> raw = splitPattern(location.path);
+  const std::vector<std::string> raw = splitPathSegments(location.path);
   for (const auto& node : nodes_) {
     if (node.def->shell || node.pattern.size() != segments.size()) continue;
     std::map<std::string, std::string> params;
@@ -268,6 +256,18 @@ void Router::removeListener(int id) { listeners_.erase(id); }
 void Router::notify(StackChangeKind kind) {
   auto snapshot = listeners_;
   for (auto& [id, listener] : snapshot) listener(kind);
+}
+
+std::vector<std::string> splitPathSegments(std::string_view path) {
+  std::vector<std::string> out;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    std::string_view seg = path.substr(0, slash);
+    if (!seg.empty()) out.emplace_back(seg);
+    if (slash == std::string_view::npos) break;
+    path = path.substr(slash + 1);
+  }
+  return out;
 }
 
 }  // namespace ombrix

@@ -106,4 +106,7 @@ class Router {
   std::vector<state::ProviderSubscription> refreshSubscriptions_;
 };
 
+// The non-empty segments of a path or route pattern ("/a//b/" gives a, b).
+std::vector<std::string> splitPathSegments(std::string_view path);
+
 }  // namespace ombrix
