@@ -60,4 +60,10 @@ bool markEmailVerified(Database& db, const std::string& userId);
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
 
+// The string under `key` of a JSON object; empty when it is absent or not a
+// string.
+std::string jsonText(const nlohmann::json& body, const char* key);
+// `s` with its ASCII letters lowered.
+std::string asciiLower(std::string s);
+
 }  // namespace ombrix::standin

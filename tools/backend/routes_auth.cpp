@@ -11,18 +11,6 @@ namespace {
 
 using Auth = StandinBackend::Auth;
 
-std::string text(const nlohmann::json& body, const char* key) {
-  if (!body.is_object()) return {};
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string lowered(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 bool plausibleEmail(const std::string& email) {
   const auto at = email.find('@');
   return at != std::string::npos && at > 0 && email.find('.', at) != std::string::npos &&
@@ -62,9 +50,9 @@ void registerAuthRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
   backend.route("POST", "/auth/register", Auth::none, [b](Call& call) {
-    const std::string email = lowered(text(call.body, "email"));
-    const std::string password = text(call.body, "password");
-    std::string locale = text(call.body, "locale");
+    const std::string email = asciiLower(jsonText(call.body, "email"));
+    const std::string password = jsonText(call.body, "password");
+    std::string locale = jsonText(call.body, "locale");
     if (!plausibleEmail(email)) return Reply::error(422, "invalid email");
     if (password.size() < 8) return Reply::error(422, "password too short");
     if (locale.empty()) locale = "en";
@@ -82,8 +70,8 @@ void registerAuthRoutes(StandinBackend& backend) {
   });
 
   backend.route("POST", "/auth/login", Auth::none, [b](Call& call) {
-    const std::string email = lowered(text(call.body, "email"));
-    const std::string password = text(call.body, "password");
+    const std::string email = asciiLower(jsonText(call.body, "email"));
+    const std::string password = jsonText(call.body, "password");
     const auto rows = b->db().query(
         "SELECT id, email, created_at, password_hash FROM users WHERE email = ?", {email});
     if (rows.empty() || !verifyPassword(password, rows[0][3].text)) {
@@ -93,7 +81,7 @@ void registerAuthRoutes(StandinBackend& backend) {
   });
 
   backend.route("POST", "/auth/refresh", Auth::none, [b](Call& call) {
-    const std::string token = text(call.body, "refresh_token");
+    const std::string token = jsonText(call.body, "refresh_token");
     if (token.empty()) return Reply::error(401, "invalid refresh token");
     const std::string hash = sha256Hex(token);
     const auto rows = b->db().query(
@@ -131,7 +119,7 @@ void registerAccountRoutes(StandinBackend& backend) {
     const auto rows =
         b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
-    if (!verifyPassword(text(call.body, "password"), rows[0][0].text)) {
+    if (!verifyPassword(jsonText(call.body, "password"), rows[0][0].text)) {
       return Reply::error(403, "wrong password");
     }
     b->db().run("DELETE FROM users WHERE id = ?", {*call.userId});

@@ -8,12 +8,6 @@ namespace {
 
 using Auth = StandinBackend::Auth;
 
-std::string text(const nlohmann::json& body, const char* key) {
-  if (!body.is_object()) return {};
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // 1..254 characters, no white space, one "@" neither first nor last.
 bool plausibleResetAddress(const std::string& email) {
   const auto at = email.find('@');
@@ -36,9 +30,9 @@ void registerPasswordRoutes(StandinBackend& backend) {
       "  requested_at TEXT NOT NULL);");
 
   backend.route("POST", "/auth/password-reset/request", Auth::none, [b](Call& call) {
-    const std::string email = text(call.body, "email");
+    const std::string email = jsonText(call.body, "email");
     if (!plausibleResetAddress(email)) return Reply::error(422, "invalid email");
-    std::string locale = text(call.body, "locale");
+    std::string locale = jsonText(call.body, "locale");
     if (locale.empty()) locale = "en";
     b->db().run(
         "INSERT INTO password_reset_requests (email, locale, token_hash, requested_at) "

@@ -8,12 +8,6 @@ namespace {
 
 using Auth = StandinBackend::Auth;
 
-std::string text(const nlohmann::json& body, const char* key) {
-  if (!body.is_object()) return {};
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 void createSourceSchema(Database& db) {
@@ -43,9 +37,9 @@ void createSourceSchema(Database& db) {
 }
 
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source) {
-  std::string id = text(source, "id");
+  std::string id = jsonText(source, "id");
   if (id.empty()) id = randomHex(16);
-  std::string type = text(source, "source_type");
+  std::string type = jsonText(source, "source_type");
   if (type.empty()) type = "xtream";
   auto optional = [&](const char* key) -> SqlValue {
     auto it = source.find(key);

@@ -11,12 +11,6 @@ namespace {
 
 using Auth = StandinBackend::Auth;
 
-std::string text(const nlohmann::json& body, const char* key) {
-  if (!body.is_object()) return {};
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The stream slots held per account, in memory: device id to the slot.
 struct Slot {
   std::string profileId;
@@ -34,7 +28,7 @@ void registerStreamRoutes(StandinBackend& backend) {
   auto slots = std::make_shared<Slots>();
 
   backend.route("POST", "/streams/start", Auth::required, [slots](Call& call) {
-    const std::string device = text(call.body, "device_id");
+    const std::string device = jsonText(call.body, "device_id");
     if (device.empty()) return Reply::error(400, "device_id is required");
     std::lock_guard lock(slots->mutex);
     auto& held = slots->byUser[*call.userId];
@@ -46,13 +40,13 @@ void registerStreamRoutes(StandinBackend& backend) {
                           {"active_device_name", other.deviceName}},
                          409);
     }
-    held[device] = Slot{text(call.body, "profile_id"), text(call.body, "device_name"),
-                        text(call.body, "source_id")};
+    held[device] = Slot{jsonText(call.body, "profile_id"), jsonText(call.body, "device_name"),
+                        jsonText(call.body, "source_id")};
     return Reply::json({{"switched", false}});
   });
 
   backend.route("POST", "/streams/heartbeat", Auth::required, [slots](Call& call) {
-    const std::string device = text(call.body, "device_id");
+    const std::string device = jsonText(call.body, "device_id");
     std::lock_guard lock(slots->mutex);
     auto& held = slots->byUser[*call.userId];
     if (!held.contains(device)) return Reply::error(404, "no stream for this device");
@@ -60,7 +54,7 @@ void registerStreamRoutes(StandinBackend& backend) {
   });
 
   backend.route("DELETE", "/streams/stop", Auth::required, [slots](Call& call) {
-    const std::string device = text(call.body, "device_id");
+    const std::string device = jsonText(call.body, "device_id");
     std::lock_guard lock(slots->mutex);
     slots->byUser[*call.userId].erase(device);
     return Reply::empty();

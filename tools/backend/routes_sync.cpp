@@ -14,18 +14,6 @@ namespace {
 
 using Auth = StandinBackend::Auth;
 
-std::string text(const nlohmann::json& body, const char* key) {
-  if (!body.is_object()) return {};
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string folded(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // Whether the source belongs to the caller's account. Profiles are not
 // modelled by the stand-in: any profile id of the account reaches its sources.
 bool ownedSource(Database& db, const std::string& userId, const std::string& sourceId) {
@@ -82,7 +70,7 @@ void registerSyncRoutes(StandinBackend& backend) {
                   for (const auto& item : items) {
                     if (!item.is_object() || !item.contains("tmdb_id") || !item["tmdb_id"].is_number_integer())
                       return Reply::error(400, "invalid item");
-                    const std::string type = text(item, "type");
+                    const std::string type = jsonText(item, "type");
                     const int64_t id = item["tmdb_id"].get<int64_t>();
                     const int changed = b->db().run(
                         "INSERT OR IGNORE INTO user_catalog (profile_id, source_id, type, "
@@ -105,10 +93,10 @@ void registerSyncRoutes(StandinBackend& backend) {
                     auto rows = b->db().query(
                         "SELECT tmdb_id, genres FROM tmdb_titles WHERE type = ? AND name = ? "
                         "AND (year = ? OR year = 0) ORDER BY year DESC LIMIT 1",
-                        {text(item, "type"), folded(text(item, "name")),
+                        {jsonText(item, "type"), asciiLower(jsonText(item, "name")),
                          item.value("year", int64_t(0))});
                     if (rows.empty()) continue;
-                    nlohmann::json hit = {{"source_local_ref", text(item, "source_local_ref")},
+                    nlohmann::json hit = {{"source_local_ref", jsonText(item, "source_local_ref")},
                                           {"tmdb_id", rows[0][0].integer}};
                     if (rows[0][1].kind == SqlValue::Kind::text) {
                       hit["genres"] = nlohmann::json::parse(rows[0][1].text, nullptr, false);
@@ -120,7 +108,7 @@ void registerSyncRoutes(StandinBackend& backend) {
 
   backend.route("POST", "/profiles/([^/]+)/sources/([^/]+)/catchup-mode", Auth::required,
                 [b](Call& call) {
-                  const std::string mode = text(call.body, "mode");
+                  const std::string mode = jsonText(call.body, "mode");
                   if (mode != "xtream_path" && mode != "streaming_php") {
                     return Reply::error(400, "mode must be xtream_path or streaming_php");
                   }
