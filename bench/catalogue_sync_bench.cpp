@@ -2,15 +2,19 @@
 // 200k films, 40k series) from the stand-in panel on loopback into an empty
 // database, then the re-sync of the unchanged panel. Reports the wall time of
 // each and the process's peak RSS. Targets: under 15 s, under 3 s, under 400 MB.
+// The panel runs as a program of its own, as a real panel would: its generated
+// catalogue is not counted in this process's memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
@@ -22,23 +26,49 @@
 #include "data/local/repositories/local_source_sync_state_repository.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
-#include "xtream_panel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ombrix;
 
+// The stand-in panel program on a free loopback port, for the life of the
+// benchmark.
+class PanelProcess {
+ public:
+  PanelProcess() {
+    process_.setProgram(QStringLiteral(OMBRIX_XTREAM_PANEL_PROGRAM));
+    process_.setArguments({"--port", "0", "--live", "60000", "--movies", "200000", "--series",
+                           "40000", "--categories", "40"});
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start();
+    if (!process_.waitForStarted(10000)) throw std::runtime_error("xtream-panel did not start");
+    // "xtream-panel: http://127.0.0.1:PORT (user demo)"
+    while (!process_.canReadLine()) {
+      if (!process_.waitForReadyRead(60000)) throw std::runtime_error("xtream-panel is silent");
+    }
+    const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+    const auto start = line.indexOf("http://");
+    baseUrl_ = line.mid(start, line.indexOf(' ', start) - start).toStdString();
+  }
+  ~PanelProcess() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) process_.kill();
+    process_.waitForFinished(5000);
+  }
+  const std::string& baseUrl() const { return baseUrl_; }
+
+ private:
+  QProcess process_;
+  std::string baseUrl_;
+};
+
+PanelProcess* gPanel = nullptr;
+
+PanelProcess& panel() { return *gPanel; }
+
 struct Setup {
   test::TempDir dir;
-  tools::XtreamPanel panel{[] {
-    tools::XtreamPanelOptions o;
-    o.liveCount = 60000;
-    o.movieCount = 200000;
-    o.seriesCount = 40000;
-    o.categoryCount = 40;
-    return o;
-  }()};
   test::TestHttpServer backend;
   std::unique_ptr<http::HttpClient> client;
   std::unique_ptr<AppDatabase> db;
@@ -49,10 +79,10 @@ struct Setup {
 
   Setup() {
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                            std::make_shared<InMemorySecureStorage>(), nullptr});
-    backend.json("/api/profiles/p1/sources/bench/credentials",
-                 {{"xtream_host", panel.baseUrl()}, {"xtream_username", "demo"},
-                  {"xtream_password", "demo"}});
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+    backend.json("/api/profiles/p1/sources/bench/credentials", {{"xtream_host", panel().baseUrl()},
+                                                                {"xtream_username", "demo"},
+                                                                {"xtream_password", "demo"}});
     backend.json("/api/profiles/p1/hidden-categories", {{"hidden", nlohmann::json::array()}});
     backend.on("POST", "/api/*", test::Reply::json({{"added", 0}, {"refreshed", 0}}));
     http::HttpClientOptions options;
@@ -112,7 +142,10 @@ void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["peak_rss_MiB"] = peakRssMiB();
 }
-BENCHMARK(BM_FullSyncIntoEmptyDatabase)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullSyncIntoEmptyDatabase)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_UnchangedResync(benchmark::State& state) {
   Setup setup;
@@ -136,6 +169,8 @@ BENCHMARK(BM_UnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  PanelProcess panelProcess;
+  gPanel = &panelProcess;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -14,16 +14,17 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
+#include "core/crypto/digest.h"
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_channel_repository.h"
-#include "bench_support.h"
 
 namespace {
 
-using ombrix::bench::runToEnd;
 using ombrix::bench::freshDir;
+using ombrix::bench::runToEnd;
 
 using namespace ombrix;
 
@@ -48,6 +49,7 @@ double peakRssMiB() {
 }
 
 // 120k films, 30k series and 50k live channels in 300 categories, one link each.
+// Parser ids are random UUIDs, as the parsers make them.
 void writeScratch(const std::string& path, int items) {
   db::Connection c(path);
   c.executeScript(
@@ -81,7 +83,7 @@ void writeScratch(const std::string& path, int items) {
   }
   for (int i = 0; i < items; ++i) {
     const int t = i < items * 6 / 10 ? 0 : (i < items * 3 / 4 ? 1 : 2);
-    const std::string id = "parser-" + std::to_string(i);
+    const std::string id = uuidV4();
     const std::string name = std::string(types[t]) + " title number " + std::to_string(i);
     ch.bindText(1, id).bindText(2, std::to_string(i)).bindInt(3, i).bindText(4, types[t]);
     ch.bindText(5, name).bindInt(6, i % 100).bindInt(7, i);

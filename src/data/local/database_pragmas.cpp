@@ -28,6 +28,10 @@ void switchToWal(db::Connection& connection, const PragmaOptions& options) {
 }  // namespace
 
 void applyPragmasWith(db::Connection& connection, const PragmaOptions& options) {
+  // A new, empty file takes 16 KiB pages (a file that has any content keeps
+  // its own size; this must come before the switch to WAL). Large pages cut
+  // the number of reads and writes of bulk catalogue work by four.
+  connection.executeScript("PRAGMA page_size = " + std::to_string(kDatabasePageSize));
   switchToWal(connection, options);
   connection.executeScript("PRAGMA busy_timeout = 8000");
   connection.executeScript("PRAGMA synchronous = NORMAL");

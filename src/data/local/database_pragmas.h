@@ -9,6 +9,9 @@ namespace db {
 class Connection;
 }
 
+// The page size a new database file is created with.
+constexpr int64_t kDatabasePageSize = 16384;
+
 // The per-connection configuration run when each connection opens.
 struct PragmaOptions {
   int64_t cacheKib = 32000;

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "core/async/async.h"
@@ -102,9 +102,9 @@ DROP TABLE dropped_in;
 class ScratchFile {
  public:
   explicit ScratchFile(const std::string& path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) fail("open scratch catalogue");
   }
   ~ScratchFile() {
@@ -230,8 +230,8 @@ class ScratchFile {
     }
   }
   [[noreturn]] void fail(const char* what) {
-    throw ScratchError(std::string("SQLite error (") + what + "): " +
-                       (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    throw ScratchError(std::string("SQLite error (") + what +
+                       "): " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
   }
 
   sqlite3* db_ = nullptr;
@@ -249,7 +249,8 @@ class SpoolReader {
       const int error = errno;
       // A spool removed by another hand: the caller may download it again.
       if (error == ENOENT) {
-        throw PathNotFoundException(path, "Cannot read stream spool", OsError{std::strerror(error), error});
+        throw PathNotFoundException(path, "Cannot read stream spool",
+                                    OsError{std::strerror(error), error});
       }
       throw std::runtime_error(std::string("Cannot read stream spool: ") + std::strerror(error));
     }
@@ -278,6 +279,8 @@ class SpoolReader {
 
 XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest& request) {
   ScratchFile db(request.scratchPath);
+  // Large pages: a quarter of the reads and writes for the fill and the sorts.
+  db.exec("PRAGMA page_size = 16384");
   db.exec("PRAGMA journal_mode = OFF");
   db.exec("PRAGMA synchronous = OFF");
   db.exec("PRAGMA temp_store = FILE");
@@ -313,7 +316,8 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
         SpoolReader spool(input.spoolPath);
         parseXtreamCatalogueWireStream(
             request.batchSize, input.categories, request.hiddenCategoryIds, request.sourceId,
-            [&spool] { return spool.next(); }, input.type, [&](XtreamCatalogueBatch&& batch) {
+            [&spool] { return spool.next(); }, input.type,
+            [&](XtreamCatalogueBatch&& batch) {
               std::unique_lock lock(pipe.mutex);
               pipe.changed.wait(lock, [&] { return pipe.stopped || pipe.queue.size() < capacity; });
               if (pipe.stopped) throw Stopped{};
@@ -345,9 +349,8 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
       Queued item;
       {
         std::unique_lock lock(pipe.mutex);
-        pipe.changed.wait(lock, [&] {
-          return !pipe.queue.empty() || pipe.producing == 0 || pipe.failure;
-        });
+        pipe.changed.wait(
+            lock, [&] { return !pipe.queue.empty() || pipe.producing == 0 || pipe.failure; });
         if (pipe.failure) std::rethrow_exception(pipe.failure);
         if (pipe.queue.empty()) break;
         item = std::move(pipe.queue.front());
@@ -379,6 +382,8 @@ XtreamScratchResult stageXtreamCatalogueToScratchNow(const XtreamScratchRequest&
   db.commit();
   db.exec("CREATE INDEX channels_natural ON channels(type, source_local_ref)");
   db.exec("CREATE INDEX channels_xtream ON channels(type, xtream_id)");
+  // Sampled statistics are enough for the publication's plans.
+  db.exec("PRAGMA analysis_limit = 1000");
   db.exec("ANALYZE");
   return result;
 }

@@ -42,9 +42,8 @@ std::string channelChangedPredicate(const std::string& i, const std::string& t) 
     term(c);
   }
   s += " OR (" + i + ".tmdb_id IS NOT NULL AND " + t + ".tmdb_id IS NOT " + i + ".tmdb_id)";
-  for (const char* c :
-       {"tvg_id", "stream_url", "container_extension", "tv_archive", "tv_archive_duration",
-        "added_at"}) {
+  for (const char* c : {"tvg_id", "stream_url", "container_extension", "tv_archive",
+                        "tv_archive_duration", "added_at"}) {
     term(c);
   }
   s += " OR (" + i + ".content_hash IS NOT NULL AND " + i + ".content_hash != 'direct-v1' AND " +
@@ -82,32 +81,23 @@ std::string fillStagedItems(const std::string& C) {
          "c.source_local_ref = s.source_local_ref WHERE s.run_id = ?";
 }
 
-// The staged items in publication order: `position` (from 1) ranks films,
-// series, then the rest, each by category order, then wire order; the live
-// items are also numbered among themselves (`_local_sync_ranked_live`). Sorts
-// only the narrow keys, never whole rows; the upsert reads it by parser id, so
-// that it walks the staged rows in key order.
+// The order each staged item takes when it is new: publication order ranks
+// films, then series, then live items, each by category order, then wire
+// order; a live item takes its rank among the live items, any other its rank
+// among the others (films and series precede every live item). Sorts only the
+// narrow keys, never whole rows, and stores them by parser id, so that the
+// upsert walks the staged rows in key order and reads the ranking alongside.
 void buildRanking(db::Connection& c, const std::string& C, const std::string& K) {
   c.execute(
-      "INSERT INTO _local_sync_ranked(parser_id,type) SELECT parser_id,type FROM " + C +
-          " WHERE run_id = ? ORDER BY CASE type WHEN 'movie' THEN 0 WHEN 'series' THEN 1 ELSE 2 "
-          "END,category_order,wire_order",
+      "INSERT INTO _local_sync_ranked(parser_id,new_order) SELECT parser_id,ROW_NUMBER() OVER "
+      "(PARTITION BY type = 'live' ORDER BY CASE type WHEN 'movie' THEN 0 WHEN 'series' THEN 1 "
+      "ELSE 2 END,category_order,wire_order) - 1 FROM " +
+          C + " WHERE run_id = ? ORDER BY parser_id",
       db::args(K));
-  c.execute(
-      "INSERT INTO _local_sync_ranked_live(position) SELECT position FROM _local_sync_ranked "
-      "WHERE type = 'live' ORDER BY position");
-  c.execute("CREATE INDEX temp._local_sync_ranked_parser ON _local_sync_ranked(parser_id)");
 }
 
-// The order a new item takes: its rank among the live items for a live item,
-// else its position. Looked up while upserting instead of stored in the
-// ranking, which would rewrite every ranked row.
-constexpr const char* kNewItemOrder =
-    "CASE WHEN r.type = 'live' THEN (SELECT l.n - 1 FROM _local_sync_ranked_live l WHERE "
-    "l.position = r.position) ELSE r.position - 1 END";
-
 constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_staged_live",
-                                       "_local_sync_ranked", "_local_sync_ranked_live"};
+                                       "_local_sync_ranked"};
 
 void createWorkTables(db::Connection& c) {
   for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
@@ -119,11 +109,8 @@ void createWorkTables(db::Connection& c) {
       "CREATE TEMP TABLE _local_sync_staged_live(n INTEGER PRIMARY KEY, parser_id TEXT NOT "
       "NULL)");
   c.execute(
-      "CREATE TEMP TABLE _local_sync_ranked(position INTEGER PRIMARY KEY, parser_id TEXT NOT NULL, "
-      "type TEXT NOT NULL)");
-  c.execute(
-      "CREATE TEMP TABLE _local_sync_ranked_live(n INTEGER PRIMARY KEY, position INTEGER NOT NULL "
-      "UNIQUE)");
+      "CREATE TEMP TABLE _local_sync_ranked(parser_id TEXT PRIMARY KEY, new_order INTEGER NOT "
+      "NULL) WITHOUT ROWID");
 }
 
 void dropWorkTables(db::Connection& c) {
@@ -288,9 +275,9 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
         if (!sets.empty()) sets += ',';
         sets += a;
       };
-      for (const char* col : {"xtream_id", "raw_name", "cleaned_name", "search_name",
-                              "live_group_key", "year", "quality", "source_poster_url",
-                              "source_rating"}) {
+      for (const char* col :
+           {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key", "year",
+            "quality", "source_poster_url", "source_rating"}) {
         assign(std::string(col) + "=excluded." + col);
       }
       assign(
@@ -317,11 +304,10 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
           "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
           "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
-          "s.tmdb_id," +
-              std::string(kNewItemOrder) +
-              ",s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,s.tv_archive_duration,"
-              "s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
-              "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
+          "s.tmdb_id,r.new_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,s.tv_"
+          "archive_duration,"
+          "s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
+          "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
               from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
               " WHERE " + channelChangedPredicate("excluded", "local_channels"),
           db::args(K));
@@ -345,11 +331,10 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
       c.execute("INSERT INTO _local_sync_staged_live(parser_id) SELECT parser_id FROM " + C +
                     " WHERE run_id = ? AND type = 'live' ORDER BY category_order,wire_order",
                 db::args(K));
-      liveOrderDiffers =
-          scalarOf(c,
-                   "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_live l JOIN "
-                   "_local_sync_staged_items m ON m.parser_id = l.parser_id WHERE "
-                   "m.stored_order IS NOT l.n - 1)") != 0;
+      liveOrderDiffers = scalarOf(c,
+                                  "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_live l JOIN "
+                                  "_local_sync_staged_items m ON m.parser_id = l.parser_id WHERE "
+                                  "m.stored_order IS NOT l.n - 1)") != 0;
     }
     if (liveOrderDiffers) {
       const std::string ranked =
@@ -376,13 +361,14 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     timer.lap("live order");
 
     // 8. Categories: a stored one keeps its display order and source.
-    c.execute("INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
-              "id,source_id,name,type,display_order FROM " +
-                  G +
-                  " WHERE run_id = ? AND true ON CONFLICT(id) DO UPDATE SET "
-                  "name=excluded.name,type=excluded.type WHERE local_categories.name IS NOT "
-                  "excluded.name OR local_categories.type IS NOT excluded.type",
-              db::args(K));
+    c.execute(
+        "INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
+        "id,source_id,name,type,display_order FROM " +
+            G +
+            " WHERE run_id = ? AND true ON CONFLICT(id) DO UPDATE SET "
+            "name=excluded.name,type=excluded.type WHERE local_categories.name IS NOT "
+            "excluded.name OR local_categories.type IS NOT excluded.type",
+        db::args(K));
 
     // 9. Links resolved to stored ids through the paired items. A first load
     // stored every item under its parser id: its links are written as they
@@ -414,7 +400,8 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           db::args(K));
       bool staleLinksPossible = true;
       if (guarded.empty() &&
-          scalarOf(c, "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_items WHERE other_source)") ==
+          scalarOf(c,
+                   "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_items WHERE other_source)") ==
               0) {
         const int64_t resolved = scalarOf(
             c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
@@ -478,11 +465,12 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
     if (firstLoad && captured > 0) {
       // Every item of the source is new and took a row id above the former
-      // largest one.
+      // largest one. The rows are read by row id: through the source index
+      // they would be sorted back into row id order.
       c.execute("DELETE FROM local_channels_fts WHERE rowid > ?", db::args(rowidBefore));
       c.execute(
           "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
-          "search_name FROM local_channels WHERE rowid > ? AND source_id = ? AND search_name IS "
+          "search_name FROM local_channels WHERE rowid > ? AND +source_id = ? AND search_name IS "
           "NOT NULL ORDER BY rowid",
           db::args(rowidBefore, S));
     } else if (deletionNeeded) {
