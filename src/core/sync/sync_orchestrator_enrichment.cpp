@@ -65,7 +65,9 @@ QCoro::Task<void> SyncOrchestratorV3::_runDeferredEnrichment(
     XtreamCreds credentials, std::string profileId, std::string sourceId) {
   const bool live = contentTypes.count(CatalogueContentType::live) > 0;
   if (!credentials.isM3u() && live) {
-    CredentialsLoader loader = [credentials]() -> QCoro::Task<XtreamCreds> { co_return credentials; };
+    CredentialsLoader loader = [credentials]() -> QCoro::Task<XtreamCreds> {
+      co_return credentials;
+    };
     co_await _refreshLiveFormats(sourceId, loader);
   }
   if (push) co_await std::move(*push);
@@ -76,7 +78,8 @@ QCoro::Task<void> SyncOrchestratorV3::_runDeferredEnrichment(
     if (stopping_) co_return;
     co_await _validateExistingTmdbIds(profileId, sourceId, contentTypes);
   }
-  if (live && !stopping_) detach(_runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
+  if (live && !stopping_)
+    detach(_runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
 }
 
 QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profileId,
@@ -87,15 +90,16 @@ QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profi
     if (!alive.lock() || stopping_) co_return;
     auto done = std::make_shared<bool>(false);
     SyncEnrichmentQueue::Job job = [this, profileId, sourceId, i, done]() -> QCoro::Task<void> {
-      auto rows = co_await channels_.nullTmdbChannels(sourceId);
-      if (rows.size() > kReactiveThreshold) {
+      auto countTask = channels_.countNullTmdbChannels(sourceId, {"movie", "series"});
+      const size_t remaining = static_cast<size_t>(co_await std::move(countTask));
+      if (remaining > kReactiveThreshold) {
         debug("[sync] " + sourceId + ": reactive backfill iteration " + std::to_string(i) + "/" +
-              std::to_string(kReactiveIterations) + " — " + std::to_string(rows.size()) +
+              std::to_string(kReactiveIterations) + " — " + std::to_string(remaining) +
               " null-tmdb rows remaining");
         CatalogueContentTypeSet all = allCatalogueContentTypes();
         co_await _backfillTmdbIds(profileId, sourceId, all);
       } else {
-        debug("[sync] " + sourceId + ": reactive backfill done — " + std::to_string(rows.size()) +
+        debug("[sync] " + sourceId + ": reactive backfill done — " + std::to_string(remaining) +
               " null-tmdb rows remaining (below threshold " + std::to_string(kReactiveThreshold) +
               ") after " + std::to_string(i) + " iterations");
         *done = true;
@@ -117,31 +121,34 @@ QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profi
 QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, std::string sourceId,
                                                        CatalogueContentTypeSet contentTypes) {
   try {
-    std::vector<NullTmdbChannelRow> all = co_await channels_.nullTmdbChannels(sourceId);
-    std::map<std::string, std::vector<NullTmdbChannelRow>> byType;
-    size_t count = 0;
-    for (auto& row : all) {
-      auto type = catalogueContentTypeFromName(row.type);
-      if (!type || !contentTypes.count(*type)) continue;
-      byType[row.type].push_back(std::move(row));
-      ++count;
+    // The rows are read a chunk at a time, so that memory holds one request's
+    // worth whatever the size of the catalogue.
+    std::vector<std::string> types;
+    for (const char* type : {"movie", "series"}) {
+      auto t = catalogueContentTypeFromName(type);
+      if (t && contentTypes.count(*t)) types.emplace_back(type);
     }
+    auto countTask = channels_.countNullTmdbChannels(sourceId, types);
+    const int64_t count = co_await std::move(countTask);
     if (count == 0) co_return;
     debug("[sync] " + sourceId + ": tmdb-resolve — " + std::to_string(count) +
           " null-tmdb movie/series rows to backfill");
 
     auto hits = std::make_shared<TmdbHitsByType>();
     size_t hitCount = 0;
-    for (const char* type : {"movie", "series"}) {
-      auto rows = byType.find(type);
-      if (rows == byType.end() || rows->second.empty()) continue;
+    for (const std::string& type : types) {
       auto& typeHits = (*hits)[type];
-      for (size_t from = 0; from < rows->second.size() && !stopping_; from += kResolveChunk) {
-        const size_t to = std::min(rows->second.size(), from + kResolveChunk);
+      std::optional<NullTmdbCursor> after;
+      do {
+        auto pageTask = channels_.nullTmdbChannelsPage(sourceId, type, after,
+                                                       static_cast<int64_t>(kResolveChunk));
+        NullTmdbChannelPage page = co_await std::move(pageTask);
+        after = page.next;
+        if (page.rows.empty()) break;
         nlohmann::json items = nlohmann::json::array();
-        for (size_t i = from; i < to; ++i) {
-          const auto& r = rows->second[i];
-          items.push_back(nlohmann::json(tmdbResolveItem(r.sourceLocalRef, r.name, r.type, std::nullopt, r.year)));
+        for (const auto& r : page.rows) {
+          items.push_back(nlohmann::json(
+              tmdbResolveItem(r.sourceLocalRef, r.name, r.type, std::nullopt, r.year)));
         }
         try {
           auto request = resolveBatch(profileId, sourceId, std::move(items));
@@ -151,14 +158,17 @@ QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, st
             ++hitCount;
           }
         } catch (const http::HttpException& e) {
-          debug("[sync] " + sourceId + ": tmdb-resolve chunk failed: " + e.what() + " (status=" +
-                statusOf(e) + ")");
+          debug("[sync] " + sourceId + ": tmdb-resolve chunk failed: " + e.what() +
+                " (status=" + statusOf(e) + ")");
         }
-      }
+      } while (after && !stopping_);
+      if (typeHits.empty()) hits->erase(type);
+      if (stopping_) break;
     }
     if (hitCount == 0) {
-      debug("[sync] " + sourceId +
-            ": tmdb-resolve — 0 cache hits this sync (misses enqueued server-side, retry next sync)");
+      debug(
+          "[sync] " + sourceId +
+          ": tmdb-resolve — 0 cache hits this sync (misses enqueued server-side, retry next sync)");
       co_return;
     }
     int64_t updated = 0;
@@ -182,12 +192,11 @@ QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, st
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(std::string profileId,
-                                                               std::string sourceId,
-                                                               CatalogueContentTypeSet contentTypes) {
+QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(
+    std::string profileId, std::string sourceId, CatalogueContentTypeSet contentTypes) {
   try {
-    const DateTime cutoff = clock_->now().add(-std::chrono::duration_cast<Duration>(
-        std::chrono::seconds(604800)));
+    const DateTime cutoff =
+        clock_->now().add(-std::chrono::duration_cast<Duration>(std::chrono::seconds(604800)));
     TmdbHitsByType corrections{{"movie", {}}, {"series", {}}};
     nlohmann::json followUps = nlohmann::json::array();
     size_t pending = 0;
@@ -221,7 +230,8 @@ QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(std::string profi
         nlohmann::json items = nlohmann::json::array();
         std::map<std::string, int64_t> currentIds;
         for (const auto& r : page) {
-          items.push_back(nlohmann::json(tmdbResolveItem(r.sourceLocalRef, r.name, r.type, r.tmdbId, r.year)));
+          items.push_back(
+              nlohmann::json(tmdbResolveItem(r.sourceLocalRef, r.name, r.type, r.tmdbId, r.year)));
           currentIds[r.sourceLocalRef] = r.tmdbId;
         }
         try {
@@ -238,8 +248,8 @@ QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(std::string profi
             }
           }
           if (!confirmations.empty() || !changes.empty()) {
-            std::function<QCoro::Task<int64_t>()> apply =
-                [this, sourceId, confirmations, changes, t]() -> QCoro::Task<int64_t> {
+            std::function<QCoro::Task<int64_t>()> apply = [this, sourceId, confirmations, changes,
+                                                           t]() -> QCoro::Task<int64_t> {
               auto task = channels_.applyTmdbCorrections(sourceId, confirmations, changes, t);
               co_return co_await std::move(task);
             };
@@ -262,8 +272,8 @@ QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(std::string profi
             if (pending >= kFlushEvery) co_await flushFollowUps();
           }
         } catch (const http::HttpException& e) {
-          debug("[sync] " + sourceId + ": tmdb-validate chunk failed: " + e.what() + " (status=" +
-                statusOf(e) + ")");
+          debug("[sync] " + sourceId + ": tmdb-validate chunk failed: " + e.what() +
+                " (status=" + statusOf(e) + ")");
         }
         if (page.size() < kResolveChunk) break;
       }
@@ -361,8 +371,8 @@ QCoro::Task<void> SyncOrchestratorV3::_rekeyOrphanHistory(TmdbHitsByType hits,
     request.timeouts.receive = std::chrono::seconds(30);
     co_await backend_.send(request);
   } catch (const http::HttpException& e) {
-    debug("[sync] rekey orphan history failed for " + sourceId + ": " + e.what() + " (status=" +
-          statusOf(e) + ")");
+    debug("[sync] rekey orphan history failed for " + sourceId + ": " + e.what() +
+          " (status=" + statusOf(e) + ")");
     if (isTransient(e) && enqueueMutation_) {
       for (const auto& item : items) {
         nlohmann::json one = nlohmann::json::object();

@@ -32,6 +32,18 @@ struct NullTmdbChannelRow {
   std::optional<int64_t> year;
 };
 
+// Where a page of `nullTmdbChannelsPage` ended: the last row's catalogue
+// order and row id.
+struct NullTmdbCursor {
+  int64_t order = 0;
+  int64_t rowid = 0;
+};
+
+struct NullTmdbChannelPage {
+  std::vector<NullTmdbChannelRow> rows;
+  std::optional<NullTmdbCursor> next;
+};
+
 // A matched row due for re-validation.
 struct ValidatableTmdbChannelRow {
   std::string sourceLocalRef;
@@ -112,6 +124,16 @@ class LocalChannelRepository {
       std::string sourceId, std::vector<std::pair<std::string, TmdbResolveHit>> confirmed,
       std::vector<std::pair<std::string, TmdbResolveHit>> corrected, std::string type);
   QCoro::Task<std::vector<NullTmdbChannelRow>> nullTmdbChannels(std::string sourceId);
+  // The same rows of one type a page at a time, in catalogue order: the page
+  // after `after` (none: the first page); `next` is the cursor of the page
+  // after it, none on the last page.
+  QCoro::Task<NullTmdbChannelPage> nullTmdbChannelsPage(std::string sourceId, std::string type,
+                                                        std::optional<NullTmdbCursor> after,
+                                                        int64_t limit);
+  // How many rows `nullTmdbChannels` would return, among the given types;
+  // counted from the indexes, so that a source whose rows have no TMDB id is
+  // counted without reading them.
+  QCoro::Task<int64_t> countNullTmdbChannels(std::string sourceId, std::vector<std::string> types);
   QCoro::Task<std::vector<ValidatableTmdbChannelRow>> staleValidatedTmdbChannels(
       std::string sourceId, std::optional<std::string> afterRef, std::string type, DateTime cutoff);
   QCoro::Task<std::vector<MatchedTmdbItemRow>> matchedTmdbItemsForSource(
@@ -125,7 +147,8 @@ class LocalChannelRepository {
   QCoro::Task<std::vector<M3uIdentity>> m3uIdentitiesForSource(std::string sourceId);
 
  private:
-  QCoro::Task<std::vector<LocalChannel>> selectRows(std::string sql, std::vector<db::SqlValue> args);
+  QCoro::Task<std::vector<LocalChannel>> selectRows(std::string sql,
+                                                    std::vector<db::SqlValue> args);
   AppDatabase& db_;
 };
 

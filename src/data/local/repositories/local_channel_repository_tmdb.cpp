@@ -1,4 +1,5 @@
 // TMDB match writes and per-source facts of LocalChannelRepository.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -109,8 +110,8 @@ QCoro::Task<int64_t> LocalChannelRepository::applyTmdbMatches(std::string source
               type = std::move(type)](db::Connection& c) {
     const int64_t now = nowSeconds();
     const auto groups = groupByTmdbId(matches);
-    return inTmdbSavepoint(
-        c, [&] { return writeGroups(c, groups, sourceId, type, now, true, true); });
+    return inTmdbSavepoint(c,
+                           [&] { return writeGroups(c, groups, sourceId, type, now, true, true); });
   };
   auto task = db_.write(std::move(job), db::tables("local_channels"));
   co_return co_await std::move(task);
@@ -153,8 +154,61 @@ QCoro::Task<std::vector<NullTmdbChannelRow>> LocalChannelRepository::nullTmdbCha
   co_return out;
 }
 
-QCoro::Task<std::vector<ValidatableTmdbChannelRow>> LocalChannelRepository::staleValidatedTmdbChannels(
-    std::string sourceId, std::optional<std::string> afterRef, std::string type, DateTime cutoff) {
+QCoro::Task<NullTmdbChannelPage> LocalChannelRepository::nullTmdbChannelsPage(
+    std::string sourceId, std::string type, std::optional<NullTmdbCursor> after, int64_t limit) {
+  // Walks the (source, type, order) index; the row id breaks ties of order.
+  std::string sql =
+      "SELECT source_local_ref, cleaned_name, type, year, source_order, rowid FROM local_channels "
+      "WHERE source_id = ? AND type = ? AND tmdb_id IS NULL";
+  db::SqlArgs args = db::args(std::move(sourceId), std::move(type));
+  if (after) {
+    sql += " AND (source_order, rowid) > (?, ?)";
+    args.emplace_back(after->order);
+    args.emplace_back(after->rowid);
+  }
+  sql += " ORDER BY source_order, rowid LIMIT ?";
+  args.emplace_back(limit);
+  auto task = db_.select(std::move(sql), std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  NullTmdbChannelPage page;
+  page.rows.reserve(rs.size());
+  for (size_t i = 0; i < rs.size(); ++i) {
+    page.rows.push_back(
+        {rs[i][0].asText(), rs[i][1].asText(), rs[i][2].asText(), rs[i][3].optInt()});
+  }
+  if (limit > 0 && static_cast<int64_t>(rs.size()) == limit) {
+    page.next = NullTmdbCursor{rs[rs.size() - 1][4].asInt(), rs[rs.size() - 1][5].asInt()};
+  }
+  co_return page;
+}
+
+QCoro::Task<int64_t> LocalChannelRepository::countNullTmdbChannels(std::string sourceId,
+                                                                   std::vector<std::string> types) {
+  types.erase(std::remove_if(types.begin(), types.end(),
+                             [](const std::string& t) { return t != "movie" && t != "series"; }),
+              types.end());
+  if (types.empty()) co_return 0;
+  // All rows of the types (the source index alone) less those with a TMDB id
+  // (the partial TMDB index, which holds only those).
+  const std::string in = "(" + placeholders(types.size()) + ")";
+  db::SqlArgs args = db::args(sourceId);
+  for (const auto& t : types) args.emplace_back(t);
+  args.emplace_back(sourceId);
+  for (const auto& t : types) args.emplace_back(t);
+  auto task = db_.select(
+      "SELECT (SELECT COUNT(*) FROM local_channels WHERE source_id = ? AND type IN " + in +
+          ") - (SELECT COUNT(*) FROM local_channels INDEXED BY idx_channels_type_tmdb WHERE "
+          "source_id = ? AND type IN " +
+          in + " AND tmdb_id IS NOT NULL)",
+      std::move(args));
+  db::ResultSet rs = co_await std::move(task);
+  co_return rs.empty() ? 0 : rs[0][0].asInt();
+}
+
+QCoro::Task<std::vector<ValidatableTmdbChannelRow>>
+LocalChannelRepository::staleValidatedTmdbChannels(std::string sourceId,
+                                                   std::optional<std::string> afterRef,
+                                                   std::string type, DateTime cutoff) {
   std::string sql =
       "SELECT source_local_ref, cleaned_name, type, year, tmdb_id FROM local_channels WHERE "
       "source_id = ? AND tmdb_id IS NOT NULL AND type = ? AND (tmdb_validated_at IS NULL OR "
@@ -204,10 +258,10 @@ QCoro::Task<bool> LocalChannelRepository::hasUnhydratedTmdbSortRows(std::string 
   co_return !rs.empty();
 }
 
-QCoro::Task<std::optional<int64_t>> LocalChannelRepository::resolveTmdbForContent(LocalChannel row) {
+QCoro::Task<std::optional<int64_t>> LocalChannelRepository::resolveTmdbForContent(
+    LocalChannel row) {
   if (row.tmdbId) co_return row.tmdbId;
-  std::string sql =
-      "SELECT tmdb_id FROM local_channels WHERE type = ? AND cleaned_name = ? AND ";
+  std::string sql = "SELECT tmdb_id FROM local_channels WHERE type = ? AND cleaned_name = ? AND ";
   db::SqlArgs args = db::args(row.type, row.cleanedName);
   if (row.year) {
     sql += "year = ?";
@@ -244,14 +298,18 @@ QCoro::Task<std::vector<std::string>> LocalChannelRepository::tmdbContentKeysFor
 
 QCoro::Task<std::vector<std::pair<std::string, int64_t>>> LocalChannelRepository::typeBreakdown(
     std::string sourceId) {
+  // Counts per type from the source index alone, then those with a TMDB id
+  // from the partial TMDB index: neither reads the wide rows of items that
+  // have no TMDB id.
   auto task = db_.select(
-      "SELECT type, COUNT(*) AS cnt, SUM(CASE WHEN tmdb_id IS NOT NULL THEN 1 ELSE 0 END) AS "
-      "with_tmdb FROM local_channels WHERE source_id = ?1 GROUP BY type",
+      "SELECT 0 AS with_tmdb, type, COUNT(*) AS cnt FROM local_channels WHERE source_id = ?1 "
+      "GROUP BY type UNION ALL SELECT 1, type, COUNT(*) FROM local_channels INDEXED BY "
+      "idx_channels_type_tmdb WHERE source_id = ?1 AND tmdb_id IS NOT NULL GROUP BY type",
       db::args(std::move(sourceId)));
   db::ResultSet rs = co_await std::move(task);
-  std::vector<std::pair<std::string, int64_t>> out{{"movie", 0},           {"series", 0},
-                                                   {"live", 0},            {"movie_with_tmdb", 0},
-                                                   {"series_with_tmdb", 0}, {"live_with_tmdb", 0}};
+  std::vector<std::pair<std::string, int64_t>> out{
+      {"movie", 0},           {"series", 0},           {"live", 0},
+      {"movie_with_tmdb", 0}, {"series_with_tmdb", 0}, {"live_with_tmdb", 0}};
   auto set = [&](const std::string& key, int64_t value) {
     for (auto& e : out) {
       if (e.first == key) {
@@ -261,10 +319,16 @@ QCoro::Task<std::vector<std::pair<std::string, int64_t>>> LocalChannelRepository
     }
     out.emplace_back(key, value);
   };
+  std::unordered_map<std::string, int64_t> withTmdb;
   for (size_t i = 0; i < rs.size(); ++i) {
-    const std::string type = rs[i][0].asText();
-    set(type, rs[i][1].asInt());
-    set(type + "_with_tmdb", rs[i][2].optInt().value_or(0));
+    if (rs[i][0].asInt() == 1) withTmdb[rs[i][1].asText()] = rs[i][2].asInt();
+  }
+  for (size_t i = 0; i < rs.size(); ++i) {
+    if (rs[i][0].asInt() == 1) continue;
+    const std::string type = rs[i][1].asText();
+    set(type, rs[i][2].asInt());
+    auto with = withTmdb.find(type);
+    set(type + "_with_tmdb", with == withTmdb.end() ? 0 : with->second);
   }
   co_return out;
 }

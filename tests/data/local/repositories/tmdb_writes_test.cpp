@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogue_fixture.h"
 
 namespace ombrix {
@@ -58,6 +60,38 @@ TEST_F(TmdbWritesTest, MatchesFillOnlyUnmatchedRowsWithTheFirstHitOfEachId) {
                                                           {"movie_with_tmdb", 1200},
                                                           {"series_with_tmdb", 0},
                                                           {"live_with_tmdb", 0}}));
+}
+
+// Pages walk the rows without a TMDB id in catalogue order, also across rows
+// that share an order, and together return what the single read returns.
+TEST_F(TmdbWritesTest, NullTmdbPagesCoverEveryUnmatchedRowOnceAndCountsAgree) {
+  await(db->execute("UPDATE local_channels SET source_order = source_order / 3"));
+  await(db->execute("UPDATE local_channels SET tmdb_id = 7 WHERE id IN ('m1', 'm500', 'm1199')"));
+  std::vector<LocalChannelsCompanion> other{test::item("x", "x", "movie", "Other", "other")};
+  await(repo.diffApply(other, "other"));
+
+  std::vector<std::string> paged;
+  std::optional<NullTmdbCursor> after;
+  int pages = 0;
+  do {
+    NullTmdbChannelPage page = await(repo.nullTmdbChannelsPage("src", "movie", after, 250));
+    for (const auto& r : page.rows) paged.push_back(r.sourceLocalRef);
+    after = page.next;
+    ++pages;
+  } while (after);
+  EXPECT_EQ(pages, 5);  // 1197 rows: four full pages and a last short one
+  std::vector<std::string> all;
+  for (const auto& r : await(repo.nullTmdbChannels("src"))) all.push_back(r.sourceLocalRef);
+  std::sort(all.begin(), all.end());
+  std::vector<std::string> sortedPaged = paged;
+  std::sort(sortedPaged.begin(), sortedPaged.end());
+  EXPECT_EQ(sortedPaged, all);
+  EXPECT_TRUE(std::adjacent_find(sortedPaged.begin(), sortedPaged.end()) == sortedPaged.end());
+  EXPECT_TRUE(await(repo.nullTmdbChannelsPage("src", "series", std::nullopt, 250)).rows.empty());
+
+  EXPECT_EQ(await(repo.countNullTmdbChannels("src", {"movie", "series"})), 1197);
+  EXPECT_EQ(await(repo.countNullTmdbChannels("src", {"series", "live"})), 0);
+  EXPECT_EQ(await(repo.countNullTmdbChannels("other", {"movie"})), 1);
 }
 
 TEST_F(TmdbWritesTest, CorrectionsOverwriteAndConfirmationsKeepTheIdUncounted) {
