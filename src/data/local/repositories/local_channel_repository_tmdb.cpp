@@ -24,6 +24,16 @@ struct TmdbGroup {
   std::vector<std::string> refs;
 };
 
+// A guard for reads of a source's matched rows: whether the source has any,
+// asked of the partial TMDB index, which holds matched rows only. The reads
+// below walk the source's rows in reference order; on a source without
+// matches that would read every row to return none. Uncorrelated, it is
+// evaluated once, before the walk.
+std::string anyMatchedRowOfSource(const std::string& typeList) {
+  return "EXISTS (SELECT 1 FROM local_channels INDEXED BY idx_channels_type_tmdb WHERE type IN " +
+         typeList + " AND tmdb_id IS NOT NULL AND source_id = ?)";
+}
+
 std::vector<TmdbGroup> groupByTmdbId(const Hits& hits) {
   std::vector<TmdbGroup> groups;
   std::unordered_map<int64_t, size_t> index;
@@ -210,12 +220,13 @@ LocalChannelRepository::staleValidatedTmdbChannels(std::string sourceId,
                                                    std::optional<std::string> afterRef,
                                                    std::string type, DateTime cutoff) {
   std::string sql =
-      "SELECT source_local_ref, cleaned_name, type, year, tmdb_id FROM local_channels WHERE "
-      "source_id = ? AND tmdb_id IS NOT NULL AND type = ? AND (tmdb_validated_at IS NULL OR "
+      "SELECT source_local_ref, cleaned_name, type, year, tmdb_id FROM local_channels WHERE " +
+      anyMatchedRowOfSource("(?)") +
+      " AND source_id = ? AND tmdb_id IS NOT NULL AND type = ? AND (tmdb_validated_at IS NULL OR "
       "tmdb_validated_at < ? OR tmdb_sort_hydrated_at IS NULL OR (search_name = "
       "substr(search_name, 1, 1) || ' (' || year || ')' AND tmdb_title IS NOT NULL AND "
       "lower(tmdb_title) NOT IN (substr(search_name, 1, 1), search_name)))";
-  db::SqlArgs args = db::args(std::move(sourceId), std::move(type), cutoff);
+  db::SqlArgs args = db::args(type, sourceId, std::move(sourceId), std::move(type), cutoff);
   if (afterRef) {
     sql += " AND source_local_ref > ?";
     args.emplace_back(*afterRef);
@@ -234,11 +245,13 @@ LocalChannelRepository::staleValidatedTmdbChannels(std::string sourceId,
 
 QCoro::Task<std::vector<MatchedTmdbItemRow>> LocalChannelRepository::matchedTmdbItemsForSource(
     std::string sourceId, std::optional<int64_t> limit, std::optional<int64_t> offset) {
-  db::SqlArgs args = db::args(std::move(sourceId), limit.value_or(-1), offset.value_or(0));
+  db::SqlArgs args =
+      db::args(sourceId, std::move(sourceId), limit.value_or(-1), offset.value_or(0));
   auto task = db_.select(
-      "SELECT type, tmdb_id, added_at FROM local_channels WHERE source_id = ? AND tmdb_id IS NOT "
-      "NULL AND type IN ('movie', 'series') ORDER BY type ASC, source_local_ref ASC LIMIT ? "
-      "OFFSET ?",
+      "SELECT type, tmdb_id, added_at FROM local_channels WHERE " +
+          anyMatchedRowOfSource("('movie', 'series')") +
+          " AND source_id = ? AND tmdb_id IS NOT NULL AND type IN ('movie', 'series') ORDER BY "
+          "type ASC, source_local_ref ASC LIMIT ? OFFSET ?",
       std::move(args));
   db::ResultSet rs = co_await std::move(task);
   std::vector<MatchedTmdbItemRow> out;
