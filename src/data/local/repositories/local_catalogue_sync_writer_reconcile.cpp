@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include <QDebug>
 
@@ -84,16 +87,54 @@ std::string fillStagedItems(const std::string& C) {
 // The order each staged item takes when it is new: publication order ranks
 // films, then series, then live items, each by category order, then wire
 // order; a live item takes its rank among the live items, any other its rank
-// among the others (films and series precede every live item). Sorts only the
-// narrow keys, never whole rows, and stores them by parser id, so that the
-// upsert walks the staged rows in key order and reads the ranking alongside.
+// among the others (films and series precede every live item). Only the
+// narrow keys are read, in parser id order (the staged table's key), ranked
+// in memory and written back in that order, so that the ranking table is
+// appended to and the upsert walks both tables side by side.
 void buildRanking(db::Connection& c, const std::string& C, const std::string& K) {
-  c.execute(
-      "INSERT INTO _local_sync_ranked(parser_id,new_order) SELECT parser_id,ROW_NUMBER() OVER "
-      "(PARTITION BY type = 'live' ORDER BY CASE type WHEN 'movie' THEN 0 WHEN 'series' THEN 1 "
-      "ELSE 2 END,category_order,wire_order) - 1 FROM " +
-          C + " WHERE run_id = ? ORDER BY parser_id",
-      db::args(K));
+  struct Key {
+    uint32_t idOffset;
+    uint32_t idLength;
+    bool live;
+    int typeRank;
+    int64_t categoryOrder;
+    int64_t wireOrder;
+    int64_t newOrder;
+  };
+  std::string ids;
+  std::vector<Key> keys;
+  {
+    db::Statement read = c.prepareUncached("SELECT parser_id,type,category_order,wire_order FROM " +
+                                           C + " WHERE run_id = ? ORDER BY parser_id");
+    read.bindText(1, K);
+    while (read.step()) {
+      const std::string_view id = read.columnText(0);
+      const std::string_view type = read.columnText(1);
+      keys.push_back({static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(id.size()),
+                      type == "live", type == "movie" ? 0 : (type == "series" ? 1 : 2),
+                      read.columnInt(2), read.columnInt(3), 0});
+      ids.append(id);
+    }
+  }
+  std::vector<uint32_t> order(keys.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) {
+    const Key& x = keys[a];
+    const Key& y = keys[b];
+    return std::tie(x.typeRank, x.categoryOrder, x.wireOrder) <
+           std::tie(y.typeRank, y.categoryOrder, y.wireOrder);
+  });
+  int64_t nextLive = 0;
+  int64_t nextOther = 0;
+  for (uint32_t i : order) keys[i].newOrder = keys[i].live ? nextLive++ : nextOther++;
+
+  db::Statement write =
+      c.prepare("INSERT INTO _local_sync_ranked(parser_id,new_order) VALUES (?,?)");
+  for (const Key& k : keys) {
+    write.bindText(1, std::string_view(ids).substr(k.idOffset, k.idLength));
+    write.bindInt(2, k.newOrder);
+    write.run();
+  }
 }
 
 constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_staged_live",
