@@ -9,19 +9,15 @@ Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
 namespace ombrix::db {
 
 QCoro::Task<ResultSet> Transaction::select(std::string sql, SqlArgs args) {
-  std::function<ResultSet(Connection&)> job = [sql = std::move(sql),
-                                               args = std::move(args)](Connection& c) {
-    return c.select(sql, args);
-  };
+  std::function<ResultSet(Connection&)> job =
+      [sql = std::move(sql), args = std::move(args)](Connection& c) { return c.select(sql, args); };
   co_return co_await db_.onWorker<ResultSet>(db_.writer(), std::move(job));
 }
 
 QCoro::Task<int64_t> Transaction::execute(std::string sql, SqlArgs args, TableSet updates) {
   declareUpdates(updates);
-  std::function<int64_t(Connection&)> job = [sql = std::move(sql),
-                                             args = std::move(args)](Connection& c) {
-    return c.execute(sql, args);
-  };
+  std::function<int64_t(Connection&)> job = [sql = std::move(sql), args = std::move(args)](
+                                                Connection& c) { return c.execute(sql, args); };
   co_return co_await db_.onWorker<int64_t>(db_.writer(), std::move(job));
 }
 
@@ -57,13 +53,12 @@ void Database::ensureStarted() {
     }
   });
   for (int i = 0; i < options_.readers; ++i) {
-    readers_.push_back(std::make_unique<Worker>(
-        "db-reader-" + std::to_string(i), [options, ready] {
-          ready.get();  // readers open only after the writer has set up the schema
-          auto c = std::make_unique<Connection>(options.path);
-          if (options.setup) options.setup(*c);
-          return c;
-        }));
+    readers_.push_back(std::make_unique<Worker>("db-reader-" + std::to_string(i), [options, ready] {
+      ready.get();  // readers open only after the writer has set up the schema
+      auto c = std::make_unique<Connection>(options.path);
+      if (options.setup) options.setup(*c);
+      return c;
+    }));
   }
 }
 
@@ -75,9 +70,11 @@ Worker& Database::writer() {
 Worker& Database::reader() {
   ensureStarted();
   if (readers_.empty()) return *writer_;
-  // The reader with the shorter queue; ties alternate.
-  size_t best = nextReader_++ % readers_.size();
-  for (size_t i = 0; i < readers_.size(); ++i) {
+  // The reader with the least work, running job included; ties go to the
+  // first, so that reads one after another share one connection's warm cache
+  // and memory map.
+  size_t best = 0;
+  for (size_t i = 1; i < readers_.size(); ++i) {
     if (readers_[i]->pending() < readers_[best]->pending()) best = i;
   }
   return *readers_[best];
@@ -91,10 +88,8 @@ QCoro::Task<void> Database::waitForWriterTurn() {
 
 QCoro::Task<ResultSet> Database::select(std::string sql, SqlArgs args) {
   const bool returning = sql.find("RETURNING") != std::string::npos;
-  std::function<ResultSet(Connection&)> fn = [sql = std::move(sql),
-                                              args = std::move(args)](Connection& c) {
-    return c.select(sql, args);
-  };
+  std::function<ResultSet(Connection&)> fn =
+      [sql = std::move(sql), args = std::move(args)](Connection& c) { return c.select(sql, args); };
   if (returning) {
     co_await waitForWriterTurn();
     co_return co_await onWorker<ResultSet>(writer(), std::move(fn));
@@ -104,18 +99,16 @@ QCoro::Task<ResultSet> Database::select(std::string sql, SqlArgs args) {
 
 QCoro::Task<int64_t> Database::execute(std::string sql, SqlArgs args, TableSet updates) {
   co_await waitForWriterTurn();
-  std::function<int64_t(Connection&)> job = [sql = std::move(sql),
-                                             args = std::move(args)](Connection& c) {
-    return c.execute(sql, args);
-  };
+  std::function<int64_t(Connection&)> job = [sql = std::move(sql), args = std::move(args)](
+                                                Connection& c) { return c.execute(sql, args); };
   const int64_t changed = co_await onWorker<int64_t>(writer(), std::move(job));
   notifyUpdates(updates);
   co_return changed;
 }
 
 std::shared_ptr<QueryStream> Database::watch(std::string sql, SqlArgs args, TableSet tables) {
-  auto stream = std::make_shared<QueryStream>(*this, std::move(sql), std::move(args),
-                                              std::move(tables));
+  auto stream =
+      std::make_shared<QueryStream>(*this, std::move(sql), std::move(args), std::move(tables));
   std::erase_if(streams_, [](const auto& w) { return w.expired(); });
   streams_.push_back(stream);
   return stream;

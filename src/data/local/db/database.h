@@ -211,7 +211,6 @@ class Database {
   std::shared_ptr<std::promise<void>> writerReady_;
   std::unique_ptr<Worker> writer_;
   std::vector<std::unique_ptr<Worker>> readers_;
-  size_t nextReader_ = 0;
   AsyncMutex transactionLock_;
   std::vector<std::weak_ptr<QueryStream>> streams_;
   bool closed_ = false;

@@ -26,7 +26,7 @@ void Worker::post(Job job) {
 
 size_t Worker::pending() const {
   std::lock_guard lock(mutex_);
-  return jobs_.size();
+  return jobs_.size() + (running_ ? 1 : 0);
 }
 
 void Worker::loop() {
@@ -44,8 +44,11 @@ void Worker::loop() {
       if (jobs_.empty()) break;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      running_ = true;
     }
     job(connection_.get());
+    std::lock_guard lock(mutex_);
+    running_ = false;
   }
   connection_.reset();
 }

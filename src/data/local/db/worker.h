@@ -29,6 +29,7 @@ class Worker {
 
   // Thread-safe.
   void post(Job job);
+  // Jobs waiting or running.
   size_t pending() const;
   // Valid inside a job (set before the first job runs).
   std::exception_ptr openError() const { return openError_; }
@@ -42,6 +43,7 @@ class Worker {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<Job> jobs_;
+  bool running_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };
