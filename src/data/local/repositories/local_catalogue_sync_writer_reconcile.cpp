@@ -345,9 +345,8 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
           "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
           "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
-          "s.tmdb_id,r.new_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,s.tv_"
-          "archive_duration,"
-          "s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
+          "s.tmdb_id,r.new_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,"
+          "s.tv_archive_duration,s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
           "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
               from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
               " WHERE " + channelChangedPredicate("excluded", "local_channels"),

@@ -24,14 +24,19 @@ struct TmdbGroup {
   std::vector<std::string> refs;
 };
 
-// A guard for reads of a source's matched rows: whether the source has any,
-// asked of the partial TMDB index, which holds matched rows only. The reads
-// below walk the source's rows in reference order; on a source without
-// matches that would read every row to return none. Uncorrelated, it is
-// evaluated once, before the walk.
+// A source's matched rows, asked of the partial TMDB index, which holds
+// matched rows only: the reads, counts and guards below never walk the rows
+// of items without a TMDB id. Binds the source id.
+constexpr const char* kMatchedRowsOfSource =
+    "local_channels INDEXED BY idx_channels_type_tmdb WHERE tmdb_id IS NOT NULL AND source_id = ?";
+
+// A guard for reads of a source's matched rows that walk its rows in
+// reference order: on a source without matches that walk would read every
+// row to return none. Uncorrelated, it is evaluated once. Binds the source id,
+// then the types of `typeList`.
 std::string anyMatchedRowOfSource(const std::string& typeList) {
-  return "EXISTS (SELECT 1 FROM local_channels INDEXED BY idx_channels_type_tmdb WHERE type IN " +
-         typeList + " AND tmdb_id IS NOT NULL AND source_id = ?)";
+  return std::string("EXISTS (SELECT 1 FROM ") + kMatchedRowsOfSource + " AND type IN " + typeList +
+         ")";
 }
 
 std::vector<TmdbGroup> groupByTmdbId(const Hits& hits) {
@@ -207,9 +212,7 @@ QCoro::Task<int64_t> LocalChannelRepository::countNullTmdbChannels(std::string s
   for (const auto& t : types) args.emplace_back(t);
   auto task = db_.select(
       "SELECT (SELECT COUNT(*) FROM local_channels WHERE source_id = ? AND type IN " + in +
-          ") - (SELECT COUNT(*) FROM local_channels INDEXED BY idx_channels_type_tmdb WHERE "
-          "source_id = ? AND type IN " +
-          in + " AND tmdb_id IS NOT NULL)",
+          ") - (SELECT COUNT(*) FROM " + kMatchedRowsOfSource + " AND type IN " + in + ")",
       std::move(args));
   db::ResultSet rs = co_await std::move(task);
   co_return rs.empty() ? 0 : rs[0][0].asInt();
@@ -226,7 +229,7 @@ LocalChannelRepository::staleValidatedTmdbChannels(std::string sourceId,
       "tmdb_validated_at < ? OR tmdb_sort_hydrated_at IS NULL OR (search_name = "
       "substr(search_name, 1, 1) || ' (' || year || ')' AND tmdb_title IS NOT NULL AND "
       "lower(tmdb_title) NOT IN (substr(search_name, 1, 1), search_name)))";
-  db::SqlArgs args = db::args(type, sourceId, std::move(sourceId), std::move(type), cutoff);
+  db::SqlArgs args = db::args(sourceId, type, std::move(sourceId), std::move(type), cutoff);
   if (afterRef) {
     sql += " AND source_local_ref > ?";
     args.emplace_back(*afterRef);
@@ -314,11 +317,11 @@ QCoro::Task<std::vector<std::pair<std::string, int64_t>>> LocalChannelRepository
   // Counts per type from the source index alone, then those with a TMDB id
   // from the partial TMDB index: neither reads the wide rows of items that
   // have no TMDB id.
-  auto task = db_.select(
-      "SELECT 0 AS with_tmdb, type, COUNT(*) AS cnt FROM local_channels WHERE source_id = ?1 "
-      "GROUP BY type UNION ALL SELECT 1, type, COUNT(*) FROM local_channels INDEXED BY "
-      "idx_channels_type_tmdb WHERE source_id = ?1 AND tmdb_id IS NOT NULL GROUP BY type",
-      db::args(std::move(sourceId)));
+  auto task = db_.select(std::string("SELECT 0 AS with_tmdb, type, COUNT(*) AS cnt FROM "
+                                     "local_channels WHERE source_id = ? GROUP BY type UNION ALL "
+                                     "SELECT 1, type, COUNT(*) FROM ") +
+                             kMatchedRowsOfSource + " GROUP BY type",
+                         db::args(sourceId, sourceId));
   db::ResultSet rs = co_await std::move(task);
   std::vector<std::pair<std::string, int64_t>> out{
       {"movie", 0},           {"series", 0},           {"live", 0},
