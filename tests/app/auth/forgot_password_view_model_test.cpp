@@ -55,13 +55,8 @@ class ForgotPassword : public test::BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    baseUrl = backend->baseUrl();
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        dioProvider.overrideWith([this](state::Ref&) {
-          BackendClientOptions options;
-          options.baseUrl = baseUrl;
-          return std::make_shared<BackendClient>(std::move(options));
-        })});
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::ProviderOverride>{standinClientOverride()});
   }
   void TearDown() override {
     model.reset();
@@ -80,7 +75,6 @@ class ForgotPassword : public test::BackendTest {
     return *model;
   }
 
-  std::string baseUrl;
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<ForgotPasswordViewModel> model;
   std::vector<std::string> replaced;

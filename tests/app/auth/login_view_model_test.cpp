@@ -53,13 +53,8 @@ class LoginScreen : public test::BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    baseUrl = backend->baseUrl();
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        dioProvider.overrideWith([this](state::Ref&) {
-          BackendClientOptions options;
-          options.baseUrl = baseUrl;
-          return std::make_shared<BackendClient>(std::move(options));
-        })});
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::ProviderOverride>{standinClientOverride()});
   }
   void TearDown() override {
     model.reset();
@@ -84,7 +79,6 @@ class LoginScreen : public test::BackendTest {
     test::processEventsUntil([&] { return !visited.empty(); }, std::chrono::seconds(5));
   }
 
-  std::string baseUrl;
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<LoginViewModel> model;
   std::vector<std::string> visited;

@@ -42,15 +42,8 @@ class PairingTest : public test::BackendTest {
   void SetUp() override {
     BackendTest::SetUp();
     signUp("ada@example.com");
-    const std::string base = backend->baseUrl();
     container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{dioProvider.overrideWith([base, this](state::Ref&) {
-          BackendClientOptions options;
-          options.baseUrl = base;
-          options.clock = &clock;
-          return std::make_shared<BackendClient>(std::move(options));
-        })},
-        clock);
+        std::vector<state::ProviderOverride>{standinClientOverride(&clock)}, clock);
   }
   void TearDown() override {
     container.reset();

@@ -56,13 +56,8 @@ class EmailPreferencesTest : public test::BackendTest {
   void SetUp() override {
     BackendTest::SetUp();
     standin::setEmailVerificationEnabled(backend->db(), true);
-    const std::string base = backend->baseUrl();
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        dioProvider.overrideWith([base](state::Ref&) {
-          BackendClientOptions options;
-          options.baseUrl = base;
-          return std::make_shared<BackendClient>(std::move(options));
-        })});
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::ProviderOverride>{standinClientOverride()});
     await(container->read(authProvider.notifier()).register_("ada@example.com", "correct horse", "en"));
     userId = container->read(authProvider).user->id;
   }

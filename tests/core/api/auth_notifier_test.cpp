@@ -14,13 +14,8 @@ class AuthNotifierTest : public test::BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    baseUrl = backend->baseUrl();
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        dioProvider.overrideWith([this](state::Ref&) {
-          BackendClientOptions options;
-          options.baseUrl = baseUrl;
-          return std::make_shared<BackendClient>(std::move(options));
-        })});
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::ProviderOverride>{standinClientOverride()});
   }
   void TearDown() override {
     container.reset();
@@ -36,7 +31,6 @@ class AuthNotifierTest : public test::BackendTest {
     StartupCache::setHasTokens(false);
   }
 
-  std::string baseUrl;
   std::unique_ptr<state::ProviderContainer> container;
 };
 

@@ -17,6 +17,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
+#include "providers/api_providers.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {
@@ -71,13 +72,25 @@ class BackendTest : public ::testing::Test {
     return *client;
   }
 
+  // The backend client cell answering with a client of the stand-in (on
+  // `clock` when given, else the system clock).
+  state::ProviderOverride standinClientOverride(Clock* clock = nullptr) {
+    return dioProvider.overrideWith([base = backend->baseUrl(), clock](state::Ref&) {
+      BackendClientOptions options;
+      options.baseUrl = base;
+      options.clock = clock;
+      return std::make_shared<BackendClient>(std::move(options));
+    });
+  }
+
   // Registers an account on the stand-in and stores its tokens; its id.
   std::string signUp(const std::string& email, const std::string& password = "correct horse") {
     nlohmann::json body = {{"email", email}, {"password", password}, {"locale", "en"}};
     http::HttpClient raw({backend->baseUrl()});
     auto response = await(raw.post("/auth/register", body));
     auto json = response.json();
-    await(TokenStorage::saveTokens(json["tokens"]["access_token"], json["tokens"]["refresh_token"]));
+    await(
+        TokenStorage::saveTokens(json["tokens"]["access_token"], json["tokens"]["refresh_token"]));
     StartupCache::setHasTokens(true);
     return json["user"]["id"].get<std::string>();
   }
