@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -74,12 +75,17 @@ int64_t scalarOf(db::Connection& c, const std::string& sql, const db::SqlArgs& a
 
 // Every staged item of the run paired with the stored item of the same
 // natural key, if any, in the order of the staged table, with whether it must
-// be written. Read instead of the wide staged rows by the later steps.
+// be written and, for a live item, its place among the live items. Read
+// instead of the wide staged rows by the later steps.
 std::string fillStagedItems(const std::string& C) {
   return "INSERT OR IGNORE INTO _local_sync_staged_items(parser_id,type,source_local_ref,"
-         "stored_rowid,stored_id,stored_order,other_source,changed) SELECT s.parser_id,s.type,"
-         "s.source_local_ref,c.rowid,c.id,c.source_order,s.source_id IS NOT ?,(c.id IS NULL OR " +
-         channelChangedPredicate("s", "c") + ") FROM " + C +
+         "stored_rowid,stored_id,stored_order,other_source,changed,live_category_order,"
+         "live_wire_order) SELECT s.parser_id,s.type,s.source_local_ref,c.rowid,c.id,"
+         "c.source_order,s.source_id IS NOT ?,(c.id IS NULL OR " +
+         channelChangedPredicate("s", "c") +
+         "),iif(s.type = 'live',s.category_order,NULL),iif(s.type = 'live',s.wire_order,NULL) "
+         "FROM " +
+         C +
          " s LEFT JOIN local_channels c ON c.source_id = s.source_id AND c.type = s.type AND "
          "c.source_local_ref = s.source_local_ref WHERE s.run_id = ?";
 }
@@ -137,18 +143,83 @@ void buildRanking(db::Connection& c, const std::string& C, const std::string& K)
   }
 }
 
-constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_staged_live",
-                                       "_local_sync_ranked"};
+// A staged live item's place among the staged live items and its stored order.
+struct LiveKey {
+  int64_t categoryOrder;
+  int64_t wireOrder;
+  std::optional<int64_t> storedOrder;
+};
+
+// What the later steps need to know of the paired items, read in one pass:
+// the items per type, how many must be written, whether any belongs to
+// another source, and the live keys in parser id order.
+struct StagedSummary {
+  std::map<std::string, int64_t> counts;
+  int64_t changed = 0;
+  bool otherSource = false;
+  std::vector<LiveKey> live;
+};
+
+LiveKey liveKeyAt(const db::Statement& read, int column) {
+  return {read.columnInt(column), read.columnInt(column + 1),
+          read.columnIsNull(column + 2) ? std::nullopt
+                                        : std::optional(read.columnInt(column + 2))};
+}
+
+StagedSummary summarizeStaged(db::Connection& c) {
+  StagedSummary out;
+  std::vector<std::pair<std::string, int64_t>> tally;
+  db::Statement read = c.prepareUncached(
+      "SELECT type,changed,other_source,live_category_order,live_wire_order,stored_order FROM "
+      "_local_sync_staged_items ORDER BY parser_id");
+  while (read.step()) {
+    const std::string_view type = read.columnText(0);
+    auto it = std::find_if(tally.begin(), tally.end(),
+                           [type](const auto& t) { return t.first == type; });
+    if (it == tally.end()) {
+      tally.emplace_back(std::string(type), 1);
+    } else {
+      ++it->second;
+    }
+    if (read.columnInt(1) != 0) ++out.changed;
+    if (read.columnInt(2) != 0) out.otherSource = true;
+    if (type == "live") out.live.push_back(liveKeyAt(read, 3));
+  }
+  out.counts = {tally.begin(), tally.end()};
+  return out;
+}
+
+std::vector<LiveKey> readLiveKeys(db::Connection& c) {
+  std::vector<LiveKey> live;
+  db::Statement read = c.prepareUncached(
+      "SELECT live_category_order,live_wire_order,stored_order FROM _local_sync_staged_items "
+      "WHERE type = 'live' ORDER BY parser_id");
+  while (read.step()) live.push_back(liveKeyAt(read, 0));
+  return live;
+}
+
+// Whether a staged live item's stored order differs from its rank among the
+// staged live items (category order, then wire order; ties in parser id
+// order, as the ranking of new items takes them).
+bool liveOrderDiffersFromStored(std::vector<LiveKey> live) {
+  std::stable_sort(live.begin(), live.end(), [](const LiveKey& a, const LiveKey& b) {
+    return std::tie(a.categoryOrder, a.wireOrder) < std::tie(b.categoryOrder, b.wireOrder);
+  });
+  for (size_t n = 0; n < live.size(); ++n) {
+    if (live[n].storedOrder != static_cast<int64_t>(n)) return true;
+  }
+  return false;
+}
+
+constexpr const char* kWorkTables[] = {"_local_sync_staged_items", "_local_sync_ranked"};
 
 void createWorkTables(db::Connection& c) {
   for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
   c.execute(
       "CREATE TEMP TABLE _local_sync_staged_items(parser_id TEXT PRIMARY KEY, type TEXT NOT NULL, "
       "source_local_ref TEXT NOT NULL, stored_rowid INTEGER, stored_id TEXT, stored_order "
-      "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL) WITHOUT ROWID");
-  c.execute(
-      "CREATE TEMP TABLE _local_sync_staged_live(n INTEGER PRIMARY KEY, parser_id TEXT NOT "
-      "NULL)");
+      "INTEGER, other_source INTEGER NOT NULL, changed INTEGER NOT NULL, live_category_order "
+      "INTEGER, live_wire_order INTEGER) WITHOUT ROWID");
   c.execute(
       "CREATE TEMP TABLE _local_sync_ranked(parser_id TEXT PRIMARY KEY, new_order INTEGER NOT "
       "NULL) WITHOUT ROWID");
@@ -249,12 +320,12 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
         c, "SELECT type, COUNT(*) AS count FROM local_channels WHERE source_id = ? GROUP BY type",
         db::args(S));
     const bool firstLoad = stored.empty();
-    std::map<std::string, int64_t> staged;
+    StagedSummary summary;
     if (!firstLoad) {
       c.execute(fillStagedItems(C), db::args(S, K));
-      staged = countsByType(
-          c, "SELECT type, COUNT(*) AS count FROM _local_sync_staged_items GROUP BY type", {});
+      summary = summarizeStaged(c);
     }
+    const std::map<std::string, int64_t>& staged = summary.counts;
     timer.lap("staged items");
 
     // 2-3.
@@ -290,7 +361,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     if (firstLoad) {
       buildRanking(c, C, K);
       captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
-    } else {
+    } else if (summary.changed > 0) {
       captured = c.execute(
           "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
           "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
@@ -368,13 +439,9 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
             "_local_sync_staged_items.source_local_ref) WHERE stored_rowid IS NULL",
             db::args(S));
       }
-      c.execute("INSERT INTO _local_sync_staged_live(parser_id) SELECT parser_id FROM " + C +
-                    " WHERE run_id = ? AND type = 'live' ORDER BY category_order,wire_order",
-                db::args(K));
-      liveOrderDiffers = scalarOf(c,
-                                  "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_live l JOIN "
-                                  "_local_sync_staged_items m ON m.parser_id = l.parser_id WHERE "
-                                  "m.stored_order IS NOT l.n - 1)") != 0;
+      // Stored orders change only for the items just written.
+      liveOrderDiffers =
+          liveOrderDiffersFromStored(captured > 0 ? readLiveKeys(c) : std::move(summary.live));
     }
     if (liveOrderDiffers) {
       const std::string ranked =
@@ -439,10 +506,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
           "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
           db::args(K));
       bool staleLinksPossible = true;
-      if (guarded.empty() &&
-          scalarOf(c,
-                   "SELECT EXISTS (SELECT 1 FROM _local_sync_staged_items WHERE other_source)") ==
-              0) {
+      if (guarded.empty() && !summary.otherSource) {
         const int64_t resolved = scalarOf(
             c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
         staleLinksPossible = linksOfSourceAtMost(c, S, stored) != resolved;
@@ -533,6 +597,10 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
       SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
     }
     SchemaMigrations::createFts5Triggers(c);
+    // The changed keys and resolved links serve this reconciliation only;
+    // emptied whole, which frees their pages instead of visiting every row.
+    c.execute("DELETE FROM _local_sync_changed_channels");
+    c.execute("DELETE FROM _local_sync_resolved_links");
     dropWorkTables(c);
     timer.lap("full-text");
 

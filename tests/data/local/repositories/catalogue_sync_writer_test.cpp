@@ -171,6 +171,40 @@ TEST_F(SyncWriterTest, MovedLinkAndSwappedLiveOrderArePublished) {
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
 
+// A new live item between the stored ones takes its rank; the stored ones
+// after it move down, films and series keep their orders.
+TEST_F(SyncWriterTest, NewLiveItemBetweenStoredOnesRenumbersTheLiveItems) {
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"));
+  {
+    test::ScratchCatalogue s(scratchPath("b.sqlite"));
+    s.begin();
+    s.category("cl", "News", "live", 0);
+    s.category("cf", "Drama", "movie", 1);
+    s.category("cs", "Shows", "series", 2);
+    s.channel("qa", "l1", "live", "L1", 1, 5);
+    s.channel("qb", "l2", "live", "L2", 0, 9);
+    s.channel("qc", "l3", "live", "L3", 0, 12);  // new, after l2 and before l1
+    s.channel("qd", "f1", "movie", "Film 1", 2, 0);
+    s.channel("qe", "f2", "movie", "Film 2", 1, 3);
+    s.channel("qf", "s1", "series", "Show 1", 0, 0);
+    for (const char* l : {"qa", "qb", "qc"}) s.link(l, "cl");
+    s.link("qd", "cf");
+    s.link("qe", "cf");
+    s.link("qf", "cs");
+    s.commit();
+  }
+  publish(scratchPath("b.sqlite"));
+  auto rs = await(db->select("SELECT source_local_ref, source_order FROM local_channels ORDER BY "
+                             "source_local_ref"));
+  std::vector<std::pair<std::string, int64_t>> orders;
+  for (size_t i = 0; i < rs.size(); ++i) orders.emplace_back(rs[i][0].asText(), rs[i][1].asInt());
+  EXPECT_EQ(orders, (std::vector<std::pair<std::string, int64_t>>{
+                        {"f1", 1}, {"f2", 0}, {"l1", 2}, {"l2", 0}, {"l3", 1}, {"s1", 2}}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 6);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
 // Films, their categories, links and user order survive a scratch without
 // films; a preserved type survives as well.
 TEST_F(SyncWriterTest, WipeGuardKeepsEmptiedAndPreservedTypes) {
