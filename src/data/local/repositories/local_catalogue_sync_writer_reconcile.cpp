@@ -134,11 +134,26 @@ void buildRanking(db::Connection& c, const std::string& C, const std::string& K)
   int64_t nextOther = 0;
   for (uint32_t i : order) keys[i].newOrder = keys[i].live ? nextLive++ : nextOther++;
 
-  db::Statement write =
-      c.prepare("INSERT INTO _local_sync_ranked(parser_id,new_order) VALUES (?,?)");
-  for (const Key& k : keys) {
-    write.bindText(1, std::string_view(ids).substr(k.idOffset, k.idLength));
-    write.bindInt(2, k.newOrder);
+  // Written many rows per statement: one statement per row would spend more
+  // on running statements than on the rows.
+  constexpr size_t kRowsPerInsert = 256;
+  auto insertOf = [](size_t rows) {
+    std::string sql = "INSERT INTO _local_sync_ranked(parser_id,new_order) VALUES ";
+    for (size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?,?)" : ",(?,?)";
+    return sql;
+  };
+  db::Statement full = c.prepareUncached(insertOf(kRowsPerInsert));
+  for (size_t first = 0; first < keys.size(); first += kRowsPerInsert) {
+    const size_t rows = std::min(kRowsPerInsert, keys.size() - first);
+    std::optional<db::Statement> rest;
+    if (rows < kRowsPerInsert) rest.emplace(c.prepareUncached(insertOf(rows)));
+    db::Statement& write = rest ? *rest : full;
+    for (size_t i = 0; i < rows; ++i) {
+      const Key& k = keys[first + i];
+      const int at = static_cast<int>(2 * i);
+      write.bindText(at + 1, std::string_view(ids).substr(k.idOffset, k.idLength));
+      write.bindInt(at + 2, k.newOrder);
+    }
     write.run();
   }
 }
