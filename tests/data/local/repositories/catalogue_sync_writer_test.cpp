@@ -57,6 +57,14 @@ struct SyncWriterTest : ::testing::Test {
 };
 
 // Live and film items with a category each; film links carry a user order.
+// Opens `s` with the live, film and series categories of the mixed scratch.
+void beginWithThreeCategories(test::ScratchCatalogue& s) {
+  s.begin();
+  s.category("cl", "News", "live", 0);
+  s.category("cf", "Drama", "movie", 1);
+  s.category("cs", "Shows", "series", 2);
+}
+
 void writeMixedScratch(const std::string& path, bool withFilms, const std::string& liveName = "L") {
   test::ScratchCatalogue s(path);
   s.begin();
@@ -116,10 +124,7 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
   publish(scratchPath("a.sqlite"));
   {
     test::ScratchCatalogue s(scratchPath("b.sqlite"));
-    s.begin();
-    s.category("cl", "News", "live", 0);
-    s.category("cf", "Drama", "movie", 1);
-    s.category("cs", "Shows", "series", 2);
+    beginWithThreeCategories(s);
     s.channel("new-l1", "l1", "live", "Renamed", 0, 0);  // changed, new parser id
     s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
     s.channel("ps1", "s1", "series", "Show 1", 0, 0);
@@ -145,10 +150,7 @@ TEST_F(SyncWriterTest, MovedLinkAndSwappedLiveOrderArePublished) {
   publish(scratchPath("a.sqlite"));
   {
     test::ScratchCatalogue s(scratchPath("b.sqlite"));
-    s.begin();
-    s.category("cl", "News", "live", 0);
-    s.category("cf", "Drama", "movie", 1);
-    s.category("cs", "Shows", "series", 2);
+    beginWithThreeCategories(s);
     s.channel("pl1", "l1", "live", "L1", 0, 1);  // was after l2
     s.channel("pl2", "l2", "live", "L2", 0, 9);
     s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
@@ -178,10 +180,7 @@ TEST_F(SyncWriterTest, NewLiveItemBetweenStoredOnesRenumbersTheLiveItems) {
   publish(scratchPath("a.sqlite"));
   {
     test::ScratchCatalogue s(scratchPath("b.sqlite"));
-    s.begin();
-    s.category("cl", "News", "live", 0);
-    s.category("cf", "Drama", "movie", 1);
-    s.category("cs", "Shows", "series", 2);
+    beginWithThreeCategories(s);
     s.channel("qa", "l1", "live", "L1", 1, 5);
     s.channel("qb", "l2", "live", "L2", 0, 9);
     s.channel("qc", "l3", "live", "L3", 0, 12);  // new, after l2 and before l1
