@@ -295,8 +295,11 @@ int64_t linksOfSourceAtMost(db::Connection& c, const std::string& sourceId,
       "SELECT COUNT(*) FROM local_channels c CROSS JOIN local_channel_categories l ON "
       "l.channel_id = c.id WHERE c.source_id ";
   if (2 * ofSource <= all) return scalarOf(c, std::string(linksOf) + "= ?", db::args(sourceId));
+  // The other sources' items as the two ranges beside this source in the
+  // source index ("!=" would scan every item).
   return scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") -
-         scalarOf(c, std::string(linksOf) + "!= ?", db::args(sourceId));
+         scalarOf(c, std::string(linksOf) + "< ?", db::args(sourceId)) -
+         scalarOf(c, std::string(linksOf) + "> ?", db::args(sourceId));
 }
 
 // Times the steps of one reconciliation for the debug log.
