@@ -145,9 +145,25 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
 
 // Nothing but a link and the live order change: as many links as before, yet
 // the old link goes, and the live items take their new ranks.
-TEST_F(SyncWriterTest, MovedLinkAndSwappedLiveOrderArePublished) {
+// With items of other sources on both sides of this one in the source index,
+// the source's links are counted as all but theirs; theirs stay.
+struct SyncWriterMovedLinkTest : SyncWriterTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(SyncWriterMovedLinkTest, MovedLinkAndSwappedLiveOrderArePublished) {
+  const bool otherSources = GetParam();
   writeMixedScratch(scratchPath("a.sqlite"), true);
   publish(scratchPath("a.sqlite"));
+  if (otherSources) {
+    for (const char* source : {"a-other", "z-other"}) {
+      await(db->execute(
+          "INSERT INTO local_channels(id,source_id,source_local_ref,type,raw_name,cleaned_name,"
+          "source_order) VALUES (?1,?1,'f1','movie','X','x',0)",
+          db::args(source)));
+      await(db->execute("INSERT INTO local_channel_categories(channel_id,category_id) VALUES "
+                        "(?,'cf')",
+                        db::args(source)));
+    }
+  }
   {
     test::ScratchCatalogue s(scratchPath("b.sqlite"));
     beginWithThreeCategories(s);
@@ -164,7 +180,8 @@ TEST_F(SyncWriterTest, MovedLinkAndSwappedLiveOrderArePublished) {
     s.commit();
   }
   publish(scratchPath("b.sqlite"));
-  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 5);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), otherSources ? 7 : 5);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id = 'pf2'"), 1);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id = 'pf2' AND "
                    "category_id = 'cs'"),
             1);
@@ -172,6 +189,8 @@ TEST_F(SyncWriterTest, MovedLinkAndSwappedLiveOrderArePublished) {
   EXPECT_EQ(scalar("SELECT source_order FROM local_channels WHERE id = 'pl2'"), 1);
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherSources, SyncWriterMovedLinkTest, ::testing::Bool());
 
 // A new live item between the stored ones takes its rank; the stored ones
 // after it move down, films and series keep their orders.
