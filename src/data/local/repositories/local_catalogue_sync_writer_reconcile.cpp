@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
 #include <QDebug>
+#include <sqlite3.h>
 
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
@@ -73,21 +75,136 @@ int64_t scalarOf(db::Connection& c, const std::string& sql, const db::SqlArgs& a
   return rs.empty() || rs[0][0].isNull() ? 0 : rs[0][0].asInt();
 }
 
+constexpr const char* kStoredRowidFunction = "_local_sync_stored_rowid";
+
+// The row ids of the source's stored items by type and source reference, as
+// the SQL function "_local_sync_stored_rowid(type, ref)" (NULL when none is
+// stored) while the object lives. Pairing the staged items through it costs
+// a hash lookup per item where the natural-key index would cost a seek that
+// compares three text columns at every level (the source id, equal in every
+// key, never decides). The keys are read once through that index, which
+// covers them.
+class StoredRowids {
+ public:
+  StoredRowids(db::Connection& c, const std::string& sourceId) : c_(c) {
+    auto state = std::make_unique<State>();
+    db::Statement read = c.prepareUncached(
+        "SELECT type,source_local_ref,rowid FROM local_channels WHERE source_id = ?");
+    read.bindText(1, sourceId);
+    while (read.step()) state->add(read.columnText(0), read.columnText(1), read.columnInt(2));
+    state->index();
+    // SQLite owns the state from here and frees it when the function goes,
+    // also if taking the function away below fails.
+    const int rc = sqlite3_create_function_v2(
+        c.handle(), kStoredRowidFunction, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, state.get(), &lookup,
+        nullptr, nullptr, [](void* p) { delete static_cast<State*>(p); });
+    state.release();
+    if (rc != SQLITE_OK) c.fail(rc, kStoredRowidFunction);
+  }
+  ~StoredRowids() {
+    sqlite3_create_function_v2(c_.handle(), kStoredRowidFunction, 2, SQLITE_UTF8, nullptr, nullptr,
+                               nullptr, nullptr, nullptr);
+  }
+  StoredRowids(const StoredRowids&) = delete;
+  StoredRowids& operator=(const StoredRowids&) = delete;
+
+ private:
+  // The keys side by side in one buffer and an open-addressing table of
+  // their positions: two allocations in all, however many items.
+  class State {
+   public:
+    void add(std::string_view type, std::string_view ref, int64_t rowid) {
+      const uint32_t t = typeNumber(type);
+      entries_.push_back({hashOf(t, ref), static_cast<uint32_t>(refs_.size()),
+                          static_cast<uint32_t>(ref.size()), t, rowid});
+      refs_.append(ref);
+    }
+    void index() {
+      size_t size = 16;
+      while (size < 2 * entries_.size()) size *= 2;
+      slots_.assign(size, kEmpty);
+      for (uint32_t i = 0; i < entries_.size(); ++i) {
+        size_t at = entries_[i].hash & (size - 1);
+        while (slots_[at] != kEmpty) at = (at + 1) & (size - 1);
+        slots_[at] = i;
+      }
+    }
+    std::optional<int64_t> find(std::string_view type, std::string_view ref) const {
+      auto typeIt = std::find(types_.begin(), types_.end(), type);
+      if (typeIt == types_.end()) return std::nullopt;
+      const auto t = static_cast<uint32_t>(typeIt - types_.begin());
+      const uint64_t h = hashOf(t, ref);
+      const size_t mask = slots_.size() - 1;
+      for (size_t at = h & mask; slots_[at] != kEmpty; at = (at + 1) & mask) {
+        const Entry& e = entries_[slots_[at]];
+        if (e.hash == h && e.type == t && std::string_view(refs_).substr(e.offset, e.length) == ref) {
+          return e.rowid;
+        }
+      }
+      return std::nullopt;
+    }
+
+   private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Entry {
+      uint64_t hash;
+      uint32_t offset;
+      uint32_t length;
+      uint32_t type;
+      int64_t rowid;
+    };
+    static uint64_t hashOf(uint32_t type, std::string_view ref) {
+      return std::hash<std::string_view>{}(ref) ^ (uint64_t(type) * 0x9E3779B97F4A7C15ULL);
+    }
+    uint32_t typeNumber(std::string_view type) {
+      auto it = std::find(types_.begin(), types_.end(), type);
+      if (it != types_.end()) return static_cast<uint32_t>(it - types_.begin());
+      types_.emplace_back(type);
+      return static_cast<uint32_t>(types_.size() - 1);
+    }
+    std::vector<std::string> types_;
+    std::string refs_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;
+  };
+
+  static std::string_view textOf(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p == nullptr ? std::string_view() : std::string_view(p, sqlite3_value_bytes(v));
+  }
+
+  static void lookup(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* state = static_cast<const State*>(sqlite3_user_data(ctx));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+      return sqlite3_result_null(ctx);
+    }
+    if (auto rowid = state->find(textOf(argv[0]), textOf(argv[1]))) {
+      return sqlite3_result_int64(ctx, *rowid);
+    }
+    sqlite3_result_null(ctx);
+  }
+
+  db::Connection& c_;
+};
+
 // Every staged item of the run paired with the stored item of the same
 // natural key, if any, in the order of the staged table, with whether it must
 // be written and, for a live item, its place among the live items. Read
-// instead of the wide staged rows by the later steps.
+// instead of the wide staged rows by the later steps. An item of this source
+// is paired through `StoredRowids`, one of another source through the index.
 std::string fillStagedItems(const std::string& C) {
   return "INSERT OR IGNORE INTO _local_sync_staged_items(parser_id,type,source_local_ref,"
          "stored_rowid,stored_id,stored_order,other_source,changed,live_category_order,"
          "live_wire_order) SELECT s.parser_id,s.type,s.source_local_ref,c.rowid,c.id,"
-         "c.source_order,s.source_id IS NOT ?,(c.id IS NULL OR " +
+         "c.source_order,s.source_id IS NOT ?1,(c.id IS NULL OR " +
          channelChangedPredicate("s", "c") +
          "),iif(s.type = 'live',s.category_order,NULL),iif(s.type = 'live',s.wire_order,NULL) "
          "FROM " +
-         C +
-         " s LEFT JOIN local_channels c ON c.source_id = s.source_id AND c.type = s.type AND "
-         "c.source_local_ref = s.source_local_ref WHERE s.run_id = ?";
+         C + " s LEFT JOIN local_channels c ON c.rowid = iif(s.source_id = ?1," +
+         kStoredRowidFunction +
+         "(s.type,s.source_local_ref),(SELECT o.rowid FROM local_channels o WHERE o.source_id = "
+         "s.source_id AND o.type = s.type AND o.source_local_ref = s.source_local_ref)) WHERE "
+         "s.run_id = ?2";
 }
 
 // The order each staged item takes when it is new: publication order ranks
@@ -340,7 +457,10 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     const bool firstLoad = stored.empty();
     StagedSummary summary;
     if (!firstLoad) {
-      c.execute(fillStagedItems(C), db::args(S, K));
+      {
+        StoredRowids storedRowids(c, S);
+        c.prepareUncached(fillStagedItems(C)).bindText(1, S).bindText(2, K).run();
+      }
       summary = summarizeStaged(c);
     }
     const std::map<std::string, int64_t>& staged = summary.counts;

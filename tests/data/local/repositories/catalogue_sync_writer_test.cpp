@@ -223,6 +223,43 @@ TEST_F(SyncWriterTest, NewLiveItemBetweenStoredOnesRenumbersTheLiveItems) {
   EXPECT_TRUE(test::ftsMatchesRows(*db));
 }
 
+// A staged item that names another source pairs with that source's stored
+// item of its key, never with this source's item of the same key.
+TEST_F(SyncWriterTest, StagedItemOfAnotherSourcePairsWithThatSourcesItem) {
+  writeMixedScratch(scratchPath("a.sqlite"), true);
+  publish(scratchPath("a.sqlite"));
+  await(db->execute(
+      "INSERT INTO local_channels(id,source_id,source_local_ref,type,raw_name,cleaned_name,"
+      "search_name,source_order,tv_archive,tv_archive_duration) VALUES ('o1','other','f1','movie',"
+      "'X','x','X',0,0,0)"));
+  {
+    test::ScratchCatalogue s(scratchPath("b.sqlite"));
+    beginWithThreeCategories(s);
+    s.channel("pl1", "l1", "live", "L1", 1, 5);
+    s.channel("pl2", "l2", "live", "L2", 0, 9);
+    s.channel("pf1", "f1", "movie", "Film 1", 2, 0);
+    s.channel("pf2", "f2", "movie", "Film 2", 1, 3);
+    s.channel("ps1", "s1", "series", "Show 1", 0, 0);
+    s.channel("po1", "f1", "movie", "X", 0, 0);
+    for (const char* l : {"pl1", "pl2"}) s.link(l, "cl");
+    s.link("pf1", "cf");
+    s.link("pf2", "cf");
+    s.link("ps1", "cs");
+    s.link("po1", "cs");
+    s.commit();
+  }
+  db::Connection(scratchPath("b.sqlite"))
+      .execute("UPDATE channels SET source_id = 'other' WHERE parser_id = 'po1'");
+  publish(scratchPath("b.sqlite"));
+  auto rs = await(db->select("SELECT channel_id, category_id FROM local_channel_categories WHERE "
+                             "channel_id IN ('o1','pf1') ORDER BY 1, 2"));
+  ASSERT_EQ(rs.size(), 2u);
+  EXPECT_EQ(rs[0][0].asText() + ":" + rs[0][1].asText(), "o1:cs");
+  EXPECT_EQ(rs[1][0].asText() + ":" + rs[1][1].asText(), "pf1:cf");
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_local_ref = 'f1'"), 2);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+}
+
 // Films, their categories, links and user order survive a scratch without
 // films; a preserved type survives as well.
 TEST_F(SyncWriterTest, WipeGuardKeepsEmptiedAndPreservedTypes) {
