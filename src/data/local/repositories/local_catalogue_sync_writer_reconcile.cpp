@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include <QDebug>
 #include <sqlite3.h>
+#include <QDebug>
 
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
@@ -137,7 +137,8 @@ class StoredRowids {
       const size_t mask = slots_.size() - 1;
       for (size_t at = h & mask; slots_[at] != kEmpty; at = (at + 1) & mask) {
         const Entry& e = entries_[slots_[at]];
-        if (e.hash == h && e.type == t && std::string_view(refs_).substr(e.offset, e.length) == ref) {
+        if (e.hash == h && e.type == t &&
+            std::string_view(refs_).substr(e.offset, e.length) == ref) {
           return e.rowid;
         }
       }
@@ -294,8 +295,7 @@ struct StagedSummary {
 
 LiveKey liveKeyAt(const db::Statement& read, int column) {
   return {read.columnInt(column), read.columnInt(column + 1),
-          read.columnIsNull(column + 2) ? std::nullopt
-                                        : std::optional(read.columnInt(column + 2))};
+          read.columnIsNull(column + 2) ? std::nullopt : std::optional(read.columnInt(column + 2))};
 }
 
 StagedSummary summarizeStaged(db::Connection& c) {
@@ -306,8 +306,8 @@ StagedSummary summarizeStaged(db::Connection& c) {
       "_local_sync_staged_items ORDER BY parser_id");
   while (read.step()) {
     const std::string_view type = read.columnText(0);
-    auto it = std::find_if(tally.begin(), tally.end(),
-                           [type](const auto& t) { return t.first == type; });
+    auto it =
+        std::find_if(tally.begin(), tally.end(), [type](const auto& t) { return t.first == type; });
     if (it == tally.end()) {
       tally.emplace_back(std::string(type), 1);
     } else {
