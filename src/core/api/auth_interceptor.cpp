@@ -78,11 +78,21 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequ
 
   const std::optional<std::string> current = co_await TokenStorage::getAccessToken();
   if (!belongs(current)) throw accountChanged();
-  const bool refreshed = co_await refresh_();
-  const std::optional<std::string> renewed = co_await TokenStorage::getAccessToken();
-  if (!belongs(renewed)) throw accountChanged();
-  const bool rotatedMeanwhile = renewed && renewed != current && requestOwner &&
-                                accountOwnerFromAccessToken(renewed) == requestOwner;
+  // A refresh that ended while this request was out has already replaced the
+  // token it was sent with: it goes again with the new one, without a second
+  // refresh.
+  const bool renewedWhileOut = requestToken && current && current != requestToken && requestOwner &&
+                               accountOwnerFromAccessToken(current) == requestOwner;
+  bool refreshed = false;
+  std::optional<std::string> renewed = current;
+  if (!renewedWhileOut) {
+    refreshed = co_await refresh_();
+    renewed = co_await TokenStorage::getAccessToken();
+    if (!belongs(renewed)) throw accountChanged();
+  }
+  const bool rotatedMeanwhile =
+      renewedWhileOut || (renewed && renewed != current && requestOwner &&
+                          accountOwnerFromAccessToken(renewed) == requestOwner);
   if (!refreshed && !rotatedMeanwhile) {
     const auto refreshToken = co_await TokenStorage::getRefreshToken();
     if (!refreshToken && StartupCache::hasTokens()) AuthSession::scheduleExpirySignOutOnce();

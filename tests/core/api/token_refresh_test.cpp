@@ -64,6 +64,26 @@ TEST_F(TokenRefreshTest, ConcurrentUnauthorizedRequestsShareOneRefresh) {
   EXPECT_NE(await(TokenStorage::getAccessToken()), before);
 }
 
+// One of two requests sent with the expired token gets its 401 only after
+// the other's refresh has ended: it goes again with the renewed token instead
+// of refreshing a second time.
+TEST_F(TokenRefreshTest, A401ArrivingAfterTheRefreshEndedRetriesWithTheRenewedToken) {
+  const std::string id = signUp("ada@example.com");
+  expireAccessToken(id);
+  backend->script("GET", "/settings", {.delay = std::chrono::milliseconds(400), .times = 1});
+  auto run = [](BackendClient& c) -> QCoro::Task<std::vector<int>> {
+    auto a = c.get("/settings");
+    auto b = c.get("/settings");
+    std::vector<int> statuses;
+    statuses.push_back((co_await std::move(a)).status);
+    statuses.push_back((co_await std::move(b)).status);
+    co_return statuses;
+  };
+  EXPECT_EQ(await(run(api())), (std::vector<int>{200, 200}));
+  EXPECT_EQ(backend->count("POST", "/auth/refresh"), 1u);
+  EXPECT_EQ(backend->count("GET", "/settings"), 4u);
+}
+
 TEST_F(TokenRefreshTest, ARequestFailingAgainAfterRefreshIsPassedOn) {
   signUp("ada@example.com");
   backend->script("GET", "/settings", {.status = 401, .body = {{"error", "unauthorized"}}});
