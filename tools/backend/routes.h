@@ -18,6 +18,10 @@ void registerRoutes(StandinBackend& backend);
 
 void createAccountSchema(Database& db);
 void registerAuthRoutes(StandinBackend& backend);     // /auth/*
+// Creates an account as a sign-up would (no profile, no source) unless one
+// with that e-mail exists; whether it was created. Throws std::invalid_argument
+// for an implausible e-mail or a password under 8 characters.
+bool seedAccount(StandinBackend& backend, const std::string& email, const std::string& password);
 // /auth/password-reset/request (requests kept in password_reset_requests)
 void registerPasswordRoutes(StandinBackend& backend);
 void registerAccountRoutes(StandinBackend& backend);  // /health, /settings, /account*

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -44,6 +45,19 @@ void createAccountSchema(Database& db) {
       "  token_hash TEXT PRIMARY KEY,"
       "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
       "  expires_at INTEGER NOT NULL);");
+}
+
+bool seedAccount(StandinBackend& backend, const std::string& email, const std::string& password) {
+  const std::string address = asciiLower(email);
+  if (!plausibleEmail(address) || password.size() < 8) {
+    throw std::invalid_argument("a seeded account needs a valid e-mail and 8 or more characters");
+  }
+  if (!backend.db().query("SELECT id FROM users WHERE email = ?", {address}).empty()) return false;
+  backend.db().run(
+      "INSERT INTO users (id, email, password_hash, locale, created_at) VALUES (?, ?, ?, ?, ?)",
+      {randomHex(16), address, hashPassword(password, backend.options().passwordIterations), "en",
+       isoNow()});
+  return true;
 }
 
 void registerAuthRoutes(StandinBackend& backend) {

@@ -1,10 +1,13 @@
 // The stand-in Xtream panel as a program:
 //   xtream-panel [--port N] [--seed N] [--live N] [--movies N] [--series N]
-//                [--categories N] [--username U] [--password P]
-// Serves on 127.0.0.1 until interrupted.
+//                [--categories N] [--username U] [--password P] [--media DIR]
+// Serves on 127.0.0.1 until interrupted. DIR is a folder made by
+// "make-demo-media"; without it the streams are synthetic bytes.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include <QCoreApplication>
@@ -26,13 +29,21 @@ int main(int argc, char** argv) {
     else if (key == "--categories") options.categoryCount = std::strtoull(value.c_str(), nullptr, 10);
     else if (key == "--username") options.username = value;
     else if (key == "--password") options.password = value;
+    else if (key == "--media") options.mediaDir = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;
     }
   }
   options.port = port;
-  ombrix::tools::XtreamPanel panel(options);
+  std::unique_ptr<ombrix::tools::XtreamPanel> started;
+  try {
+    started = std::make_unique<ombrix::tools::XtreamPanel>(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "xtream-panel: %s\n", e.what());
+    return 1;
+  }
+  ombrix::tools::XtreamPanel& panel = *started;
   std::printf("xtream-panel: %s (user %s)\n", panel.baseUrl().c_str(), options.username.c_str());
   std::fflush(stdout);
   return app.exec();
