@@ -159,8 +159,8 @@ std::vector<PanelProgramme> PanelCatalogue::programmes(const PanelLiveStream& ch
       p.id = std::to_string(hour * 2 + half);
       const std::string show = kShows[(h >> (8 + 8 * half)) % 16];
       p.title = show;
-      p.description = show + " on " + channel.name + ": " + title(h >> 24) + " and " +
-                      title((h >> 32) + 1) + ".";
+      p.description = show + " on " + channel.name + ": " + title((h >> 24) + uint64_t(half)) +
+                      " and " + title((h >> 32) + uint64_t(half) + 1) + ".";
       out.push_back(std::move(p));
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -93,6 +94,29 @@ LiveFeed::LiveFeed(const std::filesystem::path& dir) {
   }
   for (int pid = 0; pid < 8192; ++pid)
     if (first[pid] >= 0) ccStep_[pid] = uint8_t((last[pid] + 1 - first[pid]) & 0x0F);
+
+  // A loop lasts as long as its longest stream: encoded audio frames rarely
+  // end exactly with the picture, and the next loop must not overlap them.
+  std::map<int, std::vector<int64_t>> stamps;  // per PID: presentation times
+  for (const auto& segment : segments_) {
+    for (size_t at = 0; at + kPacket <= segment.size(); at += kPacket) {
+      const auto* p = reinterpret_cast<const uint8_t*>(segment.data() + at);
+      PacketView packet{const_cast<uint8_t*>(p)};
+      const size_t payload = packet.payloadOffset();
+      if (!packet.unitStart() || !packet.hasPayload() || payload + 14 > kPacket) continue;
+      const uint8_t* pes = p + payload;
+      if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || (pes[3] < 0xC0 && pes[3] != 0xBD)) continue;
+      if (pes[7] & 0x80) stamps[packet.pid()].push_back(readTimestamp(pes + 9));
+    }
+  }
+  for (auto& [pid, times] : stamps) {
+    std::sort(times.begin(), times.end());
+    int64_t step = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+      if (times[i] > times[i - 1] && (step == 0 || times[i] - times[i - 1] < step))
+        step = times[i] - times[i - 1];
+    loopTicks_ = std::max(loopTicks_, times.back() - times.front() + step);
+  }
 }
 
 void LiveFeed::rewrite(char* data, size_t length, int64_t loop) const {

@@ -67,7 +67,7 @@ TEST_F(StandinBackendTest, ASeededAccountSignsInLikeASignUpAndIsMadeOnce) {
   sources.header("Authorization", "Bearer " + signedIn["tokens"]["access_token"].get<std::string>());
   const auto listed = await(client->send(sources)).json();
   EXPECT_TRUE(listed.empty() || (listed.contains("sources") && listed["sources"].empty())) << listed;
-  EXPECT_EQ(backend->db().query("SELECT email_verified FROM users")[0][0].text, "0");
+  EXPECT_EQ(backend->db().query("SELECT email_verified FROM users")[0][0].integer, 0);
 }
 
 TEST_F(StandinBackendTest, StatusesOfTheAuthRoutes) {
