@@ -1,7 +1,8 @@
 // The stand-in Xtream panel as a program:
-//   xtream-panel [--port N] [--seed N] [--live N] [--movies N] [--series N]
+//   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
-// Serves on 127.0.0.1 until interrupted. DIR is a folder made by
+// --demo starts from the demo catalogue (later options change it). Serves on
+// 127.0.0.1 until interrupted. DIR is a folder made by
 // "make-demo-media"; without it the streams are synthetic bytes.
 #include <csignal>
 #include <cstdio>
@@ -18,7 +19,12 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ombrix::tools::XtreamPanelOptions options;
   int port = 8788;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--demo") {
+    options = ombrix::tools::XtreamPanelOptions::demo();
+    first = 2;
+  }
+  for (int i = first; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const std::string value = argv[i + 1];
     if (key == "--port") port = std::atoi(value.c_str());

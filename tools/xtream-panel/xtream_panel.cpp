@@ -207,6 +207,14 @@ double XtreamPanel::preciseNow() const {
 
 int64_t XtreamPanel::now() const { return int64_t(std::floor(preciseNow())); }
 
+uint64_t XtreamPanel::guideProgrammeCount() const {
+  const int64_t t = now();
+  uint64_t count = 0;
+  for (uint64_t i = 0; i < catalogue_.liveCount(); ++i)
+    count += catalogue_.guide(catalogue_.live(i), t).size();
+  return count;
+}
+
 void XtreamPanel::fail(const std::string& endpoint, Reply reply) {
   std::lock_guard lock(mutex_);
   faults_[endpoint].push_back(Fault{std::move(reply), std::nullopt});

@@ -35,6 +35,17 @@ struct XtreamPanelOptions {
   // The time of the guide, the archive windows and the live segments; the
   // system clock when null. Not owned; outlives the panel.
   const Clock* clock = nullptr;
+
+  // The catalogue of the demo panel the run command starts ("--demo").
+  static XtreamPanelOptions demo() {
+    XtreamPanelOptions o;
+    o.seed = 7;
+    o.liveCount = 120;
+    o.movieCount = 200;
+    o.seriesCount = 40;
+    o.categoryCount = 8;
+    return o;
+  }
 };
 
 // A stand-in Xtream Codes panel on loopback: the player API (account, category
@@ -83,6 +94,8 @@ class XtreamPanel {
   const PanelCatalogue& catalogue() const { return catalogue_; }
   // Unix seconds on the panel's clock.
   int64_t now() const;
+  // How many programmes "xmltv.php" lists now.
+  uint64_t guideProgrammeCount() const;
 
  private:
   test::Reply answer(const test::RecordedRequest& request);

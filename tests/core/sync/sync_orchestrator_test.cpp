@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "core/category_id.h"
 #include "core/logging/app_logger.h"
@@ -313,6 +314,27 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_EQ(again.inserted, 0);
   EXPECT_EQ(again.deleted, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), ids);
+}
+
+TEST_F(SyncEngine, XtreamAndM3uSyncsOfTheDemoPanelStoreTheSameChannels) {
+  XtreamPanel panel(XtreamPanelOptions::demo());
+  backend.xtream(panel.baseUrl());
+  sync({}, "by-api");
+  backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+  sync({}, "by-playlist");
+
+  const auto channelsOf = [&](const std::string& source) {
+    std::set<std::pair<std::string, std::string>> out;  // name, guide id
+    for (const auto& row : await(db->select(
+             "SELECT raw_name, tvg_id FROM local_channels WHERE type = 'live' AND source_id = ?",
+             db::args(source))))
+      out.emplace(row[0].asText(), row[1].isNull() ? "" : row[1].asText());
+    return out;
+  };
+  const auto byApi = channelsOf("by-api");
+  EXPECT_EQ(byApi.size(), panel.catalogue().liveCount());
+  EXPECT_EQ(byApi, channelsOf("by-playlist"));
+  EXPECT_TRUE(byApi.contains({panel.catalogue().live(0).name, panel.catalogue().live(0).epgChannelId}));
 }
 
 TEST_F(SyncEngine, UnreadableM3uIdentitiesFailEverySyncAndAreLoggedOnce) {
