@@ -10,9 +10,10 @@
 namespace ombrix::test {
 
 const std::filesystem::path& quickDemoMedia() {
+  // Shared by the test processes of a run (the script makes it once).
   static const std::filesystem::path dir = [] {
     const auto out = std::filesystem::temp_directory_path() /
-                     ("ombrix-demo-media-" + std::to_string(::getpid()));
+                     ("ombrix-demo-media-quick-" + std::to_string(::getuid()));
     QProcess script;
     script.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media"),
                  {"--quick", QString::fromStdString(out.string())});
@@ -23,12 +24,6 @@ const std::filesystem::path& quickDemoMedia() {
     }
     return out;
   }();
-  static const struct Cleanup {
-    ~Cleanup() {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
-    }
-  } cleanup;
   return dir;
 }
 

@@ -8,8 +8,8 @@
 
 namespace ombrix::test {
 
-// The quick demo media set ("make-demo-media --quick"), made once per test
-// process into a temporary folder; throws when the script fails.
+// The quick demo media set ("make-demo-media --quick") in a temporary folder
+// the test processes share, made by the first; throws when the script fails.
 const std::filesystem::path& quickDemoMedia();
 
 // The loop segment length of the quick set, in seconds.
