@@ -33,19 +33,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--port") options.port = std::stoi(next());
-    else if (arg == "--db") options.dbPath = next();
-    else if (arg == "--host") options.host = next();
+    if (arg == "--port")
+      options.port = std::stoi(next());
+    else if (arg == "--db")
+      options.dbPath = next();
+    else if (arg == "--host")
+      options.host = next();
     else if (arg == "--seed-account") {
       seedEmail = next();
       seedPassword = next();
-    }
-    else if (arg == "--jwt-secret-file") {
+    } else if (arg == "--jwt-secret-file") {
       std::ifstream in(next());
       std::getline(in, options.jwtSecret);
     } else {
-      std::cerr << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]"
-                   " [--seed-account EMAIL PASSWORD]\n";
+      std::cerr
+          << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]"
+             " [--seed-account EMAIL PASSWORD]\n";
       return 2;
     }
   }

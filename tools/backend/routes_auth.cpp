@@ -91,16 +91,17 @@ void registerAuthRoutes(StandinBackend& backend) {
     if (rows.empty() || !verifyPassword(password, rows[0][3].text)) {
       return Reply::error(401, "invalid credentials");
     }
-    return Reply::json({{"tokens", b->issueTokenPair(rows[0][0].text)}, {"user", userJson(rows[0])}});
+    return Reply::json(
+        {{"tokens", b->issueTokenPair(rows[0][0].text)}, {"user", userJson(rows[0])}});
   });
 
   backend.route("POST", "/auth/refresh", Auth::none, [b](Call& call) {
     const std::string token = jsonText(call.body, "refresh_token");
     if (token.empty()) return Reply::error(401, "invalid refresh token");
     const std::string hash = sha256Hex(token);
-    const auto rows = b->db().query(
-        "SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ?",
-        {hash, nowSeconds()});
+    const auto rows =
+        b->db().query("SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ?",
+                      {hash, nowSeconds()});
     // Rotation: a refresh token works once.
     if (rows.empty() ||
         b->db().run("DELETE FROM refresh_tokens WHERE token_hash = ?", {hash}) != 1) {
@@ -119,19 +120,18 @@ void registerAuthRoutes(StandinBackend& backend) {
 void registerAccountRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
-  backend.route("GET", "/health", Auth::none,
-                [](Call&) { return Reply::json({{"status", "ok"}}); });
+  backend.route("GET", "/health", Auth::none, [](Call&) {
+    return Reply::json({{"status", "ok"}});
+  });
 
   backend.route("GET", "/settings", Auth::required, [b](Call& call) {
-    const auto rows =
-        b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
+    const auto rows = b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
     return Reply::json({{"email", rows[0][0].text}, {"locale", rows[0][1].text}});
   });
 
   backend.route("DELETE", "/account", Auth::required, [b](Call& call) {
-    const auto rows =
-        b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
+    const auto rows = b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
     if (!verifyPassword(jsonText(call.body, "password"), rows[0][0].text)) {
       return Reply::error(403, "wrong password");

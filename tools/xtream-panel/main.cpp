@@ -27,15 +27,24 @@ int main(int argc, char** argv) {
   for (int i = first; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const std::string value = argv[i + 1];
-    if (key == "--port") port = std::atoi(value.c_str());
-    else if (key == "--seed") options.seed = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--live") options.liveCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--movies") options.movieCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--series") options.seriesCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--categories") options.categoryCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--username") options.username = value;
-    else if (key == "--password") options.password = value;
-    else if (key == "--media") options.mediaDir = value;
+    if (key == "--port")
+      port = std::atoi(value.c_str());
+    else if (key == "--seed")
+      options.seed = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--live")
+      options.liveCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--movies")
+      options.movieCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--series")
+      options.seriesCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--categories")
+      options.categoryCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--username")
+      options.username = value;
+    else if (key == "--password")
+      options.password = value;
+    else if (key == "--media")
+      options.mediaDir = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;

@@ -17,10 +17,10 @@ uint64_t mix(uint64_t x) {
 const char* kWords[] = {"Nova",  "Atlas", "Echo",  "Orbit", "Pulse", "Drift", "Ember", "Vista",
                         "Lumen", "Delta", "Prism", "Sable", "Tidal", "Zenit", "Quill", "Rover"};
 
-const char* kShows[] = {"Morning Desk",   "World Report", "Kitchen Stories", "Match Day",
-                        "Night Cinema",   "Wild Coasts",  "The Quiz Hour",   "City Lights",
-                        "Science Now",    "Late Talk",    "Road Trips",      "Market Watch",
-                        "Garden Hour",    "Music Box",    "History Files",   "Weather Today"};
+const char* kShows[] = {"Morning Desk", "World Report", "Kitchen Stories", "Match Day",
+                        "Night Cinema", "Wild Coasts",  "The Quiz Hour",   "City Lights",
+                        "Science Now",  "Late Talk",    "Road Trips",      "Market Watch",
+                        "Garden Hour",  "Music Box",    "History Files",   "Weather Today"};
 
 constexpr int64_t kLiveIdBase = 1;
 constexpr int64_t kMovieIdBase = 1000001;
@@ -145,8 +145,8 @@ int64_t PanelCatalogue::guideEnd(int64_t now) {
   return -floorDiv(-(now + kGuideAheadSeconds), 3600) * 3600;
 }
 
-std::vector<PanelProgramme> PanelCatalogue::programmes(const PanelLiveStream& channel,
-                                                       int64_t from, int64_t to) const {
+std::vector<PanelProgramme> PanelCatalogue::programmes(const PanelLiveStream& channel, int64_t from,
+                                                       int64_t to) const {
   std::vector<PanelProgramme> out;
   for (int64_t hour = floorDiv(from, 3600); hour * 3600 < to; ++hour) {
     const uint64_t h = mix(seed_ * 7919 + channel.index * 1000003 + uint64_t(hour));

@@ -144,8 +144,7 @@ void LiveFeed::rewrite(char* data, size_t length, int64_t loop) const {
     if (streamId < 0xC0 && streamId != 0xBD) continue;  // audio, video, private 1 only
     const int flags = pes[7] >> 6;
     if (flags & 0x2) writeTimestamp(pes + 9, (readTimestamp(pes + 9) + shift) % kTimestampWrap);
-    if (flags == 0x3)
-      writeTimestamp(pes + 14, (readTimestamp(pes + 14) + shift) % kTimestampWrap);
+    if (flags == 0x3) writeTimestamp(pes + 14, (readTimestamp(pes + 14) + shift) % kTimestampWrap);
   }
 }
 
@@ -180,8 +179,8 @@ test::BodySource LiveFeed::run(int64_t first, int64_t count) const {
     while (length > 0) {
       const int64_t loop = floorDiv(at, int64_t(loopBytes));
       const uint64_t within = uint64_t(at - loop * int64_t(loopBytes));
-      size_t index = size_t(std::upper_bound(offsets_.begin(), offsets_.end(), within) -
-                            offsets_.begin() - 1);
+      size_t index =
+          size_t(std::upper_bound(offsets_.begin(), offsets_.end(), within) - offsets_.begin() - 1);
       const uint64_t inSegment = within - offsets_[index];
       const uint64_t packetStart = inSegment - inSegment % kPacket;
       std::memcpy(packet.data(), segments_[index].data() + packetStart, kPacket);

@@ -38,7 +38,7 @@ class LiveFeed {
   std::vector<std::string> segments_;
   std::vector<uint64_t> offsets_;  // of each segment within the loop
   double segmentSeconds_ = 0;
-  int64_t loopTicks_ = 0;             // 90 kHz
+  int64_t loopTicks_ = 0;               // 90 kHz
   std::array<uint8_t, 8192> ccStep_{};  // per PID: counter advance per loop
 };
 

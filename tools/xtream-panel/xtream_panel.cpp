@@ -66,8 +66,11 @@ BodySource transportStream(uint64_t packets) {
   source.read = [](uint64_t offset, char* out, size_t length) {
     for (size_t i = 0; i < length; ++i) {
       const uint64_t p = (offset + i) % 188;
-      out[i] = p == 0 ? char(0x47) : p == 1 ? char(0x1F) : p == 2 ? char(0xFF)
-               : p == 3 ? char(0x10) : char(0xFF);
+      out[i] = p == 0   ? char(0x47)
+               : p == 1 ? char(0x1F)
+               : p == 2 ? char(0xFF)
+               : p == 3 ? char(0x10)
+                        : char(0xFF);
     }
   };
   return source;
@@ -92,11 +95,20 @@ std::string xmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -201,8 +213,7 @@ XtreamPanel::~XtreamPanel() { server_->stop(); }
 
 double XtreamPanel::preciseNow() const {
   if (options_.clock) return double(options_.clock->now().microsecondsSinceEpoch()) / 1e6;
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 int64_t XtreamPanel::now() const { return int64_t(std::floor(preciseNow())); }
@@ -262,9 +273,12 @@ Reply XtreamPanel::answer(const RecordedRequest& r) {
   const std::string& path = r.path;
   if (path == "/player_api.php") return api(r);
   std::string endpoint;
-  if (path == "/get.php") endpoint = "get.php";
-  else if (path == "/xmltv.php") endpoint = "xmltv.php";
-  else if (path == "/streaming/timeshift.php") endpoint = "streaming";
+  if (path == "/get.php")
+    endpoint = "get.php";
+  else if (path == "/xmltv.php")
+    endpoint = "xmltv.php";
+  else if (path == "/streaming/timeshift.php")
+    endpoint = "streaming";
   else {
     const size_t second = path.find('/', 1);
     endpoint = path.substr(1, second == std::string::npos ? std::string::npos : second - 1);
@@ -275,8 +289,8 @@ Reply XtreamPanel::answer(const RecordedRequest& r) {
 uint64_t XtreamPanel::listSize(const std::string& action) const {
   RecordedRequest fake;
   fake.path = "/player_api.php";
-  fake.params = {{"username", options_.username}, {"password", options_.password},
-                 {"action", action}};
+  fake.params = {
+      {"username", options_.username}, {"password", options_.password}, {"action", action}};
   return const_cast<XtreamPanel*>(this)->api(fake).body.size;
 }
 
@@ -292,16 +306,25 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
     reply = Reply::json({{"user_info", {{"auth", 0}}}});
   } else if (action.empty()) {
     const int64_t t = now();
-    reply = Reply::json(
-        {{"user_info",
-          {{"username", o.username}, {"password", o.password}, {"message", ""}, {"auth", 1},
-           {"status", "Active"}, {"exp_date", "1893456000"}, {"is_trial", "0"},
-           {"active_cons", "0"}, {"created_at", "1519083710"}, {"max_connections", "2"},
-           {"allowed_output_formats", {"m3u8", "ts"}}}},
-         {"server_info",
-          {{"url", "127.0.0.1"}, {"port", std::to_string(server_->port())},
-           {"server_protocol", "http"}, {"timezone", "UTC"}, {"timestamp_now", t},
-           {"time_now", utcText(t, false)}}}});
+    reply = Reply::json({{"user_info",
+                          {{"username", o.username},
+                           {"password", o.password},
+                           {"message", ""},
+                           {"auth", 1},
+                           {"status", "Active"},
+                           {"exp_date", "1893456000"},
+                           {"is_trial", "0"},
+                           {"active_cons", "0"},
+                           {"created_at", "1519083710"},
+                           {"max_connections", "2"},
+                           {"allowed_output_formats", {"m3u8", "ts"}}}},
+                         {"server_info",
+                          {{"url", "127.0.0.1"},
+                           {"port", std::to_string(server_->port())},
+                           {"server_protocol", "http"},
+                           {"timezone", "UTC"},
+                           {"timestamp_now", t},
+                           {"time_now", utcText(t, false)}}}});
   } else if (action == "get_live_categories" || action == "get_vod_categories" ||
              action == "get_series_categories") {
     const PanelKind kind = action == "get_live_categories"  ? PanelKind::live
@@ -314,49 +337,54 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
     reply = Reply::json(list);
   } else if (action == "get_live_streams") {
     reply = Reply::bytes(
-        fixedRecords("[", "]", ',', c.liveCount(), 360,
-                     [&c](uint64_t i) {
-                       const PanelLiveStream s = c.live(i);
-                       const bool archive = s.archiveDays > 0;
-                       return nlohmann::json{{"num", i + 1}, {"name", s.name},
-                                             {"stream_type", "live"}, {"stream_id", s.id},
-                                             {"stream_icon", ""}, {"epg_channel_id", s.epgChannelId},
-                                             {"added", "1527267703"},
-                                             {"category_id", s.category.id},
-                                             {"custom_sid", ""}, {"tv_archive", archive ? 1 : 0},
-                                             {"direct_source", ""},
-                                             {"tv_archive_duration", std::to_string(s.archiveDays)}}
-                           .dump();
-                     }),
+        fixedRecords(
+            "[", "]", ',', c.liveCount(), 360,
+            [&c](uint64_t i) {
+              const PanelLiveStream s = c.live(i);
+              const bool archive = s.archiveDays > 0;
+              return nlohmann::json{
+                  {"num", i + 1},          {"name", s.name},
+                  {"stream_type", "live"}, {"stream_id", s.id},
+                  {"stream_icon", ""},     {"epg_channel_id", s.epgChannelId},
+                  {"added", "1527267703"}, {"category_id", s.category.id},
+                  {"custom_sid", ""},      {"tv_archive", archive ? 1 : 0},
+                  {"direct_source", ""},   {"tv_archive_duration", std::to_string(s.archiveDays)}}
+                  .dump();
+            }),
         "application/json");
   } else if (action == "get_vod_streams") {
-    reply = Reply::bytes(
-        fixedRecords("[", "]", ',', c.movieCount(), 360,
-                     [&c](uint64_t i) {
-                       const PanelMovie m = c.movie(i);
-                       return nlohmann::json{{"num", i + 1}, {"name", m.name},
-                                             {"stream_type", "movie"}, {"stream_id", m.id},
-                                             {"stream_icon", ""}, {"rating", m.rating},
-                                             {"added", "1535126376"},
-                                             {"category_id", m.category.id},
-                                             {"container_extension", m.extension},
-                                             {"custom_sid", ""}, {"direct_source", ""}}
-                           .dump();
-                     }),
-        "application/json");
+    reply = Reply::bytes(fixedRecords("[", "]", ',', c.movieCount(), 360,
+                                      [&c](uint64_t i) {
+                                        const PanelMovie m = c.movie(i);
+                                        return nlohmann::json{{"num", i + 1},
+                                                              {"name", m.name},
+                                                              {"stream_type", "movie"},
+                                                              {"stream_id", m.id},
+                                                              {"stream_icon", ""},
+                                                              {"rating", m.rating},
+                                                              {"added", "1535126376"},
+                                                              {"category_id", m.category.id},
+                                                              {"container_extension", m.extension},
+                                                              {"custom_sid", ""},
+                                                              {"direct_source", ""}}
+                                            .dump();
+                                      }),
+                         "application/json");
   } else if (action == "get_series") {
-    reply = Reply::bytes(
-        fixedRecords("[", "]", ',', c.seriesCount(), 360,
-                     [&c](uint64_t i) {
-                       const PanelSeries s = c.series(i);
-                       return nlohmann::json{{"num", i + 1}, {"name", s.name},
-                                             {"series_id", s.id}, {"cover", ""},
-                                             {"plot", ""}, {"rating", "7"},
-                                             {"last_modified", "1535126376"},
-                                             {"category_id", s.category.id}}
-                           .dump();
-                     }),
-        "application/json");
+    reply = Reply::bytes(fixedRecords("[", "]", ',', c.seriesCount(), 360,
+                                      [&c](uint64_t i) {
+                                        const PanelSeries s = c.series(i);
+                                        return nlohmann::json{{"num", i + 1},
+                                                              {"name", s.name},
+                                                              {"series_id", s.id},
+                                                              {"cover", ""},
+                                                              {"plot", ""},
+                                                              {"rating", "7"},
+                                                              {"last_modified", "1535126376"},
+                                                              {"category_id", s.category.id}}
+                                            .dump();
+                                      }),
+                         "application/json");
   } else if (action == "get_series_info") {
     const auto id = parseInteger(r.param("series_id"));
     const auto series = id ? c.seriesById(*id) : std::nullopt;
@@ -383,12 +411,10 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                                     {"direct_source", ""},
                                     {"info", {{"plot", "An episode of " + series->name + "."}}}});
       }
-      reply = Reply::json({{"seasons", seasons},
-                           {"info",
-                            {{"name", series->name},
-                             {"plot", ""},
-                             {"category_id", series->category.id}}},
-                           {"episodes", episodes}});
+      reply = Reply::json(
+          {{"seasons", seasons},
+           {"info", {{"name", series->name}, {"plot", ""}, {"category_id", series->category.id}}},
+           {"episodes", episodes}});
     }
   } else if (action == "get_simple_data_table") {
     reply = listings(r);
@@ -435,34 +461,33 @@ Reply XtreamPanel::playlist(const RecordedRequest& r) const {
   const uint64_t lives = c.liveCount(), movies = c.movieCount();
   const size_t width = 360 + credentials.size();
   return Reply::bytes(
-      fixedRecords(
-          "#EXTM3U\n", "\n", '\n', lives + movies + c.episodeCount(), width,
-          [=, &c](uint64_t i) {
-            std::string id, name, tvgId, group, url;
-            if (i < lives) {
-              const PanelLiveStream s = c.live(i);
-              id = std::to_string(s.id), name = s.name, tvgId = s.epgChannelId;
-              group = s.category.name;
-              url = base + "/live/" + credentials + id + "." + liveExtension;
-            } else if (i < lives + movies) {
-              const PanelMovie m = c.movie(i - lives);
-              id = std::to_string(m.id), name = m.name, group = m.category.name;
-              url = base + "/movie/" + credentials + id + "." + m.extension;
-            } else {
-              const PanelEpisode e = c.episode(i - lives - movies);
-              id = std::to_string(e.id), name = e.title;
-              group = c.series(e.seriesIndex).category.name;
-              url = base + "/series/" + credentials + id + "." + e.extension;
-            }
-            const std::string attributes = "tvg-id=\"" + xmlEscape(tvgId) + "\" tvg-name=\"" +
-                                           xmlEscape(name) + "\" tvg-logo=\"\" group-title=\"" +
-                                           xmlEscape(group) + "\"," + name;
-            // The blanks that keep records one width sit between the attributes.
-            const size_t used = std::string("#EXTINF:-1 ").size() + attributes.size() + 1 +
-                                url.size();
-            const std::string padding(used < width ? width - used : 0, ' ');
-            return "#EXTINF:-1 " + padding + attributes + "\n" + url;
-          }),
+      fixedRecords("#EXTM3U\n", "\n", '\n', lives + movies + c.episodeCount(), width,
+                   [=, &c](uint64_t i) {
+                     std::string id, name, tvgId, group, url;
+                     if (i < lives) {
+                       const PanelLiveStream s = c.live(i);
+                       id = std::to_string(s.id), name = s.name, tvgId = s.epgChannelId;
+                       group = s.category.name;
+                       url = base + "/live/" + credentials + id + "." + liveExtension;
+                     } else if (i < lives + movies) {
+                       const PanelMovie m = c.movie(i - lives);
+                       id = std::to_string(m.id), name = m.name, group = m.category.name;
+                       url = base + "/movie/" + credentials + id + "." + m.extension;
+                     } else {
+                       const PanelEpisode e = c.episode(i - lives - movies);
+                       id = std::to_string(e.id), name = e.title;
+                       group = c.series(e.seriesIndex).category.name;
+                       url = base + "/series/" + credentials + id + "." + e.extension;
+                     }
+                     const std::string attributes =
+                         "tvg-id=\"" + xmlEscape(tvgId) + "\" tvg-name=\"" + xmlEscape(name) +
+                         "\" tvg-logo=\"\" group-title=\"" + xmlEscape(group) + "\"," + name;
+                     // The blanks that keep records one width sit between the attributes.
+                     const size_t used =
+                         std::string("#EXTINF:-1 ").size() + attributes.size() + 1 + url.size();
+                     const std::string padding(used < width ? width - used : 0, ' ');
+                     return "#EXTINF:-1 " + padding + attributes + "\n" + url;
+                   }),
       "audio/x-mpegurl");
 }
 
@@ -472,15 +497,15 @@ Reply XtreamPanel::guide() const {
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv generator-info-name=\"xtream-panel\">\n";
   for (uint64_t i = 0; i < catalogue_.liveCount(); ++i) {
     const PanelLiveStream s = catalogue_.live(i);
-    xml << "<channel id=\"" << xmlEscape(s.epgChannelId) << "\"><display-name>"
-        << xmlEscape(s.name) << "</display-name></channel>\n";
+    xml << "<channel id=\"" << xmlEscape(s.epgChannelId) << "\"><display-name>" << xmlEscape(s.name)
+        << "</display-name></channel>\n";
   }
   for (uint64_t i = 0; i < catalogue_.liveCount(); ++i) {
     const PanelLiveStream s = catalogue_.live(i);
     for (const PanelProgramme& p : catalogue_.guide(s, t))
       xml << "<programme start=\"" << utcText(p.start, true) << "\" stop=\""
-          << utcText(p.stop, true) << "\" channel=\"" << xmlEscape(s.epgChannelId)
-          << "\"><title>" << xmlEscape(p.title) << "</title><desc>" << xmlEscape(p.description)
+          << utcText(p.stop, true) << "\" channel=\"" << xmlEscape(s.epgChannelId) << "\"><title>"
+          << xmlEscape(p.title) << "</title><desc>" << xmlEscape(p.description)
           << "</desc></programme>\n";
   }
   xml << "</tv>\n";
@@ -508,8 +533,8 @@ Reply XtreamPanel::liveMedia(const std::string& rest) const {
   if (extension == "m3u8") {
     std::ostringstream m3u8;
     m3u8 << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:"
-         << int(std::ceil(feed.segmentSeconds())) << "\n#EXT-X-MEDIA-SEQUENCE:"
-         << current - kHlsWindow + 1 << "\n";
+         << int(std::ceil(feed.segmentSeconds()))
+         << "\n#EXT-X-MEDIA-SEQUENCE:" << current - kHlsWindow + 1 << "\n";
     for (int64_t seq = current - kHlsWindow + 1; seq <= current; ++seq)
       m3u8 << "#EXTINF:" << feed.segmentSeconds() << ",\n" << *id << "/" << seq << ".ts\n";
     return Reply::text(m3u8.str(), 200, "application/vnd.apple.mpegurl");

@@ -325,10 +325,11 @@ TEST_F(SyncEngine, XtreamAndM3uSyncsOfTheDemoPanelStoreTheSameChannels) {
 
   const auto channelsOf = [&](const std::string& source) {
     std::set<std::pair<std::string, std::string>> out;  // name, guide id
-    for (const auto& row : await(db->select(
-             "SELECT raw_name, tvg_id FROM local_channels WHERE type = 'live' AND source_id = ?",
-             db::args(source))))
-      out.emplace(row[0].asText(), row[1].isNull() ? "" : row[1].asText());
+    const auto rows = await(db->select(
+        "SELECT raw_name, tvg_id FROM local_channels WHERE type = 'live' AND source_id = ?",
+        db::args(source)));
+    for (size_t i = 0; i < rows.size(); ++i)
+      out.emplace(rows[i][0].asText(), rows[i][1].isNull() ? "" : rows[i][1].asText());
     return out;
   };
   const auto byApi = channelsOf("by-api");

@@ -22,6 +22,8 @@ std::string fromBase64(const std::string& text) {
   return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString();
 }
 
+std::string text(const json& value) { return value.get<std::string>(); }
+
 int64_t seconds(const json& value) {
   return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<int64_t>();
 }
@@ -71,10 +73,10 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
   std::map<std::string, json> lists;
   for (const std::string kind : {"live", "vod", "series"}) {
     for (const json& c : api("&action=get_" + kind + "_categories"))
-      categories[kind][c["category_id"].get<std::string>()] = c["category_name"];
+      categories[kind][text(c["category_id"])] = text(c["category_name"]);
     lists[kind] = api(kind == "series" ? "&action=get_series" : "&action=get_" + kind + "_streams");
     for (const json& item : lists[kind])
-      EXPECT_TRUE(categories[kind].contains(item["category_id"].get<std::string>())) << item;
+      EXPECT_TRUE(categories[kind].contains(text(item["category_id"]))) << item;
   }
   ASSERT_EQ(lists["live"].size(), 4u);
   ASSERT_EQ(lists["vod"].size(), 2u);
@@ -86,26 +88,27 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
   };
   std::map<std::string, Expected> expected;
   for (const json& s : lists["live"])
-    expected[idText(s["stream_id"])] = {s["name"], s["epg_channel_id"],
-                                        categories["live"][s["category_id"]], "ts", "live"};
+    expected[idText(s["stream_id"])] = {text(s["name"]), text(s["epg_channel_id"]),
+                                        categories["live"][text(s["category_id"])], "ts", "live"};
   for (const json& m : lists["vod"])
-    expected[idText(m["stream_id"])] = {m["name"], "", categories["vod"][m["category_id"]],
-                                        m["container_extension"], "movie"};
+    expected[idText(m["stream_id"])] = {text(m["name"]), "",
+                                        categories["vod"][text(m["category_id"])],
+                                        text(m["container_extension"]), "movie"};
   std::set<std::string> episodeIds;
   for (const json& s : lists["series"]) {
     const json info = api("&action=get_series_info&series_id=" + idText(s["series_id"]));
-    EXPECT_EQ(info["info"]["name"], s["name"]);
+    EXPECT_EQ(text(info["info"]["name"]), text(s["name"]));
     for (const auto& [season, episodes] : info["episodes"].items()) {
       for (const json& e : episodes) {
         const std::string id = idText(e["id"]);
         EXPECT_TRUE(episodeIds.insert(id).second) << "episode id " << id << " repeats";
         EXPECT_FALSE(expected.contains(id)) << "episode id " << id << " is also a stream id";
         const std::string extension = e["container_extension"];
-        expected[id] = {e["title"], "", categories["series"][s["category_id"]], extension,
-                        "series"};
+        expected[id] = {text(e["title"]), "", categories["series"][text(s["category_id"])],
+                        extension, "series"};
         // The file behind the listed extension plays; another extension is not there.
-        const Fetched file = fetch(panel.baseUrl(), path("series", id + "." + extension), 0,
-                                   "bytes=0-99");
+        const Fetched file =
+            fetch(panel.baseUrl(), path("series", id + "." + extension), 0, "bytes=0-99");
         EXPECT_EQ(file.status, 206) << id;
         EXPECT_EQ(file.body.size(), 100u);
         EXPECT_EQ(file.contentType, extension == "mkv" ? "video/x-matroska" : "video/mp4");
@@ -117,7 +120,8 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
   EXPECT_EQ(episodeIds.size(), 6u);
 
   // "get.php": every entry an item with the same id, name, tvg-id, group and extension.
-  const Fetched m3u = fetch(panel.baseUrl(), "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+  const Fetched m3u =
+      fetch(panel.baseUrl(), "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
   ASSERT_EQ(m3u.status, 200);
   const std::regex entry(
       R"re(#EXTINF:-1 +tvg-id="([^"]*)" tvg-name="([^"]*)" tvg-logo="" group-title="([^"]*)",([^\n]*)\n(http://[^\n]+))re");
@@ -139,7 +143,8 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
     EXPECT_EQ(u[3].str(), e.extension);
   }
   EXPECT_EQ(entries, expected.size());
-  const Fetched hlsList = fetch(panel.baseUrl(), "/get.php?username=demo&password=demo&output=m3u8");
+  const Fetched hlsList =
+      fetch(panel.baseUrl(), "/get.php?username=demo&password=demo&output=m3u8");
   EXPECT_NE(hlsList.body.find("/live/demo/demo/1.m3u8"), std::string::npos);
 
   // The guide: one channel per live stream, programmes without gap or overlap
@@ -165,11 +170,12 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
     const std::string id = idText(s["stream_id"]);
     const std::string epg = s["epg_channel_id"];
     SCOPED_TRACE("channel " + id);
-    EXPECT_EQ(displayNames[epg], s["name"]);
+    EXPECT_EQ(displayNames[epg], text(s["name"]));
     const auto& programmes = guide[epg];
     ASSERT_FALSE(programmes.empty());
     const bool archive = s["tv_archive"] == 1;
-    const int64_t archiveStart = archive ? kNow - 86400 * std::stoll(s["tv_archive_duration"].get<std::string>()) : kNow;
+    const int64_t archiveStart =
+        archive ? kNow - 86400 * std::stoll(s["tv_archive_duration"].get<std::string>()) : kNow;
     EXPECT_LE(programmes.front().start, archiveStart);
     EXPECT_GT(programmes.front().stop, archiveStart);
     EXPECT_GE(programmes.back().stop, kNow + 72 * 3600);
@@ -177,7 +183,9 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
       const GuideEntry& p = programmes[i];
       EXPECT_EQ(p.start % 1800, 0);
       EXPECT_TRUE(p.stop - p.start == 1800 || p.stop - p.start == 3600) << p.start;
-      if (i > 0) EXPECT_EQ(p.start, programmes[i - 1].stop) << "gap or overlap at " << p.start;
+      if (i > 0) {
+        EXPECT_EQ(p.start, programmes[i - 1].stop) << "gap or overlap at " << p.start;
+      }
     }
 
     // The archive listing is the same guide, titles in base64, "has_archive"
@@ -189,14 +197,16 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
       const json& l = listings[i];
       EXPECT_EQ(seconds(l["start_timestamp"]), programmes[i].start);
       EXPECT_EQ(seconds(l["stop_timestamp"]), programmes[i].stop);
-      EXPECT_EQ(fromBase64(l["title"]), programmes[i].title);
+      EXPECT_EQ(fromBase64(text(l["title"])), programmes[i].title);
       const bool past = programmes[i].stop <= kNow && programmes[i].start >= archiveStart;
       EXPECT_EQ(l["has_archive"], archive && past ? 1 : 0) << programmes[i].start;
       archived += l["has_archive"].get<int>();
       playing += l["now_playing"].get<int>();
     }
     EXPECT_EQ(playing, 1);
-    if (archive) EXPECT_GT(archived, 100);
+    if (archive) {
+      EXPECT_GT(archived, 100);
+    }
 
     // The live paths: an endless transport stream and a sliding HLS window.
     const Fetched ts = fetch(panel.baseUrl(), path("live", id + ".ts"), 188 * 20);
@@ -214,7 +224,10 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
         fetch(panel.baseUrl(), path("live", id + "/" + std::to_string(segmentNow) + ".ts"));
     EXPECT_EQ(segment.status, 200);
     EXPECT_EQ(segment.body.substr(0, 1), "\x47");
-    EXPECT_EQ(fetch(panel.baseUrl(), path("live", id + "/" + std::to_string(segmentNow + 5) + ".ts")).status, 404);
+    EXPECT_EQ(
+        fetch(panel.baseUrl(), path("live", id + "/" + std::to_string(segmentNow + 5) + ".ts"))
+            .status,
+        404);
 
     // Catch-up: a past programme inside the window plays in every form; one
     // before the window, one ahead or a channel without archive gets 404.
@@ -232,8 +245,8 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
     for (const std::string& form :
          {path("timeshift", minutes + "/" + date + "/" + id + ".ts"),
           path("timeshift", minutes + "/" + std::to_string(past->start) + "/" + id + ".ts"),
-          "/streaming/timeshift.php?username=demo&password=demo&stream=" + id + "&start=" +
-              date + "&duration=" + minutes}) {
+          "/streaming/timeshift.php?username=demo&password=demo&stream=" + id + "&start=" + date +
+              "&duration=" + minutes}) {
       const Fetched replay = fetch(panel.baseUrl(), form, 0, "bytes=0-1023");
       EXPECT_EQ(replay.status, want) << form;
       if (archive) {
@@ -242,12 +255,16 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
       }
     }
     for (const int64_t start : {kNow - 4 * 86400, kNow + 3600})
-      EXPECT_EQ(fetch(panel.baseUrl(), path("timeshift", "30/" + std::to_string(start) + "/" + id + ".ts")).status, 404);
+      EXPECT_EQ(fetch(panel.baseUrl(),
+                      path("timeshift", "30/" + std::to_string(start) + "/" + id + ".ts"))
+                    .status,
+                404);
   }
 
   // Films: files with Range at their listed extension.
   for (const json& m : lists["vod"]) {
-    const std::string file = idText(m["stream_id"]) + "." + m["container_extension"].get<std::string>();
+    const std::string file =
+        idText(m["stream_id"]) + "." + m["container_extension"].get<std::string>();
     const Fetched head = fetch(panel.baseUrl(), path("movie", file), 0, "bytes=10-19");
     EXPECT_EQ(head.status, 206) << file;
     EXPECT_EQ(head.body.size(), 10u);
@@ -274,13 +291,13 @@ TEST_F(PanelConsistency, TheGuideFollowsTheClockAndKeepsItsSchedule) {
   EXPECT_GT(seconds(later.front()["start_timestamp"]), kNow + 86400 - 3600);
   // The programmes both windows hold are the same ones.
   std::map<int64_t, std::string> titles;
-  for (const json& l : before) titles[seconds(l["start_timestamp"])] = l["title"];
+  for (const json& l : before) titles[seconds(l["start_timestamp"])] = text(l["title"]);
   size_t shared = 0;
   for (const json& l : later) {
     auto it = titles.find(seconds(l["start_timestamp"]));
     if (it == titles.end()) continue;
     ++shared;
-    EXPECT_EQ(it->second, l["title"]);
+    EXPECT_EQ(it->second, text(l["title"]));
   }
   EXPECT_GT(shared, 50u);
 }

@@ -18,10 +18,10 @@ using namespace std::chrono_literals;
 
 struct ReadLog {
   int status = 0;
-  double mostAhead = 0;      // media received minus time spent, seconds
-  double mediaSeconds = 0;   // first to last clock reference
-  int counterBreaks = 0;     // continuity counter jumps on a PID
-  int clockSteps = 0;        // clock references going back or jumping > 1 s
+  double mostAhead = 0;     // media received minus time spent, seconds
+  double mediaSeconds = 0;  // first to last clock reference
+  int counterBreaks = 0;    // continuity counter jumps on a PID
+  int clockSteps = 0;       // clock references going back or jumping > 1 s
   size_t packets = 0;
 };
 

@@ -54,7 +54,8 @@ TEST(PanelPlayback, EveryStreamUrlPlays) {
   tools::XtreamPanel panel(smallDemoPanel());
   const std::string base = panel.baseUrl() + "/";
   const auto api = [&](const std::string& query) {
-    return json::parse(fetch(panel.baseUrl(), "/player_api.php?username=demo&password=demo" + query).body);
+    return json::parse(
+        fetch(panel.baseUrl(), "/player_api.php?username=demo&password=demo" + query).body);
   };
 
   std::vector<std::string> urls;
@@ -62,7 +63,8 @@ TEST(PanelPlayback, EveryStreamUrlPlays) {
     urls.push_back(base + "movie/demo/demo/" + std::to_string(m["stream_id"].get<int64_t>()) + "." +
                    m["container_extension"].get<std::string>());
   for (const json& s : api("&action=get_series")) {
-    const json info = api("&action=get_series_info&series_id=" + std::to_string(s["series_id"].get<int64_t>()));
+    const json info =
+        api("&action=get_series_info&series_id=" + std::to_string(s["series_id"].get<int64_t>()));
     for (const auto& [season, episodes] : info["episodes"].items())
       for (const json& e : episodes)
         urls.push_back(base + "series/demo/demo/" + e["id"].get<std::string>() + "." +
@@ -89,7 +91,8 @@ TEST(PanelPlayback, EveryStreamUrlPlays) {
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d:%H-%M", &local);
     urls.push_back(base + "timeshift/demo/demo/" + minutes + "/" + date + "/" + id + ".ts");
-    urls.push_back(base + "timeshift/demo/demo/" + minutes + "/" + std::to_string(start) + "/" + id + ".ts");
+    urls.push_back(base + "timeshift/demo/demo/" + minutes + "/" + std::to_string(start) + "/" +
+                   id + ".ts");
     urls.push_back(base + "streaming/timeshift.php?username=demo&password=demo&stream=" + id +
                    "&start=" + date + "&duration=" + minutes);
   }
