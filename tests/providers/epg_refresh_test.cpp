@@ -122,8 +122,9 @@ TEST_F(GuideCells, ReadersReadAgainAfterTheGuideRevisionGrows) {
   const auto read = await(container->read(epgGuideProgramsProvider(window).future()));
   const auto& catalogue = panel.catalogue();
   ASSERT_EQ(read->at(key).size(),
-            catalogue.programmes(catalogue.live(0), window.start.microsecondsSinceEpoch() / 1000000,
-                                 window.end.microsecondsSinceEpoch() / 1000000)
+            catalogue
+                .programmes(catalogue.live(0), window.start.microsecondsSinceEpoch() / 1000000,
+                            window.end.microsecondsSinceEpoch() / 1000000)
                 .size());
   for (const auto& p : read->at(key)) EXPECT_EQ(p.createdAt, p.startTime);
   EXPECT_TRUE(await(container->read(epgGuideCoverageProvider(channels).future())));

@@ -281,7 +281,8 @@ TEST_P(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
   clock.advance(std::chrono::hours(24 * 15));
   await(service->purgeNow());
   EXPECT_EQ(stored("s1"), 0);
-  EXPECT_TRUE(logged("purged " + std::to_string(refreshed) + " programmes outside retention window"));
+  EXPECT_TRUE(
+      logged("purged " + std::to_string(refreshed) + " programmes outside retention window"));
   EXPECT_EQ(revisions, 3);
 }
 

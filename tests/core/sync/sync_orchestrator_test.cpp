@@ -335,7 +335,8 @@ TEST_F(SyncEngine, XtreamAndM3uSyncsOfTheDemoPanelStoreTheSameChannels) {
   const auto byApi = channelsOf("by-api");
   EXPECT_EQ(byApi.size(), panel.catalogue().liveCount());
   EXPECT_EQ(byApi, channelsOf("by-playlist"));
-  EXPECT_TRUE(byApi.contains({panel.catalogue().live(0).name, panel.catalogue().live(0).epgChannelId}));
+  EXPECT_TRUE(
+      byApi.contains({panel.catalogue().live(0).name, panel.catalogue().live(0).epgChannelId}));
 }
 
 TEST_F(SyncEngine, UnreadableM3uIdentitiesFailEverySyncAndAreLoggedOnce) {

@@ -61,12 +61,15 @@ TEST_F(StandinBackendTest, ASeededAccountSignsInLikeASignUpAndIsMadeOnce) {
   EXPECT_THROW(seedAccount(*backend, "demo", "ombrix-demo"), std::invalid_argument);
   EXPECT_THROW(seedAccount(*backend, "short@ombrix.local", "short"), std::invalid_argument);
 
-  const auto signedIn = post("/auth/login", {{"email", "demo@ombrix.local"}, {"password", "ombrix-demo"}});
+  const auto signedIn =
+      post("/auth/login", {{"email", "demo@ombrix.local"}, {"password", "ombrix-demo"}});
   ASSERT_TRUE(signedIn["tokens"]["access_token"].is_string());
   http::HttpRequest sources = http::HttpRequest::get("/users/me/sources");
-  sources.header("Authorization", "Bearer " + signedIn["tokens"]["access_token"].get<std::string>());
+  sources.header("Authorization",
+                 "Bearer " + signedIn["tokens"]["access_token"].get<std::string>());
   const auto listed = await(client->send(sources)).json();
-  EXPECT_TRUE(listed.empty() || (listed.contains("sources") && listed["sources"].empty())) << listed;
+  EXPECT_TRUE(listed.empty() || (listed.contains("sources") && listed["sources"].empty()))
+      << listed;
   EXPECT_EQ(backend->db().query("SELECT email_verified FROM users")[0][0].integer, 0);
 }
 
