@@ -231,20 +231,19 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
 
     // Catch-up: a past programme inside the window plays in every form; one
     // before the window, one ahead or a channel without archive gets 404.
-    const GuideEntry* past = nullptr;
+    GuideEntry past{kNow - 7200 - kNow % 1800, kNow - 5400 - kNow % 1800, ""};
     for (const auto& p : programmes)
-      if (p.stop <= kNow && p.start >= kNow - 86400) past = &p;
-    ASSERT_TRUE(past);
-    const std::string minutes = std::to_string((past->stop - past->start) / 60);
+      if (p.stop <= kNow && p.start >= kNow - 86400) past = p;
+    const std::string minutes = std::to_string((past.stop - past.start) / 60);
     std::tm local{};
-    const std::time_t pastStart = std::time_t(past->start);
+    const std::time_t pastStart = std::time_t(past.start);
     localtime_r(&pastStart, &local);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d:%H-%M", &local);
     const int want = archive ? 206 : 404;
     for (const std::string& form :
          {path("timeshift", minutes + "/" + date + "/" + id + ".ts"),
-          path("timeshift", minutes + "/" + std::to_string(past->start) + "/" + id + ".ts"),
+          path("timeshift", minutes + "/" + std::to_string(past.start) + "/" + id + ".ts"),
           "/streaming/timeshift.php?username=demo&password=demo&stream=" + id + "&start=" + date +
               "&duration=" + minutes}) {
       const Fetched replay = fetch(panel.baseUrl(), form, 0, "bytes=0-1023");

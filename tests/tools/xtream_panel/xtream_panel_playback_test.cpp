@@ -79,7 +79,8 @@ TEST(PanelPlayback, EveryStreamUrlPlays) {
     ++archived;
     // The latest programme the archive holds.
     json past;
-    for (const json& l : api("&action=get_simple_data_table&stream_id=" + id)["epg_listings"])
+    const json listings = api("&action=get_simple_data_table&stream_id=" + id)["epg_listings"];
+    for (const json& l : listings)
       if (l["has_archive"] == 1) past = l;
     ASSERT_FALSE(past.is_null()) << id;
     const int64_t start = std::stoll(past["start_timestamp"].get<std::string>());
