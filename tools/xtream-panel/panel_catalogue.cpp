@@ -52,9 +52,19 @@ std::vector<PanelCategory> PanelCatalogue::categories(PanelKind kind) const {
 }
 
 PanelCategory PanelCatalogue::category(PanelKind kind, uint64_t categoryIndex) const {
+  // Names as panels write them: a playlist reader tells films and series from
+  // channels by their group's words.
+  static const char* kLive[] = {"News",        "Sports",        "Kids",     "Music",
+                                "Documentary", "Entertainment", "Regional", "Culture"};
+  static const char* kGenres[] = {"Action", "Comedy",   "Drama",           "Thriller",
+                                  "Family", "Classics", "Science Fiction", "Nature"};
   const int base = kind == PanelKind::live ? 1 : kind == PanelKind::movie ? 100 : 200;
   const uint64_t i = categoryIndex % std::max<uint64_t>(categoryCount_, 1);
-  return {std::to_string(base + int(i)), "Category " + title(i + 7777)};
+  std::string name = kind == PanelKind::live    ? kLive[i % 8]
+                     : kind == PanelKind::movie ? std::string("Movies | ") + kGenres[i % 8]
+                                                : std::string("Series | ") + kGenres[i % 8];
+  if (i >= 8) name += " " + std::to_string(i / 8 + 1);
+  return {std::to_string(base + int(i)), name};
 }
 
 PanelLiveStream PanelCatalogue::live(uint64_t index) const {

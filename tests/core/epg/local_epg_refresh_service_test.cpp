@@ -278,7 +278,8 @@ TEST_P(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
   EXPECT_FALSE(prefs.get(LocalEpgRefreshService::replaceGuideKey("s1")));
 
   const int64_t refreshed = guideSize();
-  clock.advance(std::chrono::hours(24 * 15));
+  // 14 days of retention after the guide's last programme, 3 days ahead.
+  clock.advance(std::chrono::hours(24 * 18));
   await(service->purgeNow());
   EXPECT_EQ(stored("s1"), 0);
   EXPECT_TRUE(
