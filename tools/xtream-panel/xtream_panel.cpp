@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -141,6 +143,15 @@ std::string utcText(int64_t seconds, bool xmltv) {
   char text[32];
   std::strftime(text, sizeof text, xmltv ? "%Y%m%d%H%M%S +0000" : "%Y-%m-%d %H:%M:%S", &tm);
   return text;
+}
+
+// The machine's time zone, in which the panel reads catch-up dates.
+std::string localZone() {
+  if (const char* tz = std::getenv("TZ"); tz && *tz) return *tz == ':' ? tz + 1 : tz;
+  std::ifstream file("/etc/timezone");
+  std::string zone;
+  std::getline(file, zone);
+  return zone.empty() ? "UTC" : zone;
 }
 
 std::optional<int64_t> parseInteger(const std::string& text) {
@@ -322,7 +333,7 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                           {{"url", "127.0.0.1"},
                            {"port", std::to_string(server_->port())},
                            {"server_protocol", "http"},
-                           {"timezone", "UTC"},
+                           {"timezone", localZone()},
                            {"timestamp_now", t},
                            {"time_now", utcText(t, false)}}}});
   } else if (action == "get_live_categories" || action == "get_vod_categories" ||

@@ -66,10 +66,11 @@ struct XtreamPanelOptions {
 //
 // Faults are queued per endpoint: the action name ("get_live_streams"), ""
 // for the account answer, or a path ("get.php", "xmltv.php", "live", "movie",
-// "series", "timeshift", "streaming"). Each queued reply answers one request,
-// then the endpoint behaves again.
+// "series", "timeshift", "streaming"; HLS segments count as "live"). Each
+// queued reply answers one request, then the endpoint behaves again.
 class XtreamPanel {
  public:
+  // Throws when a live feed of the media folder is unreadable.
   explicit XtreamPanel(XtreamPanelOptions options = {});
   ~XtreamPanel();
 
