@@ -38,6 +38,8 @@ QString readOsRelease() {
 
 QString AppInfo::version() { return QStringLiteral(OMBRIX_VERSION); }
 QString AppInfo::buildNumber() { return QStringLiteral(OMBRIX_BUILD_NUMBER); }
+QString AppInfo::packageName() { return QStringLiteral(OMBRIX_APP_ID); }
+
 QString AppInfo::versionWithBuild() { return version() + QLatin1Char('+') + buildNumber(); }
 
 DeviceInfo AppInfo::parseOsRelease(const QString& text) {

@@ -27,8 +27,16 @@ struct OmbrixTextStyle {
   QColor color;
   bool tabularFigures = false;
 
+  // The font: the family's tabular companion when `tabularFigures` is set.
   QFont qfont() const;
   QColor qcolor() const { return color; }
+
+  // The same style at `factor` times the size (whole pixels, at least 1).
+  OmbrixTextStyle scaled(double factor) const;
+  // Between this style (t = 0) and `other` (t = 1): the colour, size, letter
+  // spacing and line height linear in t, weight to the nearest hundred, the
+  // family and figures switching at t = 0.5.
+  OmbrixTextStyle lerp(const OmbrixTextStyle& other, double t) const;
 
   friend bool operator==(const OmbrixTextStyle&, const OmbrixTextStyle&) = default;
 };
@@ -40,6 +48,9 @@ struct OmbrixTextStyles {
   OmbrixTextStyle titleLarge, titleMedium, titleSmall;
   OmbrixTextStyle bodyLarge, bodyMedium, bodySmall;
   OmbrixTextStyle labelLarge, labelMedium, labelSmall;
+
+  OmbrixTextStyles scaled(double factor) const;
+  OmbrixTextStyles lerp(const OmbrixTextStyles& other, double t) const;
 };
 
 struct OmbrixTextTheme {
@@ -48,8 +59,14 @@ struct OmbrixTextTheme {
   static OmbrixTextStyles build(bool preservePlayback, QColor color, double bodyHeight);
   // A large glyph: weight 600, letter spacing −0.05 × size, line height 1.
   static OmbrixTextStyle displayGlyph(QColor color, int size);
-  // The same style with tabular figures.
+  // The same style with tabular figures (every digit one width).
   static OmbrixTextStyle tabular(OmbrixTextStyle style);
+  // Starts loading the player's two families ("BricolageGrotesque" at 600
+  // and "Onest") before the player needs them; only the first call of the
+  // process does anything. UI thread only.
+  static void preparePlaybackFonts();
+  // How many families `preparePlaybackFonts` has requested in this process.
+  static int playbackFontRequests();
 };
 
 }  // namespace ombrix

@@ -11,12 +11,19 @@ namespace {
 
 using Cache = std::map<std::pair<Brightness, OmbrixVisualThemeId>, std::unique_ptr<OmbrixThemeData>>;
 
+int builds = 0;
+
 const OmbrixThemeData& _cached(Cache& cache, Brightness brightness, OmbrixVisualThemeId id,
                                bool playback) {
   auto& slot = cache[{brightness, id}];
-  if (!slot) slot = std::make_unique<OmbrixThemeData>(OmbrixTheme::build(brightness, id, playback));
+  if (!slot) {
+    ++builds;
+    slot = std::make_unique<OmbrixThemeData>(OmbrixTheme::build(brightness, id, playback));
+  }
   return *slot;
 }
+
+double _lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 QColor _qcolor(Argb c) { return QColor::fromRgba(c); }
 
@@ -80,12 +87,66 @@ OmbrixThemeData OmbrixTheme::build(Brightness brightness, OmbrixVisualThemeId id
   return t;
 }
 
+int OmbrixTheme::buildCount() { return builds; }
+
+OmbrixColorScheme OmbrixColorScheme::lerp(const OmbrixColorScheme& o, double t) const {
+  auto l = [t](Argb a, Argb b) { return lerpArgb(a, b, t); };
+  return {
+      l(primary, o.primary),
+      l(onPrimary, o.onPrimary),
+      l(primaryContainer, o.primaryContainer),
+      l(onPrimaryContainer, o.onPrimaryContainer),
+      l(secondary, o.secondary),
+      l(onSecondary, o.onSecondary),
+      l(secondaryContainer, o.secondaryContainer),
+      l(onSecondaryContainer, o.onSecondaryContainer),
+      l(tertiary, o.tertiary),
+      l(onTertiary, o.onTertiary),
+      l(error, o.error),
+      l(onError, o.onError),
+      l(errorContainer, o.errorContainer),
+      l(onErrorContainer, o.onErrorContainer),
+      l(surface, o.surface),
+      l(onSurface, o.onSurface),
+      l(onSurfaceVariant, o.onSurfaceVariant),
+      l(surfaceDim, o.surfaceDim),
+      l(surfaceBright, o.surfaceBright),
+      l(surfaceContainerLowest, o.surfaceContainerLowest),
+      l(surfaceContainerLow, o.surfaceContainerLow),
+      l(surfaceContainer, o.surfaceContainer),
+      l(surfaceContainerHigh, o.surfaceContainerHigh),
+      l(surfaceContainerHighest, o.surfaceContainerHighest),
+      l(outline, o.outline),
+      l(outlineVariant, o.outlineVariant),
+      l(shadow, o.shadow),
+  };
+}
+
+OmbrixThemeData OmbrixThemeData::lerp(const OmbrixThemeData& o, double t) const {
+  OmbrixThemeData d = t < 0.5 ? *this : o;
+  d.scheme = scheme.lerp(o.scheme, t);
+  d.extras = extras.lerp(o.extras, t);
+  d.shape = shape.lerp(o.shape, t);
+  d.motion = motion.lerp(o.motion, t);
+  d.text = text.lerp(o.text, t);
+  d.bodyHeight = _lerp(bodyHeight, o.bodyHeight, t);
+  d.focusColor = lerpArgb(focusColor, o.focusColor, t);
+  d.scaffoldBackground = lerpArgb(scaffoldBackground, o.scaffoldBackground, t);
+  d.fieldBorderColor = lerpArgb(fieldBorderColor, o.fieldBorderColor, t);
+  d.fieldFocusedBorderWidth = _lerp(fieldFocusedBorderWidth, o.fieldFocusedBorderWidth, t);
+  d.fieldPaddingHorizontal = _lerp(fieldPaddingHorizontal, o.fieldPaddingHorizontal, t);
+  d.fieldPaddingVertical = _lerp(fieldPaddingVertical, o.fieldPaddingVertical, t);
+  return d;
+}
+
 const OmbrixThemeData& OmbrixTheme::dark(OmbrixVisualThemeId id) {
+  OmbrixTextTheme::preparePlaybackFonts();
   static Cache cache;
   return _cached(cache, Brightness::dark, id, false);
 }
 
 const OmbrixThemeData& OmbrixTheme::light(OmbrixVisualThemeId id) {
+  OmbrixTextTheme::preparePlaybackFonts();
   static Cache cache;
   return _cached(cache, Brightness::light, id, false);
 }

@@ -19,6 +19,9 @@ struct OmbrixColorScheme {
   Argb surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
       surfaceContainerHighest;
   Argb outline, outlineVariant, shadow;
+
+  // Every colour linear in t.
+  OmbrixColorScheme lerp(const OmbrixColorScheme& other, double t) const;
 };
 
 // Everything a view reads from the active theme.
@@ -40,11 +43,17 @@ struct OmbrixThemeData {
   double fieldFocusedBorderWidth = 2;
   double fieldPaddingHorizontal = 12;
   double fieldPaddingVertical = 10;
+
+  // Between this theme (t = 0) and `other` (t = 1), as a theme change
+  // animates: colours, sizes and the extensions by their own interpolation,
+  // identity and brightness switching at t = 0.5.
+  OmbrixThemeData lerp(const OmbrixThemeData& other, double t) const;
 };
 
 // Builds and caches the theme data of each visual theme; built data lives for
 // the process, so the returned references stay valid. UI thread only.
 struct OmbrixTheme {
+  // The application's themes; both first prepare the player's fonts.
   static const OmbrixThemeData& dark(OmbrixVisualThemeId id);
   static const OmbrixThemeData& light(OmbrixVisualThemeId id);
   // The player's variant: seasonal ids become `origin`, whose palettes are
@@ -54,6 +63,8 @@ struct OmbrixTheme {
                                bool preservePlayback = false);
   // The body line height of a theme's text styles.
   static double bodyHeightFor(OmbrixVisualThemeId id, bool preservePlayback = false);
+  // How many theme data the caches have built in this process.
+  static int buildCount();
 };
 
 }  // namespace ombrix

@@ -23,6 +23,10 @@ class ThemeProperties : public QObject {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(QString visualTheme READ visualTheme NOTIFY changed)
+  // The factor on every text style and font icon below (platform text scale
+  // times, outside the player, the interface scale).
+  Q_PROPERTY(qreal textScale READ textScale NOTIFY changed)
+  Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
   Q_PROPERTY(bool dark READ dark NOTIFY changed)
   Q_PROPERTY(QColor scaffoldBackground READ scaffoldBackground NOTIFY changed)
   Q_PROPERTY(QColor focusColor READ focusColor NOTIFY changed)
@@ -103,6 +107,11 @@ class ThemeProperties : public QObject {
   explicit ThemeProperties(const OmbrixThemeData& data, QObject* parent = nullptr);
 
   const OmbrixThemeData& data() const { return *data_; }
+  qreal textScale() const { return textScale_; }
+  QString iconFamily() const;
+  // A font icon's size and font at `size` logical pixels, scaled like text.
+  Q_INVOKABLE qreal iconSize(qreal size) const { return size * textScale_; }
+  Q_INVOKABLE QFont iconFont(qreal size) const;
 
   QString visualTheme() const;
   bool dark() const { return data_->brightness == Brightness::dark; }
@@ -165,29 +174,31 @@ class ThemeProperties : public QObject {
   QColor success() const { return color(data_->extras.success); }
   QColor warning() const { return color(data_->extras.warning); }
   QColor danger() const { return color(data_->extras.danger); }
-  OmbrixTextStyle displayLarge() const { return data_->text.displayLarge; }
-  OmbrixTextStyle displayMedium() const { return data_->text.displayMedium; }
-  OmbrixTextStyle displaySmall() const { return data_->text.displaySmall; }
-  OmbrixTextStyle headlineLarge() const { return data_->text.headlineLarge; }
-  OmbrixTextStyle headlineMedium() const { return data_->text.headlineMedium; }
-  OmbrixTextStyle headlineSmall() const { return data_->text.headlineSmall; }
-  OmbrixTextStyle titleLarge() const { return data_->text.titleLarge; }
-  OmbrixTextStyle titleMedium() const { return data_->text.titleMedium; }
-  OmbrixTextStyle titleSmall() const { return data_->text.titleSmall; }
-  OmbrixTextStyle bodyLarge() const { return data_->text.bodyLarge; }
-  OmbrixTextStyle bodyMedium() const { return data_->text.bodyMedium; }
-  OmbrixTextStyle bodySmall() const { return data_->text.bodySmall; }
-  OmbrixTextStyle labelLarge() const { return data_->text.labelLarge; }
-  OmbrixTextStyle labelMedium() const { return data_->text.labelMedium; }
-  OmbrixTextStyle labelSmall() const { return data_->text.labelSmall; }
+  OmbrixTextStyle displayLarge() const { return data_->text.displayLarge.scaled(textScale_); }
+  OmbrixTextStyle displayMedium() const { return data_->text.displayMedium.scaled(textScale_); }
+  OmbrixTextStyle displaySmall() const { return data_->text.displaySmall.scaled(textScale_); }
+  OmbrixTextStyle headlineLarge() const { return data_->text.headlineLarge.scaled(textScale_); }
+  OmbrixTextStyle headlineMedium() const { return data_->text.headlineMedium.scaled(textScale_); }
+  OmbrixTextStyle headlineSmall() const { return data_->text.headlineSmall.scaled(textScale_); }
+  OmbrixTextStyle titleLarge() const { return data_->text.titleLarge.scaled(textScale_); }
+  OmbrixTextStyle titleMedium() const { return data_->text.titleMedium.scaled(textScale_); }
+  OmbrixTextStyle titleSmall() const { return data_->text.titleSmall.scaled(textScale_); }
+  OmbrixTextStyle bodyLarge() const { return data_->text.bodyLarge.scaled(textScale_); }
+  OmbrixTextStyle bodyMedium() const { return data_->text.bodyMedium.scaled(textScale_); }
+  OmbrixTextStyle bodySmall() const { return data_->text.bodySmall.scaled(textScale_); }
+  OmbrixTextStyle labelLarge() const { return data_->text.labelLarge.scaled(textScale_); }
+  OmbrixTextStyle labelMedium() const { return data_->text.labelMedium.scaled(textScale_); }
+  OmbrixTextStyle labelSmall() const { return data_->text.labelSmall.scaled(textScale_); }
 
  signals:
   void changed();
 
  protected:
   // `data` must outlive this object (built theme data is cached for the
-  // process).
-  void setData(const OmbrixThemeData& data);
+  // process). `force`: notify even when it is the same object (its contents
+  // changed).
+  void setData(const OmbrixThemeData& data, bool force = false);
+  void setTextScale(double scale);
 
  private:
   static QColor color(Argb c) { return QColor::fromRgba(c); }
@@ -196,6 +207,7 @@ class ThemeProperties : public QObject {
   }
 
   const OmbrixThemeData* data_;
+  double textScale_ = 1.0;
 };
 
 // The application's theme (QML: `Theme`): the visual theme and brightness in
@@ -210,9 +222,40 @@ class Theme : public ThemeProperties {
   static Theme* create(QQmlEngine*, QJSEngine*);
 
   void apply(OmbrixVisualThemeId id, Brightness brightness);
+  // Shows `data` (a frame of a theme change too: notifies every time).
+  // `data` must stay valid until the next call.
+  void show(const OmbrixThemeData& data);
+
+  // The interface scale (1.0: none); see InterfaceScaleScope.
+  void setInterfaceScale(double scale);
+  double interfaceScale() const { return interfaceScale_; }
+  // The platform's own text scale (1.0 on the desktop), under both the
+  // application and the player.
+  static void setPlatformTextScale(double scale);
+  static double platformTextScale();
 
  private:
   Theme();
+  void rescale();
+
+  double interfaceScale_ = 1.0;
+};
+
+// The theme inside the player and the menus it opens (QML:
+// `PlaybackInterfaceScope`): the application's theme with the platform's
+// text scale alone, never the interface scale.
+class PlaybackInterfaceScope : public ThemeProperties {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  static PlaybackInterfaceScope& instance();
+  static PlaybackInterfaceScope* create(QQmlEngine*, QJSEngine*);
+
+ private:
+  PlaybackInterfaceScope();
+  friend class Theme;
 };
 
 }  // namespace ombrix
