@@ -6,7 +6,7 @@
 
 namespace ombrix {
 
-ThemeProperties::ThemeProperties(const OmbrixThemeData& data, QObject* parent)
+ThemeProperties::ThemeProperties(const ThemeData& data, QObject* parent)
     : QObject(parent), data_(&data) {}
 
 namespace {
@@ -16,7 +16,7 @@ double& platformScale() {
 }
 }  // namespace
 
-void ThemeProperties::setData(const OmbrixThemeData& data, bool force) {
+void ThemeProperties::setData(const ThemeData& data, bool force) {
   if (&data == data_ && !force) return;
   data_ = &data;
   emit changed();
@@ -42,11 +42,11 @@ QString ThemeProperties::visualTheme() const {
 }
 
 QList<qreal> ThemeProperties::bezierCurve() const {
-  const OmbrixCurve& c = data_->motion.curve;
+  const Curve& c = data_->motion.curve;
   return {c.x1, c.y1, c.x2, c.y2, 1.0, 1.0};
 }
 
-Theme::Theme() : ThemeProperties(OmbrixTheme::dark(OmbrixVisualThemeId::origin)) {}
+Theme::Theme() : ThemeProperties(ThemeBuilder::dark(VisualThemeId::origin)) {}
 
 Theme& Theme::instance() {
   static Theme* theme = new Theme();
@@ -59,11 +59,11 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*) {
   return theme;
 }
 
-void Theme::apply(OmbrixVisualThemeId id, Brightness brightness) {
-  show(brightness == Brightness::dark ? OmbrixTheme::dark(id) : OmbrixTheme::light(id));
+void Theme::apply(VisualThemeId id, Brightness brightness) {
+  show(brightness == Brightness::dark ? ThemeBuilder::dark(id) : ThemeBuilder::light(id));
 }
 
-void Theme::show(const OmbrixThemeData& data) {
+void Theme::show(const ThemeData& data) {
   setData(data, true);
   PlaybackInterfaceScope::instance().setData(data, true);
 }

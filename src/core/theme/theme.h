@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/theme/ombrix_theme_data.h"
+#include "core/theme/theme_data.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -87,26 +87,26 @@ class ThemeProperties : public QObject {
   Q_PROPERTY(QColor success READ success NOTIFY changed)
   Q_PROPERTY(QColor warning READ warning NOTIFY changed)
   Q_PROPERTY(QColor danger READ danger NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle displayLarge READ displayLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle displayMedium READ displayMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle displaySmall READ displaySmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle headlineLarge READ headlineLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle headlineMedium READ headlineMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle headlineSmall READ headlineSmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle titleLarge READ titleLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle titleMedium READ titleMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle titleSmall READ titleSmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle bodyLarge READ bodyLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle bodyMedium READ bodyMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle bodySmall READ bodySmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle labelLarge READ labelLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle labelMedium READ labelMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle labelSmall READ labelSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle displayLarge READ displayLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle displayMedium READ displayMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle displaySmall READ displaySmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle headlineLarge READ headlineLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle headlineMedium READ headlineMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle headlineSmall READ headlineSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle titleLarge READ titleLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle titleMedium READ titleMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle titleSmall READ titleSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle bodyLarge READ bodyLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle bodyMedium READ bodyMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle bodySmall READ bodySmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle labelLarge READ labelLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle labelMedium READ labelMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle labelSmall READ labelSmall NOTIFY changed)
 
  public:
-  explicit ThemeProperties(const OmbrixThemeData& data, QObject* parent = nullptr);
+  explicit ThemeProperties(const ThemeData& data, QObject* parent = nullptr);
 
-  const OmbrixThemeData& data() const { return *data_; }
+  const ThemeData& data() const { return *data_; }
   qreal textScale() const { return textScale_; }
   QString iconFamily() const;
   // A font icon's size and font at `size` logical pixels, scaled like text.
@@ -174,21 +174,21 @@ class ThemeProperties : public QObject {
   QColor success() const { return color(data_->extras.success); }
   QColor warning() const { return color(data_->extras.warning); }
   QColor danger() const { return color(data_->extras.danger); }
-  OmbrixTextStyle displayLarge() const { return data_->text.displayLarge.scaled(textScale_); }
-  OmbrixTextStyle displayMedium() const { return data_->text.displayMedium.scaled(textScale_); }
-  OmbrixTextStyle displaySmall() const { return data_->text.displaySmall.scaled(textScale_); }
-  OmbrixTextStyle headlineLarge() const { return data_->text.headlineLarge.scaled(textScale_); }
-  OmbrixTextStyle headlineMedium() const { return data_->text.headlineMedium.scaled(textScale_); }
-  OmbrixTextStyle headlineSmall() const { return data_->text.headlineSmall.scaled(textScale_); }
-  OmbrixTextStyle titleLarge() const { return data_->text.titleLarge.scaled(textScale_); }
-  OmbrixTextStyle titleMedium() const { return data_->text.titleMedium.scaled(textScale_); }
-  OmbrixTextStyle titleSmall() const { return data_->text.titleSmall.scaled(textScale_); }
-  OmbrixTextStyle bodyLarge() const { return data_->text.bodyLarge.scaled(textScale_); }
-  OmbrixTextStyle bodyMedium() const { return data_->text.bodyMedium.scaled(textScale_); }
-  OmbrixTextStyle bodySmall() const { return data_->text.bodySmall.scaled(textScale_); }
-  OmbrixTextStyle labelLarge() const { return data_->text.labelLarge.scaled(textScale_); }
-  OmbrixTextStyle labelMedium() const { return data_->text.labelMedium.scaled(textScale_); }
-  OmbrixTextStyle labelSmall() const { return data_->text.labelSmall.scaled(textScale_); }
+  TextStyle displayLarge() const { return data_->text.displayLarge.scaled(textScale_); }
+  TextStyle displayMedium() const { return data_->text.displayMedium.scaled(textScale_); }
+  TextStyle displaySmall() const { return data_->text.displaySmall.scaled(textScale_); }
+  TextStyle headlineLarge() const { return data_->text.headlineLarge.scaled(textScale_); }
+  TextStyle headlineMedium() const { return data_->text.headlineMedium.scaled(textScale_); }
+  TextStyle headlineSmall() const { return data_->text.headlineSmall.scaled(textScale_); }
+  TextStyle titleLarge() const { return data_->text.titleLarge.scaled(textScale_); }
+  TextStyle titleMedium() const { return data_->text.titleMedium.scaled(textScale_); }
+  TextStyle titleSmall() const { return data_->text.titleSmall.scaled(textScale_); }
+  TextStyle bodyLarge() const { return data_->text.bodyLarge.scaled(textScale_); }
+  TextStyle bodyMedium() const { return data_->text.bodyMedium.scaled(textScale_); }
+  TextStyle bodySmall() const { return data_->text.bodySmall.scaled(textScale_); }
+  TextStyle labelLarge() const { return data_->text.labelLarge.scaled(textScale_); }
+  TextStyle labelMedium() const { return data_->text.labelMedium.scaled(textScale_); }
+  TextStyle labelSmall() const { return data_->text.labelSmall.scaled(textScale_); }
 
  signals:
   void changed();
@@ -197,7 +197,7 @@ class ThemeProperties : public QObject {
   // `data` must outlive this object (built theme data is cached for the
   // process). `force`: notify even when it is the same object (its contents
   // changed).
-  void setData(const OmbrixThemeData& data, bool force = false);
+  void setData(const ThemeData& data, bool force = false);
   void setTextScale(double scale);
 
  private:
@@ -206,7 +206,7 @@ class ThemeProperties : public QObject {
     return static_cast<int>((d.count() + 500) / 1000);
   }
 
-  const OmbrixThemeData* data_;
+  const ThemeData* data_;
   double textScale_ = 1.0;
 };
 
@@ -221,10 +221,10 @@ class Theme : public ThemeProperties {
   static Theme& instance();
   static Theme* create(QQmlEngine*, QJSEngine*);
 
-  void apply(OmbrixVisualThemeId id, Brightness brightness);
+  void apply(VisualThemeId id, Brightness brightness);
   // Shows `data` (a frame of a theme change too: notifies every time).
   // `data` must stay valid until the next call.
-  void show(const OmbrixThemeData& data);
+  void show(const ThemeData& data);
 
   // The interface scale (1.0: none); see InterfaceScaleScope.
   void setInterfaceScale(double scale);
