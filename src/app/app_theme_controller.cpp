@@ -10,7 +10,10 @@ namespace ombrix {
 
 AppThemeController::AppThemeController(state::ProviderContainer& container, Theme& theme,
                                        Clock& clock, Platform platform, QObject* parent)
-    : QObject(parent), container_(container), theme_(theme), clock_(clock),
+    : QObject(parent),
+      container_(container),
+      theme_(theme),
+      clock_(clock),
       platform_(std::move(platform)) {
   mode_ = container_.read(themeModeProvider);
   id_ = container_.read(visualThemeProvider);
@@ -19,7 +22,7 @@ AppThemeController::AppThemeController(state::ProviderContainer& container, Them
     mode_ = mode;
     update(true);
   });
-  themeSubscription_ = container_.listen(visualThemeProvider, [this](OmbrixVisualThemeId id) {
+  themeSubscription_ = container_.listen(visualThemeProvider, [this](VisualThemeId id) {
     id_ = id;
     update(true);
   });
@@ -59,8 +62,8 @@ bool AppThemeController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppThemeController::update(bool animate) {
-  const OmbrixThemeData& next =
-      brightness() == Brightness::dark ? OmbrixTheme::dark(id_) : OmbrixTheme::light(id_);
+  const ThemeData& next =
+      brightness() == Brightness::dark ? ThemeBuilder::dark(id_) : ThemeBuilder::light(id_);
   if (&next == target_) return;
   const bool reduced = platform_.reducedMotion && platform_.reducedMotion();
   if (!animate || reduced || !target_) {
@@ -73,19 +76,26 @@ void AppThemeController::update(bool animate) {
   // From what is on screen now (the middle of a running animation too).
   animation_ = Animation{theme_.data(), &next, clock_.monotonic()};
   target_ = &next;
-  if (!timer_) timer_ = clock_.schedule(kFrame, [this] { tick(); }, true);
+  if (!timer_)
+    timer_ = clock_.schedule(
+        kFrame, [this] { tick(); }, true);
 }
 
 void AppThemeController::tick() {
   if (!animation_) return;
   const auto elapsed = clock_.monotonic() - animation_->start;
-  const double t = std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(kTransition);
+  const double t =
+      std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(kTransition);
   if (t >= 1.0) {
     animation_.reset();
     theme_.show(*target_);
     // Not from inside the timer's own callback.
     QMetaObject::invokeMethod(
-        this, [this] { if (!animation_) timer_.reset(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          if (!animation_) timer_.reset();
+        },
+        Qt::QueuedConnection);
     return;
   }
   frame_ = animation_->from.lerp(*animation_->to, t);

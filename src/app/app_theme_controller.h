@@ -8,7 +8,7 @@
 
 #include "core/async/clock.h"
 #include "core/state/container.h"
-#include "core/theme/ombrix_theme_data.h"
+#include "core/theme/theme_data.h"
 #include "providers/appearance_cells.h"
 
 namespace ombrix {
@@ -59,8 +59,8 @@ class AppThemeController : public QObject {
   void tick();
 
   struct Animation {
-    OmbrixThemeData from;
-    const OmbrixThemeData* to;
+    ThemeData from;
+    const ThemeData* to;
     std::chrono::steady_clock::time_point start;
   };
 
@@ -69,10 +69,10 @@ class AppThemeController : public QObject {
   Clock& clock_;
   Platform platform_;
   ThemeMode mode_ = ThemeMode::dark;
-  OmbrixVisualThemeId id_ = OmbrixVisualThemeId::origin;
-  const OmbrixThemeData* target_ = nullptr;
+  VisualThemeId id_ = VisualThemeId::origin;
+  const ThemeData* target_ = nullptr;
   std::optional<Animation> animation_;
-  OmbrixThemeData frame_;  // the data shown during an animation
+  ThemeData frame_;  // the data shown during an animation
   std::unique_ptr<ClockTimer> timer_;
   state::ProviderSubscription modeSubscription_;
   state::ProviderSubscription themeSubscription_;

@@ -18,8 +18,8 @@ ThemeMode& lastKnownMode() {
   return mode;
 }
 
-OmbrixVisualThemeId& lastKnownTheme() {
-  static OmbrixVisualThemeId id = OmbrixVisualThemeId::origin;
+VisualThemeId& lastKnownTheme() {
+  static VisualThemeId id = VisualThemeId::origin;
   return id;
 }
 
@@ -67,7 +67,9 @@ AppearanceStore AppearanceStore::preferences() {
     return TokenStorage::saveVisualTheme(std::move(v), std::move(p));
   };
   s.getCardScale = [](Profile p) { return TokenStorage::getCardScale(std::move(p)); };
-  s.saveCardScale = [](double v, Profile p) { return TokenStorage::saveCardScale(v, std::move(p)); };
+  s.saveCardScale = [](double v, Profile p) {
+    return TokenStorage::saveCardScale(v, std::move(p));
+  };
   s.getFloatingNavbar = [](Profile p) { return TokenStorage::getFloatingNavbar(std::move(p)); };
   s.saveFloatingNavbar = [](bool v, Profile p) {
     return TokenStorage::saveFloatingNavbar(v, std::move(p));
@@ -108,10 +110,10 @@ void ThemeModeNotifier::setThemeMode(ThemeMode mode) {
 
 // ---- visual theme
 
-OmbrixVisualThemeId VisualThemeNotifier::lastKnown() { return lastKnownTheme(); }
-void VisualThemeNotifier::resetForTesting() { lastKnownTheme() = OmbrixVisualThemeId::origin; }
+VisualThemeId VisualThemeNotifier::lastKnown() { return lastKnownTheme(); }
+void VisualThemeNotifier::resetForTesting() { lastKnownTheme() = VisualThemeId::origin; }
 
-OmbrixVisualThemeId VisualThemeNotifier::build(state::Ref& ref) {
+VisualThemeId VisualThemeNotifier::build(state::Ref& ref) {
   std::optional<std::string> profileId = watchActiveProfileId(ref);
   ref.watch(seasonalThemeDateProvider);
   detach(loadSaved(std::move(profileId), ++loadGeneration_), "appearance");
@@ -131,8 +133,9 @@ QCoro::Task<void> VisualThemeNotifier::loadSaved(std::optional<std::string> prof
     co_return;
   std::optional<std::string_view> name;
   if (text) name = *text;
-  const OmbrixVisualThemeId stored = visualThemeIdFromStorage(name);
-  const OmbrixVisualThemeId resolved = resolveSeasonalTheme(stored, ref().read(seasonalThemeDateProvider));
+  const VisualThemeId stored = visualThemeIdFromStorage(name);
+  const VisualThemeId resolved =
+      resolveSeasonalTheme(stored, ref().read(seasonalThemeDateProvider));
   setState(resolved);
   // A seasonal theme whose season is over becomes the one in season, for good.
   if (resolved != stored)
@@ -141,7 +144,7 @@ QCoro::Task<void> VisualThemeNotifier::loadSaved(std::optional<std::string> prof
   ref().read(seasonalThemeSessionProvider.notifier()).retain(profileId, resolved);
 }
 
-void VisualThemeNotifier::setVisualTheme(OmbrixVisualThemeId id) {
+void VisualThemeNotifier::setVisualTheme(VisualThemeId id) {
   ++loadGeneration_;
   setState(id);
   lastKnownTheme() = id;

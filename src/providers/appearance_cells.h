@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/state.h"
-#include "core/theme/ombrix_visual_theme.h"
+#include "core/theme/visual_theme.h"
 
 namespace ombrix {
 
@@ -38,9 +38,9 @@ struct AppearanceStore {
   static AppearanceStore preferences();
 };
 
-inline const auto appearanceStoreProvider = state::Provider<AppearanceStore>(
-    [](state::Ref&) { return AppearanceStore::preferences(); },
-    state::ProviderOptions{}.named("appearanceStoreProvider"));
+inline const auto appearanceStoreProvider =
+    state::Provider<AppearanceStore>([](state::Ref&) { return AppearanceStore::preferences(); },
+                                     state::ProviderOptions{}.named("appearanceStoreProvider"));
 
 // The per-profile appearance notifiers. Each build watches the active
 // profile, starts loading that profile's stored value and returns a
@@ -66,12 +66,12 @@ class ThemeModeNotifier : public state::Notifier<ThemeMode> {
 
 // The visual theme; a stored seasonal theme out of season is replaced by the
 // one in season (and the replacement stored), again at every local midnight.
-class VisualThemeNotifier : public state::Notifier<OmbrixVisualThemeId> {
+class VisualThemeNotifier : public state::Notifier<VisualThemeId> {
  public:
-  OmbrixVisualThemeId build(state::Ref& ref) override;
-  void setVisualTheme(OmbrixVisualThemeId id);
+  VisualThemeId build(state::Ref& ref) override;
+  void setVisualTheme(VisualThemeId id);
 
-  static OmbrixVisualThemeId lastKnown();
+  static VisualThemeId lastKnown();
   static void resetForTesting();
 
  private:
@@ -104,12 +104,12 @@ class FloatingNavbarNotifier : public state::Notifier<bool> {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-inline const auto themeModeProvider = state::NotifierProvider<ThemeModeNotifier>(
-    state::ProviderOptions{}.named("themeModeProvider"));
+inline const auto themeModeProvider =
+    state::NotifierProvider<ThemeModeNotifier>(state::ProviderOptions{}.named("themeModeProvider"));
 inline const auto visualThemeProvider = state::NotifierProvider<VisualThemeNotifier>(
     state::ProviderOptions{}.named("visualThemeProvider"));
-inline const auto cardScaleProvider = state::NotifierProvider<CardScaleNotifier>(
-    state::ProviderOptions{}.named("cardScaleProvider"));
+inline const auto cardScaleProvider =
+    state::NotifierProvider<CardScaleNotifier>(state::ProviderOptions{}.named("cardScaleProvider"));
 inline const auto floatingNavbarProvider = state::NotifierProvider<FloatingNavbarNotifier>(
     state::ProviderOptions{}.named("floatingNavbarProvider"));
 

@@ -4,7 +4,7 @@
 
 #include "core/async/clock.h"
 #include "core/platform/app_info.h"
-#include "providers/app_locale.h"
+#include "providers/app_locale_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
@@ -30,7 +30,7 @@ const state::Provider<DateTime> seasonalThemeDateProvider(
     [](state::Ref& ref) {
       const DateTime now = ref.watch(seasonalThemeClockProvider)();
       const DateTime nextMidnight = DateTime::local(now.year(), now.month(), now.day() + 1);
-      const auto wait = std::chrono::duration_cast<Millis>(nextMidnight.difference(now));
+      const auto wait = std::chrono::ceil<Millis>(nextMidnight.difference(now));
       // The timer belongs to this build: a recomputation or disposal ends it.
       // It recomputes through the event loop, so that the timer is never
       // destroyed from inside its own callback.
@@ -51,7 +51,7 @@ const state::Provider<DateTime> seasonalThemeDateProvider(
     state::ProviderOptions{}.named("seasonalThemeDateProvider"));
 
 void SeasonalThemeSessionNotifier::retain(const std::optional<std::string>& profileId,
-                                          OmbrixVisualThemeId id) {
+                                          VisualThemeId id) {
   if (!isSeasonal(id)) return;
   const SeasonalThemeSession& current = state();
   if (auto it = current.find(profileId); it != current.end() && it->second.count(id)) return;
@@ -79,16 +79,16 @@ const state::Provider<bool> devSeasonalThemesProvider(
     },
     state::ProviderOptions{}.named("devSeasonalThemesProvider"));
 
-const state::Provider<std::vector<OmbrixVisualThemeId>> availableVisualThemesProvider(
+const state::Provider<std::vector<VisualThemeId>> availableVisualThemesProvider(
     [](state::Ref& ref) {
       const DateTime sessionDate = ref.watch(themeSessionDateProvider);
       const bool development = ref.watch(devSeasonalThemesProvider);
       const std::optional<std::string> profileId = watchActiveProfileId(ref);
       const SeasonalThemeSession& session = ref.watch(seasonalThemeSessionProvider);
       const auto kept = session.find(profileId);
-      std::vector<OmbrixVisualThemeId> offered;
+      std::vector<VisualThemeId> offered;
       for (int i = 0; i < kOmbrixVisualThemeCount; ++i) {
-        const auto id = static_cast<OmbrixVisualThemeId>(i);
+        const auto id = static_cast<VisualThemeId>(i);
         if (development || isInSeason(id, sessionDate) ||
             (kept != session.end() && kept->second.count(id)))
           offered.push_back(id);

@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/state.h"
-#include "core/theme/ombrix_visual_theme.h"
+#include "core/theme/visual_theme.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -35,18 +35,19 @@ extern const state::Provider<DateTime> seasonalThemeDateProvider;
 // The seasonal themes picked or applied for each profile in this run (the
 // absent profile id is a key of its own). Only grows; a new map on every
 // change.
-using SeasonalThemeSession = std::map<std::optional<std::string>, std::set<OmbrixVisualThemeId>>;
+using SeasonalThemeSession = std::map<std::optional<std::string>, std::set<VisualThemeId>>;
 
 class SeasonalThemeSessionNotifier : public state::Notifier<SeasonalThemeSession> {
  public:
   SeasonalThemeSession build(state::Ref&) override { return {}; }
   // Keeps a seasonal `id` selectable for `profileId` until the process ends;
   // a permanent id, or one already kept, leaves the state untouched.
-  void retain(const std::optional<std::string>& profileId, OmbrixVisualThemeId id);
+  void retain(const std::optional<std::string>& profileId, VisualThemeId id);
 };
 
-inline const auto seasonalThemeSessionProvider = state::NotifierProvider<SeasonalThemeSessionNotifier>(
-    state::ProviderOptions{}.named("seasonalThemeSessionProvider"));
+inline const auto seasonalThemeSessionProvider =
+    state::NotifierProvider<SeasonalThemeSessionNotifier>(
+        state::ProviderOptions{}.named("seasonalThemeSessionProvider"));
 
 // The application's package name: the build setting OMBRIX_APP_ID.
 extern const state::FutureProvider<std::string> appPackageNameProvider;
@@ -62,7 +63,7 @@ extern const state::Provider<bool> devSeasonalThemesProvider;
 // permanent theme, every seasonal theme in season on the session date, and
 // the seasonal themes of the active profile's session set (all of them in a
 // development build).
-extern const state::Provider<std::vector<OmbrixVisualThemeId>> availableVisualThemesProvider;
+extern const state::Provider<std::vector<VisualThemeId>> availableVisualThemesProvider;
 
 // The active profile's id as every appearance cell sees it (the current
 // profile's; absent while none is loaded). Watching rebuilds only when the id

@@ -13,7 +13,9 @@
 namespace ombrix {
 namespace {
 
-using Id = OmbrixVisualThemeId;
+using test::await;
+
+using Id = VisualThemeId;
 using namespace std::chrono_literals;
 
 class AppThemeControllerTest : public test::TokenStorageTest {
@@ -43,7 +45,7 @@ class AppThemeControllerTest : public test::TokenStorageTest {
   static void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
-  const OmbrixThemeData& shown() const { return Theme::instance().data(); }
+  const ThemeData& shown() const { return Theme::instance().data(); }
 
   FakeClock clock{DateTime::local(2026, 3, 3, 12)};
   std::unique_ptr<state::ProviderContainer> container;
@@ -54,9 +56,9 @@ class AppThemeControllerTest : public test::TokenStorageTest {
 
 TEST_F(AppThemeControllerTest, ChoosingAThemeOrModeReThemesOver200Milliseconds) {
   start();
-  ASSERT_EQ(&shown(), &OmbrixTheme::dark(Id::origin));
-  const OmbrixThemeData& origin = OmbrixTheme::dark(Id::origin);
-  const OmbrixThemeData& clay = OmbrixTheme::dark(Id::clay);
+  ASSERT_EQ(&shown(), &ThemeBuilder::dark(Id::origin));
+  const ThemeData& origin = ThemeBuilder::dark(Id::origin);
+  const ThemeData& clay = ThemeBuilder::dark(Id::clay);
 
   container->read(visualThemeProvider.notifier()).setVisualTheme(Id::clay);
   EXPECT_TRUE(controller->animating());
@@ -71,26 +73,26 @@ TEST_F(AppThemeControllerTest, ChoosingAThemeOrModeReThemesOver200Milliseconds) 
 
   container->read(themeModeProvider.notifier()).setThemeMode(ThemeMode::light);
   clock.advance(208ms);
-  EXPECT_EQ(&shown(), &OmbrixTheme::light(Id::clay));
+  EXPECT_EQ(&shown(), &ThemeBuilder::light(Id::clay));
 
   // System mode follows the desktop, also when its palette changes.
   container->read(themeModeProvider.notifier()).setThemeMode(ThemeMode::system);
   clock.advance(208ms);
-  EXPECT_EQ(&shown(), &OmbrixTheme::dark(Id::clay));
+  EXPECT_EQ(&shown(), &ThemeBuilder::dark(Id::clay));
   desktopDark = false;
   controller->platformBrightnessChanged();
   clock.advance(208ms);
-  EXPECT_EQ(&shown(), &OmbrixTheme::light(Id::clay));
+  EXPECT_EQ(&shown(), &ThemeBuilder::light(Id::clay));
 
   // Under reduced motion the change is immediate.
   reduced = true;
   container->read(visualThemeProvider.notifier()).setVisualTheme(Id::origin);
-  EXPECT_EQ(&shown(), &OmbrixTheme::light(Id::origin));
+  EXPECT_EQ(&shown(), &ThemeBuilder::light(Id::origin));
 }
 
 TEST_F(AppThemeControllerTest, EachThemeDataIsBuiltOncePerBrightnessAndId) {
   start();
-  const int before = OmbrixTheme::buildCount();
+  const int before = ThemeBuilder::buildCount();
   // Ids no other test has built.
   for (int round = 0; round < 3; ++round) {
     for (Id id : {Id::lin, Id::mercury}) {
@@ -101,9 +103,9 @@ TEST_F(AppThemeControllerTest, EachThemeDataIsBuiltOncePerBrightnessAndId) {
       }
     }
   }
-  EXPECT_EQ(OmbrixTheme::buildCount() - before, 4);
-  EXPECT_EQ(&OmbrixTheme::dark(Id::lin), &OmbrixTheme::dark(Id::lin));
-  EXPECT_EQ(OmbrixTheme::buildCount() - before, 4);
+  EXPECT_EQ(ThemeBuilder::buildCount() - before, 4);
+  EXPECT_EQ(&ThemeBuilder::dark(Id::lin), &ThemeBuilder::dark(Id::lin));
+  EXPECT_EQ(ThemeBuilder::buildCount() - before, 4);
 }
 
 TEST_F(AppThemeControllerTest, TextAndIconsFollowTheInterfaceScaleOutsideThePlayerOnly) {

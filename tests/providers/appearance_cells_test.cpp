@@ -14,7 +14,8 @@
 namespace ombrix {
 namespace {
 
-using Id = OmbrixVisualThemeId;
+using Id = VisualThemeId;
+using test::await;
 
 // The appearance cells over the real preference store, with the active
 // profile in the test's hands and reads and writes that can be held back.
@@ -29,34 +30,44 @@ class AppearanceCellsTest : public test::TokenStorageTest {
   std::unique_ptr<state::ProviderContainer> make(DateTime now) {
     clock = std::make_unique<FakeClock>(now);
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(currentProfileProvider.overrideWith(
-        [this](state::Ref&) -> QCoro::Task<Profile> {
+    overrides.push_back(
+        currentProfileProvider.overrideWith([this](state::Ref&) -> QCoro::Task<Profile> {
           if (!profile) throw StateError("No profile selected");
           co_return Profile{*profile};
         }));
     AppearanceStore held = AppearanceStore::preferences();
-    auto base = held;
-    held.getThemeMode = [this, base](AppearanceStore::Profile p)
-        -> QCoro::Task<std::optional<std::string>> {
-      co_await waitFor(gateFor(p));
-      auto reading = base.getThemeMode(p);
-      co_return co_await reading;
+    const AppearanceStore base = held;
+    held.getThemeMode = [this, base](AppearanceStore::Profile p) {
+      return heldRead(gateFor(p), base.getThemeMode, p);
     };
-    held.getVisualTheme = [this, base](AppearanceStore::Profile p)
-        -> QCoro::Task<std::optional<std::string>> {
-      co_await waitFor(gateFor(p));
-      auto reading = base.getVisualTheme(p);
-      co_return co_await reading;
+    held.getVisualTheme = [this, base](AppearanceStore::Profile p) {
+      return heldRead(gateFor(p), base.getVisualTheme, p);
     };
-    held.saveVisualTheme = [this, base](std::string v, AppearanceStore::Profile p)
-        -> QCoro::Task<void> {
+    held.saveVisualTheme = [this, base](std::string v, AppearanceStore::Profile p) {
       themeWrites.push_back(v);
-      co_await waitFor(writeGate);
-      auto writing = base.saveVisualTheme(v, p);
-      co_await writing;
+      return heldWrite(writeGate, base.saveVisualTheme, v, p);
     };
     overrides.push_back(appearanceStoreProvider.overrideWithValue(held));
     return std::make_unique<state::ProviderContainer>(std::move(overrides), *clock);
+  }
+
+  // Coroutines that own what they use: the store's functions may be gone
+  // before they resume.
+  static QCoro::Task<std::optional<std::string>> heldRead(
+      std::shared_ptr<AsyncGate> gate,
+      std::function<QCoro::Task<std::optional<std::string>>(AppearanceStore::Profile)> read,
+      AppearanceStore::Profile p) {
+    co_await waitFor(gate);
+    auto reading = read(p);
+    co_return co_await reading;
+  }
+  static QCoro::Task<void> heldWrite(
+      std::shared_ptr<AsyncGate> gate,
+      std::function<QCoro::Task<void>(std::string, AppearanceStore::Profile)> write, std::string v,
+      AppearanceStore::Profile p) {
+    co_await waitFor(gate);
+    auto writing = write(v, p);
+    co_await writing;
   }
 
   std::shared_ptr<AsyncGate> gateFor(const AppearanceStore::Profile& p) {
@@ -96,9 +107,9 @@ TEST_F(AppearanceCellsTest, ThemeModeReadsTheProfilesStoredName) {
     std::optional<std::string> stored;
     ThemeMode expected;
   };
-  const Case cases[] = {{"light", ThemeMode::light},  {"system", ThemeMode::system},
-                        {"dark", ThemeMode::dark},    {"LIGHT", ThemeMode::dark},
-                        {"System", ThemeMode::dark},  {"sepia", ThemeMode::dark},
+  const Case cases[] = {{"light", ThemeMode::light},     {"system", ThemeMode::system},
+                        {"dark", ThemeMode::dark},       {"LIGHT", ThemeMode::dark},
+                        {"System", ThemeMode::dark},     {"sepia", ThemeMode::dark},
                         {std::nullopt, ThemeMode::light}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(nothing)"));
@@ -235,7 +246,8 @@ TEST_F(AppearanceCellsTest, SettersChangeTheStateAtOnceAndWriteWithoutWaiting) {
     double set, state;
     const char* stored;
   };
-  for (const Scale s : {Scale{1.45, 1.3, "1.30"}, Scale{0.4, 0.5, "0.50"}, Scale{0.75, 0.75, "0.75"}}) {
+  for (const Scale s :
+       {Scale{1.45, 1.3, "1.30"}, Scale{0.4, 0.5, "0.50"}, Scale{0.75, 0.75, "0.75"}}) {
     container->read(cardScaleProvider.notifier()).setScale(s.set);
     EXPECT_DOUBLE_EQ(container->read(cardScaleProvider), s.state);
     settle();
@@ -254,15 +266,19 @@ TEST_F(AppearanceCellsTest, CardScaleAndDockLoadWithTheirDefaults) {
     std::optional<std::string> dock;
     bool floating;
   };
-  const Case cases[] = {{"0.8", 0.8, "false", false},      {"abc", 1.0, "TRUE", false},
-                        {"2", 1.3, "", true},              {std::nullopt, 1.0, std::nullopt, true},
+  const Case cases[] = {{"0.8", 0.8, "false", false},
+                        {"abc", 1.0, "TRUE", false},
+                        {"2", 1.3, "", true},
+                        {std::nullopt, 1.0, std::nullopt, true},
                         {"0.1", 0.5, "true", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cardScale.value_or("-") + " " + c.dock.value_or("-"));
     configure({});
     await(TokenStorage::saveCardScale(0.7, std::string("p1")));
-    if (c.cardScale) await(store->set("profile_pref.p1.card_scale", *c.cardScale));
-    else await(store->remove("profile_pref.p1.card_scale"));
+    if (c.cardScale)
+      await(store->set("profile_pref.p1.card_scale", *c.cardScale));
+    else
+      await(store->remove("profile_pref.p1.card_scale"));
     if (c.dock) await(store->set("profile_pref.p1.floating_navbar", *c.dock));
     auto container = make(DateTime::local(2026, 3, 3, 12));
     auto s1 = container->listen(cardScaleProvider, [](double) {});

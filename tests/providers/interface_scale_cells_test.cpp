@@ -10,14 +10,21 @@
 namespace ombrix {
 namespace {
 
+using test::await;
+
 using InterfaceScaleTest = test::TokenStorageTest;
 
 TEST(InterfaceScaleNotifier, NormalisesToTheRangeWithTwoDecimals) {
   struct Case {
     double in, out;
   };
-  const Case cases[] = {{0.857, 0.86}, {0.955, 0.96}, {1.234, 1.1}, {2.0, 1.1},
-                        {0.3, 0.5},    {0.5, 0.5},    {0.8, 0.8},
+  const Case cases[] = {{0.857, 0.86},
+                        {0.955, 0.96},
+                        {1.234, 1.1},
+                        {2.0, 1.1},
+                        {0.3, 0.5},
+                        {0.5, 0.5},
+                        {0.8, 0.8},
                         {std::numeric_limits<double>::infinity(), 1.0},
                         {-std::numeric_limits<double>::infinity(), 1.0},
                         {std::nan(""), 1.0}};

@@ -7,14 +7,16 @@
 #include "core/async/clock.h"
 #include "core/errors.h"
 #include "core/preferences/token_storage_fixture.h"
-#include "providers/app_locale.h"
+#include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
 namespace {
 
-using Id = OmbrixVisualThemeId;
+using test::await;
+
+using Id = VisualThemeId;
 
 std::vector<Id> permanentAnd(std::initializer_list<Id> seasonal) {
   std::vector<Id> ids;
@@ -32,19 +34,18 @@ class SeasonalThemeCellsTest : public test::TokenStorageTest {
 
   // A run started at `start`, whose package name is `packageName` (a failure
   // when none).
-  std::unique_ptr<state::ProviderContainer> make(DateTime start,
-                                                 std::optional<std::string> packageName =
-                                                     std::string("com.ombrix.ombrix")) {
+  std::unique_ptr<state::ProviderContainer> make(
+      DateTime start, std::optional<std::string> packageName = std::string("com.ombrix.ombrix")) {
     clock = std::make_unique<FakeClock>(start);
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(themeSessionDateProvider.overrideWithValue(start));
-    overrides.push_back(currentProfileProvider.overrideWith(
-        [this](state::Ref&) -> QCoro::Task<Profile> {
+    overrides.push_back(
+        currentProfileProvider.overrideWith([this](state::Ref&) -> QCoro::Task<Profile> {
           if (!profile) throw StateError("No profile selected");
           co_return Profile{*profile};
         }));
-    overrides.push_back(appPackageNameProvider.overrideWith(
-        [packageName](state::Ref&) -> QCoro::Task<std::string> {
+    overrides.push_back(
+        appPackageNameProvider.overrideWith([packageName](state::Ref&) -> QCoro::Task<std::string> {
           if (!packageName) throw StateError("No application information");
           co_return *packageName;
         }));
@@ -70,7 +71,8 @@ TEST_F(SeasonalThemeCellsTest, OfferFollowsTheSessionDateAndTheBuild) {
   const Case cases[] = {
       {DateTime::local(2026, 10, 20, 9), "com.ombrix.ombrix", permanentAnd({Id::halloween})},
       {DateTime::local(2026, 10, 10, 9), "com.ombrix.ombrix", permanentAnd({Id::autumn})},
-      {DateTime::local(2026, 12, 30, 9), "com.ombrix.ombrix", permanentAnd({Id::christmas, Id::newYear})},
+      {DateTime::local(2026, 12, 30, 9), "com.ombrix.ombrix",
+       permanentAnd({Id::christmas, Id::newYear})},
       {DateTime::local(2026, 2, 20, 9), "com.ombrix.ombrix", permanentAnd({})},
       {DateTime::local(2026, 2, 20, 9), std::string(kDevelopmentAppId), all},
       {DateTime::local(2026, 2, 20, 9), "com.ombrix.ombrix.debugger", permanentAnd({})},
@@ -123,7 +125,8 @@ TEST_F(SeasonalThemeCellsTest, SeasonalDateIsRecomputedAtLocalMidnight) {
     DateTime next;
   };
   const Case cases[] = {
-      {DateTime::local(2026, 5, 4, 23, 59, 30), std::chrono::seconds(30), DateTime::local(2026, 5, 5)},
+      {DateTime::local(2026, 5, 4, 23, 59, 30), std::chrono::seconds(30),
+       DateTime::local(2026, 5, 5)},
       {DateTime::local(2026, 12, 31, 12), std::chrono::hours(12), DateTime::local(2027, 1, 1)},
   };
   for (const Case& c : cases) {

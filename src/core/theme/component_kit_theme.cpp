@@ -2,9 +2,9 @@
 
 namespace ombrix {
 
-KitColors KitColors::fromTheme(const OmbrixThemeData& theme) {
-  const OmbrixColorScheme& s = theme.scheme;
-  const OmbrixExtras& x = theme.extras;
+KitColors KitColors::fromTheme(const ThemeData& theme) {
+  const ColorScheme& s = theme.scheme;
+  const ThemeExtras& x = theme.extras;
   const bool dark = theme.brightness == Brightness::dark;
   KitColors k{};
   k.background = x.background;

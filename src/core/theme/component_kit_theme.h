@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/ombrix_theme_data.h"
+#include "core/theme/theme_data.h"
 
 namespace ombrix {
 
@@ -31,7 +31,7 @@ struct KitColors {
   Argb switchThumbOff;
   Argb switchThumbOn;
 
-  static KitColors fromTheme(const OmbrixThemeData& theme);
+  static KitColors fromTheme(const ThemeData& theme);
   // The thumb colour of a switch in that state.
   Argb switchThumb(bool on, bool enabled) const;
 

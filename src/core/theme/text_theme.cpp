@@ -16,7 +16,7 @@ namespace {
 QFont::Weight _weight(int w) { return static_cast<QFont::Weight>(w); }
 
 TextStyle _style(const TextStyle& base, int size, int weight, double letterSpacing,
-                       double lineHeight) {
+                 double lineHeight) {
   TextStyle s = base;
   s.pixelSize = size;
   s.weight = weight;
@@ -33,7 +33,7 @@ QColor _lerpColor(const QColor& a, const QColor& b, double t) {
 
 template <typename F>
 TextStyles _each(const TextStyles& a, F&& f) {
-  return {f(a.displayLarge),  f(a.displayMedium), f(a.displaySmall), f(a.headlineLarge),
+  return {f(a.displayLarge),   f(a.displayMedium), f(a.displaySmall), f(a.headlineLarge),
           f(a.headlineMedium), f(a.headlineSmall), f(a.titleLarge),   f(a.titleMedium),
           f(a.titleSmall),     f(a.bodyLarge),     f(a.bodyMedium),   f(a.bodySmall),
           f(a.labelLarge),     f(a.labelMedium),   f(a.labelSmall)};

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace ombrix {
 
@@ -21,9 +21,9 @@ struct TextStyle {
  public:
   QString family;
   int pixelSize = 14;
-  int weight = 400;           // 100…900
-  double letterSpacing = 0;   // logical pixels
-  double lineHeight = 1.0;    // multiple of the size
+  int weight = 400;          // 100…900
+  double letterSpacing = 0;  // logical pixels
+  double lineHeight = 1.0;   // multiple of the size
   QColor color;
   bool tabularFigures = false;
 

@@ -1,6 +1,7 @@
 #include "core/theme/theme.h"
 
 #include <QJSEngine>
+#include <algorithm>
 
 #include "core/theme/bundled_fonts.h"
 

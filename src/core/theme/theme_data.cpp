@@ -13,8 +13,7 @@ using Cache = std::map<std::pair<Brightness, VisualThemeId>, std::unique_ptr<The
 
 int builds = 0;
 
-const ThemeData& _cached(Cache& cache, Brightness brightness, VisualThemeId id,
-                               bool playback) {
+const ThemeData& _cached(Cache& cache, Brightness brightness, VisualThemeId id, bool playback) {
   auto& slot = cache[{brightness, id}];
   if (!slot) {
     ++builds;
@@ -48,8 +47,7 @@ double ThemeBuilder::bodyHeightFor(VisualThemeId id, bool preservePlayback) {
   }
 }
 
-ThemeData ThemeBuilder::build(Brightness brightness, VisualThemeId id,
-                                   bool preservePlayback) {
+ThemeData ThemeBuilder::build(Brightness brightness, VisualThemeId id, bool preservePlayback) {
   const VisualThemeSpec& spec = VisualThemes::specFor(id);
   const bool dark = brightness == Brightness::dark;
   Palette p = dark ? spec.dark : spec.light;
@@ -65,22 +63,40 @@ ThemeData ThemeBuilder::build(Brightness brightness, VisualThemeId id,
   t.motion = spec.motion;
   const Argb error = dark ? 0xFFCD4A2Cu : 0xFFA63220u;
   t.scheme = {
-      p.accent,      p.onAccent,   p.accentDeep, p.onAccent,
-      p.raised,      p.bodyText,   p.card,       p.bodyText,
-      p.raisedHigh,  p.text,
-      error,         p.text,       error,        p.text,
-      p.surface,     p.bodyText,   // The player leaves the muted role to the body text.
+      p.accent,
+      p.onAccent,
+      p.accentDeep,
+      p.onAccent,
+      p.raised,
+      p.bodyText,
+      p.card,
+      p.bodyText,
+      p.raisedHigh,
+      p.text,
+      error,
+      p.text,
+      error,
+      p.text,
+      p.surface,
+      p.bodyText,  // The player leaves the muted role to the body text.
       preservePlayback ? p.bodyText : p.mutedText,
-      p.background,  p.raisedHigh,
-      p.background,  p.surface,    p.card,       p.raised,  p.raisedHigh,
-      p.strongOutline, p.raisedHigh, 0xFF000000u,
+      p.background,
+      p.raisedHigh,
+      p.background,
+      p.surface,
+      p.card,
+      p.raised,
+      p.raisedHigh,
+      p.strongOutline,
+      p.raisedHigh,
+      0xFF000000u,
   };
   t.bodyHeight = bodyHeightFor(id, preservePlayback);
   t.text = TextTheme::build(preservePlayback, _qcolor(p.bodyText), t.bodyHeight);
   t.focusColor = dark ? 0x52FFFFFFu : 0x52000000u;
   t.scaffoldBackground = p.surface;
-  t.fieldBorderColor = preservePlayback ? t.extras.hairline
-                                        : lerpArgb(t.extras.strongOutline, p.mutedText, 0.18);
+  t.fieldBorderColor =
+      preservePlayback ? t.extras.hairline : lerpArgb(t.extras.strongOutline, p.mutedText, 0.18);
   t.fieldFocusedBorderWidth = preservePlayback ? 1.5 : 2;
   t.fieldPaddingHorizontal = preservePlayback ? 16 : 12;
   t.fieldPaddingVertical = preservePlayback ? 14 : 10;

@@ -35,7 +35,7 @@ struct ThemeData {
   MotionTokens motion{};
   TextStyles text;
   double bodyHeight = 1.48;
-  Argb focusColor = 0;  // white (dark) or black (light) at 32 %
+  Argb focusColor = 0;          // white (dark) or black (light) at 32 %
   Argb scaffoldBackground = 0;  // pages and canvas
   // Text fields: the border of an idle field, the focused border width and
   // the content padding (horizontal, vertical).
@@ -59,8 +59,7 @@ struct ThemeBuilder {
   // The player's variant: seasonal ids become `origin`, whose palettes are
   // the player's own.
   static const ThemeData& playback(Brightness brightness, VisualThemeId id);
-  static ThemeData build(Brightness brightness, VisualThemeId id,
-                               bool preservePlayback = false);
+  static ThemeData build(Brightness brightness, VisualThemeId id, bool preservePlayback = false);
   // The body line height of a theme's text styles.
   static double bodyHeightFor(VisualThemeId id, bool preservePlayback = false);
   // How many theme data the caches have built in this process.

@@ -8,10 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRawFont>
+#include <set>
 
 #include "core/theme/lucide_icons.h"
-#include "core/theme/ombrix_text_theme.h"
-#include "core/theme/ombrix_theme_data.h"
+#include "core/theme/text_theme.h"
+#include "core/theme/theme_data.h"
 
 namespace ombrix {
 namespace {
@@ -22,12 +23,11 @@ TEST(BundledFonts, EveryFamilyResolvesToItself) {
     QString family;
     int weight;
   };
-  const Case cases[] = {{fonts::text, 400},          {fonts::text, 500},
-                        {fonts::text, 600},          {fonts::text, 700},
-                        {fonts::textTabular, 400},   {fonts::textTabular, 600},
-                        {fonts::playerDisplay, 600}, {fonts::playerDisplay, 700},
-                        {fonts::playerBody, 400},    {fonts::playerBody, 500},
-                        {fonts::icons, 400}};
+  const Case cases[] = {
+      {fonts::text, 400},          {fonts::text, 500},          {fonts::text, 600},
+      {fonts::text, 700},          {fonts::textTabular, 400},   {fonts::textTabular, 600},
+      {fonts::playerDisplay, 600}, {fonts::playerDisplay, 700}, {fonts::playerBody, 400},
+      {fonts::playerBody, 500},    {fonts::icons, 400}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family.toStdString() + " " + std::to_string(c.weight));
     EXPECT_TRUE(loaded.contains(c.family));
@@ -47,18 +47,30 @@ TEST(BundledFonts, LucideNamesGiveTheCodePointsViewsUse) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QJsonObject codepoints = QJsonDocument::fromJson(file.readAll()).object();
   const std::pair<const char*, char32_t> cases[] = {
-      {"arrow-left", lucide::arrowLeft},   {"x", lucide::x},
-      {"menu", lucide::menu},              {"check", lucide::check},
-      {"chevron-down", lucide::chevronDown}, {"chevron-left", lucide::chevronLeft},
-      {"chevron-right", lucide::chevronRight}, {"house", lucide::house},
-      {"clapperboard", lucide::clapperboard}, {"gallery-vertical-end", lucide::galleryVerticalEnd},
-      {"tv", lucide::tv},                  {"bookmark", lucide::bookmark},
-      {"search", lucide::search},          {"calendar-days", lucide::calendarDays},
-      {"settings", lucide::settings},      {"panel-left-close", lucide::panelLeftClose},
-      {"panel-left-open", lucide::panelLeftOpen}, {"info", lucide::info},
-      {"eye", lucide::eye},                {"eye-off", lucide::eyeOff},
-      {"circle-alert", lucide::circleAlert}, {"wifi-off", lucide::wifiOff},
-      {"lock-keyhole", lucide::lockKeyhole}, {"triangle-alert", lucide::triangleAlert},
+      {"arrow-left", lucide::arrowLeft},
+      {"x", lucide::x},
+      {"menu", lucide::menu},
+      {"check", lucide::check},
+      {"chevron-down", lucide::chevronDown},
+      {"chevron-left", lucide::chevronLeft},
+      {"chevron-right", lucide::chevronRight},
+      {"house", lucide::house},
+      {"clapperboard", lucide::clapperboard},
+      {"gallery-vertical-end", lucide::galleryVerticalEnd},
+      {"tv", lucide::tv},
+      {"bookmark", lucide::bookmark},
+      {"search", lucide::search},
+      {"calendar-days", lucide::calendarDays},
+      {"settings", lucide::settings},
+      {"panel-left-close", lucide::panelLeftClose},
+      {"panel-left-open", lucide::panelLeftOpen},
+      {"info", lucide::info},
+      {"eye", lucide::eye},
+      {"eye-off", lucide::eyeOff},
+      {"circle-alert", lucide::circleAlert},
+      {"wifi-off", lucide::wifiOff},
+      {"lock-keyhole", lucide::lockKeyhole},
+      {"triangle-alert", lucide::triangleAlert},
   };
   EXPECT_EQ(lucide::house, 0xE0F5u);
   EXPECT_EQ(lucide::check, 0xE06Cu);
@@ -72,9 +84,9 @@ TEST(BundledFonts, LucideNamesGiveTheCodePointsViewsUse) {
 
 TEST(BundledFonts, TabularStyleGivesEveryDigitOneAdvance) {
   loadBundledFonts();
-  const OmbrixTextStyles styles = OmbrixTextTheme::build(false, Qt::white, 1.48);
-  for (const OmbrixTextStyle& style : {styles.bodyMedium, styles.displaySmall, styles.labelSmall}) {
-    const QFontMetricsF tabular(OmbrixTextTheme::tabular(style).qfont());
+  const TextStyles styles = TextTheme::build(false, Qt::white, 1.48);
+  for (const TextStyle& style : {styles.bodyMedium, styles.displaySmall, styles.labelSmall}) {
+    const QFontMetricsF tabular(TextTheme::tabular(style).qfont());
     const QFontMetricsF proportional(style.qfont());
     std::set<qreal> tabularAdvances, proportionalAdvances;
     for (QChar digit : QStringLiteral("0123456789")) {
@@ -90,14 +102,14 @@ TEST(BundledFonts, TabularStyleGivesEveryDigitOneAdvance) {
 }
 
 TEST(BundledFonts, PlaybackFontsArePreparedOnce) {
-  const int before = OmbrixTextTheme::playbackFontRequests();
+  const int before = TextTheme::playbackFontRequests();
   for (int i = 0; i < 5; ++i) {
-    OmbrixTheme::dark(OmbrixVisualThemeId::iris);
-    OmbrixTheme::light(OmbrixVisualThemeId::iris);
-    OmbrixTextTheme::preparePlaybackFonts();
+    ThemeBuilder::dark(VisualThemeId::iris);
+    ThemeBuilder::light(VisualThemeId::iris);
+    TextTheme::preparePlaybackFonts();
   }
   // Two families, requested by the first call of the process only.
-  EXPECT_EQ(OmbrixTextTheme::playbackFontRequests(), 2);
+  EXPECT_EQ(TextTheme::playbackFontRequests(), 2);
   EXPECT_LE(before, 2);
 }
 

@@ -14,22 +14,24 @@ void qml_register_types_Ombrix_Core();
 namespace ombrix {
 namespace {
 
-using Id = OmbrixVisualThemeId;
+using Id = VisualThemeId;
 
 TEST(KitColors, FollowTheBridgeTableForDarkOriginAndLightClay) {
   struct Case {
-    const OmbrixThemeData& theme;
+    const ThemeData& theme;
     KitColors expected;
   };
   const Case cases[] = {
-      {OmbrixTheme::dark(Id::origin),
+      {ThemeBuilder::dark(Id::origin),
        {0xFF090A0C, 0xFF626570, 0xFF1C1D22, 0xFFCD4A2C, 0xFFFAFAFC, 0xFFCD4A2C, 0xFFFAFAFC,
         0xFF282A30, 0xFFB5B7BF, 0xFFF5F5F7, 0xFF111216, 0xFF282A30, 0xFFFAFAFC, Brightness::dark,
-        true, 0x7A000000, 0xFFFAFAFA, 0.075, 0.05, 0.5, 0xFFB5B7BF, 0xFF111216}},
-      {OmbrixTheme::light(Id::clay),
+        true,       0x7A000000, 0xFFFAFAFA, 0.075,      0.05,       0.5,        0xFFB5B7BF,
+        0xFF111216}},
+      {ThemeBuilder::light(Id::clay),
        {0xFFFFFAF6, 0xFF9E644C, 0xFFF0DCD0, 0xFFA63220, 0xFF26130F, 0xFFA63220, 0xFF26130F,
         0xFFE6C8B8, 0xFF58382F, 0xFF9A482F, 0xFFFFF5EE, 0xFFE6C8B8, 0xFF26130F, Brightness::light,
-        false, 0x33000000, 0xFFFAFAFA, 0.075, 0.05, 0.5, 0xFF58382F, 0xFFFFF5EE}},
+        false,      0x33000000, 0xFFFAFAFA, 0.075,      0.05,       0.5,        0xFF58382F,
+        0xFFFFF5EE}},
   };
   for (const Case& c : cases) {
     const KitColors kit = KitColors::fromTheme(c.theme);
@@ -59,7 +61,8 @@ Item {
   }
   Item { id: outer; property bool kit: ComponentKitScope.useForControl }
 }
-)", QUrl());
+)",
+                    QUrl());
   std::unique_ptr<QObject> root(component.create());
   ASSERT_TRUE(root) << component.errorString().toStdString();
   auto* inner = root->property("inner").value<QQuickItem*>();
