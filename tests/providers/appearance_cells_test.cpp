@@ -157,8 +157,9 @@ TEST_F(AppearanceCellsTest, StoredSeasonalThemeFollowsTheSeasonAndPermanentOnesS
               c.writtenBack ? std::string(visualThemeIdName(c.expected)) : std::string(c.stored));
     // An applied seasonal theme stays on offer for the profile.
     const auto offered = container->read(availableVisualThemesProvider);
-    if (isSeasonal(c.expected))
+    if (isSeasonal(c.expected)) {
       EXPECT_NE(std::find(offered.begin(), offered.end(), c.expected), offered.end());
+    }
   }
 }
 
