@@ -22,6 +22,11 @@ QStringList loadBundledFonts() {
     for (const QString& family : QFontDatabase::applicationFontFamilies(id))
       if (!families.contains(family)) families.push_back(family);
   }
+  if (families.contains(fonts::text)) {
+    QFont font = QGuiApplication::font();
+    font.setFamily(fonts::text);
+    QGuiApplication::setFont(font);
+  }
   return families;
 }
 

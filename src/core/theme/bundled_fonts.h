@@ -17,9 +17,11 @@ inline const QString playerBody = QStringLiteral("Onest");
 inline const QString icons = QStringLiteral("Lucide");
 }  // namespace fonts
 
-// Registers every bundled font with the application's font database; later
-// calls do nothing. Returns the families registered (each once). Needs the
-// GUI application; a file that fails to load is logged and skipped.
+// Registers every bundled font with the application's font database and
+// makes the text family the application's default font (for text that
+// names no family); later calls do nothing. Returns the families registered
+// (each once). Needs the GUI application; a file that fails to load is
+// logged and skipped.
 //
 // Thread affinity: the UI thread.
 QStringList loadBundledFonts();
