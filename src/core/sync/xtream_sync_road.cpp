@@ -1,5 +1,7 @@
 // The Xtream road: concurrent spool downloads with retries and a sequential
 // fallback, the fingerprint skip, then the buffered or the streamed write.
+#include "core/sync/xtream_sync_road.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -8,14 +10,15 @@
 
 #include "core/async/async.h"
 #include "core/io/path_not_found_exception.h"
+#include "core/io/sync_temp_workspace.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
+#include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
 #include "core/sync/catalogue_fingerprint.h"
+#include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/sources/sync_failure.h"
-#include "core/sync/sync_orchestrator.h"
-#include "core/io/sync_temp_workspace.h"
+#include "core/sync/sync_source_inputs.h"
 #include "core/sync/xtream_spool_parse.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
@@ -25,7 +28,7 @@
 
 namespace ombrix {
 
-struct SyncOrchestrator::DownloadSpec {
+struct XtreamSyncRoad::DownloadSpec {
   XtreamCatalogueType type;
   CatalogueContentType content;
   const char* categoriesAction;
@@ -33,7 +36,7 @@ struct SyncOrchestrator::DownloadSpec {
   const char* label;
 };
 
-struct SyncOrchestrator::XtreamDownloads {
+struct XtreamSyncRoad::XtreamDownloads {
   struct Download {
     nlohmann::json categories;
     std::string file;
@@ -54,7 +57,7 @@ struct SyncOrchestrator::XtreamDownloads {
 
 namespace {
 
-const SyncOrchestrator::DownloadSpec* specTable();
+const XtreamSyncRoad::DownloadSpec* specTable();
 
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
@@ -107,7 +110,22 @@ Millis _xtreamRetryDelay(int attempt, const std::exception_ptr& error) {
   return xtreamRetryDelay(attempt, error);
 }
 
-QCoro::Task<bool> SyncOrchestrator::readSequentialPreference(std::string key) {
+XtreamSyncRoad::XtreamSyncRoad(SyncContext& context, SyncSourceInputs& inputs,
+                               ParsedCatalogueWriter& writer)
+    : context_(context),
+      inputs_(inputs),
+      writer_(writer),
+      db_(context.db),
+      channels_(context.channels),
+      syncStates_(context.syncStates),
+      contentStates_(context.contentStates.get()),
+      clock_(context.clock),
+      xtreamClientFactory_(context.xtreamClientFactory),
+      workspaceRoot_(context.workspaceRoot) {}
+
+void XtreamSyncRoad::debug(const std::string& line) const { context_.debug(line); }
+
+QCoro::Task<bool> XtreamSyncRoad::readSequentialPreference(std::string key) {
   try {
     std::optional<std::string> value = co_await TokenStorage::getPref(key);
     if (!value) co_return false;
@@ -121,7 +139,7 @@ QCoro::Task<bool> SyncOrchestrator::readSequentialPreference(std::string key) {
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::writeSequentialPreference(std::string key) {
+QCoro::Task<void> XtreamSyncRoad::writeSequentialPreference(std::string key) {
   try {
     const int64_t now = clock_->now().microsecondsSinceEpoch() / 1000;
     std::string value = std::to_string(now);
@@ -130,8 +148,8 @@ QCoro::Task<void> SyncOrchestrator::writeSequentialPreference(std::string key) {
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::downloadSpec(std::shared_ptr<XtreamDownloads> state,
-                                                   size_t index) {
+QCoro::Task<void> XtreamSyncRoad::downloadSpec(std::shared_ptr<XtreamDownloads> state,
+                                               size_t index) {
   const DownloadSpec spec = state->specs[index];
   const std::string label = spec.label;
   const int64_t n = static_cast<int64_t>(state->specs.size());
@@ -145,8 +163,8 @@ QCoro::Task<void> SyncOrchestrator::downloadSpec(std::shared_ptr<XtreamDownloads
 
   // Byte reports arrive on the network thread; they are handed to the UI thread.
   std::weak_ptr<XtreamDownloads> weak = state;
-  std::weak_ptr<bool> alive = alive_;
-  QObject* anchor = anchor_.get();
+  std::weak_ptr<bool> alive = context_.alive;
+  QObject* anchor = context_.anchor.get();
   SpoolProgress onBytes = [weak, alive, anchor, label, n](int64_t received, int64_t total) {
     QMetaObject::invokeMethod(
         anchor,
@@ -166,8 +184,8 @@ QCoro::Task<void> SyncOrchestrator::downloadSpec(std::shared_ptr<XtreamDownloads
                                                       spool.sha256};
 }
 
-QCoro::Task<void> SyncOrchestrator::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
-                                                            size_t index) {
+QCoro::Task<void> XtreamSyncRoad::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
+                                                        size_t index) {
   for (int attempt = 1;; ++attempt) {
     std::exception_ptr failure;
     try {
@@ -182,7 +200,7 @@ QCoro::Task<void> SyncOrchestrator::downloadSpecWithRetry(std::shared_ptr<Xtream
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::downloadWorker(std::shared_ptr<XtreamDownloads> state) {
+QCoro::Task<void> XtreamSyncRoad::downloadWorker(std::shared_ptr<XtreamDownloads> state) {
   while (state->cursor < state->specs.size() && state->errors.empty()) {
     const size_t index = state->cursor++;
     try {
@@ -199,7 +217,7 @@ QCoro::Task<void> SyncOrchestrator::downloadWorker(std::shared_ptr<XtreamDownloa
   }
 }
 
-QCoro::Task<XtreamRoadResult> SyncOrchestrator::downloadParseWriteXtreamAdaptive(
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
     CancelToken cancelToken, CatalogueContentTypeSet contentTypes, XtreamCreds credentials,
     std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
     std::string profileId, std::string sourceId, bool retryMissingSnapshot) {
@@ -232,7 +250,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestrator::downloadParseWriteXtreamAdaptive
   co_return result;
 }
 
-QCoro::Task<XtreamRoadResult> SyncOrchestrator::xtreamRoadOnce(
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
     CancelToken token, CatalogueContentTypeSet types, XtreamCreds credentials,
     std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
     std::string profileId, std::string sourceId, std::shared_ptr<XtreamDownloads> state) {
@@ -247,7 +265,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestrator::xtreamRoadOnce(
     if (types.count(specTable()[i].content)) state->specs.push_back(specTable()[i]);
   }
   const int64_t n = static_cast<int64_t>(state->specs.size());
-  std::set<std::string> hidden = co_await fetchHiddenCategoryIds(profileId);
+  std::set<std::string> hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
   std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   state->directory = workspace->directory();
 
@@ -395,7 +413,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestrator::xtreamRoadOnce(
                                      {CatalogueContentType::series, parsed.providerSeriesCount},
                                      {CatalogueContentType::live, parsed.providerLiveCount}};
         result.total = static_cast<int64_t>(parsed.channels.size());
-        auto apply = applyToDb(beforePublish, std::move(parsed), sourceId);
+        auto apply = writer_.applyToDb(beforePublish, std::move(parsed), sourceId);
         result.diff = co_await std::move(apply);
         result.contentPayloadHashes = typeHashes;
         result.providerPayloadHash = payloadHash;
@@ -484,8 +502,8 @@ QCoro::Task<XtreamRoadResult> SyncOrchestrator::xtreamRoadOnce(
 }
 
 namespace {
-const SyncOrchestrator::DownloadSpec* specTable() {
-  static const SyncOrchestrator::DownloadSpec table[3] = {
+const XtreamSyncRoad::DownloadSpec* specTable() {
+  static const XtreamSyncRoad::DownloadSpec table[3] = {
       {XtreamCatalogueType::vod, CatalogueContentType::movie, "get_vod_categories",
        "get_vod_streams", "films"},
       {XtreamCatalogueType::series, CatalogueContentType::series, "get_series_categories",
