@@ -250,13 +250,16 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
   co_return result;
 }
 
+// The fingerprints of the whole download and of each type.
+struct XtreamSyncRoad::Fingerprints {
+  std::string payloadHash;
+  std::map<CatalogueContentType, std::string> typeHashes;
+};
+
 QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
     CancelToken token, CatalogueContentTypeSet types, XtreamCreds credentials,
     std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
     std::string profileId, std::string sourceId, std::shared_ptr<XtreamDownloads> state) {
-  auto throwIfCancelled = [&] {
-    if (token.isCancelled()) throw syncCancelled("sync cancelled");
-  };
   state->token = token;
   state->callbacks = callbacks;
   state->client = xtreamClientFactory_(credentials.xtreamHost, credentials.xtreamUsername,
@@ -264,7 +267,6 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
   for (int i = 0; i < 3; ++i) {
     if (types.count(specTable()[i].content)) state->specs.push_back(specTable()[i]);
   }
-  const int64_t n = static_cast<int64_t>(state->specs.size());
   std::set<std::string> hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
   std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   state->directory = workspace->directory();
@@ -272,103 +274,12 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
   std::exception_ptr failure;
   XtreamRoadResult result;
   try {
-    // 1 worker for background runs and after a recent failure; else 3.
-    int workers = 3;
-    const bool background = execution && execution->mode != SyncExecutionMode::blocking;
-    const std::string preferenceKey = "xtream_sequential_" + sourceId;
-    if (background) {
-      workers = 1;
-    } else if (co_await readSequentialPreference(preferenceKey)) {
-      workers = 1;
-    }
-    workers = std::clamp<int>(workers, 1, static_cast<int>(n));
-
-    std::exception_ptr concurrentFailure;
-    {
-      std::vector<QCoro::Task<void>> running;
-      for (int w = 0; w < workers; ++w) running.push_back(downloadWorker(state));
-      for (auto& task : running) co_await std::move(task);
-      if (!state->errors.empty()) concurrentFailure = state->errors.front();
-    }
-    if (concurrentFailure) {
-      if (!isRetriableDownloadError(concurrentFailure)) std::rethrow_exception(concurrentFailure);
-      co_await writeSequentialPreference(preferenceKey);
-      debug("[sync] endpoint downloads failed (" + errorText(concurrentFailure) +
-            "), retrying sequentially");
-      state->errors.clear();
-      for (size_t i = 0; i < state->specs.size(); ++i) {
-        if (state->downloads.count(i)) continue;
-        throwIfCancelled();
-        co_await downloadSpecWithRetry(state, i);
-        ++state->finished;
-        if (callbacks.onNetworkProgress) {
-          callbacks.onNetworkProgress(state->finished, n, state->specs[i].label, -1, -1);
-        }
-      }
-    }
-
-    // Fingerprints of the whole download and of each type.
-    std::vector<nlohmann::ordered_json> categoryArrays;
-    std::vector<std::string> shas;
-    std::map<CatalogueContentType, std::string> typeHashes;
-    for (size_t i = 0; i < state->specs.size(); ++i) {
-      const auto& d = state->downloads.at(i);
-      nlohmann::ordered_json categories = d.categories;
-      categoryArrays.push_back(categories);
-      shas.push_back(d.sha256);
-      std::vector<nlohmann::ordered_json> own{categories};
-      std::vector<std::string> ownSha{d.sha256};
-      typeHashes[state->specs[i].content] =
-          CatalogueFingerprint::fromXtreamDownloads(own, ownSha, hidden).providerPayloadHash();
-    }
-    const std::string payloadHash =
-        CatalogueFingerprint::fromXtreamDownloads(categoryArrays, shas, hidden).providerPayloadHash();
-
-    // Unchanged since the last publication?
-    std::optional<LocalSourceSyncState> stored = co_await syncStates_.byId(sourceId);
-    ContentSyncStates contentStates = co_await contentStates_->bySource(sourceId);
-    auto breakdown = co_await channels_.typeBreakdown(sourceId);
-    auto rowsOf = [&](CatalogueContentType type) -> int64_t {
-      for (const auto& [name, count] : breakdown)
-        if (name == toName(type)) return count;
-      return 0;
-    };
-    bool unchanged = false;
-    if (isFullCatalogue(types)) {
-      unchanged = stored && stored->providerPayloadHash == payloadHash &&
-                  stored->lastSyncItemsCount.has_value();
-      for (CatalogueContentType type : allCatalogueContentTypes()) {
-        auto it = contentStates.find(type);
-        if (it == contentStates.end() || !it->second.providerItemsCount) unchanged = false;
-      }
-      if (unchanged) {
-        const int64_t total = rowsOf(CatalogueContentType::movie) +
-                              rowsOf(CatalogueContentType::series) +
-                              rowsOf(CatalogueContentType::live);
-        unchanged = total == *stored->lastSyncItemsCount;
-      }
-    } else {
-      unchanged = true;
-      for (CatalogueContentType type : types) {
-        auto it = contentStates.find(type);
-        if (it == contentStates.end() || !it->second.providerItemsCount ||
-            it->second.payloadHash != typeHashes[type] || it->second.itemsCount != rowsOf(type)) {
-          unchanged = false;
-        }
-      }
-    }
+    co_await downloadAll(state, execution, sourceId);
+    const Fingerprints fingerprints = fingerprintDownloads(*state, hidden);
+    std::optional<XtreamRoadResult> unchanged =
+        co_await unchangedSincePublished(*state, types, fingerprints, sourceId);
     if (unchanged) {
-      if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "unchanged");
-      result.contentPayloadHashes = typeHashes;
-      for (CatalogueContentType type : types) {
-        result.providerItemCounts[type] = *contentStates.at(type).providerItemsCount;
-      }
-      result.providerPayloadHash = payloadHash;
-      if (isFullCatalogue(types)) {
-        result.total = *stored->lastSyncItemsCount;
-      } else {
-        for (CatalogueContentType type : types) result.total += rowsOf(type);
-      }
+      result = std::move(*unchanged);
     } else {
       int64_t bytes = 0;
       for (const auto& [_, d] : state->downloads) {
@@ -376,121 +287,14 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
         const auto size = std::filesystem::file_size(d.file, ec);
         if (!ec) bytes += static_cast<int64_t>(size);
       }
-      std::vector<std::string> untouched;
-      for (CatalogueContentType type : allCatalogueContentTypes()) {
-        if (!types.count(type)) untouched.emplace_back(toName(type));
-      }
       const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
                             isFullCatalogue(types) && bytes < kBufferedParseLimit;
       debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
             std::to_string(bytes) + " bytes (threshold=67108864, availableMb=null)");
-      const std::string firstLabel = state->specs.front().label;
-      const std::string lastLabel = state->specs.back().label;
-
       if (buffered) {
-        if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
-        ParseXtreamSpoolsArgs args;
-        args.sourceId = sourceId;
-        args.hiddenCategoryIds = hidden;
-        for (size_t i = 0; i < state->specs.size(); ++i) {
-          const auto& d = state->downloads.at(i);
-          args.spools.push_back(XtreamSpoolInput{d.categories, d.file, state->specs[i].type});
-        }
-        ParsedCatalogue parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
-        for (const auto& row : parsed.channels) {
-          if (row.type.hasValue() && row.type.value() == "live" && row.tvArchive.hasValue() &&
-              row.tvArchive.value()) {
-            result.archiveStreamId = row.sourceLocalRef.value();
-            break;
-          }
-        }
-        if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "live");
-        throwIfCancelled();
-        if (callbacks.onUpsertStart) callbacks.onUpsertStart();
-        std::function<QCoro::Task<void>()> beforePublish;
-        if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
-        result.providerItemCounts = {{CatalogueContentType::movie, parsed.providerMoviesCount},
-                                     {CatalogueContentType::series, parsed.providerSeriesCount},
-                                     {CatalogueContentType::live, parsed.providerLiveCount}};
-        result.total = static_cast<int64_t>(parsed.channels.size());
-        auto apply = writer_.applyToDb(beforePublish, std::move(parsed), sourceId);
-        result.diff = co_await std::move(apply);
-        result.contentPayloadHashes = typeHashes;
-        result.providerPayloadHash = payloadHash;
+        result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
       } else {
-        const int64_t micros = clock_->now().microsecondsSinceEpoch();
-        const std::string scratch = state->directory + "/ombrix-catalogue-" +
-                                    std::to_string(micros) + "-" +
-                                    std::to_string(std::hash<std::string>{}(sourceId) & 0xFFFFFFFF) +
-                                    ".sqlite";
-        state->created.push_back(scratch);
-        LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
-        co_await writer.begin();
-        std::exception_ptr streamFailure;
-        try {
-          throwIfCancelled();
-          if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
-          XtreamScratchRequest request;
-          request.sourceId = sourceId;
-          request.hiddenCategoryIds = hidden;
-          request.batchSize = 3000;
-          request.pause = Millis(0);
-          request.scratchPath = scratch;
-          for (size_t i = 0; i < state->specs.size(); ++i) {
-            const auto& d = state->downloads.at(i);
-            request.inputs.push_back(XtreamScratchInput{state->specs[i].type, d.file, d.categories});
-          }
-          XtreamScratchResult staged;
-          std::exception_ptr stageFailure;
-          try {
-            staged = co_await stageXtreamCatalogueToScratch(std::move(request));
-          } catch (...) {
-            stageFailure = std::current_exception();
-          }
-          if (stageFailure) {
-            // A cancelled run reports the cancellation, whatever stopped the staging.
-            throwIfCancelled();
-            std::rethrow_exception(stageFailure);
-          }
-          throwIfCancelled();
-          if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, lastLabel);
-          if (callbacks.onUpsertStart) callbacks.onUpsertStart();
-          throwIfCancelled();
-
-          std::map<CatalogueContentType, int64_t> counts;
-          for (size_t i = 0; i < state->specs.size(); ++i) {
-            auto it = staged.elementCounts.find(state->specs[i].type);
-            counts[state->specs[i].content] = it == staged.elementCounts.end() ? 0 : it->second;
-          }
-          auto onPublished = callbacks.onPublished;
-          const int64_t rows = staged.channelCount;
-          LocalCatalogueSyncWriter::PublishedCallback beforeCommit =
-              [execution, onPublished, rows, payloadHash, typeHashes, counts,
-               sourceId]() -> QCoro::Task<void> {
-            if (execution && execution->beforePublish) {
-              auto hook = execution->beforePublish();
-              co_await std::move(hook);
-            }
-            if (onPublished) {
-              auto published = onPublished(rows, payloadHash, typeHashes, counts);
-              co_await std::move(published);
-            }
-            if (!SourceShareAccess::instance().canUse(sourceId)) {
-              throw syncCancelled("source_share_ended");
-            }
-          };
-          auto publish = writer.publishScratch(scratch, std::move(beforeCommit));
-          result.diff = co_await std::move(publish);
-          result.archiveStreamId = staged.archiveStreamId;
-          result.contentPayloadHashes = typeHashes;
-          result.providerItemCounts = counts;
-          result.providerPayloadHash = payloadHash;
-          result.total = rows;
-        } catch (...) {
-          streamFailure = std::current_exception();
-        }
-        co_await writer.cleanup();
-        if (streamFailure) std::rethrow_exception(streamFailure);
+        result = co_await writeStreamed(state, types, hidden, fingerprints, execution, sourceId);
       }
     }
   } catch (...) {
@@ -498,6 +302,272 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
   }
   co_await workspace->close();
   if (failure) std::rethrow_exception(failure);
+  co_return result;
+}
+
+// Every spool, by 1 worker for background runs and after a recent failure,
+// else by 3; a retriable failure of the concurrent downloads is remembered
+// for the source and the missing spools are downloaded one by one.
+QCoro::Task<void> XtreamSyncRoad::downloadAll(std::shared_ptr<XtreamDownloads> state,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  int workers = 3;
+  const bool background = execution && execution->mode != SyncExecutionMode::blocking;
+  const std::string preferenceKey = "xtream_sequential_" + sourceId;
+  if (background) {
+    workers = 1;
+  } else if (co_await readSequentialPreference(preferenceKey)) {
+    workers = 1;
+  }
+  workers = std::clamp<int>(workers, 1, static_cast<int>(n));
+
+  std::exception_ptr concurrentFailure;
+  {
+    std::vector<QCoro::Task<void>> running;
+    for (int w = 0; w < workers; ++w) running.push_back(downloadWorker(state));
+    for (auto& task : running) co_await std::move(task);
+    if (!state->errors.empty()) concurrentFailure = state->errors.front();
+  }
+  if (concurrentFailure) {
+    if (!isRetriableDownloadError(concurrentFailure)) std::rethrow_exception(concurrentFailure);
+    co_await writeSequentialPreference(preferenceKey);
+    debug("[sync] endpoint downloads failed (" + errorText(concurrentFailure) +
+          "), retrying sequentially");
+    state->errors.clear();
+    for (size_t i = 0; i < state->specs.size(); ++i) {
+      if (state->downloads.count(i)) continue;
+      throwIfCancelled();
+      co_await downloadSpecWithRetry(state, i);
+      ++state->finished;
+      if (callbacks.onNetworkProgress) {
+        callbacks.onNetworkProgress(state->finished, n, state->specs[i].label, -1, -1);
+      }
+    }
+  }
+}
+
+XtreamSyncRoad::Fingerprints XtreamSyncRoad::fingerprintDownloads(
+    const XtreamDownloads& state, const std::set<std::string>& hidden) {
+  Fingerprints out;
+  std::vector<nlohmann::ordered_json> categoryArrays;
+  std::vector<std::string> shas;
+  for (size_t i = 0; i < state.specs.size(); ++i) {
+    const auto& d = state.downloads.at(i);
+    nlohmann::ordered_json categories = d.categories;
+    categoryArrays.push_back(categories);
+    shas.push_back(d.sha256);
+    std::vector<nlohmann::ordered_json> own{categories};
+    std::vector<std::string> ownSha{d.sha256};
+    out.typeHashes[state.specs[i].content] =
+        CatalogueFingerprint::fromXtreamDownloads(own, ownSha, hidden).providerPayloadHash();
+  }
+  out.payloadHash =
+      CatalogueFingerprint::fromXtreamDownloads(categoryArrays, shas, hidden).providerPayloadHash();
+  return out;
+}
+
+// Unchanged since the last publication? Then the result that publication
+// stands for; none otherwise.
+QCoro::Task<std::optional<XtreamRoadResult>> XtreamSyncRoad::unchangedSincePublished(
+    const XtreamDownloads& state, CatalogueContentTypeSet types, Fingerprints fingerprints,
+    std::string sourceId) {
+  const int64_t n = static_cast<int64_t>(state.specs.size());
+  const std::string& payloadHash = fingerprints.payloadHash;
+  std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
+  std::optional<LocalSourceSyncState> stored = co_await syncStates_.byId(sourceId);
+  ContentSyncStates contentStates = co_await contentStates_->bySource(sourceId);
+  auto breakdown = co_await channels_.typeBreakdown(sourceId);
+  auto rowsOf = [&](CatalogueContentType type) -> int64_t {
+    for (const auto& [name, count] : breakdown)
+      if (name == toName(type)) return count;
+    return 0;
+  };
+  bool unchanged = false;
+  if (isFullCatalogue(types)) {
+    unchanged = stored && stored->providerPayloadHash == payloadHash &&
+                stored->lastSyncItemsCount.has_value();
+    for (CatalogueContentType type : allCatalogueContentTypes()) {
+      auto it = contentStates.find(type);
+      if (it == contentStates.end() || !it->second.providerItemsCount) unchanged = false;
+    }
+    if (unchanged) {
+      const int64_t total = rowsOf(CatalogueContentType::movie) +
+                            rowsOf(CatalogueContentType::series) +
+                            rowsOf(CatalogueContentType::live);
+      unchanged = total == *stored->lastSyncItemsCount;
+    }
+  } else {
+    unchanged = true;
+    for (CatalogueContentType type : types) {
+      auto it = contentStates.find(type);
+      if (it == contentStates.end() || !it->second.providerItemsCount ||
+          it->second.payloadHash != typeHashes[type] || it->second.itemsCount != rowsOf(type)) {
+        unchanged = false;
+      }
+    }
+  }
+  if (!unchanged) co_return std::nullopt;
+  const XtreamRoadCallbacks& callbacks = state.callbacks;
+  if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "unchanged");
+  XtreamRoadResult result;
+  result.contentPayloadHashes = typeHashes;
+  for (CatalogueContentType type : types) {
+    result.providerItemCounts[type] = *contentStates.at(type).providerItemsCount;
+  }
+  result.providerPayloadHash = payloadHash;
+  if (isFullCatalogue(types)) {
+    result.total = *stored->lastSyncItemsCount;
+  } else {
+    for (CatalogueContentType type : types) result.total += rowsOf(type);
+  }
+  co_return result;
+}
+
+// A small catalogue of a foreground run: parsed whole, then written by
+// difference.
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
+    std::shared_ptr<XtreamDownloads> state, std::set<std::string> hidden, Fingerprints fingerprints,
+    std::optional<SyncExecutionContext> execution, std::string sourceId) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  const std::string firstLabel = state->specs.front().label;
+  XtreamRoadResult result;
+  if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
+  ParseXtreamSpoolsArgs args;
+  args.sourceId = sourceId;
+  args.hiddenCategoryIds = hidden;
+  for (size_t i = 0; i < state->specs.size(); ++i) {
+    const auto& d = state->downloads.at(i);
+    args.spools.push_back(XtreamSpoolInput{d.categories, d.file, state->specs[i].type});
+  }
+  ParsedCatalogue parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
+  for (const auto& row : parsed.channels) {
+    if (row.type.hasValue() && row.type.value() == "live" && row.tvArchive.hasValue() &&
+        row.tvArchive.value()) {
+      result.archiveStreamId = row.sourceLocalRef.value();
+      break;
+    }
+  }
+  if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "live");
+  throwIfCancelled();
+  if (callbacks.onUpsertStart) callbacks.onUpsertStart();
+  std::function<QCoro::Task<void>()> beforePublish;
+  if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
+  result.providerItemCounts = {{CatalogueContentType::movie, parsed.providerMoviesCount},
+                               {CatalogueContentType::series, parsed.providerSeriesCount},
+                               {CatalogueContentType::live, parsed.providerLiveCount}};
+  result.total = static_cast<int64_t>(parsed.channels.size());
+  auto apply = writer_.applyToDb(beforePublish, std::move(parsed), sourceId);
+  result.diff = co_await std::move(apply);
+  result.contentPayloadHashes = fingerprints.typeHashes;
+  result.providerPayloadHash = fingerprints.payloadHash;
+  co_return result;
+}
+
+// A large catalogue, a background run or some types only: staged to a
+// scratch file off the UI thread, then published from it.
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
+    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types,
+    std::set<std::string> hidden, Fingerprints fingerprints,
+    std::optional<SyncExecutionContext> execution, std::string sourceId) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  const std::string& payloadHash = fingerprints.payloadHash;
+  const std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
+  std::vector<std::string> untouched;
+  for (CatalogueContentType type : allCatalogueContentTypes()) {
+    if (!types.count(type)) untouched.emplace_back(toName(type));
+  }
+  const std::string firstLabel = state->specs.front().label;
+  const std::string lastLabel = state->specs.back().label;
+  XtreamRoadResult result;
+
+  const int64_t micros = clock_->now().microsecondsSinceEpoch();
+  const std::string scratch = state->directory + "/ombrix-catalogue-" + std::to_string(micros) +
+                              "-" + std::to_string(std::hash<std::string>{}(sourceId)&0xFFFFFFFF) +
+                              ".sqlite";
+  state->created.push_back(scratch);
+  LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
+  co_await writer.begin();
+  std::exception_ptr streamFailure;
+  try {
+    throwIfCancelled();
+    if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
+    XtreamScratchRequest request;
+    request.sourceId = sourceId;
+    request.hiddenCategoryIds = hidden;
+    request.batchSize = 3000;
+    request.pause = Millis(0);
+    request.scratchPath = scratch;
+    for (size_t i = 0; i < state->specs.size(); ++i) {
+      const auto& d = state->downloads.at(i);
+      request.inputs.push_back(XtreamScratchInput{state->specs[i].type, d.file, d.categories});
+    }
+    XtreamScratchResult staged;
+    std::exception_ptr stageFailure;
+    try {
+      staged = co_await stageXtreamCatalogueToScratch(std::move(request));
+    } catch (...) {
+      stageFailure = std::current_exception();
+    }
+    if (stageFailure) {
+      // A cancelled run reports the cancellation, whatever stopped the staging.
+      throwIfCancelled();
+      std::rethrow_exception(stageFailure);
+    }
+    throwIfCancelled();
+    if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, lastLabel);
+    if (callbacks.onUpsertStart) callbacks.onUpsertStart();
+    throwIfCancelled();
+
+    std::map<CatalogueContentType, int64_t> counts;
+    for (size_t i = 0; i < state->specs.size(); ++i) {
+      auto it = staged.elementCounts.find(state->specs[i].type);
+      counts[state->specs[i].content] = it == staged.elementCounts.end() ? 0 : it->second;
+    }
+    auto onPublished = callbacks.onPublished;
+    const int64_t rows = staged.channelCount;
+    LocalCatalogueSyncWriter::PublishedCallback beforeCommit = [execution, onPublished, rows,
+                                                                payloadHash, typeHashes, counts,
+                                                                sourceId]() -> QCoro::Task<void> {
+      if (execution && execution->beforePublish) {
+        auto hook = execution->beforePublish();
+        co_await std::move(hook);
+      }
+      if (onPublished) {
+        auto published = onPublished(rows, payloadHash, typeHashes, counts);
+        co_await std::move(published);
+      }
+      if (!SourceShareAccess::instance().canUse(sourceId)) {
+        throw syncCancelled("source_share_ended");
+      }
+    };
+    auto publish = writer.publishScratch(scratch, std::move(beforeCommit));
+    result.diff = co_await std::move(publish);
+    result.archiveStreamId = staged.archiveStreamId;
+    result.contentPayloadHashes = typeHashes;
+    result.providerItemCounts = counts;
+    result.providerPayloadHash = payloadHash;
+    result.total = rows;
+  } catch (...) {
+    streamFailure = std::current_exception();
+  }
+  co_await writer.cleanup();
+  if (streamFailure) std::rethrow_exception(streamFailure);
   co_return result;
 }
 

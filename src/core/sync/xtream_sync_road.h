@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <QCoro/QCoroTask>
@@ -86,6 +87,28 @@ class XtreamSyncRoad {
                                                XtreamRoadCallbacks callbacks, std::string profileId,
                                                std::string sourceId,
                                                std::shared_ptr<XtreamDownloads> state);
+  // The steps of one pass.
+  struct Fingerprints;
+  QCoro::Task<void> downloadAll(std::shared_ptr<XtreamDownloads> state,
+                                std::optional<SyncExecutionContext> execution,
+                                std::string sourceId);
+  static Fingerprints fingerprintDownloads(const XtreamDownloads& state,
+                                           const std::set<std::string>& hidden);
+  // `state` must outlive the call.
+  QCoro::Task<std::optional<XtreamRoadResult>> unchangedSincePublished(
+      const XtreamDownloads& state, CatalogueContentTypeSet types, Fingerprints fingerprints,
+      std::string sourceId);
+  QCoro::Task<XtreamRoadResult> writeBuffered(std::shared_ptr<XtreamDownloads> state,
+                                              std::set<std::string> hidden,
+                                              Fingerprints fingerprints,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId);
+  QCoro::Task<XtreamRoadResult> writeStreamed(std::shared_ptr<XtreamDownloads> state,
+                                              CatalogueContentTypeSet types,
+                                              std::set<std::string> hidden,
+                                              Fingerprints fingerprints,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId);
   QCoro::Task<void> downloadWorker(std::shared_ptr<XtreamDownloads> state);
   QCoro::Task<void> downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state, size_t index);
   QCoro::Task<void> downloadSpec(std::shared_ptr<XtreamDownloads> state, size_t index);
