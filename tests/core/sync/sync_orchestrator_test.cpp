@@ -149,10 +149,10 @@ TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {
   auto stored = await(TokenStorage::getPref("xtream_sequential_src"));
   ASSERT_TRUE(stored);
   // The next foreground sync of this source within 30 minutes uses one worker.
-  EXPECT_TRUE(await(orchestrator->readSequentialPreference("xtream_sequential_src")));
+  EXPECT_TRUE(await(orchestrator->xtreamRoad().readSequentialPreference("xtream_sequential_src")));
   std::string old = std::to_string(std::stoll(*stored) - 31 * 60 * 1000);
   await(TokenStorage::setPref("xtream_sequential_src", old));
-  EXPECT_FALSE(await(orchestrator->readSequentialPreference("xtream_sequential_src")));
+  EXPECT_FALSE(await(orchestrator->xtreamRoad().readSequentialPreference("xtream_sequential_src")));
 }
 
 TEST_F(SyncEngine, ClientErrorIsNotRetriedAndStoresTheEnglishText) {
@@ -404,7 +404,7 @@ TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
   catalogue.providerLiveCount = 5;
 
   int64_t removed = 0;
-  auto out = SyncOrchestrator::filterHiddenFromParsed(catalogue, {"c1"}, &removed);
+  auto out = SyncSourceInputs::filterHiddenFromParsed(catalogue, {"c1"}, &removed);
 
   EXPECT_EQ(removed, 1);
   ASSERT_EQ(out.channels.size(), 2u);  // b (also in c2) and c (no link)
@@ -416,7 +416,7 @@ TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
 
 TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hiddenStatus = 500;
-  EXPECT_TRUE(await(orchestrator->fetchHiddenCategoryIds("p1")).empty());
+  EXPECT_TRUE(await(orchestrator->sourceInputs().fetchHiddenCategoryIds("p1")).empty());
   EXPECT_TRUE(printed("hidden-categories fetch failed (will upsert all)"));
   backend.hiddenStatus = 200;
   nlohmann::json entries = nlohmann::json::array();
@@ -425,7 +425,7 @@ TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hidden = nlohmann::json::object();
   backend.hidden["hidden"] = entries;
   const std::set<std::string> expected{"y"};
-  EXPECT_EQ(await(orchestrator->fetchHiddenCategoryIds("p1")), expected);
+  EXPECT_EQ(await(orchestrator->sourceInputs().fetchHiddenCategoryIds("p1")), expected);
 }
 
 }  // namespace
