@@ -48,7 +48,7 @@ std::optional<DateTime> secondsField(const nlohmann::json& info, const char* key
   if (it == info.end()) return std::nullopt;
   auto seconds = parseInteger(valueText(*it));
   if (!seconds || *seconds < 1) return std::nullopt;
-  return DateTime::fromSecondsSinceEpoch(*seconds);
+  return DateTime::tryFromSecondsSinceEpoch(*seconds);
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ std::optional<DateTime> XtreamPayloadParser::parseUnixTimestamp(const XtreamValu
       return std::nullopt;
   }
   if (seconds <= 0) return std::nullopt;
-  return DateTime::fromSecondsSinceEpoch(seconds, false);
+  return DateTime::tryFromSecondsSinceEpoch(seconds, false);
 }
 
 std::optional<LocalChannelsRowPatch> XtreamPayloadParser::liveRowToRowPatch(
