@@ -7,9 +7,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/errors.h"
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/sources/provider_failure.h"
+#include "core/text/json_nesting.h"
 
 namespace ombrix {
 
@@ -37,12 +39,27 @@ std::string jsonKindName(const nlohmann::json& value) {
   return "a list";
 }
 
+// The action a player API address asks for ("" for the account answer).
+std::string actionOf(const std::string& url) {
+  const size_t at = url.find("&action=");
+  if (at == std::string::npos) return {};
+  const size_t start = at + 8;
+  return url.substr(start, url.find('&', start) - start);
+}
+
 // The body as the panel declared it: JSON when the content type says so (text
-// when it does not parse), text otherwise.
-nlohmann::json decodeBody(const http::HttpResponse& response) {
+// when it does not parse), text otherwise. JSON nested too deeply to be handled
+// safely fails with a format error naming the endpoint.
+nlohmann::json decodeBody(const http::HttpResponse& response, const std::string& url) {
   const std::string type = lower(response.headers.value("content-type"));
   if (type.find("json") == std::string::npos) return response.body;
   if (response.body.empty()) return nullptr;
+  if (exceedsJsonNesting(response.body)) {
+    const std::string action = actionOf(url);
+    throw FormatException("Xtream endpoint \"" + (action.empty() ? "account" : action) +
+                          "\" returned JSON nested deeper than " +
+                          std::to_string(kMaxJsonNesting) + " levels.");
+  }
   nlohmann::json parsed = nlohmann::json::parse(response.body, nullptr, false);
   if (parsed.is_discarded()) return response.body;
   return parsed;
@@ -195,7 +212,7 @@ QCoro::Task<nlohmann::json> XtreamClient::getWithRetry(std::string url, int maxR
     request.cancelToken = cancelToken_;
     try {
       const http::HttpResponse response = co_await http_->send(request);
-      if (response.status == 200) co_return decodeBody(response);
+      if (response.status == 200) co_return decodeBody(response, url);
       last = providerHttpFailure(response.status,
                                  "Provider returned HTTP " + std::to_string(response.status),
                                  response.headers.get("retry-after"));
