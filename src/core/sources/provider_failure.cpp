@@ -98,6 +98,8 @@ SyncFailure providerHttpFailure(int status, std::optional<std::string> details,
                      std::move(details), delay, std::move(retryAfter));
 }
 
+bool isRequestTimeout(const SyncFailure& failure) { return failure.message() == kTimeout; }
+
 SyncFailure mapHttpFailure(const http::HttpException& error) {
   using K = http::HttpErrorKind;
   std::optional<int> status;

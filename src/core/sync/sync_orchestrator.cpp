@@ -125,6 +125,7 @@ SyncOrchestrator::SyncOrchestrator(http::HttpClient& backend, AppDatabase& datab
       clock_(settings.clock ? settings.clock : &Clock::system()),
       xtreamClientFactory_(std::move(settings.xtreamClientFactory)),
       workspaceRoot_(std::move(settings.workspaceRoot)),
+      maxListDownloadBytes_(settings.maxListDownloadBytes),
       debugPrint_(std::move(settings.debugPrint)),
       enqueueMutation_(std::move(settings.enqueueMutation)),
       anchor_(std::make_unique<QObject>()),

@@ -115,6 +115,8 @@ struct SyncOrchestratorSettings {
       enqueueMutation;
   // Prints diagnostic lines ("[sync] …"); default: the debug output.
   std::function<void(const std::string&)> debugPrint;
+  // The largest playlist or Xtream list a run downloads.
+  int64_t maxListDownloadBytes = kMaxListDownloadBytes;
 };
 
 // Syncs the catalogue of one source for one profile: connection data from the
@@ -284,6 +286,7 @@ class SyncOrchestrator {
   Clock* clock_;
   XtreamClientFactory xtreamClientFactory_;
   std::string workspaceRoot_;
+  int64_t maxListDownloadBytes_;
   std::function<void(const std::string&)> debugPrint_;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation_;

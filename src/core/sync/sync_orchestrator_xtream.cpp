@@ -59,6 +59,8 @@ const SyncOrchestrator::DownloadSpec* specTable();
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const PermanentSyncFailure&) {
+    return false;
   } catch (const SyncFailure& e) {
     if (!e.httpStatus()) return true;
     const int status = *e.httpStatus();
@@ -159,7 +161,7 @@ QCoro::Task<void> SyncOrchestrator::downloadSpec(std::shared_ptr<XtreamDownloads
   };
   std::optional<CancelToken> token = state->token;
   std::filesystem::path directory = state->directory;
-  auto fetch = client->fetchToTempFile(url, token, onBytes, directory);
+  auto fetch = client->fetchToTempFile(url, token, onBytes, directory, maxListDownloadBytes_);
   XtreamSpool spool = co_await std::move(fetch);
   state->created.push_back(spool.file.string());
   state->downloads[index] = XtreamDownloads::Download{std::move(categories), spool.file.string(),
