@@ -116,8 +116,8 @@ void XtreamPanel::cutAfter(const std::string& endpoint, uint64_t bytes) {
 void XtreamPanel::stall(const std::string& endpoint) { fail(endpoint, Reply::hanging()); }
 
 void XtreamPanel::nestedJson(const std::string& endpoint, size_t depth) {
-  fail(endpoint, Reply::text(std::string(depth, '[') + std::string(depth, ']'), 200,
-                             "application/json"));
+  fail(endpoint,
+       Reply::text(std::string(depth, '[') + std::string(depth, ']'), 200, "application/json"));
 }
 
 void XtreamPanel::clearFaults() {

@@ -106,7 +106,8 @@ bool XmlPullReader::fill() {
     pos_ = 0;
   }
   if (end_ == buf_.size()) {
-    if (buf_.size() >= kMaxWindow) fail("construct longer than " + std::to_string(kMaxWindow >> 20) + " MiB");
+    if (buf_.size() >= kMaxWindow)
+      fail("construct longer than " + std::to_string(kMaxWindow >> 20) + " MiB");
     buf_.resize(buf_.size() * 2);
   }
   const size_t n = input_.read(buf_.data() + end_, buf_.size() - end_);
@@ -155,8 +156,10 @@ void XmlPullReader::appendText(std::string& out, size_t limit) const {
   // up to 3 bytes unused).
   if (out.size() + 4 > limit) return;
   // Text arrives in pieces of at most 1 MiB; CDATA is copied only up to the limit.
-  if (textIsCdata_) out.append(text_.substr(0, limit - out.size() + 1));
-  else decodeEntities(text_, out);
+  if (textIsCdata_)
+    out.append(text_.substr(0, limit - out.size() + 1));
+  else
+    decodeEntities(text_, out);
   if (out.size() <= limit) return;
   size_t cut = limit;
   while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;

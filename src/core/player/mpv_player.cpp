@@ -157,7 +157,8 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options) {
   setOption(handle, n::kYtdl, "no");
   // The network layer opens stream protocols only (never "file" or the
   // engine's other protocols on behalf of a stream or a playlist inside it).
-  setOption(handle, n::kStreamLavfOptions, "protocol_whitelist=[" + networkProtocolAllowList() + "]");
+  setOption(handle, n::kStreamLavfOptions,
+            "protocol_whitelist=[" + networkProtocolAllowList() + "]");
   const int rc = mpv_initialize(handle);
   if (rc < 0) throw MpvError(std::string("mpv_initialize: ") + mpv_error_string(rc));
   mpv_request_log_messages(handle, options.logLevel.c_str());

@@ -77,9 +77,9 @@ std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std:
   const std::string value = ecmaTrim(*text);
   // A whole number of seconds, signed or not: "-5" waits 0 s, "+5" 5 s.
   const size_t sign = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
-  if (value.size() > sign && std::all_of(value.begin() + static_cast<std::ptrdiff_t>(sign),
-                                         value.end(),
-                                         [](unsigned char c) { return std::isdigit(c); })) {
+  if (value.size() > sign &&
+      std::all_of(value.begin() + static_cast<std::ptrdiff_t>(sign), value.end(),
+                  [](unsigned char c) { return std::isdigit(c); })) {
     if (sign && value[0] == '-') return seconds(0);
     if (value.size() - sign > 6) return seconds(10);
     return seconds(std::clamp(std::stol(value.substr(sign)), 0L, 10L));

@@ -43,8 +43,8 @@ ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolI
                          : spool.type == XtreamCatalogueType::series ? "get_series"
                                                                      : "get_live_streams";
     throw FormatException(std::string("Xtream endpoint \"") + action +
-                          "\" returned JSON nested deeper than " +
-                          std::to_string(kMaxJsonNesting) + " levels.");
+                          "\" returned JSON nested deeper than " + std::to_string(kMaxJsonNesting) +
+                          " levels.");
   }
   nlohmann::json decoded;
   try {

@@ -245,7 +245,8 @@ TEST_P(GuideRefresh, ARefreshStoppedBetweenItsPassesLeavesNoOverlap) {
   // The run stops once the on-air programmes are published, before the full pass.
   const int listener = service->addProgressListener([this] {
     const auto& progress = service->progress();
-    if (auto it = progress.find("s1"); it != progress.end() && it->second.phase == EpgLoadPhase::importing)
+    if (auto it = progress.find("s1");
+        it != progress.end() && it->second.phase == EpgLoadPhase::importing)
       db->revokeEpgRefreshes();
   });
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
@@ -259,7 +260,8 @@ TEST_P(GuideRefresh, ARefreshStoppedBetweenItsPassesLeavesNoOverlap) {
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
             LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(await(db->select("SELECT count(*) FROM local_epg_programs WHERE source_id = 's1' AND "
-                             "id NOT LIKE 'old-%'"))[0][0].asInt(),
+                             "id NOT LIKE 'old-%'"))[0][0]
+                .asInt(),
             40);
 }
 

@@ -315,7 +315,8 @@ TEST(XmltvParser, EnormousFieldsAreCutAndTheReaderStaysSmall) {
   title.reserve(size_t{40} << 20);
   while (title.size() < (size_t{40} << 20)) title += "\xc3\xa9";
   std::string extraTitles;
-  for (int i = 0; i < 5000; ++i) extraTitles += "<title lang=\"x" + std::to_string(i) + "\">t</title>";
+  for (int i = 0; i < 5000; ++i)
+    extraTitles += "<title lang=\"x" + std::to_string(i) + "\">t</title>";
   const std::string xml =
       guide("<channel id=\"a\"><display-name>" + title + "</display-name></channel>" +
             programme("a", "20240101120000", "20240101130000",
@@ -333,9 +334,9 @@ TEST(XmltvParser, EnormousFieldsAreCutAndTheReaderStaysSmall) {
   EXPECT_EQ(p.rows[0].description.value().size(), size_t{64} << 10);
 
   // A construct that does not fit the reader's largest window fails instead.
-  const Parsed huge = parse(guide(programme("a", "20240101120000", "20240101130000",
-                                            "<title><![CDATA[" + std::string(size_t{65} << 20, 'c') +
-                                                "]]></title>")));
+  const Parsed huge = parse(
+      guide(programme("a", "20240101120000", "20240101130000",
+                      "<title><![CDATA[" + std::string(size_t{65} << 20, 'c') + "]]></title>")));
   EXPECT_NE(huge.error.find("construct longer than 64 MiB"), std::string::npos) << huge.error;
 }
 

@@ -131,8 +131,10 @@ TEST_F(SyncTempWorkspaceTest, StartUpRemovesWorkspacesOfKilledProcesses) {
   EXPECT_EQ(SyncTempWorkspace::removeAbandonedUnderNow(root, start), 1);
   EXPECT_EQ(SyncTempWorkspace::removeAbandonedUnderNow(base() + "/missing", start), 0);
   own->closeNow();
-  if (previous) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-  else ::unsetenv("XDG_CACHE_HOME");
+  if (previous)
+    ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(SyncTempWorkspaceTest, OnlyWorkspaceNamesAreTouched) {

@@ -2,8 +2,8 @@
 // with ffmpeg, served over loopback by a server that insists on headers.
 #include <gtest/gtest.h>
 
-#include "core/player/mpv_player.h"
 #include "core/player/mpv_names.h"
+#include "core/player/mpv_player.h"
 #include "core/player/stream_url_policy.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"
@@ -141,8 +141,8 @@ TEST_F(MediaKitPlayerTest, ARefusedStreamArrivesAsAnError) {
 
 TEST_F(MediaKitPlayerTest, TracksAreConvertedAndSelectable) {
   Recorder rec(*player);
-  test::await(player->openLocalFile(TestMedia::instance().multiTrackMkv().string(), std::nullopt,
-                           false));
+  test::await(
+      player->openLocalFile(TestMedia::instance().multiTrackMkv().string(), std::nullopt, false));
   ASSERT_TRUE(test::processEventsUntil([&] { return rec.tracks.audio.size() == 2; }));
   const UnifiedAudioTrack english{"1", "English", "eng", true};
   EXPECT_EQ(rec.tracks.audio[0], english);
@@ -169,8 +169,8 @@ TEST_F(MediaKitPlayerTest, TracksAreConvertedAndSelectable) {
 TEST_F(MediaKitPlayerTest, ExternalSubtitlesFromAPathOrAWebAddress) {
   GuardedMediaServer media(TestMedia::instance().dir());
   Recorder rec(*player);
-  test::await(player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt,
-                           false));
+  test::await(
+      player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt, false));
   ASSERT_TRUE(test::processEventsUntil([&] { return rec.tracks.audio.size() == 1; }));
 
   test::await(player->loadExternalSubtitle(TestMedia::instance().srt().string(), "en", "Local"));
@@ -221,8 +221,8 @@ TEST_F(MediaKitPlayerTest, ConfigurationSkipsARejectedProperty) {
 }
 
 TEST_F(MediaKitPlayerTest, OpenAppliesTheRenderingDefaults) {
-  test::await(player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt,
-                           false));
+  test::await(
+      player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt, false));
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kTargetPrim)), "bt.709");
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kToneMapping)), "auto");
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kDither)), "ordered");
@@ -252,14 +252,14 @@ TEST_F(MediaKitPlayerTest, DisposeIsIdempotentAndLaterCommandsDoNothing) {
 }
 
 TEST(StreamUrlPolicy, OnlyNetworkStreamSchemesAreOpenedForSources) {
-  for (const char* url : {"http://h/a.ts", "HTTPS://h/a.m3u8", "rtmp://h/live", "rtmps://h/x",
-                          "rtsp://h/cam", "udp://239.0.0.1:1234", "rtp://239.0.0.1:5004",
-                          "mms://h/x", "mmsh://h/x"}) {
+  for (const char* url :
+       {"http://h/a.ts", "HTTPS://h/a.m3u8", "rtmp://h/live", "rtmps://h/x", "rtsp://h/cam",
+        "udp://239.0.0.1:1234", "rtp://239.0.0.1:5004", "mms://h/x", "mmsh://h/x"}) {
     EXPECT_TRUE(isNetworkStreamUrl(url)) << url;
   }
   for (const char* url : {"file:///etc/passwd", "FILE:///x.mp4", "/home/user/a.mkv", "av://lavfi:x",
-                          "edl://a.mkv,0,10", "lavfi://sine", "memory://x", "http:/h", "http",
-                          "", "fd://0", "ytdl://x", "data:text/plain,x", "relative/path.ts"}) {
+                          "edl://a.mkv,0,10", "lavfi://sine", "memory://x", "http:/h", "http", "",
+                          "fd://0", "ytdl://x", "data:text/plain,x", "relative/path.ts"}) {
     EXPECT_FALSE(isNetworkStreamUrl(url)) << url;
   }
 }

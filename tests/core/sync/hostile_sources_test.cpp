@@ -95,16 +95,18 @@ TEST_F(HostileSources, OversizedDownloadsStopAtTheLimitAndKeepTheCatalogue) {
   for (const bool m3u : {false, true}) {
     SCOPED_TRACE(m3u ? "playlist" : "xtream lists");
     orchestrator = makeOrchestrator();
-    if (m3u) backend.m3u(playlist);
-    else backend.xtream(panel.baseUrl());
+    if (m3u)
+      backend.m3u(playlist);
+    else
+      backend.xtream(panel.baseUrl());
     const int64_t published = sync().items;
     ASSERT_GT(published, 0);
 
     SyncOrchestratorSettings settings;
     settings.workspaceRoot = (dbFixture.dir.path() / "work").string();
     settings.maxListDownloadBytes = 256 << 10;
-    orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels,
-                                                      *categories, *states, settings);
+    orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories,
+                                                      *states, settings);
     const size_t requests = panel.requestCount(m3u ? "get.php" : "get_vod_streams");
     const std::string failure = failureOf();
     EXPECT_NE(failure.find("larger than the limit of 256 KiB"), std::string::npos) << failure;

@@ -157,8 +157,9 @@ TEST(TransferClient, RetriesAfterRetryAfterOrGrowingDelay) {
     TestHttpServer server;
     Reply cut = Reply::bytes(BodySource::pattern(5000));
     cut.dropAfter = 100;
-    server.on("GET", "/file", std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"),
-                                                 cut, Reply::text("ok")});
+    server.on("GET", "/file",
+              std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"), cut,
+                                 Reply::text("ok")});
     const TransferRun run = download(server, dir / "c", policy);
     EXPECT_FALSE(run.failure);
     EXPECT_EQ(run.waitsSeconds, (std::vector<int>{7, 4}));

@@ -57,8 +57,8 @@ nlohmann::json decodeBody(const http::HttpResponse& response, const std::string&
   if (exceedsJsonNesting(response.body)) {
     const std::string action = actionOf(url);
     throw FormatException("Xtream endpoint \"" + (action.empty() ? "account" : action) +
-                          "\" returned JSON nested deeper than " +
-                          std::to_string(kMaxJsonNesting) + " levels.");
+                          "\" returned JSON nested deeper than " + std::to_string(kMaxJsonNesting) +
+                          " levels.");
   }
   nlohmann::json parsed = nlohmann::json::parse(response.body, nullptr, false);
   if (parsed.is_discarded()) return response.body;

@@ -15,6 +15,7 @@
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
+#include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_credentials.h"
 
 namespace ombrix {
