@@ -81,11 +81,6 @@ DateTime DateTime::fromMillisecondsSinceEpoch(int64_t millis, bool isUtc) {
 DateTime DateTime::fromSecondsSinceEpoch(int64_t seconds, bool isUtc) {
   return {seconds * kMicrosPerSecond, isUtc};
 }
-std::optional<DateTime> DateTime::tryFromSecondsSinceEpoch(int64_t seconds, bool isUtc) {
-  constexpr int64_t kMaxSeconds = 8'640'000'000'000;  // 100,000,000 days
-  if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return std::nullopt;
-  return DateTime{seconds * kMicrosPerSecond, isUtc};
-}
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second,
                        int millisecond, int microsecond) {

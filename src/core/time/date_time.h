@@ -24,9 +24,6 @@ class DateTime {
   static DateTime fromMicrosecondsSinceEpoch(int64_t micros, bool isUtc = false);
   static DateTime fromMillisecondsSinceEpoch(int64_t millis, bool isUtc = false);
   static DateTime fromSecondsSinceEpoch(int64_t seconds, bool isUtc = false);
-  // The instant `seconds` after the epoch, or nothing when it lies outside the
-  // representable range (±100,000,000 days), e.g. a panel's "9223372036854775807".
-  static std::optional<DateTime> tryFromSecondsSinceEpoch(int64_t seconds, bool isUtc = false);
 
   // Calendar fields out of range are normalised (month 13 is January of the
   // next year, second 60 the next minute).

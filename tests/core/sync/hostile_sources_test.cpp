@@ -58,14 +58,19 @@ TEST_F(HostileSources, DeeplyNestedAnswersFailTheRunNotTheProcess) {
       panel.clearFaults();
     }
   }
-  // The account answer, read by the deferred enrichment after a sync.
-  panel.nestedJson("", 200'000);
-  const size_t before = panel.requestCount("");
-  sync();
+  // The account answer, read by the enrichment after a sync (live formats).
   processEventsUntil([&] {
     auto& q = orchestrator->foregroundQueue();
-    return panel.requestCount("") > before && q.running() == 0 && q.waiting() == 0;
+    return q.running() == 0 && q.waiting() == 0;
   });
+  panel.clearFaults();
+  panel.nestedJson("", 200'000);
+  const size_t before = panel.requestCount("");
+  try {
+    await(orchestrator->refreshLiveFormats("src", "p1"));
+  } catch (const std::exception&) {
+  }
+  EXPECT_EQ(panel.requestCount(""), before + 1);
   EXPECT_EQ(stored(), 70);
 }
 
@@ -99,8 +104,8 @@ TEST_F(HostileSources, OversizedDownloadsStopAtTheLimitAndKeepTheCatalogue) {
       backend.m3u(playlist);
     else
       backend.xtream(panel.baseUrl());
-    const int64_t published = sync().items;
-    ASSERT_GT(published, 0);
+    ASSERT_GT(sync().items, 0);
+    const int64_t published = stored();
 
     SyncOrchestratorSettings settings;
     settings.workspaceRoot = (dbFixture.dir.path() / "work").string();
@@ -113,8 +118,6 @@ TEST_F(HostileSources, OversizedDownloadsStopAtTheLimitAndKeepTheCatalogue) {
     EXPECT_EQ(stored(), published);
     // Not retried: the same request would meet the same limit.
     EXPECT_EQ(panel.requestCount(m3u ? "get.php" : "get_vod_streams"), requests + 1);
-    await(db->execute("DELETE FROM local_source_sync_states"));
-    await(db->execute("DELETE FROM local_source_content_sync_states"));
   }
   EXPECT_EQ(listTooLargeMessage(kMaxListDownloadBytes),
             "The playlist or list is larger than the limit of 512 MiB.");
