@@ -14,7 +14,9 @@
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
+#include "core/async/async.h"
 #include "core/async/clock.h"
+#include "core/io/sync_temp_workspace.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/debug_log_upload.h"
 #include "core/platform/app_directories.h"
@@ -72,6 +74,9 @@ void startNativePlayerLogs() { PlayerLogBridge::instance().start(); }
 
 void startDeferredServices() {
   startCrashReporting(buildCrashDsn(), Clock::system());
+  // Workspaces of sync runs and guide refreshes whose process died (a crash,
+  // a kill) hold up to hundreds of MB each: removed in the background.
+  detach(SyncTempWorkspace::removeAbandonedAtStartup(Clock::system().now()), "sync_scratch");
   // Background catalogue sync scheduling: the platform task scheduler does
   // nothing on desktop Linux.
 }

@@ -552,6 +552,9 @@ QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
         currency->check();
         LocalEpgRefreshWriter writer(deps_.database, sourceId);
         std::function<QCoro::Task<int>()> work = [&writer, &rows, currency]() -> QCoro::Task<int> {
+          // The on-air rows replace what they overlap: should the full pass
+          // never run, no channel shows two programmes at once.
+          co_await writer.deleteOverlapping(rows);
           auto copy = rows;
           co_await writer.upsertBatch(std::move(copy));
           currency->check();

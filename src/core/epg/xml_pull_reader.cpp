@@ -105,7 +105,11 @@ bool XmlPullReader::fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) {
+    if (buf_.size() >= kMaxWindow)
+      fail("construct longer than " + std::to_string(kMaxWindow >> 20) + " MiB");
+    buf_.resize(buf_.size() * 2);
+  }
   const size_t n = input_.read(buf_.data() + end_, buf_.size() - end_);
   if (n == 0) {
     eof_ = true;
@@ -145,6 +149,21 @@ bool XmlPullReader::attribute(std::string_view localName, std::string& value) co
 void XmlPullReader::appendText(std::string& out) const {
   if (textIsCdata_) out.append(text_);
   else decodeEntities(text_, out);
+}
+
+void XmlPullReader::appendText(std::string& out, size_t limit) const {
+  // Within 4 bytes of the limit the text counts as full (a cut may have left
+  // up to 3 bytes unused).
+  if (out.size() + 4 > limit) return;
+  // Text arrives in pieces of at most 1 MiB; CDATA is copied only up to the limit.
+  if (textIsCdata_)
+    out.append(text_.substr(0, limit - out.size() + 1));
+  else
+    decodeEntities(text_, out);
+  if (out.size() <= limit) return;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  out.resize(cut);
 }
 
 XmlPullReader::Parse XmlPullReader::skipPast(size_t from, std::string_view terminator,

@@ -145,6 +145,33 @@ bool SyncTempWorkspace::removeIfAbandonedNow(const std::string& directory, const
   return true;
 }
 
+int SyncTempWorkspace::removeAbandonedUnderNow(const std::string& root, const DateTime& cutoff) {
+  std::error_code error;
+  fs::directory_iterator entries(root, error);
+  if (error) return 0;
+  int removed = 0;
+  for (const fs::directory_entry& entry : entries) {
+    std::error_code typeError;
+    if (!entry.is_directory(typeError) || entry.is_symlink(typeError)) continue;
+    try {
+      if (removeIfAbandonedNow(entry.path().string(), cutoff)) ++removed;
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "[sync_scratch] could not remove workspace: " << e.what();
+    }
+  }
+  return removed;
+}
+
+QCoro::Task<int> SyncTempWorkspace::removeAbandonedUnder(std::string root, DateTime cutoff) {
+  auto job = [root = std::move(root), cutoff] { return removeAbandonedUnderNow(root, cutoff); };
+  co_return co_await runInBackground(std::move(job));
+}
+
+QCoro::Task<int> SyncTempWorkspace::removeAbandonedAtStartup(DateTime startTime) {
+  std::string base = co_await defaultRoot();
+  co_return co_await removeAbandonedUnder(std::move(base), startTime);
+}
+
 QCoro::Task<bool> SyncTempWorkspace::removeIfAbandoned(std::string directory, DateTime cutoff) {
   auto job = [directory = std::move(directory), cutoff] {
     return removeIfAbandonedNow(directory, cutoff);

@@ -15,6 +15,8 @@
 #include "core/player/mpv_handle.h"
 #include "core/player/mpv_names.h"
 #include "core/player/native_log_channel.h"
+#include "core/player/stream_url_policy.h"
+#include "l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {
@@ -153,6 +155,10 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options) {
   setOption(handle, n::kConfig, "no");
   setOption(handle, n::kLoadScripts, "no");
   setOption(handle, n::kYtdl, "no");
+  // The network layer opens stream protocols only (never "file" or the
+  // engine's other protocols on behalf of a stream or a playlist inside it).
+  setOption(handle, n::kStreamLavfOptions,
+            "protocol_whitelist=[" + networkProtocolAllowList() + "]");
   const int rc = mpv_initialize(handle);
   if (rc < 0) throw MpvError(std::string("mpv_initialize: ") + mpv_error_string(rc));
   mpv_request_log_messages(handle, options.logLevel.c_str());
@@ -263,6 +269,21 @@ void MpvPlayer::failPendingReplies() {
 QCoro::Task<void> MpvPlayer::open(std::string url, StreamHeaders headers,
                                        std::optional<Duration> start, bool play) {
   if (disposed_) co_return;
+  if (!isNetworkStreamUrl(url)) {
+    throw UnplayableStreamError(
+        AppLocalizations::instance().playbackUnavailableCheckSource().toStdString());
+  }
+  co_await load(std::move(url), std::move(headers), start, play);
+}
+
+QCoro::Task<void> MpvPlayer::openLocalFile(std::string path, std::optional<Duration> start,
+                                           bool play) {
+  if (disposed_) co_return;
+  co_await load(std::move(path), StreamHeaders{}, start, play);
+}
+
+QCoro::Task<void> MpvPlayer::load(std::string url, StreamHeaders headers,
+                                  std::optional<Duration> start, bool play) {
   co_await applyConfiguration(renderingDefaults());
   if (disposed_) co_return;
 

@@ -18,6 +18,9 @@ SyncFailure providerHttpFailure(int status, std::optional<std::string> details,
 // A failure of the HTTP client on a request to a provider, origin "provider".
 SyncFailure mapProviderHttpException(const http::HttpException& error);
 
+// Whether `failure` is the mapped timeout of a request ("The request timed out.").
+bool isRequestTimeout(const SyncFailure& failure);
+
 // The failure of the HTTP client as a sync failure; the origin depends on the
 // kind and on whether the request went to a provider (absolute URL) or to our
 // backend (relative path).

@@ -58,6 +58,8 @@ struct SyncOrchestratorSettings {
       enqueueMutation;
   // Prints diagnostic lines ("[sync] …"); default: the debug output.
   std::function<void(const std::string&)> debugPrint;
+  // The largest playlist or Xtream list a run downloads.
+  int64_t maxListDownloadBytes = kMaxListDownloadBytes;
 };
 
 // What the parts of the sync engine share: the clients, the database and its
@@ -95,6 +97,7 @@ class SyncContext {
   Clock* clock;
   XtreamClientFactory xtreamClientFactory;
   std::string workspaceRoot;
+  int64_t maxListDownloadBytes;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation;

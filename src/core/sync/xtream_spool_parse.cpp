@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/io/path_not_found_exception.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
+#include "core/text/json_nesting.h"
 
 namespace ombrix {
 
@@ -37,6 +38,14 @@ ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolI
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
+  if (exceedsJsonNesting(text)) {
+    const char* action = spool.type == XtreamCatalogueType::vod      ? "get_vod_streams"
+                         : spool.type == XtreamCatalogueType::series ? "get_series"
+                                                                     : "get_live_streams";
+    throw FormatException(std::string("Xtream endpoint \"") + action +
+                          "\" returned JSON nested deeper than " + std::to_string(kMaxJsonNesting) +
+                          " levels.");
+  }
   nlohmann::json decoded;
   try {
     decoded = nlohmann::json::parse(text);

@@ -62,6 +62,8 @@ const XtreamSyncRoad::DownloadSpec* specTable();
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const PermanentSyncFailure&) {
+    return false;
   } catch (const SyncFailure& e) {
     if (!e.httpStatus()) return true;
     const int status = *e.httpStatus();
@@ -177,7 +179,8 @@ QCoro::Task<void> XtreamSyncRoad::downloadSpec(std::shared_ptr<XtreamDownloads> 
   };
   std::optional<CancelToken> token = state->token;
   std::filesystem::path directory = state->directory;
-  auto fetch = client->fetchToTempFile(url, token, onBytes, directory);
+  auto fetch =
+      client->fetchToTempFile(url, token, onBytes, directory, context_.maxListDownloadBytes);
   XtreamSpool spool = co_await std::move(fetch);
   state->created.push_back(spool.file.string());
   state->downloads[index] = XtreamDownloads::Download{std::move(categories), spool.file.string(),

@@ -239,6 +239,7 @@ QCoro::Task<void> TransferClient::download(std::filesystem::path file,
       }
     } catch (const ProtocolClose& error) {
       log_(prefix + "failed kind=prematureClose status=0");
+      remembered.reset();  // a delay asked for by an earlier failure does not carry over
       last = TransferFailure(TransferFailureKind::prematureClose, error.what());
       ++counted;
     } catch (const http::HttpException& error) {
@@ -249,6 +250,7 @@ QCoro::Task<void> TransferClient::download(std::filesystem::path file,
       std::string message = error.what();
       if (message.empty()) message = http::toString(error.kind());
       log_(prefix + "failed kind=network status=" + std::to_string(status.value_or(0)));
+      remembered.reset();
       last = TransferFailure(TransferFailureKind::network, message, status);
       ++counted;
     }

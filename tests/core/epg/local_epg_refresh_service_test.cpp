@@ -249,6 +249,50 @@ TEST_P(GuideRefresh, ACatalogueWipeDuringARunWritesNothing) {
   EXPECT_EQ(stored("s2"), 0);
 }
 
+TEST_P(GuideRefresh, ARefreshStoppedBetweenItsPassesLeavesNoOverlap) {
+  // The stored guide runs 15 minutes later than the panel's new one.
+  std::vector<LocalEpgProgramsRowPatch> old;
+  for (int channel = 1; channel <= 10; ++channel) {
+    const std::string tvg = "ch" + std::to_string(channel) + ".demo";
+    for (int hour = 10; hour < 14; ++hour) {
+      old.push_back(LocalEpgProgramsRowPatch::insert(
+          "old-" + tvg + "-" + std::to_string(hour), "s1", tvg, "Old",
+          DateTime::utc(2023, 11, 14, hour, 15), DateTime::utc(2023, 11, 14, hour + 1, 15)));
+    }
+  }
+  await(repo->bulkUpsert(old));
+  auto overlaps = [this] {
+    return await(db->select(
+        "SELECT count(*) FROM local_epg_programs a JOIN local_epg_programs b ON "
+        "a.source_id = b.source_id AND a.tvg_id = b.tvg_id AND a.id < b.id AND "
+        "a.start_time < b.end_time AND a.end_time > b.start_time WHERE a.source_id = 's1'"))[0][0]
+        .asInt();
+  };
+  ASSERT_EQ(overlaps(), 0);
+
+  // The run stops once the on-air programmes are published, before the full pass.
+  const int listener = service->addProgressListener([this] {
+    const auto& progress = service->progress();
+    if (auto it = progress.find("s1");
+        it != progress.end() && it->second.phase == EpgLoadPhase::importing)
+      db->revokeEpgRefreshes();
+  });
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::failed);
+  EXPECT_EQ(previews["s1"], 10u);
+  EXPECT_EQ(overlaps(), 0);
+  // The on-air programmes replaced the two old ones each overlapped.
+  EXPECT_EQ(stored("s1"), 40 - 20 + 10);
+
+  service->removeProgressListener(listener);
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_epg_programs WHERE source_id = 's1' AND "
+                             "id NOT LIKE 'old-%'"))[0][0]
+                .asInt(),
+            40);
+}
+
 TEST_P(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
   EpgRefreshBatch batch;
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", &batch)), LocalEpgRefreshOutcome::refreshed);

@@ -308,5 +308,37 @@ TEST(XmltvParser, MalformedUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(titleOf(p.rows[0]), "Caf\xef\xbf\xbd \xef\xbf\xbd");
 }
 
+TEST(XmltvParser, EnormousFieldsAreCutAndTheReaderStaysSmall) {
+  // 40 MiB of "é" as a title packs into a small gzip file; every kept text is
+  // cut at 64 KiB on a character boundary, and extra titles are dropped.
+  std::string title = "a";
+  title.reserve(size_t{40} << 20);
+  while (title.size() < (size_t{40} << 20)) title += "\xc3\xa9";
+  std::string extraTitles;
+  for (int i = 0; i < 5000; ++i)
+    extraTitles += "<title lang=\"x" + std::to_string(i) + "\">t</title>";
+  const std::string xml =
+      guide("<channel id=\"a\"><display-name>" + title + "</display-name></channel>" +
+            programme("a", "20240101120000", "20240101130000",
+                      "<title>" + title + "</title>" + extraTitles + "<desc>" +
+                          std::string(size_t{3} << 20, 'd') + "&amp;</desc>"));
+  title.clear();
+  title.shrink_to_fit();
+  const Parsed p = parse(EpgArchive::gzip(xml));
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.rows.size(), 1u);
+  const std::string kept = titleOf(p.rows[0]);
+  EXPECT_LE(kept.size(), size_t{64} << 10);
+  EXPECT_GE(kept.size(), (size_t{64} << 10) - 3);
+  EXPECT_TRUE(kept.size() % 2 == 1);  // "a" then whole two-byte characters
+  EXPECT_EQ(p.rows[0].description.value().size(), size_t{64} << 10);
+
+  // A construct that does not fit the reader's largest window fails instead.
+  const Parsed huge = parse(
+      guide(programme("a", "20240101120000", "20240101130000",
+                      "<title><![CDATA[" + std::string(size_t{65} << 20, 'c') + "]]></title>")));
+  EXPECT_NE(huge.error.find("construct longer than 64 MiB"), std::string::npos) << huge.error;
+}
+
 }  // namespace
 }  // namespace ombrix

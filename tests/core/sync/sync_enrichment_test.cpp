@@ -70,7 +70,9 @@ TEST_F(SyncFollowUps, ResolveAnswersAndGenres) {
   EXPECT_EQ(hits[0].second.genres, "[\"Action\",\"Drama\"]");
   EXPECT_EQ(encodeTmdbGenres(nlohmann::json::array({28, 35})), "[28,35]");
   EXPECT_EQ(encodeTmdbGenres(nlohmann::json::array()), std::nullopt);
-  EXPECT_EQ(encodeTmdbGenres("Drama"), "Drama");
+  EXPECT_EQ(encodeTmdbGenres(R"(["Drama"])"), R"(["Drama"])");
+  EXPECT_EQ(encodeTmdbGenres("Drama"), std::nullopt);  // not JSON: not stored
+  EXPECT_EQ(encodeTmdbGenres("[1,"), std::nullopt);
   EXPECT_TRUE(parseTmdbResolveAnswer(nlohmann::json::array()).empty());
 }
 

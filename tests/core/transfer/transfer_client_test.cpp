@@ -153,6 +153,17 @@ TEST(TransferClient, RetriesAfterRetryAfterOrGrowingDelay) {
     EXPECT_EQ(run.waitsSeconds, (std::vector<int>{2, 4}));
     EXPECT_EQ(server.requestCount(), 3u);
   }
+  {  // A Retry-After belongs to its own failure: a later cut connection waits the usual delay.
+    TestHttpServer server;
+    Reply cut = Reply::bytes(BodySource::pattern(5000));
+    cut.dropAfter = 100;
+    server.on("GET", "/file",
+              std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"), cut,
+                                 Reply::text("ok")});
+    const TransferRun run = download(server, dir / "c", policy);
+    EXPECT_FALSE(run.failure);
+    EXPECT_EQ(run.waitsSeconds, (std::vector<int>{7, 4}));
+  }
 }
 
 TEST(TransferClient, RefusesPlaylistsWhereMediaIsExpected) {

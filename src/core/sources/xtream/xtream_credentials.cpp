@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 
@@ -48,7 +49,7 @@ std::optional<DateTime> secondsField(const nlohmann::json& info, const char* key
   if (it == info.end()) return std::nullopt;
   auto seconds = parseInteger(valueText(*it));
   if (!seconds || *seconds < 1) return std::nullopt;
-  return DateTime::fromSecondsSinceEpoch(*seconds);
+  return instantFromEpochSeconds(*seconds);
 }
 
 }  // namespace

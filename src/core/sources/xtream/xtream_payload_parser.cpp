@@ -12,6 +12,7 @@
 #include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/number_text.h"
 #include "core/text/search_fold.h"
+#include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 
@@ -232,7 +233,7 @@ std::optional<DateTime> XtreamPayloadParser::parseUnixTimestamp(const XtreamValu
       return std::nullopt;
   }
   if (seconds <= 0) return std::nullopt;
-  return DateTime::fromSecondsSinceEpoch(seconds, false);
+  return instantFromEpochSeconds(seconds, false);
 }
 
 std::optional<LocalChannelsRowPatch> XtreamPayloadParser::liveRowToRowPatch(

@@ -250,8 +250,11 @@ TEST(XtreamAccountInfo, FieldRules) {
   EXPECT_EQ(a.status, "1");
   EXPECT_EQ(b.status, "unknown");
   EXPECT_EQ(b.maxConnections, 0);
-  for (const nlohmann::json& none : {nlohmann::json("0"), nlohmann::json(nullptr),
-                                     nlohmann::json("unlimited")})
+  // Instants no calendar holds read as absent, like unreadable ones.
+  for (const nlohmann::json& none :
+       {nlohmann::json("0"), nlohmann::json(nullptr), nlohmann::json("unlimited"),
+        nlohmann::json("9223372036854775807"), nlohmann::json(INT64_MAX),
+        nlohmann::json(8'640'000'000'001)})
     EXPECT_FALSE(XtreamAccountInfo::fromJson({{"user_info", {{"exp_date", none}}}}).expiry);
   EXPECT_THROW(XtreamAccountInfo::fromJson({{"user_info", "x"}}), TypeError);
 }

@@ -93,6 +93,8 @@ TEST(XtreamPayloadParser, ValueRules) {
   EXPECT_EQ(P::optionalDouble(v("\"7.5\"")), 7.5);
   EXPECT_FALSE(P::parseUnixTimestamp(v("\"0\"")));
   EXPECT_FALSE(P::parseUnixTimestamp(v("\"abc\"")));
+  EXPECT_FALSE(P::parseUnixTimestamp(v("\"9223372036854775807\"")));
+  EXPECT_FALSE(P::parseUnixTimestamp(v("9223372036854775807")));
 }
 
 TEST(XtreamPayloadParser, SeriesAddedFallsBackOnlyForMissingOrNullLastModified) {
