@@ -10,6 +10,7 @@
 
 #include "core/time/date_time.h"
 #include "models/epg_program.h"
+#include "models/localized_text.h"
 
 namespace ombrix {
 
@@ -40,26 +41,11 @@ struct Channel {
   std::string type;  // "live", "movie" or "series"
   std::optional<std::string> tvgId{};
   std::optional<int64_t> tmdbId{};
-  std::optional<std::string> tmdbTitle{};
-  std::optional<std::string> tmdbTitleFr{};
-  std::optional<std::string> tmdbTitleEs{};
-  std::optional<std::string> tmdbTitleTr{};
-  std::optional<std::string> tmdbPosterUrl{};
-  std::optional<std::string> tmdbPosterUrlFr{};
-  std::optional<std::string> tmdbPosterUrlEs{};
-  std::optional<std::string> tmdbPosterUrlTr{};
-  std::optional<std::string> tmdbBackdropUrl{};
-  std::optional<std::string> tmdbBackdropUrlFr{};
-  std::optional<std::string> tmdbBackdropUrlEs{};
-  std::optional<std::string> tmdbBackdropUrlTr{};
-  std::optional<std::string> tmdbLogoUrl{};
-  std::optional<std::string> tmdbLogoUrlFr{};
-  std::optional<std::string> tmdbLogoUrlEs{};
-  std::optional<std::string> tmdbLogoUrlTr{};
-  std::optional<std::string> tmdbOverview{};
-  std::optional<std::string> tmdbOverviewFr{};
-  std::optional<std::string> tmdbOverviewEs{};
-  std::optional<std::string> tmdbOverviewTr{};
+  LocalizedText tmdbTitle{};
+  LocalizedText tmdbPosterUrl{};
+  LocalizedText tmdbBackdropUrl{};
+  LocalizedText tmdbLogoUrl{};
+  LocalizedText tmdbOverview{};
   std::optional<double> tmdbRating{};
   std::optional<std::string> tmdbSortTitle{};
   std::optional<double> tmdbSortRating{};
@@ -172,30 +158,16 @@ struct Channel {
   bool hasEpgPrograms() const;
 };
 
-// The overrides `Channel::copyWith` accepts; unset members keep the item's value.
+// The overrides `Channel::copyWith` accepts; unset members (and unset values
+// of a localized text) keep the item's value.
 struct ChannelOverrides {
   std::optional<std::string> id{};
   std::optional<std::string> name{};
-  std::optional<std::string> tmdbTitle{};
-  std::optional<std::string> tmdbTitleFr{};
-  std::optional<std::string> tmdbTitleEs{};
-  std::optional<std::string> tmdbTitleTr{};
-  std::optional<std::string> tmdbPosterUrl{};
-  std::optional<std::string> tmdbPosterUrlFr{};
-  std::optional<std::string> tmdbPosterUrlEs{};
-  std::optional<std::string> tmdbPosterUrlTr{};
-  std::optional<std::string> tmdbBackdropUrl{};
-  std::optional<std::string> tmdbBackdropUrlFr{};
-  std::optional<std::string> tmdbBackdropUrlEs{};
-  std::optional<std::string> tmdbBackdropUrlTr{};
-  std::optional<std::string> tmdbLogoUrl{};
-  std::optional<std::string> tmdbLogoUrlFr{};
-  std::optional<std::string> tmdbLogoUrlEs{};
-  std::optional<std::string> tmdbLogoUrlTr{};
-  std::optional<std::string> tmdbOverview{};
-  std::optional<std::string> tmdbOverviewFr{};
-  std::optional<std::string> tmdbOverviewEs{};
-  std::optional<std::string> tmdbOverviewTr{};
+  LocalizedText tmdbTitle{};
+  LocalizedText tmdbPosterUrl{};
+  LocalizedText tmdbBackdropUrl{};
+  LocalizedText tmdbLogoUrl{};
+  LocalizedText tmdbOverview{};
   std::optional<double> tmdbRating{};
   std::optional<std::vector<int64_t>> tmdbGenres{};
   std::optional<int64_t> tmdbYear{};

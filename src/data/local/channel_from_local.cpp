@@ -28,8 +28,8 @@ Channel channelFromLocal(const LocalChannel& row, bool useRawLiveName) {
   c.type = row.type;
   c.tvgId = row.tvgId;
   c.tmdbId = row.tmdbId;
-  c.tmdbTitle = chosenName;
-  c.tmdbPosterUrl = row.sourcePosterUrl;
+  c.tmdbTitle.base = chosenName;
+  c.tmdbPosterUrl.base = row.sourcePosterUrl;
   c.tmdbRating = rating;
   c.tmdbSortTitle = row.tmdbTitle;
   c.tmdbSortRating = row.tmdbRating;

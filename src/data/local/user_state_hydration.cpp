@@ -68,14 +68,12 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
   } else if (title) {
     ch.name = *title;
   }
-  ch.tmdbTitle = title;
-  ch.tmdbTitleFr = titleFr;
+  ch.tmdbTitle = {.base = title, .fr = titleFr};
   const auto posterFr = textOf(*p, "poster_url_fr");
-  ch.tmdbPosterUrl = posterFr ? posterFr : textOf(*p, "poster_url");
+  ch.tmdbPosterUrl.base = posterFr ? posterFr : textOf(*p, "poster_url");
   const auto backdropFr = textOf(*p, "backdrop_url_fr");
-  ch.tmdbBackdropUrl = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
-  ch.tmdbOverview = textOf(*p, "overview");
-  ch.tmdbOverviewFr = textOf(*p, "overview_fr");
+  ch.tmdbBackdropUrl.base = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
+  ch.tmdbOverview = {.base = textOf(*p, "overview"), .fr = textOf(*p, "overview_fr")};
   ch.tmdbRating = numberOf(*p, "rating");
   if (const auto year = numberOf(*p, "year")) ch.tmdbYear = static_cast<int64_t>(*year);
   return ch;
