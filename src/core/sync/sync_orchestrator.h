@@ -25,6 +25,7 @@
 #include "core/sync/sync_enrichment_queue.h"
 #include "core/sync/sync_records.h"
 #include "models/tmdb_resolve_hit.h"
+#include "models/source_kind.h"
 #include "data/local/repositories/diff_stats.h"
 
 namespace ombrix {
@@ -42,11 +43,11 @@ struct XtreamCreds {
   std::string xtreamHost;
   std::string xtreamUsername;
   std::string xtreamPassword;
-  std::string sourceType = "xtream";  // "xtream" or "m3u"
-  std::string url;                    // playlist URL of an M3U source
+  SourceKind sourceType = SourceKind::xtream;
+  std::string url;  // playlist URL of an M3U source
   std::optional<std::string> catchupUrlMode;
 
-  bool isM3u() const { return sourceType == "m3u"; }
+  bool isM3u() const { return sourceType == SourceKind::m3u; }
 };
 
 // The backend indexed something new of a source's films or series.
