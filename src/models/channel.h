@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/time/date_time.h"
+#include "models/catalogue_content_type.h"
 #include "models/epg_program.h"
 #include "models/localized_text.h"
 
@@ -38,7 +39,7 @@ struct Channel {
   std::string streamUrl;  // "" when not directly playable
   std::optional<std::string> logoUrl{};
   std::optional<std::string> groupTitle{};
-  std::string type;  // "live", "movie" or "series"
+  std::string type;  // "live", "movie" or "series"; any other text is kept as given
   std::optional<std::string> tvgId{};
   std::optional<int64_t> tmdbId{};
   LocalizedText tmdbTitle{};
@@ -122,6 +123,8 @@ struct Channel {
   // Language codes are compared whole and case-sensitively with "fr", "es"
   // and "tr"; any other code takes the default texts and images.
 
+  // The kind the type names; none for any other text.
+  std::optional<CatalogueContentType> kind() const;
   bool isLive() const;
   bool isComingSoon() const;
   // No playable local row behind the item (backend/TMDB/add-on result, empty

@@ -95,7 +95,11 @@ const QRegularExpression& sampleRateRegex() {
 
 }  // namespace
 
-bool Channel::isLive() const { return type == "live"; }
+std::optional<CatalogueContentType> Channel::kind() const {
+  return catalogueContentTypeFromName(type);
+}
+
+bool Channel::isLive() const { return kind() == CatalogueContentType::live; }
 
 bool Channel::isComingSoon() const { return startsWith(id, "coming_soon_"); }
 
@@ -212,7 +216,7 @@ std::string Channel::detailRoute() const {
     return "/detail/imdb/" + encodePathSegment(type) + "/" +
            encodePathSegment(std::string_view(id).substr(5));
   }
-  if (isTmdbOnly() && tmdbId && *tmdbId >= 1 && (type == "movie" || type == "series")) {
+  if (isTmdbOnly() && tmdbId && *tmdbId >= 1 && isMovieOrSeries(kind())) {
     return "/detail/" + type + "/" + std::to_string(*tmdbId);
   }
   return "/channel/" + encodePathSegment(id);

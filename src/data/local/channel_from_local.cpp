@@ -2,17 +2,20 @@
 #include "core/text/number_text.h"
 #include "data/local/tables/local_channels.h"
 #include "data/local/channel_from_local.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
 Channel channelFromLocal(const LocalChannel& row, bool useRawLiveName) {
-  const bool rawName = useRawLiveName && row.type == "live";
+  const auto kind = catalogueContentTypeFromName(row.type);
+  const bool rawName = useRawLiveName && kind == CatalogueContentType::live;
   const std::string& chosenName = rawName ? row.rawName : row.cleanedName;
 
   // An M3U episode (a series row without an Xtream id, with a stream) carries
   // its series, season and episode in its raw name.
   std::optional<M3uSeriesEpisode> episode;
-  if (row.type == "series" && !row.xtreamId && row.streamUrl && !row.streamUrl->empty()) {
+  if (kind == CatalogueContentType::series && !row.xtreamId && row.streamUrl &&
+      !row.streamUrl->empty()) {
     episode = parseM3uSeriesEpisode(row.rawName);
   }
 

@@ -10,6 +10,7 @@
 #include "core/search/search_normalize.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 namespace {
@@ -88,7 +89,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
       return channelFromLocal(*row);
     }
   }
-  if (e.tmdbId > 0 && (e.contentType == "movie" || e.contentType == "series")) {
+  const auto kind = catalogueContentTypeFromName(e.contentType);
+  if (e.tmdbId > 0 && isMovieOrSeries(kind)) {
     if (e.activeSourceIds && !e.activeSourceIds->empty()) {
       for (const auto& row : findByTmdbId(c, e.tmdbId, e.contentType)) {
         if (e.activeSourceIds->count(row.sourceId)) return channelFromLocal(row);
@@ -96,7 +98,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
     }
     return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
   }
-  const bool byName = e.contentType == "live" || (e.contentType.empty() && e.tmdbId == 0);
+  const bool byName =
+      kind == CatalogueContentType::live || (e.contentType.empty() && e.tmdbId == 0);
   if (byName && e.channelName && !e.channelName->empty()) {
     const std::string key = searchFold(*e.channelName);
     if (!key.empty()) {
