@@ -78,7 +78,7 @@ class CatalogueSyncCells : public ::testing::Test {
     Source s;
     s.id = id;
     s.isActive = true;
-    s.sourceType = "xtream";
+    s.sourceType = SourceKind::xtream;
     return s;
   }
   std::string xtreamSource(const tools::XtreamPanel& panel) {

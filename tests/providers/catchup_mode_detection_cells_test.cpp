@@ -26,10 +26,13 @@ TEST(CatchupModeDetectionCells, ProbesActivePanelsWithoutAModeAndRereadsSourcesA
       [sourceReads](state::Ref&) -> QCoro::Task<std::vector<Source>> {
         ++*sourceReads;
         co_return std::vector<Source>{
-            Source{.id = "panel", .isActive = true, .sourceType = "xtream"},
-            Source{.id = "known", .isActive = true, .sourceType = "xtream", .catchupUrlMode = "php"},
-            Source{.id = "off", .isActive = false, .sourceType = "xtream"},
-            Source{.id = "list", .isActive = true, .sourceType = "m3u"},
+            Source{.id = "panel", .isActive = true, .sourceType = SourceKind::xtream},
+            Source{.id = "known",
+                   .isActive = true,
+                   .sourceType = SourceKind::xtream,
+                   .catchupUrlMode = "php"},
+            Source{.id = "off", .isActive = false, .sourceType = SourceKind::xtream},
+            Source{.id = "list", .isActive = true, .sourceType = SourceKind::m3u},
         };
       }));
   overrides.push_back(catchupModeDetectionOperationProvider.overrideWithValue(

@@ -11,6 +11,7 @@ namespace ombrix {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(CatalogueContentType type) { return q(std::string(toName(type))); }
 
 QVariant optionalText(const std::optional<std::string>& text) {
   return text ? QVariant(q(*text)) : QVariant();
@@ -125,7 +126,7 @@ QVariantMap routeArgs(const RouterState& s) {
   } else if (name == "favorites") {
     if (const auto data = favoritesRouteData(s.extra)) {
       args["title"] = q(data->title);
-      args["kind"] = optionalText(data->kind);
+      args["kind"] = data->kind ? QVariant(q(*data->kind)) : QVariant();
       args["channelCount"] = data->channels ? QVariant(static_cast<int>(data->channels->size()))
                                             : QVariant();
     }
@@ -177,7 +178,7 @@ QString routeTitle(const RouterState& s) {
   if (s.name == "category") return q(categoryRouteArgs(s).name);
   if (s.name == "stremioCatalog") return q(stremioCatalogRouteArgs(s).title);
   if (s.name == "recentlyAdded") {
-    return recentlyAddedRouteArgs(s.param("type").value_or("")).type == "series"
+    return recentlyAddedRouteArgs(s.param("type").value_or("")).type == CatalogueContentType::series
                ? l10n.recentlyAddedSeries()
                : l10n.recentlyAddedMovies();
   }

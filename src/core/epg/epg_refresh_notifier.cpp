@@ -243,7 +243,8 @@ QCoro::Task<void> CatchupModeDetectionNotifier::_detect(int64_t generation) {
   }
   for (const auto& source : sources) {
     if (generation_ != generation) co_return;
-    if (!source.isActive || source.sourceType != "xtream" || source.catchupUrlMode) continue;
+    if (!source.isActive || source.sourceType != SourceKind::xtream || source.catchupUrlMode)
+      continue;
     try {
       auto probe = deps_.operation(profileId, source.id);
       const std::string what = "catch-up mode detection timed out";

@@ -109,7 +109,7 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
   if (channels.empty()) co_return channels;
   std::vector<EpgChannelRef> pairs;
   for (const auto& channel : channels) {
-    if (channel->type == "live" && hasGuideId(*channel)) {
+    if (channel->isLive() && hasGuideId(*channel)) {
       pairs.push_back({channel->sourceId, *channel->tvgId});
     }
   }
@@ -119,7 +119,7 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
   std::vector<ChannelRef> out;
   out.reserve(channels.size());
   for (const auto& channel : channels) {
-    if (channel->type != "live" || !hasGuideId(*channel)) {
+    if (!channel->isLive() || !hasGuideId(*channel)) {
       out.push_back(channel);
       continue;
     }

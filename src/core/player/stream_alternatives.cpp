@@ -49,8 +49,7 @@ QCoro::Task<std::vector<Channel>> buildAlternativeChannels(Channel channel,
     if (key.empty()) co_return std::vector<Channel>{};
     auto task = live.liveQualityVariantsAcrossSources(std::move(key), sourceIds);
     rows = co_await std::move(task);
-  } else if ((channel.type == "movie" || channel.type == "series") && channel.tmdbId &&
-             *channel.tmdbId > 0) {
+  } else if (isMovieOrSeries(channel.kind()) && channel.tmdbId && *channel.tmdbId > 0) {
     std::string type = channel.type;
     auto task = channels.findByTmdbId(*channel.tmdbId, std::move(type));
     rows = co_await std::move(task);

@@ -73,7 +73,8 @@ Source Source::fromJson(const nlohmann::json& map) {
   s.createdAt = requiredDate(map, "created_at");
   s.xtreamHost = optionalText(map, "xtream_host");
   s.xtreamUsername = optionalText(map, "xtream_username");
-  s.sourceType = optionalText(map, "source_type").value_or("m3u");
+  s.sourceType = sourceKindFromName(optionalText(map, "source_type").value_or("m3u"))
+                     .value_or(SourceKind::m3u);
   s.catchupUrlMode = optionalText(map, "catchup_url_mode");
   s.epgUrl = optionalText(map, "epg_url");
   s.syncErrorCode = optionalText(map, "sync_error_code");

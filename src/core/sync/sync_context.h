@@ -13,6 +13,7 @@
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "models/source_kind.h"
 #include "core/sync/sync_enrichment_queue.h"
 
 namespace ombrix {
@@ -30,11 +31,11 @@ struct XtreamCreds {
   std::string xtreamHost;
   std::string xtreamUsername;
   std::string xtreamPassword;
-  std::string sourceType = "xtream";  // "xtream" or "m3u"
-  std::string url;                    // playlist URL of an M3U source
+  SourceKind sourceType = SourceKind::xtream;
+  std::string url;  // playlist URL of an M3U source
   std::optional<std::string> catchupUrlMode;
 
-  bool isM3u() const { return sourceType == "m3u"; }
+  bool isM3u() const { return sourceType == SourceKind::m3u; }
 };
 
 using XtreamClientFactory = std::function<std::unique_ptr<XtreamClient>(

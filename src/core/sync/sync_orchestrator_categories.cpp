@@ -117,22 +117,23 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     }
 
     struct Target {
-      std::string type;
+      CatalogueContentType type;
       std::string categoryId;
     };
     std::vector<Target> targets;
-    auto choose = [&](const nlohmann::json& list, const std::string& type) {
+    auto choose = [&](const nlohmann::json& list, CatalogueContentType type) {
       for (const auto& entry : list) {
         if (!entry.is_object()) continue;
         const std::string id = scalarText(entry.value("category_id", nlohmann::json()));
         const std::string name = scalarText(entry.value("category_name", nlohmann::json()));
         if (id.empty() || name.empty()) continue;
-        if (categoryIds.count(canonicalCategoryId(name, sourceId, type))) targets.push_back({type, id});
+        if (categoryIds.count(canonicalCategoryId(name, sourceId, toName(type))))
+          targets.push_back({type, id});
       }
     };
-    choose(vodCategories, "movie");
-    choose(seriesCategories, "series");
-    choose(liveCategories, "live");
+    choose(vodCategories, CatalogueContentType::movie);
+    choose(seriesCategories, CatalogueContentType::series);
+    choose(liveCategories, CatalogueContentType::live);
     if (targets.empty()) {
       debug("[sync] " + sourceId + ": no matching provider categories for " +
             std::to_string(categoryIds.size()) + " local IDs — provider may have renamed them");
@@ -149,7 +150,9 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     std::map<std::string, nlohmann::json> streams[3];  // movie, series, live
     for (size_t i = 0; i < targets.size(); ++i) {
       const Target& t = targets[i];
-      const int slot = t.type == "movie" ? 0 : t.type == "series" ? 1 : 2;
+      const int slot = t.type == CatalogueContentType::movie    ? 0
+                       : t.type == CatalogueContentType::series ? 1
+                                                                : 2;
       const char* label = slot == 0 ? "films" : slot == 1 ? "series" : "live";
       SyncProgressEvent before = event(SyncPhase::download);
       before.processed = static_cast<int64_t>(i);

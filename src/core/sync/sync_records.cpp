@@ -33,15 +33,6 @@ std::optional<SyncPhase> syncPhaseFromName(std::string_view name) {
   return std::nullopt;
 }
 
-const char* toString(CatalogueContentType type) {
-  switch (type) {
-    case CatalogueContentType::live: return "live";
-    case CatalogueContentType::movie: return "movie";
-    case CatalogueContentType::series: return "series";
-  }
-  return "live";
-}
-
 bool isFullCatalogue(const CatalogueContentTypeSet& types) { return types.size() == 3; }
 
 CatalogueContentTypeSet allCatalogueContentTypes() {

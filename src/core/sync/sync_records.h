@@ -23,7 +23,6 @@ enum class SyncPhase { credentials, download, parse, upsert, push, analyze, comp
 const char* toString(SyncPhase phase);
 std::optional<SyncPhase> syncPhaseFromName(std::string_view name);
 
-const char* toString(CatalogueContentType type);
 using CatalogueContentTypeSet = std::set<CatalogueContentType>;
 bool isFullCatalogue(const CatalogueContentTypeSet& types);
 CatalogueContentTypeSet allCatalogueContentTypes();

@@ -41,7 +41,9 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
   creds.xtreamUsername = textMember(body, "xtream_username", "");
   creds.xtreamPassword = textMember(body, "xtream_password", "");
   creds.url = textMember(body, "url", "");
-  creds.sourceType = textMember(body, "source_type", "xtream");
+  // Only "m3u" marks a playlist here: any other text is a panel.
+  creds.sourceType =
+      sourceKindFromName(textMember(body, "source_type", "xtream")).value_or(SourceKind::xtream);
   auto mode = body.find("catchup_url_mode");
   if (mode != body.end() && !mode->is_null()) {
     if (!mode->is_string()) throw TypeError("\"catchup_url_mode\" is not a text");
@@ -109,10 +111,13 @@ ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(const ParsedCatalogue& 
   out.channels.reserve(catalogue.channels.size());
   for (const auto& row : catalogue.channels) {
     if (dropped.count(row.id.value())) continue;
-    const std::string& type = row.type.value();
-    if (type == "movie") ++out.moviesCount;
-    else if (type == "series") ++out.seriesCount;
-    else if (type == "live") ++out.liveCount;
+    const auto type = catalogueContentTypeFromName(row.type.value());
+    if (type == CatalogueContentType::movie)
+      ++out.moviesCount;
+    else if (type == CatalogueContentType::series)
+      ++out.seriesCount;
+    else if (type == CatalogueContentType::live)
+      ++out.liveCount;
     out.channels.push_back(row);
   }
   for (const auto& link : catalogue.links) {

@@ -86,7 +86,7 @@ QCoro::Task<void> UserCataloguePush::pushUserCatalog(ParsedCatalogue catalogue,
     for (const auto& row : catalogue.channels) {
       if (!row.type.hasValue()) continue;
       const std::string& type = row.type.value();
-      if (type != "movie" && type != "series") continue;
+      if (!isMovieOrSeries(catalogueContentTypeFromName(type))) continue;
       if (!row.tmdbId.hasValue()) continue;
       items.push_back(item(type, row.tmdbId.value(), row.addedAt.optional()));
     }

@@ -455,8 +455,9 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
   }
   ParsedCatalogue parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
   for (const auto& row : parsed.channels) {
-    if (row.type.hasValue() && row.type.value() == "live" && row.tvArchive.hasValue() &&
-        row.tvArchive.value()) {
+    if (row.type.hasValue() &&
+        catalogueContentTypeFromName(row.type.value()) == CatalogueContentType::live &&
+        row.tvArchive.hasValue() && row.tvArchive.value()) {
       result.archiveStreamId = row.sourceLocalRef.value();
       break;
     }

@@ -10,6 +10,7 @@
 #include "core/search/search_normalize.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 namespace {
@@ -68,14 +69,12 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
   } else if (title) {
     ch.name = *title;
   }
-  ch.tmdbTitle = title;
-  ch.tmdbTitleFr = titleFr;
+  ch.tmdbTitle = {.base = title, .fr = titleFr};
   const auto posterFr = textOf(*p, "poster_url_fr");
-  ch.tmdbPosterUrl = posterFr ? posterFr : textOf(*p, "poster_url");
+  ch.tmdbPosterUrl.base = posterFr ? posterFr : textOf(*p, "poster_url");
   const auto backdropFr = textOf(*p, "backdrop_url_fr");
-  ch.tmdbBackdropUrl = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
-  ch.tmdbOverview = textOf(*p, "overview");
-  ch.tmdbOverviewFr = textOf(*p, "overview_fr");
+  ch.tmdbBackdropUrl.base = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
+  ch.tmdbOverview = {.base = textOf(*p, "overview"), .fr = textOf(*p, "overview_fr")};
   ch.tmdbRating = numberOf(*p, "rating");
   if (const auto year = numberOf(*p, "year")) ch.tmdbYear = static_cast<int64_t>(*year);
   return ch;
@@ -90,7 +89,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
       return channelFromLocal(*row);
     }
   }
-  if (e.tmdbId > 0 && (e.contentType == "movie" || e.contentType == "series")) {
+  const auto kind = catalogueContentTypeFromName(e.contentType);
+  if (e.tmdbId > 0 && isMovieOrSeries(kind)) {
     if (e.activeSourceIds && !e.activeSourceIds->empty()) {
       for (const auto& row : findByTmdbId(c, e.tmdbId, e.contentType)) {
         if (e.activeSourceIds->count(row.sourceId)) return channelFromLocal(row);
@@ -98,7 +98,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
     }
     return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
   }
-  const bool byName = e.contentType == "live" || (e.contentType.empty() && e.tmdbId == 0);
+  const bool byName =
+      kind == CatalogueContentType::live || (e.contentType.empty() && e.tmdbId == 0);
   if (byName && e.channelName && !e.channelName->empty()) {
     const std::string key = searchFold(*e.channelName);
     if (!key.empty()) {

@@ -148,9 +148,10 @@ TEST(Routes, RouteArguments) {
   router.go("/detail/series/1399?fromQuality=0");
   auto detail = detailRouteArgs(router.state());
   ASSERT_TRUE(detail);
-  EXPECT_EQ(*detail, (DetailRouteArgs{1399, "series", true}));
+  EXPECT_EQ(*detail, (DetailRouteArgs{1399, CatalogueContentType::series, true}));
   router.go("/detail/movie/550");
-  EXPECT_EQ(*detailRouteArgs(router.state()), (DetailRouteArgs{550, "movie", false}));
+  EXPECT_EQ(*detailRouteArgs(router.state()),
+            (DetailRouteArgs{550, CatalogueContentType::movie, false}));
   for (const char* invalid : {"/detail/movie/abc", "/detail/live/550", "/detail/movie/5x",
                               "/detail/movie/%20"}) {
     router.go(invalid);
@@ -190,8 +191,8 @@ TEST(Routes, RouteArguments) {
   EXPECT_EQ(stremioCatalogRouteArgs(router.state()),
             (StremioCatalogRouteArgs{"com.addon", "i1", "movie", "top", "Catalog"}));
 
-  EXPECT_EQ(recentlyAddedRouteArgs("series").type, "series");
-  EXPECT_EQ(recentlyAddedRouteArgs("live").type, "movie");
+  EXPECT_EQ(recentlyAddedRouteArgs("series").type, CatalogueContentType::series);
+  EXPECT_EQ(recentlyAddedRouteArgs("live").type, CatalogueContentType::movie);
 
   router.go("/subscriptions/sl1");
   EXPECT_EQ(listRouteTitle(router.state()), "List");
@@ -210,7 +211,7 @@ TEST(Routes, FavouritesPayloadAcceptance) {
   const auto live = favoritesRouteData(
       RouteExtraMap{{"title", std::string("T")}, {"kind", std::string("live")}});
   ASSERT_TRUE(live);
-  EXPECT_EQ(live->kind, "live");
+  EXPECT_EQ(live->kind, CatalogueContentType::live);
   EXPECT_FALSE(live->channels);
 }
 

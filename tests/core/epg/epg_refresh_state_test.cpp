@@ -125,11 +125,11 @@ TEST(CatchupModeDetection, ProbesActiveXtreamSourcesWithoutModeWithinTheLimit) {
   CatchupModeDetectionNotifier::Dependencies d{
       []() -> QCoro::Task<std::string> { co_return "p1"; },
       []() -> QCoro::Task<std::vector<EpgSourceInfo>> {
-        co_return std::vector<EpgSourceInfo>{{"slow", true, "xtream", std::nullopt},
-                                             {"m3u", true, "m3u", std::nullopt},
-                                             {"off", false, "xtream", std::nullopt},
-                                             {"known", true, "xtream", std::string("ts")},
-                                             {"x", true, "xtream", std::nullopt}};
+        co_return std::vector<EpgSourceInfo>{{"slow", true, SourceKind::xtream, std::nullopt},
+                                             {"m3u", true, SourceKind::m3u, std::nullopt},
+                                             {"off", false, SourceKind::xtream, std::nullopt},
+                                             {"known", true, SourceKind::xtream, std::string("ts")},
+                                             {"x", true, SourceKind::xtream, std::nullopt}};
       },
       [&](std::string, std::string id) -> QCoro::Task<bool> {
         probed.push_back(id);

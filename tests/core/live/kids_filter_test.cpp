@@ -39,7 +39,9 @@ const Case kCases[] = {
 
 TEST(KidsFilter, PredicateFollowsTheRuleInOrder) {
   for (const auto& c : kCases) {
-    EXPECT_EQ(passesKidsFilter(c.cert, c.genres, c.safe, c.age, c.type), c.passes)
+    EXPECT_EQ(
+        passesKidsFilter(c.cert, c.genres, c.safe, c.age, catalogueContentTypeFromName(c.type)),
+        c.passes)
         << c.genres.value_or("-") << " age " << c.age.value_or(-1);
   }
   EXPECT_EQ(parseKidsGenres(Text("[16, x ,35]")), (std::set<int64_t>{16, -1, 35}));

@@ -18,11 +18,23 @@ TEST(SourceRecord, ReadsTheBackendMap) {
   const Source s = Source::fromJson(record());
   EXPECT_EQ(s.id, "s1");
   EXPECT_TRUE(s.isActive);
-  EXPECT_EQ(s.sourceType, "m3u");  // no "source_type": a playlist
+  EXPECT_EQ(s.sourceType, SourceKind::m3u);  // no "source_type": a playlist
   EXPECT_FALSE(s.isXtream());
   EXPECT_EQ(s.catalogVersion, 3);  // any number, truncated
   EXPECT_FALSE(s.share);
   EXPECT_EQ(s.createdAt, DateTime::utc(2026, 1, 2, 3, 4, 5));
+}
+
+// Only "xtream" marks a panel; every other text, or none, reads as a playlist.
+TEST(SourceRecord, SourceTypeTexts) {
+  const std::vector<std::pair<nlohmann::json, SourceKind>> cases{
+      {"xtream", SourceKind::xtream}, {"m3u", SourceKind::m3u},   {"stremio", SourceKind::m3u},
+      {"Xtream", SourceKind::m3u},    {nullptr, SourceKind::m3u}, {"", SourceKind::m3u}};
+  for (const auto& [text, kind] : cases) {
+    nlohmann::json map = record();
+    map["source_type"] = text;
+    EXPECT_EQ(Source::fromJson(map).sourceType, kind) << text;
+  }
 }
 
 TEST(SourceRecord, ShareLeasesAndRequiredKeys) {

@@ -66,6 +66,17 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   for (const auto& line : lines) EXPECT_EQ(line.find("password=demo"), std::string::npos) << line;
 }
 
+// Only "m3u" marks a playlist in a credentials answer: any other type is a panel.
+TEST_F(SyncEngine, UnknownSourceTypeInCredentialsTakesThePanelRoad) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  {
+    std::lock_guard lock(backend.mutex);
+    backend.credentials["source_type"] = "stremio";
+  }
+  EXPECT_EQ(sync().items, 140);
+}
+
 TEST_F(SyncEngine, LongStepsSendAHeartbeatEvery10Seconds) {
   FakeClock clock;
   orchestrator = makeOrchestrator(&clock);

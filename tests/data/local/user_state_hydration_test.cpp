@@ -45,8 +45,8 @@ TEST_F(HydrationTest, ResolvesInOrderExactRowThenTitleThenCacheThenName) {
       clock.now())));
   auto cached = resolve({std::nullopt, std::nullopt, std::nullopt, 550, "movie", {}});
   EXPECT_EQ(cached->name, "Fight Club FR");
-  EXPECT_EQ(cached->tmdbTitle, "Fight Club");
-  EXPECT_EQ(cached->tmdbPosterUrl, "p.jpg");
+  EXPECT_EQ(cached->tmdbTitle.base, "Fight Club");
+  EXPECT_EQ(cached->tmdbPosterUrl.base, "p.jpg");
   EXPECT_EQ(cached->tmdbYear, 1999);
 
   EXPECT_EQ(resolve({std::nullopt, std::nullopt, std::nullopt, 0, "live", "CANAL INFO"})->id, "n1");

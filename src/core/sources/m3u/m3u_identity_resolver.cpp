@@ -56,7 +56,7 @@ class KeyGroups {
 std::string_view entryName(const M3uEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
 
 std::string hashedReference(const M3uEntry& e) {
-  const nlohmann::json array = nlohmann::json::array({e.type, e.tvgId, e.url});
+  const nlohmann::json array = nlohmann::json::array({toName(e.type), e.tvgId, e.url});
   return "m3u:" + sha256Hex(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -84,7 +84,9 @@ class SlotTable {
   }
 
   const M3uEntry& entry(const Slot& s) const { return entries_[unique_[s.source]]; }
-  std::string_view type(const Slot& s) const { return s.fromEntry ? entry(s).type : previous_[s.source].type; }
+  std::string_view type(const Slot& s) const {
+    return s.fromEntry ? toName(entry(s).type) : previous_[s.source].type;
+  }
   std::string_view tvg(const Slot& s) const { return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg; }
   std::string_view url(const Slot& s) const { return s.fromEntry ? entry(s).url : previous_[s.source].url; }
   std::string_view name(const Slot& s) const {
@@ -183,12 +185,12 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     for (size_t i = 0; i < entries.size(); ++i) {
       const M3uEntry& e = entries[i];
       if (e.url.empty()) continue;
-      const auto [u, inserted] = byKey.findOrInsert(
-          hashOf(Key{e.type, e.tvgId, e.url}), static_cast<uint32_t>(unique.size()),
-          [&](uint32_t held) {
-            const M3uEntry& h = entries[unique[held]];
-            return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
-          });
+      const auto [u, inserted] =
+          byKey.findOrInsert(hashOf(Key{toName(e.type), e.tvgId, e.url}),
+                             static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
+                               const M3uEntry& h = entries[unique[held]];
+                               return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
+                             });
       if (inserted) unique.push_back(static_cast<uint32_t>(i));
       uniqueOf_[i] = u;
     }
@@ -213,7 +215,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   KeyGroups groups(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
-    groups.add(Key{e.type, e.tvgId}, u);
+    groups.add(Key{toName(e.type), e.tvgId}, u);
   }
   groups.finish();
 
@@ -221,7 +223,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
-    ++*nameQualityCount.tryEmplace(Key{e.type, e.tvgId, entryName(e), e.quality}, 0).first;
+    ++*nameQualityCount.tryEmplace(Key{toName(e.type), e.tvgId, entryName(e), e.quality}, 0).first;
   }
   KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
       byTvgNameQuality(previous.size());
@@ -244,7 +246,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   auto assign = [&](size_t u, std::string_view ref, size_t refHash) {
     const M3uEntry& e = entries[unique[u]];
     references_[u] = ref;
-    if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
+    if (matchPrevious) takenTypeRefs.insert(Key{toName(e.type), ref});
     identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
     assigned[u] = 1;
   };
@@ -252,8 +254,8 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // 5. Pass 1: exact key, else the URL alone.
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
-    auto candidates = byTvgUrl.find(Key{e.type, e.tvgId, e.url});
-    if (candidates.empty()) candidates = byUrl.find(Key{e.type, e.url});
+    auto candidates = byTvgUrl.find(Key{toName(e.type), e.tvgId, e.url});
+    if (candidates.empty()) candidates = byUrl.find(Key{toName(e.type), e.url});
     if (candidates.size() == 1) {
       const std::string_view ref = previous[candidates.front()].ref;
       assign(u, ref, hashOf(Key{ref}));
@@ -266,21 +268,22 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     for (const size_t u : group) {
       const M3uEntry& e = entries[unique[u]];
       if (assigned[u] || e.tvgId.empty()) continue;
-      const Key nq{e.type, e.tvgId, entryName(e), e.quality};
+      const Key nq{toName(e.type), e.tvgId, entryName(e), e.quality};
       const auto byName = byTvgNameQuality.find(nq);
       const int* sameNameQuality = nameQualityCount.find(nq);
       if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
         const std::string_view ref = previous[byName.front()].ref;
-        if (!takenTypeRefs.contains(Key{e.type, ref})) {
+        if (!takenTypeRefs.contains(Key{toName(e.type), ref})) {
           assign(u, ref, hashOf(Key{ref}));
           continue;
         }
       }
       if (group.size() == 1) {
-        const auto sameTvg = byTvg.find(Key{e.type, e.tvgId});
+        const auto sameTvg = byTvg.find(Key{toName(e.type), e.tvgId});
         if (sameTvg.size() == 1) {
           const Slot& p = previous[sameTvg.front()];
-          if (identities.quality(p) == e.quality && !takenTypeRefs.contains(Key{e.type, p.ref})) {
+          if (identities.quality(p) == e.quality &&
+              !takenTypeRefs.contains(Key{toName(e.type), p.ref})) {
             assign(u, p.ref, hashOf(Key{p.ref}));
           }
         }
@@ -300,7 +303,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   for (size_t u = 0; u < unique.size(); ++u) {
     if (assigned[u]) continue;
     const M3uEntry& e = entries[unique[u]];
-    if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{e.type, e.tvgId}).empty()) &&
+    if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{toName(e.type), e.tvgId}).empty()) &&
         take(u, e.tvgId, hashOf(Key{e.tvgId}))) {
       continue;
     }

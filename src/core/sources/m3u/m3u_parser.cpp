@@ -253,7 +253,7 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
   return ecmaTrim(s).toStdString();
 }
 
-std::string_view M3uParser::detectType(std::string_view groupTitle, std::string_view name) {
+CatalogueContentType M3uParser::detectType(std::string_view groupTitle, std::string_view name) {
   // Playlists list their entries in long runs of one group: the group's
   // words are looked up once per run.
   enum class GroupKind { other, series, movie };
@@ -282,9 +282,9 @@ std::string_view M3uParser::detectType(std::string_view groupTitle, std::string_
     lastGroup.assign(groupTitle);
     known = true;
   }
-  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return "series";
-  if (lastKind == GroupKind::movie) return "movie";
-  return "live";
+  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return CatalogueContentType::series;
+  if (lastKind == GroupKind::movie) return CatalogueContentType::movie;
+  return CatalogueContentType::live;
 }
 
 std::string_view M3uParser::extractQuality(std::string_view name) {

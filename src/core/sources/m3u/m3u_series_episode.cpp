@@ -5,6 +5,7 @@
 
 #include "core/details/language_tag.h"
 #include "core/sources/m3u/m3u_parser.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -15,8 +16,9 @@ std::optional<M3uSeriesEpisode> parseM3uSeriesEpisode(std::string_view rawName) 
 }
 
 bool isM3uSeriesEpisode(const LocalChannel& row) {
-  return row.type == "series" && !row.xtreamId.has_value() && row.streamUrl.has_value() &&
-         !row.streamUrl->empty() && parseM3uSeriesEpisode(row.rawName).has_value();
+  return catalogueContentTypeFromName(row.type) == CatalogueContentType::series &&
+         !row.xtreamId.has_value() && row.streamUrl.has_value() && !row.streamUrl->empty() &&
+         parseM3uSeriesEpisode(row.rawName).has_value();
 }
 
 std::vector<LocalChannel> m3uSeriesVariantRepresentatives(const std::vector<LocalChannel>& candidateRows,
@@ -56,7 +58,7 @@ std::vector<LocalChannel> m3uEpisodePlaybackVariants(const std::vector<LocalChan
     }
     return out;
   }
-  if (row.type == "series") {
+  if (catalogueContentTypeFromName(row.type) == CatalogueContentType::series) {
     for (const auto& candidate : candidateRows) {
       if (!isM3uSeriesEpisode(candidate)) out.push_back(candidate);
     }

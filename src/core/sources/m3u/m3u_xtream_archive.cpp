@@ -8,6 +8,7 @@
 #include "core/text/uri_text.h"
 #include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/number_text.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -82,7 +83,10 @@ M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* 
   std::vector<LocalChannelsRowPatch> rows = input.catalogue.channels;
   bool changed = false;
   for (auto& row : rows) {
-    if (!row.type.hasValue() || row.type.value() != "live") continue;
+    if (!row.type.hasValue() ||
+        catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live) {
+      continue;
+    }
     if (!row.streamUrl.hasValue()) continue;
     const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), connection);
     if (!id) continue;
@@ -188,7 +192,11 @@ QCoro::Task<M3uArchiveEnrichment> enrichM3uXtreamArchive(
 
   std::set<long long> wanted;
   for (const auto& row : input.catalogue.channels) {
-    if (!row.type.hasValue() || row.type.value() != "live" || !row.streamUrl.hasValue()) continue;
+    if (!row.type.hasValue() ||
+        catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live ||
+        !row.streamUrl.hasValue()) {
+      continue;
+    }
     if (const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), *connection)) wanted.insert(*id);
   }
   if (wanted.empty()) co_return input;

@@ -8,19 +8,20 @@
 #include "core/category_id.h"
 #include "core/sources/xtream/xtream_item.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
 std::string_view xtreamLocalType(XtreamCatalogueType type) {
   switch (type) {
     case XtreamCatalogueType::vod:
-      return "movie";
+      return toName(CatalogueContentType::movie);
     case XtreamCatalogueType::series:
-      return "series";
+      return toName(CatalogueContentType::series);
     case XtreamCatalogueType::live:
-      return "live";
+      return toName(CatalogueContentType::live);
   }
-  return "live";
+  return toName(CatalogueContentType::live);
 }
 
 std::string_view xtreamIdMember(XtreamCatalogueType type) {

@@ -10,6 +10,7 @@
 #include "core/sources/catchup_template.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/provider_failure.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -36,7 +37,7 @@ std::string XtreamUrlBuilder::normaliseHost(std::string_view host) {
 }
 
 std::string XtreamUrlBuilder::resolveExtension(const LocalChannel& row) {
-  if (row.type == "live") return "ts";
+  if (catalogueContentTypeFromName(row.type) == CatalogueContentType::live) return "ts";
   return row.containerExtension.value_or("");
 }
 
@@ -126,13 +127,14 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildUrl(LocalChannel 
   const std::string user = http::percentEncode(creds->username);
   const std::string pass = http::percentEncode(creds->password);
   const std::string id = std::to_string(*row.xtreamId);
-  if (row.type == "live") {
+  const auto kind = catalogueContentTypeFromName(row.type);
+  if (kind == CatalogueContentType::live) {
     const std::string extension = co_await liveFormat(row.sourceId);
     co_return prefix + "/live/" + user + "/" + pass + "/" + id + "." + extension;
   }
-  if (row.type == "movie" || row.type == "series") {
+  if (isMovieOrSeries(kind)) {
     const std::string extension = resolveExtension(row);
-    co_return prefix + "/" + row.type + "/" + user + "/" + pass + "/" + id +
+    co_return prefix + "/" + std::string(toName(*kind)) + "/" + user + "/" + pass + "/" + id +
         (extension.empty() ? "" : "." + extension);
   }
   co_return std::nullopt;
@@ -141,7 +143,7 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildUrl(LocalChannel 
 QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
     std::optional<std::string> catchupId, LocalChannel row, Duration duration,
     std::optional<M3uPlaybackOptions> options, std::string profileId, DateTime start) {
-  if (row.type != "live") co_return std::nullopt;
+  if (catalogueContentTypeFromName(row.type) != CatalogueContentType::live) co_return std::nullopt;
   if (row.xtreamId) {
     const std::optional<XtreamCredentials> creds =
         co_await getCredentials(profileId, row.sourceId);
@@ -153,7 +155,7 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
         std::to_string(*row.xtreamId) + ".ts";
   }
   if (!options) {
-    std::string type = "live";
+    std::string type(toName(CatalogueContentType::live));
     std::optional<std::string> typeArg = type;
     options = co_await playbackStore_.get(row.sourceId, row.sourceLocalRef, typeArg);
   }

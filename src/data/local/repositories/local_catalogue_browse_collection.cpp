@@ -7,6 +7,7 @@
 #include "core/live/kids_filter.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 namespace {
@@ -64,7 +65,8 @@ QCoro::Task<IptvCollectionPage> LocalCatalogueBrowseRepository::browseIptvCollec
     std::vector<int64_t> movieTmdbIds, int64_t offset, std::vector<int64_t> seriesTmdbIds,
     std::vector<std::string> sourceIds, std::optional<std::string> type) {
   return db_.read([=](db::Connection& c) -> IptvCollectionPage {
-    if (sourceIds.empty() || (type && *type != "movie" && *type != "series")) return {};
+    if (sourceIds.empty() || (type && !isMovieOrSeries(catalogueContentTypeFromName(*type))))
+      return {};
     const int64_t pageLimit = std::clamp<int64_t>(limit, 1, 120);
     const int64_t pageOffset = std::max<int64_t>(offset, 0);
     const std::string tables = collectionTables(kidsAge);

@@ -344,7 +344,7 @@ db::StreamSubscription RecentlyAddedStream::listen(OnData onData,
         if (kidsAge && *kidsAge >= 1) {
           std::erase_if(rows, [&](const LocalChannel& r) {
             return !passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe,
-                                     kidsAge, r.type);
+                                     kidsAge, catalogueContentTypeFromName(r.type));
           });
           if (static_cast<int64_t>(rows.size()) > limit) rows.resize(static_cast<size_t>(limit));
         }
@@ -409,7 +409,7 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
     if (kidsAge && *kidsAge >= 1) {
       std::erase_if(rows, [&](const LocalChannel& r) {
         return !passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
-                                 r.type);
+                                 catalogueContentTypeFromName(r.type));
       });
     }
     return rows;
@@ -438,7 +438,8 @@ QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCateg
       sql += " AND lcc.category_id NOT IN (" + list + ")";
     }
     sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
-    if (type == "live") sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
+    if (catalogueContentTypeFromName(type) == CatalogueContentType::live)
+      sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
     args.emplace_back(cap);
     const auto rs = c.select(sql, args);
     const auto rows = channelsOf(rs);
@@ -450,7 +451,7 @@ QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCateg
       out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
       const LocalChannel& r = rows[i];
       if (!passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
-                            r.type)) {
+                            catalogueContentTypeFromName(r.type))) {
         continue;
       }
       auto& list = out.channelsByCategory[cat];

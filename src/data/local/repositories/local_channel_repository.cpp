@@ -11,6 +11,7 @@
 #include "data/local/app_database.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/sql_lists.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -195,7 +196,7 @@ LocalChannelRepository::findVariantIdsByTmdbIds(std::vector<std::string> sourceI
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findM3uSeriesEpisodes(
     LocalChannel series, bool allVersions, std::optional<std::string> sourceId) {
   std::vector<LocalChannel> out;
-  if (series.type != "series") co_return out;
+  if (catalogueContentTypeFromName(series.type) != CatalogueContentType::series) co_return out;
   const std::optional<M3uSeriesEpisode> own = parseM3uSeriesEpisode(series.rawName);
   if (!allVersions && (series.xtreamId || !own)) co_return out;
   const std::string name = own ? own->seriesName : series.cleanedName;

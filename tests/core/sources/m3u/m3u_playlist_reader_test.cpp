@@ -26,10 +26,10 @@ TEST(M3uParserParse, ReadsEntriesWithTheirAttributes) {
   EXPECT_EQ(entries[0].tvgId, "tf1.fr");
   EXPECT_EQ(entries[0].tvgLogo, "http://l/1.png");
   EXPECT_EQ(entries[0].groupTitle, "France");
-  EXPECT_EQ(entries[0].type, "live");
+  EXPECT_EQ(entries[0].type, CatalogueContentType::live);
   EXPECT_EQ(entries[0].url, "http://s/1.ts");
   EXPECT_EQ(entries[1].rawName, "Named");  // no comma outside quotes: tvg-name
-  EXPECT_EQ(entries[1].type, "movie");
+  EXPECT_EQ(entries[1].type, CatalogueContentType::movie);
 }
 
 TEST(M3uParserParse, DropsIncompleteEntries) {
@@ -104,7 +104,7 @@ TEST(M3uParserTypes, DetectType) {
       {"Kids TV Shows", "X", "series"}, {"", "Show s1 e3", "series"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(M3uParser::detectType(c.group, c.name), c.type) << c.group << " / " << c.name;
+    EXPECT_EQ(toName(M3uParser::detectType(c.group, c.name)), c.type) << c.group << " / " << c.name;
   }
 }
 
@@ -175,7 +175,7 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
   EXPECT_EQ(file[0].rawName, "Cha\xEF\xBF\xBDne (2019) FHD");
   EXPECT_EQ(file[0].name, "Cha\xEF\xBF\xBDne (2019)");
   EXPECT_EQ(file[0].quality, "1080p");
-  EXPECT_EQ(file[0].type, "movie");
+  EXPECT_EQ(file[0].type, CatalogueContentType::movie);
   EXPECT_EQ(file[1].rawName, "B");
   EXPECT_EQ(file[1].url, "http://s/2");
   for (size_t i = 0; i < 2; ++i) {
