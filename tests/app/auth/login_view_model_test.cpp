@@ -219,7 +219,7 @@ TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
   }
 
   await(m.submitNow("ada@example.com", "long enough"));
-  EXPECT_EQ(m.emailError(), "This email already has a Ombrix account.");
+  EXPECT_EQ(m.emailError(), "This email already has an Ombrix account.");
   EXPECT_TRUE(m.showConflictActions());
   EXPECT_EQ(m.notice(), "");
   int cleared = 0, passwordFocus = 0;
