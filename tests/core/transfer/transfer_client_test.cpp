@@ -46,7 +46,7 @@ TransferRun download(TestHttpServer& server, const std::filesystem::path& file, 
   };
   auto task = body();
   while (!done) {
-    test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 20s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 20s));
     int seconds = 0;
     // One wait ends when its timer fires, even if the next attempt has
     // already scheduled the following one.

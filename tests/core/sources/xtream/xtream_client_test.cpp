@@ -52,7 +52,7 @@ RetryRun runRetries(std::vector<Reply> replies) {
   auto task = body();
   const std::vector<std::chrono::milliseconds> expected = {1000ms, 2000ms, 4000ms};
   while (!done && run.waits.size() < expected.size()) {
-    test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 10s);
+    ASSERT_TRUE(test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 10s));
     if (done) break;
     const auto step = expected[run.waits.size()];
     const size_t before = server.requestCount();
