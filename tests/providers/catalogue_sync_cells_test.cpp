@@ -94,7 +94,7 @@ class CatalogueSyncCells : public ::testing::Test {
                                    if (it != now.end()) seen.push_back(it->second);
                                  });
     start();
-    ASSERT_TRUE(processEventsUntil(
+    EXPECT_TRUE(processEventsUntil(
         [&] {
           return !seen.empty() && seen.back().isTerminal() &&
                  container->read(activeSyncProgressProvider).count(sourceId) == 0;
