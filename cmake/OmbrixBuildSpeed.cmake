@@ -15,6 +15,10 @@ function(ombrix_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OMBRIX_UNITY_BATCH_SIZE})
+  # In a batch each source is an included file: GCC then reports coroutine
+  # frames holding a lambda as fields of a type without linkage, which is
+  # only true of headers shared between files.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   if(ARG_SKIP)
     set_source_files_properties(${ARG_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
