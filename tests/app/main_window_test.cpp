@@ -87,7 +87,9 @@ struct MainWindow : ::testing::Test {
     engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
     if (engine.rootObjects().size() != 1) return nullptr;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (window) test::processEventsUntil([&] { return window->isExposed(); });
+    if (window) {
+      EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
+    }
     return window;
   }
 };

@@ -192,7 +192,9 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
       EXPECT_EQ(mapped->subLabel, "films");
       EXPECT_EQ(mapped->byteMessage, "1.2 MB");
     }
-    if (c.phase == SyncPhase::upsert) EXPECT_EQ(mapped->knownTotal, c.total);
+    if (c.phase == SyncPhase::upsert) {
+      EXPECT_EQ(mapped->knownTotal, c.total);
+    }
   }
 }
 
