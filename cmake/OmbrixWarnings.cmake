@@ -8,6 +8,12 @@ target_compile_options(ombrix_warnings INTERFACE -Wall -Wextra
 option(OMBRIX_WERROR "Treat compiler warnings as errors" OFF)
 if(OMBRIX_WERROR)
   target_compile_options(ombrix_warnings INTERFACE -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports out-of-bounds accesses inside libstdc++'s inlined
+    # std::string code at -O2 that cannot happen (the SQL builders of the
+    # catalogue search and the guide scratch writer): shown, not fatal.
+    target_compile_options(ombrix_warnings INTERFACE -Wno-error=array-bounds)
+  endif()
 endif()
 
 # clang-tidy over every source the build compiles (checks in .clang-tidy).
