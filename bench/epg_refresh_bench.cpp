@@ -1,5 +1,5 @@
-// End-to-end guide refresh of a large guide: a ≈ 1 GB XMLTV file (2,000
-// channels × 14 days, ≈ 2M programmes) served over loopback HTTP, downloaded
+// End-to-end guide refresh of a large guide: a ≈ 1 GB XMLTV file (2,700
+// channels × 14 days, ≈ 2.7M programmes) served over loopback HTTP, downloaded
 // to disk, parsed by the worker, staged in the guide scratch database and
 // published into a fresh database by the guide refresh service, as the
 // application does. Reports the wall time, the time of each stage (from the
@@ -46,7 +46,7 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "ombrix-bench-epg";
   std::filesystem::create_directories(dir);
   const char* env = std::getenv("OMBRIX_BENCH_EPG_CHANNELS");
-  const int channels = env ? std::atoi(env) : 2000;
+  const int channels = env ? std::atoi(env) : 2700;
   const auto guide = dir / ("guide-" + std::to_string(channels) + ".xml");
   const int64_t now = DateTime::systemNow().secondsSinceEpoch();
   const int64_t start = now - 10 * 86400 - now % 86400;

@@ -10,10 +10,11 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
-#include "providers/local_database_cells.h"
 #include "data/local/local_db_test_support.h"
+#include "providers/local_database_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/stand_in_cells.h"
+#include "support/backend_fixture.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 
@@ -31,18 +32,11 @@ class CatalogueSyncCells : public ::testing::Test {
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                             std::make_shared<InMemorySecureStorage>(), nullptr});
     SourceShareAccess::instance().resetForTesting();
-    standin::BackendOptions options;
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    server = std::make_unique<standin::StandinBackend>(options);
-    server->start();
-    http::HttpClient anonymous(http::HttpClientOptions{server->baseUrl()});
-    http::HttpRequest signUp = http::HttpRequest::post(
-        "/auth/register", nlohmann::json{{"email", "ada@example.com"}, {"password", "correct horse"}});
-    const auto answer = await(anonymous.send(signUp)).json();
-    userId = answer["user"]["id"].get<std::string>();
-    await(TokenStorage::saveTokens(answer["tokens"]["access_token"].get<std::string>(),
-                                   answer["tokens"]["refresh_token"].get<std::string>()));
+    server = test::startStandinBackend(test::standinTestOptions("secret"));
+    const test::RegisteredAccount account =
+        test::registerAccount(server->baseUrl(), "ada@example.com");
+    userId = account.userId;
+    await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
 
     AppDatabaseOptions o;
     o.documentsDirectory = dbFixture.dir.path() / "data";
@@ -100,10 +94,12 @@ class CatalogueSyncCells : public ::testing::Test {
                                    if (it != now.end()) seen.push_back(it->second);
                                  });
     start();
-    processEventsUntil([&] {
-      return !seen.empty() && seen.back().isTerminal() &&
-             container->read(activeSyncProgressProvider).count(sourceId) == 0;
-    }, std::chrono::seconds(30));
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+          return !seen.empty() && seen.back().isTerminal() &&
+                 container->read(activeSyncProgressProvider).count(sourceId) == 0;
+        },
+        std::chrono::seconds(30)));
     return seen;
   }
 
@@ -189,7 +185,8 @@ TEST_F(CatalogueSyncCells, DisposingTheControllerStopsFollowing) {
   ready();
   auto controller = container->read(sourceSyncControllerProvider);
   await(controller->start(sourceFor(sourceId)));
-  processEventsUntil([&] { return container->read(activeSyncProgressProvider).count(sourceId) == 1; });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return container->read(activeSyncProgressProvider).count(sourceId) == 1; }));
   ASSERT_EQ(container->read(activeSyncProgressProvider).count(sourceId), 1u);
 
   controller->dispose();
@@ -214,7 +211,7 @@ TEST_F(CatalogueSyncCells, OneRegistryAndOneCoordinatorPerContainer) {
   };
   registry->registerCallback(&reloads, reload);
   if (registry->generation() != noted) registry->checkAfterLoading(reload);
-  processEventsUntil([&] { return reloads == 1; });
+  ASSERT_TRUE(processEventsUntil([&] { return reloads == 1; }));
   EXPECT_EQ(reloads, 1);
   registry->unregister(&reloads);
 }

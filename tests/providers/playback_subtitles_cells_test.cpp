@@ -132,7 +132,7 @@ TEST_F(PlaybackSubtitlesCells, ReleasedWithTheLastListener) {
     EXPECT_TRUE(c->exists(member));
     EXPECT_TRUE(c->exists(stremioSubtitlesProvider({"movie", "tt0111161"})));
   }
-  test::processEventsUntil([&] { return !c->exists(member); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return !c->exists(member); }));
   EXPECT_FALSE(c->exists(member));
   EXPECT_FALSE(c->exists(stremioSubtitlesProvider({"movie", "tt0111161"})));
   await(*c, film());

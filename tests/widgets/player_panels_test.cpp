@@ -49,7 +49,7 @@ class PlayerPanels : public ::testing::Test {
       item->setHeight(item->implicitHeight());
     }
     window->show();
-    test::processEventsUntil([&] { return window->isExposed(); });
+    EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
     return window;
   }
   // Items by name through the visual tree (repeated rows have no QObject parent).

@@ -231,6 +231,9 @@ void LoginViewModel::openPasswordReset(const QString& email) {
   const std::string trimmed = ecmaTrim(email).toStdString();
   std::string location = "/forgot-password";
   if (!trimmed.empty()) location += "?email=" + percentEncode(trimmed);
+  // The sign-in page that "Back to login" opens starts with empty fields: a
+  // failure of the typed credentials would stand there with nothing typed.
+  clearAccountFailure();
   if (services_.go) services_.go(location);
 }
 

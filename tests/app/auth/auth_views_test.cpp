@@ -55,7 +55,7 @@ class AuthViews : public ::testing::Test {
       item->setSize(QSizeF(width, height));
     }
     window->show();
-    test::processEventsUntil([&] { return window->isExposed(); });
+    EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
     windows.push_back(std::move(window));
     return item;
   }
@@ -164,8 +164,9 @@ TEST_F(AuthViews, ForgotPasswordFacesAndPrefilledField) {
   EXPECT_FALSE(find(page, "authSideMosaic")->isVisible());
   EXPECT_FALSE(find(page, "authTopStrip")->isVisible());
   test::await(model->submitNow("ada@example.com"));
-  test::processEventsUntil([&] { return find(page, "forgot-password-success")->hasActiveFocus(); },
-                           std::chrono::seconds(2));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return find(page, "forgot-password-success")->hasActiveFocus(); },
+      std::chrono::seconds(2)));
   EXPECT_TRUE(find(page, "forgot-password-success")->isVisible());
   EXPECT_TRUE(find(page, "forgot-password-success")->hasActiveFocus());
   EXPECT_FALSE(find(page, "forgot-password-email")->isVisible());

@@ -2,12 +2,12 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "app/auth/forgot_password_view_model.h"
-#include "app/routes/routes.h"
 #include "app/routes/route_presentation.h"
-#include "core/api/backend_fixture.h"
+#include "app/routes/routes.h"
 #include "core/router/router.h"
 #include "core/state/container.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -148,8 +148,12 @@ TEST_F(ForgotPassword, AResultAfterTheScreenWentIsDropped) {
                   {.delay = std::chrono::milliseconds(100), .times = 1});
   auto running = m.submitNow("ada@example.com");
   model.reset();
-  await(std::move(running));
-  SUCCEED();
+  // The answer arrives and is dropped: the run ends quietly and nothing of
+  // the gone screen (its face, its navigation) is touched.
+  EXPECT_NO_THROW(await(std::move(running)));
+  EXPECT_EQ(backend->count("POST", "/auth/password-reset/request"), 1u);
+  EXPECT_EQ(answers->count("/auth/password-reset/request"), 1u);
+  EXPECT_TRUE(replaced.empty());
 }
 
 }  // namespace

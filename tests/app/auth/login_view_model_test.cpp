@@ -2,9 +2,9 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "app/auth/login_view_model.h"
-#include "core/api/backend_fixture.h"
 #include "core/state/container.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -76,7 +76,8 @@ class LoginScreen : public test::BackendTest {
   }
   AuthState auth() { return container->read(authProvider); }
   void awaitVisit() {
-    test::processEventsUntil([&] { return !visited.empty(); }, std::chrono::seconds(5));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return !visited.empty(); }, std::chrono::seconds(5)));
   }
 
   std::unique_ptr<state::ProviderContainer> container;
@@ -160,9 +161,7 @@ TEST_F(LoginScreen, UnreachableBackendBlocksSignInWithRetry) {
 }
 
 TEST_F(LoginScreen, SignInFailuresShowInWords) {
-  signUp("ada@example.com");
-  await(TokenStorage::clearAuth());
-  StartupCache::setHasTokens(false);
+  existingAccount("ada@example.com");
   LoginViewModel& m = open(false);
 
   await(m.submitNow("ada@example.com", "wrong password"));
@@ -194,9 +193,7 @@ TEST_F(LoginScreen, SignInFailuresShowInWords) {
 }
 
 TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
-  signUp("ada@example.com");
-  await(TokenStorage::clearAuth());
-  StartupCache::setHasTokens(false);
+  existingAccount("ada@example.com");
   LoginViewModel& m = open(true);
 
   struct Case {
@@ -219,7 +216,7 @@ TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
   }
 
   await(m.submitNow("ada@example.com", "long enough"));
-  EXPECT_EQ(m.emailError(), "This email already has a Ombrix account.");
+  EXPECT_EQ(m.emailError(), "This email already has an Ombrix account.");
   EXPECT_TRUE(m.showConflictActions());
   EXPECT_EQ(m.notice(), "");
   int cleared = 0, passwordFocus = 0;
@@ -239,6 +236,24 @@ TEST_F(LoginScreen, ForgotPasswordCarriesTheTrimmedAddress) {
   m.openPasswordReset("   ");
   EXPECT_EQ(visited, (std::vector<std::string>{"/forgot-password?email=a%2Bb%40example.com",
                                                "/forgot-password"}));
+}
+
+TEST_F(LoginScreen, BackFromTheResetPageShowsNoStaleFailure) {
+  existingAccount("ada@example.com");
+  LoginViewModel& first = open(false);
+  await(first.submitNow("ada@example.com", "wrong password"));
+  ASSERT_EQ(first.passwordError(), "The email or password is incorrect.");
+  backend->script("POST", "/auth/login", {.status = 503, .times = 1});
+  await(first.submitNow("ada@example.com", "wrong password"));
+  ASSERT_NE(first.notice(), "");
+
+  first.openPasswordReset("ada@example.com");
+  // "Back to login" opens a fresh sign-in page with empty fields.
+  LoginViewModel& back = open(false);
+  EXPECT_EQ(back.passwordError(), "");
+  EXPECT_EQ(back.emailError(), "");
+  EXPECT_EQ(back.notice(), "");
+  EXPECT_FALSE(auth().loginFailure);
 }
 
 TEST_F(LoginScreen, ASecondSubmitWhileSubmittingIsIgnored) {

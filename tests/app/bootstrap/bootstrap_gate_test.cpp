@@ -92,7 +92,7 @@ TEST(BootstrapState, FailureShowsSyncFailedWithRetryAndContinue) {
   gate.retry();
   EXPECT_EQ(gate.view(), "progress");
   f.clock.advance(1s);
-  test::processEventsUntil([&] { return !f.notifier().running(); }, 2s);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !f.notifier().running(); }, 2s));
   EXPECT_EQ(gate.view(), "error");
 
   // "Continue anyway": the page; the next run migrates again.

@@ -2,11 +2,11 @@
 
 #include "app/devices/pairing_screen_model.h"
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
 #include "core/platform/clipboard.h"
 #include "core/state/container.h"
 #include "providers/api_cells.h"
 #include "providers/pairing_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -201,7 +201,8 @@ TEST_F(PairingTest, LeavingStopsPollingAndDropsTheAnswerInFlight) {
   model.reset();
   EXPECT_FALSE(pairing().polling());
   EXPECT_EQ(clock.pendingTimers(), 0u);
-  test::processEventsUntil([] { return false; }, 500ms);
+  // The answer in flight arrives after the screen went.
+  ASSERT_TRUE(test::processEventsUntil([&] { return answers->count("/pairing/status/") == 1; }));
   EXPECT_TRUE(log.empty());
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
+#include "support/backend_fixture.h"
 #include "core/api/backend_interceptors.h"
 
 namespace ombrix {

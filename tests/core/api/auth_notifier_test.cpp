@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
 #include "core/state/container.h"
 #include "providers/account_cells.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -23,13 +23,6 @@ class AuthNotifierTest : public test::BackendTest {
   }
   AuthNotifier& auth() { return container->read(authProvider.notifier()); }
   AuthState state() { return container->read(authProvider); }
-
-  // An account that exists on the backend, signed out locally.
-  void existingAccount(const std::string& email) {
-    signUp(email);
-    await(TokenStorage::clearAuth());
-    StartupCache::setHasTokens(false);
-  }
 
   std::unique_ptr<state::ProviderContainer> container;
 };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "backend_fixture.h"
+#include "support/backend_fixture.h"
 #include "core/api/backend_xtream_credentials.h"
 #include "core/errors.h"
 #include "core/logging/app_logger.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
 #include "core/platform/file_key_value_store.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -145,7 +145,7 @@ TEST_F(MutationQueueTest, ReplayServiceDebouncesAndFollowsHealth) {
   clock.advance(std::chrono::milliseconds(399));
   EXPECT_EQ(backend->count("POST", "/ok/a"), 0u);
   clock.advance(std::chrono::milliseconds(1));
-  test::processEventsUntil([&] { return replayed == 1; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return replayed == 1; }));
   EXPECT_EQ(backend->count("POST", "/ok/a"), 1u);
 
   // Health recovery replays 500 ms later.
@@ -155,7 +155,7 @@ TEST_F(MutationQueueTest, ReplayServiceDebouncesAndFollowsHealth) {
   clock.advance(std::chrono::milliseconds(499));
   EXPECT_EQ(backend->count("POST", "/ok/b"), 0u);
   clock.advance(std::chrono::milliseconds(1));
-  test::processEventsUntil([&] { return replayed == 2; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return replayed == 2; }));
   EXPECT_EQ(backend->count("POST", "/ok/b"), 1u);
   EXPECT_TRUE(queued().empty());
 }

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
-#include "backend_fixture.h"
 #include "core/api/auth_interceptor.h"
 #include "core/api/backend_interceptors.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -165,7 +165,7 @@ TEST_F(TokenRefreshTest, AnUnauthorizedRequestOfAPreviousAccountIsNotResent) {
   expireAccessToken(a);
   backend->script("GET", "/settings", {.delay = std::chrono::milliseconds(300), .times = 1});
   auto pending = api().get("/settings");
-  test::processEventsUntil([&] { return backend->count("GET", "/settings") == 1; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return backend->count("GET", "/settings") == 1; }));
   signUp("bob@example.com");  // a newer sign-in while A's request is out
   try {
     await(std::move(pending));
@@ -186,7 +186,8 @@ TEST_F(TokenRefreshTest, ALostSignInSchedulesTheExpirySignOutOnce) {
   EXPECT_THROW(await(api().get("/settings")), HttpException);  // clears the pair
   EXPECT_THROW(await(api().get("/settings")), HttpException);  // finds no refresh token
   EXPECT_THROW(await(api().get("/settings")), HttpException);
-  test::processEventsUntil([&] { return signOuts > 0; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return signOuts > 0; }, std::chrono::milliseconds(500)));
   EXPECT_EQ(signOuts, 1);
 }
 

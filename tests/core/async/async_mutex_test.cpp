@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "support/test_support.h"
 
@@ -69,7 +70,11 @@ TEST(AsyncMutex, SecondReleaseDoesNotAdmitTwoTakers) {
   first();
   first();  // no effect
   auto r2 = test::await(std::move(second));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  // A waiter is resumed from the event queue: once a marker queued now has
+  // run, a wrongly woken third holder would have run too.
+  bool drained = false;
+  QTimer::singleShot(0, [&] { drained = true; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return drained; }));
   EXPECT_EQ(holders, 1);
   EXPECT_TRUE(mutex.isLocked());
   --holders;

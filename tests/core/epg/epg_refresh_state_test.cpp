@@ -92,7 +92,7 @@ TEST_F(RefreshState, CancellingStopsBeforeTheNextSourceAndTurnsLoadingIdle) {
   gate->open();
   await(std::move(run));
   EXPECT_EQ(calls.ids, (std::vector<std::string>{"a"}));
-  test::processEventsUntil([&] { return n.state().phase == EpgRefreshPhase::idle; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return n.state().phase == EpgRefreshPhase::idle; }));
   EXPECT_EQ(n.state().phase, EpgRefreshPhase::idle);
   EXPECT_EQ(n.state().sourcePhase("b"), EpgRefreshPhase::idle);
   EXPECT_TRUE(n.state().runSourceIds.empty());

@@ -2,13 +2,14 @@
 
 #include <map>
 
-#include "data/local/channel_from_local.h"
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
 #include "core/sources/xtream/xtream_url_builder.h"
+#include "data/local/channel_from_local.h"
 #include "data/local/repositories/catalogue_read_fixture.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "support/memory_app_meta.h"
 
 namespace ombrix {
 namespace {
@@ -16,20 +17,7 @@ namespace {
 using test::await;
 using test::CatalogueFixture;
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    auto it = rows.find(key);
-    std::optional<std::string> value;
-    if (it != rows.end()) value = it->second;
-    co_return value;
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = value;
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 class Credentials : public XtreamCredentialsProvider {
  public:

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "backend/standin_backend.h"
 #include "core/http/http_client.h"
 #include "core/player/stream_concurrency_service.h"
-#include "backend/standin_backend.h"
+#include "support/backend_fixture.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -16,7 +17,8 @@ using standin::Fault;
 // fake clock for the heartbeat and the probe cache, and an account probe that
 // counts its requests.
 struct SlotFixture {
-  std::unique_ptr<standin::StandinBackend> backend = startBackend();
+  std::unique_ptr<standin::StandinBackend> backend =
+      test::startStandinBackend(test::standinTestOptions("secret"));
   http::HttpClient client{http::HttpClientOptions{.baseUrl = backend->baseUrl()}};
   std::string bearer = signUp();
   FakeClock clock;
@@ -29,18 +31,8 @@ struct SlotFixture {
   std::vector<std::pair<std::string, nlohmann::json>> sent;
   std::shared_ptr<StreamConcurrencyService> service;
 
-  static std::unique_ptr<standin::StandinBackend> startBackend() {
-    standin::BackendOptions options;
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    auto backend = std::make_unique<standin::StandinBackend>(options);
-    backend->start();
-    return backend;
-  }
   std::string signUp() {
-    http::HttpRequest request = http::HttpRequest::post(
-        "/auth/register", nlohmann::json{{"email", "ada@example.com"}, {"password", "long enough"}});
-    return await(client.send(request)).json()["tokens"]["access_token"].get<std::string>();
+    return test::registerAccount(backend->baseUrl(), "ada@example.com", "long enough").accessToken;
   }
   http::HttpRequest signed_(std::string method, std::string path, nlohmann::json body) {
     http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));

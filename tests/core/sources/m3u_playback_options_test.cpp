@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/player/m3u_playback_store.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -91,20 +92,7 @@ TEST(M3uPlaybackOptions, ReadsLenientNumbersButRejectsWrongKinds) {
   }
 }
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    if (failReads) throw std::runtime_error("database is locked");
-    const auto it = rows.find(key);
-    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = std::move(value);
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-  bool failReads = false;
-};
+using test::MemoryAppMeta;
 
 TEST(M3uPlaybackStore, SavesOneRowPerSourceAndReadsItBack) {
   MemoryAppMeta meta;

@@ -64,7 +64,9 @@ TEST(SourceRecord, ShareLeasesAndRequiredKeys) {
     }
     const Source s = Source::fromJson(j);
     EXPECT_EQ(s.share.has_value(), c.hasLease);
-    if (s.share) EXPECT_EQ(s.share->validUntil(), DateTime::utc(2030, 1, 1));
+    if (s.share) {
+      EXPECT_EQ(s.share->validUntil(), DateTime::utc(2030, 1, 1));
+    }
   }
 }
 

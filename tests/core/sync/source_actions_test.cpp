@@ -1,6 +1,7 @@
 #include "core/sync/source_actions.h"
 
 #include "core/sync/sync_coordinator.h"
+#include "support/xtream_panels.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -9,14 +10,7 @@ namespace {
 using tools::XtreamPanel;
 using tools::XtreamPanelOptions;
 
-XtreamPanelOptions tinyPanel() {
-  XtreamPanelOptions o;
-  o.liveCount = 6;
-  o.movieCount = 6;
-  o.seriesCount = 3;
-  o.categoryCount = 2;
-  return o;
-}
+using test::tinyPanel;
 
 // A sync followed through SourceActions: what the stream delivers.
 class SourceSyncStream : public SyncFixture {
@@ -73,7 +67,7 @@ TEST_F(SourceSyncStream, EventsOfOtherSourcesOrProfilesNeverArrive) {
   backend.xtream(panel.baseUrl());
   backend.hold = true;
   follow("src");
-  processEventsUntil([&] { return backend.credentialRequests() == 1; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 1; }));
   SyncProgressEvent other;
   other.sourceId = "other";
   other.profileId = "p1";
@@ -82,7 +76,15 @@ TEST_F(SourceSyncStream, EventsOfOtherSourcesOrProfilesNeverArrive) {
   other.sourceId = "src";
   other.profileId = "p2";
   orchestrator->emitObservedProgress(other);
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  // An event of the followed source and profile, sent after them, arrives;
+  // the two before it never do.
+  SyncProgressEvent own;
+  own.sourceId = "src";
+  own.profileId = "p1";
+  own.phase = SyncPhase::parse;
+  orchestrator->emitObservedProgress(own);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return !values.empty() && values.back().phase == "parsing"; }));
   for (const auto& v : values) EXPECT_NE(v.phase, "storing");
   backend.hold = false;
   EXPECT_TRUE(processEventsUntil([&] { return closed; }));
@@ -116,13 +118,13 @@ TEST_F(SourceSyncStream, CallerCancellationClosesTheStreamWithoutAValue) {
       EXPECT_TRUE(closed);
       EXPECT_EQ(backend.credentialRequests(), 0u);
     } else {
-      processEventsUntil([&] { return backend.credentialRequests() == 1; });
+      ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 1; }));
       caller.cancel("left");
       EXPECT_TRUE(processEventsUntil([&] { return closed; }));
     }
     const size_t before = values.size();
     backend.hold = false;
-    processEventsUntil([&] { return coordinator->permitsInUse() == 0; });
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator->permitsInUse() == 0; }));
     EXPECT_EQ(values.size(), before);
     for (const auto& v : values) EXPECT_FALSE(v.isTerminal());
   }
@@ -146,7 +148,7 @@ TEST_F(SourceSyncStream, FailuresEndWithOneErrorValue) {
   closed = false;
   backend.hold = true;
   follow("src");
-  processEventsUntil([&] { return backend.credentialRequests() == 2; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 2; }));
   SourceShareAccess::instance().revoke("src");
   backend.hold = false;
   ASSERT_TRUE(processEventsUntil([&] { return closed; }));
@@ -190,7 +192,9 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
       EXPECT_EQ(mapped->subLabel, "films");
       EXPECT_EQ(mapped->byteMessage, "1.2 MB");
     }
-    if (c.phase == SyncPhase::upsert) EXPECT_EQ(mapped->knownTotal, c.total);
+    if (c.phase == SyncPhase::upsert) {
+      EXPECT_EQ(mapped->knownTotal, c.total);
+    }
   }
 }
 

@@ -49,7 +49,7 @@ TEST_F(SyncFollowUps, PushAnnouncesOnlyNewlyIndexedTitles) {
   backend.server.on("POST", "/api/profiles/p1/sources/*",
                     Reply::json({{"added", 3}, {"refreshed", 0}}));
   await(orchestrator->cataloguePush().postMatchedCatalogue("p1", "src", items));
-  processEventsUntil([&] { return !indexed.empty(); }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(processEventsUntil([&] { return !indexed.empty(); }, std::chrono::milliseconds(500)));
   ASSERT_EQ(indexed.size(), 1u);
   EXPECT_EQ(indexed[0].types, std::set<std::string>{"series"});
 }
@@ -95,7 +95,7 @@ TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
   nlohmann::json migrations = {{{"old_tmdb_id", 3}, {"new_tmdb_id", 4}, {"content_type", "movie"}}};
   backend.server.on("POST", "/api/profiles/p1/history/migrate-tmdb", Reply::withStatus(503));
   await(orchestrator->tmdbEnrichment().migrateWatchHistoryTmdb(migrations, "p1"));
-  processEventsUntil([&] { return !queued.empty(); }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(processEventsUntil([&] { return !queued.empty(); }, std::chrono::milliseconds(500)));
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].path, "/profiles/p1/history/migrate-tmdb");
   EXPECT_EQ(queued[0].key, "history-migrate-tmdb:p1:movie:3");
@@ -151,7 +151,7 @@ TEST(SyncEnrichmentQueue, RunsAtMostItsWidthInOrder) {
     co_return;
   });
   EXPECT_TRUE(order.empty());  // never started inside schedule
-  processEventsUntil([&] { return !order.empty(); });
+  ASSERT_TRUE(processEventsUntil([&] { return !order.empty(); }));
   EXPECT_EQ(queue.running(), 1);
   gate->complete();
   await(std::move(first));

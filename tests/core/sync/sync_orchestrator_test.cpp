@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "support/xtream_panels.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -13,13 +14,7 @@ namespace {
 using tools::XtreamPanel;
 using tools::XtreamPanelOptions;
 
-XtreamPanelOptions smallPanel() {
-  XtreamPanelOptions o;
-  o.liveCount = 60;
-  o.movieCount = 60;
-  o.seriesCount = 20;
-  return o;
-}
+using test::smallPanel;
 
 class SyncEngine : public SyncFixture {};
 
@@ -40,7 +35,8 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   EXPECT_EQ(result.inserted, 140);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), 140);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE source_id = 'src'"), 18);
-  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
   const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
                                         SyncPhase::parse,       SyncPhase::upsert,
                                         SyncPhase::push,        SyncPhase::analyze,
@@ -119,7 +115,8 @@ TEST_F(SyncEngine, UnchangedPayloadSkipsWrite) {
   EXPECT_EQ(again.items, 140);
   EXPECT_EQ(again.inserted + again.updated + again.deleted, 0);
   EXPECT_EQ(scalar("SELECT max(rowid) FROM local_channels"), before);
-  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
   EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const SyncProgressEvent& e) {
     return e.phase == SyncPhase::parse && e.subLabel == "unchanged";
   }));
@@ -266,7 +263,7 @@ TEST_F(SyncEngine, CancelledRunStopsWithoutStoringAnError) {
   panel.stall("get_vod_streams");
   CancelToken token;
   auto task = orchestrator->syncSource("src", token, "p1");
-  processEventsUntil([&] { return panel.requestCount("get_vod_streams") > 0; });
+  ASSERT_TRUE(processEventsUntil([&] { return panel.requestCount("get_vod_streams") > 0; }));
   token.cancel("sync cancelled");
   EXPECT_THROW(await(std::move(task)), http::HttpException);
   auto state = await(states->byId("src"));
@@ -311,7 +308,8 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_GT(result.items, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), result.items);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"), 1);
-  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
   const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
                                         SyncPhase::parse,       SyncPhase::upsert,
                                         SyncPhase::push,        SyncPhase::analyze,
@@ -476,10 +474,10 @@ TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
   tools::XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
   sync();  // the deferred enrichment refreshes the formats once
-  processEventsUntil([&] {
+  ASSERT_TRUE(processEventsUntil([&] {
     auto& q = orchestrator->foregroundQueue();
     return panel.requestCount("") >= 1 && q.running() == 0 && q.waiting() == 0;
-  });
+  }));
   const size_t before = panel.requestCount("");
   auto first = orchestrator->refreshLiveFormats("src", "p1");
   auto second = orchestrator->refreshLiveFormats("src", "p1");

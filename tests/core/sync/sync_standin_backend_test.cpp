@@ -1,6 +1,7 @@
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "core/sync/source_access_check.h"
+#include "support/backend_fixture.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -12,24 +13,17 @@ class SyncWithStandinBackend : public SyncFixture {
  protected:
   void SetUp() override {
     SyncFixture::SetUp();
-    standin::BackendOptions options;
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    server = std::make_unique<standin::StandinBackend>(options);
-    server->start();
+    server = test::startStandinBackend(test::standinTestOptions("secret"));
     userId = signUp("ada@example.com", client);
   }
 
   // A new account; `out` becomes a client signed in as it.
   std::string signUp(const std::string& email, std::unique_ptr<http::HttpClient>& out) {
-    http::HttpClient anonymous(http::HttpClientOptions{server->baseUrl()});
-    http::HttpRequest request = http::HttpRequest::post(
-        "/auth/register", nlohmann::json{{"email", email}, {"password", "correct horse"}});
-    const auto answer = await(anonymous.send(request)).json();
+    const test::RegisteredAccount account = test::registerAccount(server->baseUrl(), email);
     http::HttpClientOptions authed{server->baseUrl()};
-    authed.headers.set("Authorization", "Bearer " + answer["tokens"]["access_token"].get<std::string>());
+    authed.headers.set("Authorization", "Bearer " + account.accessToken);
     out = std::make_unique<http::HttpClient>(authed);
-    return answer["user"]["id"].get<std::string>();
+    return account.userId;
   }
 
   std::string xtreamSource(const tools::XtreamPanel& panel) {
@@ -58,10 +52,10 @@ class SyncWithStandinBackend : public SyncFixture {
   }
 
   void waitForEnrichment() {
-    processEventsUntil([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
       auto& q = orchestrator->foregroundQueue();
       return q.running() == 0 && q.waiting() == 0 && printed("tmdb-resolve");
-    });
+    }));
   }
 
   // Outlives the orchestrator: TearDown drops it before members go.
@@ -163,7 +157,7 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
   auto advanceUntil = [&](const std::string& line) {
     for (int i = 0; i < 6 && !printed(line); ++i) {
       clock.advance(std::chrono::seconds(300));
-      processEventsUntil([&] { return printed(line); }, std::chrono::milliseconds(500));
+      if (processEventsUntil([&] { return printed(line); }, std::chrono::milliseconds(500))) break;
     }
     return printed(line);
   };
@@ -171,10 +165,10 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
 
   // The server's cache learns 100 of the titles once this pass has ended; the
   // next pass applies them.
-  processEventsUntil([&] {
+  ASSERT_TRUE(processEventsUntil([&] {
     auto& q = orchestrator->foregroundQueue();
     return q.running() == 0 && q.waiting() == 0 && countPrinted("0 cache hits") == 2;
-  });
+  }));
   auto rows = await(channels->nullTmdbChannels(sourceId));
   ASSERT_EQ(rows.size(), 150u);
   for (size_t i = 0; i < 100; ++i) {
@@ -204,9 +198,9 @@ TEST_F(SyncWithStandinBackend, FilmOnlySyncStartsNoReactiveBackfill) {
   waitForEnrichment();
   for (int i = 0; i < 3; ++i) {
     clock.advance(std::chrono::seconds(300));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_FALSE(processEventsUntil([&] { return printed("reactive backfill"); },
+                                    std::chrono::milliseconds(100)));
   }
-  EXPECT_FALSE(printed("reactive backfill"));
 }
 
 TEST_F(SyncWithStandinBackend, AccessCheckFollowsActivityAndShareLeases) {

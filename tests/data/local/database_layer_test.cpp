@@ -87,18 +87,29 @@ TEST(DatabaseLayer, StreamsReEmitAfterTypedWritesToTheirTables) {
   ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() == 2; }));
   EXPECT_EQ(sizes.back(), 1u);
 
-  // Raw statements and writes to other tables notify nothing.
+  // Raw statements and writes to other tables notify nothing: the next
+  // notification is the one of the typed write that follows them.
   await(db->execute("INSERT INTO local_app_meta (key) VALUES ('raw')"));
   await(db->localCategories().insert(LocalCategoriesRowPatch::insert("c", "s", "n", "live")));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_EQ(sizes.size(), 2u);
+  LocalAppMetaRowPatch marker;
+  marker.key = "marker";
+  await(db->localAppMeta().insert(marker));
+  ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() > 2; }));
+  EXPECT_EQ(sizes, (std::vector<size_t>{0, 1, 3}));
 
+  // A cancelled subscription hears nothing of a write another listener hears.
   sub.cancel();
+  std::vector<size_t> probe;
+  auto probeStream = db->localAppMeta().watch({}, {}, "key");
+  auto probeSub = probeStream->listen([&](const db::ResultSet& rs) { probe.push_back(rs.size()); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return probe.size() == 1; }));
   LocalAppMetaRowPatch b;
   b.key = "b";
   await(db->localAppMeta().insert(b));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_EQ(sizes.size(), 2u);
+  ASSERT_TRUE(test::processEventsUntil([&] { return probe.size() == 2; }));
+  EXPECT_EQ(probe.back(), 4u);
+  EXPECT_EQ(sizes.size(), 3u);
+  probeSub.cancel();
   await(db->close());
 }
 

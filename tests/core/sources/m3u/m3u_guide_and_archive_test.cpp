@@ -3,11 +3,12 @@
 #include <map>
 
 #include "core/async/clock.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "data/local/tables/catalogue_content_hash.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -39,18 +40,7 @@ TEST(M3uEpgDiscovery, ReadsTheGuideUrlFromTheHeader) {
   }
 }
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    const auto it = rows.find(key);
-    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = std::move(value);
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 TEST(M3uEpgDiscovery, RecordIsTiedToThePlaylistUrl) {
   MemoryAppMeta meta;

@@ -4,15 +4,16 @@
 #include <set>
 #include <nlohmann/json.hpp>
 
+#include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
 #include "core/errors.h"
 #include "core/player/m3u_playback_store.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
-#include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 
 namespace ombrix {
 namespace {
@@ -169,18 +170,7 @@ TEST(M3uCatalogueBuilder, PlaybackOptionsAreKeptOnlyWhenTheyCarrySomething) {
   EXPECT_EQ(run.catalogue.channels[0].tvArchiveDuration.value(), 2);
 }
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    const auto it = rows.find(key);
-    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = std::move(value);
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 TEST(M3uIdentityStore, SavesLoadsAndRejectsMalformedValues) {
   MemoryAppMeta meta;

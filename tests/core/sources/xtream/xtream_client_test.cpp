@@ -52,8 +52,10 @@ RetryRun runRetries(std::vector<Reply> replies) {
   auto task = body();
   const std::vector<std::chrono::milliseconds> expected = {1000ms, 2000ms, 4000ms};
   while (!done && run.waits.size() < expected.size()) {
-    test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 10s);
-    if (done) break;
+    const bool moved =
+        test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 10s);
+    EXPECT_TRUE(moved);
+    if (done || !moved) break;
     const auto step = expected[run.waits.size()];
     const size_t before = server.requestCount();
     clock.advance(step - 1ms);

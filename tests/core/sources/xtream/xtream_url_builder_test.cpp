@@ -6,6 +6,7 @@
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sources/xtream/xtream_url_builder.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -13,20 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    auto it = rows.find(key);
-    if (it == rows.end()) co_return std::nullopt;
-    std::optional<std::string> copy = it->second;
-    co_return copy;
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = value;
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 // Answers after `delay` on the given clock, counting calls.
 class FakeBackend : public XtreamCredentialsProvider {
@@ -65,7 +53,8 @@ struct Fixture {
 
   template <typename T>
   T run(QCoro::Task<T>&& task) {
-    test::processEventsUntil([&] { return clock.pendingTimers() > 0 || task.isReady(); }, 1s);
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return clock.pendingTimers() > 0 || task.isReady(); }, 1s));
     clock.advance(10ms);
     return test::await(std::move(task));
   }
