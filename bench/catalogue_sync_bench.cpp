@@ -109,8 +109,8 @@ struct Setup {
                           .count();
       std::fprintf(stderr, "%7lld ms %s\n", static_cast<long long>(ms), line.c_str());
     };
-    orchestrator = std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories,
-                                                        *states, settings);
+    orchestrator =
+        std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories, *states, settings);
   }
   ~Setup() {
     orchestrator.reset();

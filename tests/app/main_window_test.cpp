@@ -134,9 +134,8 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   content->router()->go(QStringLiteral("/no/such/page"));
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return findVisible(window, QStringLiteral("routeErrorLocation")) != nullptr; }));
-  EXPECT_EQ(
-      findVisible(window, QStringLiteral("routeErrorLocation"))->property("text").toString(),
-      "/no/such/page");
+  EXPECT_EQ(findVisible(window, QStringLiteral("routeErrorLocation"))->property("text").toString(),
+            "/no/such/page");
   saveShot(window, QStringLiteral("route_error"));
   window->close();
   StartupGate::setInstance(nullptr);
@@ -226,12 +225,9 @@ TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
   ASSERT_NE(window, nullptr);
   gate.start();
   ASSERT_TRUE(test::processEventsUntil([&] { return gate.failed(); }));
-  ASSERT_TRUE(test::processEventsUntil([&] {
-    return findVisible(window, QStringLiteral("startupErrorText")) != nullptr;
-  }));
-  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))
-                ->property("text")
-                .toString(),
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("startupErrorText")) != nullptr; }));
+  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))->property("text").toString(),
             "Something went wrong");
   saveShot(window, QStringLiteral("startup_error"));
   window->close();

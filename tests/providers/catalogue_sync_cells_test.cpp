@@ -30,7 +30,7 @@ class CatalogueSyncCells : public ::testing::Test {
   void SetUp() override {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                            std::make_shared<InMemorySecureStorage>(), nullptr});
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
     SourceShareAccess::instance().resetForTesting();
     server = test::startStandinBackend(test::standinTestOptions("secret"));
     const test::RegisteredAccount account =
@@ -45,15 +45,17 @@ class CatalogueSyncCells : public ::testing::Test {
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(appDatabaseProvider.overrideWith(
-        [o](state::Ref& ref) { return openAppDatabase(ref, o); }));
-    overrides.push_back(backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
+    overrides.push_back(
+        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(
+        backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
     // The profile is known once `ready()` opens the gate.
     auto gate = profileGate;
-    overrides.push_back(currentProfileProvider.overrideWith([gate](state::Ref&) -> QCoro::Task<Profile> {
-      co_await gate->wait();
-      co_return Profile{kProfile};
-    }));
+    overrides.push_back(
+        currentProfileProvider.overrideWith([gate](state::Ref&) -> QCoro::Task<Profile> {
+          co_await gate->wait();
+          co_return Profile{kProfile};
+        }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {
@@ -86,7 +88,8 @@ class CatalogueSyncCells : public ::testing::Test {
     return await(database->select(sql))[0][0].asInt();
   }
   // Follows the active progress of `sourceId` until its entry has gone.
-  std::vector<SyncProgress> mirrored(const std::string& sourceId, const std::function<void()>& start) {
+  std::vector<SyncProgress> mirrored(const std::string& sourceId,
+                                     const std::function<void()>& start) {
     std::vector<SyncProgress> seen;
     auto sub = container->listen(activeSyncProgressProvider,
                                  [&](const std::map<std::string, SyncProgress>& now) {
@@ -122,7 +125,8 @@ TEST_F(CatalogueSyncCells, ControllerMirrorsASyncUntilItEnds) {
 
   // Before the source actions are ready: only the debug line.
   await(controller.start(sourceFor(sourceId)));
-  EXPECT_EQ(lines, std::vector<std::string>{"[SourceSyncController] start: sourceActionsProvider not ready"});
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "[SourceSyncController] start: sourceActionsProvider not ready"});
   EXPECT_EQ(server->count("GET", "/users/me/sources"), 0u);
   ready();
 
@@ -142,8 +146,8 @@ TEST_F(CatalogueSyncCells, ControllerMirrorsASyncUntilItEnds) {
   // the signed-in account, and finished it as published.
   EXPECT_EQ(server->count("GET", "/users/me/sources"), 1u);
   auto database = container->read(appDatabaseProvider);
-  auto lease = await(database->select(
-      "SELECT value FROM local_app_meta WHERE key = 'catalogue_sync_runtime'"));
+  auto lease = await(
+      database->select("SELECT value FROM local_app_meta WHERE key = 'catalogue_sync_runtime'"));
   ASSERT_EQ(lease.size(), 1u);
   const auto stored = nlohmann::json::parse(lease[0][0].asText());
   EXPECT_EQ(stored["accountId"], userId);

@@ -28,10 +28,10 @@ class CountingCredentials : public XtreamCredentialsProvider {
 TEST(XtreamUrlBuilderCell, OneBuilderPerStoresAndResolvePlaybackUrlUsesIt) {
   auto credentials = std::make_shared<CountingCredentials>();
   auto meta = std::make_shared<MemoryAppMeta>();
-  XtreamUrlBuilderStores stores{credentials, meta, [](std::string) -> QCoro::Task<bool> {
-                                  co_return true;
-                                }};
-  state::ProviderContainer container({xtreamUrlBuilderStoresProvider.overrideWith([stores](state::Ref&) { return stores; })});
+  XtreamUrlBuilderStores stores{credentials, meta,
+                                [](std::string) -> QCoro::Task<bool> { co_return true; }};
+  state::ProviderContainer container(
+      {xtreamUrlBuilderStoresProvider.overrideWith([stores](state::Ref&) { return stores; })});
   auto first = container.read(xtreamUrlBuilderProvider);
   EXPECT_EQ(container.read(xtreamUrlBuilderProvider), first);
 

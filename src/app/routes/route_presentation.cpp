@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/routes/routes.h"
 #include "app/routes/route_args.h"
+#include "app/routes/routes.h"
 #include "l10n/app_localizations.h"
 
 namespace ombrix {
@@ -127,8 +127,8 @@ QVariantMap routeArgs(const RouterState& s) {
     if (const auto data = favoritesRouteData(s.extra)) {
       args["title"] = q(data->title);
       args["kind"] = data->kind ? QVariant(q(*data->kind)) : QVariant();
-      args["channelCount"] = data->channels ? QVariant(static_cast<int>(data->channels->size()))
-                                            : QVariant();
+      args["channelCount"] =
+          data->channels ? QVariant(static_cast<int>(data->channels->size())) : QVariant();
     }
   } else if (name == "search") {
     args["discover"] = searchDiscoverFlag(s);

@@ -23,8 +23,10 @@ std::string describe(std::exception_ptr error) {
 }
 
 void writeLine(const std::function<void(const std::string&)>& console, const std::string& line) {
-  if (console) console(line);
-  else qDebug().noquote() << QString::fromStdString(line);
+  if (console)
+    console(line);
+  else
+    qDebug().noquote() << QString::fromStdString(line);
 }
 
 }  // namespace

@@ -40,10 +40,14 @@ bool characterReference(std::string_view body, uint32_t& cp) {
   for (; i < body.size(); ++i) {
     const char c = body[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     if (value > 0x10FFFF) value = 0x110000;  // stays out of range, never overflows
   }
@@ -78,12 +82,18 @@ void XmlPullReader::decodeEntities(std::string_view raw, std::string& out) {
     }
     const std::string_view body = raw.substr(a + 1, semi - a - 1);
     uint32_t cp = 0;
-    if (body == "amp") out.push_back('&');
-    else if (body == "lt") out.push_back('<');
-    else if (body == "gt") out.push_back('>');
-    else if (body == "quot") out.push_back('"');
-    else if (body == "apos") out.push_back('\'');
-    else if (characterReference(body, cp)) appendUtf8(cp, out);
+    if (body == "amp")
+      out.push_back('&');
+    else if (body == "lt")
+      out.push_back('<');
+    else if (body == "gt")
+      out.push_back('>');
+    else if (body == "quot")
+      out.push_back('"');
+    else if (body == "apos")
+      out.push_back('\'');
+    else if (characterReference(body, cp))
+      appendUtf8(cp, out);
     else {
       out.push_back('&');
       i = a + 1;
@@ -147,8 +157,10 @@ bool XmlPullReader::attribute(std::string_view localName, std::string& value) co
 }
 
 void XmlPullReader::appendText(std::string& out) const {
-  if (textIsCdata_) out.append(text_);
-  else decodeEntities(text_, out);
+  if (textIsCdata_)
+    out.append(text_);
+  else
+    decodeEntities(text_, out);
 }
 
 void XmlPullReader::appendText(std::string& out, size_t limit) const {

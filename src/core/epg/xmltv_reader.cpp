@@ -15,9 +15,8 @@ namespace {
 const char* const kRootError = "malformed XMLTV: expected root element <tv>";
 
 // RFC 4122 URL namespace, 6ba7b811-9dad-11d1-80b4-00c04fd430c8.
-constexpr std::array<unsigned char, 16> kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad,
-                                                         0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0,
-                                                         0x4f, 0xd4, 0x30, 0xc8};
+constexpr std::array<unsigned char, 16> kUrlNamespace = {
+    0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
 
 // The longest text kept of any field of a programme or channel, and the most
 // texts of one kind (titles, descriptions, categories, names) kept per item:
@@ -151,7 +150,7 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
 }
 
 std::string XmltvReader::programUuid(std::string_view sourceId, std::string_view tvgId,
-                                      int64_t startMs) {
+                                     int64_t startMs) {
   thread_local std::string name;
   name.assign(reinterpret_cast<const char*>(kUrlNamespace.data()), kUrlNamespace.size());
   name.append("ombrix:epg:");
@@ -202,8 +201,10 @@ XmltvReader::Item XmltvReader::next(LocalEpgProgramsRowPatch& row) {
           rootSeen_ = true;
           break;
         }
-        if (pendingOpen_) startChild(local);
-        else startElement(local);
+        if (pendingOpen_)
+          startChild(local);
+        else
+          startElement(local);
         break;
       }
       case XmlPullReader::Event::endElement:
@@ -228,8 +229,8 @@ void XmltvReader::startElement(std::string_view local) {
     xml_.attribute("id", id);
     if (matcher_ && !id.empty() && !targets_) {
       repairText(id);
-      const std::vector<std::string> names = selfClosing ? std::vector<std::string>{}
-                                                         : readChannelNames();
+      const std::vector<std::string> names =
+          selfClosing ? std::vector<std::string>{} : readChannelNames();
       matcher_->declare(id, names);
     } else if (!selfClosing) {
       xml_.skipElement();
@@ -493,9 +494,12 @@ bool XmltvReader::buildRow(LocalEpgProgramsRowPatch& row) {
     for (const auto& [system, value] : p.ratings) sum += value;
     row.starRating = sum / static_cast<double>(p.ratings.size());
   }
-  if (p.premiere && !p.previouslyShown) row.isPremiere = true;
-  else if (!p.premiere && p.previouslyShown) row.isPremiere = false;
-  else row.isPremiere = Field<bool>::null();
+  if (p.premiere && !p.previouslyShown)
+    row.isPremiere = true;
+  else if (!p.premiere && p.previouslyShown)
+    row.isPremiere = false;
+  else
+    row.isPremiere = Field<bool>::null();
   return true;
 }
 
@@ -505,7 +509,8 @@ void XmltvReader::queueCopies(const LocalEpgProgramsRowPatch& row) {
   for (size_t i = 1; i < ids.size(); ++i) {
     LocalEpgProgramsRowPatch copy = row;
     copy.tvgId = ids[i];
-    copy.id = programUuid(options_.sourceId, ids[i], row.startTime.value().millisecondsSinceEpoch());
+    copy.id =
+        programUuid(options_.sourceId, ids[i], row.startTime.value().millisecondsSinceEpoch());
     copies_.push_back(std::move(copy));
   }
 }

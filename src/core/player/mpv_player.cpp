@@ -1,15 +1,15 @@
 #include "core/player/mpv_player.h"
 
 #include <clocale>
+#include <cmath>
 #include <coroutine>
 #include <cstring>
-#include <cmath>
 #include <mutex>
 #include <utility>
 #include <variant>
 
-#include <QMetaObject>
 #include <mpv/client.h>
+#include <QMetaObject>
 
 #include "core/async/async.h"
 #include "core/player/mpv_handle.h"
@@ -267,7 +267,7 @@ void MpvPlayer::failPendingReplies() {
 // ---- operations ------------------------------------------------------------
 
 QCoro::Task<void> MpvPlayer::open(std::string url, StreamHeaders headers,
-                                       std::optional<Duration> start, bool play) {
+                                  std::optional<Duration> start, bool play) {
   if (disposed_) co_return;
   if (!isNetworkStreamUrl(url)) {
     throw UnplayableStreamError(
@@ -344,8 +344,8 @@ QCoro::Task<void> MpvPlayer::setSubtitleTrack(UnifiedSubtitleTrack track) {
 }
 
 QCoro::Task<void> MpvPlayer::loadExternalSubtitle(std::string pathOrUrl,
-                                                       std::optional<std::string> language,
-                                                       std::optional<std::string> title) {
+                                                  std::optional<std::string> language,
+                                                  std::optional<std::string> title) {
   if (!pathOrUrl.starts_with("file://") && !pathOrUrl.starts_with("http"))
     pathOrUrl = "file://" + pathOrUrl;
   Request request{Request::Command{
@@ -396,7 +396,8 @@ QCoro::Task<void> MpvPlayer::dispose() {
 void MpvPlayer::onWakeup(void* context) {
   auto* self = static_cast<MpvPlayer*>(context);
   if (self->drainPosted_.exchange(true)) return;
-  QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      self, [self] { self->drain(); }, Qt::QueuedConnection);
 }
 
 void MpvPlayer::drain() {
@@ -413,8 +414,7 @@ void MpvPlayer::drain() {
     if (auto waiter = std::exchange(reply->waiter, {})) waiter.resume();
 }
 
-void MpvPlayer::handleEvent(const mpv_event& event,
-                                 std::vector<std::shared_ptr<Reply>>& finished) {
+void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<Reply>>& finished) {
   switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY:

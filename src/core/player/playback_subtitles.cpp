@@ -77,7 +77,7 @@ bool SubtitleAddon::providesSubtitles(const std::string& type, const std::string
                        (r.is_object() && optText(r, "name") == "subtitles");
     if (!named) continue;
     const json& types = r.is_object() && field(r, "types").is_array() ? field(r, "types")
-                                                                        : field(manifest, "types");
+                                                                      : field(manifest, "types");
     const json& prefixes = r.is_object() && field(r, "idPrefixes").is_array()
                                ? field(r, "idPrefixes")
                                : field(manifest, "idPrefixes");
@@ -205,7 +205,8 @@ QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
     bool any = false;
     for (const auto& a : addons) any = any || a.listsSubtitles();
     if (!any) co_return std::vector<StremioSubtitle>{};
-    const auto resolved = co_await resolvePlaybackSubtitleRequest(request, identityLookup, imdbLookup);
+    const auto resolved =
+        co_await resolvePlaybackSubtitleRequest(request, identityLookup, imdbLookup);
     if (!resolved) co_return std::vector<StremioSubtitle>{};
     co_return co_await collectStremioSubtitles(addons, *resolved, fetch);
   } catch (...) {

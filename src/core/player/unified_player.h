@@ -7,9 +7,9 @@
 #include <QObject>
 
 #include "core/player/mpv_property_map.h"
-#include "core/sources/stream_headers.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/unified_tracks.h"
+#include "core/sources/stream_headers.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {

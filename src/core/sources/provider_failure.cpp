@@ -130,8 +130,7 @@ SyncFailure mapHttpFailure(const http::HttpException& error) {
                        "connection and try again.",
                        status, details);
   if (contains(d, "no address associated with hostname") || contains(d, "failed host lookup") ||
-      contains(d, "name or service not known") ||
-      error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
+      contains(d, "name or service not known") || error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
     return SyncFailure("network", "The host name could not be resolved.", status, details);
   if (isSocketFailure(error.curlCode()))
     return SyncFailure("network", "A network connection could not be established.", status,
@@ -152,8 +151,7 @@ std::string redactSourceCredentials(std::string_view text, std::string_view user
   std::string out(text);
   auto replaceAll = [&out](const std::string& needle) {
     if (needle.empty()) return;
-    for (size_t at = out.find(needle); at != std::string::npos;
-         at = out.find(needle, at + 10))
+    for (size_t at = out.find(needle); at != std::string::npos; at = out.find(needle, at + 10))
       out.replace(at, needle.size(), "[REDACTED]");
   };
   for (std::string_view secret : {password, username}) {

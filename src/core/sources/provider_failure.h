@@ -28,8 +28,8 @@ SyncFailure mapHttpFailure(const http::HttpException& error);
 
 // A Retry-After value: whole seconds or an HTTP date, clamped to 0..10 s;
 // absent for anything else.
-std::optional<std::chrono::seconds> parseSyncRetryAfter(
-    const std::optional<std::string>& text, DateTime now = DateTime::systemNow());
+std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std::string>& text,
+                                                        DateTime now = DateTime::systemNow());
 
 // `text` with the user name and password removed in every form they take in a
 // panel URL (raw, percent-encoded, query-encoded), plus the generic log

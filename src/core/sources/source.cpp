@@ -16,13 +16,15 @@ const nlohmann::json* member(const nlohmann::json& map, const char* key) {
 
 std::string requiredText(const nlohmann::json& map, const char* key) {
   const nlohmann::json* value = member(map, key);
-  if (!value || !value->is_string()) throw TypeError(std::string("Source field \"") + key + "\" is not a text");
+  if (!value || !value->is_string())
+    throw TypeError(std::string("Source field \"") + key + "\" is not a text");
   return value->get<std::string>();
 }
 
 bool requiredBool(const nlohmann::json& map, const char* key) {
   const nlohmann::json* value = member(map, key);
-  if (!value || !value->is_boolean()) throw TypeError(std::string("Source field \"") + key + "\" is not a boolean");
+  if (!value || !value->is_boolean())
+    throw TypeError(std::string("Source field \"") + key + "\" is not a boolean");
   return value->get<bool>();
 }
 
@@ -33,7 +35,8 @@ DateTime requiredDate(const nlohmann::json& map, const char* key) {
 std::optional<std::string> optionalText(const nlohmann::json& map, const char* key) {
   const nlohmann::json* value = member(map, key);
   if (!value) return std::nullopt;
-  if (!value->is_string()) throw TypeError(std::string("Source field \"") + key + "\" is not a text");
+  if (!value->is_string())
+    throw TypeError(std::string("Source field \"") + key + "\" is not a text");
   return value->get<std::string>();
 }
 

@@ -13,8 +13,8 @@
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "core/sources/xtream/xtream_client.h"
-#include "models/source_kind.h"
 #include "core/sync/sync_enrichment_queue.h"
+#include "models/source_kind.h"
 
 namespace ombrix {
 

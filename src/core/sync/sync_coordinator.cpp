@@ -43,7 +43,8 @@ nlohmann::ordered_json progressMap(const SyncProgressEvent& e) {
   map["total"] = e.total ? nlohmann::ordered_json(*e.total) : nullptr;
   map["message"] = e.message ? nlohmann::ordered_json(*e.message) : nullptr;
   map["subLabel"] = e.subLabel ? nlohmann::ordered_json(*e.subLabel) : nullptr;
-  map["downloadFraction"] = e.downloadFraction ? nlohmann::ordered_json(*e.downloadFraction) : nullptr;
+  map["downloadFraction"] =
+      e.downloadFraction ? nlohmann::ordered_json(*e.downloadFraction) : nullptr;
   map["elapsedMs"] = std::chrono::duration_cast<std::chrono::milliseconds>(e.elapsed).count();
   return map;
 }
@@ -249,7 +250,8 @@ std::shared_ptr<SyncCoordinator::SharedOutcome> SyncCoordinator::_runOneShared(R
         if (it != self->fullRuns_.end() && it->second == mine) self->fullRuns_.erase(it);
       } else {
         auto it = self->partialRuns_.find(key);
-        if (it != self->partialRuns_.end() && it->second.outcome == mine) self->partialRuns_.erase(it);
+        if (it != self->partialRuns_.end() && it->second.outcome == mine)
+          self->partialRuns_.erase(it);
       }
     };
     detach(cleanup(this, alive_, key, outcome, isFull), "sync_coordinator");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/catalogue_content_type.h"
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "models/catalogue_content_type.h"
 
 #include <QCoro/QCoroTask>
 

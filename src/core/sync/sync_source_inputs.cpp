@@ -57,7 +57,8 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
 QCoro::Task<std::set<std::string>> SyncSourceInputs::fetchHiddenCategoryIds(std::string profileId) {
   std::set<std::string> ids;
   try {
-    http::HttpRequest request = http::HttpRequest::get("/profiles/" + profileId + "/hidden-categories");
+    http::HttpRequest request =
+        http::HttpRequest::get("/profiles/" + profileId + "/hidden-categories");
     request.timeouts.send = std::chrono::seconds(10);
     request.timeouts.receive = std::chrono::seconds(10);
     http::HttpResponse response = co_await backend_.send(request);

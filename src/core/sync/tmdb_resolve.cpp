@@ -80,7 +80,8 @@ std::vector<std::pair<std::string, TmdbResolveHit>> parseTmdbResolveAnswer(
     if (auto votes = optionalMember<double>(element, "vote_count", &nlohmann::json::is_number)) {
       hit.voteCount = static_cast<int64_t>(std::trunc(*votes));
     }
-    hit.releaseDate = optionalMember<std::string>(element, "release_date", &nlohmann::json::is_string);
+    hit.releaseDate =
+        optionalMember<std::string>(element, "release_date", &nlohmann::json::is_string);
     hit.title = optionalMember<std::string>(element, "title", &nlohmann::json::is_string);
     out.emplace_back(ref->get<std::string>(), std::move(hit));
   }

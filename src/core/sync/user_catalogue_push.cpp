@@ -74,7 +74,8 @@ QCoro::Task<void> UserCataloguePush::postMatchedCatalogue(std::string profileId,
   event.profileId = profileId;
   event.sourceId = sourceId;
   for (const auto& i : items) {
-    if (i.contains("type") && i["type"].is_string()) event.types.insert(i["type"].get<std::string>());
+    if (i.contains("type") && i["type"].is_string())
+      event.types.insert(i["type"].get<std::string>());
   }
   catalogueIndexed_.add(std::move(event));
 }

@@ -22,7 +22,8 @@ std::string categoryText(const nlohmann::json& item) {
   if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
   if (it->is_number_float()) {
     const double d = it->get<double>();
-    if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+    if (d == static_cast<double>(static_cast<int64_t>(d)))
+      return std::to_string(static_cast<int64_t>(d));
   }
   return it->dump();
 }
@@ -30,7 +31,7 @@ std::string categoryText(const nlohmann::json& item) {
 }  // namespace
 
 ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
-                                     const std::set<std::string>& hiddenCategoryIds) {
+                                 const std::set<std::string>& hiddenCategoryIds) {
   std::ifstream in(spool.filePath, std::ios::binary);
   if (!in) {
     throw PathNotFoundException(spool.filePath, "Cannot open file",
@@ -77,7 +78,8 @@ ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolI
                                                                        : "live_streams";
   payload[categoriesKey] = spool.categories;
   payload[streamsKey] = std::move(groups);
-  ParsedCatalogue result = XtreamPayloadParser::parseCatalogue(payload, sourceId, hiddenCategoryIds);
+  ParsedCatalogue result =
+      XtreamPayloadParser::parseCatalogue(payload, sourceId, hiddenCategoryIds);
   result.providerMoviesCount = spool.type == XtreamCatalogueType::vod ? listed : 0;
   result.providerSeriesCount = spool.type == XtreamCatalogueType::series ? listed : 0;
   result.providerLiveCount = spool.type == XtreamCatalogueType::live ? listed : 0;

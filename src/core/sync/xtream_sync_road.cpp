@@ -183,8 +183,8 @@ QCoro::Task<void> XtreamSyncRoad::downloadSpec(std::shared_ptr<XtreamDownloads> 
       client->fetchToTempFile(url, token, onBytes, directory, context_.maxListDownloadBytes);
   XtreamSpool spool = co_await std::move(fetch);
   state->created.push_back(spool.file.string());
-  state->downloads[index] = XtreamDownloads::Download{std::move(categories), spool.file.string(),
-                                                      spool.sha256};
+  state->downloads[index] =
+      XtreamDownloads::Download{std::move(categories), spool.file.string(), spool.sha256};
 }
 
 QCoro::Task<void> XtreamSyncRoad::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
@@ -239,8 +239,8 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
   try {
     std::rethrow_exception(failure);
   } catch (const PathNotFoundException& e) {
-    missingSnapshot = std::find(state->created.begin(), state->created.end(), e.path()) !=
-                      state->created.end();
+    missingSnapshot =
+        std::find(state->created.begin(), state->created.end(), e.path()) != state->created.end();
   } catch (...) {
   }
   if (!missingSnapshot || !retryMissingSnapshot) std::rethrow_exception(failure);
@@ -248,7 +248,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
   if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
   debug("[sync] " + sourceId + ": Xtream snapshot missing, downloading again");
   auto again = downloadParseWriteXtreamAdaptive(cancelToken, contentTypes, credentials, execution,
-                                                 callbacks, profileId, sourceId, false);
+                                                callbacks, profileId, sourceId, false);
   XtreamRoadResult result = co_await std::move(again);
   co_return result;
 }

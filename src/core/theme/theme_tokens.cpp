@@ -24,7 +24,8 @@ Argb lerpArgb(Argb a, Argb b, double t) {
 }
 
 Argb withOpacity(Argb color, double opacity) {
-  const auto alpha = static_cast<Argb>(std::clamp(std::lround(opacity * _channel(color, 24)), 0L, 255L));
+  const auto alpha =
+      static_cast<Argb>(std::clamp(std::lround(opacity * _channel(color, 24)), 0L, 255L));
   return (color & 0x00FFFFFFu) | (alpha << 24);
 }
 
@@ -45,30 +46,49 @@ MotionTokens MotionTokens::lerp(const MotionTokens& other, double t) const {
 }
 
 std::chrono::microseconds MotionTokens::resolve(bool prefersReducedMotion,
-                                                      std::chrono::microseconds duration) {
+                                                std::chrono::microseconds duration) {
   return prefersReducedMotion ? std::chrono::microseconds(0) : duration;
 }
 
 ThemeExtras ThemeExtras::fromPalette(const Palette& p, Brightness brightness) {
   const bool dark = brightness == Brightness::dark;
-  return {p.background,    p.card,         p.raised,
-          p.raisedHigh,    p.hairline,     p.strongOutline,
-          p.faintText,     p.mutedText,    p.text,
-          p.accentMuted,   p.accentDeep,   p.accentGlow,
-          p.card,          p.raisedHigh,   dark ? 0xFF6EBA85u : 0xFF378A56u,
-          dark ? 0xFFE0A672u : 0xFFA76E2Cu, dark ? 0xFFCD4A2Cu : 0xFFA63220u};
+  return {p.background,
+          p.card,
+          p.raised,
+          p.raisedHigh,
+          p.hairline,
+          p.strongOutline,
+          p.faintText,
+          p.mutedText,
+          p.text,
+          p.accentMuted,
+          p.accentDeep,
+          p.accentGlow,
+          p.card,
+          p.raisedHigh,
+          dark ? 0xFF6EBA85u : 0xFF378A56u,
+          dark ? 0xFFE0A672u : 0xFFA76E2Cu,
+          dark ? 0xFFCD4A2Cu : 0xFFA63220u};
 }
 
 ThemeExtras ThemeExtras::lerp(const ThemeExtras& o, double t) const {
   auto l = [t](Argb a, Argb b) { return lerpArgb(a, b, t); };
-  return {l(background, o.background),       l(card, o.card),
-          l(raised, o.raised),               l(raisedHigh, o.raisedHigh),
-          l(hairline, o.hairline),           l(strongOutline, o.strongOutline),
-          l(faintText, o.faintText),         l(mutedText, o.mutedText),
-          l(text, o.text),                   l(accentMuted, o.accentMuted),
-          l(accentDeep, o.accentDeep),       l(accentGlow, o.accentGlow),
-          l(cardAlt, o.cardAlt),             l(raisedHighAlt, o.raisedHighAlt),
-          l(success, o.success),             l(warning, o.warning),
+  return {l(background, o.background),
+          l(card, o.card),
+          l(raised, o.raised),
+          l(raisedHigh, o.raisedHigh),
+          l(hairline, o.hairline),
+          l(strongOutline, o.strongOutline),
+          l(faintText, o.faintText),
+          l(mutedText, o.mutedText),
+          l(text, o.text),
+          l(accentMuted, o.accentMuted),
+          l(accentDeep, o.accentDeep),
+          l(accentGlow, o.accentGlow),
+          l(cardAlt, o.cardAlt),
+          l(raisedHighAlt, o.raisedHighAlt),
+          l(success, o.success),
+          l(warning, o.warning),
           l(danger, o.danger)};
 }
 

@@ -1,7 +1,7 @@
+#include "data/local/channel_from_local.h"
 #include "core/sources/m3u/m3u_series_episode.h"
 #include "core/text/number_text.h"
 #include "data/local/tables/local_channels.h"
-#include "data/local/channel_from_local.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {

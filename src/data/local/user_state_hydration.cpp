@@ -1,5 +1,5 @@
-#include "data/local/channel_from_local.h"
 #include "data/local/user_state_hydration.h"
+#include "data/local/channel_from_local.h"
 
 #include <algorithm>
 #include <tuple>
@@ -40,14 +40,16 @@ std::optional<nlohmann::json> freshDetails(db::Connection& c, int64_t tmdbId,
 std::optional<std::string> textOf(const nlohmann::json& p, const char* key) {
   const auto it = p.find(key);
   if (it == p.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) throw TypeError(std::string("cached details: \"") + key + "\" is not a text");
+  if (!it->is_string())
+    throw TypeError(std::string("cached details: \"") + key + "\" is not a text");
   return it->get<std::string>();
 }
 
 std::optional<double> numberOf(const nlohmann::json& p, const char* key) {
   const auto it = p.find(key);
   if (it == p.end() || it->is_null()) return std::nullopt;
-  if (!it->is_number()) throw TypeError(std::string("cached details: \"") + key + "\" is not a number");
+  if (!it->is_number())
+    throw TypeError(std::string("cached details: \"") + key + "\" is not a number");
   return it->get<double>();
 }
 
@@ -81,10 +83,12 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
 }
 
 std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const DateTime& now) {
-  const bool sourceActive = !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
+  const bool sourceActive =
+      !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
   if (e.sourceId && !e.sourceId->empty() && e.sourceLocalRef && !e.sourceLocalRef->empty() &&
       sourceActive) {
-    if (auto row = LocalChannelRepository::findByLocalRefOn(c, *e.sourceId, *e.sourceLocalRef, e.contentType);
+    if (auto row = LocalChannelRepository::findByLocalRefOn(c, *e.sourceId, *e.sourceLocalRef,
+                                                            e.contentType);
         row && (e.tmdbId <= 0 || row->tmdbId == e.tmdbId)) {
       return channelFromLocal(*row);
     }
@@ -117,7 +121,8 @@ QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& 
                                                                    UserStateEntry entry,
                                                                    Clock& clock) {
   const DateTime now = clock.now();
-  return db.read([entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
+  return db.read(
+      [entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
 }
 
 QCoro::Task<std::vector<std::optional<HydratedChannel>>> hydrateUserStateChannels(

@@ -41,7 +41,8 @@ TEST(LoginFieldRules, LocalChecksByMode) {
   };
   for (const Case& c : cases) {
     const LoginFieldErrors errors = checkLoginFields(c.email, c.password, c.signup);
-    EXPECT_EQ(errors.email, c.emailError) << c.email.left(40).toStdString() << " signup=" << c.signup;
+    EXPECT_EQ(errors.email, c.emailError)
+        << c.email.left(40).toStdString() << " signup=" << c.signup;
     EXPECT_EQ(errors.password, c.passwordError) << c.password.size() << " signup=" << c.signup;
   }
   EXPECT_EQ(authFieldErrorText(E::allFieldsRequired), "All fields are required");
@@ -176,9 +177,15 @@ TEST_F(LoginScreen, SignInFailuresShowInWords) {
     const char* label;
   };
   const Case cases[] = {
-      {{.status = 429, .times = 1}, "Too many requests from this connection. Try again later.", "Log in"},
-      {{.status = 503, .times = 1}, "Our servers are having trouble. Please try again in a few minutes.", "Log in"},
-      {{.drop = true, .times = 1}, "You appear to be offline. Check your connection and try again.", "Retry"},
+      {{.status = 429, .times = 1},
+       "Too many requests from this connection. Try again later.",
+       "Log in"},
+      {{.status = 503, .times = 1},
+       "Our servers are having trouble. Please try again in a few minutes.",
+       "Log in"},
+      {{.drop = true, .times = 1},
+       "You appear to be offline. Check your connection and try again.",
+       "Retry"},
   };
   for (const Case& c : cases) {
     backend->script("POST", "/auth/login", c.fault);
@@ -202,10 +209,18 @@ TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
     const char* label;
   };
   const Case cases[] = {
-      {{.drop = true, .times = 1}, "We couldn't send the request. Check your connection and try again.", "Retry"},
-      {{.status = 429, .times = 1}, "Too many requests from this connection. Try again later.", "Create my free account"},
-      {{.status = 503, .times = 1}, "Account creation is temporarily unavailable. Try again later.", "Create my free account"},
-      {{.status = 422, .times = 1}, "We couldn't create your account. Try again.", "Create my free account"},
+      {{.drop = true, .times = 1},
+       "We couldn't send the request. Check your connection and try again.",
+       "Retry"},
+      {{.status = 429, .times = 1},
+       "Too many requests from this connection. Try again later.",
+       "Create my free account"},
+      {{.status = 503, .times = 1},
+       "Account creation is temporarily unavailable. Try again later.",
+       "Create my free account"},
+      {{.status = 422, .times = 1},
+       "We couldn't create your account. Try again.",
+       "Create my free account"},
   };
   for (const Case& c : cases) {
     backend->script("POST", "/auth/register", c.fault);

@@ -44,7 +44,8 @@ struct BootstrapFixture {
   BootstrapFixture() {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(legacyCleanupServiceProvider.overrideWith([this](state::Ref&) {
-      return std::shared_ptr<LegacyCleanupService>(std::make_shared<SlowMigration>(clock, runs, fail));
+      return std::shared_ptr<LegacyCleanupService>(
+          std::make_shared<SlowMigration>(clock, runs, fail));
     }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
   }

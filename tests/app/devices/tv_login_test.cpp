@@ -18,9 +18,9 @@ TEST(TvLoginLayout, WideFrom850NarrowClampedTo524) {
     qreal width;
     qreal codeColumn;
   };
-  for (const Case c : {Case{1040, true, 1040, 0.52 * 988}, Case{850, true, 850, 0.52 * 798},
-                       Case{849, false, 524, 524}, Case{500, false, 500, 500},
-                       Case{-10, false, 0, 0}}) {
+  for (const Case c :
+       {Case{1040, true, 1040, 0.52 * 988}, Case{850, true, 850, 0.52 * 798},
+        Case{849, false, 524, 524}, Case{500, false, 500, 500}, Case{-10, false, 0, 0}}) {
     const TvLoginLayout l = TvLoginLayout::forWidth(c.available);
     EXPECT_EQ(l.wide, c.wide) << c.available;
     EXPECT_DOUBLE_EQ(l.width, c.width) << c.available;
@@ -77,7 +77,8 @@ class TvLoginTest : public test::BackendTest {
   // The phone: a second account-holding client confirms the code.
   void confirmOnPhone(const QString& code) {
     const std::string access = phoneAccess;
-    http::HttpRequest request = http::HttpRequest::post("/auth/device/confirm/" + code.toStdString());
+    http::HttpRequest request =
+        http::HttpRequest::post("/auth/device/confirm/" + code.toStdString());
     request.headers.set("Authorization", "Bearer " + access);
     http::HttpClient phone({backend->baseUrl()});
     EXPECT_EQ(await(phone.send(std::move(request))).status, 200);
@@ -195,13 +196,15 @@ TEST_F(TvLoginTest, PollFailuresAreSilentAndAConfirmationWithoutTokensStops) {
   const QString code = model->code();
   backend->script("GET", "/auth/device/poll/*", {.status = 500, .times = 1});
   tickAndWait(*model, code, 1);
-  backend->script("GET", "/auth/device/poll/*", {.status = 200, .body = "not an object", .times = 1});
+  backend->script("GET", "/auth/device/poll/*",
+                  {.status = 200, .body = "not an object", .times = 1});
   tickAndWait(*model, code, 2);
   EXPECT_TRUE(model->polling());
   EXPECT_EQ(model->panel(), "code");
 
-  backend->script("GET", "/auth/device/poll/*",
-                  {.status = 200, .body = {{"status", "confirmed"}, {"tokens", {{"access_token", "a"}}}}});
+  backend->script(
+      "GET", "/auth/device/poll/*",
+      {.status = 200, .body = {{"status", "confirmed"}, {"tokens", {{"access_token", "a"}}}}});
   clock.advance(3s);
   ASSERT_TRUE(test::processEventsUntil([&] { return !model->polling(); }));
   EXPECT_EQ(model->panel(), "code");

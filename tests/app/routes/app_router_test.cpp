@@ -155,9 +155,9 @@ TEST(AppRouterWork, ProfileChanges) {
   log.steps.clear();
   app.onCurrentProfileChanged("p1", "p2");
   ASSERT_TRUE(test::processEventsUntil([&] { return log.steps.size() >= 7; }));
-  EXPECT_EQ(log.steps, (std::vector<std::string>{"closePlayer", "reevaluate", "freshness",
-                                                 "active p2", "preferences", "userState",
-                                                 "channelOrder"}));
+  EXPECT_EQ(log.steps,
+            (std::vector<std::string>{"closePlayer", "reevaluate", "freshness", "active p2",
+                                      "preferences", "userState", "channelOrder"}));
 
   // The same profile again: only the active profile and the syncs.
   log.steps.clear();

@@ -74,9 +74,9 @@ TEST_F(AuthNotifierTest, SignUpFailuresByStatus) {
     int status;
     RegistrationFailure failure;
   };
-  for (const Case c : {Case{403, RegistrationFailure::unavailable},
-                       Case{503, RegistrationFailure::unavailable},
-                       Case{429, RegistrationFailure::rateLimited}}) {
+  for (const Case c :
+       {Case{403, RegistrationFailure::unavailable}, Case{503, RegistrationFailure::unavailable},
+        Case{429, RegistrationFailure::rateLimited}}) {
     backend->script("POST", "/auth/register", {.status = c.status, .times = 1});
     await(auth().register_("third@example.com", "long enough", "fr"));
     EXPECT_EQ(state().registrationFailure, c.failure) << c.status;
@@ -86,7 +86,8 @@ TEST_F(AuthNotifierTest, SignUpFailuresByStatus) {
 
 TEST_F(AuthNotifierTest, SignOutDropsEverythingOfTheAccount) {
   await(auth().register_("ada@example.com", "correct horse", "en"));
-  await(MutationQueue::enqueue({"m1", "POST", "/history", std::nullopt, DateTime::systemNow(), {}}));
+  await(
+      MutationQueue::enqueue({"m1", "POST", "/history", std::nullopt, DateTime::systemNow(), {}}));
   await(TokenStorage::setPref("theme_mode", "dark"));
   const std::string deviceId = await(TokenStorage::getOrCreateDeviceId());
 

@@ -119,8 +119,9 @@ TEST_F(TokenRefreshTest, ANewerSignInDuringARefreshIsNeverOverwritten) {
 
 TEST_F(TokenRefreshTest, ARejectedRefreshClearsOnlyTheTokensItWasSentWith) {
   signUp("ada@example.com");
-  backend->script("POST", "/auth/refresh",
-                  {.status = 401, .body = {{"error", "x"}}, .delay = std::chrono::milliseconds(300)});
+  backend->script(
+      "POST", "/auth/refresh",
+      {.status = 401, .body = {{"error", "x"}}, .delay = std::chrono::milliseconds(300)});
   auto refresh = sharedTokenRefresh();
   await(TokenStorage::saveTokens("newer-access", "newer-refresh"));
   EXPECT_FALSE(await(std::move(refresh)));
@@ -181,7 +182,8 @@ TEST_F(TokenRefreshTest, ALostSignInSchedulesTheExpirySignOutOnce) {
   const std::string id = signUp("ada@example.com");
   int signOuts = 0;
   AuthSession::setExpirySignOut([&] { ++signOuts; });
-  await(TokenStorage::saveTokens(backend->issueAccessToken(id, 0, std::chrono::seconds(-10)), "gone"));
+  await(TokenStorage::saveTokens(backend->issueAccessToken(id, 0, std::chrono::seconds(-10)),
+                                 "gone"));
   backend->script("POST", "/auth/refresh", {.status = 401, .body = {{"error", "x"}}});
   EXPECT_THROW(await(api().get("/settings")), HttpException);  // clears the pair
   EXPECT_THROW(await(api().get("/settings")), HttpException);  // finds no refresh token

@@ -17,12 +17,11 @@ namespace {
 struct YieldToEventLoop {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
   }
   void await_resume() const noexcept {}
 };
-
 
 TEST(AsyncMutex, ProtectRunsActionsInCallOrderAlsoWhenOneThrows) {
   AsyncMutex mutex;
@@ -49,8 +48,8 @@ TEST(AsyncMutex, ProtectRunsActionsInCallOrderAlsoWhenOneThrows) {
       },
       std::runtime_error);
   EXPECT_EQ(test::await(std::move(c)), 6);
-  EXPECT_EQ(log, (std::vector<std::string>{"A:start", "A:end", "B:start", "B:end", "C:start",
-                                           "C:end"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"A:start", "A:end", "B:start", "B:end", "C:start", "C:end"}));
   EXPECT_FALSE(mutex.isLocked());
 }
 

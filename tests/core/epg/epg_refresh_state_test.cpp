@@ -24,8 +24,8 @@ class RefreshState : public ::testing::Test {
       if (sourcesFail) throw std::runtime_error("offline");
       co_return sources;
     };
-    d.operation = [this](std::string id, std::string, EpgRefreshBatch* batch)
-        -> QCoro::Task<LocalEpgRefreshOutcome> {
+    d.operation = [this](std::string id, std::string,
+                         EpgRefreshBatch* batch) -> QCoro::Task<LocalEpgRefreshOutcome> {
       calls.ids.push_back(id);
       calls.batches.push_back(batch);
       if (gate) {

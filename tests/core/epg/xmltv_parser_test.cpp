@@ -48,13 +48,15 @@ Parsed parse(std::string bytes, DateTime from = kFarPast, DateTime to = kFarFutu
   return await(collect(std::move(stream)));
 }
 
-std::string programme(const std::string& channel, const std::string& start,
-                      const std::string& stop, const std::string& body) {
+std::string programme(const std::string& channel, const std::string& start, const std::string& stop,
+                      const std::string& body) {
   return "<programme channel=\"" + channel + "\" start=\"" + start + "\" stop=\"" + stop + "\">" +
          body + "</programme>\n";
 }
 
-std::string guide(const std::string& body) { return "<?xml version=\"1.0\"?>\n<tv>" + body + "</tv>"; }
+std::string guide(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<tv>" + body + "</tv>";
+}
 
 std::string titleOf(const LocalEpgProgramsRowPatch& row) { return row.title.value(); }
 
@@ -134,7 +136,8 @@ TEST(XmltvParser, PicksLanguagesAndDropsProgrammesItCannotStore) {
   // Rows need a channel and two parsable times; a stop before the start is kept.
   const Parsed p = parse(guide(
       "<programme start=\"20240101120000\" stop=\"20240101130000\"><title>x</title></programme>"
-      "<programme channel=\"a\" start=\"202401011200\" stop=\"20240101130000\"><title>x</title></programme>"
+      "<programme channel=\"a\" start=\"202401011200\" "
+      "stop=\"20240101130000\"><title>x</title></programme>"
       "<programme channel=\"a\" start=\"20240101120000\"><title>x</title></programme>"
       "<programme channel=\"a\" start=\"20240101120000\" stop=\"20240101130000\"/>" +
       programme("a", "20240101120000", "20240101130000 +0100", "<title>Same</title>")));
@@ -168,8 +171,8 @@ TEST(XmltvParser, ReadsTimesRatingsAndPremiereFlags) {
       {"<previously-shown/>", std::nullopt, false},
   };
   for (const auto& c : cases) {
-    const Parsed p = parse(guide(programme("a", "20240101120000", "20240101130000",
-                                           "<title>T</title>" + c.body)));
+    const Parsed p = parse(
+        guide(programme("a", "20240101120000", "20240101130000", "<title>T</title>" + c.body)));
     ASSERT_EQ(p.rows.size(), 1u) << c.body;
     EXPECT_EQ(p.rows[0].starRating.optional(), c.rating) << c.body;
     EXPECT_EQ(p.rows[0].isPremiere.optional(), c.premiere) << c.body;
@@ -231,7 +234,8 @@ TEST(XmltvParser, ReadsPrefixedNamesAndRefusesOtherRoots) {
 }
 
 TEST(XmltvParser, ReadsPackedGuides) {
-  const std::string xml = guide(programme("a", "20240101120000", "20240101130000", "<title>P</title>"));
+  const std::string xml =
+      guide(programme("a", "20240101120000", "20240101130000", "<title>P</title>"));
   for (const std::string& packed : {EpgArchive::gzip(xml), EpgArchive::xz(xml),
                                     EpgArchive::zip({{"notes.txt", "x"}, {"guide.xml", xml}})}) {
     const Parsed p = parse(packed);
@@ -245,8 +249,8 @@ TEST(XmltvParser, ReadsPackedGuides) {
 std::string programmes(int count) {
   std::string body;
   for (int i = 0; i < count; ++i) {
-    const std::string start = "202401" + std::string(i / 1440 < 9 ? "0" : "") +
-                              std::to_string(i / 1440 + 1) + "000000";
+    const std::string start =
+        "202401" + std::string(i / 1440 < 9 ? "0" : "") + std::to_string(i / 1440 + 1) + "000000";
     body += "<programme channel=\"c" + std::to_string(i % 1440) + "\" start=\"" + start +
             "\" stop=\"20240201000000\"><title>P" + std::to_string(i) + "</title></programme>\n";
   }
@@ -263,8 +267,8 @@ TEST(XmltvParser, SendsBatchesOfAThousandOnlyAfterEachAcknowledgement) {
   ASSERT_TRUE(first->ackPort);
   // Unacknowledged, the worker sends nothing more.
   auto second = stream->next();
-  EXPECT_FALSE(test::processEventsUntil([&] { return second.isReady(); },
-                                        std::chrono::milliseconds(150)));
+  EXPECT_FALSE(
+      test::processEventsUntil([&] { return second.isReady(); }, std::chrono::milliseconds(150)));
   first->acknowledge();
   first->acknowledge();  // counts once
   auto secondBatch = await(std::move(second));
@@ -281,13 +285,15 @@ TEST(XmltvParser, SendsBatchesOfAThousandOnlyAfterEachAcknowledgement) {
 }
 
 TEST(XmltvParser, AnErrorArrivesOnTheLastBatchWithTheRowsReadSince) {
-  const Parsed p = parse(guide(programmes(1500) + "<programme channel=\"x\" start=\"1\"><title>x</desc>"));
+  const Parsed p =
+      parse(guide(programmes(1500) + "<programme channel=\"x\" start=\"1\"><title>x</desc>"));
   ASSERT_EQ(p.batches.size(), 2u);
   EXPECT_EQ(p.batches[0].programmes.size(), 1000u);
   EXPECT_FALSE(p.batches[0].error);
   EXPECT_EQ(p.batches[1].programmes.size(), 500u);
   EXPECT_TRUE(p.batches[1].isLast);
-  EXPECT_EQ(p.error.rfind("malformed XMLTV: expected </title> but found </desc>", 0), 0u) << p.error;
+  EXPECT_EQ(p.error.rfind("malformed XMLTV: expected </title> but found </desc>", 0), 0u)
+      << p.error;
 }
 
 TEST(XmltvParser, ACancelledParseEndsItsWorker) {
@@ -302,8 +308,8 @@ TEST(XmltvParser, ACancelledParseEndsItsWorker) {
 }
 
 TEST(XmltvParser, MalformedUtf8BecomesReplacementCharacters) {
-  const Parsed p = parse(guide(programme("a", "20240101120000", "20240101130000",
-                                         "<title>Caf\xe9 \xff</title>")));
+  const Parsed p = parse(
+      guide(programme("a", "20240101120000", "20240101130000", "<title>Caf\xe9 \xff</title>")));
   ASSERT_EQ(p.rows.size(), 1u);
   EXPECT_EQ(titleOf(p.rows[0]), "Caf\xef\xbf\xbd \xef\xbf\xbd");
 }

@@ -102,9 +102,11 @@ TEST_F(AppLoggerTest, InjectedNativeLinesAreRedactedAndKeepTheirTime) {
 }
 
 TEST_F(AppLoggerTest, ExportsTheExactJsonForm) {
-  logger.info("app", "Started", ordered_json{{"count", 3}, {"url", "x?password=pw"},
-                                             {"nested", {{"inner", "Bearer tok"}}},
-                                             {"ok", true}});
+  logger.info("app", "Started",
+              ordered_json{{"count", 3},
+                           {"url", "x?password=pw"},
+                           {"nested", {{"inner", "Bearer tok"}}},
+                           {"ok", true}});
   logger.warning("http", "no data", ordered_json::object());
   logger.injectNativeLog(DateTime::utc(2024, 5, 6, 7, 8, 9, 10, 11), LogLevel::error, "native",
                          "boom");

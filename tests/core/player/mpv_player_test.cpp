@@ -24,27 +24,22 @@ struct Recorder {
       position = d;
       if (!firstPosition) firstPosition = d;
     });
-    QObject::connect(&player, &UnifiedPlayer::durationChanged, &context, [this](Duration d) {
-      duration = d;
-    });
-    QObject::connect(&player, &UnifiedPlayer::bufferingChanged, &context, [this](bool b) {
-      buffering.push_back(b);
-    });
-    QObject::connect(&player, &UnifiedPlayer::playingChanged, &context, [this](bool p) { playing = p; });
-    QObject::connect(&player, &UnifiedPlayer::tracksChanged, &context, [this](const UnifiedTracks& t) {
-      tracks = t;
-    });
+    QObject::connect(&player, &UnifiedPlayer::durationChanged, &context,
+                     [this](Duration d) { duration = d; });
+    QObject::connect(&player, &UnifiedPlayer::bufferingChanged, &context,
+                     [this](bool b) { buffering.push_back(b); });
+    QObject::connect(&player, &UnifiedPlayer::playingChanged, &context,
+                     [this](bool p) { playing = p; });
+    QObject::connect(&player, &UnifiedPlayer::tracksChanged, &context,
+                     [this](const UnifiedTracks& t) { tracks = t; });
     QObject::connect(&player, &UnifiedPlayer::activeTrackChanged, &context,
                      [this](const UnifiedActiveTrack& a) { active = a; });
-    QObject::connect(&player, &UnifiedPlayer::errorOccurred, &context, [this](const std::string& e) {
-      errors.push_back(e);
-    });
-    QObject::connect(&player, &UnifiedPlayer::widthChanged, &context, [this](std::optional<int> w) {
-      width = w;
-    });
-    QObject::connect(&player, &UnifiedPlayer::heightChanged, &context, [this](std::optional<int> h) {
-      height = h;
-    });
+    QObject::connect(&player, &UnifiedPlayer::errorOccurred, &context,
+                     [this](const std::string& e) { errors.push_back(e); });
+    QObject::connect(&player, &UnifiedPlayer::widthChanged, &context,
+                     [this](std::optional<int> w) { width = w; });
+    QObject::connect(&player, &UnifiedPlayer::heightChanged, &context,
+                     [this](std::optional<int> h) { height = h; });
     QObject::connect(&player, &UnifiedPlayer::audioParamsChanged, &context,
                      [this](const UnifiedAudioParams& a) { audio = a; });
   }

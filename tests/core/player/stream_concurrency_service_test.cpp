@@ -10,8 +10,8 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
-using test::await;
 using standin::Fault;
+using test::await;
 
 // The service against the stand-in backend (signed in as one account), a
 // fake clock for the heartbeat and the probe cache, and an account probe that
@@ -103,10 +103,12 @@ TEST(StreamConcurrency, GrantedSlotSendsTheBodyBeatsEvery15sAndIsReleased) {
   StreamStartOptions options;
   options.alternatives = {{{"source_id", "s2"}, {"channel_id", "c2"}, {"stream_url", "http://x"}}};
   EXPECT_EQ(f.start("s1", options), StreamStartResult::granted());
-  EXPECT_EQ(f.lastBody("/streams/start"),
-            (nlohmann::json{{"device_id", "dev-1"}, {"profile_id", "p1"}, {"device_name", ""},
-                            {"channel_id", "c1"}, {"source_id", "s1"},
-                            {"alternatives", options.alternatives}}));
+  EXPECT_EQ(f.lastBody("/streams/start"), (nlohmann::json{{"device_id", "dev-1"},
+                                                          {"profile_id", "p1"},
+                                                          {"device_name", ""},
+                                                          {"channel_id", "c1"},
+                                                          {"source_id", "s1"},
+                                                          {"alternatives", options.alternatives}}));
   EXPECT_EQ(f.service->registeredSourceId(), "s1");
 
   f.clock.advance(14s);
@@ -133,9 +135,10 @@ TEST(StreamConcurrency, GrantedSlotSendsTheBodyBeatsEvery15sAndIsReleased) {
 
 TEST(StreamConcurrency, SwitchedSlotRegistersTheAlternative) {
   SlotFixture f;
-  f.answer("POST", "/streams/start", 200,
-           {{"switched", true},
-            {"alternative", {{"stream_url", "http://alt"}, {"channel_id", "c9"}, {"source_id", "s9"}}}});
+  f.answer(
+      "POST", "/streams/start", 200,
+      {{"switched", true},
+       {"alternative", {{"stream_url", "http://alt"}, {"channel_id", "c9"}, {"source_id", "s9"}}}});
   StreamStartResult expected{.allowed = true, .switched = true};
   expected.streamUrl = "http://alt";
   expected.channelId = "c9";
@@ -158,12 +161,21 @@ TEST(StreamConcurrency, RefusalsAndFailOpenAnswers) {
   busy.activeProfileName = "Kids";
   busy.activeDeviceName = "Living room";
   const std::vector<Case> cases = {
-      {"409 with names", 409,
-       {{"no_source_free", true}, {"active_profile_name", "Kids"}, {"active_device_name", "Living room"}},
-       busy, std::nullopt, false},
+      {"409 with names",
+       409,
+       {{"no_source_free", true},
+        {"active_profile_name", "Kids"},
+        {"active_device_name", "Living room"}},
+       busy,
+       std::nullopt,
+       false},
       {"409 without a body", 409, nullptr, StreamStartResult::refused(), std::nullopt, false},
-      {"403 share ended", 403, {{"code", "source_share_ended"}}, StreamStartResult::refused(),
-       std::nullopt, false},
+      {"403 share ended",
+       403,
+       {{"code", "source_share_ended"}},
+       StreamStartResult::refused(),
+       std::nullopt,
+       false},
       {"403 other code", 403, {{"code", "forbidden"}}, StreamStartResult::granted(), "s1", false},
       {"500", 500, nullptr, StreamStartResult::granted(), "s1", false},
       {"200 without a body", 200, nullptr, StreamStartResult::granted(), "s1", true},
@@ -193,8 +205,9 @@ TEST(StreamConcurrency, RefusalsAndFailOpenAnswers) {
 TEST(StreamConcurrency, TheStandInRefusesAThirdDeviceWith409) {
   SlotFixture f;
   for (const char* device : {"tv", "phone"}) {
-    await(f.client.send(f.signed_("POST", "/streams/start",
-                                  {{"device_id", device}, {"device_name", device}, {"profile_id", "Kids"}})));
+    await(f.client.send(
+        f.signed_("POST", "/streams/start",
+                  {{"device_id", device}, {"device_name", device}, {"profile_id", "Kids"}})));
   }
   StreamStartResult expected;
   expected.noSourceFree = true;
@@ -292,15 +305,18 @@ TEST(StreamConcurrency, ExternalUseProbeRulesAndCache) {
 
 TEST(StreamConcurrency, FreeExternalAlternativeFollowsThePreference) {
   SlotFixture f;
-  std::vector<nlohmann::json> alternatives = {
-      {{"source_id", ""}}, {{"source_id", "nocreds"}}, {{"source_id", "busy"}}, {{"source_id", "free"}}};
+  std::vector<nlohmann::json> alternatives = {{{"source_id", ""}},
+                                              {{"source_id", "nocreds"}},
+                                              {{"source_id", "busy"}},
+                                              {{"source_id", "free"}}};
   auto credentialsFor = [](std::string id) -> QCoro::Task<std::optional<XtreamCredentials>> {
     std::optional<XtreamCredentials> out;
     if (id != "nocreds") out = XtreamCredentials{"http://" + id, "u", "p", ""};
     co_return out;
   };
   f.autoSwitch = false;
-  EXPECT_EQ(await(f.service->findFreeExternalAlternative(alternatives, credentialsFor)), std::nullopt);
+  EXPECT_EQ(await(f.service->findFreeExternalAlternative(alternatives, credentialsFor)),
+            std::nullopt);
   EXPECT_EQ(f.accountRequests, 0);
 
   f.autoSwitch = true;

@@ -8,9 +8,12 @@ namespace ombrix {
 namespace {
 
 nlohmann::json record() {
-  return {{"id", "s1"},          {"user_id", "u1"},
-          {"name", "Home"},      {"url", "http://panel.example"},
-          {"is_active", true},   {"created_at", "2026-01-02T03:04:05.000Z"},
+  return {{"id", "s1"},
+          {"user_id", "u1"},
+          {"name", "Home"},
+          {"url", "http://panel.example"},
+          {"is_active", true},
+          {"created_at", "2026-01-02T03:04:05.000Z"},
           {"catalog_version", 3.9}};
 }
 
@@ -45,15 +48,28 @@ TEST(SourceRecord, ShareLeasesAndRequiredKeys) {
     bool hasLease;
   };
   const std::vector<Case> cases{
-      {"lease", [](nlohmann::json& j) { j["share"] = {{"id", "sh"}, {"expires_at", "2030-01-01T00:00:00Z"}}; }, true, true},
+      {"lease",
+       [](nlohmann::json& j) {
+         j["share"] = {{"id", "sh"}, {"expires_at", "2030-01-01T00:00:00Z"}};
+       },
+       true, true},
       {"share as text", [](nlohmann::json& j) { j["share"] = "sh"; }, true, false},
-      {"share as list", [](nlohmann::json& j) { j["share"] = nlohmann::json::array({1}); }, true, false},
+      {"share as list", [](nlohmann::json& j) { j["share"] = nlohmann::json::array({1}); }, true,
+       false},
       {"share null", [](nlohmann::json& j) { j["share"] = nullptr; }, true, false},
-      {"share without end", [](nlohmann::json& j) { j["share"] = {{"id", "sh"}}; }, false, false},
+      {"share without end",
+       [](nlohmann::json& j) {
+         j["share"] = {{"id", "sh"}};
+       },
+       false, false},
       {"no is_active", [](nlohmann::json& j) { j.erase("is_active"); }, false, false},
       {"id not a text", [](nlohmann::json& j) { j["id"] = 7; }, false, false},
       {"bad date", [](nlohmann::json& j) { j["created_at"] = "yesterday"; }, false, false},
-      {"unknown keys", [](nlohmann::json& j) { j["future_field"] = {1, 2}; }, true, false}};
+      {"unknown keys",
+       [](nlohmann::json& j) {
+         j["future_field"] = {1, 2};
+       },
+       true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     nlohmann::json j = record();

@@ -31,7 +31,8 @@ class SourceSyncStream : public SyncFixture {
     Source source;
     source.id = sourceId;
     subscription = actions->syncWithProgress(sourceId, source, options)
-                       .listen({[this](const SyncProgress& p) { values.push_back(p); }, {},
+                       .listen({[this](const SyncProgress& p) { values.push_back(p); },
+                                {},
                                 [this] { closed = true; }});
   }
   std::vector<std::string> phases() const {
@@ -53,8 +54,8 @@ TEST_F(SourceSyncStream, FullSyncEndsWithOneDoneValue) {
   backend.xtream(panel.baseUrl());
   follow("src");
   ASSERT_TRUE(processEventsUntil([&] { return closed; }));
-  const std::vector<std::string> expected{"connecting", "downloading", "parsing", "storing",
-                                          "pushing_user_catalog", "cleanup", "done"};
+  const std::vector<std::string> expected{
+      "connecting", "downloading", "parsing", "storing", "pushing_user_catalog", "cleanup", "done"};
   EXPECT_EQ(phases(), expected);
   ASSERT_TRUE(values.back().result);
   EXPECT_EQ(values.back().result->sourceId, "src");
@@ -98,10 +99,10 @@ TEST_F(SourceSyncStream, CallerCancellationClosesTheStreamWithoutAValue) {
     std::optional<CatalogueContentTypeSet> types;
     bool cancelFirst;
   };
-  const std::vector<Case> cases{
-      {"full, cancelled before listening", std::nullopt, true},
-      {"full, cancelled while running", std::nullopt, false},
-      {"partial, cancelled while running", CatalogueContentTypeSet{CatalogueContentType::live}, false}};
+  const std::vector<Case> cases{{"full, cancelled before listening", std::nullopt, true},
+                                {"full, cancelled while running", std::nullopt, false},
+                                {"partial, cancelled while running",
+                                 CatalogueContentTypeSet{CatalogueContentType::live}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     values.clear();
@@ -165,15 +166,16 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
     std::optional<std::string> code;
     int64_t current, shownTotal;
   };
-  const std::vector<Case> cases{{SyncPhase::credentials, 3, 4, "connecting", 0, 0},
-                                {SyncPhase::download, std::nullopt, std::nullopt, "downloading", 0, 0},
-                                {SyncPhase::download, 2, 3, "downloading", 2, 3},
-                                {SyncPhase::parse, 5, 6, "parsing", 0, 0},
-                                {SyncPhase::upsert, 10, 20, "storing", 10, 20},
-                                {SyncPhase::push, 1, 1, "pushing_user_catalog", 0, 0},
-                                {SyncPhase::analyze, 1, 1, "cleanup", 0, 0},
-                                {SyncPhase::complete, 1, 1, std::nullopt, 0, 0},
-                                {SyncPhase::error, 1, 1, std::nullopt, 0, 0}};
+  const std::vector<Case> cases{
+      {SyncPhase::credentials, 3, 4, "connecting", 0, 0},
+      {SyncPhase::download, std::nullopt, std::nullopt, "downloading", 0, 0},
+      {SyncPhase::download, 2, 3, "downloading", 2, 3},
+      {SyncPhase::parse, 5, 6, "parsing", 0, 0},
+      {SyncPhase::upsert, 10, 20, "storing", 10, 20},
+      {SyncPhase::push, 1, 1, "pushing_user_catalog", 0, 0},
+      {SyncPhase::analyze, 1, 1, "cleanup", 0, 0},
+      {SyncPhase::complete, 1, 1, std::nullopt, 0, 0},
+      {SyncPhase::error, 1, 1, std::nullopt, 0, 0}};
   for (const Case& c : cases) {
     SyncProgressEvent e;
     e.phase = c.phase;

@@ -126,8 +126,8 @@ TEST_F(SyncCoordination, LeaseHeldByAnotherProcessIsMirroredNotDuplicated) {
   claim.mode = SyncExecutionMode::system;
   auto held = await(theirs.acquire(claim));
   ASSERT_TRUE(held);
-  nlohmann::ordered_json progress = {{"phase", "download"}, {"processed", 1}, {"total", 3},
-                                     {"elapsedMs", 1500}};
+  nlohmann::ordered_json progress = {
+      {"phase", "download"}, {"processed", 1}, {"total", 3}, {"elapsedMs", 1500}};
   ASSERT_TRUE(await(theirs.renew(*held, progress)));
 
   SyncCoordinatorOptions options;
@@ -140,7 +140,8 @@ TEST_F(SyncCoordination, LeaseHeldByAnotherProcessIsMirroredNotDuplicated) {
   auto sub = watch();
   auto run = c->syncOne("src", "p1");
   ASSERT_TRUE(processEventsUntil([&] {
-    return std::any_of(seen.begin(), seen.end(), [](auto& e) { return e.phase == SyncPhase::download; });
+    return std::any_of(seen.begin(), seen.end(),
+                       [](auto& e) { return e.phase == SyncPhase::download; });
   }));
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().phase, SyncPhase::download);
@@ -168,7 +169,9 @@ TEST_F(SyncCoordination, RunWithoutAnAccountFails) {
   LocalCatalogueSyncRuntimeRepository runtime(*db, clock);
   SyncCoordinatorOptions options;
   options.runtime = &runtime;
-  options.ownerIdResolver = []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; };
+  options.ownerIdResolver = []() -> QCoro::Task<std::optional<std::string>> {
+    co_return std::nullopt;
+  };
   auto c = coordinator(options);
   try {
     await(c->syncOne("src", "p1"));

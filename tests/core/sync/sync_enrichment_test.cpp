@@ -59,8 +59,11 @@ TEST_F(SyncFollowUps, ResolveAnswersAndGenres) {
                             {{{"source_local_ref", 12}, {"tmdb_id", 5}},
                              {{"source_local_ref", "a"}, {"tmdb_id", 0}},
                              "junk",
-                             {{"source_local_ref", "b"}, {"tmdb_id", 7}, {"genres", {"Action", "Drama"}},
-                              {"vote_count", 12.9}, {"rating", 7}}}}};
+                             {{"source_local_ref", "b"},
+                              {"tmdb_id", 7},
+                              {"genres", {"Action", "Drama"}},
+                              {"vote_count", 12.9},
+                              {"rating", 7}}}}};
   auto hits = parseTmdbResolveAnswer(answer);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].first, "b");
@@ -90,8 +93,8 @@ TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
     queued.push_back({path, body, key});
     co_return;
   };
-  orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels,
-                                                      *categories, *states, settings);
+  orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories,
+                                                    *states, settings);
   nlohmann::json migrations = {{{"old_tmdb_id", 3}, {"new_tmdb_id", 4}, {"content_type", "movie"}}};
   backend.server.on("POST", "/api/profiles/p1/history/migrate-tmdb", Reply::withStatus(503));
   await(orchestrator->tmdbEnrichment().migrateWatchHistoryTmdb(migrations, "p1"));

@@ -139,8 +139,8 @@ TEST(SyncErrorTexts, CredentialsAreRedactedInEveryForm) {
 }  // namespace ombrix
 
 #include "core/sync/sync_error_presentation.h"
-#include "l10n/app_localizations.h"
 #include "l10n/app_locale.h"
+#include "l10n/app_localizations.h"
 #include "l10n/message_catalogue.h"
 
 namespace ombrix {

@@ -37,10 +37,9 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE source_id = 'src'"), 18);
   ASSERT_TRUE(processEventsUntil(
       [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
-  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
-                                        SyncPhase::parse,       SyncPhase::upsert,
-                                        SyncPhase::push,        SyncPhase::analyze,
-                                        SyncPhase::complete};
+  const std::vector<SyncPhase> expected{
+      SyncPhase::credentials, SyncPhase::download, SyncPhase::parse,   SyncPhase::upsert,
+      SyncPhase::push,        SyncPhase::analyze,  SyncPhase::complete};
   EXPECT_EQ(phasesOf(events), expected);
   EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
   EXPECT_TRUE(printed("\"success\":true"));
@@ -185,7 +184,8 @@ TEST_F(SyncEngine, PayloadWithoutFilmsKeepsTheSourcesFilms) {
   backend.xtream(panel.baseUrl());
   sync();
   const int64_t links = scalar(
-      "SELECT count(*) FROM local_channel_categories l JOIN local_channels c ON c.id = l.channel_id "
+      "SELECT count(*) FROM local_channel_categories l JOIN local_channels c ON c.id = "
+      "l.channel_id "
       "WHERE c.type = 'movie'");
 
   XtreamPanelOptions noFilms = smallPanel();
@@ -220,7 +220,8 @@ TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
         "SELECT count(*), total(length(id) * rowid), total(length(raw_name)) FROM local_channels";
     auto snapshot = [&] {
       auto rows = await(db->select(published));
-      return std::vector<double>{rows[0][0].asDouble(), rows[0][1].asDouble(), rows[0][2].asDouble()};
+      return std::vector<double>{rows[0][0].asDouble(), rows[0][1].asDouble(),
+                                 rows[0][2].asDouble()};
     };
     const auto rowsBefore = snapshot();
     const int64_t categoriesBefore = scalar("SELECT count(*) FROM local_categories");
@@ -307,13 +308,13 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
 
   EXPECT_GT(result.items, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), result.items);
-  EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"), 1);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"),
+            1);
   ASSERT_TRUE(processEventsUntil(
       [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
-  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
-                                        SyncPhase::parse,       SyncPhase::upsert,
-                                        SyncPhase::push,        SyncPhase::analyze,
-                                        SyncPhase::complete};
+  const std::vector<SyncPhase> expected{
+      SyncPhase::credentials, SyncPhase::download, SyncPhase::parse,   SyncPhase::upsert,
+      SyncPhase::push,        SyncPhase::analyze,  SyncPhase::complete};
   EXPECT_EQ(phasesOf(events), expected);
   EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
   EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
@@ -450,7 +451,8 @@ TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) 
   backend.xtream(panel.baseUrl());
   sync();
   const std::string name =
-      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0].asText();
+      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0]
+          .asText();
   const std::string id = canonicalCategoryId(name, "src", "movie");
 
   CancelToken token;
@@ -462,7 +464,8 @@ TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) 
   EXPECT_EQ(panel.requestCount("get_vod_streams"), 2u);  // the full sync, then one category
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 140);
   // No panel request went to the backend.
-  for (const auto& r : backend.server.requests()) EXPECT_EQ(r.path.find("player_api"), std::string::npos);
+  for (const auto& r : backend.server.requests())
+    EXPECT_EQ(r.path.find("player_api"), std::string::npos);
 
   std::set<std::string> renamed{canonicalCategoryId("Gone", "src", "movie")};
   SyncResult none = await(orchestrator->syncCategories(token, renamed, std::nullopt, "p1", "src"));
@@ -485,7 +488,8 @@ TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
   await(std::move(second));
   EXPECT_EQ(panel.requestCount(""), before + 1);
   EXPECT_EQ(await(db->select("SELECT value FROM local_app_meta WHERE key = "
-                             "'cache:xtream-live-formats:src'"))[0][0].asText(),
+                             "'cache:xtream-live-formats:src'"))[0][0]
+                .asText(),
             "m3u8,ts");
   auto state = await(states->byId("src"));
   ASSERT_TRUE(state);

@@ -66,8 +66,8 @@ TEST(DatabaseLayer, BatchRunsInOneTransactionAndRollsBackOnFailure) {
     c.execute("INSERT INTO local_app_meta (key) SELECT id FROM staging");
   }));
   EXPECT_EQ(countMeta(*db), 1);
-  auto returned = await(db->select(
-      "INSERT INTO local_app_meta (key, value) VALUES ('r', 'v') RETURNING key"));
+  auto returned =
+      await(db->select("INSERT INTO local_app_meta (key, value) VALUES ('r', 'v') RETURNING key"));
   EXPECT_EQ(returned[0][0].asText(), "r");
   await(db->close());
 }
@@ -119,7 +119,7 @@ TEST(DatabaseLayer, BulkInsertAllUsesOneTransaction) {
   std::vector<LocalChannelsRowPatch> items;
   for (int i = 0; i < 2000; ++i) {
     auto c = LocalChannelsRowPatch::insert("id" + std::to_string(i), "s", std::to_string(i),
-                                            "movie", "Raw", "Clean", i);
+                                           "movie", "Raw", "Clean", i);
     c.searchName = "name " + std::to_string(i);
     items.push_back(std::move(c));
   }

@@ -41,7 +41,8 @@ TEST_F(HydrationTest, ResolvesInOrderExactRowThenTitleThenCacheThenName) {
   EXPECT_EQ(bare->streamUrl, "");
 
   await(f.db->localDetailCache().insert(LocalDetailCacheRowPatch::insert(
-      550, "movie", R"({"title":"Fight Club","title_fr":"Fight Club FR","poster_url":"p.jpg","year":1999.7})",
+      550, "movie",
+      R"({"title":"Fight Club","title_fr":"Fight Club FR","poster_url":"p.jpg","year":1999.7})",
       clock.now())));
   auto cached = resolve({std::nullopt, std::nullopt, std::nullopt, 550, "movie", {}});
   EXPECT_EQ(cached->name, "Fight Club FR");
@@ -59,7 +60,11 @@ TEST_F(HydrationTest, ResolvesInOrderExactRowThenTitleThenCacheThenName) {
 TEST_F(HydrationTest, ListFormWrapsEveryItemInOrder) {
   std::vector<Channel> items;
   for (const char* id : {"a", "b", "c"}) {
-    items.push_back(Channel{.id = id, .sourceId = "", .name = id, .streamUrl = "", .type = "live",
+    items.push_back(Channel{.id = id,
+                            .sourceId = "",
+                            .name = id,
+                            .streamUrl = "",
+                            .type = "live",
                             .createdAt = clock.now()});
   }
   auto out = await(hydrateUserStateChannels(items));

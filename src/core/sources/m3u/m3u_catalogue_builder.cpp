@@ -6,8 +6,8 @@
 #include "core/crypto/digest.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/search_fold.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
@@ -92,8 +92,7 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
     row.tvArchiveDuration = live ? static_cast<int64_t>(options.days) : 0;
     row.contentHash = catalogueContentHash(row);
 
-    catalogue.links.push_back(
-        LocalChannelCategoriesRowPatch::insert(row.id.value(), *categoryId));
+    catalogue.links.push_back(LocalChannelCategoriesRowPatch::insert(row.id.value(), *categoryId));
     catalogue.channels.push_back(std::move(row));
     if (e.type == CatalogueContentType::movie) {
       ++catalogue.moviesCount;

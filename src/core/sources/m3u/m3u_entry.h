@@ -18,7 +18,7 @@ struct M3uEntry {
   std::string_view tvgLogo;     // "tvg-logo", empty when absent
   std::string_view groupTitle;  // "group-title", empty when absent
   CatalogueContentType type = CatalogueContentType::live;
-  std::string_view quality;     // quality label, possibly empty
+  std::string_view quality;                             // quality label, possibly empty
   const M3uPlaybackOptions* playbackOptions = nullptr;  // never null in a playlist
 };
 

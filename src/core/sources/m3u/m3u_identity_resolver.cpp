@@ -77,9 +77,13 @@ struct Slot {
 // references of the previous identities and those given so far.
 class SlotTable {
  public:
-  SlotTable(size_t capacity, std::span<const M3uEntry> entries, const LargePageVector<uint32_t>& unique,
-            const std::vector<M3uIdentity>& previous)
-      : entries_(entries), unique_(unique), previous_(previous), byTypeRef_(capacity), byRef_(capacity) {
+  SlotTable(size_t capacity, std::span<const M3uEntry> entries,
+            const LargePageVector<uint32_t>& unique, const std::vector<M3uIdentity>& previous)
+      : entries_(entries),
+        unique_(unique),
+        previous_(previous),
+        byTypeRef_(capacity),
+        byRef_(capacity) {
     items_.reserve(capacity);
   }
 
@@ -87,8 +91,12 @@ class SlotTable {
   std::string_view type(const Slot& s) const {
     return s.fromEntry ? toName(entry(s).type) : previous_[s.source].type;
   }
-  std::string_view tvg(const Slot& s) const { return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg; }
-  std::string_view url(const Slot& s) const { return s.fromEntry ? entry(s).url : previous_[s.source].url; }
+  std::string_view tvg(const Slot& s) const {
+    return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg;
+  }
+  std::string_view url(const Slot& s) const {
+    return s.fromEntry ? entry(s).url : previous_[s.source].url;
+  }
   std::string_view name(const Slot& s) const {
     return s.fromEntry ? entryName(entry(s)) : std::string_view(previous_[s.source].name);
   }
@@ -126,7 +134,8 @@ class SlotTable {
     const auto id = static_cast<uint32_t>(items_.size());
     const std::string_view ref = slot.ref;
     const bool fresh =
-        byRef_.findOrInsert(refHash, id, [&](uint32_t held) { return items_[held].ref == ref; }).second;
+        byRef_.findOrInsert(refHash, id, [&](uint32_t held) { return items_[held].ref == ref; })
+            .second;
     if (fresh) items_.push_back(slot);
     return fresh;
   }
@@ -139,8 +148,13 @@ class SlotTable {
   const LargePageVector<Slot>& items() const { return items_; }
 
   M3uIdentity materialise(const Slot& s, bool reserved) const {
-    return {std::string(type(s)), std::string(tvg(s)),     std::string(url(s)), std::string(s.ref),
-            std::string(name(s)), std::string(quality(s)), reserved};
+    return {std::string(type(s)),
+            std::string(tvg(s)),
+            std::string(url(s)),
+            std::string(s.ref),
+            std::string(name(s)),
+            std::string(quality(s)),
+            reserved};
   }
 
  private:
@@ -153,7 +167,9 @@ class SlotTable {
       return s.ref == ref && table->type(s) == type;
     }
   };
-  HoldsTypeRef holdsTypeRef(std::string_view t, std::string_view ref) const { return {this, t, ref}; }
+  HoldsTypeRef holdsTypeRef(std::string_view t, std::string_view ref) const {
+    return {this, t, ref};
+  }
 
   std::span<const M3uEntry> entries_;
   const LargePageVector<uint32_t>& unique_;
@@ -198,12 +214,14 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   references_.assign(unique.size(), std::string_view());
 
   // 1. Previous identities by (type, ref); a reservation survives a duplicate.
-  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique, previousIdentities);
+  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique,
+                       previousIdentities);
   for (size_t i = 0; i < previousIdentities.size(); ++i) {
     const M3uIdentity& p = previousIdentities[i];
     const Slot* earlier = identities.find(p.type, p.ref);
     const bool reserved = p.reserved || (earlier && earlier->reserved);
-    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}), false);
+    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}),
+                   false);
   }
 
   // Without previous identities passes 1 and 2 can match nothing: their
@@ -229,7 +247,8 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
       byTvgNameQuality(previous.size());
   for (size_t i = 0; i < previous.size(); ++i) {
     const Slot& p = previous[i];
-    const std::string_view type = identities.type(p), tvg = identities.tvg(p), url = identities.url(p);
+    const std::string_view type = identities.type(p), tvg = identities.tvg(p),
+                           url = identities.url(p);
     byTvg.add(Key{type, tvg}, i);
     byTvgUrl.add(Key{type, tvg, url}, i);
     byUrl.add(Key{type, url}, i);
@@ -295,7 +314,8 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // or an assigned entry carries it, whatever the type; a new one is taken
   // on the spot (nothing is assigned after this pass).
   auto take = [&](size_t u, std::string_view ref, size_t refHash) {
-    if (!identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash)) return false;
+    if (!identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash))
+      return false;
     references_[u] = ref;
     assigned[u] = 1;
     return true;
@@ -327,9 +347,9 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     for (size_t i = 0; i < all.size(); ++i) {
       const std::string_view tvg = identities.tvg(all[i]);
       if (tvg.empty()) continue;
-      const auto [first, inserted] = byTvgOnly.findOrInsert(
-          hashOf(Key{tvg}), static_cast<uint32_t>(i),
-          [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
+      const auto [first, inserted] =
+          byTvgOnly.findOrInsert(hashOf(Key{tvg}), static_cast<uint32_t>(i),
+                                 [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
       firstOfTvg[i] = first;
       ++perTvg[first];
     }

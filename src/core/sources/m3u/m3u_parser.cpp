@@ -68,10 +68,10 @@ const QRegularExpression& seriesRegex() {
 }
 
 const QRegularExpression& liveQualityRunRegex() {
-  static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("\\b((?:FHD|UHD|2160p|1080p|720p|480p|4K|HD|SD|HQ|LQ)\\+?"
-                     "(?:\\s+(?:HDR10\\+|HDR10|HDR|DV|SDR))?)\\s*$"),
-      true);
+  static const QRegularExpression re =
+      ecmaRegex(QStringLiteral("\\b((?:FHD|UHD|2160p|1080p|720p|480p|4K|HD|SD|HQ|LQ)\\+?"
+                               "(?:\\s+(?:HDR10\\+|HDR10|HDR|DV|SDR))?)\\s*$"),
+                true);
   return re;
 }
 
@@ -298,8 +298,10 @@ std::string_view M3uParser::extractQuality(std::string_view name) {
     while (j < name.size() && isWordByte(name[j])) ++j;
     const std::string_view word = name.substr(i, j - i);
     if (equalsUpper(word, "FHD") || equalsUpper(word, "1080P")) return "1080p";
-    if (equalsUpper(word, "UHD") || equalsUpper(word, "2160P") || equalsUpper(word, "4K")) return "4K";
-    if (equalsUpper(word, "HD") || equalsUpper(word, "720P") || equalsUpper(word, "HQ")) return "720p";
+    if (equalsUpper(word, "UHD") || equalsUpper(word, "2160P") || equalsUpper(word, "4K"))
+      return "4K";
+    if (equalsUpper(word, "HD") || equalsUpper(word, "720P") || equalsUpper(word, "HQ"))
+      return "720p";
     if (equalsUpper(word, "SD") || equalsUpper(word, "LQ")) return "SD";
     i = j;
   }
@@ -307,7 +309,7 @@ std::string_view M3uParser::extractQuality(std::string_view name) {
 }
 
 std::string_view M3uParser::extractQualityWithFormat(std::string_view name,
-                                                    std::string_view groupTitle) {
+                                                     std::string_view groupTitle) {
   std::string_view q = extractQuality(name);
   // Scratch texts reused across calls: this runs once per playlist entry.
   thread_local std::string all;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/sources/m3u_playback.h"
 #include "core/sources/m3u/m3u_playlist.h"
+#include "core/sources/m3u_playback.h"
 
 namespace ombrix {
 

@@ -21,8 +21,8 @@ bool isM3uSeriesEpisode(const LocalChannel& row) {
          parseM3uSeriesEpisode(row.rawName).has_value();
 }
 
-std::vector<LocalChannel> m3uSeriesVariantRepresentatives(const std::vector<LocalChannel>& candidateRows,
-                                                          const LocalChannel& currentRow) {
+std::vector<LocalChannel> m3uSeriesVariantRepresentatives(
+    const std::vector<LocalChannel>& candidateRows, const LocalChannel& currentRow) {
   using VariantKey = std::tuple<std::string, std::string, std::optional<std::string>>;
   auto keyOf = [](const LocalChannel& row) {
     return VariantKey{row.sourceId, row.quality, extractLanguageTag(row.rawName)};
@@ -30,7 +30,8 @@ std::vector<LocalChannel> m3uSeriesVariantRepresentatives(const std::vector<Loca
   std::set<VariantKey> seen;
   std::vector<LocalChannel> out;
   bool currentListed = false;
-  for (const auto& candidate : candidateRows) currentListed = currentListed || candidate.id == currentRow.id;
+  for (const auto& candidate : candidateRows)
+    currentListed = currentListed || candidate.id == currentRow.id;
   if (currentListed) {
     out.push_back(currentRow);
     if (isM3uSeriesEpisode(currentRow)) seen.insert(keyOf(currentRow));
@@ -54,7 +55,8 @@ std::vector<LocalChannel> m3uEpisodePlaybackVariants(const std::vector<LocalChan
     for (const auto& candidate : candidateRows) {
       if (!isM3uSeriesEpisode(candidate)) continue;
       const auto other = parseM3uSeriesEpisode(candidate.rawName);
-      if (other->season == episode->season && other->episode == episode->episode) out.push_back(candidate);
+      if (other->season == episode->season && other->episode == episode->episode)
+        out.push_back(candidate);
     }
     return out;
   }

@@ -38,18 +38,17 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
   const size_t n = buffer_.size();
   auto absolute = [&](size_t i) { return bufferOffset_ + static_cast<int64_t>(i); };
   auto streamEnded = [&](size_t i) -> Step {
-    throw JsonStreamFormatException(
-        "Unterminated JSON array: stream ended before closing \"]\"", absolute(i));
+    throw JsonStreamFormatException("Unterminated JSON array: stream ended before closing \"]\"",
+                                    absolute(i));
   };
 
   if (!started_) {
     while (pos_ < n && isJsonSpace(buffer_[pos_])) ++pos_;
     if (pos_ >= n) return atEnd ? streamEnded(pos_) : Step::needMore;
     if (buffer_[pos_] != '[') {
-      throw JsonStreamFormatException(
-          "Expected JSON array starting with \"[\", got byte " +
-              std::to_string(static_cast<unsigned char>(buffer_[pos_])),
-          absolute(pos_));
+      throw JsonStreamFormatException("Expected JSON array starting with \"[\", got byte " +
+                                          std::to_string(static_cast<unsigned char>(buffer_[pos_])),
+                                      absolute(pos_));
     }
     started_ = true;
     ++pos_;

@@ -108,7 +108,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-  const size_t urlHash = std::hash<std::string>{}(url) & 0x7FFFFFFFFFFFFFFFull;
+  const size_t urlHash = std::hash<std::string>{}(url)&0x7FFFFFFFFFFFFFFFull;
   const std::string name = prefix + "-" + std::to_string(micros) + "-" + std::to_string(urlHash);
   const std::filesystem::path part = directory / (name + ".part");
   const std::filesystem::path spool = directory / (name + ".spool");

@@ -7,12 +7,12 @@
 
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
-#include "core/text/uri_text.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/number_text.h"
 #include "core/text/search_fold.h"
+#include "core/text/uri_text.h"
 #include "core/time/epoch_seconds.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
@@ -95,13 +95,14 @@ struct TypeMembers {
 };
 
 void parseType(const TypeMembers& members, const nlohmann::json& payload,
-               const std::string& sourceId, const std::set<std::string>& hidden,
-               int64_t& position, ParsedCatalogue& result, int64_t& rowCount,
-               int64_t& itemCount) {
+               const std::string& sourceId, const std::set<std::string>& hidden, int64_t& position,
+               ParsedCatalogue& result, int64_t& rowCount, int64_t& itemCount) {
   static const nlohmann::json kEmpty;
-  const auto categoriesIt = payload.is_object() ? payload.find(members.categoriesKey) : payload.end();
+  const auto categoriesIt =
+      payload.is_object() ? payload.find(members.categoriesKey) : payload.end();
   const auto streamsIt = payload.is_object() ? payload.find(members.streamsKey) : payload.end();
-  const bool hasStreams = payload.is_object() && streamsIt != payload.end() && streamsIt->is_object();
+  const bool hasStreams =
+      payload.is_object() && streamsIt != payload.end() && streamsIt->is_object();
 
   if (hasStreams) {
     for (const auto& [key, value] : streamsIt->items()) {
@@ -256,9 +257,9 @@ std::optional<LocalChannelsRowPatch> XtreamPayloadParser::seriesRowToRowPatch(
                   includeContentHash);
 }
 
-ParsedCatalogue XtreamPayloadParser::parseCatalogue(const nlohmann::json& payload,
-                                                 const std::string& sourceId,
-                                                 const std::set<std::string>& hiddenCategoryIds) {
+ParsedCatalogue XtreamPayloadParser::parseCatalogue(
+    const nlohmann::json& payload, const std::string& sourceId,
+    const std::set<std::string>& hiddenCategoryIds) {
   ParsedCatalogue result;
   int64_t position = 0;
   parseType({CatalogueContentType::movie, "vod_categories", "vod_streams"}, payload, sourceId,

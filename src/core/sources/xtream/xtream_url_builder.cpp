@@ -8,8 +8,8 @@
 #include "core/net/source_dns.h"
 #include "core/platform/async_gate.h"
 #include "core/sources/catchup_template.h"
-#include "core/sources/xtream/xtream_client.h"
 #include "core/sources/provider_failure.h"
+#include "core/sources/xtream/xtream_client.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
@@ -50,8 +50,8 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::getCredentials(
     std::string profileId, std::string sourceId, bool refreshM3u) {
   const std::string key = profileId + ":" + sourceId;
   if (auto it = cache_.find(key); it != cache_.end()) {
-    const int64_t age = deps_.clock.now().microsecondsSinceEpoch() -
-                        it->second.fetchedAt.microsecondsSinceEpoch();
+    const int64_t age =
+        deps_.clock.now().microsecondsSinceEpoch() - it->second.fetchedAt.microsecondsSinceEpoch();
     if (age < kCredentialLifetimeMicros && (!refreshM3u || it->second.credentials.url.empty())) {
       std::optional<XtreamCredentials> cached = it->second.credentials;
       co_return cached;
@@ -74,7 +74,8 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::fetchCredentials
   try {
     const nlohmann::json answer = co_await deps_.credentials.fetchCredentials(profileId, sourceId);
     XtreamCredentials credentials = XtreamCredentials::fromJson(answer);
-    if (!credentials.host.empty()) SourceDnsPreferences::instance().registerSourceHost(credentials.host);
+    if (!credentials.host.empty())
+      SourceDnsPreferences::instance().registerSourceHost(credentials.host);
     cache_[key] = CachedCreds{credentials, deps_.clock.now()};
     pending->credentials = std::move(credentials);
   } catch (const std::exception& error) {
@@ -145,8 +146,7 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
     std::optional<M3uPlaybackOptions> options, std::string profileId, DateTime start) {
   if (catalogueContentTypeFromName(row.type) != CatalogueContentType::live) co_return std::nullopt;
   if (row.xtreamId) {
-    const std::optional<XtreamCredentials> creds =
-        co_await getCredentials(profileId, row.sourceId);
+    const std::optional<XtreamCredentials> creds = co_await getCredentials(profileId, row.sourceId);
     if (!creds) co_return std::nullopt;
     co_return normaliseHost(creds->host) + "/timeshift/" + http::percentEncode(creds->username) +
         "/" + http::percentEncode(creds->password) + "/" +
@@ -160,8 +160,7 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
     options = co_await playbackStore_.get(row.sourceId, row.sourceLocalRef, typeArg);
   }
   if (!options || !options->hasCatchup()) co_return std::nullopt;
-  co_return formatM3uCatchupUrl(*options->catchup, start, duration, options->correction,
-                                catchupId);
+  co_return formatM3uCatchupUrl(*options->catchup, start, duration, options->correction, catchupId);
 }
 
 }  // namespace ombrix

@@ -53,7 +53,8 @@ QCoro::Task<int64_t> LocalEpgRefreshWriter::run(std::string sql, db::SqlArgs arg
 }
 
 QCoro::Task<void> LocalEpgRefreshWriter::upsertBatch(std::vector<LocalEpgProgramsRowPatch> rows) {
-  static const std::string head = std::string("INSERT INTO local_epg_programs(") + kColumns + ") VALUES ";
+  static const std::string head =
+      std::string("INSERT INTO local_epg_programs(") + kColumns + ") VALUES ";
   static const char* const tail =
       " ON CONFLICT(id) DO UPDATE SET source_id=excluded.source_id,tvg_id=excluded.tvg_id,"
       "title=excluded.title,description=excluded.description,start_time=excluded.start_time,"
@@ -78,7 +79,8 @@ QCoro::Task<int64_t> LocalEpgRefreshWriter::commit(DateTime earliestStart, DateT
                               db::SqlValue::secondsOf(latestStart));
   db::TableSet updates = db::tables("local_epg_programs");
   db::Transaction* inside = tx ? tx : tx_;
-  if (inside) co_return co_await inside->execute(std::move(sql), std::move(args), std::move(updates));
+  if (inside)
+    co_return co_await inside->execute(std::move(sql), std::move(args), std::move(updates));
   co_return co_await database_.execute(std::move(sql), std::move(args), std::move(updates));
 }
 

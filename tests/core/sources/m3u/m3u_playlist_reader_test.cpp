@@ -99,9 +99,10 @@ TEST(M3uParserTypes, DetectType) {
     const char* name;
     const char* type;
   } cases[] = {
-      {"Séries VF", "X", "series"}, {"SÉRIES", "X", "series"},  {"Sports", "Show S01E02", "series"},
-      {"Sports", "S01E02", "live"},  {"VOD Films", "X", "movie"}, {"News", "X", "live"},
-      {"Kids TV Shows", "X", "series"}, {"", "Show s1 e3", "series"},
+      {"Séries VF", "X", "series"},        {"SÉRIES", "X", "series"},
+      {"Sports", "Show S01E02", "series"}, {"Sports", "S01E02", "live"},
+      {"VOD Films", "X", "movie"},         {"News", "X", "live"},
+      {"Kids TV Shows", "X", "series"},    {"", "Show s1 e3", "series"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(toName(M3uParser::detectType(c.group, c.name)), c.type) << c.group << " / " << c.name;
@@ -142,11 +143,16 @@ TEST(M3uParserNames, FastAndFullCleaningAgree) {
     const char* raw;
     const char* cleaned;
   } cases[] = {
-      {"TF1 FHD", "TF1"},          {"Movie 2019 MULTI 1080p", "Movie (2019)"},
-      {"Canal+ HDR10+", "Canal+"}, {"Film x.265 VOSTFR", "Film"},
-      {"HD", "HD"},                {"News  \t HD  ", "News"},
-      {"Первый канал HD", "Первый канал"}, {"Show S01E02 FHD", "Show S01E02"},
-      {"|FR| TF1 FHD", "TF1"},     {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
+      {"TF1 FHD", "TF1"},
+      {"Movie 2019 MULTI 1080p", "Movie (2019)"},
+      {"Canal+ HDR10+", "Canal+"},
+      {"Film x.265 VOSTFR", "Film"},
+      {"HD", "HD"},
+      {"News  \t HD  ", "News"},
+      {"Первый канал HD", "Первый канал"},
+      {"Show S01E02 FHD", "Show S01E02"},
+      {"|FR| TF1 FHD", "TF1"},
+      {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
   };
   for (const auto& c : cases) EXPECT_EQ(M3uParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
 }
@@ -155,7 +161,8 @@ TEST(Utf8Lenient, ReplacesMalformedBytesInsteadOfFailing) {
   EXPECT_EQ(decodeUtf8Lenient("caf\xE9 ok"), "caf\xEF\xBF\xBD ok");
   EXPECT_EQ(decodeUtf8Lenient("caf\xC3\xA9"), "caf\xC3\xA9");
   EXPECT_EQ(decodeUtf8Lenient("\xE2\x82"), "\xEF\xBF\xBD");
-  const auto entries = M3uParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
+  const auto entries =
+      M3uParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].rawName, "Cha\xEF\xBF\xBDne");
 }
@@ -165,9 +172,7 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
   const std::string bytes =
       "\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1 tvg-id=\"a\" group-title=\"Films\",Cha\xEEne (2019) FHD\n"
       "http://s/1\n#EXTINF:-1,B\xEF\xBB\xBF\nhttp://s/2";
-  {
-    std::ofstream(dir / "list.m3u", std::ios::binary) << bytes;
-  }
+  { std::ofstream(dir / "list.m3u", std::ios::binary) << bytes; }
   const M3uPlaylist file = M3uPlaylist::readFile((dir / "list.m3u").string());
   const M3uPlaylist text = M3uParser::parse(bytes);
   ASSERT_EQ(file.size(), 2u);

@@ -80,8 +80,7 @@ TEST(XtreamClient, RetriesServerErrorsOnlyWithGrowingWaits) {
   EXPECT_EQ(unavailable.waits, (std::vector<std::chrono::milliseconds>{1000ms, 2000ms}));
   EXPECT_EQ(unavailable.failure->message(), "Provider returned an unexpected HTTP status.");
 
-  const RetryRun limited =
-      runRetries({Reply::text("slow down", 429).header("Retry-After", "30")});
+  const RetryRun limited = runRetries({Reply::text("slow down", 429).header("Retry-After", "30")});
   EXPECT_EQ(limited.requests, 1u);
   EXPECT_EQ(limited.failure->retryAfter(), 10s);
   EXPECT_EQ(limited.failure->retryAfterHeader(), "30");
@@ -200,8 +199,7 @@ TEST(XtreamClient, SpoolsDownloadsWithDigestAndLeavesNothingOnFailure) {
 
   // A 503 raises the provider failure and leaves nothing either.
   panel.fail("get_live_streams", Reply::withStatus(503));
-  EXPECT_THROW(test::await(client.fetchToTempFile(url, std::nullopt, {}, dir.path())),
-               SyncFailure);
+  EXPECT_THROW(test::await(client.fetchToTempFile(url, std::nullopt, {}, dir.path())), SyncFailure);
   // Cut mid-body: a mapped transport failure, nothing left.
   panel.cutAfter("get_live_streams", 1000);
   try {
@@ -272,7 +270,8 @@ TEST(XtreamCatchup, ProbeJudgesMediaByStatusTypeAndBytes) {
   server.on("GET", "/ts", test::Reply::text("xx", 206, "video/mp2t"));
   server.on("GET", "/html", test::Reply::text("<html>", 200, "text/html"));
   server.on("GET", "/sync", [](const test::RecordedRequest&) {
-    test::Reply r = test::Reply::bytes(test::BodySource::text(std::string(1, char(0x47)) + "abc"), "");
+    test::Reply r =
+        test::Reply::bytes(test::BodySource::text(std::string(1, char(0x47)) + "abc"), "");
     r.contentType = "";
     return r;
   });

@@ -43,13 +43,17 @@ struct Fixture {
   MemoryAppMeta meta;
   bool hls = false;
   std::optional<std::string> preferred;
-  XtreamUrlBuilder builder{XtreamUrlBuilder::Dependencies{
-      backend, meta,
-      [this](std::string) -> QCoro::Task<bool> { const bool value = hls; co_return value; },
-      [this]() -> QCoro::Task<std::optional<std::string>> {
-        std::optional<std::string> value = preferred;
-        co_return value;
-      }, clock}};
+  XtreamUrlBuilder builder{
+      XtreamUrlBuilder::Dependencies{backend, meta,
+                                     [this](std::string) -> QCoro::Task<bool> {
+                                       const bool value = hls;
+                                       co_return value;
+                                     },
+                                     [this]() -> QCoro::Task<std::optional<std::string>> {
+                                       std::optional<std::string> value = preferred;
+                                       co_return value;
+                                     },
+                                     clock}};
 
   template <typename T>
   T run(QCoro::Task<T>&& task) {
@@ -144,9 +148,8 @@ TEST(XtreamUrlBuilder, CatchupUrlsClampMinutesAndFormatLocalTime) {
   for (const Case& c : {Case{0s, 1}, Case{30s, 1}, Case{90min, 90}, Case{48h, 1440}}) {
     auto task = f.builder.buildCatchupUrl(std::nullopt, row("live", 9), c.duration, std::nullopt,
                                           "p1", start);
-    EXPECT_EQ(f.run(std::move(task)),
-              "http://panel:8080/timeshift/a%20b/p%2F%3F%23/" + std::to_string(c.minutes) +
-                  "/2024-03-05:07-04/9.ts");
+    EXPECT_EQ(f.run(std::move(task)), "http://panel:8080/timeshift/a%20b/p%2F%3F%23/" +
+                                          std::to_string(c.minutes) + "/2024-03-05:07-04/9.ts");
   }
   EXPECT_EQ(test::await(f.builder.buildCatchupUrl(std::nullopt, row("movie", 9), 1h, std::nullopt,
                                                   "p1", start)),
@@ -168,16 +171,17 @@ TEST(XtreamPlaylistConnection, RecognisesPanelExports) {
       "http://h:8080/get.php?username=a&password=b&type=m3u_plus&output=ts");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->xtreamHost, "http://h:8080");
-  EXPECT_EQ(XtreamPlaylistConnection::fromUrl("https://h/iptv/get.php?username=a&password=b")
-                ->xtreamHost,
-            "https://h/iptv");
+  EXPECT_EQ(
+      XtreamPlaylistConnection::fromUrl("https://h/iptv/get.php?username=a&password=b")->xtreamHost,
+      "https://h/iptv");
   const std::string extra = "http://h/get.php?username=a&password=b&foo=1";
   EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(extra));
   EXPECT_TRUE(XtreamPlaylistConnection::fromUrl(extra, false));
   for (const char* bad :
-       {"http://h/get.php?username=a&username=c&password=b", "http://h/GET.PHP?username=a&password=b",
-        "http://u:p@h/get.php?username=a&password=b", "http://h/get.php?username=a&password=b#x",
-        "http://h/get.php?username=%20a&password=b", "http://h/get.php?username=a&password=b&type=m3u8",
+       {"http://h/get.php?username=a&username=c&password=b",
+        "http://h/GET.PHP?username=a&password=b", "http://u:p@h/get.php?username=a&password=b",
+        "http://h/get.php?username=a&password=b#x", "http://h/get.php?username=%20a&password=b",
+        "http://h/get.php?username=a&password=b&type=m3u8",
         "ftp://h/get.php?username=a&password=b"})
     EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(bad)) << bad;
   EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(
