@@ -9,14 +9,14 @@ namespace {
 
 int _channel(Argb c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
-double _lerp(double a, double b, double t) { return a + (b - a) * t; }
-
 }  // namespace
+
+double lerpDouble(double a, double b, double t) { return a + (b - a) * t; }
 
 Argb lerpArgb(Argb a, Argb b, double t) {
   Argb out = 0;
   for (int shift : {24, 16, 8, 0}) {
-    const double v = _lerp(_channel(a, shift), _channel(b, shift), t);
+    const double v = lerpDouble(_channel(a, shift), _channel(b, shift), t);
     const auto c = static_cast<Argb>(std::clamp(std::lround(v), 0L, 255L));
     out |= c << shift;
   }
@@ -30,15 +30,16 @@ Argb withOpacity(Argb color, double opacity) {
 }
 
 ShapeTokens ShapeTokens::lerp(const ShapeTokens& other, double t) const {
-  return {_lerp(radiusSmall, other.radiusSmall, t), _lerp(radiusMedium, other.radiusMedium, t),
-          _lerp(radiusLarge, other.radiusLarge, t),
-          _lerp(focusBorderWidth, other.focusBorderWidth, t)};
+  return {lerpDouble(radiusSmall, other.radiusSmall, t),
+          lerpDouble(radiusMedium, other.radiusMedium, t),
+          lerpDouble(radiusLarge, other.radiusLarge, t),
+          lerpDouble(focusBorderWidth, other.focusBorderWidth, t)};
 }
 
 MotionTokens MotionTokens::lerp(const MotionTokens& other, double t) const {
   auto d = [t](std::chrono::microseconds a, std::chrono::microseconds b) {
-    return std::chrono::microseconds(
-        std::llround(_lerp(static_cast<double>(a.count()), static_cast<double>(b.count()), t)));
+    return std::chrono::microseconds(std::llround(
+        lerpDouble(static_cast<double>(a.count()), static_cast<double>(b.count()), t)));
   };
   const bool switchCurve = std::isnan(t) || t >= 0.5;
   return {d(durationShort, other.durationShort), d(durationMedium, other.durationMedium),

@@ -96,4 +96,7 @@ struct ThemeExtras {
   friend bool operator==(const ThemeExtras&, const ThemeExtras&) = default;
 };
 
+// The value a fraction `t` of the way from `a` to `b`.
+double lerpDouble(double a, double b, double t);
+
 }  // namespace ombrix

@@ -262,7 +262,7 @@ TEST(StreamUrlPolicy, OnlyNetworkStreamSchemesAreOpenedForSources) {
 TEST_F(MediaKitPlayerTest, AFileStreamAddressFailsAndIsNeverOpened) {
   Recorder rec(*player);
   const std::string local = TestMedia::instance().transportStream().string();
-  for (const std::string url : {"file://" + local, "edl://" + local + ",0,1", local}) {
+  for (const std::string& url : {"file://" + local, "edl://" + local + ",0,1", local}) {
     try {
       test::await(player->open(url, {}));
       ADD_FAILURE() << url;

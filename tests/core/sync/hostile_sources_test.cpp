@@ -10,7 +10,7 @@ namespace {
 using tools::XtreamPanel;
 using tools::XtreamPanelOptions;
 
-XtreamPanelOptions smallPanel() {
+XtreamPanelOptions hostilePanel() {
   XtreamPanelOptions o;
   o.liveCount = 30;
   o.movieCount = 30;
@@ -34,7 +34,7 @@ class HostileSources : public SyncFixture {
 };
 
 TEST_F(HostileSources, DeeplyNestedAnswersFailTheRunNotTheProcess) {
-  XtreamPanel panel(smallPanel());
+  XtreamPanel panel(hostilePanel());
   backend.xtream(panel.baseUrl());
   sync();
   ASSERT_EQ(stored(), 70);
@@ -59,10 +59,10 @@ TEST_F(HostileSources, DeeplyNestedAnswersFailTheRunNotTheProcess) {
     }
   }
   // The account answer, read by the enrichment after a sync (live formats).
-  processEventsUntil([&] {
+  ASSERT_TRUE(processEventsUntil([&] {
     auto& q = orchestrator->foregroundQueue();
     return q.running() == 0 && q.waiting() == 0;
-  });
+  }));
   panel.clearFaults();
   panel.nestedJson("", 200'000);
   const size_t before = panel.requestCount("");
@@ -75,7 +75,7 @@ TEST_F(HostileSources, DeeplyNestedAnswersFailTheRunNotTheProcess) {
 }
 
 TEST_F(HostileSources, NestedListAnswerNamesItsEndpoint) {
-  XtreamPanel panel(smallPanel());
+  XtreamPanel panel(hostilePanel());
   XtreamClient client(panel.baseUrl(), "demo", "demo");
   panel.nestedJson("get_vod_categories", 5000);
   try {
@@ -92,7 +92,7 @@ TEST_F(HostileSources, NestedListAnswerNamesItsEndpoint) {
 }
 
 TEST_F(HostileSources, OversizedDownloadsStopAtTheLimitAndKeepTheCatalogue) {
-  XtreamPanelOptions big = smallPanel();
+  XtreamPanelOptions big = hostilePanel();
   big.movieCount = 2000;  // about 720 KB of films
   XtreamPanel panel(big);
   const std::string playlist =
@@ -124,7 +124,7 @@ TEST_F(HostileSources, OversizedDownloadsStopAtTheLimitAndKeepTheCatalogue) {
 }
 
 TEST_F(HostileSources, AHungEndpointIsWaitedForOncePerRun) {
-  XtreamPanel panel(smallPanel());
+  XtreamPanel panel(hostilePanel());
   backend.xtream(panel.baseUrl());
   for (int i = 0; i < 20; ++i) panel.stall("get_vod_categories");
   // Short limits stand in for the two minutes of a real run: the first wait
@@ -145,7 +145,7 @@ TEST_F(HostileSources, AHungEndpointIsWaitedForOncePerRun) {
 }
 
 TEST_F(HostileSources, AWrongPasswordReadsAsARejectedLogin) {
-  XtreamPanel panel(smallPanel());
+  XtreamPanel panel(hostilePanel());
   backend.xtream(panel.baseUrl(), "demo", "wrong");
   const std::string failure = failureOf();
   EXPECT_NE(failure.find("Authentication failed. Check your username and password."),
