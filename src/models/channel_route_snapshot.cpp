@@ -55,7 +55,7 @@ void putLocalizedText(Snapshot& s, const std::string& key, const LocalizedText& 
 }
 
 template <class Json>
-LocalizedText localizedText(const JsonFields<Json>& f, const std::string& key) {
+LocalizedText snapshotLocalizedText(const JsonFields<Json>& f, const std::string& key) {
   return {.base = f.optString(key.c_str()),
           .fr = f.optString((key + "Fr").c_str()),
           .es = f.optString((key + "Es").c_str()),
@@ -76,11 +76,11 @@ Channel channelFromRouteSnapshot(const Json& snapshot) {
   c.type = f.requiredString("type");
   c.tvgId = f.optString("tvgId");
   c.tmdbId = f.optInt("tmdbId");
-  c.tmdbTitle = localizedText(f, "tmdbTitle");
-  c.tmdbPosterUrl = localizedText(f, "tmdbPosterUrl");
-  c.tmdbBackdropUrl = localizedText(f, "tmdbBackdropUrl");
-  c.tmdbLogoUrl = localizedText(f, "tmdbLogoUrl");
-  c.tmdbOverview = localizedText(f, "tmdbOverview");
+  c.tmdbTitle = snapshotLocalizedText(f, "tmdbTitle");
+  c.tmdbPosterUrl = snapshotLocalizedText(f, "tmdbPosterUrl");
+  c.tmdbBackdropUrl = snapshotLocalizedText(f, "tmdbBackdropUrl");
+  c.tmdbLogoUrl = snapshotLocalizedText(f, "tmdbLogoUrl");
+  c.tmdbOverview = snapshotLocalizedText(f, "tmdbOverview");
   c.tmdbRating = f.optNumber("tmdbRating");
   c.tmdbSortTitle = f.optString("tmdbSortTitle");
   c.tmdbSortRating = f.optNumber("tmdbSortRating");

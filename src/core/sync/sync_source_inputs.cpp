@@ -1,6 +1,8 @@
 // Credentials and the profile's hidden categories.
 #include "core/sync/sync_source_inputs.h"
 
+#include "models/catalogue_content_type.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
