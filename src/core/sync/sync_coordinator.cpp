@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/errors.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_orchestrator.h"
@@ -67,16 +68,6 @@ std::set<std::string> typeNames(const std::optional<CatalogueContentTypeSet>& ty
     names.insert(std::string(toName(t)));
   }
   return names;
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -389,7 +380,7 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, Cance
   if (runtime && lease) {
     try {
       std::optional<std::string> error;
-      if (outcome.error()) error = errorText(outcome.error());
+      if (outcome.error()) error = describeException(outcome.error());
       const bool published = !outcome.error();
       co_await runtime->finish(*lease, error, published);
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/io/path_not_found_exception.h"
 #include "core/io/sync_temp_workspace.h"
 #include "core/preferences/token_storage.h"
@@ -91,16 +92,6 @@ Millis xtreamRetryDelay(int attempt, const std::exception_ptr& error) {
   } catch (...) {
   }
   return Millis(attempt * 250);
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -340,7 +331,7 @@ QCoro::Task<void> XtreamSyncRoad::downloadAll(std::shared_ptr<XtreamDownloads> s
   if (concurrentFailure) {
     if (!isRetriableDownloadError(concurrentFailure)) std::rethrow_exception(concurrentFailure);
     co_await writeSequentialPreference(preferenceKey);
-    debug("[sync] endpoint downloads failed (" + errorText(concurrentFailure) +
+    debug("[sync] endpoint downloads failed (" + describeException(concurrentFailure) +
           "), retrying sequentially");
     state->errors.clear();
     for (size_t i = 0; i < state->specs.size(); ++i) {
