@@ -56,11 +56,10 @@ Rectangle {
             font.pixelSize: 13
             elide: Text.ElideRight
         }
-        ProgressBar {
+        OmbrixLinearProgress {
             objectName: "epgToastBar"
             width: parent.width
-            from: 0
-            to: 1
+            determinate: true
             value: toast.model.fraction
         }
     }

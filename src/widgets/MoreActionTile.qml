@@ -1,0 +1,8 @@
+import QtQuick
+import Ombrix.Core
+
+// A plain action row: a glyph, a label and what it does (`activated`).
+OmbrixActionRow {
+    id: tile
+    property alias label: tile.title
+}
