@@ -1,5 +1,4 @@
 import QtQuick
-import Ombrix.Core
 
 // A text button of the sign-in family (links such as "Forgot password?"):
 // the kit's text button with its label in the primary colour.

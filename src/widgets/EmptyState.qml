@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ombrix.Core
 
 // The empty view: a glyph tile, a title, a message and, with both a label

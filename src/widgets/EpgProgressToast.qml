@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ombrix.Core
 
 // The floating TV guide progress card: title, phase text, an approximate

@@ -37,16 +37,16 @@ FocusScope {
         id: column
         anchors.centerIn: parent
         width: Math.min(440, root.width - 48)
-        height: Math.min(implicitHeight, root.height - 48)
 
         Rectangle {
             id: alert
             objectName: "errorStateAlert"
             visible: model.showMessage
             width: parent.width
-            height: Math.min(alertRow.implicitHeight + 32,
-                             column.height - (retryButton.visible ? retryButton.height + 12 : 0)
-                             - (logOutButton.visible ? logOutButton.height + 8 : 0))
+            // Takes what the buttons leave, and scrolls beyond it.
+            height: Math.max(0, Math.min(alertRow.implicitHeight + 32,
+                             root.height - 48 - (retryButton.visible ? retryButton.implicitHeight + 12 : 0)
+                             - (logOutButton.visible ? logOutButton.implicitHeight + 8 : 0)))
             radius: 8
             color: KitStyle.alertBackground
             border.color: KitStyle.alertBorder

@@ -17,8 +17,10 @@ Item {
     property real blur: 30
     property real padding: 0
     default property alias content: inner.data
-
-    readonly property point origin: root.backdrop ? root.mapToItem(root.backdrop, 0, 0) : Qt.point(0, 0)
+    // Where this item's top-left corner lies in the backdrop. Bindings do not
+    // follow an ancestor's movement: an owner that moves (a sheet sliding
+    // in) binds this to its own position.
+    property point origin: root.backdrop ? root.mapToItem(root.backdrop, 0, 0) : Qt.point(0, 0)
     readonly property real scaleDown: Math.max(1, root.blur / 2)
 
     component Blurred: ShaderEffectSource {

@@ -37,11 +37,17 @@ T.Button {
     readonly property real leadWidth: root.busy || root.glyph.length > 0
                                       ? root.glyphSize * Theme.textScale + (root.text.length > 0 ? root.spacing : 0) : 0
 
+    // The label's natural width.
+    TextMetrics {
+        id: metrics
+        font: root.font
+        text: root.text
+    }
+
     contentItem: Item {
-        implicitWidth: root.leadWidth + (root.text.length > 0 ? label.implicitWidth : 0)
-        implicitHeight: Math.max(label.implicitHeight, root.glyphSize * Theme.textScale)
+        implicitWidth: root.leadWidth + (root.text.length > 0 ? Math.ceil(metrics.advanceWidth) : 0)
+        implicitHeight: Math.max(metrics.height, root.glyphSize * Theme.textScale)
         Row {
-            id: row
             anchors.centerIn: parent
             width: Math.min(parent.implicitWidth, parent.width)
             spacing: root.spacing
@@ -62,10 +68,9 @@ T.Button {
                 color: root.foreground
             }
             Text {
-                id: label
                 visible: root.text.length > 0
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, row.width - root.leadWidth)
+                width: Math.max(0, parent.width - root.leadWidth)
                 text: root.text
                 textFormat: Text.PlainText
                 font: root.font

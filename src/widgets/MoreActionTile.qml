@@ -1,5 +1,4 @@
 import QtQuick
-import Ombrix.Core
 
 // A plain action row: a glyph, a label and what it does (`activated`).
 OmbrixActionRow {

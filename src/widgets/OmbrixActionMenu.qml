@@ -6,8 +6,8 @@ import Ombrix.Core
 // drag handle, black barrier at 54 %, in over 240 ms and out over 180 ms,
 // at once under reduced motion) holding the menu's content (this item's
 // children: an optional OmbrixActionHeader and OmbrixActionGroup cards).
-// The first row takes the keyboard focus; Up and Down move between rows;
-// Escape dismisses. A row normally calls `closeWith(value)`; `closedWith`
+// The first row that acts takes the keyboard focus; Up and Down move
+// between rows; Escape dismisses. A row normally calls `closeWith(value)`; `closedWith`
 // reports the value (undefined when dismissed).
 OmbrixBottomSheet {
     id: root
@@ -17,8 +17,11 @@ OmbrixBottomSheet {
     useKit: false
     sheetColor: Theme.surfaceContainer
     onOpened: {
-        const first = column.nextItemInFocusChain(true);
-        if (first) first.forceActiveFocus(Qt.TabFocusReason);
+        let item = column.nextItemInFocusChain(true);
+        for (let i = 0; item && i < 64 && item.isActionRow !== true; ++i)
+            item = item.nextItemInFocusChain(true);
+        if (item && item.isActionRow === true)
+            item.forceActiveFocus(Qt.TabFocusReason);
     }
 
     T.Overlay.modal: Rectangle {

@@ -19,6 +19,7 @@ T.AbstractButton {
     property alias showCheckWhenSelected: logic.showCheckWhenSelected
     property alias showChevron: logic.showChevron
     property Item trailing: null
+    readonly property bool isActionRow: true
     signal activated()
 
     ActionRowLogic {
@@ -32,7 +33,7 @@ T.AbstractButton {
     hoverEnabled: true
     width: parent ? parent.width : implicitWidth
     implicitWidth: 320
-    implicitHeight: Math.max(56, row.implicitHeight + topPadding + bottomPadding)
+    implicitHeight: Math.max(56, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 12
     rightPadding: 12
     topPadding: 8
@@ -53,7 +54,6 @@ T.AbstractButton {
                                          && root.y > 0
 
     contentItem: Row {
-        id: row
         spacing: 12
         Item {
             width: 24
@@ -78,7 +78,7 @@ T.AbstractButton {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - 36 - (root.trailing ? root.trailing.width + 8 : 0)
+            width: parent.width - 36 - (root.trailing ? root.trailing.width + 8 : 0)
                    - (logic.endGlyph.length > 0 ? 28 : 0)
             Text {
                 objectName: "actionRowTitle"

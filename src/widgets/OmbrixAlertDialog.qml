@@ -46,8 +46,9 @@ T.Dialog {
         border.color: root.kitRendering ? KitStyle.dialogBorder : "transparent"
         border.width: root.kitRendering ? 1 : 0
     }
-    contentItem: Flickable {
+    contentData: Flickable {
         id: scroller
+        anchors.fill: parent
         objectName: "alertDialogBody"
         clip: true
         contentWidth: width

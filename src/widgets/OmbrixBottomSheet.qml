@@ -85,10 +85,12 @@ T.Popup {
             height: parent.height + root.topRadius
             radius: root.topRadius
             backdrop: ComponentKitScope.scope
+            origin: root.parent && backdrop ? root.parent.mapToItem(backdrop, root.x, root.y) : Qt.point(0, 0)
             color: KitStyle.withAlpha(root.sheetColor, ModalLayout.frostedOpacity)
         }
     }
-    contentItem: Item {
+    contentData: Item {
+        anchors.fill: parent
         OmbrixSheetHandle {
             id: handle
             visible: root.showDragHandle

@@ -6,7 +6,8 @@ import Ombrix.Core
 
 // Page tabs: a tab bar (labels centred, inset by the page's horizontal
 // padding) over the pages, one page per label; the pages are this item's
-// children, in order. Left/Right move between tabs on the focused bar.
+// children, in order. The bar takes the keyboard focus; Left and Right move
+// between tabs.
 FocusScope {
     id: root
     property list<string> labels
@@ -18,65 +19,62 @@ FocusScope {
     implicitWidth: 400
     implicitHeight: bar.height + 200
 
-    T.TabBar {
+    Rectangle {
         id: bar
         objectName: "pageTabBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: root.inset
         anchors.rightMargin: root.inset
+        height: 44
+        radius: Theme.radiusMedium
+        color: root.kitRendering ? KitStyle.kitSwitchTrackOff : Theme.card
         focus: true
-        currentIndex: root.currentIndex
-        onCurrentIndexChanged: root.currentIndex = bar.currentIndex
-        implicitHeight: 44
-        spacing: 4
-        padding: 4
-        contentItem: ListView {
-            model: bar.contentModel
-            currentIndex: bar.currentIndex
-            orientation: ListView.Horizontal
-            interactive: false
-            spacing: bar.spacing
-        }
-        background: Rectangle {
-            visible: bar.width > 0
-            color: root.kitRendering ? KitStyle.kitSwitchTrackOff : Theme.card
-            radius: Theme.radiusMedium
-        }
+        activeFocusOnTab: true
+        Accessible.role: Accessible.PageTabList
+        Keys.onLeftPressed: root.currentIndex = Math.max(0, root.currentIndex - 1)
+        Keys.onRightPressed: root.currentIndex = Math.min(root.labels.length - 1, root.currentIndex + 1)
 
-        Repeater {
-            model: root.labels
-            T.TabButton {
-                id: tab
-                required property string modelData
-                required property int index
-                width: (bar.availableWidth - (root.labels.length - 1) * bar.spacing) / Math.max(1, root.labels.length)
-                height: bar.availableHeight
-                text: tab.modelData
-                hoverEnabled: true
-                focusPolicy: Qt.NoFocus
-                contentItem: Text {
-                    text: tab.text
-                    textFormat: Text.PlainText
-                    font: Theme.labelLarge.font
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    color: tab.checked ? Theme.text : Theme.mutedText
-                }
-                background: Rectangle {
-                    radius: Theme.radiusSmall
-                    color: tab.checked ? Theme.background : tab.hovered ? KitStyle.rowHover : "transparent"
-                    FocusRing {
-                        visible: bar.visualFocus && tab.checked
-                        cornerRadius: parent.radius
+        Row {
+            anchors.fill: parent
+            anchors.margins: 4
+            spacing: 4
+            Repeater {
+                model: root.labels
+                T.AbstractButton {
+                    id: tab
+                    required property string modelData
+                    required property int index
+                    readonly property bool current: tab.index === root.currentIndex
+                    width: (parent.width - (root.labels.length - 1) * 4) / Math.max(1, root.labels.length)
+                    height: parent.height
+                    text: tab.modelData
+                    hoverEnabled: true
+                    focusPolicy: Qt.NoFocus
+                    Accessible.role: Accessible.PageTab
+                    Accessible.selected: tab.current
+                    onClicked: root.currentIndex = tab.index
+                    contentItem: Text {
+                        text: tab.text
+                        textFormat: Text.PlainText
+                        font: Theme.labelLarge.font
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        color: tab.current ? Theme.text : Theme.mutedText
+                    }
+                    background: Rectangle {
+                        radius: Theme.radiusSmall
+                        color: tab.current ? Theme.background : tab.hovered ? KitStyle.rowHover : "transparent"
+                        FocusRing {
+                            visible: bar.activeFocus && tab.current
+                            anchors.margins: 0
+                            cornerRadius: parent.radius
+                        }
                     }
                 }
             }
         }
-        Keys.onLeftPressed: bar.decrementCurrentIndex()
-        Keys.onRightPressed: bar.incrementCurrentIndex()
-        activeFocusOnTab: true
     }
 
     Item {

@@ -1,5 +1,4 @@
 import QtQuick
-import Ombrix.Core
 
 // The minimal error view of a failed start: the kit's error view in its
 // standard rendering (it stands outside the application content), no action.

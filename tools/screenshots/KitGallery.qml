@@ -12,6 +12,7 @@ ComponentKitScope {
     property alias dialog: dialog
     property alias sheet: sheet
     property alias menu: menu
+    property alias frosted: frosted
     readonly property bool wide: width >= 900
 
     Rectangle {
@@ -198,7 +199,7 @@ ComponentKitScope {
         text: AppLocalizations.deleteListConfirm("Weekend")
         actions: [
             OmbrixTextButton { text: AppLocalizations.cancel; onClicked: dialog.reject() },
-            OmbrixFilledButton { text: AppLocalizations.delete; onClicked: dialog.accept() }
+            OmbrixFilledButton { text: AppLocalizations.delete_; onClicked: dialog.accept() }
         ]
     }
 
@@ -225,6 +226,28 @@ ComponentKitScope {
                 title: AppLocalizations.favorites
             }
             OmbrixFilledButton { text: AppLocalizations.confirm }
+        }
+    }
+
+    OmbrixBottomSheet {
+        id: frosted
+        showDragHandle: true
+        Column {
+            padding: 24
+            spacing: 12
+            Text {
+                text: AppLocalizations.subtitles
+                textFormat: Text.PlainText
+                font: Theme.headlineMedium.font
+                color: Theme.text
+            }
+            Flow {
+                width: frosted.width - 48
+                spacing: 8
+                OmbrixChoicePill { text: "English"; selected: true; showCheckmark: true }
+                OmbrixChoicePill { text: "Deutsch" }
+                OmbrixChoicePill { text: "Français" }
+            }
         }
     }
 

@@ -62,10 +62,10 @@ bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
     }
     settle(window, 300);
   }
-  const QString path = out + "/" + name + ".png";
-  const bool saved = window.grabWindow().save(path);
+  const QString png = out + "/" + name + ".png";
+  const bool saved = window.grabWindow().save(png);
   std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
-               qPrintable(path));
+               qPrintable(png));
   item->setParentItem(nullptr);
   return saved;
 }
@@ -139,14 +139,15 @@ int main(int argc, char** argv) {
                 QString("tv-login-%1x%2").arg(size.width).arg(size.height));
   }
 
-  // The shared kit: the gallery and, over it, the dialog, the sheet and the
-  // action menu, in dark origin and light clay.
+  // The shared kit: the gallery and, over it, the dialog, the kit's and the
+  // frosted sheet and the action menu, in dark origin and light clay.
   KitStyle::instance().setReducedMotion(true);
   for (const Look look : {Look{VisualThemeId::origin, Brightness::dark},
                           Look{VisualThemeId::clay, Brightness::light}}) {
     Theme::instance().apply(look.id, look.brightness);
     for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
-      for (const char* popup : {static_cast<const char*>(nullptr), "dialog", "sheet", "menu"}) {
+      for (const char* popup :
+           {static_cast<const char*>(nullptr), "dialog", "sheet", "frosted", "menu"}) {
         const QString name = QString("kit-%1-%2-%3-%4x%5")
                                  .arg(popup ? popup : "gallery")
                                  .arg(QString::fromUtf8(visualThemeIdName(look.id).data()))
