@@ -46,9 +46,15 @@ function(ombrix_test_pch target)
 endfunction()
 
 # Tests and benchmarks: optimised as the rest, without debug information
-# (the largest part of their compile time).
+# (the largest part of their compile time). The core's debug information is
+# left out of their links too: each binary would otherwise carry its own
+# quarter-gigabyte copy of it.
 function(ombrix_no_debug_info target)
   if(NOT OMBRIX_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-g0>)
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "EXECUTABLE")
+      target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    endif()
   endif()
 endfunction()
