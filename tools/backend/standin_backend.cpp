@@ -41,6 +41,7 @@ StandinBackend::StandinBackend(BackendOptions options)
       server_(std::make_unique<httplib::Server>()) {
   createAccountSchema(*db_);
   createSourceSchema(*db_);
+  createProfileSchema(*db_);
   createSyncSchema(*db_);
 }
 
