@@ -19,7 +19,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -75,7 +75,7 @@ struct Setup {
   std::unique_ptr<LocalChannelRepository> channels;
   std::unique_ptr<LocalCategoryRepository> categories;
   std::unique_ptr<LocalSourceSyncStateRepository> states;
-  std::unique_ptr<SyncOrchestratorV3> orchestrator;
+  std::unique_ptr<SyncOrchestrator> orchestrator;
 
   Setup() {
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
@@ -109,7 +109,7 @@ struct Setup {
                           .count();
       std::fprintf(stderr, "%7lld ms %s\n", static_cast<long long>(ms), line.c_str());
     };
-    orchestrator = std::make_unique<SyncOrchestratorV3>(*client, *db, *channels, *categories,
+    orchestrator = std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories,
                                                         *states, settings);
   }
   ~Setup() {

@@ -149,13 +149,13 @@ BENCHMARK(BM_PublishScratch200k)
     ->Iterations(2)
     ->UseRealTime();
 
-std::vector<LocalChannelsCompanion> diffRows(int n, int changedPercent) {
-  std::vector<LocalChannelsCompanion> rows;
+std::vector<LocalChannelsRowPatch> diffRows(int n, int changedPercent) {
+  std::vector<LocalChannelsRowPatch> rows;
   rows.reserve(n);
   const int changed = n * changedPercent / 100;
   for (int i = 0; i < n; ++i) {
     const std::string name = "Channel title " + std::to_string(i) + (i < changed ? " v2" : "");
-    auto c = LocalChannelsCompanion::insert("id-" + std::to_string(i), "src", std::to_string(i),
+    auto c = LocalChannelsRowPatch::insert("id-" + std::to_string(i), "src", std::to_string(i),
                                             i % 3 ? "live" : "movie", name, name, i);
     c.searchName = name;
     c.quality = "HD";

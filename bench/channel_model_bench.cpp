@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/local/channel_from_local.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
@@ -28,7 +29,7 @@ void BM_CleanDisplayName(benchmark::State& state) {
   const auto& names = sampleNames();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(M3UParser::cleanDisplayName(names[i++ % names.size()]));
+    benchmark::DoNotOptimize(M3uParser::cleanDisplayName(names[i++ % names.size()]));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -46,7 +47,7 @@ void BM_ChannelFromLocal(benchmark::State& state) {
   row.streamUrl = "http://h/1.mkv";
   row.sourcePosterUrl = "http://h/p.jpg";
   row.sourceRating = 7.5;
-  for (auto _ : state) benchmark::DoNotOptimize(Channel::fromLocal(row));
+  for (auto _ : state) benchmark::DoNotOptimize(channelFromLocal(row));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ChannelFromLocal)->Arg(0)->Arg(1);

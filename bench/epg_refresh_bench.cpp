@@ -68,7 +68,7 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
     LocalEpgRefreshService::Dependencies deps{db, repo, http, prefs};
     const std::string url = server.url("/guide.xml");
     deps.epgUrlFor = [url](std::string) -> QCoro::Task<std::optional<std::string>> { co_return url; };
-    deps.onEpgPreview = [](std::string, std::vector<LocalEpgProgramsCompanion>) -> QCoro::Task<void> { co_return; };
+    deps.onEpgPreview = [](std::string, std::vector<LocalEpgProgramsRowPatch>) -> QCoro::Task<void> { co_return; };
     deps.onEpgRefresh = []() -> QCoro::Task<void> { co_return; };
     deps.workDirectory = (dir / "run" / "work").string();
     deps.scratch = LocalEpgScratchStage::factory();

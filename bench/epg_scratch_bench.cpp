@@ -29,14 +29,14 @@ constexpr int kProgrammes = 200000;
 constexpr int64_t kStart = 1'700'000'000;
 
 // 2000 channels x 100 programmes of 30 minutes, in parser batches of 1000.
-const std::vector<std::vector<LocalEpgProgramsCompanion>>& batches() {
+const std::vector<std::vector<LocalEpgProgramsRowPatch>>& batches() {
   static const auto all = [] {
-    std::vector<std::vector<LocalEpgProgramsCompanion>> out;
-    std::vector<LocalEpgProgramsCompanion> batch;
+    std::vector<std::vector<LocalEpgProgramsRowPatch>> out;
+    std::vector<LocalEpgProgramsRowPatch> batch;
     for (int i = 0; i < kProgrammes; ++i) {
       const int channel = i / 100;
       const int64_t start = kStart + (i % 100) * 1800;
-      auto row = LocalEpgProgramsCompanion::insert(
+      auto row = LocalEpgProgramsRowPatch::insert(
           "programme-" + std::to_string(i), "src", "channel-" + std::to_string(channel) + ".tv",
           "Programme title " + std::to_string(i), DateTime::fromSecondsSinceEpoch(start),
           DateTime::fromSecondsSinceEpoch(start + 1800));

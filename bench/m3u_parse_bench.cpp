@@ -9,7 +9,7 @@
 #include "../tools/m3u_playlist_gen/playlist_generator.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_v3_parser.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void BM_M3uParseAndResolve(benchmark::State& state) {
     state.PauseTiming();
     std::string bytes = text;  // the sync hands its buffer over
     state.ResumeTiming();
-    const auto playlist = ombrix::M3UParser::parse(std::move(bytes));
+    const auto playlist = ombrix::M3uParser::parse(std::move(bytes));
     const ombrix::M3uIdentityResolver resolver(playlist.entries(), {});
     benchmark::DoNotOptimize(resolver.reservations().size());
   }
@@ -40,9 +40,9 @@ void BM_M3uParseAndResolve(benchmark::State& state) {
 BENCHMARK(BM_M3uParseAndResolve)->RangeMultiplier(2)->Range(37500, 300000)->Unit(benchmark::kMillisecond);
 
 void BM_M3uRows(benchmark::State& state) {
-  const auto entries = ombrix::M3UParser::parse(playlist(state.range(0)));
+  const auto entries = ombrix::M3uParser::parse(playlist(state.range(0)));
   for (auto _ : state) {
-    const auto result = ombrix::M3uV3Parser::parseWithIdentities(entries.entries(), {}, "bench");
+    const auto result = ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench");
     benchmark::DoNotOptimize(result.catalogue.channels.size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -11,7 +11,7 @@
 
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_playlist.h"
-#include "core/sources/m3u/m3u_v3_parser.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const double entriesMs = msSince(parseStart);
   size_t rowCount = 0;
   if (rows) {
-    const auto result = ombrix::M3uV3Parser::parseWithIdentities(entries.entries(), {}, "bench-source");
+    const auto result = ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench-source");
     rowCount = result.catalogue.channels.size();
   } else {
     const ombrix::M3uIdentityResolver resolver(entries.entries(), {});

@@ -21,7 +21,7 @@
 #include "core/epg/xmltv_parser.h"
 #include "core/epg/xmltv_reader.h"
 #include "data/local/app_database.h"
-#include "core/epg/local_epg_refresh_writer.h"
+#include "data/local/repositories/local_epg_refresh_writer.h"
 #include "xmltv_guide_gen.h"
 #include "bench_support.h"
 
@@ -114,7 +114,7 @@ void BM_XmltvParse(benchmark::State& state) {
   for (auto _ : state) {
     auto input = EpgByteStream::fromFile(g.path);
     XmltvReader reader(*input, allOf());
-    LocalEpgProgramsCompanion row;
+    LocalEpgProgramsRowPatch row;
     rows = 0;
     for (;;) {
       const auto item = reader.next(row);
@@ -141,7 +141,7 @@ QCoro::Task<int64_t> parseAndStore(AppDatabase& db, std::string path) {
     while (auto batch = co_await stream->next()) {
       if (batch->error) std::rethrow_exception(batch->error);
       count = batch->programmeCount;
-      std::vector<LocalEpgProgramsCompanion> rows = std::move(batch->programmes);
+      std::vector<LocalEpgProgramsRowPatch> rows = std::move(batch->programmes);
       batch->acknowledge();
       co_await writer.upsertBatch(std::move(rows));
     }

@@ -7,24 +7,24 @@
 #include "app/routes/router_inputs.h"
 #include "core/api/mutation_queue.h"
 #include "core/async/clock.h"
-#include "providers/api_providers.h"
+#include "providers/api_cells.h"
 #include "core/platform/connectivity.h"
-#include "data/local/local_database_provider.h"
+#include "providers/local_database_cells.h"
 #include "core/player/native_player_presentation.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
-#include "providers/app_locale.h"
+#include "providers/app_locale_cells.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
 #include "core/async/async.h"
 #include "core/startup/startup_cache.h"
-#include "providers/auth_provider.h"
-#include "providers/bootstrap_state.h"
-#include "providers/disclaimer.h"
-#include "providers/first_setup.h"
-#include "providers/router.h"
-#include "providers/showcase_posters.h"
+#include "providers/auth_cells.h"
+#include "providers/bootstrap_cells.h"
+#include "providers/disclaimer_cells.h"
+#include "providers/first_setup_cells.h"
+#include "app/routes/router_cells.h"
+#include "providers/showcase_posters_cells.h"
 
 namespace ombrix {
 
@@ -41,7 +41,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
   // The process's one backend client serves this container too.
   if (auto backend = appBackendClient()) {
-    overrides.push_back(dioProvider.overrideWith([backend](state::Ref&) { return backend; }));
+    overrides.push_back(backendClientProvider.overrideWith([backend](state::Ref&) { return backend; }));
   }
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   // Sign-in, registration and sign-out start a new guide refresh service.
@@ -54,7 +54,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
   installSessionHooks();
 
-  OmbrixAppHooks hooks;
+  AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
   hooks.refreshLiveEpg = [container = container_.get()] {
@@ -62,7 +62,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
-  appState_ = std::make_unique<OmbrixAppState>(std::move(hooks), AppLifecycleTracker::instance(),
+  appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
                                                NativePlayerPresentation::instance(),
                                                Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
@@ -72,7 +72,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
             last = online;
           });
   connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(),
-          &OmbrixAppState::routeChanged);
+          &AppState::routeChanged);
   // The whole application speaks the chosen language (none: the device's).
   localeSubscription_ = container_->listen(
       appLocaleProvider,
@@ -146,7 +146,7 @@ std::pair<QString, bool> describeHomeError(std::exception_ptr error, bool server
   try {
     std::rethrow_exception(error);
   } catch (const http::HttpException& failure) {
-    return of(ApiError::fromDioException(failure));
+    return of(ApiError::fromHttpException(failure));
   } catch (const ApiError& api) {
     return of(api);
   } catch (...) {

@@ -12,7 +12,7 @@
 #include "app/bootstrap/bootstrap_gate_model.h"
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/home/home_screen_model.h"
-#include "app/ombrix_app_state.h"
+#include "app/app_state.h"
 #include "app/routes/app_router.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
@@ -41,7 +41,7 @@ class AppContent : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("Built by the start-up gate")
   Q_PROPERTY(ombrix::RouterModel* router READ router CONSTANT)
-  Q_PROPERTY(ombrix::OmbrixAppState* appState READ appState CONSTANT)
+  Q_PROPERTY(ombrix::AppState* appState READ appState CONSTANT)
   Q_PROPERTY(ombrix::DisclaimerViewModel* disclaimer READ disclaimer CONSTANT)
   Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
 
@@ -51,7 +51,7 @@ class AppContent : public QObject {
   ~AppContent() override;
 
   RouterModel* router() const { return routerModel_.get(); }
-  OmbrixAppState* appState() const { return appState_.get(); }
+  AppState* appState() const { return appState_.get(); }
   DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
   BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
   state::ProviderContainer& container() { return *container_; }
@@ -82,7 +82,7 @@ class AppContent : public QObject {
   std::unique_ptr<DisclaimerViewModel> disclaimer_;
   std::unique_ptr<BootstrapGateModel> bootstrap_;
   std::unique_ptr<Connectivity> connectivity_;
-  std::unique_ptr<OmbrixAppState> appState_;
+  std::unique_ptr<AppState> appState_;
   state::ProviderSubscription localeSubscription_;
   state::ProviderSubscription routerSubscription_;
 };

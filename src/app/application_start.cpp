@@ -26,7 +26,7 @@
 #include "core/telemetry/crash_reporting.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
-#include "providers/debug_log_view_model.h"
+#include "app/settings/debug_log_view_model.h"
 
 namespace ombrix {
 

@@ -2,32 +2,18 @@
 
 #include "core/startup/startup_cache.h"
 
-#include <cctype>
 #include <exception>
 #include <vector>
 
 #include <QDebug>
 
 #include "core/platform/platform_utils.h"
+#include "models/profile_id.h"
 #include "core/preferences/token_storage.h"
-#include "core/theme/ombrix_visual_theme.h"
-#include "core/theme/ombrix_visual_themes.h"
+#include "core/theme/visual_theme.h"
+#include "core/theme/visual_themes.h"
 
 namespace ombrix {
-
-bool isValidProfileId(const std::string& id) {
-  static constexpr int kGroups[] = {8, 4, 4, 4, 12};
-  size_t at = 0;
-  for (int g = 0; g < 5; ++g) {
-    if (g > 0) {
-      if (at >= id.size() || id[at] != '-') return false;
-      ++at;
-    }
-    for (int i = 0; i < kGroups[g]; ++i, ++at)
-      if (at >= id.size() || !std::isxdigit(static_cast<unsigned char>(id[at]))) return false;
-  }
-  return at == id.size();
-}
 
 QCoro::Task<QColor> loadStartupSplashBackground(bool platformDark, DateTime startDate) {
   try {
@@ -43,9 +29,9 @@ QCoro::Task<QColor> loadStartupSplashBackground(bool platformDark, DateTime star
       dark = platformDark;
     std::optional<std::string_view> stored;
     if (visualTheme) stored = *visualTheme;
-    const OmbrixVisualThemeId id =
+    const VisualThemeId id =
         resolveSeasonalTheme(visualThemeIdFromStorage(stored), startDate);
-    const OmbrixVisualThemeSpec& spec = OmbrixVisualThemes::specFor(id);
+    const VisualThemeSpec& spec = VisualThemes::specFor(id);
     co_return QColor::fromRgba(dark ? spec.dark.surface : spec.light.surface);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[startup] splash background unavailable:" << e.what();

@@ -13,9 +13,6 @@ namespace ombrix {
 
 inline constexpr uint32_t kDefaultSplashBackground = 0xFF090A0C;
 
-// A profile id: a UUID of 8-4-4-4-12 hexadecimal digits.
-bool isValidProfileId(const std::string& id);
-
 // The splash colour: the page background of the default profile's visual
 // theme (resolved for the season of `startDate`) in its theme mode ("light";
 // "system" follows `platformDark`; anything else is dark). Never fails: no

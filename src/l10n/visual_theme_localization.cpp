@@ -4,97 +4,97 @@
 
 namespace ombrix {
 
-QString visualThemeTitle(const AppLocalizations& l10n, OmbrixVisualThemeId id) {
+QString visualThemeTitle(const AppLocalizations& l10n, VisualThemeId id) {
   switch (id) {
-    case OmbrixVisualThemeId::origin:
+    case VisualThemeId::origin:
       return l10n.themeOrigin();
-    case OmbrixVisualThemeId::graphite:
+    case VisualThemeId::graphite:
       return l10n.themeGraphite();
-    case OmbrixVisualThemeId::abyss:
+    case VisualThemeId::abyss:
       return l10n.themeAbyss();
-    case OmbrixVisualThemeId::canopy:
+    case VisualThemeId::canopy:
       return l10n.themeCanopy();
-    case OmbrixVisualThemeId::clay:
+    case VisualThemeId::clay:
       return l10n.themeClay();
-    case OmbrixVisualThemeId::iris:
+    case VisualThemeId::iris:
       return l10n.themeIris();
-    case OmbrixVisualThemeId::obsidian:
+    case VisualThemeId::obsidian:
       return l10n.themeObsidian();
-    case OmbrixVisualThemeId::lin:
+    case VisualThemeId::lin:
       return l10n.themeLin();
-    case OmbrixVisualThemeId::patina:
+    case VisualThemeId::patina:
       return l10n.themePatina();
-    case OmbrixVisualThemeId::mercury:
+    case VisualThemeId::mercury:
       return l10n.themeMercury();
-    case OmbrixVisualThemeId::aurum:
+    case VisualThemeId::aurum:
       return l10n.themeAurum();
-    case OmbrixVisualThemeId::halloween:
+    case VisualThemeId::halloween:
       return l10n.themeHalloween();
-    case OmbrixVisualThemeId::christmas:
+    case VisualThemeId::christmas:
       return l10n.themeChristmas();
-    case OmbrixVisualThemeId::newYear:
+    case VisualThemeId::newYear:
       return l10n.themeNewYear();
-    case OmbrixVisualThemeId::valentine:
+    case VisualThemeId::valentine:
       return l10n.themeValentine();
-    case OmbrixVisualThemeId::easter:
+    case VisualThemeId::easter:
       return l10n.themeEaster();
-    case OmbrixVisualThemeId::pride:
+    case VisualThemeId::pride:
       return l10n.themePride();
-    case OmbrixVisualThemeId::summer:
+    case VisualThemeId::summer:
       return l10n.themeSummer();
-    case OmbrixVisualThemeId::autumn:
+    case VisualThemeId::autumn:
       return l10n.themeAutumn();
-    case OmbrixVisualThemeId::winter:
+    case VisualThemeId::winter:
       return l10n.themeWinter();
-    case OmbrixVisualThemeId::spring:
+    case VisualThemeId::spring:
       return l10n.themeSpring();
   }
   return l10n.themeOrigin();
 }
 
-QString visualThemeDescription(const AppLocalizations& l10n, OmbrixVisualThemeId id) {
+QString visualThemeDescription(const AppLocalizations& l10n, VisualThemeId id) {
   switch (id) {
-    case OmbrixVisualThemeId::origin:
+    case VisualThemeId::origin:
       return l10n.themeOriginDescription();
-    case OmbrixVisualThemeId::graphite:
+    case VisualThemeId::graphite:
       return l10n.themeGraphiteDescription();
-    case OmbrixVisualThemeId::abyss:
+    case VisualThemeId::abyss:
       return l10n.themeAbyssDescription();
-    case OmbrixVisualThemeId::canopy:
+    case VisualThemeId::canopy:
       return l10n.themeCanopyDescription();
-    case OmbrixVisualThemeId::clay:
+    case VisualThemeId::clay:
       return l10n.themeClayDescription();
-    case OmbrixVisualThemeId::iris:
+    case VisualThemeId::iris:
       return l10n.themeIrisDescription();
-    case OmbrixVisualThemeId::obsidian:
+    case VisualThemeId::obsidian:
       return l10n.themeObsidianDescription();
-    case OmbrixVisualThemeId::lin:
+    case VisualThemeId::lin:
       return l10n.themeLinDescription();
-    case OmbrixVisualThemeId::patina:
+    case VisualThemeId::patina:
       return l10n.themePatinaDescription();
-    case OmbrixVisualThemeId::mercury:
+    case VisualThemeId::mercury:
       return l10n.themeMercuryDescription();
-    case OmbrixVisualThemeId::aurum:
+    case VisualThemeId::aurum:
       return l10n.themeAurumDescription();
-    case OmbrixVisualThemeId::halloween:
+    case VisualThemeId::halloween:
       return l10n.themeHalloweenDescription();
-    case OmbrixVisualThemeId::christmas:
+    case VisualThemeId::christmas:
       return l10n.themeChristmasDescription();
-    case OmbrixVisualThemeId::newYear:
+    case VisualThemeId::newYear:
       return l10n.themeNewYearDescription();
-    case OmbrixVisualThemeId::valentine:
+    case VisualThemeId::valentine:
       return l10n.themeValentineDescription();
-    case OmbrixVisualThemeId::easter:
+    case VisualThemeId::easter:
       return l10n.themeEasterDescription();
-    case OmbrixVisualThemeId::pride:
+    case VisualThemeId::pride:
       return l10n.themePrideDescription();
-    case OmbrixVisualThemeId::summer:
+    case VisualThemeId::summer:
       return l10n.themeSummerDescription();
-    case OmbrixVisualThemeId::autumn:
+    case VisualThemeId::autumn:
       return l10n.themeAutumnDescription();
-    case OmbrixVisualThemeId::winter:
+    case VisualThemeId::winter:
       return l10n.themeWinterDescription();
-    case OmbrixVisualThemeId::spring:
+    case VisualThemeId::spring:
       return l10n.themeSpringDescription();
   }
   return l10n.themeOriginDescription();

@@ -2,15 +2,15 @@
 
 #include <QString>
 
-#include "core/theme/ombrix_visual_theme.h"
+#include "core/theme/visual_theme.h"
 
 namespace ombrix {
 
 class AppLocalizations;
 
 // The displayed name of a visual theme ("Midnight Slate" for graphite).
-QString visualThemeTitle(const AppLocalizations& l10n, OmbrixVisualThemeId id);
+QString visualThemeTitle(const AppLocalizations& l10n, VisualThemeId id);
 // Its one-line description ("Cinematic slate.").
-QString visualThemeDescription(const AppLocalizations& l10n, OmbrixVisualThemeId id);
+QString visualThemeDescription(const AppLocalizations& l10n, VisualThemeId id);
 
 }  // namespace ombrix

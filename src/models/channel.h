@@ -13,7 +13,6 @@
 
 namespace ombrix {
 
-struct LocalChannel;
 struct VirtualFavorite;
 struct ChannelOverrides;
 struct VirtualFavoriteDetails;
@@ -109,10 +108,6 @@ struct Channel {
   // "created_at") or any member of the wrong kind, FormatException for a
   // "created_at" that is not ISO-8601.
   static Channel fromJson(const nlohmann::json& json);
-
-  // From a row of the local catalogue. `useRawLiveName` is kept only for live
-  // rows, which then show their raw provider name. Does not fail.
-  static Channel fromLocal(const LocalChannel& row, bool useRawLiveName = false);
 
   // For a favourite known only by its TMDB id ("coming_soon_<id>"). Reads the
   // favourite's TMDB id and type. Does not fail.

@@ -1,6 +1,6 @@
 #include "providers/addon_subtitle_tracks_model.h"
 
-#include "providers/playback_subtitles.h"
+#include "providers/playback_subtitles_cells.h"
 
 namespace ombrix {
 namespace {

@@ -36,13 +36,13 @@ EpgProgressToastModel::EpgProgressToastModel(state::ProviderContainer& container
   progressSubscription_ = container.listen(
       epgLoadProgressProvider,
       [this, c](const EpgLoadProgressMap& progress) {
-        _updateProgress(progress, c->read(epgRefreshProvider));
+        updateProgress(progress, c->read(epgRefreshProvider));
       },
       true);
   phaseSubscription_ = container.listen(
       epgRefreshProvider.select([](const EpgRefreshState& s) { return s.phase; }),
       [this, c](EpgRefreshPhase) {
-        _updateProgress(c->read(epgLoadProgressProvider), c->read(epgRefreshProvider));
+        updateProgress(c->read(epgLoadProgressProvider), c->read(epgRefreshProvider));
       });
 }
 
@@ -58,7 +58,7 @@ void EpgProgressToastModel::show(std::optional<EpgLoadProgress> entry) {
   emit changed();
 }
 
-void EpgProgressToastModel::_updateProgress(const EpgLoadProgressMap& progress,
+void EpgProgressToastModel::updateProgress(const EpgLoadProgressMap& progress,
                                             const EpgRefreshState& refresh) {
   std::set<std::string> background;
   for (const auto& [id, entry] : progress) {

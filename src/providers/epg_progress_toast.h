@@ -13,7 +13,7 @@
 #include "core/epg/epg_progress_estimate.h"
 #include "core/epg/epg_refresh_notifier.h"
 #include "core/state/container.h"
-#include "providers/epg_refresh.h"
+#include "providers/epg_refresh_cells.h"
 
 namespace ombrix {
 
@@ -45,12 +45,12 @@ class EpgProgressToastModel : public QObject {
   // phase of `epgRefreshProvider` in `container`, which must outlive it.
   EpgProgressToastModel(state::ProviderContainer& container, Clock& clock,
                         QObject* parent = nullptr);
-  // Fed only through `_updateProgress` (tests).
+  // Fed only through `updateProgress` (tests).
   explicit EpgProgressToastModel(Clock& clock, QObject* parent = nullptr);
   ~EpgProgressToastModel() override;
 
   // One reaction to the progress map and the refresh state.
-  void _updateProgress(const EpgLoadProgressMap& progress, const EpgRefreshState& refresh);
+  void updateProgress(const EpgLoadProgressMap& progress, const EpgRefreshState& refresh);
 
   const std::optional<EpgLoadProgress>& shownProgress() const { return shown_; }
   bool showing() const { return shown_.has_value(); }

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/startup_sequence.h"
+#include "models/profile_id.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/swr.h"
 #include "core/async/async.h"
 #include "core/startup/startup_cache.h"
 #include "core/state/container_handle.h"
-#include "providers/api_providers.h"
+#include "providers/api_cells.h"
 
 namespace ombrix {
 
@@ -147,8 +147,8 @@ QCoro::Task<void> persistProfiles(std::vector<Profile> list, std::string owner,
     if (!stillCurrent()) co_return;
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (const Profile& p : list) array.push_back(p.toJson());
-    auto writingList = TokenStorage::_setPref(kLastKnownKey, array.dump());
-    auto writingOwner = TokenStorage::_setPref(kLastKnownOwnerKey, owner);
+    auto writingList = TokenStorage::setPref(kLastKnownKey, array.dump());
+    auto writingOwner = TokenStorage::setPref(kLastKnownOwnerKey, owner);
     co_await writingList;
     co_await writingOwner;
   } catch (...) {
@@ -159,10 +159,10 @@ QCoro::Task<void> persistProfiles(std::vector<Profile> list, std::string owner,
 QCoro::Task<std::optional<std::vector<Profile>>> readPersistedProfiles(
     std::optional<std::string> owner) {
   try {
-    auto readingOwner = TokenStorage::_getPref(kLastKnownOwnerKey);
+    auto readingOwner = TokenStorage::getPref(kLastKnownOwnerKey);
     const std::optional<std::string> stored = co_await readingOwner;
     if (!stored || stored != owner) co_return std::nullopt;
-    auto readingList = TokenStorage::_getPref(kLastKnownKey);
+    auto readingList = TokenStorage::getPref(kLastKnownKey);
     const std::optional<std::string> text = co_await readingList;
     if (!text) co_return std::nullopt;
     const nlohmann::json array = nlohmann::json::parse(*text);
@@ -186,7 +186,7 @@ bool isAccountChange(std::exception_ptr error) {
 }
 
 QCoro::Task<ProfileList> buildProfiles(state::Ref& ref) {
-  std::shared_ptr<BackendClient> client = ref.watch(dioProvider);
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   std::shared_ptr<ProfileSessionCache> cache = ref.watch(profileSessionCacheProvider);
   auto owning = awaitedTokenOwner();
   const std::optional<std::string> owner = co_await owning;

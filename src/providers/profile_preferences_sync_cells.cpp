@@ -6,7 +6,7 @@
 #include "core/async/async.h"
 #include "core/errors.h"
 #include "core/preferences/preference_keys.h"
-#include "providers/api_providers.h"
+#include "providers/api_cells.h"
 #include "providers/profile_cells.h"
 
 namespace ombrix {
@@ -118,7 +118,7 @@ PreferenceChanges readSyncedPreferenceValues(const nlohmann::json& raw) {
 QCoro::Task<bool> ProfilePreferencesSyncNotifier::build(state::Ref& ref) {
   const int64_t epoch = ref.watch(profileSelectionEpochProvider);
   auto profileTask = ref.watch(currentProfileProvider.future());
-  std::shared_ptr<BackendClient> client = ref.read(dioProvider);
+  std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
   state::ProviderContainer* container = &ref.container();
   const Profile profile = co_await profileTask;
   const std::string profileId = profile.id;
@@ -192,7 +192,7 @@ QCoro::Task<bool> ProfilePreferencesSyncNotifier::enable() {
   auto self = shared_from_this();
   const int64_t epoch = ref().read(profileSelectionEpochProvider);
   auto profileTask = ref().read(currentProfileProvider.future());
-  std::shared_ptr<BackendClient> client = ref().read(dioProvider);
+  std::shared_ptr<BackendClient> client = ref().read(backendClientProvider);
   const Profile profile = co_await profileTask;
   const std::string profileId = profile.id;
   if (!stillCurrent(epoch, profileId)) co_return false;
@@ -260,7 +260,7 @@ QCoro::Task<void> ProfilePreferencesSyncNotifier::disable() {
   auto self = shared_from_this();
   const int64_t epoch = ref().read(profileSelectionEpochProvider);
   auto profileTask = ref().read(currentProfileProvider.future());
-  std::shared_ptr<BackendClient> client = ref().read(dioProvider);
+  std::shared_ptr<BackendClient> client = ref().read(backendClientProvider);
   const Profile profile = co_await profileTask;
   const std::string profileId = profile.id;
   if (!stillCurrent(epoch, profileId)) co_return;
@@ -290,7 +290,7 @@ QCoro::Task<void> ProfilePreferencesSyncNotifier::flushOnce() {
   try {
     if (!mounted()) co_return;
     auto profileTask = ref().read(currentProfileProvider.future());
-    std::shared_ptr<BackendClient> client = ref().read(dioProvider);
+    std::shared_ptr<BackendClient> client = ref().read(backendClientProvider);
     const Profile profile = co_await profileTask;
     const std::string profileId = profile.id;
     auto readingFlag = TokenStorage::isProfilePreferenceSyncEnabled(profileId);

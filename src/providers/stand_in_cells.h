@@ -23,7 +23,7 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "providers/profile_cells.h"
-#include "providers/xtream_url_builder.h"
+#include "providers/xtream_url_builder_cells.h"
 #include "data/local/tables/local_epg_programs.h"
 
 namespace ombrix {

@@ -18,7 +18,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
-#include "providers/bootstrap_state.h"
+#include "providers/bootstrap_cells.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -154,16 +154,16 @@ TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
   ASSERT_TRUE(test::processEventsUntil([&] {
     return content->router()->current().value("location").toString() == "/login?mode=signup";
   }));
-  EXPECT_EQ(TokenStorage::_sharedPrefs().get("disclaimer_accepted"), "true");
+  EXPECT_EQ(TokenStorage::sharedPrefs().get("disclaimer_accepted"), "true");
 
   window->close();
   StartupGate::setInstance(nullptr);
 }
 
 // A migration that always fails.
-class FailingMigration final : public V3MigrationService {
+class FailingMigration final : public LegacyCleanupService {
  public:
-  FailingMigration() : V3MigrationService({}, {}, Clock::system()) {}
+  FailingMigration() : LegacyCleanupService({}, {}, Clock::system()) {}
   QCoro::Task<bool> runIfNeeded() override {
     throw std::runtime_error("disk full");
     co_return false;
@@ -175,8 +175,8 @@ TEST_F(MainWindow, FailedMigrationCoversThePageUntilTheUserContinues) {
                    std::nullopt);
   gate.setContentBuilder([](StartupGate&) {
     AppContentOptions options = signedInWithProfile();
-    options.overrides.push_back(v3MigrationServiceProvider.overrideWith([](state::Ref&) {
-      return std::shared_ptr<V3MigrationService>(std::make_shared<FailingMigration>());
+    options.overrides.push_back(legacyCleanupServiceProvider.overrideWith([](state::Ref&) {
+      return std::shared_ptr<LegacyCleanupService>(std::make_shared<FailingMigration>());
     }));
     return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
   });

@@ -3,7 +3,7 @@
 
 #include "app/application_start.h"
 #include "core/logging/app_logger.h"
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
 

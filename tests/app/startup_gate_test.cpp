@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "models/profile_id.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
 #include "core/platform/async_gate.h"

@@ -4,7 +4,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "l10n/app_locale_resolution.h"
-#include "providers/app_locale.h"
+#include "providers/app_locale_cells.h"
 #include "support/test_support.h"
 
 namespace ombrix {

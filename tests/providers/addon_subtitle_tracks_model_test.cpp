@@ -5,10 +5,10 @@
 #include <QProcess>
 
 #include "core/async/async.h"
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 #include "local_subtitle_addons.h"
 #include "providers/addon_subtitle_tracks_model.h"
-#include "providers/playback_subtitles.h"
+#include "providers/playback_subtitles_cells.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -33,23 +33,23 @@ class ProgressToast : public ::testing::Test {
 
 TEST_F(ProgressToast, FollowsOneSourceFromDownloadToDoneAndHidesAfterThreeSeconds) {
   const auto loading = run(EpgRefreshPhase::loading, {"s1"}, {{"s1", EpgRefreshPhase::loading}});
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading, 50, 100)}}, loading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading, 50, 100)}}, loading);
   ASSERT_TRUE(toast.showing());
   EXPECT_EQ(toast.title(), texts.epgProgressTitle());
   EXPECT_EQ(toast.subtitle(), texts.epgProgressDownloading());
   EXPECT_NEAR(toast.fraction(), 0.335, 1e-9);
 
   // The estimate creeps once a second while the phase lasts, and never falls.
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::preparing)}}, loading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::preparing)}}, loading);
   EXPECT_DOUBLE_EQ(toast.fraction(), 0.70);
   clock.advance(std::chrono::seconds(1));
   EXPECT_NEAR(toast.fraction(), 0.7024, 1e-9);
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::importing, 0, {}, 10'000)}}, loading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::importing, 0, {}, 10'000)}}, loading);
   EXPECT_NEAR(toast.fraction(), 0.80 + 0.17 * (1 - std::exp(-1.0)), 1e-9);
   EXPECT_EQ(toast.subtitle(), texts.epgProgressImporting());
 
   const auto done = run(EpgRefreshPhase::ready, {"s1"}, {{"s1", EpgRefreshPhase::ready}});
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::ready)}}, done);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::ready)}}, done);
   EXPECT_TRUE(toast.done());
   EXPECT_EQ(toast.subtitle(), texts.done());
   EXPECT_DOUBLE_EQ(toast.fraction(), 1.0);
@@ -62,34 +62,34 @@ TEST_F(ProgressToast, FollowsOneSourceFromDownloadToDoneAndHidesAfterThreeSecond
 
 TEST_F(ProgressToast, BackgroundRefreshesStaySilentAndHideAShownCard) {
   const auto loading = run(EpgRefreshPhase::loading, {"s1"}, {{"s1", EpgRefreshPhase::loading}});
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading, 0, {}, 0, true)}}, loading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading, 0, {}, 0, true)}}, loading);
   EXPECT_FALSE(toast.showing());
 
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading)}}, loading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading)}}, loading);
   ASSERT_TRUE(toast.showing());
   // It turns out to have had a usable guide: gone at once, no summary.
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::importing, 0, {}, 5, true)}}, loading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::importing, 0, {}, 5, true)}}, loading);
   EXPECT_FALSE(toast.showing());
 }
 
 TEST_F(ProgressToast, AFailedSourceOfTheRunEndsWithTheFailureText) {
   const auto twoLoading = run(EpgRefreshPhase::loading, {"s1", "s2"},
                               {{"s1", EpgRefreshPhase::loading}, {"s2", EpgRefreshPhase::loading}});
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading)}}, twoLoading);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::downloading)}}, twoLoading);
   const auto firstFailed = run(EpgRefreshPhase::loading, {"s1", "s2"},
                                {{"s1", EpgRefreshPhase::error}, {"s2", EpgRefreshPhase::loading}});
   // Between the two sources the card keeps reading as updating.
-  toast._updateProgress({{"s1", entry("s1", EpgLoadPhase::error)}}, firstFailed);
+  toast.updateProgress({{"s1", entry("s1", EpgLoadPhase::error)}}, firstFailed);
   EXPECT_EQ(toast.shownProgress()->phase, EpgLoadPhase::preparing);
   const double before = toast.fraction();
 
-  toast._updateProgress(
+  toast.updateProgress(
       {{"s1", entry("s1", EpgLoadPhase::error)}, {"s2", entry("s2", EpgLoadPhase::importing)}},
       firstFailed);
   EXPECT_GE(toast.fraction(), before);
   const auto ended = run(EpgRefreshPhase::error, {"s1", "s2"},
                          {{"s1", EpgRefreshPhase::error}, {"s2", EpgRefreshPhase::ready}});
-  toast._updateProgress(
+  toast.updateProgress(
       {{"s1", entry("s1", EpgLoadPhase::error)}, {"s2", entry("s2", EpgLoadPhase::ready)}}, ended);
   EXPECT_TRUE(toast.failed());
   EXPECT_EQ(toast.subtitle(), texts.epgProgressFailed());

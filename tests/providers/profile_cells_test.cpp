@@ -58,7 +58,7 @@ class ProfileListCells : public BackendTest {
     return standin::insertProfile(backend->db(), owner, {{"id", id}, {"name", "P"}}, 1000);
   }
   std::optional<std::string> pref(const std::string& key) {
-    return await(TokenStorage::_getPref(key));
+    return await(TokenStorage::getPref(key));
   }
 
   std::string owner;
@@ -159,7 +159,7 @@ TEST_F(ProfileListCells, ANetworkFailureFallsBackOnlyToTheSameAccountsLastList) 
 
   // The device copy belongs to another account: the failure stands.
   container.reset();
-  await(TokenStorage::_setPref("profiles_last_known_owner", "someone-else"));
+  await(TokenStorage::setPref("profiles_last_known_owner", "someone-else"));
   EXPECT_THROW(readList(), http::HttpException);
 }
 

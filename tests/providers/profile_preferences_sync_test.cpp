@@ -53,7 +53,7 @@ class ProfilePreferencesSync : public BackendTest {
     return out;
   }
   void setLocal(const std::string& key, const std::string& value) {
-    await(TokenStorage::_setProfilePref(kProfile, key, value));
+    await(TokenStorage::setProfilePref(kProfile, key, value));
   }
 
   std::shared_ptr<int> readerRefreshes = std::make_shared<int>(0);
@@ -96,7 +96,7 @@ TEST_F(ProfilePreferencesSync, EnablingAgainstAnOlderBackendDropsRefusedKeysInto
   EXPECT_EQ(pending.count("arrow_seek_seconds"), 1u);
   EXPECT_EQ(pending.count("live_channel_name_rules"), 1u);
   // The merge of the answer kept the local name rules.
-  EXPECT_EQ(await(TokenStorage::_getProfilePref(kProfile, "live_channel_name_rules")),
+  EXPECT_EQ(await(TokenStorage::getProfilePref(kProfile, "live_channel_name_rules")),
             R"([{"from":"HD","to":""}])");
 }
 
@@ -137,7 +137,7 @@ TEST_F(ProfilePreferencesSync, APullMergesTheBackendsValuesAndRefreshesViewsOnly
       "INSERT INTO profile_preferences (profile_id, key, value) VALUES (?, 'theme_mode', 'dark')",
       {std::string(kProfile)});
   EXPECT_TRUE(pull());
-  EXPECT_EQ(await(TokenStorage::_getProfilePref(kProfile, "theme_mode")), "dark");
+  EXPECT_EQ(await(TokenStorage::getProfilePref(kProfile, "theme_mode")), "dark");
   EXPECT_EQ(*readerRefreshes, 2);
   EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
 
@@ -147,7 +147,7 @@ TEST_F(ProfilePreferencesSync, APullMergesTheBackendsValuesAndRefreshesViewsOnly
   // A failed pull keeps the stored flag and the local values.
   backend->script("GET", std::string("/profiles/") + kProfile + "/preferences", {.status = 500});
   EXPECT_TRUE(pull());
-  EXPECT_EQ(await(TokenStorage::_getProfilePref(kProfile, "theme_mode")), "dark");
+  EXPECT_EQ(await(TokenStorage::getProfilePref(kProfile, "theme_mode")), "dark");
 }
 
 TEST_F(ProfilePreferencesSync, DisablingTurnsSyncOffOnBothSidesAndDropsTheJournal) {

@@ -47,7 +47,7 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   loading.phase = EpgRefreshPhase::loading;
   loading.runSourceIds = {"s1"};
   loading.sourcePhases = {{"s1", EpgRefreshPhase::loading}};
-  model._updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::downloading, 50, 100, 0, false}}},
+  model.updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::downloading, 50, 100, 0, false}}},
                         loading);
   EXPECT_TRUE(toast->isVisible());
   EXPECT_EQ(findNamed(toast, "epgToastTitle")->property("text").toString(), "TV guide");
@@ -62,7 +62,7 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   EpgRefreshState failed = loading;
   failed.phase = EpgRefreshPhase::error;
   failed.sourcePhases["s1"] = EpgRefreshPhase::error;
-  model._updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::error, 0, {}, 0, false}}}, failed);
+  model.updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::error, 0, {}, 0, false}}}, failed);
   EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(),
             QString::fromUtf8("Couldn’t update the TV guide"));
   clock.advance(std::chrono::seconds(3));

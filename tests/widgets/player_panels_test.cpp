@@ -13,7 +13,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "providers/addon_subtitle_tracks_model.h"
-#include "providers/subtitle_customization_notifier.h"
+#include "app/subtitle_customization_notifier.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();

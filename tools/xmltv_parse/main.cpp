@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       options.windowEnd = DateTime::utc(2200, 1, 1);
     }
     XmltvReader reader(*input, std::move(options));
-    LocalEpgProgramsCompanion row;
+    LocalEpgProgramsRowPatch row;
     for (;;) {
       const auto item = reader.next(row);
       if (item == XmltvReader::Item::end) break;

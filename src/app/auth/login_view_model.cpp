@@ -4,7 +4,7 @@
 #include "core/text/ecma_regex.h"
 #include "core/text/percent_encoding.h"
 #include "l10n/app_localizations.h"
-#include "providers/auth_provider.h"
+#include "providers/auth_cells.h"
 
 namespace ombrix {
 

@@ -7,8 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "core/state/state.h"
-#include "providers/bootstrap_state.h"
-#include "providers/first_setup.h"
+#include "providers/bootstrap_cells.h"
+#include "providers/first_setup_cells.h"
 
 namespace ombrix {
 

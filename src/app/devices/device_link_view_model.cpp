@@ -7,7 +7,7 @@
 #include "core/async/async.h"
 #include "core/text/percent_encoding.h"
 #include "l10n/app_localizations.h"
-#include "providers/api_providers.h"
+#include "providers/api_cells.h"
 
 namespace ombrix {
 
@@ -35,7 +35,7 @@ void DeviceLinkViewModel::setRouteCode(const QString& code) {
 
 void DeviceLinkViewModel::componentComplete() {
   if (content_) {
-    services_.client = content_->container().read(dioProvider);
+    services_.client = content_->container().read(backendClientProvider);
     Router* router = &content_->appRouter().router();
     services_.leave = [router] {
       if (!router->pop()) router->go("/settings");

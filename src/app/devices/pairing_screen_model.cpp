@@ -8,7 +8,7 @@
 #include "core/platform/clipboard.h"
 #include "core/startup/startup_cache.h"
 #include "l10n/app_localizations.h"
-#include "providers/pairing_provider.h"
+#include "providers/pairing_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {

@@ -7,8 +7,8 @@
 #include "core/preferences/token_storage.h"
 #include "core/text/percent_encoding.h"
 #include "l10n/app_localizations.h"
-#include "providers/api_providers.h"
-#include "providers/auth_provider.h"
+#include "providers/api_cells.h"
+#include "providers/auth_cells.h"
 
 namespace ombrix {
 
@@ -58,7 +58,7 @@ void TvLoginViewModel::componentComplete() {
   if (!content_) return;
   state::ProviderContainer* container = &content_->container();
   Router* router = &content_->appRouter().router();
-  services_.client = container->read(dioProvider);
+  services_.client = container->read(backendClientProvider);
   services_.clock = &container->clock();
   services_.saveTokens = [](std::string access, std::string refresh) {
     return TokenStorage::saveTokens(std::move(access), std::move(refresh));

@@ -3,7 +3,7 @@
 #include <QDebug>
 
 #include "core/async/async.h"
-#include "providers/disclaimer.h"
+#include "providers/disclaimer_cells.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "app/routes/app_redirect.h"
 
-#include "app/routes/ombrix_routes.h"
+#include "app/routes/routes.h"
 
 namespace ombrix {
 

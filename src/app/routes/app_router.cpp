@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 
-#include "app/routes/ombrix_routes.h"
+#include "app/routes/routes.h"
 #include "core/async/async.h"
 
 namespace ombrix {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/routes/ombrix_routes.h"
+#include "app/routes/routes.h"
 #include "app/routes/route_args.h"
 #include "l10n/app_localizations.h"
 

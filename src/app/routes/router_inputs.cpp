@@ -3,8 +3,8 @@
 #include "core/api/token_refresh.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
-#include "providers/auth_provider.h"
-#include "providers/disclaimer.h"
+#include "providers/auth_cells.h"
+#include "providers/disclaimer_cells.h"
 
 namespace ombrix {
 

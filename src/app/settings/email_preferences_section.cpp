@@ -7,8 +7,8 @@
 #include "core/async/async.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "l10n/app_localizations.h"
-#include "providers/account_providers.h"
-#include "providers/api_providers.h"
+#include "providers/account_cells.h"
+#include "providers/api_cells.h"
 
 namespace ombrix {
 
@@ -144,7 +144,7 @@ QCoro::Task<void> EmailPreferencesSection::save(std::optional<bool> consent) {
 
   const std::weak_ptr<bool> alive = alive_;
   const EmailPreferencesServices services = services_;
-  std::shared_ptr<BackendClient> client = services.container->read(dioProvider);
+  std::shared_ptr<BackendClient> client = services.container->read(backendClientProvider);
   http::HttpRequest request;
   if (consent) {
     request.method = "PUT";

@@ -37,7 +37,7 @@ EmailPreferenceRows emailPreferenceRows(const state::AsyncValue<std::optional<Em
                                         EmailPreferencesDisplay display);
 
 struct EmailPreferencesServices {
-  state::ProviderContainer* container = nullptr;  // reads emailPreferencesProvider, dioProvider
+  state::ProviderContainer* container = nullptr;  // reads emailPreferencesProvider, backendClientProvider
   AppLifecycleTracker* lifecycle = nullptr;       // back in the foreground: fetch again
   std::function<void(const QString&)> showSnackBar;
   std::function<void(const std::string&)> push;

@@ -110,7 +110,7 @@ std::optional<int> parseRetryAfter(const std::optional<std::string>& text, const
   return std::nullopt;
 }
 
-ApiError ApiError::fromDioException(const http::HttpException& failure, const Clock* clock) {
+ApiError ApiError::fromHttpException(const http::HttpException& failure, const Clock* clock) {
   using http::HttpErrorKind;
   const Clock& c = clock ? *clock : Clock::system();
   const auto& response = failure.response();
@@ -147,7 +147,7 @@ QString humanizeError(const std::exception& error, const AppLocalizations& l10n)
   try {
     if (auto* api = dynamic_cast<const ApiError*>(&error)) return _fromApiError(*api, l10n);
     if (auto* http = dynamic_cast<const http::HttpException*>(&error)) {
-      return _fromApiError(ApiError::fromDioException(*http), l10n);
+      return _fromApiError(ApiError::fromHttpException(*http), l10n);
     }
     // A plain exception raised by our own code carries a sentence meant for
     // the user ("No profile selected"); every other type gets the generic hint.

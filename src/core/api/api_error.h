@@ -27,7 +27,7 @@ class ApiError : public std::exception {
            std::optional<int> retryAfter, std::optional<http::HttpException> cause);
 
   // Total: every HTTP failure maps to exactly one kind.
-  static ApiError fromDioException(const http::HttpException& failure, const class Clock* clock = nullptr);
+  static ApiError fromHttpException(const http::HttpException& failure, const class Clock* clock = nullptr);
 
   ApiErrorKind kind() const { return kind_; }
   const std::optional<int>& status() const { return status_; }

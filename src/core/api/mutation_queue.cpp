@@ -68,7 +68,7 @@ QueueState& queue() {
   return *state;
 }
 
-KeyValueStore& store() { return TokenStorage::_sharedPrefs(); }
+KeyValueStore& store() { return TokenStorage::sharedPrefs(); }
 
 QCoro::Task<std::vector<PendingMutation>> _read() {
   const auto text = store().get(MutationQueue::kKey);
@@ -116,7 +116,7 @@ QCoro::Task<Outcome> sendOne(BackendClient& client, const PendingMutation& m) {
     if (status == 429) {
       // A rate limit passes: keep the request and hold replays back for at
       // least its Retry-After.
-      const auto seconds = ApiError::fromDioException(e, queue().clock).retryAfter();
+      const auto seconds = ApiError::fromHttpException(e, queue().clock).retryAfter();
       const Millis wait = seconds && *seconds > 0 ? Millis(int64_t(*seconds) * 1000)
                                                   : MutationQueue::kDefaultRateLimitWait;
       queue().rateLimitedUntil = queue().clock->monotonic() + wait;

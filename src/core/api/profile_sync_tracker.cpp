@@ -18,7 +18,7 @@ AsyncMutex& trackerMutex() {
 
 std::set<std::string> readPairs() {
   std::set<std::string> pairs;
-  const auto text = TokenStorage::_sharedPrefs().get(kKey);
+  const auto text = TokenStorage::sharedPrefs().get(kKey);
   if (!text) return pairs;
   try {
     const auto json = nlohmann::json::parse(*text);
@@ -37,10 +37,10 @@ QCoro::Task<void> markSyncedForProfile(std::string profileId, std::string source
   auto mark = [&]() -> QCoro::Task<void> {
     auto pairs = readPairs();
     if (pairs.insert(profileId + ":" + sourceId).second ||
-        !TokenStorage::_sharedPrefs().contains(kKey)) {
+        !TokenStorage::sharedPrefs().contains(kKey)) {
       std::string key = kKey;
       std::string text = nlohmann::json(pairs).dump();
-      co_await TokenStorage::_sharedPrefs().set(key, text);
+      co_await TokenStorage::sharedPrefs().set(key, text);
     }
   };
   co_await trackerMutex().protect(mark);

@@ -50,7 +50,7 @@ QCoro::Task<void> revalidate(std::shared_ptr<Revalidation> job) {
     const http::HttpResponse fresh = co_await sending;
     if (job->timestampKey && !job->containerAlive.expired()) {
       const int64_t now = job->clock->now().millisecondsSinceEpoch();
-      auto stamping = TokenStorage::_setPref(*job->timestampKey, std::to_string(now));
+      auto stamping = TokenStorage::setPref(*job->timestampKey, std::to_string(now));
       co_await stamping;
     }
     if (sameBody(fresh.body, job->shownBody)) co_return;
@@ -121,11 +121,11 @@ QCoro::Task<http::HttpResponse> swr(state::Ref& ref, std::shared_ptr<BackendClie
     const int64_t now = job->clock->now().millisecondsSinceEpoch();
     job->timestampKey = key;
     if (CacheService::fromNetwork(response).value_or(true)) {
-      auto stamping = TokenStorage::_setPref(key, std::to_string(now));
+      auto stamping = TokenStorage::setPref(key, std::to_string(now));
       co_await stamping;
       co_return response;
     }
-    auto reading = TokenStorage::_getPref(key);
+    auto reading = TokenStorage::getPref(key);
     const std::optional<std::string> stamp = co_await reading;
     if (stamp) {
       try {

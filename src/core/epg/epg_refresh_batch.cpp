@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-QCoro::Task<std::shared_ptr<PreparedEpgGuide>> EpgRefreshBatch::_load(std::string key,
+QCoro::Task<std::shared_ptr<PreparedEpgGuide>> EpgRefreshBatch::loadOrPrepare(std::string key,
                                                                       Prepare prepare) {
   if (auto it = files_.find(key); it != files_.end()) {
     std::error_code ec;

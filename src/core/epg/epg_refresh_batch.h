@@ -21,7 +21,7 @@ class EpgRefreshBatch {
   using Prepare = std::function<QCoro::Task<std::shared_ptr<PreparedEpgGuide>>()>;
 
   // The guide under `key`, else prepared now and kept under it.
-  QCoro::Task<std::shared_ptr<PreparedEpgGuide>> _load(std::string key, Prepare prepare);
+  QCoro::Task<std::shared_ptr<PreparedEpgGuide>> loadOrPrepare(std::string key, Prepare prepare);
   QCoro::Task<void> close();
 
   size_t size() const { return files_.size(); }

@@ -111,7 +111,7 @@ class CatchupModeDetectionNotifier {
   struct Dependencies {
     std::function<QCoro::Task<std::string>()> currentProfileId;
     std::function<QCoro::Task<std::vector<EpgSourceInfo>>()> sources;
-    // SyncOrchestratorV3::detectCatchupModeForSource.
+    // SyncOrchestrator::detectCatchupModeForSource.
     std::function<QCoro::Task<bool>(std::string profileId, std::string sourceId)> operation;
     // Invalidates the sources list after a mode was stored.
     std::function<void()> invalidateSources;

@@ -20,7 +20,7 @@ class AppDatabase;
 class EpgScratchStage {
  public:
   virtual ~EpgScratchStage() = default;
-  virtual QCoro::Task<void> stageBatch(std::vector<LocalEpgProgramsCompanion> rows) = 0;
+  virtual QCoro::Task<void> stageBatch(std::vector<LocalEpgProgramsRowPatch> rows) = 0;
   // Copies the staged rows under the writer lock; `guard` throws to abort.
   // Answers the number of rows evicted outside [earliestStart, latestStart].
   virtual QCoro::Task<int64_t> publish(std::function<void()> guard, DateTime earliestStart,

@@ -26,7 +26,7 @@ int EpgPreviewNotifier::addListener(std::function<void()> listener) {
 }
 
 void EpgPreviewNotifier::publish(const std::string& sourceId,
-                                 const std::vector<LocalEpgProgramsCompanion>& rows) {
+                                 const std::vector<LocalEpgProgramsRowPatch>& rows) {
   auto next = std::make_shared<EpgPreviewMap>();
   for (const auto& [key, programme] : *state_) {
     if (programme->sourceId != sourceId) next->emplace(key, programme);

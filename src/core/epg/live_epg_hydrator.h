@@ -38,7 +38,7 @@ class EpgPreviewNotifier : public state::Notifier<std::shared_ptr<const EpgPrevi
   // Replaces the previews of `sourceId` with `rows` (rows without tvg id,
   // start or end are skipped; a later row of one channel wins). An empty list
   // drops the source's previews.
-  void publish(const std::string& sourceId, const std::vector<LocalEpgProgramsCompanion>& rows);
+  void publish(const std::string& sourceId, const std::vector<LocalEpgProgramsRowPatch>& rows);
   const std::shared_ptr<const EpgPreviewMap>& state() const { return state_; }
 
   int addListener(std::function<void()> listener);

@@ -21,7 +21,7 @@
 #include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "data/local/app_database.h"
-#include "core/epg/local_epg_refresh_writer.h"
+#include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -250,12 +250,12 @@ QCoro::Task<void> LocalEpgRefreshService::runFollowUp(std::shared_ptr<Shared> fo
   followUp->done->open();
 }
 
-QCoro::Task<std::vector<LocalEpgProgramsCompanion>> LocalEpgRefreshService::quickPass(
+QCoro::Task<std::vector<LocalEpgProgramsRowPatch>> LocalEpgRefreshService::quickPass(
     std::filesystem::path file, std::string sourceId, DateTime at,
     std::optional<std::unordered_set<std::string>> allowed, std::optional<XmltvLocalNames> names) {
   auto stream = XmltvParser::parseStreaming(XmltvInput{file, deps_.maxUnpackedBytes}, sourceId, at,
                                             at, std::move(allowed), std::move(names));
-  std::vector<LocalEpgProgramsCompanion> rows;
+  std::vector<LocalEpgProgramsRowPatch> rows;
   bool last = false;
   while (auto batch = co_await stream->next()) {
     if (batch->error) std::rethrow_exception(batch->error);
@@ -412,7 +412,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
       const std::string key = std::to_string(reinterpret_cast<uintptr_t>(this)) + ":" +
                               std::to_string(generation_) + ":" +
                               std::to_string(deps_.database.epgRefreshGeneration()) + ":" + address;
-      guide = co_await batch->_load(key, std::move(preparation));
+      guide = co_await batch->loadOrPrepare(key, std::move(preparation));
     } else {
       guide = co_await preparation();
     }
@@ -505,7 +505,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   const DateTime windowEnd = runNow.add(std::chrono::seconds(kAheadSeconds));
   IngestResult result;
   bool ingestFailed = false;
-  using Stage = std::function<QCoro::Task<void>(std::vector<LocalEpgProgramsCompanion>)>;
+  using Stage = std::function<QCoro::Task<void>(std::vector<LocalEpgProgramsRowPatch>)>;
   using Commit = std::function<QCoro::Task<int64_t>(DateTime, DateTime)>;
   auto ingest = [this, sourceId, guide, windowStart, windowEnd, allowed, names, &maxRss](
                     Stage stage, Commit commit) -> QCoro::Task<IngestResult> {
@@ -526,7 +526,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
         if (!earliest || start.isBefore(*earliest)) earliest = start;
         if (!latest || start.isAfter(*latest)) latest = start;
       }
-      std::vector<LocalEpgProgramsCompanion> rows = std::move(batch->programmes);
+      std::vector<LocalEpgProgramsRowPatch> rows = std::move(batch->programmes);
       // The rows are ours now: the worker reads the next batch while these
       // are written, so at most one batch is in flight on each side.
       if (!last) batch->acknowledge();
@@ -547,7 +547,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
         currency->check();
         LocalEpgRefreshWriter writer(deps_.database, sourceId);
         bool cleared = false;
-        Stage stage = [&writer, replace, &cleared](std::vector<LocalEpgProgramsCompanion> rows)
+        Stage stage = [&writer, replace, &cleared](std::vector<LocalEpgProgramsRowPatch> rows)
             -> QCoro::Task<void> {
           if (replace && !cleared && !rows.empty()) {
             cleared = true;
@@ -568,7 +568,7 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
       co_await deps_.database.catalogueWriteMutex().protect(std::move(direct));
     } else {
       EpgScratchStage* stageTo = scratch.get();
-      Stage stage = [stageTo](std::vector<LocalEpgProgramsCompanion> rows) {
+      Stage stage = [stageTo](std::vector<LocalEpgProgramsRowPatch> rows) {
         return stageTo->stageBatch(std::move(rows));
       };
       Commit commit = [stageTo, currency, replace](DateTime from, DateTime to) {

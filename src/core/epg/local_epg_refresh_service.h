@@ -60,7 +60,7 @@ class LocalEpgRefreshService {
     // The source's own guide address (fails when the source is unknown).
     std::function<QCoro::Task<std::optional<std::string>>(std::string sourceId)> epgUrlFor;
     std::function<QCoro::Task<void>(std::string sourceId,
-                                    std::vector<LocalEpgProgramsCompanion> rows)>
+                                    std::vector<LocalEpgProgramsRowPatch> rows)>
         onEpgPreview;
     std::function<QCoro::Task<void>()> onEpgRefresh;
     // The scratch stage of an import; none (or a failing one): direct import.
@@ -116,7 +116,7 @@ class LocalEpgRefreshService {
                                                   EpgRefreshBatch* batch, bool force);
   QCoro::Task<std::shared_ptr<PreparedEpgGuide>> prepare(std::string sourceId, std::string url,
                                                          bool force, std::shared_ptr<Currency> currency);
-  QCoro::Task<std::vector<LocalEpgProgramsCompanion>> quickPass(
+  QCoro::Task<std::vector<LocalEpgProgramsRowPatch>> quickPass(
       std::filesystem::path file, std::string sourceId, DateTime at,
       std::optional<std::unordered_set<std::string>> allowed,
       std::optional<XmltvLocalNames> names);

@@ -22,7 +22,7 @@ bool isAsciiBlank(char c) {
 XmltvChannelMatcher::XmltvChannelMatcher(XmltvLocalNames namesByTvgId)
     : localNames_(std::move(namesByTvgId)) {}
 
-std::string XmltvChannelMatcher::_fold(std::string_view text) {
+std::string XmltvChannelMatcher::foldChannelText(std::string_view text) {
   if (!isAscii(text)) {
     const QString folded =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toLower();
@@ -39,7 +39,7 @@ std::string XmltvChannelMatcher::_fold(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> XmltvChannelMatcher::_country(std::string_view id) {
+std::optional<std::string> XmltvChannelMatcher::countrySuffix(std::string_view id) {
   if (id.size() < 3 || id[id.size() - 3] != '.') return std::nullopt;
   std::string out;
   for (size_t i = id.size() - 2; i < id.size(); ++i) {
@@ -54,9 +54,9 @@ std::optional<std::string> XmltvChannelMatcher::_country(std::string_view id) {
 void XmltvChannelMatcher::declare(const std::string& xmltvId,
                                   const std::vector<std::string>& displayNames) {
   declared_.insert(xmltvId);
-  idsByFoldedId_[_fold(xmltvId)].insert(xmltvId);
+  idsByFoldedId_[foldChannelText(xmltvId)].insert(xmltvId);
   for (const auto& name : displayNames) {
-    std::string folded = _fold(name);
+    std::string folded = foldChannelText(name);
     if (folded.empty()) continue;
     idsByName_[std::move(folded)].insert(xmltvId);
   }
@@ -65,19 +65,19 @@ void XmltvChannelMatcher::declare(const std::string& xmltvId,
 std::optional<std::string> XmltvChannelMatcher::_match(
     const std::string& localId, const std::vector<std::string>& cleanedNames) const {
   if (declared_.count(localId)) return localId;
-  if (auto it = idsByFoldedId_.find(_fold(localId)); it != idsByFoldedId_.end()) {
+  if (auto it = idsByFoldedId_.find(foldChannelText(localId)); it != idsByFoldedId_.end()) {
     if (it->second.size() == 1) return *it->second.begin();
     return std::nullopt;
   }
   std::unordered_set<std::string> candidates;
   for (const auto& name : cleanedNames) {
-    if (auto it = idsByName_.find(_fold(name)); it != idsByName_.end()) {
+    if (auto it = idsByName_.find(foldChannelText(name)); it != idsByName_.end()) {
       candidates.insert(it->second.begin(), it->second.end());
     }
   }
-  if (const auto country = _country(localId)) {
+  if (const auto country = countrySuffix(localId)) {
     for (auto it = candidates.begin(); it != candidates.end();) {
-      const auto own = _country(*it);
+      const auto own = countrySuffix(*it);
       if (own && *own != *country) it = candidates.erase(it);
       else ++it;
     }

@@ -28,9 +28,9 @@ class XmltvChannelMatcher {
   void declare(const std::string& xmltvId, const std::vector<std::string>& displayNames);
   XmltvTargetIds targetIds() const;
 
-  static std::string _fold(std::string_view text);
+  static std::string foldChannelText(std::string_view text);
   // The two letters of a trailing ".xx" (any case), lower-cased.
-  static std::optional<std::string> _country(std::string_view id);
+  static std::optional<std::string> countrySuffix(std::string_view id);
 
  private:
   std::optional<std::string> _match(const std::string& localId,

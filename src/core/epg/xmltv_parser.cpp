@@ -71,7 +71,7 @@ struct WorkerArgs {
 };
 
 void runWorker(const std::shared_ptr<XmltvWorkerState>& s, WorkerArgs args) {
-  std::vector<LocalEpgProgramsCompanion> rows;
+  std::vector<LocalEpgProgramsRowPatch> rows;
   rows.reserve(args.batchSize);
   int64_t channels = 0;
   int64_t programmes = 0;
@@ -110,7 +110,7 @@ void runWorker(const std::shared_ptr<XmltvWorkerState>& s, WorkerArgs args) {
             : EpgByteStream::fromFile(std::get<std::filesystem::path>(args.input.source),
                                       args.input.maxBytes);
     XmltvReader reader(*stream, std::move(args.options));
-    LocalEpgProgramsCompanion row;
+    LocalEpgProgramsRowPatch row;
     for (;;) {
       if (s->cancelled.load(std::memory_order_relaxed)) return;
       const XmltvReader::Item item = reader.next(row);

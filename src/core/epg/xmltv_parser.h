@@ -37,7 +37,7 @@ class XmltvAckPort {
 
 // One message of the parse worker.
 struct XmltvStreamBatch {
-  std::vector<LocalEpgProgramsCompanion> programmes;  // at most 1000
+  std::vector<LocalEpgProgramsRowPatch> programmes;  // at most 1000
   int64_t channelCount = 0;                           // running totals
   int64_t programmeCount = 0;
   bool isLast = false;

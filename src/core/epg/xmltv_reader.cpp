@@ -90,7 +90,7 @@ XmltvReader::XmltvReader(EpgByteStream& input, XmltvReadOptions options)
   xml_.setSkipText(true);
 }
 
-std::optional<DateTime> XmltvReader::_parseXmltvTime(std::string_view text) {
+std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
   size_t b = 0;
   size_t e = text.size();
   auto blank = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
@@ -138,7 +138,7 @@ std::optional<DateTime> XmltvReader::_parseXmltvTime(std::string_view text) {
   return DateTime::fromSecondsSinceEpoch(seconds, true);
 }
 
-std::string XmltvReader::_programUuid(std::string_view sourceId, std::string_view tvgId,
+std::string XmltvReader::programUuid(std::string_view sourceId, std::string_view tvgId,
                                       int64_t startMs) {
   thread_local std::string name;
   name.assign(reinterpret_cast<const char*>(kUrlNamespace.data()), kUrlNamespace.size());
@@ -166,7 +166,7 @@ std::string XmltvReader::_programUuid(std::string_view sourceId, std::string_vie
   return out;
 }
 
-XmltvReader::Item XmltvReader::next(LocalEpgProgramsCompanion& row) {
+XmltvReader::Item XmltvReader::next(LocalEpgProgramsRowPatch& row) {
   if (!copies_.empty()) {
     row = std::move(copies_.front());
     copies_.pop_front();
@@ -252,8 +252,8 @@ void XmltvReader::startProgramme() {
   Pending& p = pending_;
   p.hasStart = xml_.attribute("start", p.start);
   p.hasStop = xml_.attribute("stop", p.stop);
-  p.startAt = p.hasStart ? _parseXmltvTime(p.start) : std::nullopt;
-  p.stopAt = p.hasStop ? _parseXmltvTime(p.stop) : std::nullopt;
+  p.startAt = p.hasStart ? parseXmltvTime(p.start) : std::nullopt;
+  p.stopAt = p.hasStop ? parseXmltvTime(p.stop) : std::nullopt;
   if ((p.stopAt && !p.stopAt->isAfter(options_.windowStart)) ||
       (p.startAt && p.startAt->isAfter(options_.windowEnd))) {
     skip();
@@ -447,7 +447,7 @@ const std::string* XmltvReader::pick(const std::vector<LangText>& list) {
   return &list.front().text;
 }
 
-bool XmltvReader::buildRow(LocalEpgProgramsCompanion& row) {
+bool XmltvReader::buildRow(LocalEpgProgramsRowPatch& row) {
   const Pending& p = pending_;
   if (p.channelId.empty() || !p.hasStart || !p.hasStop || p.start.empty() || p.stop.empty() ||
       !p.startAt || !p.stopAt) {
@@ -457,8 +457,8 @@ bool XmltvReader::buildRow(LocalEpgProgramsCompanion& row) {
   if (!title || title->empty()) return false;
   const std::string* description = pick(p.descriptions);
   const std::string* category = pick(p.categories);
-  row = LocalEpgProgramsCompanion{};
-  row.id = _programUuid(options_.sourceId, p.channelId, p.startAt->millisecondsSinceEpoch());
+  row = LocalEpgProgramsRowPatch{};
+  row.id = programUuid(options_.sourceId, p.channelId, p.startAt->millisecondsSinceEpoch());
   row.sourceId = options_.sourceId;
   row.tvgId = p.channelId;
   row.title = *title;
@@ -481,13 +481,13 @@ bool XmltvReader::buildRow(LocalEpgProgramsCompanion& row) {
   return true;
 }
 
-void XmltvReader::queueCopies(const LocalEpgProgramsCompanion& row) {
+void XmltvReader::queueCopies(const LocalEpgProgramsRowPatch& row) {
   if (!pending_.mappedIds) return;
   const auto& ids = *pending_.mappedIds;
   for (size_t i = 1; i < ids.size(); ++i) {
-    LocalEpgProgramsCompanion copy = row;
+    LocalEpgProgramsRowPatch copy = row;
     copy.tvgId = ids[i];
-    copy.id = _programUuid(options_.sourceId, ids[i], row.startTime.value().millisecondsSinceEpoch());
+    copy.id = programUuid(options_.sourceId, ids[i], row.startTime.value().millisecondsSinceEpoch());
     copies_.push_back(std::move(copy));
   }
 }

@@ -39,14 +39,14 @@ class XmltvReader {
   XmltvReader(EpgByteStream& input, XmltvReadOptions options);
 
   // The next item; `row` is filled for Item::row.
-  Item next(LocalEpgProgramsCompanion& row);
+  Item next(LocalEpgProgramsRowPatch& row);
 
   // "YYYYMMDDhhmmss" with an optional "Z" or ±hhmm offset, as UTC; none when
   // the text does not have that form or a field is out of range (a day past
   // its month's end rolls over).
-  static std::optional<DateTime> _parseXmltvTime(std::string_view text);
+  static std::optional<DateTime> parseXmltvTime(std::string_view text);
   // UUID v5 (URL namespace) of "ombrix:epg:<source>:<channel>:<start ms>".
-  static std::string _programUuid(std::string_view sourceId, std::string_view tvgId,
+  static std::string programUuid(std::string_view sourceId, std::string_view tvgId,
                                   int64_t startMs);
 
  private:
@@ -79,8 +79,8 @@ class XmltvReader {
   void endElement(std::string_view local);
   std::vector<std::string> readChannelNames();
   std::optional<double> readStarRating();
-  bool buildRow(LocalEpgProgramsCompanion& row);
-  void queueCopies(const LocalEpgProgramsCompanion& row);
+  bool buildRow(LocalEpgProgramsRowPatch& row);
+  void queueCopies(const LocalEpgProgramsRowPatch& row);
   static const std::string* pick(const std::vector<LangText>& list);
 
   XmlPullReader xml_;
@@ -95,8 +95,8 @@ class XmltvReader {
   std::string accumulatorText_;
   int channelItems_ = 0;
   bool rowReady_ = false;
-  LocalEpgProgramsCompanion built_;
-  std::deque<LocalEpgProgramsCompanion> copies_;
+  LocalEpgProgramsRowPatch built_;
+  std::deque<LocalEpgProgramsRowPatch> copies_;
   std::string scratch_;
 };
 

@@ -53,13 +53,13 @@ QCoro::Task<OsStoredSubtitle> OpenSubtitlesSubStorage::save(std::string bytes,
   entry.fileName = fileName;
   entry.fileId = fileId;
   entry.downloadedAt = clock_.now();
-  auto registry = _readRegistry();
+  auto registry = readRegistry();
   registry[channelId + ":" + languageCode] = entry;
-  co_await _writeRegistry(registry);
+  co_await writeRegistry(registry);
   co_return entry;
 }
 
-std::map<std::string, OsStoredSubtitle> OpenSubtitlesSubStorage::_readRegistry() const {
+std::map<std::string, OsStoredSubtitle> OpenSubtitlesSubStorage::readRegistry() const {
   const auto text = prefs_->get(kRegistryKey);
   if (!text) return {};
   try {
@@ -73,7 +73,7 @@ std::map<std::string, OsStoredSubtitle> OpenSubtitlesSubStorage::_readRegistry()
   }
 }
 
-QCoro::Task<void> OpenSubtitlesSubStorage::_writeRegistry(
+QCoro::Task<void> OpenSubtitlesSubStorage::writeRegistry(
     const std::map<std::string, OsStoredSubtitle>& registry) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const auto& [key, entry] : registry) object[key] = entry.toJson();
@@ -83,7 +83,7 @@ QCoro::Task<void> OpenSubtitlesSubStorage::_writeRegistry(
 }
 
 QCoro::Task<int> OpenSubtitlesSubStorage::deleteOlderThan(DateTime cutoff) {
-  auto registry = _readRegistry();
+  auto registry = readRegistry();
   int removed = 0;
   for (auto it = registry.begin(); it != registry.end();) {
     if (!it->second.downloadedAt.isBefore(cutoff)) {
@@ -98,7 +98,7 @@ QCoro::Task<int> OpenSubtitlesSubStorage::deleteOlderThan(DateTime cutoff) {
     it = registry.erase(it);
     ++removed;
   }
-  if (removed > 0) co_await _writeRegistry(registry);
+  if (removed > 0) co_await writeRegistry(registry);
   co_return removed;
 }
 

@@ -43,8 +43,8 @@ class OpenSubtitlesSubStorage {
   QCoro::Task<int> deleteOlderThan(DateTime cutoff);
 
   // Empty when absent or damaged (any invalid entry empties the whole map).
-  std::map<std::string, OsStoredSubtitle> _readRegistry() const;
-  QCoro::Task<void> _writeRegistry(const std::map<std::string, OsStoredSubtitle>& registry);
+  std::map<std::string, OsStoredSubtitle> readRegistry() const;
+  QCoro::Task<void> writeRegistry(const std::map<std::string, OsStoredSubtitle>& registry);
 
  private:
   std::shared_ptr<KeyValueStore> prefs_;

@@ -9,7 +9,7 @@
 
 #include "core/async/async.h"
 #include "core/errors.h"
-#include "core/player/uri_text.h"
+#include "core/text/uri_text.h"
 
 namespace ombrix {
 

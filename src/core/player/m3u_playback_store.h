@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/player/m3u_playback.h"
+#include "core/sources/m3u_playback.h"
 
 namespace ombrix {
 

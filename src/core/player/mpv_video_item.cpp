@@ -6,7 +6,7 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 
 namespace ombrix {
 namespace {
@@ -28,7 +28,7 @@ class MpvRenderer final : public QQuickFramebufferObject::Renderer {
 
   void synchronize(QQuickFramebufferObject* item) override {
     auto* video = static_cast<MpvVideoItem*>(item);
-    MediaKitPlayer* player = video->mediaKitPlayer();
+    MpvPlayer* player = video->mediaKitPlayer();
     std::shared_ptr<MpvCore> core = player ? player->core() : nullptr;
     if (core == core_) return;
     if (context_) mpv_render_context_free(context_);
@@ -91,7 +91,7 @@ MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickFramebufferObject(parent)
 QObject* MpvVideoItem::player() const { return player_.data(); }
 
 void MpvVideoItem::setPlayer(QObject* player) {
-  auto* typed = qobject_cast<MediaKitPlayer*>(player);
+  auto* typed = qobject_cast<MpvPlayer*>(player);
   if (typed == player_) return;
   player_ = typed;
   emit playerChanged();

@@ -4,12 +4,12 @@
 #include <QQuickFramebufferObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 
 namespace ombrix {
 
 
-// The video view of a MediaKitPlayer made with a video output: libmpv draws
+// The video view of a MpvPlayer made with a video output: libmpv draws
 // each frame into this item's framebuffer through its OpenGL render API.
 // The scene must use the OpenGL graphics API.
 //
@@ -27,7 +27,7 @@ class MpvVideoItem : public QQuickFramebufferObject {
 
   QObject* player() const;
   void setPlayer(QObject* player);
-  MediaKitPlayer* mediaKitPlayer() const { return player_; }
+  MpvPlayer* mediaKitPlayer() const { return player_; }
 
   Renderer* createRenderer() const override;
 
@@ -39,7 +39,7 @@ class MpvVideoItem : public QQuickFramebufferObject {
   void playerChanged();
 
  private:
-  QPointer<MediaKitPlayer> player_;
+  QPointer<MpvPlayer> player_;
   QAtomicInt frames_{0};
 };
 

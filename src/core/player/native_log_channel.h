@@ -10,7 +10,7 @@ namespace ombrix {
 // The process-wide stream of the playback engine's own log lines, as native
 // log entries: maps with "level" ("debug", "info", "warning", "error"),
 // "tag", "message" and optionally "ts" (milliseconds since the epoch).
-// Every MediaKitPlayer publishes libmpv's log messages here; PlayerLogBridge
+// Every MpvPlayer publishes libmpv's log messages here; PlayerLogBridge
 // feeds them into the application log.
 //
 // Thread affinity: the UI thread (publishers and receivers alike).

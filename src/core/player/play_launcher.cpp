@@ -3,7 +3,7 @@
 #include <exception>
 #include <unordered_map>
 
-#include "core/player/m3u_playback.h"
+#include "core/sources/m3u_playback.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 
 namespace ombrix {

@@ -44,7 +44,7 @@ void PlayerLogBridge::start() {
   QObject::disconnect(entries_);
   QObject::disconnect(errors_);
   entries_ = QObject::connect(&channel_, &NativeLogChannel::entryArrived, &channel_,
-                              [this](const nlohmann::json& entry) { _handleEntry(entry); });
+                              [this](const nlohmann::json& entry) { handleEntry(entry); });
   errors_ = QObject::connect(&channel_, &NativeLogChannel::streamFailed, &channel_,
                              [this](const std::string& error) {
                                logger_.warning("log-bridge", "Native log stream error: " + error);
@@ -57,14 +57,14 @@ QCoro::Task<void> PlayerLogBridge::reloadPersistedLogs() {
   try {
     const std::optional<nlohmann::json> lines = co_await persisted_->fetch();
     if (!lines || !lines->is_array() || lines->empty()) co_return;
-    for (const auto& entry : *lines) _handleEntry(entry);
+    for (const auto& entry : *lines) handleEntry(entry);
     co_await persisted_->clear();
   } catch (...) {
     // The kept lines stay for the next attempt.
   }
 }
 
-void PlayerLogBridge::_handleEntry(const nlohmann::json& entry) {
+void PlayerLogBridge::handleEntry(const nlohmann::json& entry) {
   if (!entry.is_object()) return;
   DateTime ts = clock_.now();
   auto it = entry.find("ts");

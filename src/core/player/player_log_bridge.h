@@ -43,7 +43,7 @@ class PlayerLogBridge {
   QCoro::Task<void> reloadPersistedLogs();
 
   // One native entry into the application log; anything but a map is skipped.
-  void _handleEntry(const nlohmann::json& entry);
+  void handleEntry(const nlohmann::json& entry);
 
  private:
   AppLogger& logger_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/player/uri_text.h"
+#include "core/text/uri_text.h"
 
 namespace ombrix {
 

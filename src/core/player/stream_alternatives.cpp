@@ -1,3 +1,4 @@
+#include "data/local/channel_from_local.h"
 #include "core/player/stream_alternatives.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ QCoro::Task<std::vector<Channel>> buildAlternativeChannels(Channel channel,
   candidates.reserve(rows.size());
   copies.reserve(rows.size());
   for (const LocalChannel& row : rows) {
-    candidates.push_back(Channel::fromLocal(row));
+    candidates.push_back(channelFromLocal(row));
     copies.push_back({row.id, row.sourceId, candidates.back().quality, row.sourceOrder});
   }
   std::vector<Channel> out;

@@ -7,7 +7,7 @@
 #include <QObject>
 
 #include "core/player/mpv_property_map.h"
-#include "core/player/stream_headers.h"
+#include "core/sources/stream_headers.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/unified_tracks.h"
 #include "core/time/date_time.h"
@@ -15,7 +15,7 @@
 namespace ombrix {
 
 // The engine-neutral player every playing screen talks to. Created only
-// through createPlayer(); its one implementation is MediaKitPlayer.
+// through createPlayer(); its one implementation is MpvPlayer.
 //
 // Thread affinity: the UI thread, for every call and every signal. The
 // asynchronous operations complete once the engine has accepted the command.

@@ -21,14 +21,14 @@ State& state() {
 }
 
 std::optional<bool> readBool(const std::string& key) {
-  auto v = TokenStorage::_sharedPrefs().get(key);
+  auto v = TokenStorage::sharedPrefs().get(key);
   if (v == "true") return true;
   if (v == "false") return false;
   return std::nullopt;
 }
 
 QCoro::Task<void> writeBool(std::string key, bool value) {
-  co_await TokenStorage::_sharedPrefs().set(key, boolText(value));
+  co_await TokenStorage::sharedPrefs().set(key, boolText(value));
 }
 
 bool isSyncableExternalPlayer(const std::string& value) {
@@ -77,7 +77,7 @@ TokenStorage::Platform TokenStorage::platform() { return state().platform; }
 
 void TokenStorage::resetForTesting() { state() = State{}; }
 
-KeyValueStore& TokenStorage::_sharedPrefs() {
+KeyValueStore& TokenStorage::sharedPrefs() {
   auto& store = state().platform.store;
   if (!store) throw StateError("The preference store is not configured");
   return *store;
@@ -87,7 +87,7 @@ bool TokenStorage::isProfileScopedKey(const std::string& key) {
   return contains(keys::kProfileScoped, key);
 }
 
-std::string TokenStorage::_profilePrefKey(const std::string& profileId, const std::string& key) {
+std::string TokenStorage::profilePrefKey(const std::string& profileId, const std::string& key) {
   if (key == keys::kEpisodeSpoilerProtection)
     return str(keys::kProfilePrefPrefix) + profileId + str(keys::kSpoilerStringSuffix);
   return str(keys::kProfilePrefPrefix) + profileId + "." + key;
@@ -95,10 +95,10 @@ std::string TokenStorage::_profilePrefKey(const std::string& profileId, const st
 
 // ---- migration
 
-QCoro::Task<void> TokenStorage::_migrateIfNeeded() {
+QCoro::Task<void> TokenStorage::migrateIfNeeded() {
   auto& s = state();
   if (s.migrated) co_return;
-  auto& store = _sharedPrefs();
+  auto& store = sharedPrefs();
   if (readBool(str(keys::kMigratedV1)) == true) {
     s.migrated = true;
     co_return;
@@ -121,7 +121,7 @@ QCoro::Task<void> TokenStorage::_migrateIfNeeded() {
 
 // ---- profile initialisation
 
-QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profileId) {
+QCoro::Task<void> TokenStorage::initializeProfilePreferences(std::string profileId) {
   auto& runs = state().profileInitializations;
   if (auto it = runs.find(profileId); it != runs.end()) {
     auto run = it->second;
@@ -133,7 +133,7 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
   runs.emplace(profileId, run);
 
   try {
-    auto& store = _sharedPrefs();
+    auto& store = sharedPrefs();
     const bool initialized = readBool(str(keys::kInitializedPrefix) + profileId) == true;
     if (!store.contains(str(keys::kLegacyClaimant)))
       co_await store.set(str(keys::kLegacyClaimant), profileId);
@@ -146,7 +146,7 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
         if (key == keys::kLiveChannelNameRules || key == keys::kArrowSeekSeconds ||
             key == keys::kEpisodeSpoilerProtection || key == keys::kLiveShowSeparateChannels)
           continue;
-        const auto target = _profilePrefKey(profileId, key);
+        const auto target = profilePrefKey(profileId, key);
         if (store.contains(target)) continue;
         std::optional<std::string> value;
         if (key == keys::kThemeMode || key == keys::kVisualTheme || key == keys::kCardScale ||
@@ -166,11 +166,11 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
           keys::kArrowSeekSeconds, keys::kLiveShowSeparateChannels};
       for (auto name : kClaimantOnly) {
         const std::string key(name);
-        co_await copyIfAbsent(store, key, _profilePrefKey(profileId, key));
+        co_await copyIfAbsent(store, key, profilePrefKey(profileId, key));
       }
     }
 
-    const auto spoilerKey = _profilePrefKey(profileId, str(keys::kEpisodeSpoilerProtection));
+    const auto spoilerKey = profilePrefKey(profileId, str(keys::kEpisodeSpoilerProtection));
     if (!store.contains(spoilerKey)) {
       auto flag = readBool(str(keys::kProfilePrefPrefix) + profileId + "." +
                            str(keys::kEpisodeSpoilerProtection));
@@ -179,7 +179,7 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
     }
 
     if (readBool(str(keys::kLiveRulesClaimed)) != true) {
-      const auto rulesKey = _profilePrefKey(profileId, str(keys::kLiveChannelNameRules));
+      const auto rulesKey = profilePrefKey(profileId, str(keys::kLiveChannelNameRules));
       auto global = store.get(str(keys::kLiveChannelNameRules));
       if (!store.contains(rulesKey) && global) {
         co_await store.set(rulesKey, *global);
@@ -196,57 +196,57 @@ QCoro::Task<void> TokenStorage::_initializeProfilePreferences(std::string profil
 
 // ---- reads and writes
 
-QCoro::Task<std::optional<std::string>> TokenStorage::_getPref(std::string key) {
-  co_await _migrateIfNeeded();
+QCoro::Task<std::optional<std::string>> TokenStorage::getPref(std::string key) {
+  co_await migrateIfNeeded();
   const auto active = state().activeProfile;
   if (active && isProfileScopedKey(key)) {
-    co_await _initializeProfilePreferences(*active);
-    co_return _sharedPrefs().get(_profilePrefKey(*active, key));
+    co_await initializeProfilePreferences(*active);
+    co_return sharedPrefs().get(profilePrefKey(*active, key));
   }
-  co_return _sharedPrefs().get(key);
+  co_return sharedPrefs().get(key);
 }
 
-QCoro::Task<void> TokenStorage::_setPref(std::string key, std::string value) {
-  co_await _setPrefForProfile(std::move(key), std::move(value), state().activeProfile);
+QCoro::Task<void> TokenStorage::setPref(std::string key, std::string value) {
+  co_await setPrefForProfile(std::move(key), std::move(value), state().activeProfile);
 }
 
-QCoro::Task<void> TokenStorage::_setPrefForProfile(std::string key, std::string value,
+QCoro::Task<void> TokenStorage::setPrefForProfile(std::string key, std::string value,
                                                    std::optional<std::string> profileId) {
-  co_await _migrateIfNeeded();
+  co_await migrateIfNeeded();
   if (profileId && isProfileScopedKey(key)) {
-    co_await _initializeProfilePreferences(*profileId);
-    co_await _sharedPrefs().set(_profilePrefKey(*profileId, key), value);
-    co_await _recordPreferenceChange(*profileId, key, value);
+    co_await initializeProfilePreferences(*profileId);
+    co_await sharedPrefs().set(profilePrefKey(*profileId, key), value);
+    co_await recordPreferenceChange(*profileId, key, value);
     co_return;
   }
-  co_await _sharedPrefs().set(key, std::move(value));
+  co_await sharedPrefs().set(key, std::move(value));
 }
 
-QCoro::Task<void> TokenStorage::_removePref(std::string key) {
-  co_await _migrateIfNeeded();
+QCoro::Task<void> TokenStorage::removePref(std::string key) {
+  co_await migrateIfNeeded();
   const auto active = state().activeProfile;
   if (active && isProfileScopedKey(key)) {
-    co_await _initializeProfilePreferences(*active);
-    co_await _sharedPrefs().remove(_profilePrefKey(*active, key));
-    co_await _recordPreferenceChange(*active, key, std::nullopt);
+    co_await initializeProfilePreferences(*active);
+    co_await sharedPrefs().remove(profilePrefKey(*active, key));
+    co_await recordPreferenceChange(*active, key, std::nullopt);
     co_return;
   }
-  co_await _sharedPrefs().remove(key);
+  co_await sharedPrefs().remove(key);
 }
 
-QCoro::Task<std::optional<std::string>> TokenStorage::_getProfilePref(std::string profileId,
+QCoro::Task<std::optional<std::string>> TokenStorage::getProfilePref(std::string profileId,
                                                                       std::string key) {
-  co_await _migrateIfNeeded();
-  co_await _initializeProfilePreferences(profileId);
-  co_return _sharedPrefs().get(_profilePrefKey(profileId, key));
+  co_await migrateIfNeeded();
+  co_await initializeProfilePreferences(profileId);
+  co_return sharedPrefs().get(profilePrefKey(profileId, key));
 }
 
-QCoro::Task<void> TokenStorage::_setProfilePref(std::string profileId, std::string key,
+QCoro::Task<void> TokenStorage::setProfilePref(std::string profileId, std::string key,
                                                 std::string value) {
-  co_await _migrateIfNeeded();
-  co_await _initializeProfilePreferences(profileId);
-  co_await _sharedPrefs().set(_profilePrefKey(profileId, key), value);
-  co_await _recordPreferenceChange(profileId, key, value);
+  co_await migrateIfNeeded();
+  co_await initializeProfilePreferences(profileId);
+  co_await sharedPrefs().set(profilePrefKey(profileId, key), value);
+  co_await recordPreferenceChange(profileId, key, value);
 }
 
 // ---- profiles and the journal
@@ -268,7 +268,7 @@ void TokenStorage::clearChangeListener(uint64_t ticket) {
   if (s.listenerTicket == ticket) s.listener = nullptr;
 }
 
-QCoro::Task<void> TokenStorage::_serializePending(std::function<QCoro::Task<void>()> action) {
+QCoro::Task<void> TokenStorage::serializePending(std::function<QCoro::Task<void>()> action) {
   auto& s = state();
   auto previous = s.pendingTail;
   auto mine = std::make_shared<AsyncGate>();
@@ -284,7 +284,7 @@ QCoro::Task<void> TokenStorage::_serializePending(std::function<QCoro::Task<void
   if (error) std::rethrow_exception(error);
 }
 
-PreferenceChanges TokenStorage::_decodePending(const std::optional<std::string>& text) {
+PreferenceChanges TokenStorage::decodePending(const std::optional<std::string>& text) {
   if (!text) return {};
   auto json = nlohmann::ordered_json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) return {};
@@ -316,18 +316,18 @@ std::string encodePending(const PreferenceChanges& journal) {
 
 }  // namespace
 
-QCoro::Task<void> TokenStorage::_recordPreferenceChange(std::string profileId, std::string key,
+QCoro::Task<void> TokenStorage::recordPreferenceChange(std::string profileId, std::string key,
                                                         std::optional<std::string> value,
                                                         bool notify) {
   if (readBool(enabledKey(profileId)) != true) co_return;
   if (key == keys::kExternalPlayer && value && !isSyncableExternalPlayer(*value)) co_return;
   auto write = [profileId, key, value]() -> QCoro::Task<void> {
-    auto& store = _sharedPrefs();
-    auto journal = _decodePending(store.get(pendingKey(profileId)));
+    auto& store = sharedPrefs();
+    auto journal = decodePending(store.get(pendingKey(profileId)));
     journal[key] = value;
     co_await store.set(pendingKey(profileId), encodePending(journal));
   };
-  co_await _serializePending(write);
+  co_await serializePending(write);
   if (notify) {
     if (auto listener = state().listener) listener(profileId);
   }
@@ -335,29 +335,29 @@ QCoro::Task<void> TokenStorage::_recordPreferenceChange(std::string profileId, s
 
 QCoro::Task<void> TokenStorage::queueProfilePreference(std::string profileId, std::string key,
                                                        std::optional<std::string> value) {
-  co_await _recordPreferenceChange(std::move(profileId), std::move(key), std::move(value),
+  co_await recordPreferenceChange(std::move(profileId), std::move(key), std::move(value),
                                    /*notify=*/false);
 }
 
 QCoro::Task<PreferenceChanges> TokenStorage::pendingProfilePreferences(std::string profileId) {
   auto tail = state().pendingTail;
   co_await waitFor(tail);
-  co_await _sharedPrefs().reload();
-  co_return _decodePending(_sharedPrefs().get(pendingKey(profileId)));
+  co_await sharedPrefs().reload();
+  co_return decodePending(sharedPrefs().get(pendingKey(profileId)));
 }
 
 QCoro::Task<void> TokenStorage::acknowledgeProfilePreferences(std::string profileId,
                                                               PreferenceChanges sentValues) {
   auto acknowledge = [profileId, sentValues]() -> QCoro::Task<void> {
-    auto& store = _sharedPrefs();
-    auto journal = _decodePending(store.get(pendingKey(profileId)));
+    auto& store = sharedPrefs();
+    auto journal = decodePending(store.get(pendingKey(profileId)));
     for (const auto& [key, sent] : sentValues) {
       auto it = journal.find(key);
       if (it != journal.end() && it->second == sent) journal.erase(it);
     }
     co_await store.set(pendingKey(profileId), encodePending(journal));
   };
-  co_await _serializePending(acknowledge);
+  co_await serializePending(acknowledge);
 }
 
 QCoro::Task<bool> TokenStorage::isProfilePreferenceSyncEnabled(std::string profileId) {
@@ -369,9 +369,9 @@ QCoro::Task<void> TokenStorage::setProfilePreferenceSyncEnabled(std::string prof
   co_await writeBool(enabledKey(profileId), enabled);
   if (!enabled) {
     auto drop = [profileId]() -> QCoro::Task<void> {
-      co_await _sharedPrefs().remove(pendingKey(profileId));
+      co_await sharedPrefs().remove(pendingKey(profileId));
     };
-    co_await _serializePending(drop);
+    co_await serializePending(drop);
   }
 }
 
@@ -394,13 +394,13 @@ bool TokenStorage::isNewSyncPreference(const std::string& key) {
 
 QCoro::Task<void> TokenStorage::saveBackgroundSyncOverride(std::string profileId,
                                                            std::string sourceId, bool enabled) {
-  co_await _setProfilePref(std::move(profileId), str(keys::kBackgroundSyncPrefix) + sourceId,
+  co_await setProfilePref(std::move(profileId), str(keys::kBackgroundSyncPrefix) + sourceId,
                            boolText(enabled));
 }
 
 QCoro::Task<std::map<std::string, std::map<std::string, bool>>>
 TokenStorage::backgroundSyncOverrides() {
-  auto& store = _sharedPrefs();
+  auto& store = sharedPrefs();
   const std::string marker = "." + str(keys::kBackgroundSyncPrefix);
   std::map<std::string, std::map<std::string, bool>> out;
   for (const auto& key : store.keys()) {
@@ -416,11 +416,11 @@ TokenStorage::backgroundSyncOverrides() {
   co_return out;
 }
 
-std::vector<std::string> TokenStorage::_backgroundSyncKeys(const std::string& profileId) {
+std::vector<std::string> TokenStorage::backgroundSyncKeys(const std::string& profileId) {
   const std::string own = str(keys::kProfilePrefPrefix) + profileId + ".";
   const std::string prefix = own + str(keys::kBackgroundSyncPrefix);
   std::vector<std::string> out;
-  for (const auto& key : _sharedPrefs().keys()) {
+  for (const auto& key : sharedPrefs().keys()) {
     if (key.starts_with(prefix)) out.push_back(key.substr(own.size()));
   }
   std::sort(out.begin(), out.end());
@@ -431,7 +431,7 @@ std::vector<std::string> TokenStorage::_backgroundSyncKeys(const std::string& pr
 
 QCoro::Task<void> TokenStorage::clear() {
   co_await clearAuth();
-  auto& store = _sharedPrefs();
+  auto& store = sharedPrefs();
   std::vector<QCoro::Task<void>> removals;
   for (const auto& key : store.keys()) {
     const bool deviceKey =
@@ -447,6 +447,6 @@ QCoro::Task<void> TokenStorage::clear() {
   s.profileInitializations.clear();
 }
 
-QCoro::Task<void> TokenStorage::reloadPlayerPreferencesCache() { co_await _sharedPrefs().reload(); }
+QCoro::Task<void> TokenStorage::reloadPlayerPreferencesCache() { co_await sharedPrefs().reload(); }
 
 }  // namespace ombrix

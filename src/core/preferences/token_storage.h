@@ -59,19 +59,19 @@ class TokenStorage {
   static void resetForTesting();
 
   // ---- store primitives (also used by other modules for keys of their own)
-  static QCoro::Task<std::optional<std::string>> _getPref(std::string key);
-  static QCoro::Task<void> _setPref(std::string key, std::string value);
-  static QCoro::Task<void> _setPrefForProfile(std::string key, std::string value,
+  static QCoro::Task<std::optional<std::string>> getPref(std::string key);
+  static QCoro::Task<void> setPref(std::string key, std::string value);
+  static QCoro::Task<void> setPrefForProfile(std::string key, std::string value,
                                               std::optional<std::string> profileId);
-  static QCoro::Task<void> _removePref(std::string key);
-  static QCoro::Task<std::optional<std::string>> _getProfilePref(std::string profileId,
+  static QCoro::Task<void> removePref(std::string key);
+  static QCoro::Task<std::optional<std::string>> getProfilePref(std::string profileId,
                                                                  std::string key);
-  static QCoro::Task<void> _setProfilePref(std::string profileId, std::string key,
+  static QCoro::Task<void> setProfilePref(std::string profileId, std::string key,
                                            std::string value);
-  static std::string _profilePrefKey(const std::string& profileId, const std::string& key);
+  static std::string profilePrefKey(const std::string& profileId, const std::string& key);
   static bool isProfileScopedKey(const std::string& key);
   // The underlying store, for modules that keep their own keys in it.
-  static KeyValueStore& _sharedPrefs();
+  static KeyValueStore& sharedPrefs();
 
   // ---- profiles and the pending-change journal
   static void selectPreferenceProfile(std::optional<std::string> profileId);
@@ -247,14 +247,14 @@ class TokenStorage {
   static QCoro::Task<void> clearLastRoute();
 
   // Internal steps, public for the files of this module.
-  static QCoro::Task<void> _migrateIfNeeded();
-  static QCoro::Task<void> _initializeProfilePreferences(std::string profileId);
-  static QCoro::Task<void> _recordPreferenceChange(std::string profileId, std::string key,
+  static QCoro::Task<void> migrateIfNeeded();
+  static QCoro::Task<void> initializeProfilePreferences(std::string profileId);
+  static QCoro::Task<void> recordPreferenceChange(std::string profileId, std::string key,
                                                    std::optional<std::string> value,
                                                    bool notify = true);
-  static QCoro::Task<void> _serializePending(std::function<QCoro::Task<void>()> action);
-  static PreferenceChanges _decodePending(const std::optional<std::string>& text);
-  static std::vector<std::string> _backgroundSyncKeys(const std::string& profileId);
+  static QCoro::Task<void> serializePending(std::function<QCoro::Task<void>()> action);
+  static PreferenceChanges decodePending(const std::optional<std::string>& text);
+  static std::vector<std::string> backgroundSyncKeys(const std::string& profileId);
 };
 
 }  // namespace ombrix

@@ -50,23 +50,23 @@ bool trueUnlessFalse(const OptText& v) { return v != "false"; }
 
 // With a profile id: that profile's value; without: the active profile's (or the bare key).
 QCoro::Task<OptText> readFor(std::optional<std::string> profileId, std::string key) {
-  if (profileId) co_return co_await TokenStorage::_getProfilePref(*profileId, key);
-  co_return co_await TokenStorage::_getPref(key);
+  if (profileId) co_return co_await TokenStorage::getProfilePref(*profileId, key);
+  co_return co_await TokenStorage::getPref(key);
 }
 
 QCoro::Task<void> writeFor(std::optional<std::string> profileId, std::string key,
                            std::string value) {
   if (profileId)
-    co_await TokenStorage::_setProfilePref(*profileId, key, value);
+    co_await TokenStorage::setProfilePref(*profileId, key, value);
   else
-    co_await TokenStorage::_setPref(key, value);
+    co_await TokenStorage::setPref(key, value);
 }
 
 QCoro::Task<void> saveOrRemove(std::string key, OptText value) {
   if (value && !value->empty())
-    co_await TokenStorage::_setPref(key, *value);
+    co_await TokenStorage::setPref(key, *value);
   else
-    co_await TokenStorage::_removePref(key);
+    co_await TokenStorage::removePref(key);
 }
 
 std::string engineKey(PlaybackContentType type) {
@@ -151,23 +151,23 @@ QCoro::Task<void> TokenStorage::saveFloatingNavbar(bool enabled,
   co_await writeFor(std::move(profileId), "floating_navbar", boolText(enabled));
 }
 QCoro::Task<std::optional<double>> TokenStorage::getInterfaceScale() {
-  co_return parseNumber(co_await _getPref("interface_scale"));
+  co_return parseNumber(co_await getPref("interface_scale"));
 }
 QCoro::Task<void> TokenStorage::saveInterfaceScale(double scale) {
-  co_await _setPref("interface_scale", twoDecimals(scale));
+  co_await setPref("interface_scale", twoDecimals(scale));
 }
 std::optional<double> TokenStorage::cachedInterfaceScale() {
   const auto& store = state().platform.store;
   if (!store) return std::nullopt;
   return parseNumber(store->get("interface_scale"));
 }
-QCoro::Task<OptText> TokenStorage::getAppLocale() { co_return _sharedPrefs().get("app_locale"); }
+QCoro::Task<OptText> TokenStorage::getAppLocale() { co_return sharedPrefs().get("app_locale"); }
 QCoro::Task<bool> TokenStorage::saveAppLocale(OptText code) {
   try {
     if (code)
-      co_await _sharedPrefs().set("app_locale", *code);
+      co_await sharedPrefs().set("app_locale", *code);
     else
-      co_await _sharedPrefs().remove("app_locale");
+      co_await sharedPrefs().remove("app_locale");
     co_return true;
   } catch (const std::exception&) {
     co_return false;
@@ -178,12 +178,12 @@ QCoro::Task<bool> TokenStorage::saveAppLocale(OptText code) {
 
 QCoro::Task<std::optional<TrackPreference>> TokenStorage::getAudioPreference(std::string scope) {
   if (!scope.empty()) {
-    auto text = co_await _getPref(_scopedAudioKey(scope));
+    auto text = co_await getPref(_scopedAudioKey(scope));
     co_return text ? TrackPreference::fromJsonString(*text) : std::nullopt;
   }
-  auto text = co_await _getPref("preferred_audio_pref_v2");
+  auto text = co_await getPref("preferred_audio_pref_v2");
   if (auto p = text ? TrackPreference::fromJsonString(*text) : std::nullopt) co_return p;
-  auto lang = co_await _getPref("preferred_audio_lang");
+  auto lang = co_await getPref("preferred_audio_lang");
   if (!lang || lang->empty()) co_return std::nullopt;
   TrackPreference p;
   p.language = normalizeLanguage(*lang);
@@ -192,12 +192,12 @@ QCoro::Task<std::optional<TrackPreference>> TokenStorage::getAudioPreference(std
 
 QCoro::Task<std::optional<TrackPreference>> TokenStorage::getSubtitlePreference(std::string scope) {
   if (!scope.empty()) {
-    auto text = co_await _getPref(_scopedSubtitleKey(scope));
+    auto text = co_await getPref(_scopedSubtitleKey(scope));
     co_return text ? TrackPreference::fromJsonString(*text) : std::nullopt;
   }
-  auto text = co_await _getPref("preferred_subtitle_pref_v2");
+  auto text = co_await getPref("preferred_subtitle_pref_v2");
   if (auto p = text ? TrackPreference::fromJsonString(*text) : std::nullopt) co_return p;
-  auto lang = co_await _getPref("preferred_subtitle_lang");
+  auto lang = co_await getPref("preferred_subtitle_lang");
   if (!lang || lang->empty()) co_return std::nullopt;
   TrackPreference p;
   if (*lang == "no")
@@ -209,98 +209,98 @@ QCoro::Task<std::optional<TrackPreference>> TokenStorage::getSubtitlePreference(
 
 QCoro::Task<void> TokenStorage::saveAudioPreference(TrackPreference preference, std::string scope) {
   const auto json = preference.toJsonString();
-  co_await _setPref("preferred_audio_pref_v2", json);
-  if (!scope.empty()) co_await _setPref(_scopedAudioKey(scope), json);
+  co_await setPref("preferred_audio_pref_v2", json);
+  if (!scope.empty()) co_await setPref(_scopedAudioKey(scope), json);
   if (preference.language && !preference.language->empty())
-    co_await _setPref("preferred_audio_lang", *preference.language);
+    co_await setPref("preferred_audio_lang", *preference.language);
 }
 
 QCoro::Task<void> TokenStorage::saveSubtitlePreference(TrackPreference preference,
                                                        std::string scope) {
   const auto json = preference.toJsonString();
-  co_await _setPref("preferred_subtitle_pref_v2", json);
-  if (!scope.empty()) co_await _setPref(_scopedSubtitleKey(scope), json);
+  co_await setPref("preferred_subtitle_pref_v2", json);
+  if (!scope.empty()) co_await setPref(_scopedSubtitleKey(scope), json);
   if (preference.disabled)
-    co_await _setPref("preferred_subtitle_lang", "no");
+    co_await setPref("preferred_subtitle_lang", "no");
   else if (preference.language && !preference.language->empty())
-    co_await _setPref("preferred_subtitle_lang", *preference.language);
+    co_await setPref("preferred_subtitle_lang", *preference.language);
 }
 
 QCoro::Task<std::string> TokenStorage::getDefaultAudioLanguage() {
-  co_return (co_await _getPref("default_audio_language")).value_or("auto");
+  co_return (co_await getPref("default_audio_language")).value_or("auto");
 }
 QCoro::Task<void> TokenStorage::saveDefaultAudioLanguage(std::string code) {
-  co_await _setPref("default_audio_language", std::move(code));
+  co_await setPref("default_audio_language", std::move(code));
 }
 QCoro::Task<std::string> TokenStorage::getDefaultSubtitleLanguage() {
-  co_return (co_await _getPref("default_subtitle_language")).value_or("auto");
+  co_return (co_await getPref("default_subtitle_language")).value_or("auto");
 }
 QCoro::Task<void> TokenStorage::saveDefaultSubtitleLanguage(std::string code) {
-  co_await _setPref("default_subtitle_language", std::move(code));
+  co_await setPref("default_subtitle_language", std::move(code));
 }
 QCoro::Task<OptText> TokenStorage::getPreferredQuality() {
-  co_return co_await _getPref("preferred_quality");
+  co_return co_await getPref("preferred_quality");
 }
 QCoro::Task<void> TokenStorage::savePreferredQuality(OptText label) {
   if (label)
-    co_await _setPref("preferred_quality", *label);
+    co_await setPref("preferred_quality", *label);
   else
-    co_await _removePref("preferred_quality");
+    co_await removePref("preferred_quality");
 }
-QCoro::Task<OptText> TokenStorage::getBufferLevel() { co_return co_await _getPref("buffer_level"); }
+QCoro::Task<OptText> TokenStorage::getBufferLevel() { co_return co_await getPref("buffer_level"); }
 QCoro::Task<void> TokenStorage::saveBufferLevel(std::string name) {
-  co_await _setPref("buffer_level", std::move(name));
+  co_await setPref("buffer_level", std::move(name));
 }
 QCoro::Task<OptText> TokenStorage::getLiveBufferLevel() {
-  if (auto live = co_await _getPref("live_buffer_level")) co_return live;
-  auto level = co_await _getPref("buffer_level");
-  if (level) co_await _setPref("live_buffer_level", *level);
+  if (auto live = co_await getPref("live_buffer_level")) co_return live;
+  auto level = co_await getPref("buffer_level");
+  if (level) co_await setPref("live_buffer_level", *level);
   co_return level;
 }
 QCoro::Task<void> TokenStorage::saveLiveBufferLevel(std::string name) {
-  co_await _setPref("live_buffer_level", std::move(name));
+  co_await setPref("live_buffer_level", std::move(name));
 }
 QCoro::Task<OptText> TokenStorage::getBufferLevelFor(bool isLive) {
   if (isLive) co_return co_await getLiveBufferLevel();
   co_return co_await getBufferLevel();
 }
 QCoro::Task<OptText> TokenStorage::getSubtitleStyle() {
-  co_return co_await _getPref("subtitle_style_v1");
+  co_return co_await getPref("subtitle_style_v1");
 }
 QCoro::Task<void> TokenStorage::saveSubtitleStyle(std::string text) {
-  co_await _setPref("subtitle_style_v1", std::move(text));
+  co_await setPref("subtitle_style_v1", std::move(text));
 }
 QCoro::Task<int> TokenStorage::getNextEpisodeTriggerPercent() {
-  auto v = parseInt(co_await _getPref("next_episode_trigger_percent"));
+  auto v = parseInt(co_await getPref("next_episode_trigger_percent"));
   co_return v&& isOneOf(*v, kTriggerPercents) ? *v : 0;
 }
 QCoro::Task<void> TokenStorage::saveNextEpisodeTriggerPercent(int percent) {
-  co_await _setPref("next_episode_trigger_percent",
+  co_await setPref("next_episode_trigger_percent",
                     std::to_string(isOneOf(percent, kTriggerPercents) ? percent : 0));
 }
 QCoro::Task<int> TokenStorage::getArrowSeekSeconds() {
-  auto v = parseInt(co_await _getPref("arrow_seek_seconds"));
+  auto v = parseInt(co_await getPref("arrow_seek_seconds"));
   co_return v&& isOneOf(*v, kArrowSeekSeconds) ? *v : 10;
 }
 QCoro::Task<bool> TokenStorage::getEpisodeSpoilerProtection() {
-  co_return falseUnlessTrue(co_await _getPref("episode_spoiler_protection"));
+  co_return falseUnlessTrue(co_await getPref("episode_spoiler_protection"));
 }
 QCoro::Task<void> TokenStorage::saveEpisodeSpoilerProtection(bool enabled) {
-  co_await _setPref("episode_spoiler_protection", boolText(enabled));
+  co_await setPref("episode_spoiler_protection", boolText(enabled));
 }
 QCoro::Task<PlaybackEngine> TokenStorage::getPlaybackEngine(PlaybackContentType contentType) {
-  auto v = co_await _getPref(engineKey(contentType));
+  auto v = co_await getPref(engineKey(contentType));
   co_return v == "mpv" ? PlaybackEngine::mpv : PlaybackEngine::exoPlayer;
 }
 QCoro::Task<void> TokenStorage::savePlaybackEngine(PlaybackContentType contentType,
                                                    PlaybackEngine engine) {
-  co_await _setPref(engineKey(contentType), engine == PlaybackEngine::mpv ? "mpv" : "exoPlayer");
+  co_await setPref(engineKey(contentType), engine == PlaybackEngine::mpv ? "mpv" : "exoPlayer");
 }
 
 #define OMBRIX_FLAG(Name, key, reader)                                                      \
-  QCoro::Task<bool> TokenStorage::get##Name() { co_return reader(co_await _getPref(key)); } \
+  QCoro::Task<bool> TokenStorage::get##Name() { co_return reader(co_await getPref(key)); } \
   QCoro::Task<void> TokenStorage::save##Name(bool enabled) {                                \
-    co_await _setPref(key, boolText(enabled));                                              \
+    co_await setPref(key, boolText(enabled));                                              \
   }
 OMBRIX_FLAG(PlaybackFallback, "playback_engine_fallback", falseUnlessTrue)
 OMBRIX_FLAG(AutoQualitySwitch, "auto_quality_switch", falseUnlessTrue)
@@ -314,7 +314,7 @@ OMBRIX_FLAG(LiveAutoMerge, "live_auto_merge", trueUnlessFalse)
 
 QCoro::Task<OptText> TokenStorage::getLastWatchedQualityForTmdb(int64_t tmdbId,
                                                                 std::string contentType) {
-  co_return co_await _getPref(_lastWatchedQualityKey(contentType, tmdbId));
+  co_return co_await getPref(_lastWatchedQualityKey(contentType, tmdbId));
 }
 QCoro::Task<void> TokenStorage::saveLastWatchedQualityForTmdb(int64_t tmdbId,
                                                               std::string contentType,
@@ -323,7 +323,7 @@ QCoro::Task<void> TokenStorage::saveLastWatchedQualityForTmdb(int64_t tmdbId,
 }
 QCoro::Task<OptText> TokenStorage::getLastWatchedVariantForTmdb(int64_t tmdbId,
                                                                 std::string contentType) {
-  co_return co_await _getPref(_lastWatchedVariantKey(contentType, tmdbId));
+  co_return co_await getPref(_lastWatchedVariantKey(contentType, tmdbId));
 }
 QCoro::Task<void> TokenStorage::saveLastWatchedVariantForTmdb(int64_t tmdbId,
                                                               std::string contentType,
@@ -332,7 +332,7 @@ QCoro::Task<void> TokenStorage::saveLastWatchedVariantForTmdb(int64_t tmdbId,
 }
 QCoro::Task<OptText> TokenStorage::getAllVersionsSourceForContent(std::string contentKey,
                                                                   std::string profileId) {
-  co_return co_await _getPref(_allVersionsSourceKey(profileId, contentKey));
+  co_return co_await getPref(_allVersionsSourceKey(profileId, contentKey));
 }
 QCoro::Task<void> TokenStorage::saveAllVersionsSourceForContent(std::string contentKey,
                                                                 std::string profileId,
@@ -340,29 +340,29 @@ QCoro::Task<void> TokenStorage::saveAllVersionsSourceForContent(std::string cont
   co_await saveOrRemove(_allVersionsSourceKey(profileId, contentKey), std::move(sourceId));
 }
 QCoro::Task<OptText> TokenStorage::getDownloadLocation() {
-  co_return co_await _getPref("download_location");
+  co_return co_await getPref("download_location");
 }
 QCoro::Task<void> TokenStorage::saveDownloadLocation(std::string path) {
-  co_await _setPref("download_location", std::move(path));
+  co_await setPref("download_location", std::move(path));
 }
 
 // ---- live TV
 
 QCoro::Task<OptText> TokenStorage::getLiveDisplayMode() {
-  co_return co_await _getPref("live_display_mode");
+  co_return co_await getPref("live_display_mode");
 }
 QCoro::Task<void> TokenStorage::saveLiveDisplayMode(std::string name) {
-  co_await _setPref("live_display_mode", std::move(name));
+  co_await setPref("live_display_mode", std::move(name));
 }
 QCoro::Task<OptText> TokenStorage::getLiveStreamFormat() {
-  co_return co_await _getPref("live_stream_format");
+  co_return co_await getPref("live_stream_format");
 }
 QCoro::Task<void> TokenStorage::saveLiveStreamFormat(std::string text) {
-  co_await _setPref("live_stream_format", std::move(text));
+  co_await setPref("live_stream_format", std::move(text));
 }
 QCoro::Task<std::optional<LiveQualityPreference>> TokenStorage::getLiveQualityPreference(
     std::string groupKey) {
-  auto v = co_await _getPref("live_quality_" + groupKey);
+  auto v = co_await getPref("live_quality_" + groupKey);
   if (!v || v->empty()) co_return std::nullopt;
   const auto bar = v->find('|');
   if (bar == std::string::npos) co_return LiveQualityPreference{*v, ""};
@@ -370,15 +370,15 @@ QCoro::Task<std::optional<LiveQualityPreference>> TokenStorage::getLiveQualityPr
 }
 QCoro::Task<void> TokenStorage::saveLiveQualityPreference(std::string groupKey, std::string quality,
                                                           std::string sourceId) {
-  co_await _setPref("live_quality_" + groupKey, quality + "|" + sourceId);
+  co_await setPref("live_quality_" + groupKey, quality + "|" + sourceId);
 }
 
 // ---- home, catalogue and menus (opaque texts of their screens)
 
 #define OMBRIX_TEXT(Get, Save, key)                                              \
-  QCoro::Task<OptText> TokenStorage::Get() { co_return co_await _getPref(key); } \
+  QCoro::Task<OptText> TokenStorage::Get() { co_return co_await getPref(key); } \
   QCoro::Task<void> TokenStorage::Save(std::string text) {                       \
-    co_await _setPref(key, std::move(text));                                     \
+    co_await setPref(key, std::move(text));                                     \
   }
 OMBRIX_TEXT(getHomeSections, saveHomeSections, "home_section_order")
 OMBRIX_TEXT(getHiddenHomeSections, saveHiddenHomeSections, "hidden_home_sections")
@@ -391,10 +391,10 @@ OMBRIX_TEXT(getMenuCustomization, saveMenuCustomization, "menu_customization")
 
 #define OMBRIX_TYPED_TEXT(Get, Save, builder)                                       \
   QCoro::Task<OptText> TokenStorage::Get(std::string contentType) {                 \
-    co_return co_await _getPref(builder(contentType));                              \
+    co_return co_await getPref(builder(contentType));                              \
   }                                                                                 \
   QCoro::Task<void> TokenStorage::Save(std::string contentType, std::string text) { \
-    co_await _setPref(builder(contentType), std::move(text));                       \
+    co_await setPref(builder(contentType), std::move(text));                       \
   }
 OMBRIX_TYPED_TEXT(getCatalogueSections, saveCatalogueSections, _catalogueSectionsKey)
 OMBRIX_TYPED_TEXT(getHiddenCatalogueSections, saveHiddenCatalogueSections,
@@ -405,12 +405,12 @@ OMBRIX_TYPED_TEXT(getHiddenStremioCatalogs, saveHiddenStremioCatalogs, _hiddenSt
 
 QCoro::Task<void> TokenStorage::seedLegacyMenu(std::string profileId, OptText legacyValue) {
   if (!legacyValue) co_return;
-  co_await _migrateIfNeeded();
-  co_await _initializeProfilePreferences(profileId);
-  auto& store = _sharedPrefs();
+  co_await migrateIfNeeded();
+  co_await initializeProfilePreferences(profileId);
+  auto& store = sharedPrefs();
   if (readBool(str(keys::kRemoteHydratedPrefix) + profileId) == true) co_return;
   if (store.get(str(keys::kLegacyClaimant)) != profileId) co_return;
-  const auto key = _profilePrefKey(profileId, str(keys::kMenuCustomization));
+  const auto key = profilePrefKey(profileId, str(keys::kMenuCustomization));
   if (store.contains(key)) co_return;
   co_await store.set(key, *legacyValue);
 }
@@ -418,10 +418,10 @@ QCoro::Task<void> TokenStorage::seedLegacyMenu(std::string profileId, OptText le
 // ---- search
 
 QCoro::Task<bool> TokenStorage::getVoiceSearchAutoStart() {
-  co_return trueUnlessFalse(co_await _getPref("voice_search_auto_start"));
+  co_return trueUnlessFalse(co_await getPref("voice_search_auto_start"));
 }
 QCoro::Task<std::vector<std::string>> TokenStorage::getRecentSearches(std::string scope) {
-  auto text = co_await _getPref(_recentSearchesKey(scope));
+  auto text = co_await getPref(_recentSearchesKey(scope));
   std::vector<std::string> out;
   if (!text || text->empty()) co_return out;
   auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
@@ -433,32 +433,32 @@ QCoro::Task<std::vector<std::string>> TokenStorage::getRecentSearches(std::strin
 QCoro::Task<void> TokenStorage::saveRecentSearches(std::string scope,
                                                    std::vector<std::string> terms) {
   if (terms.size() > 10) terms.resize(10);
-  co_await _setPref(_recentSearchesKey(scope), nlohmann::json(terms).dump());
+  co_await setPref(_recentSearchesKey(scope), nlohmann::json(terms).dump());
 }
 QCoro::Task<void> TokenStorage::clearRecentSearches(std::string scope) {
-  co_await _removePref(_recentSearchesKey(scope));
+  co_await removePref(_recentSearchesKey(scope));
 }
 
 // ---- profiles, account and application
 
 QCoro::Task<OptText> TokenStorage::getDefaultProfile() {
-  co_return co_await _getPref("default_profile_id");
+  co_return co_await getPref("default_profile_id");
 }
 QCoro::Task<void> TokenStorage::saveDefaultProfile(std::string id) {
-  co_await _setPref("default_profile_id", std::move(id));
+  co_await setPref("default_profile_id", std::move(id));
 }
 QCoro::Task<void> TokenStorage::clearDefaultProfile() {
-  co_await _removePref("default_profile_id");
+  co_await removePref("default_profile_id");
 }
 QCoro::Task<OptText> TokenStorage::getLastUsedProfile() {
-  co_return co_await _getPref("last_used_profile_id");
+  co_return co_await getPref("last_used_profile_id");
 }
 QCoro::Task<void> TokenStorage::saveLastUsedProfile(std::string id) {
-  co_await _setPref("last_used_profile_id", std::move(id));
+  co_await setPref("last_used_profile_id", std::move(id));
 }
 QCoro::Task<void> TokenStorage::clearLastUsedProfile() {
-  co_await _removePref("last_used_profile_id");
+  co_await removePref("last_used_profile_id");
 }
-QCoro::Task<void> TokenStorage::clearLastRoute() { co_await _removePref("last_route"); }
+QCoro::Task<void> TokenStorage::clearLastRoute() { co_await removePref("last_route"); }
 
 }  // namespace ombrix

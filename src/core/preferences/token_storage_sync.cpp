@@ -21,13 +21,13 @@ bool isExported(const std::string& key) {
 }  // namespace
 
 QCoro::Task<PreferenceMap> TokenStorage::exportSettingsMap() {
-  co_await _migrateIfNeeded();
-  auto& store = _sharedPrefs();
+  co_await migrateIfNeeded();
+  auto& store = sharedPrefs();
   const auto active = state().activeProfile;
   PreferenceMap out;
   for (auto name : keys::kExported) {
     const std::string key(name);
-    const auto value = active && isProfileScopedKey(key) ? store.get(_profilePrefKey(*active, key))
+    const auto value = active && isProfileScopedKey(key) ? store.get(profilePrefKey(*active, key))
                                                          : store.get(key);
     if (value && !value->empty()) out[key] = *value;
   }
@@ -35,26 +35,26 @@ QCoro::Task<PreferenceMap> TokenStorage::exportSettingsMap() {
 }
 
 QCoro::Task<int> TokenStorage::importSettingsMap(PreferenceMap settings) {
-  co_await _migrateIfNeeded();
+  co_await migrateIfNeeded();
   int written = 0;
   for (const auto& [key, value] : settings) {
     if (!isExported(key)) continue;
     // Stored as given: each reader validates the value when it uses it.
-    co_await _setPrefForProfile(key, value, state().activeProfile);
+    co_await setPrefForProfile(key, value, state().activeProfile);
     ++written;
   }
   co_return written;
 }
 
 QCoro::Task<PreferenceMap> TokenStorage::profilePreferenceSnapshot(std::string profileId) {
-  co_await _migrateIfNeeded();
-  co_await _initializeProfilePreferences(profileId);
-  auto& store = _sharedPrefs();
+  co_await migrateIfNeeded();
+  co_await initializeProfilePreferences(profileId);
+  auto& store = sharedPrefs();
   std::vector<std::string> synced(keys::kProfileScoped.begin(), keys::kProfileScoped.end());
-  for (auto& key : _backgroundSyncKeys(profileId)) synced.push_back(std::move(key));
+  for (auto& key : backgroundSyncKeys(profileId)) synced.push_back(std::move(key));
   PreferenceMap out;
   for (const auto& key : synced) {
-    auto value = store.get(_profilePrefKey(profileId, key));
+    auto value = store.get(profilePrefKey(profileId, key));
     if (!value) continue;
     if (key == keys::kExternalPlayer && !isSyncableExternalPlayer(*value)) continue;
     out[key] = *value;
@@ -64,10 +64,10 @@ QCoro::Task<PreferenceMap> TokenStorage::profilePreferenceSnapshot(std::string p
 
 QCoro::Task<bool> TokenStorage::applyRemoteProfilePreferences(std::string profileId,
                                                               PreferenceChanges remoteValues) {
-  co_await _migrateIfNeeded();
-  co_await _initializeProfilePreferences(profileId);
+  co_await migrateIfNeeded();
+  co_await initializeProfilePreferences(profileId);
   const auto pending = co_await pendingProfilePreferences(profileId);
-  auto& store = _sharedPrefs();
+  auto& store = sharedPrefs();
 
   std::vector<std::string> walk;
   std::set<std::string> seen;
@@ -76,13 +76,13 @@ QCoro::Task<bool> TokenStorage::applyRemoteProfilePreferences(std::string profil
   };
   for (auto key : keys::kProfileScoped) add(std::string(key));
   for (const auto& [key, value] : remoteValues) add(key);
-  for (const auto& key : _backgroundSyncKeys(profileId)) add(key);
+  for (const auto& key : backgroundSyncKeys(profileId)) add(key);
 
   bool changed = false;
   for (const auto& key : walk) {
     if (!isProfileScopedKey(key) && !isBackgroundSyncKey(key)) continue;  // not ours to take
     if (pending.find(key) != pending.end()) continue;  // a local change not yet uploaded wins
-    const auto profileKey = _profilePrefKey(profileId, key);
+    const auto profileKey = profilePrefKey(profileId, key);
     const auto local = store.get(profileKey);
     if (key == keys::kExternalPlayer && local && !isSyncableExternalPlayer(*local)) continue;
 
@@ -92,7 +92,7 @@ QCoro::Task<bool> TokenStorage::applyRemoteProfilePreferences(std::string profil
       if (!local) continue;
       if (isNewSyncPreference(key)) {
         // The server predates this key: offer the local value instead.
-        co_await _recordPreferenceChange(profileId, key, *local, /*notify=*/false);
+        co_await recordPreferenceChange(profileId, key, *local, /*notify=*/false);
       } else {
         co_await store.remove(profileKey);
         changed = true;
@@ -111,17 +111,17 @@ QCoro::Task<bool> TokenStorage::applyRemoteProfilePreferences(std::string profil
 
 QCoro::Task<void> TokenStorage::reconcileLegacyLiveRules(std::string profileId,
                                                          PreferenceChanges remoteValues) {
-  co_await _initializeProfilePreferences(profileId);
+  co_await initializeProfilePreferences(profileId);
   const auto flagKey = str(keys::kLiveRulesImportedPrefix) + profileId;
   if (readBool(flagKey) != true) co_return;
   const std::string rules(keys::kLiveChannelNameRules);
   if (remoteValues.find(rules) == remoteValues.end()) {
     const auto pending = co_await pendingProfilePreferences(profileId);
-    const auto local = _sharedPrefs().get(_profilePrefKey(profileId, rules));
+    const auto local = sharedPrefs().get(profilePrefKey(profileId, rules));
     if (pending.find(rules) == pending.end() && local)
-      co_await _recordPreferenceChange(profileId, rules, *local, /*notify=*/false);
+      co_await recordPreferenceChange(profileId, rules, *local, /*notify=*/false);
   }
-  co_await _sharedPrefs().remove(flagKey);
+  co_await sharedPrefs().remove(flagKey);
 }
 
 }  // namespace ombrix

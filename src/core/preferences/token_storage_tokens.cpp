@@ -38,7 +38,7 @@ QCoro::Task<std::optional<std::string>> readToken(TokenCache& cache, std::string
   }
   if (!token || token->empty()) {
     token.reset();
-    auto& store = TokenStorage::_sharedPrefs();
+    auto& store = TokenStorage::sharedPrefs();
     if (auto plain = store.get(plainKey)) {
       token = plain;
       try {
@@ -65,7 +65,7 @@ QCoro::Task<void> TokenStorage::saveTokens(std::string accessToken, std::string 
   }
   s.accessTokenCache = accessToken;
   s.refreshTokenCache = refreshToken;
-  auto& store = _sharedPrefs();
+  auto& store = sharedPrefs();
   co_await store.remove(str(keys::kPlainAccessToken));
   co_await store.remove(str(keys::kPlainRefreshToken));
   if (auto recorder = s.platform.recorder) {
@@ -118,7 +118,7 @@ QCoro::Task<void> TokenStorage::clearAuth() {
   } catch (const std::exception& e) {
     logFailure("clearAuth", e);
   }
-  auto& store = _sharedPrefs();
+  auto& store = sharedPrefs();
   co_await store.remove(str(keys::kPlainAccessToken));
   co_await store.remove(str(keys::kPlainRefreshToken));
   s.accessTokenCache = std::optional<std::string>();
@@ -140,14 +140,14 @@ std::string base36(uint64_t v) {
 }  // namespace
 
 QCoro::Task<std::string> TokenStorage::getOrCreateDeviceId() {
-  auto existing = co_await _getPref(str(keys::kDeviceId));
+  auto existing = co_await getPref(str(keys::kDeviceId));
   if (existing && !existing->empty()) co_return *existing;
   const auto now = Clock::system().now();
   const auto fresh = std::make_unique<char>();
   const uint64_t hash = std::hash<std::string>{}(now.toIso8601String()) ^
                         (std::hash<const void*>{}(fresh.get()) * 0x9e3779b97f4a7c15ULL);
   const auto id = std::to_string(now.microsecondsSinceEpoch()) + "-" + base36(hash);
-  co_await _setPref(str(keys::kDeviceId), id);
+  co_await setPref(str(keys::kDeviceId), id);
   co_return id;
 }
 

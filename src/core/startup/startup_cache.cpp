@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/startup_sequence.h"
+#include "models/profile_id.h"
 #include "core/preferences/token_storage.h"
 
 namespace ombrix {
@@ -40,20 +40,20 @@ QCoro::Task<void> StartupCache::load() {
   hints.hasTokens = token && !token->empty();
 
   std::string key = kDefaultProfileKey;
-  const auto profile = co_await TokenStorage::_getPref(key);
+  const auto profile = co_await TokenStorage::getPref(key);
   if (profile && isValidProfileId(*profile)) {
     hints.profileId = profile;
   } else if (profile) {
-    co_await TokenStorage::_removePref(key);
+    co_await TokenStorage::removePref(key);
   }
   key = kHasSourcesHintKey;
-  const auto hint = co_await TokenStorage::_getPref(key);
+  const auto hint = co_await TokenStorage::getPref(key);
   if (hint == "true") hints.hasSourcesHint = true;
   if (hint == "false") hints.hasSourcesHint = false;
   key = kPendingPairingKey;
-  hints.pendingPairing = co_await TokenStorage::_getPref(key) == "true";
+  hints.pendingPairing = co_await TokenStorage::getPref(key) == "true";
   key = kPendingCustomizationKey;
-  const auto pending = co_await TokenStorage::_getPref(key);
+  const auto pending = co_await TokenStorage::getPref(key);
   hints.pendingCustomization = parsePending(pending);
   cached() = std::move(hints);
 }
@@ -75,7 +75,7 @@ QCoro::Task<void> StartupCache::setHasSourcesHint(bool value) {
   cached().hasSourcesHint = value;
   std::string key = kHasSourcesHintKey;
   std::string text = value ? "true" : "false";
-  co_await TokenStorage::_setPref(key, text);
+  co_await TokenStorage::setPref(key, text);
 }
 
 bool StartupCache::pendingPairing() { return cached().pendingPairing; }
@@ -84,7 +84,7 @@ QCoro::Task<void> StartupCache::setPendingPairing(bool value) {
   cached().pendingPairing = value;
   std::string key = kPendingPairingKey;
   std::string text = value ? "true" : "false";
-  co_await TokenStorage::_setPref(key, text);
+  co_await TokenStorage::setPref(key, text);
 }
 
 std::optional<PendingProfileCustomization> StartupCache::pendingProfileCustomization() {
@@ -96,13 +96,13 @@ QCoro::Task<void> StartupCache::setPendingProfileCustomization(
   cached().pendingCustomization = pending;
   std::string key = kPendingCustomizationKey;
   if (!pending) {
-    co_await TokenStorage::_removePref(key);
+    co_await TokenStorage::removePref(key);
     co_return;
   }
   std::string text = nlohmann::json::array({pending->ownerId, pending->profileId,
                                             pending->importPending ? "true" : "false"})
                          .dump();
-  co_await TokenStorage::_setPref(key, text);
+  co_await TokenStorage::setPref(key, text);
 }
 
 StartupHints StartupCache::hints() { return cached(); }
@@ -111,7 +111,7 @@ QCoro::Task<void> StartupCache::clearOnLogout() {
   cached() = StartupHints{};
   for (const char* key : {kHasSourcesHintKey, kPendingPairingKey, kPendingCustomizationKey}) {
     std::string k = key;
-    co_await TokenStorage::_removePref(k);
+    co_await TokenStorage::removePref(k);
   }
 }
 

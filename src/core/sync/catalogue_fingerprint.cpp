@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-std::string CatalogueFingerprint::_digest(const nlohmann::ordered_json& value) {
+std::string CatalogueFingerprint::jsonDigest(const nlohmann::ordered_json& value) {
   return sha256Hex(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
@@ -13,7 +13,7 @@ CatalogueFingerprint CatalogueFingerprint::fromXtreamDownloads(
     const std::vector<std::string>& spoolSha256s, const std::set<std::string>& hiddenCategoryIds) {
   nlohmann::ordered_json payload = nlohmann::ordered_json::array();
   for (const auto& sha : spoolSha256s) payload.push_back(sha);
-  for (const auto& categories : categoryArrays) payload.push_back(_digest(categories));
+  for (const auto& categories : categoryArrays) payload.push_back(jsonDigest(categories));
 
   // std::set orders by bytes, which for UTF-8 is the order of code points; the
   // ids are ASCII UUIDs, where that equals the order of code units.
@@ -21,8 +21,8 @@ CatalogueFingerprint CatalogueFingerprint::fromXtreamDownloads(
   for (const auto& id : hiddenCategoryIds) hidden.push_back(id);
 
   CatalogueFingerprint f;
-  f.providerPayloadDigest = _digest(payload);
-  f.hiddenCategoriesDigest = _digest(hidden);
+  f.providerPayloadDigest = jsonDigest(payload);
+  f.hiddenCategoriesDigest = jsonDigest(hidden);
   return f;
 }
 
@@ -32,7 +32,7 @@ std::string CatalogueFingerprint::providerPayloadHash() const {
   object["parser_version"] = parserVersion;
   object["provider_payload_digest"] = providerPayloadDigest;
   object["hidden_categories_digest"] = hiddenCategoriesDigest;
-  return _digest(object);
+  return jsonDigest(object);
 }
 
 }  // namespace ombrix

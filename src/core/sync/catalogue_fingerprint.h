@@ -26,7 +26,7 @@ struct CatalogueFingerprint {
   std::string providerPayloadHash() const;
 
   // Lower-case hex SHA-256 of the compact JSON text of `value`.
-  static std::string _digest(const nlohmann::ordered_json& value);
+  static std::string jsonDigest(const nlohmann::ordered_json& value);
 
   friend bool operator==(const CatalogueFingerprint&, const CatalogueFingerprint&) = default;
 };

@@ -7,7 +7,7 @@
 #include "core/async/async.h"
 #include "core/errors.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
 
 namespace ombrix {
@@ -80,7 +80,7 @@ std::string errorText(const std::exception_ptr& error) {
 
 }  // namespace
 
-SyncCoordinator::SyncCoordinator(SyncOrchestratorV3& orchestrator, SyncCoordinatorOptions options)
+SyncCoordinator::SyncCoordinator(SyncOrchestrator& orchestrator, SyncCoordinatorOptions options)
     : orchestrator_(orchestrator),
       options_(std::move(options)),
       clock_(options_.clock ? *options_.clock : Clock::system()) {

@@ -19,7 +19,7 @@
 namespace ombrix {
 
 class LocalCatalogueSyncRuntimeRepository;
-class SyncOrchestratorV3;
+class SyncOrchestrator;
 
 struct SyncOneOptions {
   // The caller's own token: cancelling it ends this caller's wait at once;
@@ -55,7 +55,7 @@ struct SyncCoordinatorOptions {
 // repository must outlive the coordinator.
 class SyncCoordinator {
  public:
-  SyncCoordinator(SyncOrchestratorV3& orchestrator, SyncCoordinatorOptions options);
+  SyncCoordinator(SyncOrchestrator& orchestrator, SyncCoordinatorOptions options);
   ~SyncCoordinator();
 
   // The run's result, or the very error the run threw.
@@ -96,7 +96,7 @@ class SyncCoordinator {
   QCoro::Task<void> acquirePermit();
   void releasePermit();
 
-  SyncOrchestratorV3& orchestrator_;
+  SyncOrchestrator& orchestrator_;
   SyncCoordinatorOptions options_;
   Clock& clock_;
   std::string instanceId_;

@@ -1,163 +1,33 @@
 #include "core/sync/sync_error_texts.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <new>
 #include <regex>
 #include <vector>
 
-#include "core/http/http_request.h"
-#include "core/logging/log_redaction.h"
 #include "data/local/db/sqlite_error.h"
+
+#include "core/text/ecma_space.h"
+#include "core/text/uri_text.h"
 
 namespace ombrix {
 
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
+std::string ecmaTrim(std::string_view text) { return std::string(ecmaTrimView(text)); }
 
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-std::string trim(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  return std::string(text.substr(b, e - b));
-}
-
-bool isProviderRequest(const http::HttpException& error) {
-  const http::HttpRequest* request = error.request();
-  if (!request) return false;
-  const std::string& url = request->url;
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-std::optional<std::string> retryAfterHeaderOf(const http::HttpException& error) {
-  if (!error.response()) return std::nullopt;
-  return error.response()->headers.get("retry-after");
-}
-
-std::optional<std::string> extractDetails(const http::HttpException& error) {
-  if (error.response()) {
-    try {
-      const nlohmann::json body = nlohmann::json::parse(error.response()->body);
-      if (body.is_object()) {
-        for (const char* key : {"error", "message"}) {
-          auto it = body.find(key);
-          if (it != body.end() && it->is_string() && !it->get<std::string>().empty())
-            return redactLogText(it->get<std::string>());
-        }
-      }
-    } catch (const std::exception&) {
-    }
-  }
-  // The client's own texts never hold a URL; the log redaction covers any
-  // credential a server might echo into a body.
-  if (std::string message = error.what(); !message.empty()) return redactLogText(message);
-  return std::nullopt;
-}
-
-bool isTimeout(http::HttpErrorKind kind) {
-  return kind == http::HttpErrorKind::connectionTimeout ||
-         kind == http::HttpErrorKind::sendTimeout || kind == http::HttpErrorKind::receiveTimeout;
-}
-
-// libcurl codes that stand for "could not open a socket at all".
-bool isSocketFailure(int curlCode) {
-  return curlCode == CURLE_COULDNT_CONNECT || curlCode == CURLE_COULDNT_RESOLVE_HOST ||
-         curlCode == CURLE_COULDNT_RESOLVE_PROXY || curlCode == CURLE_SEND_ERROR ||
-         curlCode == CURLE_RECV_ERROR;
-}
-
-const char* kTimeout = "The request timed out.";
-
 }  // namespace
-
-std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std::string>& text,
-                                                        DateTime now) {
-  using std::chrono::seconds;
-  if (!text) return std::nullopt;
-  const std::string value = trim(*text);
-  if (!value.empty() && std::all_of(value.begin(), value.end(),
-                                    [](unsigned char c) { return std::isdigit(c); })) {
-    if (value.size() > 6) return seconds(10);
-    return seconds(std::clamp(std::stol(value), 0L, 10L));
-  }
-  const time_t at = curl_getdate(value.c_str(), nullptr);
-  if (value.empty() || at == -1) return std::nullopt;
-  const int64_t nowSeconds = now.microsecondsSinceEpoch() / 1'000'000;
-  const int64_t delay = static_cast<int64_t>(at) - nowSeconds;
-  return seconds(std::clamp<int64_t>(delay, 0, 10));
-}
-
-SyncFailure providerHttpFailure(int status, std::optional<std::string> details,
-                                std::optional<std::string> retryAfter) {
-  auto delay = parseSyncRetryAfter(retryAfter);
-  return SyncFailure("provider", "Provider returned an unexpected HTTP status.", status,
-                     std::move(details), delay, std::move(retryAfter));
-}
-
-SyncFailure mapHttpFailure(const http::HttpException& error) {
-  using K = http::HttpErrorKind;
-  std::optional<int> status;
-  if (error.response()) status = error.response()->status;
-  const std::optional<std::string> details = extractDetails(error);
-  const std::string side = isProviderRequest(error) ? "provider" : "server";
-  const std::string networkOrSide = status ? side : "network";
-  const K kind = error.kind();
-  if (kind == K::badCertificate)
-    return SyncFailure(networkOrSide, "TLS/SSL certificate validation failed.", status, details);
-  if (kind == K::badResponse)
-    return SyncFailure(side, "The server returned an unexpected HTTP status.", status, details);
-  if (kind == K::cancelled)
-    return SyncFailure("network", "The request was cancelled.", status, details);
-  if (isTimeout(kind)) return SyncFailure(networkOrSide, kTimeout, status, details);
-
-  const std::string d = lower(details.value_or(""));
-  if (contains(d, "wrong_version_number"))
-    return SyncFailure("network",
-                       "TLS handshake failed: the server does not speak HTTPS on this port. Try "
-                       "using http:// instead of https:// in the URL.",
-                       status, details);
-  if (contains(d, "connection refused"))
-    return SyncFailure("network", "The remote service refused the connection.", status, details);
-  if (contains(d, "connection closed") || contains(d, "connection reset"))
-    return SyncFailure("network",
-                       "The connection was closed while receiving data. Check your network "
-                       "connection and try again.",
-                       status, details);
-  if (contains(d, "no address associated with hostname") || contains(d, "failed host lookup") ||
-      contains(d, "name or service not known") ||
-      error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
-    return SyncFailure("network", "The host name could not be resolved.", status, details);
-  if (isSocketFailure(error.curlCode()))
-    return SyncFailure("network", "A network connection could not be established.", status,
-                       details);
-  return SyncFailure(networkOrSide, "A connection error occurred.", status, details);
-}
-
-SyncFailure mapProviderDioException(const http::HttpException& error) {
-  const SyncFailure mapped = mapHttpFailure(error);
-  std::optional<std::string> header = retryAfterHeaderOf(error);
-  auto delay = parseSyncRetryAfter(header);
-  return SyncFailure("provider", mapped.message(), mapped.httpStatus(), mapped.details(), delay,
-                     std::move(header));
-}
 
 bool isSyncMemoryError(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error)) return true;
   if (auto db = dynamic_cast<const db::SqliteException*>(&error))
     return db->primaryCode() == 7 || db->extendedCode() == 3082;
-  const std::string text = lower(error.what());
+  const std::string text = toLowerAscii(error.what());
   return contains(text, "out of memory") || contains(text, "cannot allocate memory");
 }
 
@@ -165,7 +35,7 @@ bool isSyncStorageFullError(const std::exception& error) {
   if (auto db = dynamic_cast<const db::SqliteException*>(&error)) {
     if (db->primaryCode() == 13) return true;
   }
-  const std::string text = lower(error.what());
+  const std::string text = toLowerAscii(error.what());
   return contains(text, "no space left on device") || contains(text, "database or disk is full");
 }
 
@@ -182,7 +52,7 @@ std::string stripSyncExceptionPrefix(std::string_view text) {
   std::string out = std::regex_replace(std::string(text), exceptionPrefix, "",
                                        std::regex_constants::format_first_only);
   out = std::regex_replace(out, clientPrefix, "", std::regex_constants::format_first_only);
-  return trim(out);
+  return ecmaTrim(out);
 }
 
 namespace {
@@ -265,7 +135,7 @@ const std::vector<std::pair<const char*, const char*>> kFrenchMessages = {
 };
 
 std::string translateToFrench(const std::string& message) {
-  const std::string l = lower(message);
+  const std::string l = toLowerAscii(message);
   for (const auto& [needle, french] : kFrenchMessages)
     if (contains(l, needle)) return french;
   return message;
@@ -299,14 +169,14 @@ std::string failureText(const SyncFailure& failure, bool french) {
 }  // namespace
 
 std::string formatSyncErrorMessage(const std::exception& error, std::string_view localeCode) {
-  const bool french = lower(localeCode).rfind("fr", 0) == 0;
+  const bool french = toLowerAscii(localeCode).rfind("fr", 0) == 0;
   const Texts& t = french ? kFrench : kEnglish;
   if (isSyncMemoryError(error)) return t.memory;
   if (isSyncStorageFullError(error)) return t.storage;
   if (auto failure = dynamic_cast<const SyncFailure*>(&error)) return failureText(*failure, french);
   if (auto http = dynamic_cast<const http::HttpException*>(&error))
     return failureText(mapHttpFailure(*http), french);
-  const std::string text = lower(stripSyncExceptionPrefix(error.what()));
+  const std::string text = toLowerAscii(stripSyncExceptionPrefix(error.what()));
   if (contains(text, "no progress for") || contains(text, "boot sync time cap")) return t.tooLong;
   if (contains(text, "cancelled")) return t.cancelled;
   for (const char* needle : {"connection abort", "connection reset", "connection closed",
@@ -325,25 +195,5 @@ std::string formatSyncErrorMessage(std::exception_ptr error, std::string_view lo
   return formatSyncErrorMessage(std::runtime_error(""), localeCode);
 }
 
-std::string redactSourceCredentials(std::string_view text, std::string_view username,
-                                    std::string_view password) {
-  std::string out(text);
-  auto replaceAll = [&out](const std::string& needle) {
-    if (needle.empty()) return;
-    for (size_t at = out.find(needle); at != std::string::npos;
-         at = out.find(needle, at + 10))
-      out.replace(at, needle.size(), "[REDACTED]");
-  };
-  for (std::string_view secret : {password, username}) {
-    if (secret.empty()) continue;
-    std::string plusForm = http::percentEncode(secret);
-    for (size_t at = plusForm.find("%20"); at != std::string::npos; at = plusForm.find("%20"))
-      plusForm.replace(at, 3, "+");
-    replaceAll(http::percentEncode(secret));
-    replaceAll(plusForm);
-    replaceAll(std::string(secret));
-  }
-  return redactLogText(out);
-}
 
 }  // namespace ombrix

@@ -1,33 +1,12 @@
 #pragma once
 
-#include <chrono>
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/http/http_exception.h"
-#include "core/sync/sync_failure.h"
-#include "core/time/date_time.h"
+#include "core/sources/provider_failure.h"
 
 namespace ombrix {
-
-// A provider answered with a status the caller does not accept.
-SyncFailure providerHttpFailure(int status, std::optional<std::string> details,
-                                std::optional<std::string> retryAfter = {});
-
-// A failure of the HTTP client on a request to a provider, origin "provider".
-SyncFailure mapProviderDioException(const http::HttpException& error);
-
-// The failure of the HTTP client as a sync failure; the origin depends on the
-// kind and on whether the request went to a provider (absolute URL) or to our
-// backend (relative path).
-SyncFailure mapHttpFailure(const http::HttpException& error);
-
-// A Retry-After value: whole seconds or an HTTP date, clamped to 0..10 s;
-// absent for anything else.
-std::optional<std::chrono::seconds> parseSyncRetryAfter(
-    const std::optional<std::string>& text, DateTime now = DateTime::systemNow());
 
 bool isSyncMemoryError(const std::exception& error);
 bool isSyncStorageFullError(const std::exception& error);
@@ -40,11 +19,5 @@ std::string formatSyncErrorMessage(std::exception_ptr error, std::string_view lo
 
 // Removes a leading "Exception:" and the HTTP client's class-and-kind prefix.
 std::string stripSyncExceptionPrefix(std::string_view text);
-
-// `text` with the user name and password removed in every form they take in a
-// panel URL (raw, percent-encoded, query-encoded), plus the generic log
-// redaction. For error texts and log lines of the source layer.
-std::string redactSourceCredentials(std::string_view text, std::string_view username,
-                                    std::string_view password);
 
 }  // namespace ombrix

@@ -7,7 +7,7 @@
 #include "core/sources/source_share_access.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -49,11 +49,11 @@ int64_t wholeSeconds(const DateTime& t) {
 
 }  // namespace
 
-QCoro::Task<DiffStats> SyncOrchestratorV3::_applyToDb(std::function<QCoro::Task<void>()> onWritten,
-                                                      XtreamV3ParseResult catalogue,
+QCoro::Task<DiffStats> SyncOrchestrator::applyToDb(std::function<QCoro::Task<void>()> onWritten,
+                                                      ParsedCatalogue catalogue,
                                                       std::string sourceId, bool skipDeletes) {
   auto diff = std::make_shared<DiffStats>();
-  auto input = std::make_shared<XtreamV3ParseResult>(std::move(catalogue));
+  auto input = std::make_shared<ParsedCatalogue>(std::move(catalogue));
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
                                              skipDeletes]() -> QCoro::Task<void> {
     checkShare(sourceId);
@@ -74,7 +74,7 @@ QCoro::Task<DiffStats> SyncOrchestratorV3::_applyToDb(std::function<QCoro::Task<
       auto prune = categories_.deleteBySourceWhereNotIn(sourceId, keepIds, guarded);
       co_await std::move(prune);
     }
-    std::vector<LocalChannelCategoriesCompanion> links = std::move(input->links);
+    std::vector<LocalChannelCategoriesRowPatch> links = std::move(input->links);
     if (!diff->sourceWasEmpty && !diff->idRemap.empty()) {
       for (auto& link : links) {
         auto it = diff->idRemap.find(link.channelId.value());
@@ -100,7 +100,7 @@ QCoro::Task<DiffStats> SyncOrchestratorV3::_applyToDb(std::function<QCoro::Task<
   co_return out;
 }
 
-QCoro::Task<bool> SyncOrchestratorV3::hasPublishedSince(std::optional<int64_t> connectionVersion,
+QCoro::Task<bool> SyncOrchestrator::hasPublishedSince(std::optional<int64_t> connectionVersion,
                                                         CatalogueContentTypeSet contentTypes,
                                                         std::optional<int64_t> definitionVersion,
                                                         DateTime notBefore, std::string sourceId) {
@@ -121,7 +121,7 @@ QCoro::Task<bool> SyncOrchestratorV3::hasPublishedSince(std::optional<int64_t> c
   co_return true;
 }
 
-QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
+QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     CancelToken cancelToken, std::set<std::string> categoryIds,
     std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
   checkShare(sourceId);
@@ -143,7 +143,7 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
   SyncResult result;
   try {
     add(event(SyncPhase::credentials));
-    XtreamCreds creds = co_await _fetchCredentials(profileId, sourceId, cancelToken);
+    XtreamCreds creds = co_await fetchCredentials(profileId, sourceId, cancelToken);
     if (creds.isM3u()) {
       debug("[sync] " + sourceId + ": M3U source, falling back to full sync for category-scoped re-sync");
       SyncRunOptions plain;
@@ -158,7 +158,7 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
     // Each request holds the client, also when a failure leaves the others running.
     auto fetch = [client](std::string action) -> QCoro::Task<nlohmann::json> {
       auto keep = client;
-      const std::string url = keep->_apiURL(action);
+      const std::string url = keep->apiURL(action);
       co_return co_await keep->getWithRetry(url, 1);
     };
     std::string vodAction = "get_vod_categories";
@@ -244,13 +244,13 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
     (*payload)["vod_streams"] = nlohmann::json(streams[0]);
     (*payload)["series_list"] = nlohmann::json(streams[1]);
     (*payload)["live_streams"] = nlohmann::json(streams[2]);
-    auto parseJob = [payload, sourceId] { return XtreamPayloadParser::parseV3(*payload, sourceId); };
-    XtreamV3ParseResult catalogue = co_await runInBackground(std::move(parseJob));
+    auto parseJob = [payload, sourceId] { return XtreamPayloadParser::parseCatalogue(*payload, sourceId); };
+    ParsedCatalogue catalogue = co_await runInBackground(std::move(parseJob));
 
-    auto hidden = co_await _fetchHiddenCategoryIds(profileId);
+    auto hidden = co_await fetchHiddenCategoryIds(profileId);
     if (!hidden.empty()) {
       int64_t removed = 0;
-      catalogue = _filterHiddenFromParsed(catalogue, hidden, &removed);
+      catalogue = filterHiddenFromParsed(catalogue, hidden, &removed);
       if (removed > 0) {
         debug("[sync] " + sourceId + ": partial sync skipped " + std::to_string(removed) +
               " hidden-only channels");
@@ -265,13 +265,13 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::syncCategories(
           std::to_string(total) + " categories");
     std::function<QCoro::Task<void>()> beforePublish;
     if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
-    auto apply = _applyToDb(beforePublish, catalogue, sourceId, true);
+    auto apply = applyToDb(beforePublish, catalogue, sourceId, true);
     DiffStats diff = co_await std::move(apply);
     debug("[sync] " + sourceId + ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
           " updated=" + std::to_string(diff.updated) + " (no deletes)");
 
     add(event(SyncPhase::push));
-    track(_pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
+    track(pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
     SyncProgressEvent complete = event(SyncPhase::complete);
     complete.message = "partial: " + std::to_string(rows);
     add(complete);

@@ -4,7 +4,7 @@
 
 #include "core/async/async.h"
 
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "core/sync/tmdb_resolve.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -41,7 +41,7 @@ bool isTransient(const http::HttpException& e) {
 
 }  // namespace
 
-QCoro::Task<nlohmann::json> SyncOrchestratorV3::resolveBatch(std::string profileId,
+QCoro::Task<nlohmann::json> SyncOrchestrator::resolveBatch(std::string profileId,
                                                              std::string sourceId,
                                                              nlohmann::json items) {
   nlohmann::json body = nlohmann::json::object();
@@ -60,7 +60,7 @@ QCoro::Task<nlohmann::json> SyncOrchestratorV3::resolveBatch(std::string profile
   co_return answer;
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_runDeferredEnrichment(
+QCoro::Task<void> SyncOrchestrator::runDeferredEnrichment(
     std::shared_ptr<QCoro::Task<void>> push, CatalogueContentTypeSet contentTypes,
     XtreamCreds credentials, std::string profileId, std::string sourceId) {
   const bool live = contentTypes.count(CatalogueContentType::live) > 0;
@@ -68,21 +68,21 @@ QCoro::Task<void> SyncOrchestratorV3::_runDeferredEnrichment(
     CredentialsLoader loader = [credentials]() -> QCoro::Task<XtreamCreds> {
       co_return credentials;
     };
-    co_await _refreshLiveFormats(sourceId, loader);
+    co_await refreshLiveFormats(sourceId, loader);
   }
   if (push) co_await std::move(*push);
   if (stopping_) co_return;
   if (contentTypes.count(CatalogueContentType::movie) ||
       contentTypes.count(CatalogueContentType::series)) {
-    co_await _backfillTmdbIds(profileId, sourceId, contentTypes);
+    co_await backfillTmdbIds(profileId, sourceId, contentTypes);
     if (stopping_) co_return;
-    co_await _validateExistingTmdbIds(profileId, sourceId, contentTypes);
+    co_await validateExistingTmdbIds(profileId, sourceId, contentTypes);
   }
   if (live && !stopping_)
-    detach(_runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
+    detach(runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profileId,
+QCoro::Task<void> SyncOrchestrator::runReactiveBackfillLoop(std::string profileId,
                                                                std::string sourceId) {
   std::weak_ptr<bool> alive = alive_;
   for (int i = 1; i <= kReactiveIterations; ++i) {
@@ -97,7 +97,7 @@ QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profi
               std::to_string(kReactiveIterations) + " — " + std::to_string(remaining) +
               " null-tmdb rows remaining");
         CatalogueContentTypeSet all = allCatalogueContentTypes();
-        co_await _backfillTmdbIds(profileId, sourceId, all);
+        co_await backfillTmdbIds(profileId, sourceId, all);
       } else {
         debug("[sync] " + sourceId + ": reactive backfill done — " + std::to_string(remaining) +
               " null-tmdb rows remaining (below threshold " + std::to_string(kReactiveThreshold) +
@@ -118,7 +118,7 @@ QCoro::Task<void> SyncOrchestratorV3::_runReactiveBackfillLoop(std::string profi
         " iterations done, some rows may remain null (TMDB-unmatchable or still in server queue)");
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, std::string sourceId,
+QCoro::Task<void> SyncOrchestrator::backfillTmdbIds(std::string profileId, std::string sourceId,
                                                        CatalogueContentTypeSet contentTypes) {
   try {
     // The rows are read a chunk at a time, so that memory holds one request's
@@ -185,14 +185,14 @@ QCoro::Task<void> SyncOrchestratorV3::_backfillTmdbIds(std::string profileId, st
     }
     debug("[sync] " + sourceId + ": tmdb-resolve — applied " + std::to_string(updated) +
           " tmdb_id (" + std::to_string(hitCount) + " resolved)");
-    track(_pushBackfilledCatalog(*hits, profileId, sourceId), "sync_backfill_push");
-    track(_rekeyOrphanHistory(*hits, profileId, sourceId), "sync_history_rekey");
+    track(pushBackfilledCatalog(*hits, profileId, sourceId), "sync_backfill_push");
+    track(rekeyOrphanHistory(*hits, profileId, sourceId), "sync_history_rekey");
   } catch (const std::exception& e) {
     debug("[sync] " + sourceId + ": tmdb backfill skipped: " + e.what());
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(
+QCoro::Task<void> SyncOrchestrator::validateExistingTmdbIds(
     std::string profileId, std::string sourceId, CatalogueContentTypeSet contentTypes) {
   try {
     const DateTime cutoff =
@@ -205,13 +205,13 @@ QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(
     auto flushFollowUps = [&]() -> QCoro::Task<void> {
       if (pending > 0) {
         TmdbHitsByType batch = corrections;
-        co_await _pushBackfilledCatalog(batch, profileId, sourceId);
+        co_await pushBackfilledCatalog(batch, profileId, sourceId);
         for (auto& [_, list] : corrections) list.clear();
         pending = 0;
       }
       if (!followUps.empty()) {
         nlohmann::json copy = followUps;
-        co_await _migrateWatchHistoryTmdb(copy, profileId);
+        co_await migrateWatchHistoryTmdb(copy, profileId);
         followUps = nlohmann::json::array();
       }
     };
@@ -288,7 +288,7 @@ QCoro::Task<void> SyncOrchestratorV3::_validateExistingTmdbIds(
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_pushBackfilledCatalog(TmdbHitsByType hits,
+QCoro::Task<void> SyncOrchestrator::pushBackfilledCatalog(TmdbHitsByType hits,
                                                              std::string profileId,
                                                              std::string sourceId) {
   nlohmann::json entries = nlohmann::json::array();
@@ -302,7 +302,7 @@ QCoro::Task<void> SyncOrchestratorV3::_pushBackfilledCatalog(TmdbHitsByType hits
   }
   if (entries.empty()) co_return;
   try {
-    auto post = _postMatchedCatalogue(profileId, sourceId, std::move(entries));
+    auto post = postMatchedCatalogue(profileId, sourceId, std::move(entries));
     co_await std::move(post);
   } catch (const http::HttpException& e) {
     debug("[sync] backfill user_catalog push failed for " + sourceId + ": " + e.what() +
@@ -313,7 +313,7 @@ QCoro::Task<void> SyncOrchestratorV3::_pushBackfilledCatalog(TmdbHitsByType hits
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_migrateWatchHistoryTmdb(nlohmann::json migrations,
+QCoro::Task<void> SyncOrchestrator::migrateWatchHistoryTmdb(nlohmann::json migrations,
                                                                std::string profileId) {
   const std::string path = "/profiles/" + profileId + "/history/migrate-tmdb";
   try {
@@ -345,7 +345,7 @@ QCoro::Task<void> SyncOrchestratorV3::_migrateWatchHistoryTmdb(nlohmann::json mi
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_rekeyOrphanHistory(TmdbHitsByType hits,
+QCoro::Task<void> SyncOrchestrator::rekeyOrphanHistory(TmdbHitsByType hits,
                                                           std::string profileId,
                                                           std::string sourceId) {
   nlohmann::json items = nlohmann::json::array();

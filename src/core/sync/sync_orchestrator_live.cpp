@@ -4,10 +4,10 @@
 #include "core/async/async.h"
 #include "core/errors.h"
 #include "core/sources/source_share_access.h"
-#include "core/sync/sync_failure.h"
+#include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_live_formats.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
@@ -41,16 +41,16 @@ std::string errorKind(const std::exception_ptr& error) {
 
 }  // namespace
 
-QCoro::Task<void> SyncOrchestratorV3::refreshLiveFormats(std::string sourceId,
+QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
                                                          std::string profileId) {
   CredentialsLoader loader = [this, profileId, sourceId]() -> QCoro::Task<XtreamCreds> {
     std::optional<CancelToken> none;
-    co_return co_await _fetchCredentials(profileId, sourceId, none);
+    co_return co_await fetchCredentials(profileId, sourceId, none);
   };
-  co_await _refreshLiveFormats(sourceId, loader);
+  co_await refreshLiveFormats(sourceId, loader);
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_refreshLiveFormats(std::string sourceId,
+QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
                                                           CredentialsLoader loader) {
   auto running = liveFormatRefreshes_.find(sourceId);
   if (running != liveFormatRefreshes_.end()) {
@@ -122,7 +122,7 @@ QCoro::Task<void> SyncOrchestratorV3::_refreshLiveFormats(std::string sourceId,
   completion->complete();
 }
 
-QCoro::Task<bool> SyncOrchestratorV3::detectCatchupModeForSource(std::string profileId,
+QCoro::Task<bool> SyncOrchestrator::detectCatchupModeForSource(std::string profileId,
                                                                  std::string sourceId) {
   std::string sql =
       "SELECT source_local_ref FROM local_channels WHERE source_id = ? AND type = 'live' AND "
@@ -133,7 +133,7 @@ QCoro::Task<bool> SyncOrchestratorV3::detectCatchupModeForSource(std::string pro
   if (rows.empty()) co_return false;
   const std::string streamId = rows[0][0].asText();
   std::optional<CancelToken> none;
-  XtreamCreds creds = co_await _fetchCredentials(profileId, sourceId, none);
+  XtreamCreds creds = co_await fetchCredentials(profileId, sourceId, none);
   if (creds.isM3u() || creds.catchupUrlMode || creds.xtreamHost.empty()) co_return false;
   std::shared_ptr<XtreamClient> client =
       xtreamClientFactory_(creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, none);

@@ -1,7 +1,7 @@
 // The user catalogue of a source on the backend: films and series by TMDB id.
 #include <chrono>
 
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "data/local/repositories/local_channel_repository.h"
 
 namespace ombrix {
@@ -30,7 +30,7 @@ nlohmann::json itemsOf(const std::vector<MatchedTmdbItemRow>& rows) {
 
 }  // namespace
 
-QCoro::Task<void> SyncOrchestratorV3::_postMatchedCatalogue(std::string profileId,
+QCoro::Task<void> SyncOrchestrator::postMatchedCatalogue(std::string profileId,
                                                             std::string sourceId,
                                                             nlohmann::json items) {
   nlohmann::json body = nlohmann::json::object();
@@ -64,7 +64,7 @@ QCoro::Task<void> SyncOrchestratorV3::_postMatchedCatalogue(std::string profileI
   catalogueIndexed_.add(std::move(event));
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalog(XtreamV3ParseResult catalogue,
+QCoro::Task<void> SyncOrchestrator::pushUserCatalog(ParsedCatalogue catalogue,
                                                        std::string profileId,
                                                        std::string sourceId) {
   try {
@@ -76,7 +76,7 @@ QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalog(XtreamV3ParseResult catal
       if (!row.tmdbId.hasValue()) continue;
       items.push_back(item(type, row.tmdbId.value(), row.addedAt.optional()));
     }
-    auto post = _postMatchedCatalogue(profileId, sourceId, std::move(items));
+    auto post = postMatchedCatalogue(profileId, sourceId, std::move(items));
     co_await std::move(post);
   } catch (const http::HttpException& e) {
     debug("[sync] user_catalog/sync_v3 push failed for " + sourceId + ": " + httpFailureText(e));
@@ -85,7 +85,7 @@ QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalog(XtreamV3ParseResult catal
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalogFromLocalPaged(std::string profileId,
+QCoro::Task<void> SyncOrchestrator::pushUserCatalogFromLocalPaged(std::string profileId,
                                                                      std::string sourceId) {
   try {
     int64_t offset = 0;
@@ -97,12 +97,12 @@ QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalogFromLocalPaged(std::string
       if (page.empty()) {
         if (offset == 0) {
           nlohmann::json none = nlohmann::json::array();
-          auto post = _postMatchedCatalogue(profileId, sourceId, std::move(none));
+          auto post = postMatchedCatalogue(profileId, sourceId, std::move(none));
           co_await std::move(post);
         }
         break;
       }
-      auto post = _postMatchedCatalogue(profileId, sourceId, itemsOf(page));
+      auto post = postMatchedCatalogue(profileId, sourceId, itemsOf(page));
       co_await std::move(post);
       offset += static_cast<int64_t>(page.size());
       if (page.size() < static_cast<size_t>(kPushPageSize)) break;
@@ -112,14 +112,14 @@ QCoro::Task<void> SyncOrchestratorV3::_pushUserCatalogFromLocalPaged(std::string
   }
 }
 
-QCoro::Task<SyncResult> SyncOrchestratorV3::pushUserCatalogFromLocal(std::string profileId,
+QCoro::Task<SyncResult> SyncOrchestrator::pushUserCatalogFromLocal(std::string profileId,
                                                                     std::string sourceId) {
   const auto started = clock_->monotonic();
   std::optional<int64_t> noLimit;
   std::optional<int64_t> noOffset;
   auto read = channels_.matchedTmdbItemsForSource(sourceId, noLimit, noOffset);
   std::vector<MatchedTmdbItemRow> rows = co_await std::move(read);
-  auto post = _postMatchedCatalogue(profileId, sourceId, itemsOf(rows));
+  auto post = postMatchedCatalogue(profileId, sourceId, itemsOf(rows));
   co_await std::move(post);
   SyncResult result;
   result.items = static_cast<int64_t>(rows.size());
@@ -127,7 +127,7 @@ QCoro::Task<SyncResult> SyncOrchestratorV3::pushUserCatalogFromLocal(std::string
   co_return result;
 }
 
-QCoro::Task<void> SyncOrchestratorV3::hydrateSortMetadata(
+QCoro::Task<void> SyncOrchestrator::hydrateSortMetadata(
     std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
   try {
     const bool needed = co_await channels_.hasUnhydratedTmdbSortRows(sourceId);
@@ -136,7 +136,7 @@ QCoro::Task<void> SyncOrchestratorV3::hydrateSortMetadata(
     SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
     SyncEnrichmentQueue::Job job = [this, profileId, sourceId]() -> QCoro::Task<void> {
       CatalogueContentTypeSet all = allCatalogueContentTypes();
-      auto task = _validateExistingTmdbIds(profileId, sourceId, all);
+      auto task = validateExistingTmdbIds(profileId, sourceId, all);
       co_await std::move(task);
     };
     co_await queue.schedule(std::move(job));

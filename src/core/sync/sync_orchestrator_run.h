@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/sources/m3u/m3u_v3_parser.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
+#include "core/sync/sync_orchestrator.h"
 
 namespace ombrix {
 
 // The state of one full run, owned by that run (private to the orchestrator).
-struct SyncOrchestratorV3::Run {
+struct SyncOrchestrator::Run {
   Run(std::string source, std::string profile, CancelToken cancelToken, Clock& clock,
       std::function<void(const std::string&)> print)
       : sourceId(std::move(source)),
@@ -47,7 +47,7 @@ struct SyncOrchestratorV3::Run {
   bool published = false;
 
   // M3U road.
-  XtreamV3ParseResult catalogue;
+  ParsedCatalogue catalogue;
   std::optional<std::string> epgUrl;
   std::vector<M3uIdentity> identities;
   M3uPlaybackOptionsMap playback;

@@ -12,9 +12,9 @@
 #include "core/logging/app_logger.h"
 #include "core/net/source_dns.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_v3_parser.h"
-#include "core/sync/sync_failure.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
+#include "core/sources/sync_failure.h"
+#include "core/sync/sync_orchestrator.h"
 #include "core/text/utf8_lenient.h"
 #include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -34,7 +34,7 @@ std::string errorText(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
-QCoro::Task<XtreamCreds> SyncOrchestratorV3::_fetchCredentials(
+QCoro::Task<XtreamCreds> SyncOrchestrator::fetchCredentials(
     std::string profileId, std::string sourceId, std::optional<CancelToken> cancelToken) {
   http::HttpRequest request =
       http::HttpRequest::get("/profiles/" + profileId + "/sources/" + sourceId + "/credentials");
@@ -61,7 +61,7 @@ QCoro::Task<XtreamCreds> SyncOrchestratorV3::_fetchCredentials(
   co_return creds;
 }
 
-QCoro::Task<XtreamSpool> SyncOrchestratorV3::_downloadM3uToFile(CancelToken cancelToken,
+QCoro::Task<XtreamSpool> SyncOrchestrator::downloadM3uToFile(CancelToken cancelToken,
                                                                 SpoolProgress onProgress,
                                                                 std::string directory,
                                                                 std::string url) {
@@ -79,7 +79,7 @@ QCoro::Task<XtreamSpool> SyncOrchestratorV3::_downloadM3uToFile(CancelToken canc
   co_return spool;
 }
 
-QCoro::Task<M3uParseWithIdentities> SyncOrchestratorV3::_parseM3uInIsolate(std::string filePath,
+QCoro::Task<M3uParseWithIdentities> SyncOrchestrator::parseM3uInBackground(std::string filePath,
                                                                            std::string sourceId) {
   M3uIdentityStore store(*appMeta_);
   std::vector<M3uIdentity> previous;
@@ -112,16 +112,16 @@ QCoro::Task<M3uParseWithIdentities> SyncOrchestratorV3::_parseM3uInIsolate(std::
     if (!isWellFormedUtf8(bytes)) {
       throw FormatException("Failed to decode data using encoding 'utf-8'");
     }
-    const M3uPlaylist playlist = M3UParser::parse(std::move(bytes));
+    const M3uPlaylist playlist = M3uParser::parse(std::move(bytes));
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
     const auto& entries = playlist.entries();
-    return M3uV3Parser::parseWithIdentities(std::span<const M3UEntry>(entries.data(), entries.size()),
+    return M3uCatalogueBuilder::parseWithIdentities(std::span<const M3uEntry>(entries.data(), entries.size()),
                                             previous, sourceId);
   };
   co_return co_await runInBackground(std::move(job));
 }
 
-QCoro::Task<std::set<std::string>> SyncOrchestratorV3::_fetchHiddenCategoryIds(
+QCoro::Task<std::set<std::string>> SyncOrchestrator::fetchHiddenCategoryIds(
     std::string profileId) {
   std::set<std::string> ids;
   try {
@@ -153,8 +153,8 @@ QCoro::Task<std::set<std::string>> SyncOrchestratorV3::_fetchHiddenCategoryIds(
   co_return ids;
 }
 
-XtreamV3ParseResult SyncOrchestratorV3::_filterHiddenFromParsed(
-    const XtreamV3ParseResult& catalogue, const std::set<std::string>& hiddenIds,
+ParsedCatalogue SyncOrchestrator::filterHiddenFromParsed(
+    const ParsedCatalogue& catalogue, const std::set<std::string>& hiddenIds,
     int64_t* removed) {
   if (removed) *removed = 0;
   if (hiddenIds.empty()) return catalogue;
@@ -171,7 +171,7 @@ XtreamV3ParseResult SyncOrchestratorV3::_filterHiddenFromParsed(
     if (hidden) dropped.insert(channel);
   if (dropped.empty()) return catalogue;
 
-  XtreamV3ParseResult out;
+  ParsedCatalogue out;
   out.categories = catalogue.categories;
   out.providerMoviesCount = catalogue.providerMoviesCount;
   out.providerSeriesCount = catalogue.providerSeriesCount;

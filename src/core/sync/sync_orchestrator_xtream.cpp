@@ -13,9 +13,9 @@
 #include "core/sources/xtream/xtream_scratch_stager.h"
 #include "core/sync/catalogue_fingerprint.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/sync/sync_failure.h"
-#include "core/sync/sync_orchestrator_v3.h"
-#include "core/sync/sync_temp_workspace.h"
+#include "core/sources/sync_failure.h"
+#include "core/sync/sync_orchestrator.h"
+#include "core/io/sync_temp_workspace.h"
 #include "core/sync/xtream_spool_parse.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
@@ -25,7 +25,7 @@
 
 namespace ombrix {
 
-struct SyncOrchestratorV3::DownloadSpec {
+struct SyncOrchestrator::DownloadSpec {
   XtreamCatalogueType type;
   CatalogueContentType content;
   const char* categoriesAction;
@@ -33,7 +33,7 @@ struct SyncOrchestratorV3::DownloadSpec {
   const char* label;
 };
 
-struct SyncOrchestratorV3::XtreamDownloads {
+struct SyncOrchestrator::XtreamDownloads {
   struct Download {
     nlohmann::json categories;
     std::string file;
@@ -54,7 +54,7 @@ struct SyncOrchestratorV3::XtreamDownloads {
 
 namespace {
 
-const SyncOrchestratorV3::DownloadSpec* specTable();
+const SyncOrchestrator::DownloadSpec* specTable();
 
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
@@ -107,9 +107,9 @@ Millis _xtreamRetryDelay(int attempt, const std::exception_ptr& error) {
   return xtreamRetryDelay(attempt, error);
 }
 
-QCoro::Task<bool> SyncOrchestratorV3::_readSequentialPreference(std::string key) {
+QCoro::Task<bool> SyncOrchestrator::readSequentialPreference(std::string key) {
   try {
-    std::optional<std::string> value = co_await TokenStorage::_getPref(key);
+    std::optional<std::string> value = co_await TokenStorage::getPref(key);
     if (!value) co_return false;
     size_t used = 0;
     const long long stored = std::stoll(*value, &used);
@@ -121,16 +121,16 @@ QCoro::Task<bool> SyncOrchestratorV3::_readSequentialPreference(std::string key)
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::_writeSequentialPreference(std::string key) {
+QCoro::Task<void> SyncOrchestrator::writeSequentialPreference(std::string key) {
   try {
     const int64_t now = clock_->now().microsecondsSinceEpoch() / 1000;
     std::string value = std::to_string(now);
-    co_await TokenStorage::_setPref(key, value);
+    co_await TokenStorage::setPref(key, value);
   } catch (...) {
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::downloadSpec(std::shared_ptr<XtreamDownloads> state,
+QCoro::Task<void> SyncOrchestrator::downloadSpec(std::shared_ptr<XtreamDownloads> state,
                                                    size_t index) {
   const DownloadSpec spec = state->specs[index];
   const std::string label = spec.label;
@@ -141,7 +141,7 @@ QCoro::Task<void> SyncOrchestratorV3::downloadSpec(std::shared_ptr<XtreamDownloa
   std::shared_ptr<XtreamClient> client = state->client;
   std::string categoriesAction = spec.categoriesAction;
   nlohmann::json categories = co_await client->getListStrict(categoriesAction);
-  const std::string url = client->_apiURL(spec.streamsAction);
+  const std::string url = client->apiURL(spec.streamsAction);
 
   // Byte reports arrive on the network thread; they are handed to the UI thread.
   std::weak_ptr<XtreamDownloads> weak = state;
@@ -166,7 +166,7 @@ QCoro::Task<void> SyncOrchestratorV3::downloadSpec(std::shared_ptr<XtreamDownloa
                                                       spool.sha256};
 }
 
-QCoro::Task<void> SyncOrchestratorV3::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
+QCoro::Task<void> SyncOrchestrator::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
                                                             size_t index) {
   for (int attempt = 1;; ++attempt) {
     std::exception_ptr failure;
@@ -182,7 +182,7 @@ QCoro::Task<void> SyncOrchestratorV3::downloadSpecWithRetry(std::shared_ptr<Xtre
   }
 }
 
-QCoro::Task<void> SyncOrchestratorV3::downloadWorker(std::shared_ptr<XtreamDownloads> state) {
+QCoro::Task<void> SyncOrchestrator::downloadWorker(std::shared_ptr<XtreamDownloads> state) {
   while (state->cursor < state->specs.size() && state->errors.empty()) {
     const size_t index = state->cursor++;
     try {
@@ -199,7 +199,7 @@ QCoro::Task<void> SyncOrchestratorV3::downloadWorker(std::shared_ptr<XtreamDownl
   }
 }
 
-QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::_downloadParseWriteXtreamAdaptive(
+QCoro::Task<XtreamRoadResult> SyncOrchestrator::downloadParseWriteXtreamAdaptive(
     CancelToken cancelToken, CatalogueContentTypeSet contentTypes, XtreamCreds credentials,
     std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
     std::string profileId, std::string sourceId, bool retryMissingSnapshot) {
@@ -226,13 +226,13 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::_downloadParseWriteXtreamAdapt
   if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
   if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
   debug("[sync] " + sourceId + ": Xtream snapshot missing, downloading again");
-  auto again = _downloadParseWriteXtreamAdaptive(cancelToken, contentTypes, credentials, execution,
+  auto again = downloadParseWriteXtreamAdaptive(cancelToken, contentTypes, credentials, execution,
                                                  callbacks, profileId, sourceId, false);
   XtreamRoadResult result = co_await std::move(again);
   co_return result;
 }
 
-QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
+QCoro::Task<XtreamRoadResult> SyncOrchestrator::xtreamRoadOnce(
     CancelToken token, CatalogueContentTypeSet types, XtreamCreds credentials,
     std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
     std::string profileId, std::string sourceId, std::shared_ptr<XtreamDownloads> state) {
@@ -247,7 +247,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
     if (types.count(specTable()[i].content)) state->specs.push_back(specTable()[i]);
   }
   const int64_t n = static_cast<int64_t>(state->specs.size());
-  std::set<std::string> hidden = co_await _fetchHiddenCategoryIds(profileId);
+  std::set<std::string> hidden = co_await fetchHiddenCategoryIds(profileId);
   std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   state->directory = workspace->directory();
 
@@ -260,7 +260,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
     const std::string preferenceKey = "xtream_sequential_" + sourceId;
     if (background) {
       workers = 1;
-    } else if (co_await _readSequentialPreference(preferenceKey)) {
+    } else if (co_await readSequentialPreference(preferenceKey)) {
       workers = 1;
     }
     workers = std::clamp<int>(workers, 1, static_cast<int>(n));
@@ -274,7 +274,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
     }
     if (concurrentFailure) {
       if (!isRetriableDownloadError(concurrentFailure)) std::rethrow_exception(concurrentFailure);
-      co_await _writeSequentialPreference(preferenceKey);
+      co_await writeSequentialPreference(preferenceKey);
       debug("[sync] endpoint downloads failed (" + errorText(concurrentFailure) +
             "), retrying sequentially");
       state->errors.clear();
@@ -378,7 +378,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
           const auto& d = state->downloads.at(i);
           args.spools.push_back(XtreamSpoolInput{d.categories, d.file, state->specs[i].type});
         }
-        XtreamV3ParseResult parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
+        ParsedCatalogue parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
         for (const auto& row : parsed.channels) {
           if (row.type.hasValue() && row.type.value() == "live" && row.tvArchive.hasValue() &&
               row.tvArchive.value()) {
@@ -395,7 +395,7 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
                                      {CatalogueContentType::series, parsed.providerSeriesCount},
                                      {CatalogueContentType::live, parsed.providerLiveCount}};
         result.total = static_cast<int64_t>(parsed.channels.size());
-        auto apply = _applyToDb(beforePublish, std::move(parsed), sourceId);
+        auto apply = applyToDb(beforePublish, std::move(parsed), sourceId);
         result.diff = co_await std::move(apply);
         result.contentPayloadHashes = typeHashes;
         result.providerPayloadHash = payloadHash;
@@ -484,8 +484,8 @@ QCoro::Task<XtreamRoadResult> SyncOrchestratorV3::xtreamRoadOnce(
 }
 
 namespace {
-const SyncOrchestratorV3::DownloadSpec* specTable() {
-  static const SyncOrchestratorV3::DownloadSpec table[3] = {
+const SyncOrchestrator::DownloadSpec* specTable() {
+  static const SyncOrchestrator::DownloadSpec table[3] = {
       {XtreamCatalogueType::vod, CatalogueContentType::movie, "get_vod_categories",
        "get_vod_streams", "films"},
       {XtreamCatalogueType::series, CatalogueContentType::series, "get_series_categories",

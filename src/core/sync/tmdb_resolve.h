@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/sync/tmdb_resolve_hit.h"
+#include "models/tmdb_resolve_hit.h"
 
 namespace ombrix {
 

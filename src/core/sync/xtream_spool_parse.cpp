@@ -28,7 +28,7 @@ std::string categoryText(const nlohmann::json& item) {
 
 }  // namespace
 
-XtreamV3ParseResult parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
+ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
                                      const std::set<std::string>& hiddenCategoryIds) {
   std::ifstream in(spool.filePath, std::ios::binary);
   if (!in) {
@@ -68,15 +68,15 @@ XtreamV3ParseResult parseXtreamSpool(const std::string& sourceId, const XtreamSp
                                                                        : "live_streams";
   payload[categoriesKey] = spool.categories;
   payload[streamsKey] = std::move(groups);
-  XtreamV3ParseResult result = XtreamPayloadParser::parseV3(payload, sourceId, hiddenCategoryIds);
+  ParsedCatalogue result = XtreamPayloadParser::parseCatalogue(payload, sourceId, hiddenCategoryIds);
   result.providerMoviesCount = spool.type == XtreamCatalogueType::vod ? listed : 0;
   result.providerSeriesCount = spool.type == XtreamCatalogueType::series ? listed : 0;
   result.providerLiveCount = spool.type == XtreamCatalogueType::live ? listed : 0;
   return result;
 }
 
-QCoro::Task<XtreamV3ParseResult> parseXtreamSpoolsConcurrently(ParseXtreamSpoolsArgs args) {
-  std::vector<QCoro::Task<XtreamV3ParseResult>> tasks;
+QCoro::Task<ParsedCatalogue> parseXtreamSpoolsConcurrently(ParseXtreamSpoolsArgs args) {
+  std::vector<QCoro::Task<ParsedCatalogue>> tasks;
   tasks.reserve(args.spools.size());
   for (const auto& spool : args.spools) {
     auto job = [sourceId = args.sourceId, spool, hidden = args.hiddenCategoryIds] {
@@ -84,7 +84,7 @@ QCoro::Task<XtreamV3ParseResult> parseXtreamSpoolsConcurrently(ParseXtreamSpools
     };
     tasks.push_back(runInBackground(std::move(job)));
   }
-  std::vector<XtreamV3ParseResult> parts;
+  std::vector<ParsedCatalogue> parts;
   std::exception_ptr first;
   for (auto& task : tasks) {
     try {
@@ -95,7 +95,7 @@ QCoro::Task<XtreamV3ParseResult> parseXtreamSpoolsConcurrently(ParseXtreamSpools
   }
   if (first) std::rethrow_exception(first);
 
-  XtreamV3ParseResult merged;
+  ParsedCatalogue merged;
   size_t rows = 0;
   for (const auto& p : parts) rows += p.channels.size();
   merged.channels.reserve(rows);

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sources/xtream/xtream_catalogue_stream.h"
-#include "core/sources/xtream/xtream_v3_parse_result.h"
+#include "core/sources/xtream/parsed_catalogue.h"
 
 namespace ombrix {
 
@@ -31,11 +31,11 @@ struct ParseXtreamSpoolsArgs {
 // the two other provider counts 0. Throws PathNotFoundException for a
 // missing file, FormatException for text that is not JSON (with the offset)
 // or for a value that is not an array.
-XtreamV3ParseResult parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
+ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
                                      const std::set<std::string>& hiddenCategoryIds);
 
 // Every spool at once, one worker each; merged in spool order (source_order
 // continues across spools). The first failure is rethrown once all ended.
-QCoro::Task<XtreamV3ParseResult> parseXtreamSpoolsConcurrently(ParseXtreamSpoolsArgs args);
+QCoro::Task<ParsedCatalogue> parseXtreamSpoolsConcurrently(ParseXtreamSpoolsArgs args);
 
 }  // namespace ombrix

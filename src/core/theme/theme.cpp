@@ -4,10 +4,10 @@
 
 namespace ombrix {
 
-ThemeProperties::ThemeProperties(const OmbrixThemeData& data, QObject* parent)
+ThemeProperties::ThemeProperties(const ThemeData& data, QObject* parent)
     : QObject(parent), data_(&data) {}
 
-void ThemeProperties::setData(const OmbrixThemeData& data) {
+void ThemeProperties::setData(const ThemeData& data) {
   if (&data == data_) return;
   data_ = &data;
   emit changed();
@@ -19,11 +19,11 @@ QString ThemeProperties::visualTheme() const {
 }
 
 QList<qreal> ThemeProperties::bezierCurve() const {
-  const OmbrixCurve& c = data_->motion.curve;
+  const Curve& c = data_->motion.curve;
   return {c.x1, c.y1, c.x2, c.y2, 1.0, 1.0};
 }
 
-Theme::Theme() : ThemeProperties(OmbrixTheme::dark(OmbrixVisualThemeId::origin)) {}
+Theme::Theme() : ThemeProperties(ThemeBuilder::dark(VisualThemeId::origin)) {}
 
 Theme& Theme::instance() {
   static Theme* theme = new Theme();
@@ -36,8 +36,8 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*) {
   return theme;
 }
 
-void Theme::apply(OmbrixVisualThemeId id, Brightness brightness) {
-  setData(brightness == Brightness::dark ? OmbrixTheme::dark(id) : OmbrixTheme::light(id));
+void Theme::apply(VisualThemeId id, Brightness brightness) {
+  setData(brightness == Brightness::dark ? ThemeBuilder::dark(id) : ThemeBuilder::light(id));
 }
 
 }  // namespace ombrix

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "core/theme/ombrix_theme_data.h"
+#include "core/theme/theme_data.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -83,26 +83,26 @@ class ThemeProperties : public QObject {
   Q_PROPERTY(QColor success READ success NOTIFY changed)
   Q_PROPERTY(QColor warning READ warning NOTIFY changed)
   Q_PROPERTY(QColor danger READ danger NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle displayLarge READ displayLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle displayMedium READ displayMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle displaySmall READ displaySmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle headlineLarge READ headlineLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle headlineMedium READ headlineMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle headlineSmall READ headlineSmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle titleLarge READ titleLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle titleMedium READ titleMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle titleSmall READ titleSmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle bodyLarge READ bodyLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle bodyMedium READ bodyMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle bodySmall READ bodySmall NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle labelLarge READ labelLarge NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle labelMedium READ labelMedium NOTIFY changed)
-  Q_PROPERTY(ombrix::OmbrixTextStyle labelSmall READ labelSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle displayLarge READ displayLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle displayMedium READ displayMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle displaySmall READ displaySmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle headlineLarge READ headlineLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle headlineMedium READ headlineMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle headlineSmall READ headlineSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle titleLarge READ titleLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle titleMedium READ titleMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle titleSmall READ titleSmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle bodyLarge READ bodyLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle bodyMedium READ bodyMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle bodySmall READ bodySmall NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle labelLarge READ labelLarge NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle labelMedium READ labelMedium NOTIFY changed)
+  Q_PROPERTY(ombrix::TextStyle labelSmall READ labelSmall NOTIFY changed)
 
  public:
-  explicit ThemeProperties(const OmbrixThemeData& data, QObject* parent = nullptr);
+  explicit ThemeProperties(const ThemeData& data, QObject* parent = nullptr);
 
-  const OmbrixThemeData& data() const { return *data_; }
+  const ThemeData& data() const { return *data_; }
 
   QString visualTheme() const;
   bool dark() const { return data_->brightness == Brightness::dark; }
@@ -165,21 +165,21 @@ class ThemeProperties : public QObject {
   QColor success() const { return color(data_->extras.success); }
   QColor warning() const { return color(data_->extras.warning); }
   QColor danger() const { return color(data_->extras.danger); }
-  OmbrixTextStyle displayLarge() const { return data_->text.displayLarge; }
-  OmbrixTextStyle displayMedium() const { return data_->text.displayMedium; }
-  OmbrixTextStyle displaySmall() const { return data_->text.displaySmall; }
-  OmbrixTextStyle headlineLarge() const { return data_->text.headlineLarge; }
-  OmbrixTextStyle headlineMedium() const { return data_->text.headlineMedium; }
-  OmbrixTextStyle headlineSmall() const { return data_->text.headlineSmall; }
-  OmbrixTextStyle titleLarge() const { return data_->text.titleLarge; }
-  OmbrixTextStyle titleMedium() const { return data_->text.titleMedium; }
-  OmbrixTextStyle titleSmall() const { return data_->text.titleSmall; }
-  OmbrixTextStyle bodyLarge() const { return data_->text.bodyLarge; }
-  OmbrixTextStyle bodyMedium() const { return data_->text.bodyMedium; }
-  OmbrixTextStyle bodySmall() const { return data_->text.bodySmall; }
-  OmbrixTextStyle labelLarge() const { return data_->text.labelLarge; }
-  OmbrixTextStyle labelMedium() const { return data_->text.labelMedium; }
-  OmbrixTextStyle labelSmall() const { return data_->text.labelSmall; }
+  TextStyle displayLarge() const { return data_->text.displayLarge; }
+  TextStyle displayMedium() const { return data_->text.displayMedium; }
+  TextStyle displaySmall() const { return data_->text.displaySmall; }
+  TextStyle headlineLarge() const { return data_->text.headlineLarge; }
+  TextStyle headlineMedium() const { return data_->text.headlineMedium; }
+  TextStyle headlineSmall() const { return data_->text.headlineSmall; }
+  TextStyle titleLarge() const { return data_->text.titleLarge; }
+  TextStyle titleMedium() const { return data_->text.titleMedium; }
+  TextStyle titleSmall() const { return data_->text.titleSmall; }
+  TextStyle bodyLarge() const { return data_->text.bodyLarge; }
+  TextStyle bodyMedium() const { return data_->text.bodyMedium; }
+  TextStyle bodySmall() const { return data_->text.bodySmall; }
+  TextStyle labelLarge() const { return data_->text.labelLarge; }
+  TextStyle labelMedium() const { return data_->text.labelMedium; }
+  TextStyle labelSmall() const { return data_->text.labelSmall; }
 
  signals:
   void changed();
@@ -187,7 +187,7 @@ class ThemeProperties : public QObject {
  protected:
   // `data` must outlive this object (built theme data is cached for the
   // process).
-  void setData(const OmbrixThemeData& data);
+  void setData(const ThemeData& data);
 
  private:
   static QColor color(Argb c) { return QColor::fromRgba(c); }
@@ -195,7 +195,7 @@ class ThemeProperties : public QObject {
     return static_cast<int>((d.count() + 500) / 1000);
   }
 
-  const OmbrixThemeData* data_;
+  const ThemeData* data_;
 };
 
 // The application's theme (QML: `Theme`): the visual theme and brightness in
@@ -209,7 +209,7 @@ class Theme : public ThemeProperties {
   static Theme& instance();
   static Theme* create(QQmlEngine*, QJSEngine*);
 
-  void apply(OmbrixVisualThemeId id, Brightness brightness);
+  void apply(VisualThemeId id, Brightness brightness);
 
  private:
   Theme();

@@ -58,7 +58,7 @@ QCoro::Task<void> LocalAccountRepository::setAccount(std::optional<std::string> 
     if (!current.empty()) row = db::mapRow(spec, current, 0);
     const DateTime login = nextLoginTime(row ? row->lastLoginAt : std::nullopt, now);
 
-    LocalAccountStateCompanion patch;
+    LocalAccountStateRowPatch patch;
     std::string sql;
     if (row && row->userId == userId) {
       patch.accountEmail = Field<std::string>::of(email);
@@ -87,7 +87,7 @@ QCoro::Task<void> LocalAccountRepository::setAccount(std::optional<std::string> 
 QCoro::Task<void> LocalAccountRepository::markVacuumComplete() {
   const DateTime now = clock_.now();
   auto account = co_await getAccount();
-  LocalAccountStateCompanion patch;
+  LocalAccountStateRowPatch patch;
   patch.lastVacuumAt = now;
   if (!account) {
     patch.id = int64_t{1};

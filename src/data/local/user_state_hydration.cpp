@@ -1,3 +1,4 @@
+#include "data/local/channel_from_local.h"
 #include "data/local/user_state_hydration.h"
 
 #include <algorithm>
@@ -86,13 +87,13 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
       sourceActive) {
     if (auto row = LocalChannelRepository::findByLocalRefOn(c, *e.sourceId, *e.sourceLocalRef, e.contentType);
         row && (e.tmdbId <= 0 || row->tmdbId == e.tmdbId)) {
-      return Channel::fromLocal(*row);
+      return channelFromLocal(*row);
     }
   }
   if (e.tmdbId > 0 && (e.contentType == "movie" || e.contentType == "series")) {
     if (e.activeSourceIds && !e.activeSourceIds->empty()) {
       for (const auto& row : findByTmdbId(c, e.tmdbId, e.contentType)) {
-        if (e.activeSourceIds->count(row.sourceId)) return Channel::fromLocal(row);
+        if (e.activeSourceIds->count(row.sourceId)) return channelFromLocal(row);
       }
     }
     return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
@@ -102,7 +103,7 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
     const std::string key = searchFold(*e.channelName);
     if (!key.empty()) {
       if (auto row = LocalLiveChannelRepository::findByLiveGroupKeyOn(c, key)) {
-        return Channel::fromLocal(*row);
+        return channelFromLocal(*row);
       }
     }
   }

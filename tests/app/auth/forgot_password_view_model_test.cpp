@@ -2,12 +2,12 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "app/auth/forgot_password_view_model.h"
-#include "app/routes/ombrix_routes.h"
+#include "app/routes/routes.h"
 #include "app/routes/route_presentation.h"
 #include "core/api/backend_fixture.h"
 #include "core/router/router.h"
 #include "core/state/container.h"
-#include "providers/auth_provider.h"
+#include "providers/auth_cells.h"
 
 namespace ombrix {
 namespace {

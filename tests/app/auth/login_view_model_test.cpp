@@ -4,7 +4,7 @@
 #include "app/auth/login_view_model.h"
 #include "core/api/backend_fixture.h"
 #include "core/state/container.h"
-#include "providers/auth_provider.h"
+#include "providers/auth_cells.h"
 
 namespace ombrix {
 namespace {

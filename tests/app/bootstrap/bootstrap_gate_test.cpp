@@ -9,7 +9,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sync/sync_error_texts.h"
-#include "providers/bootstrap_state.h"
+#include "providers/bootstrap_cells.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -18,10 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // A migration that takes a second of the fake clock and may fail.
-class SlowMigration final : public V3MigrationService {
+class SlowMigration final : public LegacyCleanupService {
  public:
   SlowMigration(Clock& clock, int& runs, bool& fail)
-      : V3MigrationService({}, {}, clock), clock_(clock), runs_(runs), fail_(fail) {}
+      : LegacyCleanupService({}, {}, clock), clock_(clock), runs_(runs), fail_(fail) {}
   QCoro::Task<bool> runIfNeeded() override {
     ++runs_;
     co_await clock_.delay(1s);
@@ -43,8 +43,8 @@ struct BootstrapFixture {
 
   BootstrapFixture() {
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(v3MigrationServiceProvider.overrideWith([this](state::Ref&) {
-      return std::shared_ptr<V3MigrationService>(std::make_shared<SlowMigration>(clock, runs, fail));
+    overrides.push_back(legacyCleanupServiceProvider.overrideWith([this](state::Ref&) {
+      return std::shared_ptr<LegacyCleanupService>(std::make_shared<SlowMigration>(clock, runs, fail));
     }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
   }
@@ -135,7 +135,7 @@ TEST(V3Migration, RunsOncePerInstall) {
   auto store = std::make_shared<InMemoryKeyValueStore>();
   TokenStorage::configure({store, std::make_shared<InMemorySecureStorage>(), nullptr});
   FakeClock clock(DateTime::utc(2026, 3, 1, 12));
-  V3MigrationService service(documents, temporary, clock);
+  LegacyCleanupService service(documents, temporary, clock);
 
   EXPECT_TRUE(test::await(service.runIfNeeded()));
   EXPECT_FALSE(std::filesystem::exists(documents / "tmdb_cache"));

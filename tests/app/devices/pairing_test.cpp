@@ -5,8 +5,8 @@
 #include "core/api/backend_fixture.h"
 #include "core/platform/clipboard.h"
 #include "core/state/container.h"
-#include "providers/api_providers.h"
-#include "providers/pairing_provider.h"
+#include "providers/api_cells.h"
+#include "providers/pairing_cells.h"
 
 namespace ombrix {
 namespace {

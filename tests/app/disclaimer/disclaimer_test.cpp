@@ -8,7 +8,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
-#include "providers/disclaimer.h"
+#include "providers/disclaimer_cells.h"
 #include "support/test_support.h"
 
 namespace ombrix {

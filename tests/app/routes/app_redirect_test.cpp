@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/routes/app_redirect.h"
-#include "app/routes/ombrix_routes.h"
+#include "app/routes/routes.h"
 #include "core/router/router.h"
 
 namespace ombrix {
@@ -46,7 +46,7 @@ struct Case {
   const char* lands;
 };
 
-TEST(OmbrixRedirect, LandsWhereTheRulesSay) {
+TEST(Redirect, LandsWhereTheRulesSay) {
   RedirectInputs fresh;  // first start: nothing accepted, nobody signed in
 
   RedirectInputs disclaimerLoading;
@@ -148,7 +148,7 @@ TEST(OmbrixRedirect, LandsWhereTheRulesSay) {
   }
 }
 
-TEST(OmbrixRedirect, DisclaimerThenSignInThenProfileSelection) {
+TEST(Redirect, DisclaimerThenSignInThenProfileSelection) {
   RedirectInputs in;
   EXPECT_EQ(landing("/home", in), "/disclaimer");
   in.disclaimerAccepted = true;  // the accept action wrote the flag
@@ -160,7 +160,7 @@ TEST(OmbrixRedirect, DisclaimerThenSignInThenProfileSelection) {
   EXPECT_EQ(landing("/profiles", in), "/home");
 }
 
-TEST(OmbrixRedirect, DeepLinkForms) {
+TEST(Redirect, DeepLinkForms) {
   EXPECT_EQ(deepLinkLocation("ombrix://detail/movie/550"), "/detail/movie/550");
   EXPECT_EQ(deepLinkLocation("ombrix://home/"), "/home");
   EXPECT_EQ(deepLinkLocation("ombrix://home"), "/home");
@@ -170,7 +170,7 @@ TEST(OmbrixRedirect, DeepLinkForms) {
   EXPECT_EQ(deepLinkLocation("https://detail/movie/1"), std::nullopt);
 }
 
-TEST(OmbrixRedirect, ProfileRecoveryPaths) {
+TEST(Redirect, ProfileRecoveryPaths) {
   for (const char* path : {"/settings", "/settings/account", "/onboarding", "/onboarding/profile",
                            "/l/tok", "/login", "/tv-login", "/forgot-password", "/disclaimer"}) {
     EXPECT_TRUE(isProfileRecoveryPath(path)) << path;

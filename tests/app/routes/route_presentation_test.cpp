@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/routes/ombrix_routes.h"
+#include "app/routes/routes.h"
 #include "app/routes/route_args.h"
 #include "app/routes/route_presentation.h"
 #include "core/router/router.h"

@@ -4,9 +4,9 @@
 #include "backend/routes.h"
 #include "core/api/backend_fixture.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
-#include "providers/account_providers.h"
-#include "providers/api_providers.h"
-#include "providers/auth_provider.h"
+#include "providers/account_cells.h"
+#include "providers/api_cells.h"
+#include "providers/auth_cells.h"
 
 namespace ombrix {
 namespace {

@@ -50,7 +50,7 @@ TEST(ApiError, KindsFollowFailureTypeAndStatus) {
       {failure(HttpErrorKind::unknown, 422, "[1]"), ApiErrorKind::client, 422, {}, {}},
   };
   for (const auto& c : cases) {
-    const ApiError e = ApiError::fromDioException(c.failure);
+    const ApiError e = ApiError::fromHttpException(c.failure);
     SCOPED_TRACE(e.toString());
     EXPECT_EQ(e.kind(), c.kind);
     EXPECT_EQ(e.status(), c.status);
@@ -60,14 +60,14 @@ TEST(ApiError, KindsFollowFailureTypeAndStatus) {
 }
 
 TEST(ApiError, TextFormAndRetryability) {
-  const ApiError e = ApiError::fromDioException(
+  const ApiError e = ApiError::fromHttpException(
       failure(HttpErrorKind::badResponse, 429, R"({"error":"slow down"})", "3"));
   EXPECT_EQ(e.toString(),
             "ApiError(kind: ApiErrorKind.rateLimited, status: 429, msg: slow down, retryAfter: 3)");
   EXPECT_TRUE(e.isRetryable());
-  EXPECT_FALSE(ApiError::fromDioException(failure(HttpErrorKind::cancelled)).isRetryable());
-  EXPECT_FALSE(ApiError::fromDioException(failure(HttpErrorKind::badResponse, 400)).isRetryable());
-  EXPECT_EQ(ApiError::fromDioException(failure(HttpErrorKind::connectionError)).toString(),
+  EXPECT_FALSE(ApiError::fromHttpException(failure(HttpErrorKind::cancelled)).isRetryable());
+  EXPECT_FALSE(ApiError::fromHttpException(failure(HttpErrorKind::badResponse, 400)).isRetryable());
+  EXPECT_EQ(ApiError::fromHttpException(failure(HttpErrorKind::connectionError)).toString(),
             "ApiError(kind: ApiErrorKind.network, status: null, msg: null, retryAfter: null)");
 }
 

@@ -2,8 +2,8 @@
 
 #include "backend_fixture.h"
 #include "core/state/container.h"
-#include "providers/account_providers.h"
-#include "providers/auth_provider.h"
+#include "providers/account_cells.h"
+#include "providers/auth_cells.h"
 
 namespace ombrix {
 namespace {
@@ -94,13 +94,13 @@ TEST_F(AuthNotifierTest, SignUpFailuresByStatus) {
 TEST_F(AuthNotifierTest, SignOutDropsEverythingOfTheAccount) {
   await(auth().register_("ada@example.com", "correct horse", "en"));
   await(MutationQueue::enqueue({"m1", "POST", "/history", std::nullopt, DateTime::systemNow(), {}}));
-  await(TokenStorage::_setPref("theme_mode", "dark"));
+  await(TokenStorage::setPref("theme_mode", "dark"));
   const std::string deviceId = await(TokenStorage::getOrCreateDeviceId());
 
   await(auth().logout());
   EXPECT_EQ(state(), AuthState{AuthStatus::unauthenticated});
   EXPECT_TRUE(await(MutationQueue::all()).empty());
-  EXPECT_EQ(await(TokenStorage::_getPref("theme_mode")), std::nullopt);
+  EXPECT_EQ(await(TokenStorage::getPref("theme_mode")), std::nullopt);
   EXPECT_EQ(await(TokenStorage::getAccessToken()), std::nullopt);
   EXPECT_FALSE(StartupCache::hasTokens());
   EXPECT_EQ(await(TokenStorage::getOrCreateDeviceId()), deviceId);

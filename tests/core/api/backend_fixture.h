@@ -17,7 +17,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
-#include "providers/api_providers.h"
+#include "providers/api_cells.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {
@@ -75,7 +75,7 @@ class BackendTest : public ::testing::Test {
   // The backend client cell answering with a client of the stand-in (on
   // `clock` when given, else the system clock).
   state::ProviderOverride standinClientOverride(Clock* clock = nullptr) {
-    return dioProvider.overrideWith([base = backend->baseUrl(), clock](state::Ref&) {
+    return backendClientProvider.overrideWith([base = backend->baseUrl(), clock](state::Ref&) {
       BackendClientOptions options;
       options.baseUrl = base;
       options.clock = clock;

@@ -49,7 +49,7 @@ class ResponseCache : public BackendTest {
     cell = std::make_unique<state::FutureProvider<std::string>>(
         [builds, options](state::Ref& ref) -> QCoro::Task<std::string> {
           ++*builds;
-          auto client = ref.read(dioProvider);
+          auto client = ref.read(backendClientProvider);
           auto reading = swr(ref, client, "/profiles", options);
           const http::HttpResponse response = co_await reading;
           co_return response.body;
@@ -167,7 +167,7 @@ TEST_F(ResponseCache, SwrWithAPeriodRevalidatesOnlyOldCopies) {
   cellValue();  // from the network: stamped, nothing more
   settle(1);
   EXPECT_EQ(profileGets(), 1u);
-  EXPECT_TRUE(await(TokenStorage::_getPref("swr_ts:/profiles")).has_value());
+  EXPECT_TRUE(await(TokenStorage::getPref("swr_ts:/profiles")).has_value());
 
   container->invalidate(*cell);  // a kept copy with a young stamp
   cellValue();

@@ -22,9 +22,9 @@ ChannelRef channel(const std::string& id, const std::string& type, std::optional
   return std::make_shared<const Channel>(std::move(c));
 }
 
-LocalEpgProgramsCompanion row(const std::string& id, const std::string& tvg, int from, int to,
+LocalEpgProgramsRowPatch row(const std::string& id, const std::string& tvg, int from, int to,
                               const std::string& source = "s1") {
-  auto r = LocalEpgProgramsCompanion::insert(id, source, tvg, "T " + id, minutes(from), minutes(to));
+  auto r = LocalEpgProgramsRowPatch::insert(id, source, tvg, "T " + id, minutes(from), minutes(to));
   r.iconUrl = "http://i/" + id;
   return r;
 }

@@ -63,7 +63,7 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
       auto copy = customUrl;
       co_return copy;
     };
-    deps.onEpgPreview = [this](std::string source, std::vector<LocalEpgProgramsCompanion> rows)
+    deps.onEpgPreview = [this](std::string source, std::vector<LocalEpgProgramsRowPatch> rows)
         -> QCoro::Task<void> {
       previews[source] = rows.size();
       if (onPreview) onPreview();
@@ -239,7 +239,7 @@ TEST_P(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
 }
 
 TEST_P(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
-  await(repo->bulkUpsert({LocalEpgProgramsCompanion::insert(
+  await(repo->bulkUpsert({LocalEpgProgramsRowPatch::insert(
       "stale", "s1", "ch1.demo", "Stale", DateTime::utc(2023, 11, 14, 11, 15), DateTime::utc(2023, 11, 14, 11, 45))}));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(stored("s1"), 41);  // merged: inside the new span, the stale row stays

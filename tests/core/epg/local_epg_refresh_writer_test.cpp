@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/local/repositories/catalogue_read_fixture.h"
-#include "core/epg/local_epg_refresh_writer.h"
+#include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -14,8 +14,8 @@ constexpr int64_t kTen = 1'700'000'000 - 1'700'000'000 % 3600;
 
 DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, true); }
 
-LocalEpgProgramsCompanion row(const std::string& id, const std::string& source, int64_t start) {
-  return LocalEpgProgramsCompanion::insert(id, source, "tvg", "Title " + id, at(start),
+LocalEpgProgramsRowPatch row(const std::string& id, const std::string& source, int64_t start) {
+  return LocalEpgProgramsRowPatch::insert(id, source, "tvg", "Title " + id, at(start),
                                            at(start + 60));
 }
 
@@ -56,7 +56,7 @@ TEST(GuideImportWriter, BindsTwelveValuesInColumnOrder) {
 TEST(GuideImportWriter, UpsertsInChunksAndEvictsOutsideTheNewSpan) {
   CatalogueFixture f;
   LocalEpgRefreshWriter writer(*f.db, "s1");
-  std::vector<LocalEpgProgramsCompanion> rows;
+  std::vector<LocalEpgProgramsRowPatch> rows;
   for (int i = 0; i < 2500; ++i) rows.push_back(row("r" + std::to_string(i), "s1", kTen + 3600 + i));
   await(writer.upsertBatch(rows));
   EXPECT_EQ(count(*f.db, "source_id = 's1'"), 2500);
@@ -85,7 +85,7 @@ TEST(GuideImportWriter, AtomicallyRollsBackEveryWriteOfAFailedAction) {
   await(writer.upsertBatch({row("keep", "s1", kTen)}));
   std::function<QCoro::Task<int>()> failing = [&writer]() -> QCoro::Task<int> {
     co_await writer.deleteSourceRows();
-    std::vector<LocalEpgProgramsCompanion> rows{row("new", "s1", kTen + 60)};
+    std::vector<LocalEpgProgramsRowPatch> rows{row("new", "s1", kTen + 60)};
     co_await writer.upsertBatch(std::move(rows));
     throw std::runtime_error("parse failed");
   };
@@ -95,7 +95,7 @@ TEST(GuideImportWriter, AtomicallyRollsBackEveryWriteOfAFailedAction) {
 
   std::function<QCoro::Task<int64_t>()> replacing = [&writer]() -> QCoro::Task<int64_t> {
     const int64_t removed = co_await writer.deleteSourceRows();
-    std::vector<LocalEpgProgramsCompanion> rows{row("new", "s1", kTen + 60)};
+    std::vector<LocalEpgProgramsRowPatch> rows{row("new", "s1", kTen + 60)};
     co_await writer.upsertBatch(std::move(rows));
     co_return removed;
   };

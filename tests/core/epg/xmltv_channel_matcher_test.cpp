@@ -50,11 +50,11 @@ TEST(XmltvChannelMatching, FollowsTheMatchingRules) {
 }
 
 TEST(XmltvChannelMatching, FoldsAndReadsCountries) {
-  EXPECT_EQ(XmltvChannelMatcher::_fold("  ÉCRAN Été\t"), "écran été");
-  EXPECT_EQ(XmltvChannelMatcher::_country("tf1.FR"), "fr");
-  EXPECT_EQ(XmltvChannelMatcher::_country("tf1.fr "), std::nullopt);  // not trimmed
-  EXPECT_EQ(XmltvChannelMatcher::_country("tf1.f1"), std::nullopt);
-  EXPECT_EQ(XmltvChannelMatcher::_country("fr"), std::nullopt);
+  EXPECT_EQ(XmltvChannelMatcher::foldChannelText("  ÉCRAN Été\t"), "écran été");
+  EXPECT_EQ(XmltvChannelMatcher::countrySuffix("tf1.FR"), "fr");
+  EXPECT_EQ(XmltvChannelMatcher::countrySuffix("tf1.fr "), std::nullopt);  // not trimmed
+  EXPECT_EQ(XmltvChannelMatcher::countrySuffix("tf1.f1"), std::nullopt);
+  EXPECT_EQ(XmltvChannelMatcher::countrySuffix("fr"), std::nullopt);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ const DateTime kFarFuture = DateTime::utc(2100, 1, 1);
 
 struct Parsed {
   std::vector<XmltvStreamBatch> batches;
-  std::vector<LocalEpgProgramsCompanion> rows;
+  std::vector<LocalEpgProgramsRowPatch> rows;
   std::string error;
   const XmltvStreamBatch& last() const { return batches.back(); }
 };
@@ -56,7 +56,7 @@ std::string programme(const std::string& channel, const std::string& start,
 
 std::string guide(const std::string& body) { return "<?xml version=\"1.0\"?>\n<tv>" + body + "</tv>"; }
 
-std::string titleOf(const LocalEpgProgramsCompanion& row) { return row.title.value(); }
+std::string titleOf(const LocalEpgProgramsRowPatch& row) { return row.title.value(); }
 
 TEST(XmltvParser, ReadsRowsWithIdsTimesAndDecodedText) {
   const std::string xml =
@@ -144,12 +144,12 @@ TEST(XmltvParser, PicksLanguagesAndDropsProgrammesItCannotStore) {
 }
 
 TEST(XmltvParser, ReadsTimesRatingsAndPremiereFlags) {
-  EXPECT_EQ(XmltvReader::_parseXmltvTime(" 20240231120000 Z "), DateTime::utc(2024, 3, 2, 12));
-  EXPECT_EQ(XmltvReader::_parseXmltvTime("20240101120000 -0530"), DateTime::utc(2024, 1, 1, 17, 30));
-  EXPECT_EQ(XmltvReader::_parseXmltvTime("20241301120000"), std::nullopt);
-  EXPECT_EQ(XmltvReader::_parseXmltvTime("20240101240000"), std::nullopt);
-  EXPECT_EQ(XmltvReader::_parseXmltvTime("20240101120000 CET"), std::nullopt);
-  EXPECT_EQ(XmltvReader::_parseXmltvTime("20240101120000+01"), std::nullopt);
+  EXPECT_EQ(XmltvReader::parseXmltvTime(" 20240231120000 Z "), DateTime::utc(2024, 3, 2, 12));
+  EXPECT_EQ(XmltvReader::parseXmltvTime("20240101120000 -0530"), DateTime::utc(2024, 1, 1, 17, 30));
+  EXPECT_EQ(XmltvReader::parseXmltvTime("20241301120000"), std::nullopt);
+  EXPECT_EQ(XmltvReader::parseXmltvTime("20240101240000"), std::nullopt);
+  EXPECT_EQ(XmltvReader::parseXmltvTime("20240101120000 CET"), std::nullopt);
+  EXPECT_EQ(XmltvReader::parseXmltvTime("20240101120000+01"), std::nullopt);
 
   const struct {
     std::string body;

@@ -39,7 +39,7 @@ TEST_F(SubtitleStorageTest, SaveReplacesPerLanguageAndTheSweepRemovesOldFiles) {
   EXPECT_EQ(first.filePath, second.filePath);
   std::ifstream in(second.filePath);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "two");
-  auto registry = subs._readRegistry();
+  auto registry = subs.readRegistry();
   ASSERT_EQ(registry.size(), 2u);
   EXPECT_EQ(registry.at("tmdb:603:en").fileId, 12);
   EXPECT_EQ(registry.at("tmdb:603:de").format, "vtt");
@@ -48,22 +48,22 @@ TEST_F(SubtitleStorageTest, SaveReplacesPerLanguageAndTheSweepRemovesOldFiles) {
   EXPECT_EQ(test::await(subs.deleteOlderThan(clock.now().add(1s))), 2);
   EXPECT_FALSE(std::filesystem::exists(second.filePath));
   EXPECT_FALSE(std::filesystem::exists(german.filePath));
-  EXPECT_TRUE(subs._readRegistry().empty());
+  EXPECT_TRUE(subs.readRegistry().empty());
 }
 
 TEST_F(SubtitleStorageTest, DamagedOrPartialRegistries) {
   test::await(prefs->set("os_sub_registry", "not json"));
-  EXPECT_TRUE(subs._readRegistry().empty());
+  EXPECT_TRUE(subs.readRegistry().empty());
   test::await(prefs->set("os_sub_registry",
                          R"({"a:en":{"channelId":"a","languageCode":"en","filePath":"/nowhere/a.srt",
                               "downloadedAt":"yesterday"}})"));
-  const auto registry = subs._readRegistry();
+  const auto registry = subs.readRegistry();
   ASSERT_EQ(registry.size(), 1u);
   EXPECT_EQ(registry.at("a:en").format, "srt");
   EXPECT_EQ(registry.at("a:en").downloadedAt, DateTime::fromMicrosecondsSinceEpoch(0));
   EXPECT_EQ(test::await(subs.deleteOlderThan(DateTime::utc(1971))), 1);  // missing file counts
   test::await(prefs->set("os_sub_registry", R"({"a:en":{"channelId":5}})"));
-  EXPECT_TRUE(subs._readRegistry().empty());
+  EXPECT_TRUE(subs.readRegistry().empty());
 }
 
 TEST(OpenSubtitlesQuota, AnonymousQuotaRenewsAfterItsResetTime) {

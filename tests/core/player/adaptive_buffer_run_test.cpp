@@ -6,7 +6,7 @@
 
 #include "core/async/async.h"
 #include "core/player/auto_buffer_controller.h"
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 #include "core/player/mpv_names.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"

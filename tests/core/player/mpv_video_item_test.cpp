@@ -15,7 +15,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 #include "core/player/mpv_video_item.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"

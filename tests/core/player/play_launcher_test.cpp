@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "data/local/channel_from_local.h"
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
 #include "core/sources/xtream/xtream_url_builder.h"
@@ -124,7 +125,7 @@ TEST(PlayLauncher, ResolvesOwnUrlsAddonChannelsAndXtreamRows) {
 
 TEST(PlayLauncher, ManyXtreamItemsTakeOneQueryAndListsWithoutThemNone) {
   LauncherFixture f;
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   std::vector<Channel> channels;
   for (int i = 0; i < 1500; ++i) {
     auto c = CatalogueFixture::item("x" + std::to_string(i), "src", "live", "n", i);
@@ -199,7 +200,7 @@ TEST(PlaybackRequest, ContentTypeEpisodeIdAndWatchedSeries) {
   EXPECT_FALSE(allSeriesEpisodesWatched({"a", "d"}, {"a"}));
 }
 
-LocalChannelsCompanion liveCopy(const std::string& id, const std::string& source, int64_t order,
+LocalChannelsRowPatch liveCopy(const std::string& id, const std::string& source, int64_t order,
                                 const std::string& quality) {
   auto c = CatalogueFixture::item(id, source, "live", id, order);
   c.quality = quality;
@@ -213,7 +214,7 @@ TEST(StreamAlternatives, BuildsOneCopyPerOtherAllowedSourceFromTheCatalogue) {
   LocalLiveChannelRepository live(*f.db);
   f.insert({liveCopy("a1", "A", 0, "HD"), liveCopy("a2", "A", 1, "HD"), liveCopy("b4k", "B", 1, "4K"),
             liveCopy("bhd", "B", 5, "HD"), liveCopy("chd", "C", 2, "HD"), liveCopy("dhd", "D", 0, "HD")});
-  Channel self = Channel::fromLocal(
+  Channel self = channelFromLocal(
       db::mapRows(localChannelsTable, await(f.db->select("SELECT * FROM local_channels WHERE id = 'a1'")))[0]);
   auto out = await(buildAlternativeChannels(self, channels, live, {"A", "B", "C"}));
   EXPECT_EQ(test::idsOf(out), (std::vector<std::string>{"chd", "bhd"}));

@@ -2,7 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
-#include "core/player/media_kit_player.h"
+#include "core/player/mpv_player.h"
 #include "core/player/native_log_channel.h"
 #include "core/player/player_log_bridge.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/player/m3u_playback.h"
+#include "core/sources/m3u_playback.h"
 #include "playlist_reader.h"
 #include "support/test_support.h"
 

@@ -73,13 +73,13 @@ TEST_F(PendingJournal, ConcurrentChangesOfSeveralProfilesAreNeverLost) {
 TEST_F(PendingJournal, ExternalPlayerOtherThanBuiltinOrAskIsStoredButNeverJournalled) {
   TokenStorage::selectPreferenceProfile("p1");
   enableSync("p1");
-  await(TokenStorage::_setPref("external_player", "vlc"));
+  await(TokenStorage::setPref("external_player", "vlc"));
   EXPECT_EQ(stored("profile_pref.p1.external_player"), "vlc");
   EXPECT_TRUE(pending("p1").empty());
-  await(TokenStorage::_setPref("external_player", "ask"));
+  await(TokenStorage::setPref("external_player", "ask"));
   EXPECT_EQ(pending("p1"), (Journal{{"external_player", "ask"}}));
   // Removing is journalled (there is no value to keep on the device).
-  await(TokenStorage::_removePref("external_player"));
+  await(TokenStorage::removePref("external_player"));
   EXPECT_EQ(pending("p1"), (Journal{{"external_player", std::nullopt}}));
 }
 

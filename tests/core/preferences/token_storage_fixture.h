@@ -38,7 +38,7 @@ class TokenStorageTest : public ::testing::Test {
   }
 
   std::optional<std::string> stored(const std::string& key) const {
-    return TokenStorage::_sharedPrefs().get(key);
+    return TokenStorage::sharedPrefs().get(key);
   }
   std::map<std::string, std::optional<std::string>> pending(const std::string& profileId) {
     std::map<std::string, std::optional<std::string>> out;

@@ -147,7 +147,7 @@ TEST_F(ProfileDuplication, ANewProfileWithoutPreferenceValuesFailsAfterTheBacken
 }
 
 TEST_F(ProfileDuplication, AnUnsyncedSourceUploadsNothingAndLendsItsLocalValues) {
-  await(TokenStorage::_setProfilePref(kSource, "theme_mode", "light"));
+  await(TokenStorage::setProfilePref(kSource, "theme_mode", "light"));
   await(TokenStorage::saveBackgroundSyncOverride(kSource, "src1", false));
   backend->clearCalls();
   await(prepareProfileDuplication(api(), *db, kSource));
@@ -164,7 +164,7 @@ TEST_F(ProfileDuplication, ASyncedSourceUploadsItsJournalBeforeTheCopy) {
   await(TokenStorage::setProfilePreferenceSyncEnabled(kSource, true));
   backend->db().run("INSERT INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)",
                     {std::string(kSource)});
-  await(TokenStorage::_setProfilePref(kSource, "theme_mode", "dark"));
+  await(TokenStorage::setProfilePref(kSource, "theme_mode", "dark"));
   ASSERT_FALSE(await(TokenStorage::pendingProfilePreferences(kSource)).empty());
   await(prepareProfileDuplication(api(), *db, kSource));
   EXPECT_TRUE(await(TokenStorage::pendingProfilePreferences(kSource)).empty());

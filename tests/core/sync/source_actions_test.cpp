@@ -1,4 +1,4 @@
-#include "core/sources/source_actions.h"
+#include "core/sync/source_actions.h"
 
 #include "core/sync/sync_coordinator.h"
 #include "sync_fixture.h"
@@ -179,7 +179,7 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
     e.total = c.total;
     e.subLabel = "films";
     e.message = "1.2 MB";
-    auto mapped = SourceActions::_mapV3Event(e);
+    auto mapped = SourceActions::mapOrchestratorEvent(e);
     ASSERT_EQ(mapped.has_value(), c.code.has_value()) << toString(c.phase);
     if (!mapped) continue;
     EXPECT_EQ(mapped->phase, *c.code);

@@ -91,7 +91,7 @@ TEST(SyncErrorTexts, HttpFailuresMapByKindAndSide) {
   http::HttpException timeout(http::HttpErrorKind::receiveTimeout, "Operation timed out");
   auto request = std::make_shared<http::HttpRequest>(http::HttpRequest::get("http://panel/x"));
   timeout.setRequest(request);
-  const SyncFailure mapped = mapProviderDioException(timeout);
+  const SyncFailure mapped = mapProviderHttpException(timeout);
   EXPECT_EQ(mapped.origin(), "provider");
   EXPECT_EQ(mapped.message(), "The request timed out.");
   EXPECT_EQ(mapHttpFailure(timeout).origin(), "network");

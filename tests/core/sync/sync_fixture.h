@@ -13,7 +13,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
-#include "core/sync/sync_orchestrator_v3.h"
+#include "core/sync/sync_orchestrator.h"
 #include "data/local/app_database.h"
 #include "data/local/local_db_test_support.h"
 #include "data/local/repositories/local_category_repository.h"
@@ -104,7 +104,7 @@ class SyncFixture : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  std::unique_ptr<SyncOrchestratorV3> makeOrchestrator(Clock* clock = nullptr) {
+  std::unique_ptr<SyncOrchestrator> makeOrchestrator(Clock* clock = nullptr) {
     SyncOrchestratorSettings settings;
     settings.clock = clock;
     settings.workspaceRoot = (dbFixture.dir.path() / "work").string();
@@ -112,7 +112,7 @@ class SyncFixture : public ::testing::Test {
       std::lock_guard lock(linesMutex);
       lines.push_back(line);
     };
-    return std::make_unique<SyncOrchestratorV3>(*backend.client, *db, *channels, *categories,
+    return std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories,
                                                 *states, settings);
   }
 
@@ -144,7 +144,7 @@ class SyncFixture : public ::testing::Test {
   std::unique_ptr<LocalChannelRepository> channels;
   std::unique_ptr<LocalCategoryRepository> categories;
   std::unique_ptr<LocalSourceSyncStateRepository> states;
-  std::unique_ptr<SyncOrchestratorV3> orchestrator;
+  std::unique_ptr<SyncOrchestrator> orchestrator;
   std::vector<SyncProgressEvent> events;
   std::mutex linesMutex;
   std::vector<std::string> lines;

@@ -145,13 +145,13 @@ TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {
   EXPECT_EQ(result.items, 140);
   EXPECT_EQ(panel.requestCount("get_vod_streams"), 4u);  // 3 attempts, then the fallback
   EXPECT_TRUE(printed("retrying sequentially"));
-  auto stored = await(TokenStorage::_getPref("xtream_sequential_src"));
+  auto stored = await(TokenStorage::getPref("xtream_sequential_src"));
   ASSERT_TRUE(stored);
   // The next foreground sync of this source within 30 minutes uses one worker.
-  EXPECT_TRUE(await(orchestrator->_readSequentialPreference("xtream_sequential_src")));
+  EXPECT_TRUE(await(orchestrator->readSequentialPreference("xtream_sequential_src")));
   std::string old = std::to_string(std::stoll(*stored) - 31 * 60 * 1000);
-  await(TokenStorage::_setPref("xtream_sequential_src", old));
-  EXPECT_FALSE(await(orchestrator->_readSequentialPreference("xtream_sequential_src")));
+  await(TokenStorage::setPref("xtream_sequential_src", old));
+  EXPECT_FALSE(await(orchestrator->readSequentialPreference("xtream_sequential_src")));
 }
 
 TEST_F(SyncEngine, ClientErrorIsNotRetriedAndStoresTheEnglishText) {
@@ -163,7 +163,7 @@ TEST_F(SyncEngine, ClientErrorIsNotRetriedAndStoresTheEnglishText) {
   EXPECT_THROW(await(orchestrator->syncSource("src", token, "p1")), std::exception);
 
   EXPECT_EQ(panel.requestCount("get_live_categories"), 1u);
-  EXPECT_FALSE(await(TokenStorage::_getPref("xtream_sequential_src")).has_value());
+  EXPECT_FALSE(await(TokenStorage::getPref("xtream_sequential_src")).has_value());
   auto state = await(states->byId("src"));
   ASSERT_TRUE(state && state->lastSyncErrorMsg);
   EXPECT_FALSE(state->lastSyncErrorMsg->empty());
@@ -364,13 +364,13 @@ TEST_F(SyncEngine, M3uPlaylistProblemsFailWithTheirMessages) {
 }
 
 TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
-  XtreamV3ParseResult catalogue;
+  ParsedCatalogue catalogue;
   for (const char* id : {"a", "b", "c"}) {
-    auto row = LocalChannelsCompanion::insert(id, "src", id, "live", id, id, 0);
+    auto row = LocalChannelsRowPatch::insert(id, "src", id, "live", id, id, 0);
     catalogue.channels.push_back(row);
   }
   auto link = [](const char* channel, const char* category) {
-    LocalChannelCategoriesCompanion l;
+    LocalChannelCategoriesRowPatch l;
     l.channelId = std::string(channel);
     l.categoryId = std::string(category);
     return l;
@@ -380,7 +380,7 @@ TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
   catalogue.providerLiveCount = 5;
 
   int64_t removed = 0;
-  auto out = SyncOrchestratorV3::_filterHiddenFromParsed(catalogue, {"c1"}, &removed);
+  auto out = SyncOrchestrator::filterHiddenFromParsed(catalogue, {"c1"}, &removed);
 
   EXPECT_EQ(removed, 1);
   ASSERT_EQ(out.channels.size(), 2u);  // b (also in c2) and c (no link)
@@ -392,7 +392,7 @@ TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
 
 TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hiddenStatus = 500;
-  EXPECT_TRUE(await(orchestrator->_fetchHiddenCategoryIds("p1")).empty());
+  EXPECT_TRUE(await(orchestrator->fetchHiddenCategoryIds("p1")).empty());
   EXPECT_TRUE(printed("hidden-categories fetch failed (will upsert all)"));
   backend.hiddenStatus = 200;
   nlohmann::json entries = nlohmann::json::array();
@@ -401,7 +401,7 @@ TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hidden = nlohmann::json::object();
   backend.hidden["hidden"] = entries;
   const std::set<std::string> expected{"y"};
-  EXPECT_EQ(await(orchestrator->_fetchHiddenCategoryIds("p1")), expected);
+  EXPECT_EQ(await(orchestrator->fetchHiddenCategoryIds("p1")), expected);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class SyncWithStandinBackend : public SyncFixture {
       lines.push_back(l);
     };
     orchestrator.reset();
-    orchestrator = std::make_unique<SyncOrchestratorV3>(*client, *db, *channels, *categories,
+    orchestrator = std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories,
                                                         *states, settings);
   }
 
@@ -127,9 +127,9 @@ TEST_F(SyncWithStandinBackend, CatchupDetectionSkipsSourcesItCannotProbe) {
   const std::string noRef = xtreamSource(panel);
   useStandin();
   auto archived = [&](const std::string& sourceId, const std::string& ref) {
-    auto row = LocalChannelsCompanion::insert(sourceId + "-1", sourceId, ref, "live", "News", "news", 1);
+    auto row = LocalChannelsRowPatch::insert(sourceId + "-1", sourceId, ref, "live", "News", "news", 1);
     row.tvArchive = true;
-    std::vector<LocalChannelsCompanion> rows{row};
+    std::vector<LocalChannelsRowPatch> rows{row};
     await(channels->diffApply(std::move(rows), sourceId));
   };
   archived(m3u, "101");

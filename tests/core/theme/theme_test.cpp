@@ -5,60 +5,60 @@
 #include <QVariant>
 #include <cmath>
 
-#include "core/theme/ombrix_visual_themes.h"
+#include "core/theme/visual_themes.h"
 #include "l10n/app_localizations.h"
 #include "l10n/visual_theme_localization.h"
 
 namespace ombrix {
 namespace {
 
-using Id = OmbrixVisualThemeId;
+using Id = VisualThemeId;
 using namespace std::chrono_literals;
 
 TEST(VisualThemes, EveryIdHasASpecWithItsOwnPalettes) {
   for (int i = 0; i < kOmbrixVisualThemeCount; ++i) {
-    const auto& spec = OmbrixVisualThemes::specFor(static_cast<Id>(i));
+    const auto& spec = VisualThemes::specFor(static_cast<Id>(i));
     EXPECT_EQ(spec.shape.focusBorderWidth, 3.0);
     EXPECT_EQ(spec.dark.accentGlow >> 24, 0x4Du);
   }
-  const auto& origin = OmbrixVisualThemes::specFor(Id::origin);
+  const auto& origin = VisualThemes::specFor(Id::origin);
   EXPECT_EQ(origin.dark.background, 0xFF090A0Cu);
   EXPECT_EQ(origin.light.background, 0xFFECECF0u);
-  EXPECT_EQ(origin.shape, (OmbrixShapeTokens{8, 12, 16, 3.0}));
-  EXPECT_EQ(OmbrixVisualThemes::specFor(Id::graphite).shape, (OmbrixShapeTokens{8, 10, 12, 3.0}));
-  EXPECT_EQ(OmbrixVisualThemes::specFor(Id::abyss).motion,
-            (OmbrixMotionTokens{140ms, 220ms, 320ms, {0.22, 1.0, 0.36, 1.0}}));
-  EXPECT_EQ(OmbrixVisualThemes::specFor(Id::patina).dark.accentGlow, 0x4DFF5EDBu);
-  EXPECT_EQ(OmbrixVisualThemes::specFor(Id::spring).light.accent, 0xFF913C5Cu);
+  EXPECT_EQ(origin.shape, (ShapeTokens{8, 12, 16, 3.0}));
+  EXPECT_EQ(VisualThemes::specFor(Id::graphite).shape, (ShapeTokens{8, 10, 12, 3.0}));
+  EXPECT_EQ(VisualThemes::specFor(Id::abyss).motion,
+            (MotionTokens{140ms, 220ms, 320ms, {0.22, 1.0, 0.36, 1.0}}));
+  EXPECT_EQ(VisualThemes::specFor(Id::patina).dark.accentGlow, 0x4DFF5EDBu);
+  EXPECT_EQ(VisualThemes::specFor(Id::spring).light.accent, 0xFF913C5Cu);
   EXPECT_EQ(kPlayerPaletteDark.surface, 0xFF221F1Cu);
 }
 
-TEST(OmbrixExtras, ComeFromThePaletteWithStatusColoursByBrightness) {
-  const auto& dark = OmbrixVisualThemes::specFor(Id::origin).dark;
-  const auto x = OmbrixExtras::fromPalette(dark, Brightness::dark);
+TEST(ThemeExtras, ComeFromThePaletteWithStatusColoursByBrightness) {
+  const auto& dark = VisualThemes::specFor(Id::origin).dark;
+  const auto x = ThemeExtras::fromPalette(dark, Brightness::dark);
   EXPECT_EQ(x.background, 0xFF090A0Cu);
   EXPECT_EQ(x.text, 0xFFFAFAFCu);
   EXPECT_EQ(x.accentGlow, 0x4DF5F5F7u);
   EXPECT_EQ(x.cardAlt, 0xFF1C1D22u);
   EXPECT_EQ(x.success, 0xFF6EBA85u);
-  const auto y = OmbrixExtras::fromPalette(dark, Brightness::light);
+  const auto y = ThemeExtras::fromPalette(dark, Brightness::light);
   EXPECT_EQ(y.success, 0xFF378A56u);
   EXPECT_EQ(y.warning, 0xFFA76E2Cu);
   EXPECT_EQ(y.danger, 0xFFA63220u);
   EXPECT_EQ(y.text, x.text);
   EXPECT_EQ(y.card, x.card);
   // The fallbacks are origin's extras but for the two alternates.
-  auto fallback = OmbrixExtras::fallbackDark;
+  auto fallback = ThemeExtras::fallbackDark;
   EXPECT_EQ(fallback.cardAlt, 0xFF202127u);
   fallback.cardAlt = x.cardAlt;
   fallback.raisedHighAlt = x.raisedHighAlt;
   EXPECT_EQ(fallback, x);
-  EXPECT_EQ(OmbrixExtras::fallbackLight.raisedHighAlt, 0xFFF0F0F4u);
+  EXPECT_EQ(ThemeExtras::fallbackLight.raisedHighAlt, 0xFFF0F0F4u);
 }
 
-TEST(OmbrixTokens, InterpolateAsAnimationsNeed) {
-  const auto& origin = OmbrixVisualThemes::specFor(Id::origin).motion;
-  const auto& abyss = OmbrixVisualThemes::specFor(Id::abyss).motion;
+TEST(Tokens, InterpolateAsAnimationsNeed) {
+  const auto& origin = VisualThemes::specFor(Id::origin).motion;
+  const auto& abyss = VisualThemes::specFor(Id::abyss).motion;
   const auto half = origin.lerp(abyss, 0.5);
   EXPECT_EQ(half.durationShort, 130ms);
   EXPECT_EQ(half.durationMedium, 210ms);
@@ -66,18 +66,18 @@ TEST(OmbrixTokens, InterpolateAsAnimationsNeed) {
   EXPECT_EQ(half.curve, abyss.curve);
   EXPECT_EQ(origin.lerp(abyss, 0.49).curve, origin.curve);
   EXPECT_EQ(origin.lerp(abyss, std::nan("")).curve, abyss.curve);
-  const OmbrixMotionTokens one{1us, 1us, 1us, origin.curve};
-  const OmbrixMotionTokens two{2us, 2us, 2us, origin.curve};
+  const MotionTokens one{1us, 1us, 1us, origin.curve};
+  const MotionTokens two{2us, 2us, 2us, origin.curve};
   EXPECT_EQ(one.lerp(two, 0.5).durationShort, 2us);
-  EXPECT_EQ(OmbrixShapeTokens({8, 12, 16, 3}).lerp({10, 14, 16, 1}, 0.5),
-            (OmbrixShapeTokens{9, 13, 16, 2}));
+  EXPECT_EQ(ShapeTokens({8, 12, 16, 3}).lerp({10, 14, 16, 1}, 0.5),
+            (ShapeTokens{9, 13, 16, 2}));
   EXPECT_EQ(lerpArgb(0xFF000000, 0xFFFFFFFF, 0.5), 0xFF808080u);
-  EXPECT_EQ(OmbrixMotionTokens::resolve(true, 200ms), 0us);
-  EXPECT_EQ(OmbrixMotionTokens::resolve(false, 200ms), 200ms);
+  EXPECT_EQ(MotionTokens::resolve(true, 200ms), 0us);
+  EXPECT_EQ(MotionTokens::resolve(false, 200ms), 200ms);
 }
 
-TEST(OmbrixTheme, BuildsTheColourSchemeFromThePalette) {
-  const auto& light = OmbrixTheme::light(Id::origin);
+TEST(ThemeBuilder, BuildsTheColourSchemeFromThePalette) {
+  const auto& light = ThemeBuilder::light(Id::origin);
   EXPECT_EQ(light.scheme.primary, 0xFF202127u);
   EXPECT_EQ(light.scheme.onPrimary, 0xFFFFFFFFu);
   EXPECT_EQ(light.scaffoldBackground, 0xFFF5F5F7u);
@@ -85,33 +85,33 @@ TEST(OmbrixTheme, BuildsTheColourSchemeFromThePalette) {
   EXPECT_EQ(light.focusColor, 0x52000000u);
   for (int i = 0; i < kOmbrixVisualThemeCount; ++i) {
     const auto id = static_cast<Id>(i);
-    EXPECT_EQ(OmbrixTheme::dark(id).scheme.error, 0xFFCD4A2Cu);
-    EXPECT_EQ(OmbrixTheme::dark(id).extras.danger, 0xFFCD4A2Cu);
-    EXPECT_EQ(OmbrixTheme::light(id).scheme.error, 0xFFA63220u);
+    EXPECT_EQ(ThemeBuilder::dark(id).scheme.error, 0xFFCD4A2Cu);
+    EXPECT_EQ(ThemeBuilder::dark(id).extras.danger, 0xFFCD4A2Cu);
+    EXPECT_EQ(ThemeBuilder::light(id).scheme.error, 0xFFA63220u);
   }
-  EXPECT_EQ(&OmbrixTheme::dark(Id::iris), &OmbrixTheme::dark(Id::iris));
-  EXPECT_NE(&OmbrixTheme::dark(Id::iris), &OmbrixTheme::light(Id::iris));
+  EXPECT_EQ(&ThemeBuilder::dark(Id::iris), &ThemeBuilder::dark(Id::iris));
+  EXPECT_NE(&ThemeBuilder::dark(Id::iris), &ThemeBuilder::light(Id::iris));
   // The idle field border lies 18 % of the way from the outline to the muted text.
-  EXPECT_EQ(OmbrixTheme::dark(Id::origin).fieldBorderColor, lerpArgb(0xFF626570, 0xFFB5B7BF, 0.18));
+  EXPECT_EQ(ThemeBuilder::dark(Id::origin).fieldBorderColor, lerpArgb(0xFF626570, 0xFFB5B7BF, 0.18));
 }
 
-TEST(OmbrixTheme, PlayerVariantUsesThePlayerPalettesAndFonts) {
-  const auto& seasonal = OmbrixTheme::playback(Brightness::dark, Id::halloween);
-  EXPECT_EQ(&seasonal, &OmbrixTheme::playback(Brightness::dark, Id::origin));
+TEST(ThemeBuilder, PlayerVariantUsesThePlayerPalettesAndFonts) {
+  const auto& seasonal = ThemeBuilder::playback(Brightness::dark, Id::halloween);
+  EXPECT_EQ(&seasonal, &ThemeBuilder::playback(Brightness::dark, Id::origin));
   EXPECT_EQ(seasonal.scheme.surface, 0xFF221F1Cu);
   EXPECT_EQ(seasonal.text.bodyMedium.family, "Onest");
   EXPECT_EQ(seasonal.text.bodyMedium.lineHeight, 1.55);
   EXPECT_EQ(seasonal.text.displayLarge.family, "BricolageGrotesque");
   EXPECT_EQ(seasonal.text.displayLarge.lineHeight, 0.95);
-  const auto& graphite = OmbrixTheme::playback(Brightness::light, Id::graphite);
-  EXPECT_EQ(graphite.scheme.surface, OmbrixVisualThemes::specFor(Id::graphite).light.surface);
+  const auto& graphite = ThemeBuilder::playback(Brightness::light, Id::graphite);
+  EXPECT_EQ(graphite.scheme.surface, VisualThemes::specFor(Id::graphite).light.surface);
   EXPECT_EQ(graphite.fieldPaddingHorizontal, 16);
   EXPECT_EQ(graphite.fieldPaddingVertical, 14);
   EXPECT_EQ(graphite.fieldFocusedBorderWidth, 1.5);
 }
 
-TEST(OmbrixTextTheme, StylesFollowTheTypeScale) {
-  const auto t = OmbrixTextTheme::build(false, Qt::white, 1.48);
+TEST(TextTheme, StylesFollowTheTypeScale) {
+  const auto t = TextTheme::build(false, Qt::white, 1.48);
   EXPECT_EQ(t.displayLarge.pixelSize, 64);
   EXPECT_EQ(t.displayLarge.weight, 700);
   EXPECT_EQ(t.displayLarge.letterSpacing, -2.2);
@@ -125,16 +125,16 @@ TEST(OmbrixTextTheme, StylesFollowTheTypeScale) {
   EXPECT_EQ(t.labelLarge.letterSpacing, 0.08);
   EXPECT_EQ(t.labelSmall.lineHeight, 1.2);
   EXPECT_EQ(t.bodyMedium.color, QColor(Qt::white));
-  EXPECT_EQ(OmbrixTheme::dark(Id::abyss).text.bodyMedium.lineHeight, 1.58);
-  EXPECT_EQ(OmbrixTheme::dark(Id::iris).text.bodyMedium.lineHeight, 1.52);
-  EXPECT_EQ(OmbrixTheme::dark(Id::winter).text.bodyMedium.lineHeight, 1.55);
-  const auto p = OmbrixTextTheme::build(true, Qt::white, 1.55);
+  EXPECT_EQ(ThemeBuilder::dark(Id::abyss).text.bodyMedium.lineHeight, 1.58);
+  EXPECT_EQ(ThemeBuilder::dark(Id::iris).text.bodyMedium.lineHeight, 1.52);
+  EXPECT_EQ(ThemeBuilder::dark(Id::winter).text.bodyMedium.lineHeight, 1.55);
+  const auto p = TextTheme::build(true, Qt::white, 1.55);
   EXPECT_EQ(p.displayMedium.weight, 600);
   EXPECT_EQ(p.headlineLarge.letterSpacing, -0.33);
-  const auto glyph = OmbrixTextTheme::displayGlyph(Qt::white, 40);
+  const auto glyph = TextTheme::displayGlyph(Qt::white, 40);
   EXPECT_EQ(glyph.letterSpacing, -2.0);
   EXPECT_EQ(glyph.lineHeight, 1.0);
-  auto tab = OmbrixTextTheme::tabular(t.bodySmall);
+  auto tab = TextTheme::tabular(t.bodySmall);
   EXPECT_TRUE(tab.tabularFigures);
   tab.tabularFigures = false;
   EXPECT_EQ(tab, t.bodySmall);
@@ -151,7 +151,7 @@ TEST(Theme, QmlObjectFollowsTheAppliedTheme) {
   EXPECT_EQ(theme.property("radiusLarge").toDouble(), 16.0);
   EXPECT_EQ(theme.property("durationMedium").toInt(), 200);
   EXPECT_EQ(theme.property("visualTheme").toString(), "origin");
-  EXPECT_EQ(theme.property("bodyMedium").value<OmbrixTextStyle>().pixelSize, 16);
+  EXPECT_EQ(theme.property("bodyMedium").value<TextStyle>().pixelSize, 16);
   theme.apply(Id::graphite, Brightness::dark);
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(theme.property("primary").value<QColor>(), QColor::fromRgba(0xFF83B8FF));

@@ -1,11 +1,11 @@
-#include "core/theme/ombrix_visual_theme.h"
+#include "core/theme/visual_theme.h"
 
 #include <gtest/gtest.h>
 
 namespace ombrix {
 namespace {
 
-using Id = OmbrixVisualThemeId;
+using Id = VisualThemeId;
 
 DateTime day(int year, int month, int d, int hour = 12, int minute = 0) {
   return DateTime::local(year, month, d, hour, minute);

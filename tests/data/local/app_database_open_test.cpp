@@ -143,9 +143,9 @@ TEST(AppDatabase, GuideGenerationsFollowRevocations) {
 TEST(AppDatabase, Fts5DropAndRecreateReseedsNamedRows) {
   test::LocalDbFixture f;
   auto db = f.open();
-  auto a = LocalChannelsCompanion::insert("a", "s", "1", "live", "A", "A", 0);
+  auto a = LocalChannelsRowPatch::insert("a", "s", "1", "live", "A", "A", 0);
   a.searchName = std::string("alpha");
-  auto b = LocalChannelsCompanion::insert("b", "s", "2", "live", "B", "B", 1);  // NULL name
+  auto b = LocalChannelsRowPatch::insert("b", "s", "2", "live", "B", "B", 1);  // NULL name
   await(db->localChannels().insert(a));
   await(db->localChannels().insert(b));
   // The insert trigger copies every row, also one without a search name.

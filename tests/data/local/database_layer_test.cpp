@@ -81,7 +81,7 @@ TEST(DatabaseLayer, StreamsReEmitAfterTypedWritesToTheirTables) {
   ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() == 1; }));
   EXPECT_EQ(sizes.back(), 0u);
 
-  LocalAppMetaCompanion a;
+  LocalAppMetaRowPatch a;
   a.key = "a";
   await(db->localAppMeta().insert(a));
   ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() == 2; }));
@@ -89,12 +89,12 @@ TEST(DatabaseLayer, StreamsReEmitAfterTypedWritesToTheirTables) {
 
   // Raw statements and writes to other tables notify nothing.
   await(db->execute("INSERT INTO local_app_meta (key) VALUES ('raw')"));
-  await(db->localCategories().insert(LocalCategoriesCompanion::insert("c", "s", "n", "live")));
+  await(db->localCategories().insert(LocalCategoriesRowPatch::insert("c", "s", "n", "live")));
   test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_EQ(sizes.size(), 2u);
 
   sub.cancel();
-  LocalAppMetaCompanion b;
+  LocalAppMetaRowPatch b;
   b.key = "b";
   await(db->localAppMeta().insert(b));
   test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
@@ -105,9 +105,9 @@ TEST(DatabaseLayer, StreamsReEmitAfterTypedWritesToTheirTables) {
 TEST(DatabaseLayer, BulkInsertAllUsesOneTransaction) {
   test::LocalDbFixture f;
   auto db = f.open();
-  std::vector<LocalChannelsCompanion> items;
+  std::vector<LocalChannelsRowPatch> items;
   for (int i = 0; i < 2000; ++i) {
-    auto c = LocalChannelsCompanion::insert("id" + std::to_string(i), "s", std::to_string(i),
+    auto c = LocalChannelsRowPatch::insert("id" + std::to_string(i), "s", std::to_string(i),
                                             "movie", "Raw", "Clean", i);
     c.searchName = "name " + std::to_string(i);
     items.push_back(std::move(c));

@@ -94,13 +94,13 @@ struct WipeTest : ::testing::Test {
   // Everything one source owns, `channels` items each linked to its category
   // and placed in a profile order.
   void seedSource(const std::string& s, int channels = 2) {
-    std::vector<LocalChannelsCompanion> items;
+    std::vector<LocalChannelsRowPatch> items;
     for (int i = 0; i < channels; ++i) {
       items.push_back(test::item(s + "-c" + std::to_string(i), "r" + std::to_string(i),
                                  i % 2 ? "movie" : "live", "Name " + s + std::to_string(i), s));
     }
     await(db->localChannels().insertAll(std::move(items)));
-    await(db->localCategories().insert(LocalCategoriesCompanion::insert(s + "-cat", s, "Cat", "live")));
+    await(db->localCategories().insert(LocalCategoriesRowPatch::insert(s + "-cat", s, "Cat", "live")));
     exec("INSERT INTO local_channel_categories(channel_id, category_id) SELECT id, ? FROM "
          "local_channels WHERE source_id = ?",
          db::args(s + "-cat", s));
@@ -108,19 +108,19 @@ struct WipeTest : ::testing::Test {
          "SELECT 'p1', id, ?, source_order FROM local_channels WHERE source_id = ?",
          db::args(s + "-cat", s));
     await(db->localEpgPrograms().insert(
-        LocalEpgProgramsCompanion::insert(s + "-e1", s, "tvg", "Show", at(kNow), at(kNow + 60))));
-    await(db->localSourceSyncStates().insert(LocalSourceSyncStatesCompanion::insert(s)));
-    LocalSourceContentSyncStatesCompanion content;
+        LocalEpgProgramsRowPatch::insert(s + "-e1", s, "tvg", "Show", at(kNow), at(kNow + 60))));
+    await(db->localSourceSyncStates().insert(LocalSourceSyncStatesRowPatch::insert(s)));
+    LocalSourceContentSyncStatesRowPatch content;
     content.sourceId = s;
     content.contentType = std::string("live");
     await(db->localSourceContentSyncStates().insert(content));
-    LocalChannelOrderCompanion order;
+    LocalChannelOrderRowPatch order;
     order.channelKey = "key-" + s;
     order.sourceId = s;
     order.categoryId = s + "-cat";
     order.userOrder = int64_t{3};
     await(db->localChannelOrder().insert(order));
-    LocalChannelUserStateCompanion userState;
+    LocalChannelUserStateRowPatch userState;
     userState.sourceId = s;
     userState.channelKey = "key-" + s;
     userState.isHidden = true;
@@ -135,13 +135,13 @@ struct WipeTest : ::testing::Test {
   // Rows of no source.
   void seedShared() {
     await(db->localDetailCache().insert(
-        LocalDetailCacheCompanion::insert(42, "movie", "{}", at(kNow))));
-    await(db->localStremioAddons().insert(LocalStremioAddonsCompanion::insert(
+        LocalDetailCacheRowPatch::insert(42, "movie", "{}", at(kNow))));
+    await(db->localStremioAddons().insert(LocalStremioAddonsRowPatch::insert(
         "a1", "https://addon.example/manifest.json", "org.addon", "Addon", "{}", at(kNow))));
     await(db->localStremioCatalogCache().insert(
-        LocalStremioCatalogCacheCompanion::insert("a1", "movie", "top", "[]", at(kNow))));
+        LocalStremioCatalogCacheRowPatch::insert("a1", "movie", "top", "[]", at(kNow))));
     await(db->localStremioMetaCache().insert(
-        LocalStremioMetaCacheCompanion::insert("tt1", "movie", "{}", at(kNow))));
+        LocalStremioMetaCacheRowPatch::insert("tt1", "movie", "{}", at(kNow))));
     exec("INSERT INTO local_account_state(id, user_id) VALUES (1, 'user-1')");
     for (const char* key : {"pending_live_order_p1", "live_order_sync_enabled_p1",
                             "last_channel_state_profile", "cache:details:x", "keep_me"}) {
@@ -225,7 +225,7 @@ TEST_F(WipeTest, WipeDuringGuideAndCataloguePublicationsLetsNeitherPublish) {
 
   // A guide refresh of s1 in progress, guarded as the refresh service guards it.
   auto guide = await(LocalEpgScratchWriter::create(*db, "s1"));
-  await(guide->stageBatch({LocalEpgProgramsCompanion::insert("g1", "s1", "tvg", "New", at(kNow),
+  await(guide->stageBatch({LocalEpgProgramsRowPatch::insert("g1", "s1", "tvg", "New", at(kNow),
                                                              at(kNow + 60))}));
   const int64_t epoch = db->epgRefreshGeneration();
   const int64_t generation = db->epgSourceGeneration("s1");

@@ -19,8 +19,8 @@ std::string refusal(const std::string& subject, std::initializer_list<std::strin
   return s;
 }
 
-template <typename Spec, typename Companion>
-std::string validationText(const Spec& spec, const Companion& c, bool inserting) {
+template <typename Spec, typename RowPatch>
+std::string validationText(const Spec& spec, const RowPatch& c, bool inserting) {
   try {
     db::validateIntegrity(spec, c, inserting);
   } catch (const db::InvalidDataException& e) {
@@ -30,14 +30,14 @@ std::string validationText(const Spec& spec, const Companion& c, bool inserting)
 }
 
 TEST(IntegrityValidation, TextsNameEachFailingFieldInColumnOrder) {
-  LocalCategoriesCompanion noName = LocalCategoriesCompanion::insert("k", "s", "n", "live");
+  LocalCategoriesRowPatch noName = LocalCategoriesRowPatch::insert("k", "s", "n", "live");
   noName.name = Field<std::string>();
-  LocalCategoriesCompanion nullName = LocalCategoriesCompanion::insert("k", "s", "n", "live");
+  LocalCategoriesRowPatch nullName = LocalCategoriesRowPatch::insert("k", "s", "n", "live");
   nullName.name = std::nullopt;
-  LocalDetailCacheCompanion emptyCache;
-  LocalAppMetaCompanion valueOnly;
+  LocalDetailCacheRowPatch emptyCache;
+  LocalAppMetaRowPatch valueOnly;
   valueOnly.value = std::nullopt;
-  LocalChannelsCompanion channelUpdate;
+  LocalChannelsRowPatch channelUpdate;
   channelUpdate.rawName = std::nullopt;
   channelUpdate.year = std::nullopt;  // nullable: fine
 
@@ -47,25 +47,25 @@ TEST(IntegrityValidation, TextsNameEachFailingFieldInColumnOrder) {
   };
   const std::vector<Case> cases = {
       {validationText(localCategoriesTable, noName, true),
-       refusal("LocalCategoriesCompanion(id: k, sourceId: s, name: absent, type: live, "
+       refusal("LocalCategoriesRowPatch(id: k, sourceId: s, name: absent, type: live, "
                "displayOrder: absent, rowid: absent)",
                {"name: " + kRequired})},
       {validationText(localCategoriesTable, noName, false), ""},  // updates need nothing
       {validationText(localCategoriesTable, nullName, false),
-       refusal("LocalCategoriesCompanion(id: k, sourceId: s, name: null, type: live, "
+       refusal("LocalCategoriesRowPatch(id: k, sourceId: s, name: null, type: live, "
                "displayOrder: absent, rowid: absent)",
                {"name: " + kNotNullable})},
       {validationText(localDetailCacheTable, emptyCache, true),
-       refusal("LocalDetailCacheCompanion(tmdbId: absent, type: absent, payloadJson: absent, "
+       refusal("LocalDetailCacheRowPatch(tmdbId: absent, type: absent, payloadJson: absent, "
                "fetchedAt: absent, rowid: absent)",
                {"tmdbId: " + kRequired, "type: " + kRequired, "payloadJson: " + kRequired,
                 "fetchedAt: " + kRequired})},
       {validationText(localAppMetaTable, valueOnly, true),
-       refusal("LocalAppMetaCompanion(key: absent, value: null, rowid: absent)",
+       refusal("LocalAppMetaRowPatch(key: absent, value: null, rowid: absent)",
                {"key: " + kRequired})},
-      {validationText(localAccountStateTable, LocalAccountStateCompanion{}, true), ""},
+      {validationText(localAccountStateTable, LocalAccountStateRowPatch{}, true), ""},
       {validationText(localChannelsTable, channelUpdate, false).substr(0, 30),
-       "Sorry, LocalChannelsCompanion("},
+       "Sorry, LocalChannelsRowPatch("},
   };
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].text, cases[i].expected) << i;
   EXPECT_NE(validationText(localChannelsTable, channelUpdate, false)
@@ -76,7 +76,7 @@ TEST(IntegrityValidation, TextsNameEachFailingFieldInColumnOrder) {
 TEST(TableFamily, RefusedTypedWriteWritesNothing) {
   test::LocalDbFixture f;
   auto db = f.open();
-  LocalDetailCacheCompanion c;
+  LocalDetailCacheRowPatch c;
   c.tmdbId = 1;
   EXPECT_THROW(await(db->localDetailCache().insert(c)), db::InvalidDataException);
   EXPECT_TRUE(await(db->localDetailCache().select()).empty());
@@ -87,7 +87,7 @@ TEST(TableFamily, RequiredOnlyInsertTakesColumnDefaults) {
   test::LocalDbFixture f;
   auto db = f.open();
   const int64_t before = DateTime::systemNow().secondsSinceEpoch();
-  await(db->localChannels().insert(LocalChannelsCompanion::insert("a", "s", "1", "movie", "Raw",
+  await(db->localChannels().insert(LocalChannelsRowPatch::insert("a", "s", "1", "movie", "Raw",
                                                                     "Clean", 4)));
   auto rows = await(db->localChannels().select());
   ASSERT_EQ(rows.size(), 1u);
@@ -104,15 +104,15 @@ TEST(TableFamily, RequiredOnlyInsertTakesColumnDefaults) {
   EXPECT_FALSE(r.searchName.has_value());
   EXPECT_EQ(r.sourceOrder, 4);
 
-  auto stremio = LocalStremioAddonsCompanion::insert("i", "u", "a", "n", "{}",
+  auto stremio = LocalStremioAddonsRowPatch::insert("i", "u", "a", "n", "{}",
                                                      DateTime::local(2024, 1, 2, 3, 4, 5));
   await(db->localStremioAddons().insert(stremio));
   auto addons = await(db->localStremioAddons().select());
   EXPECT_TRUE(addons.at(0).isEnabled);
   EXPECT_EQ(addons.at(0).priorityOrder, 0);
-  await(db->localAccountState().insert(LocalAccountStateCompanion{}));
+  await(db->localAccountState().insert(LocalAccountStateRowPatch{}));
   EXPECT_EQ(await(db->localAccountState().select()).at(0).id, 1);
-  EXPECT_THROW(await(db->localAccountState().insert(LocalAccountStateCompanion{})),
+  EXPECT_THROW(await(db->localAccountState().insert(LocalAccountStateRowPatch{})),
                db::SqliteException);
   await(db->close());
 }
@@ -120,7 +120,7 @@ TEST(TableFamily, RequiredOnlyInsertTakesColumnDefaults) {
 TEST(TableFamily, DateTimesAreStoredAsWholeSeconds) {
   test::LocalDbFixture f;
   auto db = f.open();
-  auto c = LocalEpgProgramsCompanion::insert("p", "s", "tv", "Title",
+  auto c = LocalEpgProgramsRowPatch::insert("p", "s", "tv", "Title",
                                              DateTime::local(2024, 3, 1, 10, 20, 30, 456),
                                              DateTime::local(2024, 3, 1, 11, 0, 0));
   await(db->localEpgPrograms().insert(c));
@@ -136,7 +136,7 @@ TEST(TableFamily, ChecksRejectNonBooleanValues) {
   test::LocalDbFixture f;
   auto db = f.open();
   await(db->localChannels().insert(
-      LocalChannelsCompanion::insert("a", "s", "1", "live", "R", "C", 0)));
+      LocalChannelsRowPatch::insert("a", "s", "1", "live", "R", "C", 0)));
   for (const char* column : {"is_hidden", "tv_archive"}) {
     try {
       await(db->execute(std::string("UPDATE local_channels SET ") + column + " = 2"));
@@ -172,11 +172,11 @@ TEST(TableFamily, InsertOrUpdateAndUpdateTouchOnlyPresentColumns) {
   test::LocalDbFixture f;
   auto db = f.open();
   auto& states = db->localSourceSyncStates();
-  auto first = LocalSourceSyncStatesCompanion::insert("s");
+  auto first = LocalSourceSyncStatesRowPatch::insert("s");
   first.lastSyncItemsCount = 5;
   first.supportsHls = true;
   await(states.insertOnConflictUpdate(first));
-  auto second = LocalSourceSyncStatesCompanion::insert("s");
+  auto second = LocalSourceSyncStatesRowPatch::insert("s");
   second.lastSyncErrorMsg = std::string("boom");
   await(states.insertOnConflictUpdate(second));
   auto rows = await(states.select());
@@ -185,7 +185,7 @@ TEST(TableFamily, InsertOrUpdateAndUpdateTouchOnlyPresentColumns) {
   EXPECT_EQ(rows[0].supportsHls, true);
   EXPECT_EQ(rows[0].lastSyncErrorMsg, "boom");
 
-  LocalSourceSyncStatesCompanion clear;
+  LocalSourceSyncStatesRowPatch clear;
   clear.lastSyncErrorMsg = std::nullopt;
   db::SqlArgs where = db::args("s");
   EXPECT_EQ(await(states.update(clear, "source_id = ?", std::move(where))), 1);

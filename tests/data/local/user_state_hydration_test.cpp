@@ -40,7 +40,7 @@ TEST_F(HydrationTest, ResolvesInOrderExactRowThenTitleThenCacheThenName) {
   EXPECT_EQ(bare->name, "TMDB 550");
   EXPECT_EQ(bare->streamUrl, "");
 
-  await(f.db->localDetailCache().insert(LocalDetailCacheCompanion::insert(
+  await(f.db->localDetailCache().insert(LocalDetailCacheRowPatch::insert(
       550, "movie", R"({"title":"Fight Club","title_fr":"Fight Club FR","poster_url":"p.jpg","year":1999.7})",
       clock.now())));
   auto cached = resolve({std::nullopt, std::nullopt, std::nullopt, 550, "movie", {}});

@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "core/player/m3u_playback.h"
+#include "core/sources/m3u_playback.h"
 
 namespace ombrix {
 
 // One playable item of an extended M3U playlist. The texts and the options
 // belong to the M3uPlaylist that read the entry: it is valid while that
 // playlist lives (views, no copies).
-struct M3UEntry {
+struct M3uEntry {
   std::string_view name;        // cleaned display name
   std::string_view rawName;     // display name as written, never empty
   std::string_view url;         // the URL line, trimmed, "|" suffix included

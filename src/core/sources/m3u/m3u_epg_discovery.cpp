@@ -29,7 +29,7 @@ std::string M3uEpgDiscovery::cacheKey(std::string_view sourceId) {
   return "cache:m3u_epg:" + std::string(sourceId);
 }
 
-std::string M3uEpgDiscovery::_fingerprint(std::string_view playlistUrl) { return sha256Hex(playlistUrl); }
+std::string M3uEpgDiscovery::playlistFingerprint(std::string_view playlistUrl) { return sha256Hex(playlistUrl); }
 
 std::optional<std::string> M3uEpgDiscovery::fromHeader(std::string_view playlistText,
                                                        std::string_view playlistUrl) {
@@ -79,7 +79,7 @@ std::optional<std::string> M3uEpgDiscovery::fromHeader(std::string_view playlist
 QCoro::Task<void> M3uEpgDiscovery::record(std::string sourceId, std::string playlistUrl,
                                           std::optional<std::string> epgUrl) {
   nlohmann::ordered_json value = nlohmann::ordered_json::object();
-  value["playlist"] = _fingerprint(playlistUrl);
+  value["playlist"] = playlistFingerprint(playlistUrl);
   value["epg"] = epgUrl ? nlohmann::ordered_json(*epgUrl) : nlohmann::ordered_json(nullptr);
   co_await storage_.put(cacheKey(sourceId),
                         value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<M3uEpgLookup>> M3uEpgDiscovery::lookup(std::string sou
   if (!json.is_object()) co_return std::nullopt;
   const auto playlist = json.find("playlist");
   if (playlist == json.end() || !playlist->is_string() ||
-      playlist->get<std::string>() != _fingerprint(playlistUrl)) {
+      playlist->get<std::string>() != playlistFingerprint(playlistUrl)) {
     co_return std::nullopt;
   }
   const auto epg = json.find("epg");

@@ -36,7 +36,7 @@ class M3uEpgDiscovery {
   // None when nothing is known for this playlist URL (or the stored value is unreadable).
   QCoro::Task<std::optional<M3uEpgLookup>> lookup(std::string sourceId, std::string playlistUrl);
 
-  static std::string _fingerprint(std::string_view playlistUrl);
+  static std::string playlistFingerprint(std::string_view playlistUrl);
 
  private:
   AppMetaStorage& storage_;

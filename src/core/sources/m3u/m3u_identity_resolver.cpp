@@ -53,9 +53,9 @@ class KeyGroups {
   std::vector<size_t> sorted_;
 };
 
-std::string_view entryName(const M3UEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
+std::string_view entryName(const M3uEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
 
-std::string hashedReference(const M3UEntry& e) {
+std::string hashedReference(const M3uEntry& e) {
   const nlohmann::json array = nlohmann::json::array({e.type, e.tvgId, e.url});
   return "m3u:" + sha256Hex(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
@@ -77,13 +77,13 @@ struct Slot {
 // references of the previous identities and those given so far.
 class SlotTable {
  public:
-  SlotTable(size_t capacity, std::span<const M3UEntry> entries, const LargePageVector<uint32_t>& unique,
+  SlotTable(size_t capacity, std::span<const M3uEntry> entries, const LargePageVector<uint32_t>& unique,
             const std::vector<M3uIdentity>& previous)
       : entries_(entries), unique_(unique), previous_(previous), byTypeRef_(capacity), byRef_(capacity) {
     items_.reserve(capacity);
   }
 
-  const M3UEntry& entry(const Slot& s) const { return entries_[unique_[s.source]]; }
+  const M3uEntry& entry(const Slot& s) const { return entries_[unique_[s.source]]; }
   std::string_view type(const Slot& s) const { return s.fromEntry ? entry(s).type : previous_[s.source].type; }
   std::string_view tvg(const Slot& s) const { return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg; }
   std::string_view url(const Slot& s) const { return s.fromEntry ? entry(s).url : previous_[s.source].url; }
@@ -153,7 +153,7 @@ class SlotTable {
   };
   HoldsTypeRef holdsTypeRef(std::string_view t, std::string_view ref) const { return {this, t, ref}; }
 
-  std::span<const M3UEntry> entries_;
+  std::span<const M3uEntry> entries_;
   const LargePageVector<uint32_t>& unique_;
   const std::vector<M3uIdentity>& previous_;
   LargePageVector<Slot> items_;
@@ -172,7 +172,7 @@ size_t M3uKeyHash::operator()(const Key& key) const noexcept {
   return h;
 }
 
-M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
+M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
                                          const std::vector<M3uIdentity>& previousIdentities) {
   // Unique entries by (type, tvg, url), as positions into `entries`.
   LargePageVector<uint32_t> unique;
@@ -181,12 +181,12 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
   {
     M3uIdTable byKey(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-      const M3UEntry& e = entries[i];
+      const M3uEntry& e = entries[i];
       if (e.url.empty()) continue;
       const auto [u, inserted] = byKey.findOrInsert(
           hashOf(Key{e.type, e.tvgId, e.url}), static_cast<uint32_t>(unique.size()),
           [&](uint32_t held) {
-            const M3UEntry& h = entries[unique[held]];
+            const M3uEntry& h = entries[unique[held]];
             return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
           });
       if (inserted) unique.push_back(static_cast<uint32_t>(i));
@@ -212,7 +212,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
   // 2. Unique entries grouped by (type, tvg).
   KeyGroups groups(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
-    const M3UEntry& e = entries[unique[u]];
+    const M3uEntry& e = entries[unique[u]];
     groups.add(Key{e.type, e.tvgId}, u);
   }
   groups.finish();
@@ -220,7 +220,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
   // 3. Counts over unique entries; indexes over the previous identities.
   KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
-    const M3UEntry& e = entries[unique[u]];
+    const M3uEntry& e = entries[unique[u]];
     ++*nameQualityCount.tryEmplace(Key{e.type, e.tvgId, entryName(e), e.quality}, 0).first;
   }
   KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
@@ -242,7 +242,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
   KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
   std::vector<char> assigned(unique.size(), 0);
   auto assign = [&](size_t u, std::string_view ref, size_t refHash) {
-    const M3UEntry& e = entries[unique[u]];
+    const M3uEntry& e = entries[unique[u]];
     references_[u] = ref;
     if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
     identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
@@ -251,7 +251,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
 
   // 5. Pass 1: exact key, else the URL alone.
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
-    const M3UEntry& e = entries[unique[u]];
+    const M3uEntry& e = entries[unique[u]];
     auto candidates = byTvgUrl.find(Key{e.type, e.tvgId, e.url});
     if (candidates.empty()) candidates = byUrl.find(Key{e.type, e.url});
     if (candidates.size() == 1) {
@@ -264,7 +264,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
   for (size_t g = 0; matchPrevious && g < groups.count(); ++g) {
     const auto group = groups.group(g);
     for (const size_t u : group) {
-      const M3UEntry& e = entries[unique[u]];
+      const M3uEntry& e = entries[unique[u]];
       if (assigned[u] || e.tvgId.empty()) continue;
       const Key nq{e.type, e.tvgId, entryName(e), e.quality};
       const auto byName = byTvgNameQuality.find(nq);
@@ -299,7 +299,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3UEntry> entries,
   };
   for (size_t u = 0; u < unique.size(); ++u) {
     if (assigned[u]) continue;
-    const M3UEntry& e = entries[unique[u]];
+    const M3uEntry& e = entries[unique[u]];
     if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{e.type, e.tvgId}).empty()) &&
         take(u, e.tvgId, hashOf(Key{e.tvgId}))) {
       continue;

@@ -23,7 +23,7 @@ namespace ombrix {
 // outlive it.
 class M3uIdentityResolver {
  public:
-  M3uIdentityResolver(std::span<const M3UEntry> entries,
+  M3uIdentityResolver(std::span<const M3uEntry> entries,
                       const std::vector<M3uIdentity>& previousIdentities);
 
   // The reference given to the entry at `index` (entries with the same type,

@@ -179,14 +179,14 @@ int64_t parseCount(const QString& digits) {
 
 }  // namespace
 
-bool M3UParser::_plausibleReleaseYear(int year) { return year <= DateTime::systemNow().year() + 1; }
+bool M3uParser::plausibleReleaseYear(int year) { return year <= DateTime::systemNow().year() + 1; }
 
-std::string M3UParser::cleanDisplayName(std::string_view name) {
+std::string M3uParser::cleanDisplayName(std::string_view name) {
   std::string scratch;
   return std::string(cleanDisplayName(name, scratch));
 }
 
-std::string_view M3UParser::cleanDisplayName(std::string_view name, std::string& scratch) {
+std::string_view M3uParser::cleanDisplayName(std::string_view name, std::string& scratch) {
   if (m3u_names::hasNonAsciiSpace(name)) {
     scratch = m3u_names::cleanDisplayNameByPatterns(name);
     return scratch;
@@ -201,7 +201,7 @@ std::string_view M3UParser::cleanDisplayName(std::string_view name, std::string&
   view = stripDashPrefix(view);
   if (view.find_first_of("[{(") != std::string_view::npos) view = removeBracketTags(view, scratch);
   const size_t run = trailingTagRunStart(view);
-  if (const auto year = bareYearBeforeTags(view, run); year && _plausibleReleaseYear(year->year)) {
+  if (const auto year = bareYearBeforeTags(view, run); year && plausibleReleaseYear(year->year)) {
     // The tag run that follows is cut below; only "(year)" needs writing.
     std::string rewritten;
     rewritten.reserve(year->spaceStart + 7 + view.size() - run);
@@ -236,7 +236,7 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
     const auto match = years.next();
     rewritten += QStringView(s).mid(last, match.capturedStart() - last);
     const int year = match.captured(1).toInt();
-    if (M3UParser::_plausibleReleaseYear(year)) {
+    if (M3uParser::plausibleReleaseYear(year)) {
       rewritten += QStringLiteral(" (") + match.captured(1) + u')';
     } else {
       rewritten += match.captured(0);
@@ -253,7 +253,7 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
   return ecmaTrim(s).toStdString();
 }
 
-std::string_view M3UParser::detectType(std::string_view groupTitle, std::string_view name) {
+std::string_view M3uParser::detectType(std::string_view groupTitle, std::string_view name) {
   // Playlists list their entries in long runs of one group: the group's
   // words are looked up once per run.
   enum class GroupKind { other, series, movie };
@@ -287,7 +287,7 @@ std::string_view M3UParser::detectType(std::string_view groupTitle, std::string_
   return "live";
 }
 
-std::string_view M3UParser::extractQuality(std::string_view name) {
+std::string_view M3uParser::extractQuality(std::string_view name) {
   size_t i = 0;
   while (i < name.size()) {
     if (!isWordByte(name[i])) {
@@ -306,7 +306,7 @@ std::string_view M3UParser::extractQuality(std::string_view name) {
   return {};
 }
 
-std::string_view M3UParser::extractQualityWithFormat(std::string_view name,
+std::string_view M3uParser::extractQualityWithFormat(std::string_view name,
                                                     std::string_view groupTitle) {
   std::string_view q = extractQuality(name);
   // Scratch texts reused across calls: this runs once per playlist entry.
@@ -355,7 +355,7 @@ std::string_view M3UParser::extractQualityWithFormat(std::string_view name,
   return q;
 }
 
-std::string M3UParser::extractLiveQualityTag(std::string_view name) {
+std::string M3uParser::extractLiveQualityTag(std::string_view name) {
   QString s = fromUtf8(name);
   if (s.startsWith(u'|')) s.remove(pipeTagRegex());
   s.remove(pipeResidueRegex());
@@ -367,7 +367,7 @@ std::string M3UParser::extractLiveQualityTag(std::string_view name) {
   return ecmaTrim(tag).toStdString();
 }
 
-std::optional<int64_t> M3UParser::extractYearFromName(std::string_view name) {
+std::optional<int64_t> M3uParser::extractYearFromName(std::string_view name) {
   if (auto year = yearInParentheses(name)) return year;
   if (!hasYearDigits(name)) return std::nullopt;
   if (!m3u_names::hasNonAsciiSpace(name)) {
@@ -377,7 +377,7 @@ std::optional<int64_t> M3UParser::extractYearFromName(std::string_view name) {
     view = stripPipeResidue(trimAsciiSpace(view));
     const std::string s = removeBracketTags(view);
     const auto year = bareYearBeforeTags(s, trailingTagRunStart(s));
-    if (!year || !_plausibleReleaseYear(year->year)) return std::nullopt;
+    if (!year || !plausibleReleaseYear(year->year)) return std::nullopt;
     return year->year;
   }
   return m3u_names::extractYearByPatterns(name);
@@ -393,11 +393,11 @@ std::optional<int64_t> m3u_names::extractYearByPatterns(std::string_view name) {
   const auto match = bareYearBeforeTagsRegex().match(s);
   if (!match.hasMatch()) return std::nullopt;
   const int year = match.captured(1).toInt();
-  if (!M3UParser::_plausibleReleaseYear(year)) return std::nullopt;
+  if (!M3uParser::plausibleReleaseYear(year)) return std::nullopt;
   return year;
 }
 
-SeriesInfo M3UParser::parseSeriesInfo(std::string_view name) {
+SeriesInfo M3uParser::parseSeriesInfo(std::string_view name) {
   const QString s = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   const auto match = seriesRegex().match(s);
   if (!match.hasMatch()) return {};

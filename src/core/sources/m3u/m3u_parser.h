@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/player/m3u_playback.h"
+#include "core/sources/m3u_playback.h"
 #include "core/sources/m3u/m3u_playlist.h"
 
 namespace ombrix {
@@ -25,7 +25,7 @@ struct SeriesInfo {
 // for provider display names. All members are static and pure; the patterns
 // are compiled once per process and may be used from any thread. Text is UTF-8;
 // texts returned as views are constants of the program unless said otherwise.
-class M3UParser {
+class M3uParser {
  public:
   // The playable entries of a playlist, in order, in one pass over the text,
   // which is decoded leniently as UTF-8 first (see M3uPlaylist). Never throws
@@ -68,7 +68,7 @@ class M3UParser {
   static SeriesInfo parseSeriesInfo(std::string_view name);
 
   // A year no later than next year (local calendar).
-  static bool _plausibleReleaseYear(int year);
+  static bool plausibleReleaseYear(int year);
 };
 
 }  // namespace ombrix

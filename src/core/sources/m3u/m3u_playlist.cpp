@@ -185,17 +185,17 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
   }
   if (rawName.empty()) return;
 
-  M3UEntry entry;
+  M3uEntry entry;
   entry.rawName = rawName;
   entry.url = urlLine;
   entry.tvgId = lastValue(scratch_, "tvg-id");
   entry.tvgLogo = lastValue(scratch_, "tvg-logo");
   entry.groupTitle = lastValue(scratch_, "group-title");
-  entry.quality = M3UParser::extractQualityWithFormat(rawName, entry.groupTitle);
-  const std::string_view name = M3UParser::cleanDisplayName(rawName, nameScratch_);
+  entry.quality = M3uParser::extractQualityWithFormat(rawName, entry.groupTitle);
+  const std::string_view name = M3uParser::cleanDisplayName(rawName, nameScratch_);
   const bool slice = name.data() >= rawName.data() && name.data() + name.size() <= rawName.data() + rawName.size();
   entry.name = slice || name.empty() ? name : storage_.rewritten.keep(name);
-  entry.type = M3UParser::detectType(entry.groupTitle, entry.name);
+  entry.type = M3uParser::detectType(entry.groupTitle, entry.name);
 
   bool entryCatchup = false;
   for (const auto& attribute : scratch_) entryCatchup = entryCatchup || isCatchupName(attribute.first);
@@ -299,7 +299,7 @@ void PlaylistReader::read(std::string_view text) {
 
 }  // namespace
 
-M3uAttributes M3UParser::_attributes(std::string_view line) {
+M3uAttributes M3uParser::_attributes(std::string_view line) {
   AttributeList list;
   scanAttributes(line, list);
   M3uAttributes out;
@@ -362,6 +362,6 @@ std::string_view M3uPlaylist::text() const {
   return storage_ ? storage_->text : std::string_view();
 }
 
-M3uPlaylist M3UParser::parse(std::string text) { return M3uPlaylist::read(std::move(text)); }
+M3uPlaylist M3uParser::parse(std::string text) { return M3uPlaylist::read(std::move(text)); }
 
 }  // namespace ombrix

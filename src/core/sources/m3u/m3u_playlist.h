@@ -26,9 +26,9 @@ class M3uPlaylist {
   M3uPlaylist& operator=(M3uPlaylist&&) noexcept;
   ~M3uPlaylist();
 
-  using Entries = LargePageVector<M3UEntry>;
+  using Entries = LargePageVector<M3uEntry>;
 
-  // Reads a whole playlist in one pass (see M3UParser::parse).
+  // Reads a whole playlist in one pass (see M3uParser::parse).
   static M3uPlaylist read(std::string bytes);
   // The same for the playlist file at `path`, mapped into memory. Throws
   // std::system_error when the file cannot be opened or mapped.
@@ -37,7 +37,7 @@ class M3uPlaylist {
   const Entries& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  const M3UEntry& operator[](size_t i) const { return entries_[i]; }
+  const M3uEntry& operator[](size_t i) const { return entries_[i]; }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 

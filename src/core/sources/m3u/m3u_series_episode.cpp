@@ -9,7 +9,7 @@
 namespace ombrix {
 
 std::optional<M3uSeriesEpisode> parseM3uSeriesEpisode(std::string_view rawName) {
-  SeriesInfo info = M3UParser::parseSeriesInfo(M3UParser::cleanDisplayName(rawName));
+  SeriesInfo info = M3uParser::parseSeriesInfo(M3uParser::cleanDisplayName(rawName));
   if (info.seriesName.empty() || info.episode <= 0) return std::nullopt;
   return M3uSeriesEpisode{info.episode, info.season, std::move(info.seriesName)};
 }

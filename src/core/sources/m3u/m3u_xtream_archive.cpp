@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "core/async/async.h"
-#include "core/player/uri_text.h"
-#include "core/sync/catalogue_content_hash.h"
+#include "core/text/uri_text.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/number_text.h"
 
 namespace ombrix {
@@ -79,7 +79,7 @@ M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* 
                                    const std::string& account,
                                    const M3uPlaybackOptionsMap& previousPlayback) {
   M3uPlaybackOptionsMap newPlayback = input.playback;
-  std::vector<LocalChannelsCompanion> rows = input.catalogue.channels;
+  std::vector<LocalChannelsRowPatch> rows = input.catalogue.channels;
   bool changed = false;
   for (auto& row : rows) {
     if (!row.type.hasValue() || row.type.value() != "live") continue;
@@ -177,7 +177,7 @@ std::optional<long long> validatedM3uXtreamStreamId(std::string_view streamUrl,
 }
 
 QCoro::Task<M3uArchiveEnrichment> enrichM3uXtreamArchive(
-    CancelToken cancelToken, XtreamV3ParseResult catalogue, M3uPlaybackOptionsMap playback,
+    CancelToken cancelToken, ParsedCatalogue catalogue, M3uPlaybackOptionsMap playback,
     std::string playlistUrl, M3uPlaybackOptionsMap previousPlayback,
     XtreamLiveStreamsClientFactory clientFactory, Clock& clock) {
   M3uArchiveEnrichment input{std::move(catalogue), std::move(playback)};

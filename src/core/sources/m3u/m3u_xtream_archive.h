@@ -14,7 +14,7 @@
 #include "core/async/clock.h"
 #include "core/player/m3u_playback_store.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
-#include "core/sources/xtream/xtream_v3_parse_result.h"
+#include "core/sources/xtream/parsed_catalogue.h"
 
 namespace ombrix {
 
@@ -34,7 +34,7 @@ using XtreamLiveStreamsClientFactory = std::function<std::unique_ptr<XtreamLiveS
     const XtreamPlaylistConnection& connection, CancelToken requestToken)>;
 
 struct M3uArchiveEnrichment {
-  XtreamV3ParseResult catalogue;
+  ParsedCatalogue catalogue;
   M3uPlaybackOptionsMap playback;
 };
 
@@ -50,7 +50,7 @@ std::optional<long long> validatedM3uXtreamStreamId(std::string_view streamUrl,
 // answer, from the previous sync's options of the same account and stream.
 // Best-effort: a failure of the request never fails; the client is always closed.
 QCoro::Task<M3uArchiveEnrichment> enrichM3uXtreamArchive(
-    CancelToken cancelToken, XtreamV3ParseResult catalogue, M3uPlaybackOptionsMap playback,
+    CancelToken cancelToken, ParsedCatalogue catalogue, M3uPlaybackOptionsMap playback,
     std::string playlistUrl, M3uPlaybackOptionsMap previousPlayback,
     XtreamLiveStreamsClientFactory clientFactory, Clock& clock = Clock::system());
 

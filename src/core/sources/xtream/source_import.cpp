@@ -10,7 +10,7 @@
 #include "core/http/http_client.h"
 #include "core/net/source_dns.h"
 #include "core/sources/xtream/xtream_client.h"
-#include "core/sync/sync_error_texts.h"
+#include "core/sources/provider_failure.h"
 
 namespace ombrix {
 

@@ -38,7 +38,7 @@ struct PlannedCategory {
 std::string memberText(const nlohmann::json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end()) return {};
-  return XtreamPayloadParser::_str(xtreamValueFromJson(*it));
+  return XtreamPayloadParser::valueText(xtreamValueFromJson(*it));
 }
 
 }  // namespace
@@ -91,27 +91,27 @@ struct XtreamCatalogueWireParser::Impl {
     seenCategoryIds.insert(planned->first);
     if (hidden.count(planned->second.canonicalId) != 0) return;
     const XtreamValue& idValue = type == XtreamCatalogueType::series ? item.seriesId : item.streamId;
-    if (XtreamPayloadParser::_str(idValue).empty() || XtreamPayloadParser::_int(idValue) == 0) {
+    if (XtreamPayloadParser::valueText(idValue).empty() || XtreamPayloadParser::_int(idValue) == 0) {
       return;
     }
-    std::optional<LocalChannelsCompanion> row;
+    std::optional<LocalChannelsRowPatch> row;
     switch (type) {
       case XtreamCatalogueType::vod:
-        row = XtreamPayloadParser::vodRowToV3Companion(item, planned->second.name, sourceId, 0, false);
+        row = XtreamPayloadParser::vodRowToRowPatch(item, planned->second.name, sourceId, 0, false);
         break;
       case XtreamCatalogueType::series:
-        row = XtreamPayloadParser::seriesRowToV3Companion(item, planned->second.name, sourceId, 0,
+        row = XtreamPayloadParser::seriesRowToRowPatch(item, planned->second.name, sourceId, 0,
                                                           false);
         break;
       case XtreamCatalogueType::live:
-        row = XtreamPayloadParser::liveRowToV3Companion(item, planned->second.name, sourceId, 0,
+        row = XtreamPayloadParser::liveRowToRowPatch(item, planned->second.name, sourceId, 0,
                                                         false);
         break;
     }
     if (!row) return;
     if (batch.channels.empty()) reserveBatch();
     batch.links.push_back(
-        LocalChannelCategoriesCompanion::insert(row->id.value(), planned->second.canonicalId));
+        LocalChannelCategoriesRowPatch::insert(row->id.value(), planned->second.canonicalId));
     batch.channels.push_back(std::move(*row));
     batch.categoryOrders.push_back(planned->second.order);
     batch.wireOrders.push_back(wireOrder);
@@ -144,7 +144,7 @@ struct XtreamCatalogueWireParser::Impl {
         if (id.empty() || seenCategoryIds.count(id) == 0) continue;
         std::string name = memberText(entry, "category_name");
         if (name.empty()) continue;
-        auto row = LocalCategoriesCompanion::insert(canonicalCategoryId(name, sourceId, localType),
+        auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(name, sourceId, localType),
                                                     sourceId, name, localType);
         row.displayOrder = displayOrder++;
         last.categories.push_back(std::move(row));

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sources/xtream/json_array_stream_splitter.h"
-#include "core/sources/xtream/xtream_v3_parse_result.h"
+#include "core/sources/xtream/parsed_catalogue.h"
 
 namespace ombrix {
 
@@ -27,9 +27,9 @@ std::string_view xtreamIdMember(XtreamCatalogueType type);
 
 // Rows of one batch of a streamed stream list.
 struct XtreamCatalogueBatch {
-  std::vector<LocalChannelsCompanion> channels;
-  std::vector<LocalCategoriesCompanion> categories;  // last batch only
-  std::vector<LocalChannelCategoriesCompanion> links;
+  std::vector<LocalChannelsRowPatch> channels;
+  std::vector<LocalCategoriesRowPatch> categories;  // last batch only
+  std::vector<LocalChannelCategoriesRowPatch> links;
   std::vector<int64_t> categoryOrders;  // per channel row
   std::vector<int64_t> wireOrders;      // per channel row
   std::optional<int64_t> elementCount;  // last batch only

@@ -9,7 +9,7 @@
 
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
-#include "core/sync/sync_error_texts.h"
+#include "core/sources/provider_failure.h"
 
 namespace ombrix {
 
@@ -130,7 +130,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
     std::filesystem::rename(part, spool);
   } catch (const http::HttpException& error) {
     discardPart();
-    if (isTransportError(error)) throw mapProviderDioException(error);
+    if (isTransportError(error)) throw mapProviderHttpException(error);
     throw;
   } catch (...) {
     discardPart();
@@ -168,7 +168,7 @@ std::string XtreamClient::redact(std::string_view text) const {
   return redactSourceCredentials(text, username_, password_);
 }
 
-std::string XtreamClient::_apiURL(std::string_view action) const {
+std::string XtreamClient::apiURL(std::string_view action) const {
   return base() + "/player_api.php?username=" + http::percentEncode(username_) +
          "&password=" + http::percentEncode(password_) + "&action=" + std::string(action);
 }
@@ -202,7 +202,7 @@ QCoro::Task<nlohmann::json> XtreamClient::getWithRetry(std::string url, int maxR
       if (response.status > 0 && response.status < 500) break;
     } catch (const http::HttpException& error) {
       if (error.kind() == http::HttpErrorKind::cancelled) throw;
-      last = redacted(mapProviderDioException(error), *this);
+      last = redacted(mapProviderHttpException(error), *this);
     }
   }
   if (!last)
@@ -237,7 +237,7 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::getAccountInfo() {
 }
 
 QCoro::Task<nlohmann::json> XtreamClient::getListStrict(std::string action) {
-  const std::string url = _apiURL(action);
+  const std::string url = apiURL(action);
   nlohmann::json body = co_await getWithRetry(url, 3);
   if (!body.is_array())
     throw SyncFailure("provider", "Xtream endpoint \"" + action + "\" returned " +
@@ -251,14 +251,14 @@ QCoro::Task<nlohmann::json> XtreamClient::getAllLiveStreams() {
 }
 
 QCoro::Task<nlohmann::json> XtreamClient::getSeriesInfo(std::string seriesId) {
-  const std::string url = _apiURL("get_series_info") + "&series_id=" + seriesId;
+  const std::string url = apiURL("get_series_info") + "&series_id=" + seriesId;
   nlohmann::json body = co_await getWithRetry(url, 1);
   if (!body.is_object()) co_return nlohmann::json::object();
   co_return body;
 }
 
 QCoro::Task<nlohmann::json> XtreamClient::getSimpleDataTable(std::string streamId) {
-  const std::string url = _apiURL("get_simple_data_table") + "&stream_id=" + streamId;
+  const std::string url = apiURL("get_simple_data_table") + "&stream_id=" + streamId;
   nlohmann::json body = co_await getWithRetry(url, 3);
   if (!body.is_object()) co_return nlohmann::json::array();
   auto listings = body.find("epg_listings");

@@ -58,7 +58,7 @@ class XtreamClient {
   // host + "/player_api.php?username=…&password=…&action=" + action. The
   // credentials are percent-encoded; the action (which may carry its own
   // "&key=value" parameters) is appended as given.
-  std::string _apiURL(std::string_view action) const;
+  std::string apiURL(std::string_view action) const;
 
   // GET with up to `maxRetries` attempts: waits 1 s, 2 s, … between attempts,
   // stops at a status below 500, returns the JSON body of a 200.

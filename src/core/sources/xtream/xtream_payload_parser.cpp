@@ -7,9 +7,9 @@
 
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
-#include "core/player/uri_text.h"
+#include "core/text/uri_text.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sync/catalogue_content_hash.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/number_text.h"
 #include "core/text/search_fold.h"
 
@@ -36,51 +36,51 @@ int64_t truncated(double value) {
   return static_cast<int64_t>(value);
 }
 
-std::optional<LocalChannelsCompanion> buildRow(RowKind kind, const XtreamItem& item,
+std::optional<LocalChannelsRowPatch> buildRow(RowKind kind, const XtreamItem& item,
                                                std::string_view categoryName,
                                                const std::string& sourceId, int64_t sourceOrder,
                                                bool includeContentHash) {
   using P = XtreamPayloadParser;
   const XtreamValue& idValue = kind == RowKind::series ? item.seriesId : item.streamId;
-  std::string ref = P::_str(idValue);
+  std::string ref = P::valueText(idValue);
   if (ref.empty()) return std::nullopt;
   const int64_t xtreamId = P::_int(idValue);
   if (xtreamId == 0) return std::nullopt;
 
-  std::string rawName = P::_str(item.name);
-  std::string cleaned = M3UParser::cleanDisplayName(rawName);
+  std::string rawName = P::valueText(item.name);
+  std::string cleaned = M3uParser::cleanDisplayName(rawName);
   std::string folded = searchFold(cleaned);
   const char* type = kind == RowKind::movie ? "movie" : kind == RowKind::series ? "series" : "live";
 
-  auto row = LocalChannelsCompanion::insert(uuidV4(), sourceId, std::move(ref), type, rawName,
+  auto row = LocalChannelsRowPatch::insert(uuidV4(), sourceId, std::move(ref), type, rawName,
                                             std::move(cleaned), sourceOrder);
   row.xtreamId = xtreamId;
   row.searchName = folded;
   if (kind == RowKind::live) row.liveGroupKey = std::move(folded);
-  row.year = Field<int64_t>::of(M3UParser::extractYearFromName(rawName));
+  row.year = Field<int64_t>::of(M3uParser::extractYearFromName(rawName));
 
   std::string quality;
-  if (kind == RowKind::live) quality = M3UParser::extractLiveQualityTag(rawName);
-  if (quality.empty()) quality = M3UParser::extractQualityWithFormat(rawName, categoryName);
+  if (kind == RowKind::live) quality = M3uParser::extractLiveQualityTag(rawName);
+  if (quality.empty()) quality = M3uParser::extractQualityWithFormat(rawName, categoryName);
   row.quality = std::move(quality);
 
   const XtreamValue& poster = kind == RowKind::series ? item.cover : item.streamIcon;
-  if (auto v = P::_nullableStr(poster)) row.sourcePosterUrl = std::move(*v);
-  if (auto v = P::_optionalDouble(item.rating)) row.sourceRating = *v;
+  if (auto v = P::nullableStr(poster)) row.sourcePosterUrl = std::move(*v);
+  if (auto v = P::optionalDouble(item.rating)) row.sourceRating = *v;
   if (auto v = P::_optionalInt(item.tmdbId)) row.tmdbId = *v;
   if (kind == RowKind::live) {
-    if (auto v = P::_nullableStr(item.epgChannelId)) row.tvgId = std::move(*v);
+    if (auto v = P::nullableStr(item.epgChannelId)) row.tvgId = std::move(*v);
     row.tvArchive = P::_int(item.tvArchive) > 0;
     row.tvArchiveDuration = P::_int(item.tvArchiveDuration);
   }
   if (kind == RowKind::movie) {
-    if (auto v = P::_nullableStr(item.containerExtension)) row.containerExtension = std::move(*v);
+    if (auto v = P::nullableStr(item.containerExtension)) row.containerExtension = std::move(*v);
   }
   std::optional<DateTime> added;
   if (kind == RowKind::series && !item.lastModified.isNullish()) {
-    added = P::_parseUnixTimestamp(item.lastModified);
+    added = P::parseUnixTimestamp(item.lastModified);
   } else {
-    added = P::_parseUnixTimestamp(item.added);
+    added = P::parseUnixTimestamp(item.added);
   }
   if (added) row.addedAt = *added;
 
@@ -97,7 +97,7 @@ struct TypeMembers {
 
 void parseType(const TypeMembers& members, const nlohmann::json& payload,
                const std::string& sourceId, const std::set<std::string>& hidden,
-               int64_t& position, XtreamV3ParseResult& result, int64_t& rowCount,
+               int64_t& position, ParsedCatalogue& result, int64_t& rowCount,
                int64_t& itemCount) {
   static const nlohmann::json kEmpty;
   const auto categoriesIt = payload.is_object() ? payload.find(members.categoriesKey) : payload.end();
@@ -118,18 +118,18 @@ void parseType(const TypeMembers& members, const nlohmann::json& payload,
     const nlohmann::json& c = category.is_object() ? category : kEmpty;
     const std::string categoryId =
         c.is_object() && c.contains("category_id")
-            ? XtreamPayloadParser::_str(xtreamValueFromJson(c["category_id"]))
+            ? XtreamPayloadParser::valueText(xtreamValueFromJson(c["category_id"]))
             : std::string();
     const std::string categoryName =
         c.is_object() && c.contains("category_name")
-            ? XtreamPayloadParser::_str(xtreamValueFromJson(c["category_name"]))
+            ? XtreamPayloadParser::valueText(xtreamValueFromJson(c["category_name"]))
             : std::string();
     if (categoryId.empty() || categoryName.empty()) continue;
     const auto streams = streamsIt->find(categoryId);
     if (streams == streamsIt->end() || !streams->is_array() || streams->empty()) continue;
 
     std::string canonicalId = canonicalCategoryId(categoryName, sourceId, members.type);
-    auto categoryRow = LocalCategoriesCompanion::insert(canonicalId, sourceId, categoryName,
+    auto categoryRow = LocalCategoriesRowPatch::insert(canonicalId, sourceId, categoryName,
                                                         members.type);
     categoryRow.displayOrder = displayOrder++;
     result.categories.push_back(std::move(categoryRow));
@@ -138,13 +138,13 @@ void parseType(const TypeMembers& members, const nlohmann::json& payload,
     for (const auto& element : *streams) {
       const XtreamItem item = XtreamItem::fromJson(element);
       const XtreamValue& idValue = members.kind == RowKind::series ? item.seriesId : item.streamId;
-      if (XtreamPayloadParser::_str(idValue).empty()) continue;
+      if (XtreamPayloadParser::valueText(idValue).empty()) continue;
       const int64_t id = XtreamPayloadParser::_int(idValue);
       if (id == 0 || !taken.insert(id).second) continue;
       auto row = buildRow(members.kind, item, categoryName, sourceId, position, true);
       if (!row) continue;
       ++position;
-      result.links.push_back(LocalChannelCategoriesCompanion::insert(row->id.value(), canonicalId));
+      result.links.push_back(LocalChannelCategoriesRowPatch::insert(row->id.value(), canonicalId));
       result.channels.push_back(std::move(*row));
       ++rowCount;
     }
@@ -153,7 +153,7 @@ void parseType(const TypeMembers& members, const nlohmann::json& payload,
 
 }  // namespace
 
-std::string XtreamPayloadParser::_str(const XtreamValue& value) {
+std::string XtreamPayloadParser::valueText(const XtreamValue& value) {
   switch (value.kind) {
     case XtreamValue::Kind::missing:
     case XtreamValue::Kind::null:
@@ -198,7 +198,7 @@ std::optional<int64_t> XtreamPayloadParser::_optionalInt(const XtreamValue& valu
   return v;
 }
 
-std::optional<double> XtreamPayloadParser::_optionalDouble(const XtreamValue& value) {
+std::optional<double> XtreamPayloadParser::optionalDouble(const XtreamValue& value) {
   std::optional<double> v;
   if (value.kind == XtreamValue::Kind::integer) v = static_cast<double>(value.integer);
   if (value.kind == XtreamValue::Kind::real) v = value.real;
@@ -207,13 +207,13 @@ std::optional<double> XtreamPayloadParser::_optionalDouble(const XtreamValue& va
   return v;
 }
 
-std::optional<std::string> XtreamPayloadParser::_nullableStr(const XtreamValue& value) {
-  std::string text = _str(value);
+std::optional<std::string> XtreamPayloadParser::nullableStr(const XtreamValue& value) {
+  std::string text = valueText(value);
   if (text.empty()) return std::nullopt;
   return text;
 }
 
-std::optional<DateTime> XtreamPayloadParser::_parseUnixTimestamp(const XtreamValue& value) {
+std::optional<DateTime> XtreamPayloadParser::parseUnixTimestamp(const XtreamValue& value) {
   int64_t seconds = 0;
   switch (value.kind) {
     case XtreamValue::Kind::integer:
@@ -235,28 +235,28 @@ std::optional<DateTime> XtreamPayloadParser::_parseUnixTimestamp(const XtreamVal
   return DateTime::fromSecondsSinceEpoch(seconds, false);
 }
 
-std::optional<LocalChannelsCompanion> XtreamPayloadParser::liveRowToV3Companion(
+std::optional<LocalChannelsRowPatch> XtreamPayloadParser::liveRowToRowPatch(
     const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
     int64_t sourceOrder, bool includeContentHash) {
   return buildRow(RowKind::live, item, categoryName, sourceId, sourceOrder, includeContentHash);
 }
 
-std::optional<LocalChannelsCompanion> XtreamPayloadParser::vodRowToV3Companion(
+std::optional<LocalChannelsRowPatch> XtreamPayloadParser::vodRowToRowPatch(
     const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
     int64_t sourceOrder, bool includeContentHash) {
   return buildRow(RowKind::movie, item, categoryName, sourceId, sourceOrder, includeContentHash);
 }
 
-std::optional<LocalChannelsCompanion> XtreamPayloadParser::seriesRowToV3Companion(
+std::optional<LocalChannelsRowPatch> XtreamPayloadParser::seriesRowToRowPatch(
     const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
     int64_t sourceOrder, bool includeContentHash) {
   return buildRow(RowKind::series, item, categoryName, sourceId, sourceOrder, includeContentHash);
 }
 
-XtreamV3ParseResult XtreamPayloadParser::parseV3(const nlohmann::json& payload,
+ParsedCatalogue XtreamPayloadParser::parseCatalogue(const nlohmann::json& payload,
                                                  const std::string& sourceId,
                                                  const std::set<std::string>& hiddenCategoryIds) {
-  XtreamV3ParseResult result;
+  ParsedCatalogue result;
   int64_t position = 0;
   parseType({RowKind::movie, "movie", "vod_categories", "vod_streams"}, payload, sourceId,
             hiddenCategoryIds, position, result, result.moviesCount, result.providerMoviesCount);

@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/sources/xtream/xtream_item.h"
-#include "core/sources/xtream/xtream_v3_parse_result.h"
+#include "core/sources/xtream/parsed_catalogue.h"
 
 namespace ombrix {
 
@@ -24,27 +24,27 @@ class XtreamPayloadParser {
   // source_order. A hidden category (canonical id) keeps its row but gives no
   // channels; a stream listed in several categories gets one row, linked to
   // the first category that lists it.
-  static XtreamV3ParseResult parseV3(const nlohmann::json& payload, const std::string& sourceId,
+  static ParsedCatalogue parseCatalogue(const nlohmann::json& payload, const std::string& sourceId,
                                      const std::set<std::string>& hiddenCategoryIds = {});
 
   // One row per item; none when the item's id is empty or reads as 0.
-  static std::optional<LocalChannelsCompanion> liveRowToV3Companion(
+  static std::optional<LocalChannelsRowPatch> liveRowToRowPatch(
       const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
       int64_t sourceOrder, bool includeContentHash = true);
-  static std::optional<LocalChannelsCompanion> vodRowToV3Companion(
+  static std::optional<LocalChannelsRowPatch> vodRowToRowPatch(
       const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
       int64_t sourceOrder, bool includeContentHash = true);
-  static std::optional<LocalChannelsCompanion> seriesRowToV3Companion(
+  static std::optional<LocalChannelsRowPatch> seriesRowToRowPatch(
       const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
       int64_t sourceOrder, bool includeContentHash = true);
 
   // The value rules of the row builders.
-  static std::string _str(const XtreamValue& value);
+  static std::string valueText(const XtreamValue& value);
   static int64_t _int(const XtreamValue& value);
   static std::optional<int64_t> _optionalInt(const XtreamValue& value);
-  static std::optional<double> _optionalDouble(const XtreamValue& value);
-  static std::optional<std::string> _nullableStr(const XtreamValue& value);
-  static std::optional<DateTime> _parseUnixTimestamp(const XtreamValue& value);
+  static std::optional<double> optionalDouble(const XtreamValue& value);
+  static std::optional<std::string> nullableStr(const XtreamValue& value);
+  static std::optional<DateTime> parseUnixTimestamp(const XtreamValue& value);
 };
 
 }  // namespace ombrix

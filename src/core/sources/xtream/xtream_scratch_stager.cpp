@@ -141,7 +141,7 @@ class ScratchFile {
     return n;
   }
 
-  void insertChannel(const std::string& runId, const LocalChannelsCompanion& r,
+  void insertChannel(const std::string& runId, const LocalChannelsRowPatch& r,
                      int64_t categoryOrder, int64_t wireOrder) {
     sqlite3_stmt* s = channels_;
     int i = 1;
@@ -181,7 +181,7 @@ class ScratchFile {
     run(s);
   }
 
-  void insertCategory(const std::string& runId, const LocalCategoriesCompanion& c) {
+  void insertCategory(const std::string& runId, const LocalCategoriesRowPatch& c) {
     sqlite3_stmt* s = categories_;
     text(s, 1, runId);
     text(s, 2, c.id.value());
@@ -192,7 +192,7 @@ class ScratchFile {
     run(s);
   }
 
-  void insertLink(const std::string& runId, const LocalChannelCategoriesCompanion& l) {
+  void insertLink(const std::string& runId, const LocalChannelCategoriesRowPatch& l) {
     sqlite3_stmt* s = links_;
     text(s, 1, runId);
     text(s, 2, l.channelId.value());

@@ -7,9 +7,9 @@
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/platform/async_gate.h"
-#include "core/player/catchup_template.h"
+#include "core/sources/catchup_template.h"
 #include "core/sources/xtream/xtream_client.h"
-#include "core/sync/sync_error_texts.h"
+#include "core/sources/provider_failure.h"
 
 namespace ombrix {
 

@@ -61,20 +61,20 @@ constexpr SqlType sqlTypeOf() {
 }  // namespace detail
 
 // One column bound to its row field (T or std::optional<T>) and companion field.
-template <typename Row, typename Companion, typename M, typename V>
+template <typename Row, typename RowPatch, typename M, typename V>
 struct Column {
   using RowType = Row;
   using Value = V;
   ColumnInfo info;
   M Row::*rowMember;
-  Field<V> Companion::*companionMember;
+  Field<V> RowPatch::*companionMember;
 };
 
 // Declares a column; the SQL type and nullability follow the row field's type.
-template <typename Row, typename Companion, typename M, typename V>
-constexpr Column<Row, Companion, M, V> column(std::string_view name, std::string_view field,
+template <typename Row, typename RowPatch, typename M, typename V>
+constexpr Column<Row, RowPatch, M, V> column(std::string_view name, std::string_view field,
                                               M Row::*rowMember,
-                                              Field<V> Companion::*companionMember,
+                                              Field<V> RowPatch::*companionMember,
                                               std::string_view defaultSql = {},
                                               std::string_view constraint = {}) {
   static_assert(std::is_same_v<typename detail::Unoptional<M>::type, V>,
@@ -86,11 +86,11 @@ constexpr Column<Row, Companion, M, V> column(std::string_view name, std::string
 }
 
 // A table description: its SQL name, columns, primary key and custom constraints.
-template <typename Row, typename Companion, typename Columns, size_t KeyCount,
+template <typename Row, typename RowPatch, typename Columns, size_t KeyCount,
           size_t ConstraintCount = 0>
 struct TableSpec {
   using RowType = Row;
-  using CompanionType = Companion;
+  using RowPatchType = RowPatch;
   std::string_view name;
   std::string_view rowName;
   std::string_view companionName;
@@ -100,12 +100,12 @@ struct TableSpec {
   bool hasRowid = true;  // false when the key is an INTEGER PRIMARY KEY (the rowid itself)
 };
 
-template <typename Row, typename Companion, typename Columns, size_t K, size_t C = 0>
+template <typename Row, typename RowPatch, typename Columns, size_t K, size_t C = 0>
 constexpr auto tableSpec(std::string_view name, std::string_view rowName,
                          std::string_view companionName, Columns columns,
                          std::array<std::string_view, K> key,
                          std::array<std::string_view, C> constraints = {}, bool hasRowid = true) {
-  return TableSpec<Row, Companion, Columns, K, C>{name,   rowName, companionName, columns,
+  return TableSpec<Row, RowPatch, Columns, K, C>{name,   rowName, companionName, columns,
                                                   key,    constraints, hasRowid};
 }
 
@@ -288,7 +288,7 @@ ColumnValues rowToColumns(const Spec& spec, const typename Spec::RowType& row) {
 
 // Every present field (a present null becomes NULL); "rowid" last when present.
 template <typename Spec>
-ColumnValues companionToColumns(const Spec& spec, const typename Spec::CompanionType& comp) {
+ColumnValues companionToColumns(const Spec& spec, const typename Spec::RowPatchType& comp) {
   ColumnValues out;
   forEachColumn(spec, [&](const auto& c) {
     const auto& f = comp.*(c.companionMember);
@@ -313,7 +313,7 @@ std::string rowToString(const Spec& spec, const typename Spec::RowType& row) {
 }
 
 template <typename Spec>
-std::string companionToString(const Spec& spec, const typename Spec::CompanionType& comp) {
+std::string companionToString(const Spec& spec, const typename Spec::RowPatchType& comp) {
   std::string s = std::string(spec.companionName) + "(";
   bool first = true;
   forEachColumn(spec, [&](const auto& c) {
@@ -359,7 +359,7 @@ size_t rowHash(const Spec& spec, const typename Spec::RowType& row) {
 // Refuses a write before it reaches SQLite when a NOT NULL column is given a
 // NULL, or (on insert) a required column is absent. Messages are fixed texts.
 template <typename Spec>
-void validateIntegrity(const Spec& spec, const typename Spec::CompanionType& comp,
+void validateIntegrity(const Spec& spec, const typename Spec::RowPatchType& comp,
                        bool isInserting) {
   std::string failures;
   forEachColumn(spec, [&](const auto& c) {
@@ -383,8 +383,8 @@ void validateIntegrity(const Spec& spec, const typename Spec::CompanionType& com
 
 // The companion of a full row: every field present.
 template <typename Spec>
-typename Spec::CompanionType rowToCompanion(const Spec& spec, const typename Spec::RowType& row) {
-  typename Spec::CompanionType comp;
+typename Spec::RowPatchType rowToRowPatch(const Spec& spec, const typename Spec::RowType& row) {
+  typename Spec::RowPatchType comp;
   forEachColumn(spec, [&](const auto& c) {
     const auto& v = row.*(c.rowMember);
     using V = typename std::decay_t<decltype(c)>::Value;

@@ -29,7 +29,7 @@ template <typename Spec>
 class TableAccessor {
  public:
   using Row = typename Spec::RowType;
-  using Companion = typename Spec::CompanionType;
+  using RowPatch = typename Spec::RowPatchType;
 
   TableAccessor(Database& db, const Spec& spec) : db_(db), spec_(spec) {}
   const Spec& spec() const { return spec_; }
@@ -39,7 +39,7 @@ class TableAccessor {
   // their own); a refused companion throws InvalidDataException at the call.
 
   // Returns the row id of the inserted row.
-  QCoro::Task<int64_t> insert(const Companion& c, InsertMode mode = InsertMode::insert) {
+  QCoro::Task<int64_t> insert(const RowPatch& c, InsertMode mode = InsertMode::insert) {
     validateIntegrity(spec_, c, true);
     auto values = companionToColumns(spec_, c);
     std::string sql = insertSql(spec_.name, values, mode);
@@ -52,7 +52,7 @@ class TableAccessor {
   }
 
   // Inserts, or on a primary-key conflict updates the columns the companion carries.
-  QCoro::Task<void> insertOnConflictUpdate(const Companion& c) {
+  QCoro::Task<void> insertOnConflictUpdate(const RowPatch& c) {
     validateIntegrity(spec_, c, true);
     auto values = companionToColumns(spec_, c);
     std::vector<std::string_view> key(spec_.primaryKey.begin(), spec_.primaryKey.end());
@@ -66,7 +66,7 @@ class TableAccessor {
 
   // Inserts many companions in one transaction; rows of the same column shape
   // reuse one prepared statement. Validates all of them before writing any.
-  QCoro::Task<void> insertAll(std::vector<Companion> companions,
+  QCoro::Task<void> insertAll(std::vector<RowPatch> companions,
                               InsertMode mode = InsertMode::insert) {
     for (const auto& c : companions) validateIntegrity(spec_, c, true);
     return db_.batch(
@@ -81,7 +81,7 @@ class TableAccessor {
 
   // Updates the rows matching `where` with the companion's present fields;
   // returns the number of changed rows.
-  QCoro::Task<int64_t> update(const Companion& c, std::string where, SqlArgs whereArgs = {}) {
+  QCoro::Task<int64_t> update(const RowPatch& c, std::string where, SqlArgs whereArgs = {}) {
     validateIntegrity(spec_, c, false);
     auto values = companionToColumns(spec_, c);
     std::string sql = values.empty() ? std::string() : updateSql(spec_.name, values, where);

@@ -21,7 +21,7 @@ constexpr const char* kDeleteKeyFamily =
 LocalAppMetaRepository::LocalAppMetaRepository(AppDatabase& db) : db_(db) {}
 
 QCoro::Task<void> LocalAppMetaRepository::put(std::string key, std::optional<std::string> value) {
-  LocalAppMetaCompanion row = LocalAppMetaCompanion::insert(std::move(key));
+  LocalAppMetaRowPatch row = LocalAppMetaRowPatch::insert(std::move(key));
   row.value = Field<std::string>::of(std::move(value));
   auto task = db_.localAppMeta().insertOnConflictUpdate(row);
   co_await std::move(task);

@@ -114,7 +114,7 @@ std::vector<BrowseChannelRow> recentlyAddedSorted(db::Connection& c,
       "source_order, added_at, tmdb_popularity, tmdb_rating, tmdb_vote_count, "
       "tmdb_release_date, " +
       kBrowseQualityRankSql + " AS quality_rank FROM local_channels WHERE type = ?1" +
-      LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 4) + kidsClause(kidsAge) +
+      LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) + kidsClause(kidsAge) +
       "), ranked AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY group_key ORDER BY quality_rank "
       "DESC, source_order ASC) AS rn, MAX(year) OVER w AS max_year, MAX(source_rating) OVER w "
       "AS max_rating, MAX(added_at) OVER w AS last_added_at, MAX(tmdb_popularity) OVER w AS "
@@ -208,7 +208,7 @@ std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
 
   std::unordered_map<std::string, std::vector<const LocalChannel*>> groups;
   for (const auto& row : rows) {
-    groups[LocalCatalogueBrowseRepository::_recentlyAddedGroupKey(row)].push_back(&row);
+    groups[LocalCatalogueBrowseRepository::recentlyAddedGroupKey(row)].push_back(&row);
   }
   std::vector<BrowseChannelRow> out;
   out.reserve(page.size());
@@ -233,7 +233,7 @@ std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
 
 }  // namespace
 
-std::string LocalCatalogueBrowseRepository::_recentlyAddedGroupKey(const LocalChannel& row) {
+std::string LocalCatalogueBrowseRepository::recentlyAddedGroupKey(const LocalChannel& row) {
   return groupKeyOf(row.tmdbId, row.cleanedName, row.year);
 }
 
@@ -257,7 +257,7 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
           " AS quality_rank FROM local_channels WHERE type = ?1 AND tmdb_id IN (" +
           catalogue_sql::numberedPlaceholders(2, n) + ")" +
           (sourceIds.empty() ? std::string()
-                             : LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), n + 2)) +
+                             : LocalLiveChannelRepository::sourceInClause(sourceIds.size(), n + 2)) +
           ") SELECT r.type, r.tmdb_id, (SELECT r2.id" + pick + " AS id, (SELECT r2.source_poster_url" +
           pick + " AS poster_url, (SELECT r2.cleaned_name" + pick +
           " AS title, MAX(r.year) AS year, MAX(r.source_rating) AS rating FROM ranked r GROUP BY "
@@ -280,7 +280,7 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
   return db_.read([=](db::Connection& c) -> std::vector<BrowseChannelRow> {
     if (sourceIds.empty()) return {};
     const std::string where = "type = ?1 AND tmdb_id IS NOT NULL" +
-                              LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 4) +
+                              LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) +
                               kidsClause(kidsAge);
     db::SqlArgs args{type, kDedupedLimit, int64_t{0}};
     appendAll(args, sourceIds);
@@ -294,7 +294,7 @@ QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
   return db_.read([=](db::Connection& c) -> BrowsePage {
     if (sourceIds.empty()) return {};
     const std::string where = "type = ?1" +
-                              LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 4) +
+                              LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) +
                               kidsClause(kidsAge);
     db::SqlArgs args{type, kLocalCataloguePage, offset};
     appendAll(args, sourceIds);
@@ -327,7 +327,7 @@ QCoro::Task<int64_t> LocalCatalogueBrowseRepository::countRecentlyAdded(
     appendAll(args, sourceIds);
     const auto rs = c.select(std::string("SELECT COUNT(DISTINCT ") + kGroupKeySql +
                                  ") AS item_count FROM local_channels WHERE type = ?1" +
-                                 LocalLiveChannelRepository::_sourceInClause(sourceIds.size(), 2) +
+                                 LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 2) +
                                  kidsClause(kidsAge),
                              args);
     return rs.empty() ? 0 : rs[0].at("item_count").asInt();

@@ -80,7 +80,7 @@ class LocalCatalogueBrowseRepository {
       : db_(db), clock_(clock) {}
 
   // The title grouping key of a row.
-  static std::string _recentlyAddedGroupKey(const LocalChannel& row);
+  static std::string recentlyAddedGroupKey(const LocalChannel& row);
 
   // The titles behind TMDB ids, in input order (ids without rows skipped; an id
   // given twice gives its entry twice). Empty sources: every source counts.

@@ -198,7 +198,7 @@ QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::deleteIfUnchanged(
 
 QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::putValue(const std::string& key,
                                                                 const std::string& value) {
-  LocalAppMetaCompanion row = LocalAppMetaCompanion::insert(key);
+  LocalAppMetaRowPatch row = LocalAppMetaRowPatch::insert(key);
   row.value = value;
   auto task = db_.localAppMeta().insertOnConflictUpdate(row);
   co_await std::move(task);

@@ -45,7 +45,7 @@ auto onWriter(AppDatabase& db, db::Transaction* tx, F job, db::TableSet updates)
 }
 
 void insertCategoryLinks(db::Connection& c,
-                         const std::vector<LocalChannelCategoriesCompanion>& links) {
+                         const std::vector<LocalChannelCategoriesRowPatch>& links) {
   for (size_t from = 0; from < links.size(); from += kLinkSlice) {
     const size_t n = std::min(kLinkSlice, links.size() - from);
     std::string sql =
@@ -61,7 +61,7 @@ void insertCategoryLinks(db::Connection& c,
   }
 }
 
-void requireLinkIds(const std::vector<LocalChannelCategoriesCompanion>& links) {
+void requireLinkIds(const std::vector<LocalChannelCategoriesRowPatch>& links) {
   for (const auto& l : links) {
     if (!l.channelId.hasValue() || !l.categoryId.hasValue()) {
       throw db::InvalidDataException("local_channel_categories: channel_id and category_id are required");
@@ -71,7 +71,7 @@ void requireLinkIds(const std::vector<LocalChannelCategoriesCompanion>& links) {
 
 }  // namespace
 
-QCoro::Task<void> LocalCategoryRepository::bulkUpsert(std::vector<LocalCategoriesCompanion> categories,
+QCoro::Task<void> LocalCategoryRepository::bulkUpsert(std::vector<LocalCategoriesRowPatch> categories,
                                                       db::Transaction* tx) {
   if (categories.empty()) co_return;
   for (const auto& c : categories) db::validateIntegrity(localCategoriesTable, c, true);
@@ -132,7 +132,7 @@ QCoro::Task<int64_t> LocalCategoryRepository::deleteBySourceWhereNotIn(
 
 void LocalCategoryRepository::replaceCategoryLinksOn(
     db::Connection& c, const std::string& sourceId,
-    const std::vector<LocalChannelCategoriesCompanion>& links, bool sourceWasEmpty,
+    const std::vector<LocalChannelCategoriesRowPatch>& links, bool sourceWasEmpty,
     const std::vector<std::string>& guardedTypes) {
   requireLinkIds(links);
   db::SqlArgs sourceArgs = db::args(sourceId);
@@ -185,7 +185,7 @@ void LocalCategoryRepository::replaceCategoryLinksOn(
 }
 
 QCoro::Task<void> LocalCategoryRepository::replaceCategoryLinks(
-    std::string sourceId, std::vector<LocalChannelCategoriesCompanion> links, bool sourceWasEmpty,
+    std::string sourceId, std::vector<LocalChannelCategoriesRowPatch> links, bool sourceWasEmpty,
     std::vector<std::string> guardedTypes, db::Transaction* tx) {
   auto job = [sourceId = std::move(sourceId), links = std::move(links), sourceWasEmpty,
               guardedTypes = std::move(guardedTypes)](db::Connection& c) {
@@ -196,7 +196,7 @@ QCoro::Task<void> LocalCategoryRepository::replaceCategoryLinks(
 }
 
 QCoro::Task<void> LocalCategoryRepository::addCategoryLinks(
-    std::vector<LocalChannelCategoriesCompanion> links, db::Transaction* tx) {
+    std::vector<LocalChannelCategoriesRowPatch> links, db::Transaction* tx) {
   if (links.empty()) co_return;
   requireLinkIds(links);
   auto job = [links = std::move(links)](db::Connection& c) {

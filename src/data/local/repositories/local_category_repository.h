@@ -35,7 +35,7 @@ class LocalCategoryRepository {
   explicit LocalCategoryRepository(AppDatabase& database) : db_(database) {}
 
   // Inserts, or overwrites every carried column of a known category id.
-  QCoro::Task<void> bulkUpsert(std::vector<LocalCategoriesCompanion> categories,
+  QCoro::Task<void> bulkUpsert(std::vector<LocalCategoriesRowPatch> categories,
                                db::Transaction* tx = nullptr);
   // Deletes the source's categories not in `keepIds` (all of them when it is
   // empty), except those of `guardedTypes`; returns how many were deleted.
@@ -45,12 +45,12 @@ class LocalCategoryRepository {
   // Makes the links of the source's items equal to `links`; surviving links
   // keep their manual order. Items of `guardedTypes` keep all their links.
   QCoro::Task<void> replaceCategoryLinks(std::string sourceId,
-                                         std::vector<LocalChannelCategoriesCompanion> links,
+                                         std::vector<LocalChannelCategoriesRowPatch> links,
                                          bool sourceWasEmpty,
                                          std::vector<std::string> guardedTypes = {},
                                          db::Transaction* tx = nullptr);
   // Adds links, ignoring pairs already stored.
-  QCoro::Task<void> addCategoryLinks(std::vector<LocalChannelCategoriesCompanion> links,
+  QCoro::Task<void> addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch> links,
                                      db::Transaction* tx = nullptr);
 
   // By display order, then name.
@@ -73,7 +73,7 @@ class LocalCategoryRepository {
                                             const std::set<std::string>& keepIds,
                                             const std::vector<std::string>& guardedTypes);
   static void replaceCategoryLinksOn(db::Connection& c, const std::string& sourceId,
-                                     const std::vector<LocalChannelCategoriesCompanion>& links,
+                                     const std::vector<LocalChannelCategoriesRowPatch>& links,
                                      bool sourceWasEmpty,
                                      const std::vector<std::string>& guardedTypes);
 

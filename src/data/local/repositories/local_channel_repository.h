@@ -11,7 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/sources/m3u/m3u_identity.h"
-#include "core/sync/tmdb_resolve_hit.h"
+#include "models/tmdb_resolve_hit.h"
 #include "data/local/db/sql_value.h"
 #include "data/local/repositories/diff_stats.h"
 #include "data/local/tables/local_channels.h"
@@ -105,12 +105,12 @@ class LocalChannelRepository {
   // The caller holds the catalogue write mutex. Items of a type the incoming
   // list lacks are kept (wipe guard). Throws db::InvalidDataException, writing
   // nothing, when a row lacks a required value.
-  QCoro::Task<DiffStats> diffApply(std::vector<LocalChannelsCompanion> rows, std::string sourceId,
+  QCoro::Task<DiffStats> diffApply(std::vector<LocalChannelsRowPatch> rows, std::string sourceId,
                                    bool skipDeletes = false);
-  QCoro::Task<DiffStats> diffApply(db::Transaction& tx, std::vector<LocalChannelsCompanion> rows,
+  QCoro::Task<DiffStats> diffApply(db::Transaction& tx, std::vector<LocalChannelsRowPatch> rows,
                                    std::string sourceId, bool skipDeletes = false);
   // The same on the writer's own thread; `nowSeconds` stamps new and changed rows.
-  static DiffStats diffApplyOn(db::Connection& c, const std::vector<LocalChannelsCompanion>& rows,
+  static DiffStats diffApplyOn(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
                                const std::string& sourceId, bool skipDeletes, int64_t nowSeconds);
 
   // ---- TMDB match writes and per-source facts ----

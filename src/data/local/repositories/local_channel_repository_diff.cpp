@@ -6,7 +6,7 @@
 #include <QDebug>
 
 #include "core/async/clock.h"
-#include "core/sync/catalogue_content_hash.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
@@ -151,7 +151,7 @@ void savepointRollback(db::Connection& c) {
 }  // namespace
 
 DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
-                                              const std::vector<LocalChannelsCompanion>& rows,
+                                              const std::vector<LocalChannelsRowPatch>& rows,
                                               const std::string& sourceId, bool skipDeletes,
                                               int64_t nowSeconds) {
   // 1. Index the incoming rows; a repeated key keeps its last occurrence.
@@ -247,7 +247,7 @@ DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
       db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
       int p = 1;
       for (size_t j = 0; j < n; ++j) {
-        const LocalChannelsCompanion& r = rows[upsertRows[from + j]];
+        const LocalChannelsRowPatch& r = rows[upsertRows[from + j]];
         const IncomingKey& in = incoming.at(keyOfRow[upsertRows[from + j]]);
         bindField(st, p++, r.id);
         bindField(st, p++, r.sourceId);
@@ -382,7 +382,7 @@ namespace {
 int64_t nowSecondsOf() { return Clock::system().now().millisecondsSinceEpoch() / 1000; }
 }  // namespace
 
-QCoro::Task<DiffStats> LocalChannelRepository::diffApply(std::vector<LocalChannelsCompanion> rows,
+QCoro::Task<DiffStats> LocalChannelRepository::diffApply(std::vector<LocalChannelsRowPatch> rows,
                                                          std::string sourceId, bool skipDeletes) {
   const int64_t now = nowSecondsOf();
   auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,
@@ -392,7 +392,7 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(std::vector<LocalChanne
 }
 
 QCoro::Task<DiffStats> LocalChannelRepository::diffApply(db::Transaction& tx,
-                                                         std::vector<LocalChannelsCompanion> rows,
+                                                         std::vector<LocalChannelsRowPatch> rows,
                                                          std::string sourceId, bool skipDeletes) {
   const int64_t now = nowSecondsOf();
   auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,

@@ -32,7 +32,7 @@ bool LocalDetailCacheRepository::isFresh(const DateTime& fetchedAt, const DateTi
 
 QCoro::Task<void> LocalDetailCacheRepository::put(int64_t tmdbId, std::string type,
                                                   std::string payloadJson) {
-  auto row = LocalDetailCacheCompanion::insert(tmdbId, std::move(type), std::move(payloadJson),
+  auto row = LocalDetailCacheRowPatch::insert(tmdbId, std::move(type), std::move(payloadJson),
                                                clock_.now());
   auto task = db_.localDetailCache().insertOnConflictUpdate(row);
   co_await std::move(task);

@@ -28,7 +28,7 @@ std::string LocalEpgRepository::batchKey(std::string_view sourceId, std::string_
   return key;
 }
 
-std::vector<EpgChannelChunk> LocalEpgRepository::_channelChunks(
+std::vector<EpgChannelChunk> LocalEpgRepository::channelChunks(
     const std::vector<EpgChannelRef>& channels) {
   std::vector<std::string> sourceOrder;
   std::unordered_map<std::string, std::vector<std::string>> bySource;
@@ -56,7 +56,7 @@ QCoro::Task<std::unordered_map<std::string, EpgNowNext>> LocalEpgRepository::get
     std::unordered_map<std::string, EpgNowNext> out;
     for (const auto& ch : channels) out.try_emplace(batchKey(ch.sourceId, ch.tvgId));
     const int64_t n = seconds(at);
-    for (const auto& chunk : _channelChunks(channels)) {
+    for (const auto& chunk : channelChunks(channels)) {
       std::string values;
       for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
       // One statement per slice: per channel, the running programme that
@@ -111,7 +111,7 @@ LocalEpgRepository::getProgramsForChannels(std::vector<EpgChannelRef> channels, 
     std::unordered_map<std::string, std::vector<LocalEpgProgram>> out;
     for (const auto& ch : channels) out.try_emplace(batchKey(ch.sourceId, ch.tvgId));
     if (!(start < end)) return out;
-    for (const auto& chunk : _channelChunks(channels)) {
+    for (const auto& chunk : channelChunks(channels)) {
       db::SqlArgs args{chunk.sourceId};
       catalogue_sql::appendAll(args, chunk.tvgIds);
       args.emplace_back(start);
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<EpgCoverage>> LocalEpgRepository::getProgramsCoverage(
   return db_.read([channels = std::move(channels)](db::Connection& c) -> std::optional<EpgCoverage> {
     std::optional<int64_t> first;
     std::optional<int64_t> last;
-    for (const auto& chunk : _channelChunks(channels)) {
+    for (const auto& chunk : channelChunks(channels)) {
       db::SqlArgs args{chunk.sourceId};
       catalogue_sql::appendAll(args, chunk.tvgIds);
       const auto rs = c.select(
@@ -208,7 +208,7 @@ QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId,
                      db::SqlArgs{std::move(sourceId)}, db::tables("local_epg_programs"));
 }
 
-QCoro::Task<void> LocalEpgRepository::bulkUpsert(std::vector<LocalEpgProgramsCompanion> companions) {
+QCoro::Task<void> LocalEpgRepository::bulkUpsert(std::vector<LocalEpgProgramsRowPatch> companions) {
   for (const auto& comp : companions) db::validateIntegrity(localEpgProgramsTable, comp, true);
   return db_.batch(
       [companions = std::move(companions)](db::Connection& c) {

@@ -57,7 +57,7 @@ class LocalEpgRepository {
   static std::string batchKey(std::string_view sourceId, std::string_view tvgId);
   // Channels grouped by source (first-appearance order), duplicates dropped,
   // cut into chunks of at most 400 tvg ids.
-  static std::vector<EpgChannelChunk> _channelChunks(const std::vector<EpgChannelRef>& channels);
+  static std::vector<EpgChannelChunk> channelChunks(const std::vector<EpgChannelRef>& channels);
 
   // One entry per requested channel; `now` runs at `at` (start <= at < end),
   // `next` is the earliest programme starting after `at`.
@@ -79,7 +79,7 @@ class LocalEpgRepository {
   QCoro::Task<int64_t> deleteOutsideRetentionWindow(DateTime start, DateTime end);
   // Runs inside `tx` when given.
   QCoro::Task<int64_t> deleteBySource(std::string sourceId, db::Transaction* tx = nullptr);
-  QCoro::Task<void> bulkUpsert(std::vector<LocalEpgProgramsCompanion> companions);
+  QCoro::Task<void> bulkUpsert(std::vector<LocalEpgProgramsRowPatch> companions);
   QCoro::Task<int64_t> countBySource(std::string sourceId);
 
  private:

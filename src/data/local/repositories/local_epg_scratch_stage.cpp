@@ -2,7 +2,7 @@
 
 namespace ombrix {
 
-QCoro::Task<void> LocalEpgScratchStage::stageBatch(std::vector<LocalEpgProgramsCompanion> rows) {
+QCoro::Task<void> LocalEpgScratchStage::stageBatch(std::vector<LocalEpgProgramsRowPatch> rows) {
   auto task = writer_->stageBatch(std::move(rows));
   co_await std::move(task);
 }

@@ -16,7 +16,7 @@ class LocalEpgScratchStage final : public EpgScratchStage {
   explicit LocalEpgScratchStage(std::unique_ptr<LocalEpgScratchWriter> writer)
       : writer_(std::move(writer)) {}
 
-  QCoro::Task<void> stageBatch(std::vector<LocalEpgProgramsCompanion> rows) override;
+  QCoro::Task<void> stageBatch(std::vector<LocalEpgProgramsRowPatch> rows) override;
   QCoro::Task<int64_t> publish(std::function<void()> guard, DateTime earliestStart,
                                DateTime latestStart, bool replace) override;
   QCoro::Task<void> close() override;

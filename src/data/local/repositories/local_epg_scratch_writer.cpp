@@ -8,9 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/epg/local_epg_refresh_writer.h"
+#include "data/local/repositories/local_epg_refresh_writer.h"
 #include "core/errors.h"
-#include "core/sync/sync_temp_workspace.h"
+#include "core/io/sync_temp_workspace.h"
 #include "data/local/app_database.h"
 #include "data/local/db/database.h"
 #include "data/local/repositories/local_epg_repository.h"
@@ -84,7 +84,7 @@ const T& required(const Field<T>& column, const char* name) {
 
 // Binds one row's twelve values after `offset` without copying its texts:
 // the rows outlive the statement's run.
-void bindRow(db::Statement& st, int offset, const LocalEpgProgramsCompanion& row) {
+void bindRow(db::Statement& st, int offset, const LocalEpgProgramsRowPatch& row) {
   sqlite3_stmt* h = st.handle();
   int at = offset;
   const auto text = [&](const std::string& v) {
@@ -215,12 +215,12 @@ int64_t LocalEpgScratchWriter::scratchStatementCount() const {
   return scratch_ ? scratch_->statementCount() : 0;
 }
 
-QCoro::Task<void> LocalEpgScratchWriter::stageBatch(std::vector<LocalEpgProgramsCompanion> rows) {
+QCoro::Task<void> LocalEpgScratchWriter::stageBatch(std::vector<LocalEpgProgramsRowPatch> rows) {
   if (closed_ || !open_) throw StateError("EPG scratch is closed");
   if (rows.empty()) co_return;
   // Slices are written one statement each, without a transaction: a row of
   // another source stops the batch before its own slice, earlier slices stay.
-  auto staged = std::make_shared<const std::vector<LocalEpgProgramsCompanion>>(std::move(rows));
+  auto staged = std::make_shared<const std::vector<LocalEpgProgramsRowPatch>>(std::move(rows));
   auto job = [staged, sourceId = sourceId_](db::Connection& c) {
     const auto& all = *staged;
     for (size_t begin = 0; begin < all.size(); begin += kSliceRows) {

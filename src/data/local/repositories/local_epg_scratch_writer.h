@@ -51,7 +51,7 @@ class LocalEpgScratchWriter {
   // open, and std::invalid_argument "EPG batch contains a different source"
   // for a row of another source: the slices before it stay staged, its own
   // slice is not written.
-  QCoro::Task<void> stageBatch(std::vector<LocalEpgProgramsCompanion> rows);
+  QCoro::Task<void> stageBatch(std::vector<LocalEpgProgramsRowPatch> rows);
 
   // Copies the staged guide into `local_epg_programs` (new programmes are
   // inserted, a stored one is rewritten only when a column differs), deleting

@@ -21,7 +21,7 @@ std::string str(size_t n) { return std::to_string(n); }
 
 }  // namespace
 
-SqlPiece LocalLiveChannelRepository::_sourcePriorityOrderExpr(
+SqlPiece LocalLiveChannelRepository::sourcePriorityOrderExpr(
     const std::optional<SourcePriority>& priority, size_t firstParam) {
   if (!priority || priority->empty()) return {"source_order ASC", {}};
   std::vector<std::pair<std::string, int64_t>> entries(priority->begin(), priority->end());
@@ -38,7 +38,7 @@ SqlPiece LocalLiveChannelRepository::_sourcePriorityOrderExpr(
   return out;
 }
 
-std::string LocalLiveChannelRepository::_sourceInClause(size_t count, size_t first) {
+std::string LocalLiveChannelRepository::sourceInClause(size_t count, size_t first) {
   return " AND source_id IN (" + numberedPlaceholders(first, count) + ")";
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<std::vector<LiveCategoryGroup>> LocalLiveChannelRepository::findLive
     std::string categoryId, bool groupVariants, int64_t limit, int64_t offset,
     std::optional<SourcePriority> priority) {
   return db_.read([=](db::Connection& c) {
-    SqlPiece order = _sourcePriorityOrderExpr(priority, 4);
+    SqlPiece order = sourcePriorityOrderExpr(priority, 4);
     const std::string sql =
         "SELECT * FROM (SELECT c.*, " +
         groupWindows(partitionExpression(groupVariants), order.sql, "lcc.user_order") +
@@ -207,7 +207,7 @@ LocalLiveChannelRepository::findLiveGroupedAcrossCategories(std::vector<std::str
   return db_.read([=](db::Connection& c) -> std::vector<LiveCategoryGroup> {
     if (categoryIds.empty()) return {};
     const size_t n = categoryIds.size();
-    SqlPiece order = _sourcePriorityOrderExpr(priority, n + 3);
+    SqlPiece order = sourcePriorityOrderExpr(priority, n + 3);
     const std::string sql =
         "SELECT *, COUNT(*) OVER () AS _total_groups FROM (SELECT c.*, " +
         groupWindows(partitionExpression(groupVariants), order.sql, "c._user_order") +

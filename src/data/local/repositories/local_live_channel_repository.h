@@ -55,10 +55,10 @@ class LocalLiveChannelRepository {
   // "source_order ASC" without priorities; otherwise "CASE source_id WHEN ?n THEN
   // p … ELSE 999999 END ASC, source_order ASC" with the source ids bound from
   // parameter `firstParam` on (entries by ascending priority).
-  static SqlPiece _sourcePriorityOrderExpr(const std::optional<SourcePriority>& priority,
+  static SqlPiece sourcePriorityOrderExpr(const std::optional<SourcePriority>& priority,
                                            size_t firstParam);
   // " AND source_id IN (?s,…)" for `count` ids numbered from `first`.
-  static std::string _sourceInClause(size_t count, size_t first);
+  static std::string sourceInClause(size_t count, size_t first);
 
   // The visible live row with the lowest source_order whose live_group_key,
   // search_name or lower-cased cleaned_name equals `key` (compared unchanged).

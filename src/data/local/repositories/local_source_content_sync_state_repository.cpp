@@ -14,10 +14,10 @@ QCoro::Task<void> LocalSourceContentSyncStateRepository::markPublished(
     std::string sourceId, std::map<CatalogueContentType, ContentTypePublication> states) {
   if (states.empty()) co_return;
   const DateTime now = clock_.now();
-  std::vector<LocalSourceContentSyncStatesCompanion> rows;
+  std::vector<LocalSourceContentSyncStatesRowPatch> rows;
   rows.reserve(states.size());
   for (const auto& [type, publication] : states) {
-    LocalSourceContentSyncStatesCompanion row;
+    LocalSourceContentSyncStatesRowPatch row;
     row.sourceId = sourceId;
     row.contentType = std::string(toName(type));
     row.lastSyncAt = now;

@@ -60,7 +60,7 @@ int64_t wholeMilliseconds(Duration d) {
 LocalSourceSyncStateRepository::LocalSourceSyncStateRepository(AppDatabase& db, Clock& clock)
     : db_(db), clock_(clock) {}
 
-bool LocalSourceSyncStateRepository::_isMissingColumn(const std::exception& error) {
+bool LocalSourceSyncStateRepository::isMissingColumn(const std::exception& error) {
   // SQLite's own message: the statement text that the layer appends to what()
   // names the newer columns itself and must not decide.
   const auto* sqlite = dynamic_cast<const db::SqliteException*>(&error);
@@ -79,7 +79,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
                                                              SourceSyncRecord record) {
   const DateTime now = clock_.now();
   const int64_t durationMs = wholeMilliseconds(record.duration);
-  LocalSourceSyncStatesCompanion row = LocalSourceSyncStatesCompanion::insert(sourceId);
+  LocalSourceSyncStatesRowPatch row = LocalSourceSyncStatesRowPatch::insert(sourceId);
   row.lastSyncAt = now;
   row.lastSyncErrorAt = std::nullopt;
   row.lastSyncErrorMsg = std::nullopt;
@@ -94,7 +94,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
     auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
     co_await std::move(task);
   } catch (const std::exception& e) {
-    if (!_isMissingColumn(e)) throw;
+    if (!isMissingColumn(e)) throw;
     fallback = true;
   }
   if (!fallback) co_return;
@@ -108,7 +108,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
 QCoro::Task<void> LocalSourceSyncStateRepository::markError(std::string sourceId,
                                                             std::string message) {
   const DateTime now = clock_.now();
-  LocalSourceSyncStatesCompanion row = LocalSourceSyncStatesCompanion::insert(sourceId);
+  LocalSourceSyncStatesRowPatch row = LocalSourceSyncStatesRowPatch::insert(sourceId);
   row.lastSyncErrorAt = now;
   row.lastSyncErrorMsg = message;
 
@@ -117,7 +117,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markError(std::string sourceId
     auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
     co_await std::move(task);
   } catch (const std::exception& e) {
-    if (!_isMissingColumn(e)) throw;
+    if (!isMissingColumn(e)) throw;
     fallback = true;
   }
   if (!fallback) co_return;
@@ -127,13 +127,13 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markError(std::string sourceId
 
 QCoro::Task<void> LocalSourceSyncStateRepository::updateSupportsHls(std::string sourceId,
                                                                     bool supportsHls) {
-  LocalSourceSyncStatesCompanion row = LocalSourceSyncStatesCompanion::insert(sourceId);
+  LocalSourceSyncStatesRowPatch row = LocalSourceSyncStatesRowPatch::insert(sourceId);
   row.supportsHls = supportsHls;
   try {
     auto task = db_.localSourceSyncStates().insertOnConflictUpdate(row);
     co_await std::move(task);
   } catch (const std::exception& e) {
-    if (!_isMissingColumn(e)) throw;
+    if (!isMissingColumn(e)) throw;
   }
 }
 
@@ -156,7 +156,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::recoverConnectionVersions(
     if (!source.definitionVersion || !source.connectionVersion) continue;
     auto it = storedDefinition.find(source.id);
     if (it == storedDefinition.end() || it->second != *source.definitionVersion) continue;
-    LocalSourceSyncStatesCompanion patch;
+    LocalSourceSyncStatesRowPatch patch;
     patch.lastSyncedConnectionVersion = *source.connectionVersion;
     auto update = db_.localSourceSyncStates().update(
         patch,

@@ -76,7 +76,7 @@ class LocalSourceSyncStateRepository {
   QCoro::Task<std::set<std::string>> getSourceIds();
 
   // A write failed because the table lacks one of the newer columns.
-  static bool _isMissingColumn(const std::exception& error);
+  static bool isMissingColumn(const std::exception& error);
 
  private:
   AppDatabase& db_;

@@ -17,7 +17,7 @@ QCoro::Task<std::vector<LocalStremioAddon>> LocalStremioAddonRepository::listEna
 }
 
 QCoro::Task<void> LocalStremioAddonRepository::replaceAll(
-    std::vector<LocalStremioAddonsCompanion> addons) {
+    std::vector<LocalStremioAddonsRowPatch> addons) {
   const auto& spec = localStremioAddonsTable;
   // Refuses the whole list before anything is deleted.
   for (const auto& addon : addons) db::validateIntegrity(spec, addon, true);

@@ -22,7 +22,7 @@ class LocalStremioAddonRepository {
   // Replaces every row with `addons`, in list order, in one transaction:
   // readers see the old set or the new one, never an empty table between;
   // a failing insert (a repeated id, a missing value) keeps the old set.
-  QCoro::Task<void> replaceAll(std::vector<LocalStremioAddonsCompanion> addons);
+  QCoro::Task<void> replaceAll(std::vector<LocalStremioAddonsRowPatch> addons);
 
  private:
   AppDatabase& db_;

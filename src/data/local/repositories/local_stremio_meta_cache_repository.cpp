@@ -15,7 +15,7 @@ LocalStremioMetaCacheRepository::LocalStremioMetaCacheRepository(AppDatabase& db
 
 QCoro::Task<void> LocalStremioMetaCacheRepository::put(std::string stremioId, std::string type,
                                                        std::string payloadJson) {
-  auto row = LocalStremioMetaCacheCompanion::insert(std::move(stremioId), std::move(type),
+  auto row = LocalStremioMetaCacheRowPatch::insert(std::move(stremioId), std::move(type),
                                                     std::move(payloadJson), clock_.now());
   auto task = db_.localStremioMetaCache().insertOnConflictUpdate(row);
   co_await std::move(task);

@@ -26,7 +26,7 @@ struct LocalAccount {
 };
 
 // An insert or update of `local_account_state`: absent fields are not written.
-struct LocalAccountStateCompanion {
+struct LocalAccountStateRowPatch {
   Field<int64_t> id;
   Field<std::string> userId;
   Field<std::string> accountEmail;
@@ -34,19 +34,19 @@ struct LocalAccountStateCompanion {
   Field<DateTime> lastLoginAt;
   Field<DateTime> lastVacuumAt;
 
-  friend bool operator==(const LocalAccountStateCompanion&, const LocalAccountStateCompanion&) = default;
+  friend bool operator==(const LocalAccountStateRowPatch&, const LocalAccountStateRowPatch&) = default;
 };
 
 // The description of `local_account_state`.
-inline constexpr auto localAccountStateTable = db::tableSpec<LocalAccount, LocalAccountStateCompanion>(
-    "local_account_state", "LocalAccount", "LocalAccountStateCompanion",
+inline constexpr auto localAccountStateTable = db::tableSpec<LocalAccount, LocalAccountStateRowPatch>(
+    "local_account_state", "LocalAccount", "LocalAccountStateRowPatch",
     std::make_tuple(
-        db::column("id", "id", &LocalAccount::id, &LocalAccountStateCompanion::id, "1"),
-        db::column("user_id", "userId", &LocalAccount::userId, &LocalAccountStateCompanion::userId),
-        db::column("account_email", "accountEmail", &LocalAccount::accountEmail, &LocalAccountStateCompanion::accountEmail),
-        db::column("first_login_at", "firstLoginAt", &LocalAccount::firstLoginAt, &LocalAccountStateCompanion::firstLoginAt),
-        db::column("last_login_at", "lastLoginAt", &LocalAccount::lastLoginAt, &LocalAccountStateCompanion::lastLoginAt),
-        db::column("last_vacuum_at", "lastVacuumAt", &LocalAccount::lastVacuumAt, &LocalAccountStateCompanion::lastVacuumAt)),
+        db::column("id", "id", &LocalAccount::id, &LocalAccountStateRowPatch::id, "1"),
+        db::column("user_id", "userId", &LocalAccount::userId, &LocalAccountStateRowPatch::userId),
+        db::column("account_email", "accountEmail", &LocalAccount::accountEmail, &LocalAccountStateRowPatch::accountEmail),
+        db::column("first_login_at", "firstLoginAt", &LocalAccount::firstLoginAt, &LocalAccountStateRowPatch::firstLoginAt),
+        db::column("last_login_at", "lastLoginAt", &LocalAccount::lastLoginAt, &LocalAccountStateRowPatch::lastLoginAt),
+        db::column("last_vacuum_at", "lastVacuumAt", &LocalAccount::lastVacuumAt, &LocalAccountStateRowPatch::lastVacuumAt)),
     std::array<std::string_view, 1>{"id"},
     std::array<std::string_view, 1>{"CHECK (id = 1)"}, false);
 using LocalAccountStateTable = std::decay_t<decltype(localAccountStateTable)>;
@@ -60,27 +60,27 @@ struct LocalAppMetaRow {
 };
 
 // An insert or update of `local_app_meta`: absent fields are not written.
-struct LocalAppMetaCompanion {
+struct LocalAppMetaRowPatch {
   Field<std::string> key;
   Field<std::string> value;
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalAppMetaCompanion insert(std::string key) {
-    LocalAppMetaCompanion c;
+  static LocalAppMetaRowPatch insert(std::string key) {
+    LocalAppMetaRowPatch c;
     c.key = std::move(key);
     return c;
   }
 
-  friend bool operator==(const LocalAppMetaCompanion&, const LocalAppMetaCompanion&) = default;
+  friend bool operator==(const LocalAppMetaRowPatch&, const LocalAppMetaRowPatch&) = default;
 };
 
 // The description of `local_app_meta`.
-inline constexpr auto localAppMetaTable = db::tableSpec<LocalAppMetaRow, LocalAppMetaCompanion>(
-    "local_app_meta", "LocalAppMetaRow", "LocalAppMetaCompanion",
+inline constexpr auto localAppMetaTable = db::tableSpec<LocalAppMetaRow, LocalAppMetaRowPatch>(
+    "local_app_meta", "LocalAppMetaRow", "LocalAppMetaRowPatch",
     std::make_tuple(
-        db::column("key", "key", &LocalAppMetaRow::key, &LocalAppMetaCompanion::key),
-        db::column("value", "value", &LocalAppMetaRow::value, &LocalAppMetaCompanion::value)),
+        db::column("key", "key", &LocalAppMetaRow::key, &LocalAppMetaRowPatch::key),
+        db::column("value", "value", &LocalAppMetaRow::value, &LocalAppMetaRowPatch::value)),
     std::array<std::string_view, 1>{"key"},
     std::array<std::string_view, 0>{});
 using LocalAppMetaTable = std::decay_t<decltype(localAppMetaTable)>;
@@ -93,7 +93,7 @@ struct TableFor<LocalAccount> {
   static constexpr const auto& spec = localAccountStateTable;
 };
 template <>
-struct TableFor<LocalAccountStateCompanion> {
+struct TableFor<LocalAccountStateRowPatch> {
   static constexpr const auto& spec = localAccountStateTable;
 };
 template <>
@@ -101,7 +101,7 @@ struct TableFor<LocalAppMetaRow> {
   static constexpr const auto& spec = localAppMetaTable;
 };
 template <>
-struct TableFor<LocalAppMetaCompanion> {
+struct TableFor<LocalAppMetaRowPatch> {
   static constexpr const auto& spec = localAppMetaTable;
 };
 }  // namespace ombrix::db

@@ -25,7 +25,7 @@ struct LocalCategory {
 };
 
 // An insert or update of `local_categories`: absent fields are not written.
-struct LocalCategoriesCompanion {
+struct LocalCategoriesRowPatch {
   Field<std::string> id;
   Field<std::string> sourceId;
   Field<std::string> name;
@@ -34,8 +34,8 @@ struct LocalCategoriesCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalCategoriesCompanion insert(std::string id, std::string sourceId, std::string name, std::string type) {
-    LocalCategoriesCompanion c;
+  static LocalCategoriesRowPatch insert(std::string id, std::string sourceId, std::string name, std::string type) {
+    LocalCategoriesRowPatch c;
     c.id = std::move(id);
     c.sourceId = std::move(sourceId);
     c.name = std::move(name);
@@ -43,18 +43,18 @@ struct LocalCategoriesCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalCategoriesCompanion&, const LocalCategoriesCompanion&) = default;
+  friend bool operator==(const LocalCategoriesRowPatch&, const LocalCategoriesRowPatch&) = default;
 };
 
 // The description of `local_categories`.
-inline constexpr auto localCategoriesTable = db::tableSpec<LocalCategory, LocalCategoriesCompanion>(
-    "local_categories", "LocalCategory", "LocalCategoriesCompanion",
+inline constexpr auto localCategoriesTable = db::tableSpec<LocalCategory, LocalCategoriesRowPatch>(
+    "local_categories", "LocalCategory", "LocalCategoriesRowPatch",
     std::make_tuple(
-        db::column("id", "id", &LocalCategory::id, &LocalCategoriesCompanion::id),
-        db::column("source_id", "sourceId", &LocalCategory::sourceId, &LocalCategoriesCompanion::sourceId),
-        db::column("name", "name", &LocalCategory::name, &LocalCategoriesCompanion::name),
-        db::column("type", "type", &LocalCategory::type, &LocalCategoriesCompanion::type),
-        db::column("display_order", "displayOrder", &LocalCategory::displayOrder, &LocalCategoriesCompanion::displayOrder, "0")),
+        db::column("id", "id", &LocalCategory::id, &LocalCategoriesRowPatch::id),
+        db::column("source_id", "sourceId", &LocalCategory::sourceId, &LocalCategoriesRowPatch::sourceId),
+        db::column("name", "name", &LocalCategory::name, &LocalCategoriesRowPatch::name),
+        db::column("type", "type", &LocalCategory::type, &LocalCategoriesRowPatch::type),
+        db::column("display_order", "displayOrder", &LocalCategory::displayOrder, &LocalCategoriesRowPatch::displayOrder, "0")),
     std::array<std::string_view, 1>{"id"},
     std::array<std::string_view, 0>{});
 using LocalCategoriesTable = std::decay_t<decltype(localCategoriesTable)>;
@@ -69,30 +69,30 @@ struct LocalChannelCategory {
 };
 
 // An insert or update of `local_channel_categories`: absent fields are not written.
-struct LocalChannelCategoriesCompanion {
+struct LocalChannelCategoriesRowPatch {
   Field<std::string> channelId;
   Field<std::string> categoryId;
   Field<int64_t> userOrder;
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalChannelCategoriesCompanion insert(std::string channelId, std::string categoryId) {
-    LocalChannelCategoriesCompanion c;
+  static LocalChannelCategoriesRowPatch insert(std::string channelId, std::string categoryId) {
+    LocalChannelCategoriesRowPatch c;
     c.channelId = std::move(channelId);
     c.categoryId = std::move(categoryId);
     return c;
   }
 
-  friend bool operator==(const LocalChannelCategoriesCompanion&, const LocalChannelCategoriesCompanion&) = default;
+  friend bool operator==(const LocalChannelCategoriesRowPatch&, const LocalChannelCategoriesRowPatch&) = default;
 };
 
 // The description of `local_channel_categories`.
-inline constexpr auto localChannelCategoriesTable = db::tableSpec<LocalChannelCategory, LocalChannelCategoriesCompanion>(
-    "local_channel_categories", "LocalChannelCategory", "LocalChannelCategoriesCompanion",
+inline constexpr auto localChannelCategoriesTable = db::tableSpec<LocalChannelCategory, LocalChannelCategoriesRowPatch>(
+    "local_channel_categories", "LocalChannelCategory", "LocalChannelCategoriesRowPatch",
     std::make_tuple(
-        db::column("channel_id", "channelId", &LocalChannelCategory::channelId, &LocalChannelCategoriesCompanion::channelId),
-        db::column("category_id", "categoryId", &LocalChannelCategory::categoryId, &LocalChannelCategoriesCompanion::categoryId),
-        db::column("user_order", "userOrder", &LocalChannelCategory::userOrder, &LocalChannelCategoriesCompanion::userOrder)),
+        db::column("channel_id", "channelId", &LocalChannelCategory::channelId, &LocalChannelCategoriesRowPatch::channelId),
+        db::column("category_id", "categoryId", &LocalChannelCategory::categoryId, &LocalChannelCategoriesRowPatch::categoryId),
+        db::column("user_order", "userOrder", &LocalChannelCategory::userOrder, &LocalChannelCategoriesRowPatch::userOrder)),
     std::array<std::string_view, 2>{"channel_id", "category_id"},
     std::array<std::string_view, 0>{});
 using LocalChannelCategoriesTable = std::decay_t<decltype(localChannelCategoriesTable)>;
@@ -105,7 +105,7 @@ struct TableFor<LocalCategory> {
   static constexpr const auto& spec = localCategoriesTable;
 };
 template <>
-struct TableFor<LocalCategoriesCompanion> {
+struct TableFor<LocalCategoriesRowPatch> {
   static constexpr const auto& spec = localCategoriesTable;
 };
 template <>
@@ -113,7 +113,7 @@ struct TableFor<LocalChannelCategory> {
   static constexpr const auto& spec = localChannelCategoriesTable;
 };
 template <>
-struct TableFor<LocalChannelCategoriesCompanion> {
+struct TableFor<LocalChannelCategoriesRowPatch> {
   static constexpr const auto& spec = localChannelCategoriesTable;
 };
 }  // namespace ombrix::db

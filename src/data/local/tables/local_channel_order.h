@@ -24,24 +24,24 @@ struct LocalChannelOrderRow {
 };
 
 // An insert or update of `local_channel_order`: absent fields are not written.
-struct LocalChannelOrderCompanion {
+struct LocalChannelOrderRowPatch {
   Field<std::string> channelKey;
   Field<std::string> sourceId;
   Field<std::string> categoryId;
   Field<int64_t> userOrder;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalChannelOrderCompanion&, const LocalChannelOrderCompanion&) = default;
+  friend bool operator==(const LocalChannelOrderRowPatch&, const LocalChannelOrderRowPatch&) = default;
 };
 
 // The description of `local_channel_order`.
-inline constexpr auto localChannelOrderTable = db::tableSpec<LocalChannelOrderRow, LocalChannelOrderCompanion>(
-    "local_channel_order", "LocalChannelOrderRow", "LocalChannelOrderCompanion",
+inline constexpr auto localChannelOrderTable = db::tableSpec<LocalChannelOrderRow, LocalChannelOrderRowPatch>(
+    "local_channel_order", "LocalChannelOrderRow", "LocalChannelOrderRowPatch",
     std::make_tuple(
-        db::column("channel_key", "channelKey", &LocalChannelOrderRow::channelKey, &LocalChannelOrderCompanion::channelKey),
-        db::column("source_id", "sourceId", &LocalChannelOrderRow::sourceId, &LocalChannelOrderCompanion::sourceId),
-        db::column("category_id", "categoryId", &LocalChannelOrderRow::categoryId, &LocalChannelOrderCompanion::categoryId),
-        db::column("user_order", "userOrder", &LocalChannelOrderRow::userOrder, &LocalChannelOrderCompanion::userOrder)),
+        db::column("channel_key", "channelKey", &LocalChannelOrderRow::channelKey, &LocalChannelOrderRowPatch::channelKey),
+        db::column("source_id", "sourceId", &LocalChannelOrderRow::sourceId, &LocalChannelOrderRowPatch::sourceId),
+        db::column("category_id", "categoryId", &LocalChannelOrderRow::categoryId, &LocalChannelOrderRowPatch::categoryId),
+        db::column("user_order", "userOrder", &LocalChannelOrderRow::userOrder, &LocalChannelOrderRowPatch::userOrder)),
     std::array<std::string_view, 3>{"channel_key", "source_id", "category_id"},
     std::array<std::string_view, 0>{});
 using LocalChannelOrderTable = std::decay_t<decltype(localChannelOrderTable)>;
@@ -58,7 +58,7 @@ struct LocalChannelUserStateRow {
 };
 
 // An insert or update of `local_channel_user_state`: absent fields are not written.
-struct LocalChannelUserStateCompanion {
+struct LocalChannelUserStateRowPatch {
   Field<std::string> sourceId;
   Field<std::string> channelKey;
   Field<bool> isHidden;
@@ -66,18 +66,18 @@ struct LocalChannelUserStateCompanion {
   Field<DateTime> updatedAt;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalChannelUserStateCompanion&, const LocalChannelUserStateCompanion&) = default;
+  friend bool operator==(const LocalChannelUserStateRowPatch&, const LocalChannelUserStateRowPatch&) = default;
 };
 
 // The description of `local_channel_user_state`.
-inline constexpr auto localChannelUserStateTable = db::tableSpec<LocalChannelUserStateRow, LocalChannelUserStateCompanion>(
-    "local_channel_user_state", "LocalChannelUserStateRow", "LocalChannelUserStateCompanion",
+inline constexpr auto localChannelUserStateTable = db::tableSpec<LocalChannelUserStateRow, LocalChannelUserStateRowPatch>(
+    "local_channel_user_state", "LocalChannelUserStateRow", "LocalChannelUserStateRowPatch",
     std::make_tuple(
-        db::column("source_id", "sourceId", &LocalChannelUserStateRow::sourceId, &LocalChannelUserStateCompanion::sourceId),
-        db::column("channel_key", "channelKey", &LocalChannelUserStateRow::channelKey, &LocalChannelUserStateCompanion::channelKey),
-        db::column("is_hidden", "isHidden", &LocalChannelUserStateRow::isHidden, &LocalChannelUserStateCompanion::isHidden, "0", "CHECK (\"is_hidden\" IN (0, 1))"),
-        db::column("rename", "rename", &LocalChannelUserStateRow::rename, &LocalChannelUserStateCompanion::rename),
-        db::column("updated_at", "updatedAt", &LocalChannelUserStateRow::updatedAt, &LocalChannelUserStateCompanion::updatedAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))")),
+        db::column("source_id", "sourceId", &LocalChannelUserStateRow::sourceId, &LocalChannelUserStateRowPatch::sourceId),
+        db::column("channel_key", "channelKey", &LocalChannelUserStateRow::channelKey, &LocalChannelUserStateRowPatch::channelKey),
+        db::column("is_hidden", "isHidden", &LocalChannelUserStateRow::isHidden, &LocalChannelUserStateRowPatch::isHidden, "0", "CHECK (\"is_hidden\" IN (0, 1))"),
+        db::column("rename", "rename", &LocalChannelUserStateRow::rename, &LocalChannelUserStateRowPatch::rename),
+        db::column("updated_at", "updatedAt", &LocalChannelUserStateRow::updatedAt, &LocalChannelUserStateRowPatch::updatedAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))")),
     std::array<std::string_view, 2>{"source_id", "channel_key"},
     std::array<std::string_view, 0>{});
 using LocalChannelUserStateTable = std::decay_t<decltype(localChannelUserStateTable)>;
@@ -93,24 +93,24 @@ struct LocalChannelProfileOrderRow {
 };
 
 // An insert or update of `local_channel_profile_order`: absent fields are not written.
-struct LocalChannelProfileOrderCompanion {
+struct LocalChannelProfileOrderRowPatch {
   Field<std::string> profileId;
   Field<std::string> channelId;
   Field<std::string> categoryId;
   Field<int64_t> userOrder;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalChannelProfileOrderCompanion&, const LocalChannelProfileOrderCompanion&) = default;
+  friend bool operator==(const LocalChannelProfileOrderRowPatch&, const LocalChannelProfileOrderRowPatch&) = default;
 };
 
 // The description of `local_channel_profile_order`.
-inline constexpr auto localChannelProfileOrderTable = db::tableSpec<LocalChannelProfileOrderRow, LocalChannelProfileOrderCompanion>(
-    "local_channel_profile_order", "LocalChannelProfileOrderRow", "LocalChannelProfileOrderCompanion",
+inline constexpr auto localChannelProfileOrderTable = db::tableSpec<LocalChannelProfileOrderRow, LocalChannelProfileOrderRowPatch>(
+    "local_channel_profile_order", "LocalChannelProfileOrderRow", "LocalChannelProfileOrderRowPatch",
     std::make_tuple(
-        db::column("profile_id", "profileId", &LocalChannelProfileOrderRow::profileId, &LocalChannelProfileOrderCompanion::profileId),
-        db::column("channel_id", "channelId", &LocalChannelProfileOrderRow::channelId, &LocalChannelProfileOrderCompanion::channelId),
-        db::column("category_id", "categoryId", &LocalChannelProfileOrderRow::categoryId, &LocalChannelProfileOrderCompanion::categoryId),
-        db::column("user_order", "userOrder", &LocalChannelProfileOrderRow::userOrder, &LocalChannelProfileOrderCompanion::userOrder)),
+        db::column("profile_id", "profileId", &LocalChannelProfileOrderRow::profileId, &LocalChannelProfileOrderRowPatch::profileId),
+        db::column("channel_id", "channelId", &LocalChannelProfileOrderRow::channelId, &LocalChannelProfileOrderRowPatch::channelId),
+        db::column("category_id", "categoryId", &LocalChannelProfileOrderRow::categoryId, &LocalChannelProfileOrderRowPatch::categoryId),
+        db::column("user_order", "userOrder", &LocalChannelProfileOrderRow::userOrder, &LocalChannelProfileOrderRowPatch::userOrder)),
     std::array<std::string_view, 3>{"profile_id", "channel_id", "category_id"},
     std::array<std::string_view, 0>{});
 using LocalChannelProfileOrderTable = std::decay_t<decltype(localChannelProfileOrderTable)>;
@@ -123,7 +123,7 @@ struct TableFor<LocalChannelOrderRow> {
   static constexpr const auto& spec = localChannelOrderTable;
 };
 template <>
-struct TableFor<LocalChannelOrderCompanion> {
+struct TableFor<LocalChannelOrderRowPatch> {
   static constexpr const auto& spec = localChannelOrderTable;
 };
 template <>
@@ -131,7 +131,7 @@ struct TableFor<LocalChannelUserStateRow> {
   static constexpr const auto& spec = localChannelUserStateTable;
 };
 template <>
-struct TableFor<LocalChannelUserStateCompanion> {
+struct TableFor<LocalChannelUserStateRowPatch> {
   static constexpr const auto& spec = localChannelUserStateTable;
 };
 template <>
@@ -139,7 +139,7 @@ struct TableFor<LocalChannelProfileOrderRow> {
   static constexpr const auto& spec = localChannelProfileOrderTable;
 };
 template <>
-struct TableFor<LocalChannelProfileOrderCompanion> {
+struct TableFor<LocalChannelProfileOrderRowPatch> {
   static constexpr const auto& spec = localChannelProfileOrderTable;
 };
 }  // namespace ombrix::db

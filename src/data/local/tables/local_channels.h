@@ -56,7 +56,7 @@ struct LocalChannel {
 };
 
 // An insert or update of `local_channels`: absent fields are not written.
-struct LocalChannelsCompanion {
+struct LocalChannelsRowPatch {
   Field<std::string> id;
   Field<std::string> sourceId;
   Field<std::string> sourceLocalRef;
@@ -96,8 +96,8 @@ struct LocalChannelsCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalChannelsCompanion insert(std::string id, std::string sourceId, std::string sourceLocalRef, std::string type, std::string rawName, std::string cleanedName, int64_t sourceOrder) {
-    LocalChannelsCompanion c;
+  static LocalChannelsRowPatch insert(std::string id, std::string sourceId, std::string sourceLocalRef, std::string type, std::string rawName, std::string cleanedName, int64_t sourceOrder) {
+    LocalChannelsRowPatch c;
     c.id = std::move(id);
     c.sourceId = std::move(sourceId);
     c.sourceLocalRef = std::move(sourceLocalRef);
@@ -108,49 +108,49 @@ struct LocalChannelsCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalChannelsCompanion&, const LocalChannelsCompanion&) = default;
+  friend bool operator==(const LocalChannelsRowPatch&, const LocalChannelsRowPatch&) = default;
 };
 
 // The description of `local_channels`.
-inline constexpr auto localChannelsTable = db::tableSpec<LocalChannel, LocalChannelsCompanion>(
-    "local_channels", "LocalChannel", "LocalChannelsCompanion",
+inline constexpr auto localChannelsTable = db::tableSpec<LocalChannel, LocalChannelsRowPatch>(
+    "local_channels", "LocalChannel", "LocalChannelsRowPatch",
     std::make_tuple(
-        db::column("id", "id", &LocalChannel::id, &LocalChannelsCompanion::id),
-        db::column("source_id", "sourceId", &LocalChannel::sourceId, &LocalChannelsCompanion::sourceId),
-        db::column("source_local_ref", "sourceLocalRef", &LocalChannel::sourceLocalRef, &LocalChannelsCompanion::sourceLocalRef),
-        db::column("xtream_id", "xtreamId", &LocalChannel::xtreamId, &LocalChannelsCompanion::xtreamId),
-        db::column("type", "type", &LocalChannel::type, &LocalChannelsCompanion::type),
-        db::column("raw_name", "rawName", &LocalChannel::rawName, &LocalChannelsCompanion::rawName),
-        db::column("cleaned_name", "cleanedName", &LocalChannel::cleanedName, &LocalChannelsCompanion::cleanedName),
-        db::column("search_name", "searchName", &LocalChannel::searchName, &LocalChannelsCompanion::searchName),
-        db::column("live_group_key", "liveGroupKey", &LocalChannel::liveGroupKey, &LocalChannelsCompanion::liveGroupKey),
-        db::column("year", "year", &LocalChannel::year, &LocalChannelsCompanion::year),
-        db::column("quality", "quality", &LocalChannel::quality, &LocalChannelsCompanion::quality, "''"),
-        db::column("source_poster_url", "sourcePosterUrl", &LocalChannel::sourcePosterUrl, &LocalChannelsCompanion::sourcePosterUrl),
-        db::column("source_rating", "sourceRating", &LocalChannel::sourceRating, &LocalChannelsCompanion::sourceRating),
-        db::column("tmdb_id", "tmdbId", &LocalChannel::tmdbId, &LocalChannelsCompanion::tmdbId),
-        db::column("tmdb_validated_at", "tmdbValidatedAt", &LocalChannel::tmdbValidatedAt, &LocalChannelsCompanion::tmdbValidatedAt),
-        db::column("source_order", "sourceOrder", &LocalChannel::sourceOrder, &LocalChannelsCompanion::sourceOrder),
-        db::column("tvg_id", "tvgId", &LocalChannel::tvgId, &LocalChannelsCompanion::tvgId),
-        db::column("stream_url", "streamUrl", &LocalChannel::streamUrl, &LocalChannelsCompanion::streamUrl),
-        db::column("container_extension", "containerExtension", &LocalChannel::containerExtension, &LocalChannelsCompanion::containerExtension),
-        db::column("tv_archive", "tvArchive", &LocalChannel::tvArchive, &LocalChannelsCompanion::tvArchive, "0", "CHECK (\"tv_archive\" IN (0, 1))"),
-        db::column("tv_archive_duration", "tvArchiveDuration", &LocalChannel::tvArchiveDuration, &LocalChannelsCompanion::tvArchiveDuration, "0"),
-        db::column("added_at", "addedAt", &LocalChannel::addedAt, &LocalChannelsCompanion::addedAt),
-        db::column("tmdb_certification_age", "tmdbCertificationAge", &LocalChannel::tmdbCertificationAge, &LocalChannelsCompanion::tmdbCertificationAge),
-        db::column("tmdb_is_kids_safe", "tmdbIsKidsSafe", &LocalChannel::tmdbIsKidsSafe, &LocalChannelsCompanion::tmdbIsKidsSafe, "", "CHECK (\"tmdb_is_kids_safe\" IN (0, 1))"),
-        db::column("tmdb_genres", "tmdbGenres", &LocalChannel::tmdbGenres, &LocalChannelsCompanion::tmdbGenres),
-        db::column("tmdb_popularity", "tmdbPopularity", &LocalChannel::tmdbPopularity, &LocalChannelsCompanion::tmdbPopularity),
-        db::column("tmdb_rating", "tmdbRating", &LocalChannel::tmdbRating, &LocalChannelsCompanion::tmdbRating),
-        db::column("tmdb_vote_count", "tmdbVoteCount", &LocalChannel::tmdbVoteCount, &LocalChannelsCompanion::tmdbVoteCount),
-        db::column("tmdb_release_date", "tmdbReleaseDate", &LocalChannel::tmdbReleaseDate, &LocalChannelsCompanion::tmdbReleaseDate),
-        db::column("tmdb_title", "tmdbTitle", &LocalChannel::tmdbTitle, &LocalChannelsCompanion::tmdbTitle),
-        db::column("tmdb_sort_hydrated_at", "tmdbSortHydratedAt", &LocalChannel::tmdbSortHydratedAt, &LocalChannelsCompanion::tmdbSortHydratedAt),
-        db::column("user_rename", "userRename", &LocalChannel::userRename, &LocalChannelsCompanion::userRename),
-        db::column("is_hidden", "isHidden", &LocalChannel::isHidden, &LocalChannelsCompanion::isHidden, "0", "CHECK (\"is_hidden\" IN (0, 1))"),
-        db::column("created_at", "createdAt", &LocalChannel::createdAt, &LocalChannelsCompanion::createdAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"),
-        db::column("updated_at", "updatedAt", &LocalChannel::updatedAt, &LocalChannelsCompanion::updatedAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"),
-        db::column("content_hash", "contentHash", &LocalChannel::contentHash, &LocalChannelsCompanion::contentHash)),
+        db::column("id", "id", &LocalChannel::id, &LocalChannelsRowPatch::id),
+        db::column("source_id", "sourceId", &LocalChannel::sourceId, &LocalChannelsRowPatch::sourceId),
+        db::column("source_local_ref", "sourceLocalRef", &LocalChannel::sourceLocalRef, &LocalChannelsRowPatch::sourceLocalRef),
+        db::column("xtream_id", "xtreamId", &LocalChannel::xtreamId, &LocalChannelsRowPatch::xtreamId),
+        db::column("type", "type", &LocalChannel::type, &LocalChannelsRowPatch::type),
+        db::column("raw_name", "rawName", &LocalChannel::rawName, &LocalChannelsRowPatch::rawName),
+        db::column("cleaned_name", "cleanedName", &LocalChannel::cleanedName, &LocalChannelsRowPatch::cleanedName),
+        db::column("search_name", "searchName", &LocalChannel::searchName, &LocalChannelsRowPatch::searchName),
+        db::column("live_group_key", "liveGroupKey", &LocalChannel::liveGroupKey, &LocalChannelsRowPatch::liveGroupKey),
+        db::column("year", "year", &LocalChannel::year, &LocalChannelsRowPatch::year),
+        db::column("quality", "quality", &LocalChannel::quality, &LocalChannelsRowPatch::quality, "''"),
+        db::column("source_poster_url", "sourcePosterUrl", &LocalChannel::sourcePosterUrl, &LocalChannelsRowPatch::sourcePosterUrl),
+        db::column("source_rating", "sourceRating", &LocalChannel::sourceRating, &LocalChannelsRowPatch::sourceRating),
+        db::column("tmdb_id", "tmdbId", &LocalChannel::tmdbId, &LocalChannelsRowPatch::tmdbId),
+        db::column("tmdb_validated_at", "tmdbValidatedAt", &LocalChannel::tmdbValidatedAt, &LocalChannelsRowPatch::tmdbValidatedAt),
+        db::column("source_order", "sourceOrder", &LocalChannel::sourceOrder, &LocalChannelsRowPatch::sourceOrder),
+        db::column("tvg_id", "tvgId", &LocalChannel::tvgId, &LocalChannelsRowPatch::tvgId),
+        db::column("stream_url", "streamUrl", &LocalChannel::streamUrl, &LocalChannelsRowPatch::streamUrl),
+        db::column("container_extension", "containerExtension", &LocalChannel::containerExtension, &LocalChannelsRowPatch::containerExtension),
+        db::column("tv_archive", "tvArchive", &LocalChannel::tvArchive, &LocalChannelsRowPatch::tvArchive, "0", "CHECK (\"tv_archive\" IN (0, 1))"),
+        db::column("tv_archive_duration", "tvArchiveDuration", &LocalChannel::tvArchiveDuration, &LocalChannelsRowPatch::tvArchiveDuration, "0"),
+        db::column("added_at", "addedAt", &LocalChannel::addedAt, &LocalChannelsRowPatch::addedAt),
+        db::column("tmdb_certification_age", "tmdbCertificationAge", &LocalChannel::tmdbCertificationAge, &LocalChannelsRowPatch::tmdbCertificationAge),
+        db::column("tmdb_is_kids_safe", "tmdbIsKidsSafe", &LocalChannel::tmdbIsKidsSafe, &LocalChannelsRowPatch::tmdbIsKidsSafe, "", "CHECK (\"tmdb_is_kids_safe\" IN (0, 1))"),
+        db::column("tmdb_genres", "tmdbGenres", &LocalChannel::tmdbGenres, &LocalChannelsRowPatch::tmdbGenres),
+        db::column("tmdb_popularity", "tmdbPopularity", &LocalChannel::tmdbPopularity, &LocalChannelsRowPatch::tmdbPopularity),
+        db::column("tmdb_rating", "tmdbRating", &LocalChannel::tmdbRating, &LocalChannelsRowPatch::tmdbRating),
+        db::column("tmdb_vote_count", "tmdbVoteCount", &LocalChannel::tmdbVoteCount, &LocalChannelsRowPatch::tmdbVoteCount),
+        db::column("tmdb_release_date", "tmdbReleaseDate", &LocalChannel::tmdbReleaseDate, &LocalChannelsRowPatch::tmdbReleaseDate),
+        db::column("tmdb_title", "tmdbTitle", &LocalChannel::tmdbTitle, &LocalChannelsRowPatch::tmdbTitle),
+        db::column("tmdb_sort_hydrated_at", "tmdbSortHydratedAt", &LocalChannel::tmdbSortHydratedAt, &LocalChannelsRowPatch::tmdbSortHydratedAt),
+        db::column("user_rename", "userRename", &LocalChannel::userRename, &LocalChannelsRowPatch::userRename),
+        db::column("is_hidden", "isHidden", &LocalChannel::isHidden, &LocalChannelsRowPatch::isHidden, "0", "CHECK (\"is_hidden\" IN (0, 1))"),
+        db::column("created_at", "createdAt", &LocalChannel::createdAt, &LocalChannelsRowPatch::createdAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"),
+        db::column("updated_at", "updatedAt", &LocalChannel::updatedAt, &LocalChannelsRowPatch::updatedAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"),
+        db::column("content_hash", "contentHash", &LocalChannel::contentHash, &LocalChannelsRowPatch::contentHash)),
     std::array<std::string_view, 1>{"id"},
     std::array<std::string_view, 1>{"UNIQUE (source_id, type, source_local_ref)"});
 using LocalChannelsTable = std::decay_t<decltype(localChannelsTable)>;
@@ -163,7 +163,7 @@ struct TableFor<LocalChannel> {
   static constexpr const auto& spec = localChannelsTable;
 };
 template <>
-struct TableFor<LocalChannelsCompanion> {
+struct TableFor<LocalChannelsRowPatch> {
   static constexpr const auto& spec = localChannelsTable;
 };
 }  // namespace ombrix::db

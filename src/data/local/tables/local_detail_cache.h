@@ -24,7 +24,7 @@ struct LocalDetailCacheEntry {
 };
 
 // An insert or update of `local_detail_cache`: absent fields are not written.
-struct LocalDetailCacheCompanion {
+struct LocalDetailCacheRowPatch {
   Field<int64_t> tmdbId;
   Field<std::string> type;
   Field<std::string> payloadJson;
@@ -32,8 +32,8 @@ struct LocalDetailCacheCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalDetailCacheCompanion insert(int64_t tmdbId, std::string type, std::string payloadJson, DateTime fetchedAt) {
-    LocalDetailCacheCompanion c;
+  static LocalDetailCacheRowPatch insert(int64_t tmdbId, std::string type, std::string payloadJson, DateTime fetchedAt) {
+    LocalDetailCacheRowPatch c;
     c.tmdbId = tmdbId;
     c.type = std::move(type);
     c.payloadJson = std::move(payloadJson);
@@ -41,17 +41,17 @@ struct LocalDetailCacheCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalDetailCacheCompanion&, const LocalDetailCacheCompanion&) = default;
+  friend bool operator==(const LocalDetailCacheRowPatch&, const LocalDetailCacheRowPatch&) = default;
 };
 
 // The description of `local_detail_cache`.
-inline constexpr auto localDetailCacheTable = db::tableSpec<LocalDetailCacheEntry, LocalDetailCacheCompanion>(
-    "local_detail_cache", "LocalDetailCacheEntry", "LocalDetailCacheCompanion",
+inline constexpr auto localDetailCacheTable = db::tableSpec<LocalDetailCacheEntry, LocalDetailCacheRowPatch>(
+    "local_detail_cache", "LocalDetailCacheEntry", "LocalDetailCacheRowPatch",
     std::make_tuple(
-        db::column("tmdb_id", "tmdbId", &LocalDetailCacheEntry::tmdbId, &LocalDetailCacheCompanion::tmdbId),
-        db::column("type", "type", &LocalDetailCacheEntry::type, &LocalDetailCacheCompanion::type),
-        db::column("payload_json", "payloadJson", &LocalDetailCacheEntry::payloadJson, &LocalDetailCacheCompanion::payloadJson),
-        db::column("fetched_at", "fetchedAt", &LocalDetailCacheEntry::fetchedAt, &LocalDetailCacheCompanion::fetchedAt)),
+        db::column("tmdb_id", "tmdbId", &LocalDetailCacheEntry::tmdbId, &LocalDetailCacheRowPatch::tmdbId),
+        db::column("type", "type", &LocalDetailCacheEntry::type, &LocalDetailCacheRowPatch::type),
+        db::column("payload_json", "payloadJson", &LocalDetailCacheEntry::payloadJson, &LocalDetailCacheRowPatch::payloadJson),
+        db::column("fetched_at", "fetchedAt", &LocalDetailCacheEntry::fetchedAt, &LocalDetailCacheRowPatch::fetchedAt)),
     std::array<std::string_view, 2>{"tmdb_id", "type"},
     std::array<std::string_view, 0>{});
 using LocalDetailCacheTable = std::decay_t<decltype(localDetailCacheTable)>;
@@ -64,7 +64,7 @@ struct TableFor<LocalDetailCacheEntry> {
   static constexpr const auto& spec = localDetailCacheTable;
 };
 template <>
-struct TableFor<LocalDetailCacheCompanion> {
+struct TableFor<LocalDetailCacheRowPatch> {
   static constexpr const auto& spec = localDetailCacheTable;
 };
 }  // namespace ombrix::db

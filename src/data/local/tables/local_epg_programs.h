@@ -32,7 +32,7 @@ struct LocalEpgProgram {
 };
 
 // An insert or update of `local_epg_programs`: absent fields are not written.
-struct LocalEpgProgramsCompanion {
+struct LocalEpgProgramsRowPatch {
   Field<std::string> id;
   Field<std::string> sourceId;
   Field<std::string> tvgId;
@@ -48,8 +48,8 @@ struct LocalEpgProgramsCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalEpgProgramsCompanion insert(std::string id, std::string sourceId, std::string tvgId, std::string title, DateTime startTime, DateTime endTime) {
-    LocalEpgProgramsCompanion c;
+  static LocalEpgProgramsRowPatch insert(std::string id, std::string sourceId, std::string tvgId, std::string title, DateTime startTime, DateTime endTime) {
+    LocalEpgProgramsRowPatch c;
     c.id = std::move(id);
     c.sourceId = std::move(sourceId);
     c.tvgId = std::move(tvgId);
@@ -59,25 +59,25 @@ struct LocalEpgProgramsCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalEpgProgramsCompanion&, const LocalEpgProgramsCompanion&) = default;
+  friend bool operator==(const LocalEpgProgramsRowPatch&, const LocalEpgProgramsRowPatch&) = default;
 };
 
 // The description of `local_epg_programs`.
-inline constexpr auto localEpgProgramsTable = db::tableSpec<LocalEpgProgram, LocalEpgProgramsCompanion>(
-    "local_epg_programs", "LocalEpgProgram", "LocalEpgProgramsCompanion",
+inline constexpr auto localEpgProgramsTable = db::tableSpec<LocalEpgProgram, LocalEpgProgramsRowPatch>(
+    "local_epg_programs", "LocalEpgProgram", "LocalEpgProgramsRowPatch",
     std::make_tuple(
-        db::column("id", "id", &LocalEpgProgram::id, &LocalEpgProgramsCompanion::id),
-        db::column("source_id", "sourceId", &LocalEpgProgram::sourceId, &LocalEpgProgramsCompanion::sourceId),
-        db::column("tvg_id", "tvgId", &LocalEpgProgram::tvgId, &LocalEpgProgramsCompanion::tvgId),
-        db::column("title", "title", &LocalEpgProgram::title, &LocalEpgProgramsCompanion::title),
-        db::column("description", "description", &LocalEpgProgram::description, &LocalEpgProgramsCompanion::description),
-        db::column("start_time", "startTime", &LocalEpgProgram::startTime, &LocalEpgProgramsCompanion::startTime),
-        db::column("end_time", "endTime", &LocalEpgProgram::endTime, &LocalEpgProgramsCompanion::endTime),
-        db::column("category", "category", &LocalEpgProgram::category, &LocalEpgProgramsCompanion::category),
-        db::column("icon_url", "iconUrl", &LocalEpgProgram::iconUrl, &LocalEpgProgramsCompanion::iconUrl),
-        db::column("catchup_id", "catchupId", &LocalEpgProgram::catchupId, &LocalEpgProgramsCompanion::catchupId),
-        db::column("star_rating", "starRating", &LocalEpgProgram::starRating, &LocalEpgProgramsCompanion::starRating),
-        db::column("is_premiere", "isPremiere", &LocalEpgProgram::isPremiere, &LocalEpgProgramsCompanion::isPremiere, "", "CHECK (\"is_premiere\" IN (0, 1))")),
+        db::column("id", "id", &LocalEpgProgram::id, &LocalEpgProgramsRowPatch::id),
+        db::column("source_id", "sourceId", &LocalEpgProgram::sourceId, &LocalEpgProgramsRowPatch::sourceId),
+        db::column("tvg_id", "tvgId", &LocalEpgProgram::tvgId, &LocalEpgProgramsRowPatch::tvgId),
+        db::column("title", "title", &LocalEpgProgram::title, &LocalEpgProgramsRowPatch::title),
+        db::column("description", "description", &LocalEpgProgram::description, &LocalEpgProgramsRowPatch::description),
+        db::column("start_time", "startTime", &LocalEpgProgram::startTime, &LocalEpgProgramsRowPatch::startTime),
+        db::column("end_time", "endTime", &LocalEpgProgram::endTime, &LocalEpgProgramsRowPatch::endTime),
+        db::column("category", "category", &LocalEpgProgram::category, &LocalEpgProgramsRowPatch::category),
+        db::column("icon_url", "iconUrl", &LocalEpgProgram::iconUrl, &LocalEpgProgramsRowPatch::iconUrl),
+        db::column("catchup_id", "catchupId", &LocalEpgProgram::catchupId, &LocalEpgProgramsRowPatch::catchupId),
+        db::column("star_rating", "starRating", &LocalEpgProgram::starRating, &LocalEpgProgramsRowPatch::starRating),
+        db::column("is_premiere", "isPremiere", &LocalEpgProgram::isPremiere, &LocalEpgProgramsRowPatch::isPremiere, "", "CHECK (\"is_premiere\" IN (0, 1))")),
     std::array<std::string_view, 1>{"id"},
     std::array<std::string_view, 0>{});
 using LocalEpgProgramsTable = std::decay_t<decltype(localEpgProgramsTable)>;
@@ -90,7 +90,7 @@ struct TableFor<LocalEpgProgram> {
   static constexpr const auto& spec = localEpgProgramsTable;
 };
 template <>
-struct TableFor<LocalEpgProgramsCompanion> {
+struct TableFor<LocalEpgProgramsRowPatch> {
   static constexpr const auto& spec = localEpgProgramsTable;
 };
 }  // namespace ombrix::db

@@ -31,7 +31,7 @@ struct LocalSourceSyncState {
 };
 
 // An insert or update of `local_source_sync_states`: absent fields are not written.
-struct LocalSourceSyncStatesCompanion {
+struct LocalSourceSyncStatesRowPatch {
   Field<std::string> sourceId;
   Field<DateTime> lastSyncAt;
   Field<DateTime> lastSyncErrorAt;
@@ -46,30 +46,30 @@ struct LocalSourceSyncStatesCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalSourceSyncStatesCompanion insert(std::string sourceId) {
-    LocalSourceSyncStatesCompanion c;
+  static LocalSourceSyncStatesRowPatch insert(std::string sourceId) {
+    LocalSourceSyncStatesRowPatch c;
     c.sourceId = std::move(sourceId);
     return c;
   }
 
-  friend bool operator==(const LocalSourceSyncStatesCompanion&, const LocalSourceSyncStatesCompanion&) = default;
+  friend bool operator==(const LocalSourceSyncStatesRowPatch&, const LocalSourceSyncStatesRowPatch&) = default;
 };
 
 // The description of `local_source_sync_states`.
-inline constexpr auto localSourceSyncStatesTable = db::tableSpec<LocalSourceSyncState, LocalSourceSyncStatesCompanion>(
-    "local_source_sync_states", "LocalSourceSyncState", "LocalSourceSyncStatesCompanion",
+inline constexpr auto localSourceSyncStatesTable = db::tableSpec<LocalSourceSyncState, LocalSourceSyncStatesRowPatch>(
+    "local_source_sync_states", "LocalSourceSyncState", "LocalSourceSyncStatesRowPatch",
     std::make_tuple(
-        db::column("source_id", "sourceId", &LocalSourceSyncState::sourceId, &LocalSourceSyncStatesCompanion::sourceId),
-        db::column("last_sync_at", "lastSyncAt", &LocalSourceSyncState::lastSyncAt, &LocalSourceSyncStatesCompanion::lastSyncAt),
-        db::column("last_sync_error_at", "lastSyncErrorAt", &LocalSourceSyncState::lastSyncErrorAt, &LocalSourceSyncStatesCompanion::lastSyncErrorAt),
-        db::column("last_sync_error_msg", "lastSyncErrorMsg", &LocalSourceSyncState::lastSyncErrorMsg, &LocalSourceSyncStatesCompanion::lastSyncErrorMsg),
-        db::column("last_sync_duration_ms", "lastSyncDurationMs", &LocalSourceSyncState::lastSyncDurationMs, &LocalSourceSyncStatesCompanion::lastSyncDurationMs),
-        db::column("last_sync_items_count", "lastSyncItemsCount", &LocalSourceSyncState::lastSyncItemsCount, &LocalSourceSyncStatesCompanion::lastSyncItemsCount),
-        db::column("supports_hls", "supportsHls", &LocalSourceSyncState::supportsHls, &LocalSourceSyncStatesCompanion::supportsHls, "", "CHECK (\"supports_hls\" IN (0, 1))"),
-        db::column("last_synced_definition_version", "lastSyncedDefinitionVersion", &LocalSourceSyncState::lastSyncedDefinitionVersion, &LocalSourceSyncStatesCompanion::lastSyncedDefinitionVersion),
-        db::column("last_synced_connection_version", "lastSyncedConnectionVersion", &LocalSourceSyncState::lastSyncedConnectionVersion, &LocalSourceSyncStatesCompanion::lastSyncedConnectionVersion),
-        db::column("catalogue_hash", "catalogueHash", &LocalSourceSyncState::catalogueHash, &LocalSourceSyncStatesCompanion::catalogueHash),
-        db::column("provider_payload_hash", "providerPayloadHash", &LocalSourceSyncState::providerPayloadHash, &LocalSourceSyncStatesCompanion::providerPayloadHash)),
+        db::column("source_id", "sourceId", &LocalSourceSyncState::sourceId, &LocalSourceSyncStatesRowPatch::sourceId),
+        db::column("last_sync_at", "lastSyncAt", &LocalSourceSyncState::lastSyncAt, &LocalSourceSyncStatesRowPatch::lastSyncAt),
+        db::column("last_sync_error_at", "lastSyncErrorAt", &LocalSourceSyncState::lastSyncErrorAt, &LocalSourceSyncStatesRowPatch::lastSyncErrorAt),
+        db::column("last_sync_error_msg", "lastSyncErrorMsg", &LocalSourceSyncState::lastSyncErrorMsg, &LocalSourceSyncStatesRowPatch::lastSyncErrorMsg),
+        db::column("last_sync_duration_ms", "lastSyncDurationMs", &LocalSourceSyncState::lastSyncDurationMs, &LocalSourceSyncStatesRowPatch::lastSyncDurationMs),
+        db::column("last_sync_items_count", "lastSyncItemsCount", &LocalSourceSyncState::lastSyncItemsCount, &LocalSourceSyncStatesRowPatch::lastSyncItemsCount),
+        db::column("supports_hls", "supportsHls", &LocalSourceSyncState::supportsHls, &LocalSourceSyncStatesRowPatch::supportsHls, "", "CHECK (\"supports_hls\" IN (0, 1))"),
+        db::column("last_synced_definition_version", "lastSyncedDefinitionVersion", &LocalSourceSyncState::lastSyncedDefinitionVersion, &LocalSourceSyncStatesRowPatch::lastSyncedDefinitionVersion),
+        db::column("last_synced_connection_version", "lastSyncedConnectionVersion", &LocalSourceSyncState::lastSyncedConnectionVersion, &LocalSourceSyncStatesRowPatch::lastSyncedConnectionVersion),
+        db::column("catalogue_hash", "catalogueHash", &LocalSourceSyncState::catalogueHash, &LocalSourceSyncStatesRowPatch::catalogueHash),
+        db::column("provider_payload_hash", "providerPayloadHash", &LocalSourceSyncState::providerPayloadHash, &LocalSourceSyncStatesRowPatch::providerPayloadHash)),
     std::array<std::string_view, 1>{"source_id"},
     std::array<std::string_view, 0>{});
 using LocalSourceSyncStatesTable = std::decay_t<decltype(localSourceSyncStatesTable)>;
@@ -87,7 +87,7 @@ struct LocalSourceContentSyncState {
 };
 
 // An insert or update of `local_source_content_sync_states`: absent fields are not written.
-struct LocalSourceContentSyncStatesCompanion {
+struct LocalSourceContentSyncStatesRowPatch {
   Field<std::string> sourceId;
   Field<std::string> contentType;
   Field<DateTime> lastSyncAt;
@@ -96,19 +96,19 @@ struct LocalSourceContentSyncStatesCompanion {
   Field<std::string> payloadHash;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalSourceContentSyncStatesCompanion&, const LocalSourceContentSyncStatesCompanion&) = default;
+  friend bool operator==(const LocalSourceContentSyncStatesRowPatch&, const LocalSourceContentSyncStatesRowPatch&) = default;
 };
 
 // The description of `local_source_content_sync_states`.
-inline constexpr auto localSourceContentSyncStatesTable = db::tableSpec<LocalSourceContentSyncState, LocalSourceContentSyncStatesCompanion>(
-    "local_source_content_sync_states", "LocalSourceContentSyncState", "LocalSourceContentSyncStatesCompanion",
+inline constexpr auto localSourceContentSyncStatesTable = db::tableSpec<LocalSourceContentSyncState, LocalSourceContentSyncStatesRowPatch>(
+    "local_source_content_sync_states", "LocalSourceContentSyncState", "LocalSourceContentSyncStatesRowPatch",
     std::make_tuple(
-        db::column("source_id", "sourceId", &LocalSourceContentSyncState::sourceId, &LocalSourceContentSyncStatesCompanion::sourceId),
-        db::column("content_type", "contentType", &LocalSourceContentSyncState::contentType, &LocalSourceContentSyncStatesCompanion::contentType),
-        db::column("last_sync_at", "lastSyncAt", &LocalSourceContentSyncState::lastSyncAt, &LocalSourceContentSyncStatesCompanion::lastSyncAt),
-        db::column("items_count", "itemsCount", &LocalSourceContentSyncState::itemsCount, &LocalSourceContentSyncStatesCompanion::itemsCount, "0"),
-        db::column("provider_items_count", "providerItemsCount", &LocalSourceContentSyncState::providerItemsCount, &LocalSourceContentSyncStatesCompanion::providerItemsCount),
-        db::column("payload_hash", "payloadHash", &LocalSourceContentSyncState::payloadHash, &LocalSourceContentSyncStatesCompanion::payloadHash)),
+        db::column("source_id", "sourceId", &LocalSourceContentSyncState::sourceId, &LocalSourceContentSyncStatesRowPatch::sourceId),
+        db::column("content_type", "contentType", &LocalSourceContentSyncState::contentType, &LocalSourceContentSyncStatesRowPatch::contentType),
+        db::column("last_sync_at", "lastSyncAt", &LocalSourceContentSyncState::lastSyncAt, &LocalSourceContentSyncStatesRowPatch::lastSyncAt),
+        db::column("items_count", "itemsCount", &LocalSourceContentSyncState::itemsCount, &LocalSourceContentSyncStatesRowPatch::itemsCount, "0"),
+        db::column("provider_items_count", "providerItemsCount", &LocalSourceContentSyncState::providerItemsCount, &LocalSourceContentSyncStatesRowPatch::providerItemsCount),
+        db::column("payload_hash", "payloadHash", &LocalSourceContentSyncState::payloadHash, &LocalSourceContentSyncStatesRowPatch::payloadHash)),
     std::array<std::string_view, 2>{"source_id", "content_type"},
     std::array<std::string_view, 0>{});
 using LocalSourceContentSyncStatesTable = std::decay_t<decltype(localSourceContentSyncStatesTable)>;
@@ -121,7 +121,7 @@ struct TableFor<LocalSourceSyncState> {
   static constexpr const auto& spec = localSourceSyncStatesTable;
 };
 template <>
-struct TableFor<LocalSourceSyncStatesCompanion> {
+struct TableFor<LocalSourceSyncStatesRowPatch> {
   static constexpr const auto& spec = localSourceSyncStatesTable;
 };
 template <>
@@ -129,7 +129,7 @@ struct TableFor<LocalSourceContentSyncState> {
   static constexpr const auto& spec = localSourceContentSyncStatesTable;
 };
 template <>
-struct TableFor<LocalSourceContentSyncStatesCompanion> {
+struct TableFor<LocalSourceContentSyncStatesRowPatch> {
   static constexpr const auto& spec = localSourceContentSyncStatesTable;
 };
 }  // namespace ombrix::db

@@ -28,7 +28,7 @@ struct LocalStremioAddon {
 };
 
 // An insert or update of `local_stremio_addons`: absent fields are not written.
-struct LocalStremioAddonsCompanion {
+struct LocalStremioAddonsRowPatch {
   Field<std::string> id;
   Field<std::string> transportUrl;
   Field<std::string> addonId;
@@ -40,8 +40,8 @@ struct LocalStremioAddonsCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalStremioAddonsCompanion insert(std::string id, std::string transportUrl, std::string addonId, std::string name, std::string manifestJson, DateTime installedAt) {
-    LocalStremioAddonsCompanion c;
+  static LocalStremioAddonsRowPatch insert(std::string id, std::string transportUrl, std::string addonId, std::string name, std::string manifestJson, DateTime installedAt) {
+    LocalStremioAddonsRowPatch c;
     c.id = std::move(id);
     c.transportUrl = std::move(transportUrl);
     c.addonId = std::move(addonId);
@@ -51,21 +51,21 @@ struct LocalStremioAddonsCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalStremioAddonsCompanion&, const LocalStremioAddonsCompanion&) = default;
+  friend bool operator==(const LocalStremioAddonsRowPatch&, const LocalStremioAddonsRowPatch&) = default;
 };
 
 // The description of `local_stremio_addons`.
-inline constexpr auto localStremioAddonsTable = db::tableSpec<LocalStremioAddon, LocalStremioAddonsCompanion>(
-    "local_stremio_addons", "LocalStremioAddon", "LocalStremioAddonsCompanion",
+inline constexpr auto localStremioAddonsTable = db::tableSpec<LocalStremioAddon, LocalStremioAddonsRowPatch>(
+    "local_stremio_addons", "LocalStremioAddon", "LocalStremioAddonsRowPatch",
     std::make_tuple(
-        db::column("id", "id", &LocalStremioAddon::id, &LocalStremioAddonsCompanion::id),
-        db::column("transport_url", "transportUrl", &LocalStremioAddon::transportUrl, &LocalStremioAddonsCompanion::transportUrl),
-        db::column("addon_id", "addonId", &LocalStremioAddon::addonId, &LocalStremioAddonsCompanion::addonId),
-        db::column("name", "name", &LocalStremioAddon::name, &LocalStremioAddonsCompanion::name),
-        db::column("manifest_json", "manifestJson", &LocalStremioAddon::manifestJson, &LocalStremioAddonsCompanion::manifestJson),
-        db::column("is_enabled", "isEnabled", &LocalStremioAddon::isEnabled, &LocalStremioAddonsCompanion::isEnabled, "1", "CHECK (\"is_enabled\" IN (0, 1))"),
-        db::column("priority_order", "priorityOrder", &LocalStremioAddon::priorityOrder, &LocalStremioAddonsCompanion::priorityOrder, "0"),
-        db::column("installed_at", "installedAt", &LocalStremioAddon::installedAt, &LocalStremioAddonsCompanion::installedAt)),
+        db::column("id", "id", &LocalStremioAddon::id, &LocalStremioAddonsRowPatch::id),
+        db::column("transport_url", "transportUrl", &LocalStremioAddon::transportUrl, &LocalStremioAddonsRowPatch::transportUrl),
+        db::column("addon_id", "addonId", &LocalStremioAddon::addonId, &LocalStremioAddonsRowPatch::addonId),
+        db::column("name", "name", &LocalStremioAddon::name, &LocalStremioAddonsRowPatch::name),
+        db::column("manifest_json", "manifestJson", &LocalStremioAddon::manifestJson, &LocalStremioAddonsRowPatch::manifestJson),
+        db::column("is_enabled", "isEnabled", &LocalStremioAddon::isEnabled, &LocalStremioAddonsRowPatch::isEnabled, "1", "CHECK (\"is_enabled\" IN (0, 1))"),
+        db::column("priority_order", "priorityOrder", &LocalStremioAddon::priorityOrder, &LocalStremioAddonsRowPatch::priorityOrder, "0"),
+        db::column("installed_at", "installedAt", &LocalStremioAddon::installedAt, &LocalStremioAddonsRowPatch::installedAt)),
     std::array<std::string_view, 1>{"id"},
     std::array<std::string_view, 0>{});
 using LocalStremioAddonsTable = std::decay_t<decltype(localStremioAddonsTable)>;
@@ -82,7 +82,7 @@ struct LocalStremioCatalogCacheEntry {
 };
 
 // An insert or update of `local_stremio_catalog_cache`: absent fields are not written.
-struct LocalStremioCatalogCacheCompanion {
+struct LocalStremioCatalogCacheRowPatch {
   Field<std::string> addonId;
   Field<std::string> type;
   Field<std::string> catalogId;
@@ -91,8 +91,8 @@ struct LocalStremioCatalogCacheCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalStremioCatalogCacheCompanion insert(std::string addonId, std::string type, std::string catalogId, std::string payloadJson, DateTime fetchedAt) {
-    LocalStremioCatalogCacheCompanion c;
+  static LocalStremioCatalogCacheRowPatch insert(std::string addonId, std::string type, std::string catalogId, std::string payloadJson, DateTime fetchedAt) {
+    LocalStremioCatalogCacheRowPatch c;
     c.addonId = std::move(addonId);
     c.type = std::move(type);
     c.catalogId = std::move(catalogId);
@@ -101,18 +101,18 @@ struct LocalStremioCatalogCacheCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalStremioCatalogCacheCompanion&, const LocalStremioCatalogCacheCompanion&) = default;
+  friend bool operator==(const LocalStremioCatalogCacheRowPatch&, const LocalStremioCatalogCacheRowPatch&) = default;
 };
 
 // The description of `local_stremio_catalog_cache`.
-inline constexpr auto localStremioCatalogCacheTable = db::tableSpec<LocalStremioCatalogCacheEntry, LocalStremioCatalogCacheCompanion>(
-    "local_stremio_catalog_cache", "LocalStremioCatalogCacheEntry", "LocalStremioCatalogCacheCompanion",
+inline constexpr auto localStremioCatalogCacheTable = db::tableSpec<LocalStremioCatalogCacheEntry, LocalStremioCatalogCacheRowPatch>(
+    "local_stremio_catalog_cache", "LocalStremioCatalogCacheEntry", "LocalStremioCatalogCacheRowPatch",
     std::make_tuple(
-        db::column("addon_id", "addonId", &LocalStremioCatalogCacheEntry::addonId, &LocalStremioCatalogCacheCompanion::addonId),
-        db::column("type", "type", &LocalStremioCatalogCacheEntry::type, &LocalStremioCatalogCacheCompanion::type),
-        db::column("catalog_id", "catalogId", &LocalStremioCatalogCacheEntry::catalogId, &LocalStremioCatalogCacheCompanion::catalogId),
-        db::column("payload_json", "payloadJson", &LocalStremioCatalogCacheEntry::payloadJson, &LocalStremioCatalogCacheCompanion::payloadJson),
-        db::column("fetched_at", "fetchedAt", &LocalStremioCatalogCacheEntry::fetchedAt, &LocalStremioCatalogCacheCompanion::fetchedAt)),
+        db::column("addon_id", "addonId", &LocalStremioCatalogCacheEntry::addonId, &LocalStremioCatalogCacheRowPatch::addonId),
+        db::column("type", "type", &LocalStremioCatalogCacheEntry::type, &LocalStremioCatalogCacheRowPatch::type),
+        db::column("catalog_id", "catalogId", &LocalStremioCatalogCacheEntry::catalogId, &LocalStremioCatalogCacheRowPatch::catalogId),
+        db::column("payload_json", "payloadJson", &LocalStremioCatalogCacheEntry::payloadJson, &LocalStremioCatalogCacheRowPatch::payloadJson),
+        db::column("fetched_at", "fetchedAt", &LocalStremioCatalogCacheEntry::fetchedAt, &LocalStremioCatalogCacheRowPatch::fetchedAt)),
     std::array<std::string_view, 3>{"addon_id", "type", "catalog_id"},
     std::array<std::string_view, 0>{});
 using LocalStremioCatalogCacheTable = std::decay_t<decltype(localStremioCatalogCacheTable)>;
@@ -128,7 +128,7 @@ struct LocalStremioMetaCacheEntry {
 };
 
 // An insert or update of `local_stremio_meta_cache`: absent fields are not written.
-struct LocalStremioMetaCacheCompanion {
+struct LocalStremioMetaCacheRowPatch {
   Field<std::string> stremioId;
   Field<std::string> type;
   Field<std::string> payloadJson;
@@ -136,8 +136,8 @@ struct LocalStremioMetaCacheCompanion {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalStremioMetaCacheCompanion insert(std::string stremioId, std::string type, std::string payloadJson, DateTime fetchedAt) {
-    LocalStremioMetaCacheCompanion c;
+  static LocalStremioMetaCacheRowPatch insert(std::string stremioId, std::string type, std::string payloadJson, DateTime fetchedAt) {
+    LocalStremioMetaCacheRowPatch c;
     c.stremioId = std::move(stremioId);
     c.type = std::move(type);
     c.payloadJson = std::move(payloadJson);
@@ -145,17 +145,17 @@ struct LocalStremioMetaCacheCompanion {
     return c;
   }
 
-  friend bool operator==(const LocalStremioMetaCacheCompanion&, const LocalStremioMetaCacheCompanion&) = default;
+  friend bool operator==(const LocalStremioMetaCacheRowPatch&, const LocalStremioMetaCacheRowPatch&) = default;
 };
 
 // The description of `local_stremio_meta_cache`.
-inline constexpr auto localStremioMetaCacheTable = db::tableSpec<LocalStremioMetaCacheEntry, LocalStremioMetaCacheCompanion>(
-    "local_stremio_meta_cache", "LocalStremioMetaCacheEntry", "LocalStremioMetaCacheCompanion",
+inline constexpr auto localStremioMetaCacheTable = db::tableSpec<LocalStremioMetaCacheEntry, LocalStremioMetaCacheRowPatch>(
+    "local_stremio_meta_cache", "LocalStremioMetaCacheEntry", "LocalStremioMetaCacheRowPatch",
     std::make_tuple(
-        db::column("stremio_id", "stremioId", &LocalStremioMetaCacheEntry::stremioId, &LocalStremioMetaCacheCompanion::stremioId),
-        db::column("type", "type", &LocalStremioMetaCacheEntry::type, &LocalStremioMetaCacheCompanion::type),
-        db::column("payload_json", "payloadJson", &LocalStremioMetaCacheEntry::payloadJson, &LocalStremioMetaCacheCompanion::payloadJson),
-        db::column("fetched_at", "fetchedAt", &LocalStremioMetaCacheEntry::fetchedAt, &LocalStremioMetaCacheCompanion::fetchedAt)),
+        db::column("stremio_id", "stremioId", &LocalStremioMetaCacheEntry::stremioId, &LocalStremioMetaCacheRowPatch::stremioId),
+        db::column("type", "type", &LocalStremioMetaCacheEntry::type, &LocalStremioMetaCacheRowPatch::type),
+        db::column("payload_json", "payloadJson", &LocalStremioMetaCacheEntry::payloadJson, &LocalStremioMetaCacheRowPatch::payloadJson),
+        db::column("fetched_at", "fetchedAt", &LocalStremioMetaCacheEntry::fetchedAt, &LocalStremioMetaCacheRowPatch::fetchedAt)),
     std::array<std::string_view, 2>{"stremio_id", "type"},
     std::array<std::string_view, 0>{});
 using LocalStremioMetaCacheTable = std::decay_t<decltype(localStremioMetaCacheTable)>;
@@ -168,7 +168,7 @@ struct TableFor<LocalStremioAddon> {
   static constexpr const auto& spec = localStremioAddonsTable;
 };
 template <>
-struct TableFor<LocalStremioAddonsCompanion> {
+struct TableFor<LocalStremioAddonsRowPatch> {
   static constexpr const auto& spec = localStremioAddonsTable;
 };
 template <>
@@ -176,7 +176,7 @@ struct TableFor<LocalStremioCatalogCacheEntry> {
   static constexpr const auto& spec = localStremioCatalogCacheTable;
 };
 template <>
-struct TableFor<LocalStremioCatalogCacheCompanion> {
+struct TableFor<LocalStremioCatalogCacheRowPatch> {
   static constexpr const auto& spec = localStremioCatalogCacheTable;
 };
 template <>
@@ -184,7 +184,7 @@ struct TableFor<LocalStremioMetaCacheEntry> {
   static constexpr const auto& spec = localStremioMetaCacheTable;
 };
 template <>
-struct TableFor<LocalStremioMetaCacheCompanion> {
+struct TableFor<LocalStremioMetaCacheRowPatch> {
   static constexpr const auto& spec = localStremioMetaCacheTable;
 };
 }  // namespace ombrix::db

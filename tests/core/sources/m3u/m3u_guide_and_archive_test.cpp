@@ -5,9 +5,9 @@
 #include "core/async/clock.h"
 #include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_v3_parser.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
-#include "core/sync/catalogue_content_hash.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -128,8 +128,8 @@ class FakePanel : public XtreamLiveStreamsClient {
 const char* kPanelPlaylist = "http://panel.example:8080/get.php?username=user&password=pass&type=m3u_plus";
 
 M3uParseWithIdentities parsePanelPlaylist(const std::string& extra = "") {
-  return M3uV3Parser::parseWithIdentities(
-      M3UParser::parse("#EXTM3U\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://panel.example:8080/live/user/pass/11.ts\n"
+  return M3uCatalogueBuilder::parseWithIdentities(
+      M3uParser::parse("#EXTM3U\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://panel.example:8080/live/user/pass/11.ts\n"
                        "#EXTINF:-1 tvg-id=\"b\"" + extra + ",B\nhttp://panel.example:8080/user/pass/12.ts\n"),
       {}, "src");
 }

@@ -10,14 +10,14 @@
 #include "core/player/m3u_playback_store.h"
 #include "core/sources/m3u/m3u_identity.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_v3_parser.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "support/test_support.h"
 #include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 
 namespace ombrix {
 namespace {
 
-M3uPlaylist parse(const std::string& text) { return M3UParser::parse(text); }
+M3uPlaylist parse(const std::string& text) { return M3uParser::parse(text); }
 
 // The identities the sync passes in: the stored reservations first, then one
 // identity per written row (not reserved).
@@ -47,8 +47,8 @@ const char* kPlaylist =
     "#EXTINF:-1 group-title=\"Series\",Show S01E02 FHD\nhttp://s/tok1/6.mkv\n"
     "#EXTINF:-1 group-title=\"Series\",Show S01E02 FHD\nhttp://s/tok1/6.mkv\n";
 
-TEST(M3uV3Parser, BuildsRowsCategoriesAndCounts) {
-  const auto run = M3uV3Parser::parseWithIdentities(parse(kPlaylist), {}, "src");
+TEST(M3uCatalogueBuilder, BuildsRowsCategoriesAndCounts) {
+  const auto run = M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), {}, "src");
   const auto& c = run.catalogue;
   ASSERT_EQ(c.channels.size(), 6u);  // the repeated entry gives no row
   EXPECT_EQ(c.providerLiveCount, 4);
@@ -87,15 +87,15 @@ TEST(M3uV3Parser, BuildsRowsCategoriesAndCounts) {
   EXPECT_EQ(run.identities[0].tvg, "tf1.fr");
 }
 
-TEST(M3uV3Parser, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {
-  const auto first = M3uV3Parser::parseWithIdentities(parse(kPlaylist), {}, "src");
-  const auto second = M3uV3Parser::parseWithIdentities(parse(kPlaylist), previousOf(first), "src");
+TEST(M3uCatalogueBuilder, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {
+  const auto first = M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), {}, "src");
+  const auto second = M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), previousOf(first), "src");
   EXPECT_EQ(refsByName(first), refsByName(second));
 
   // New token in every URL: guide-id entries keep their refs, the entry without one changes.
   std::string moved = kPlaylist;
   for (size_t at; (at = moved.find("tok1")) != std::string::npos;) moved.replace(at, 4, "tok2");
-  const auto third = M3uV3Parser::parseWithIdentities(parse(moved), previousOf(second), "src");
+  const auto third = M3uCatalogueBuilder::parseWithIdentities(parse(moved), previousOf(second), "src");
   const auto before = refsByName(second);
   const auto after = refsByName(third);
   EXPECT_EQ(after.at("TF1 HD"), before.at("TF1 HD"));
@@ -112,24 +112,24 @@ TEST(M3uV3Parser, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {
   }
 }
 
-TEST(M3uV3Parser, TakenReferencesGetAStableHashWithACollisionSuffix) {
+TEST(M3uCatalogueBuilder, TakenReferencesGetAStableHashWithACollisionSuffix) {
   const std::string url = "http://s/shared.ts";
   // A stored live channel holds the URL as its reference; a film entry with that URL is new.
   std::vector<M3uIdentity> previous = {{"live", "", "http://other", url, "Live", "", false}};
   const std::string hashed =
       "m3u:" + sha256Hex(R"(["movie","","http://s/shared.ts"])");
   previous.push_back({"series", "", "http://x", hashed, "Taken", "", false});
-  const auto run = M3uV3Parser::parseWithIdentities(
+  const auto run = M3uCatalogueBuilder::parseWithIdentities(
       parse("#EXTINF:-1 group-title=\"Films\",Film\n" + url + "\n"), previous, "src");
   ASSERT_EQ(run.catalogue.channels.size(), 1u);
   EXPECT_EQ(run.catalogue.channels[0].sourceLocalRef.value(), hashed + ":1");
 
-  const auto free = M3uV3Parser::parseWithIdentities(
+  const auto free = M3uCatalogueBuilder::parseWithIdentities(
       parse("#EXTINF:-1 group-title=\"Films\",Film\n" + url + "\n"), {previous[0]}, "src");
   EXPECT_EQ(free.catalogue.channels[0].sourceLocalRef.value(), hashed);
 }
 
-TEST(M3uV3Parser, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
+TEST(M3uCatalogueBuilder, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
   std::string text;
   bench_data::generatePlaylist(text, 20000, 7);
   // Repeat a slice with new URLs under the same guide ids, so that guide ids
@@ -140,8 +140,8 @@ TEST(M3uV3Parser, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
   for (size_t at = 0; (at = tail.find("http://", at)) != std::string::npos; at += 7) tail.insert(at + 7, "x.");
   text.insert(cut, tail);
 
-  const auto first = M3uV3Parser::parseWithIdentities(parse(text), {}, "src");
-  const auto second = M3uV3Parser::parseWithIdentities(parse(text), previousOf(first), "src");
+  const auto first = M3uCatalogueBuilder::parseWithIdentities(parse(text), {}, "src");
+  const auto second = M3uCatalogueBuilder::parseWithIdentities(parse(text), previousOf(first), "src");
   ASSERT_GT(first.catalogue.channels.size(), 20000u);
   ASSERT_EQ(first.catalogue.channels.size(), second.catalogue.channels.size());
   EXPECT_FALSE(first.identities.empty());
@@ -155,8 +155,8 @@ TEST(M3uV3Parser, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
   }
 }
 
-TEST(M3uV3Parser, PlaybackOptionsAreKeptOnlyWhenTheyCarrySomething) {
-  const auto run = M3uV3Parser::parseWithIdentities(
+TEST(M3uCatalogueBuilder, PlaybackOptionsAreKeptOnlyWhenTheyCarrySomething) {
+  const auto run = M3uCatalogueBuilder::parseWithIdentities(
       parse("#EXTM3U\n"
             "#EXTINF:-1 tvg-id=\"a\" catchup=\"shift\" catchup-days=\"2\",A\nhttp://s/a.m3u8\n"
             "#EXTINF:-1 tvg-id=\"b\",B\nhttp://s/b.m3u8\n"

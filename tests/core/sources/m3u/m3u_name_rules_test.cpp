@@ -7,7 +7,7 @@
 namespace ombrix {
 namespace {
 
-TEST(M3UParserCleanDisplayName, StripsTagsAndPrefixes) {
+TEST(M3uParserCleanDisplayName, StripsTagsAndPrefixes) {
   const struct {
     const char* raw;
     const char* cleaned;
@@ -27,27 +27,27 @@ TEST(M3UParserCleanDisplayName, StripsTagsAndPrefixes) {
       {"Plain title", "Plain title"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(M3UParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
+  for (const auto& c : cases) EXPECT_EQ(M3uParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
 }
 
-TEST(M3UParserCleanDisplayName, YearsAfterNextYearStayBare) {
+TEST(M3uParserCleanDisplayName, YearsAfterNextYearStayBare) {
   const int nextYear = DateTime::systemNow().year() + 1;
   const std::string plausible = "Movie " + std::to_string(nextYear) + " FHD";
-  EXPECT_EQ(M3UParser::cleanDisplayName(plausible), "Movie (" + std::to_string(nextYear) + ")");
-  EXPECT_EQ(M3UParser::cleanDisplayName("Movie 2099 FHD"), "Movie 2099");
+  EXPECT_EQ(M3uParser::cleanDisplayName(plausible), "Movie (" + std::to_string(nextYear) + ")");
+  EXPECT_EQ(M3uParser::cleanDisplayName("Movie 2099 FHD"), "Movie 2099");
 }
 
-TEST(M3UParserCleanDisplayName, UnicodeSpacesCountAsWhiteSpace) {
-  EXPECT_EQ(M3UParser::cleanDisplayName("|FR|\u00A0Arte\u00A0HD\u3000"), "Arte");
-  EXPECT_EQ(M3UParser::cleanDisplayName("Été \u2013 Série HD"), "Été \u2013 Série");
+TEST(M3uParserCleanDisplayName, UnicodeSpacesCountAsWhiteSpace) {
+  EXPECT_EQ(M3uParser::cleanDisplayName("|FR|\u00A0Arte\u00A0HD\u3000"), "Arte");
+  EXPECT_EQ(M3uParser::cleanDisplayName("Été \u2013 Série HD"), "Été \u2013 Série");
 }
 
-TEST(M3UParserParseSeriesInfo, ReadsSeasonAndEpisode) {
-  EXPECT_EQ(M3UParser::parseSeriesInfo("Show Name S1E10"), (SeriesInfo{"Show Name", 1, 10}));
-  EXPECT_EQ(M3UParser::parseSeriesInfo("show s01 e002 extra"), (SeriesInfo{"show", 1, 2}));
-  EXPECT_EQ(M3UParser::parseSeriesInfo("Show"), (SeriesInfo{"", 0, 0}));
-  EXPECT_EQ(M3UParser::parseSeriesInfo("Show S123E1"), (SeriesInfo{"", 0, 0}));
-  EXPECT_EQ(M3UParser::parseSeriesInfo("Show S01E99999999999999999999"),
+TEST(M3uParserParseSeriesInfo, ReadsSeasonAndEpisode) {
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show Name S1E10"), (SeriesInfo{"Show Name", 1, 10}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("show s01 e002 extra"), (SeriesInfo{"show", 1, 2}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show"), (SeriesInfo{"", 0, 0}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show S123E1"), (SeriesInfo{"", 0, 0}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show S01E99999999999999999999"),
             (SeriesInfo{"Show", 1, 0}));
 }
 

@@ -13,8 +13,8 @@ namespace ombrix {
 namespace {
 
 void expectSameAsPatterns(const std::string& name) {
-  EXPECT_EQ(M3UParser::cleanDisplayName(name), m3u_names::cleanDisplayNameByPatterns(name)) << name;
-  EXPECT_EQ(M3UParser::extractYearFromName(name), m3u_names::extractYearByPatterns(name)) << name;
+  EXPECT_EQ(M3uParser::cleanDisplayName(name), m3u_names::cleanDisplayNameByPatterns(name)) << name;
+  EXPECT_EQ(M3uParser::extractYearFromName(name), m3u_names::extractYearByPatterns(name)) << name;
 }
 
 TEST(M3uNameScanner, AgreesWithThePatternsOnTrickyNames) {
@@ -56,7 +56,7 @@ TEST(M3uNameScanner, AgreesWithThePatternsOnRealPlaylists) {
   for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const auto& entry : M3UParser::parse(decodeUtf8Lenient(bytes))) {
+    for (const auto& entry : M3uParser::parse(decodeUtf8Lenient(bytes))) {
       expectSameAsPatterns(std::string(entry.rawName));
       if (HasFailure()) return;
     }

@@ -12,8 +12,8 @@
 namespace ombrix {
 namespace {
 
-TEST(M3UParserParse, ReadsEntriesWithTheirAttributes) {
-  const auto entries = M3UParser::parse(
+TEST(M3uParserParse, ReadsEntriesWithTheirAttributes) {
+  const auto entries = M3uParser::parse(
       "\xEF\xBB\xBF#EXTM3U x-tvg-url=\"http://g/guide.xml\"\r\n"
       "#EXTINF:-1 tvg-id=\"tf1.fr\" tvg-name=\"A, B\" tvg-logo=\"http://l/1.png\" "
       "group-title=\"France\",Channel One\r\n"
@@ -32,8 +32,8 @@ TEST(M3UParserParse, ReadsEntriesWithTheirAttributes) {
   EXPECT_EQ(entries[1].type, "movie");
 }
 
-TEST(M3UParserParse, DropsIncompleteEntries) {
-  const auto entries = M3UParser::parse(
+TEST(M3uParserParse, DropsIncompleteEntries) {
+  const auto entries = M3uParser::parse(
       "http://orphan/0.ts\n"
       "#EXTINF:-1 tvg-name=\"Set\",   \n"
       "http://s/empty-name.ts\n"
@@ -47,8 +47,8 @@ TEST(M3UParserParse, DropsIncompleteEntries) {
   EXPECT_EQ(entries[0].url, "http://s/2.ts");
 }
 
-TEST(M3UParserParse, OptionLinesAndPipeHeaders) {
-  const auto entries = M3UParser::parse(
+TEST(M3uParserParse, OptionLinesAndPipeHeaders) {
+  const auto entries = M3uParser::parse(
       "#EXTM3U\n"
       "#EXTINF:-1,A\n"
       "#EXTVLCOPT:http-user-agent=My Agent 1.0\n"
@@ -69,8 +69,8 @@ TEST(M3UParserParse, OptionLinesAndPipeHeaders) {
   EXPECT_EQ(entries[1].url, "http://s/b.ts|User-Agent=Other");
 }
 
-TEST(M3UParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
-  const auto entries = M3UParser::parse(
+TEST(M3uParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
+  const auto entries = M3uParser::parse(
       "#EXTM3U catchup=\"shift\" catchup-days=\"3\" x-tvg-url=\"http://g\"\n"
       "#EXTINF:-1,A\nhttp://s/a.m3u8\n"
       "#EXTINF:-1 catchup-days=\"5\",B\nhttp://s/b.m3u8\n"
@@ -82,18 +82,18 @@ TEST(M3UParserParse, CatchupAttributesOfTheHeaderApplyToEveryEntry) {
   EXPECT_TRUE(entries[2].playbackOptions->disabled);
 }
 
-TEST(M3UParserAttributes, QuotedBareAndCaseSensitiveNames) {
-  const auto a = M3UParser::_attributes(
+TEST(M3uParserAttributes, QuotedBareAndCaseSensitiveNames) {
+  const auto a = M3uParser::_attributes(
       "#EXTINF:-1 tvg-id=\"x,y\" TVG-ID=upper tvg-logo = 'l' bare=1,Name tail=2 tvg-id=\"last\"");
   EXPECT_EQ(a.at("tvg-id"), "last");
   EXPECT_EQ(a.at("TVG-ID"), "upper");
   EXPECT_EQ(a.at("tvg-logo"), "l");
   EXPECT_EQ(a.at("bare"), "1");
   EXPECT_EQ(a.at("tail"), "2");
-  EXPECT_EQ(M3UParser::_attributes("a=\"open b=2").at("a"), "\"open");
+  EXPECT_EQ(M3uParser::_attributes("a=\"open b=2").at("a"), "\"open");
 }
 
-TEST(M3UParserTypes, DetectType) {
+TEST(M3uParserTypes, DetectType) {
   const struct {
     const char* group;
     const char* name;
@@ -104,38 +104,38 @@ TEST(M3UParserTypes, DetectType) {
       {"Kids TV Shows", "X", "series"}, {"", "Show s1 e3", "series"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(M3UParser::detectType(c.group, c.name), c.type) << c.group << " / " << c.name;
+    EXPECT_EQ(M3uParser::detectType(c.group, c.name), c.type) << c.group << " / " << c.name;
   }
 }
 
-TEST(M3UParserQuality, QualityFormatAndLiveTags) {
-  EXPECT_EQ(M3UParser::extractQuality("Movie FHD"), "1080p");
-  EXPECT_EQ(M3UParser::extractQuality("Movie 480p"), "");
-  EXPECT_EQ(M3UParser::extractQuality("HDTV"), "");
-  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie 4K HDR10+", ""), "4K HDR10+");
-  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie", "FILMS SD WEBRIP"), "SD");
-  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie HDR", ""), "");
-  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie", "4K MOVIES"), "4K");
-  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie", "HEVC films"), "HEVC");
-  EXPECT_EQ(M3UParser::extractQualityWithFormat("Movie UHD Dolby Vision", ""), "4K DV");
-  EXPECT_EQ(M3UParser::extractLiveQualityTag("|EN| Sky Sports 1 UHD HDR"), "UHD HDR");
-  EXPECT_EQ(M3UParser::extractLiveQualityTag("Canal FHD+ hdr"), "FHD+ HDR");
-  EXPECT_EQ(M3UParser::extractLiveQualityTag("Sky Sports News"), "");
+TEST(M3uParserQuality, QualityFormatAndLiveTags) {
+  EXPECT_EQ(M3uParser::extractQuality("Movie FHD"), "1080p");
+  EXPECT_EQ(M3uParser::extractQuality("Movie 480p"), "");
+  EXPECT_EQ(M3uParser::extractQuality("HDTV"), "");
+  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie 4K HDR10+", ""), "4K HDR10+");
+  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie", "FILMS SD WEBRIP"), "SD");
+  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie HDR", ""), "");
+  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie", "4K MOVIES"), "4K");
+  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie", "HEVC films"), "HEVC");
+  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie UHD Dolby Vision", ""), "4K DV");
+  EXPECT_EQ(M3uParser::extractLiveQualityTag("|EN| Sky Sports 1 UHD HDR"), "UHD HDR");
+  EXPECT_EQ(M3uParser::extractLiveQualityTag("Canal FHD+ hdr"), "FHD+ HDR");
+  EXPECT_EQ(M3uParser::extractLiveQualityTag("Sky Sports News"), "");
 }
 
-TEST(M3UParserYears, YearInParenthesesOrPlausibleBareYear) {
-  EXPECT_EQ(M3UParser::extractYearFromName("Movie (1999)"), 1999);
-  EXPECT_EQ(M3UParser::extractYearFromName("FR| Movie 2019 MULTI 1080p"), 2019);
-  EXPECT_EQ(M3UParser::extractYearFromName("Movie 2019"), std::nullopt);
+TEST(M3uParserYears, YearInParenthesesOrPlausibleBareYear) {
+  EXPECT_EQ(M3uParser::extractYearFromName("Movie (1999)"), 1999);
+  EXPECT_EQ(M3uParser::extractYearFromName("FR| Movie 2019 MULTI 1080p"), 2019);
+  EXPECT_EQ(M3uParser::extractYearFromName("Movie 2019"), std::nullopt);
   const int farYear = DateTime::systemNow().year() + 5;
   const std::string far = "Movie " + std::to_string(farYear) + " FHD";
   if (farYear < 2100) {
-    EXPECT_EQ(M3UParser::extractYearFromName(far), std::nullopt);
-    EXPECT_EQ(M3UParser::cleanDisplayName(far), "Movie " + std::to_string(farYear));
+    EXPECT_EQ(M3uParser::extractYearFromName(far), std::nullopt);
+    EXPECT_EQ(M3uParser::cleanDisplayName(far), "Movie " + std::to_string(farYear));
   }
 }
 
-TEST(M3UParserNames, FastAndFullCleaningAgree) {
+TEST(M3uParserNames, FastAndFullCleaningAgree) {
   // Names that take the direct path for trailing tags and names that need the
   // full rules give the documented results.
   const struct {
@@ -148,14 +148,14 @@ TEST(M3UParserNames, FastAndFullCleaningAgree) {
       {"Первый канал HD", "Первый канал"}, {"Show S01E02 FHD", "Show S01E02"},
       {"|FR| TF1 FHD", "TF1"},     {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(M3UParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
+  for (const auto& c : cases) EXPECT_EQ(M3uParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
 }
 
 TEST(Utf8Lenient, ReplacesMalformedBytesInsteadOfFailing) {
   EXPECT_EQ(decodeUtf8Lenient("caf\xE9 ok"), "caf\xEF\xBF\xBD ok");
   EXPECT_EQ(decodeUtf8Lenient("caf\xC3\xA9"), "caf\xC3\xA9");
   EXPECT_EQ(decodeUtf8Lenient("\xE2\x82"), "\xEF\xBF\xBD");
-  const auto entries = M3UParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
+  const auto entries = M3uParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].rawName, "Cha\xEF\xBF\xBDne");
 }
@@ -169,7 +169,7 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
     std::ofstream(dir / "list.m3u", std::ios::binary) << bytes;
   }
   const M3uPlaylist file = M3uPlaylist::readFile((dir / "list.m3u").string());
-  const M3uPlaylist text = M3UParser::parse(bytes);
+  const M3uPlaylist text = M3uParser::parse(bytes);
   ASSERT_EQ(file.size(), 2u);
   ASSERT_EQ(text.size(), 2u);
   EXPECT_EQ(file[0].rawName, "Cha\xEF\xBF\xBDne (2019) FHD");
@@ -192,10 +192,10 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
 
 TEST(M3uPlaylist, EntriesStayValidWhenThePlaylistMoves) {
   // Short texts would live inside a moved string object; the buffer must not move.
-  M3uPlaylist first = M3UParser::parse("#EXTINF:-1,A [HD]\nu\n");
+  M3uPlaylist first = M3uParser::parse("#EXTINF:-1,A [HD]\nu\n");
   ASSERT_EQ(first.size(), 1u);
   M3uPlaylist second = std::move(first);
-  M3uPlaylist third = M3UParser::parse("#EXTINF:-1,x\ny\n");
+  M3uPlaylist third = M3uParser::parse("#EXTINF:-1,x\ny\n");
   third = std::move(second);
   ASSERT_EQ(third.size(), 1u);
   EXPECT_EQ(third[0].rawName, "A [HD]");
@@ -204,13 +204,13 @@ TEST(M3uPlaylist, EntriesStayValidWhenThePlaylistMoves) {
   EXPECT_TRUE(third[0].playbackOptions->headers.empty());
 }
 
-TEST(M3UCorpus, EveryPlaylistParses) {
+TEST(M3uCorpus, EveryPlaylistParses) {
   OMBRIX_REQUIRE_CORPUS();
   size_t files = 0;
   for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
     std::ifstream in(file.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto entries = M3UParser::parse(decodeUtf8Lenient(bytes));
+    const auto entries = M3uParser::parse(decodeUtf8Lenient(bytes));
     EXPECT_FALSE(entries.empty()) << file.path();
     for (const auto& e : entries) {
       EXPECT_FALSE(e.rawName.empty());
@@ -222,7 +222,7 @@ TEST(M3UCorpus, EveryPlaylistParses) {
 
   std::ifstream in(test::corpusPath("m3u/iptv-org_2020-04_channels-pt.m3u"), std::ios::binary);
   const std::string pt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto entries = M3UParser::parse(pt);
+  const auto entries = M3uParser::parse(pt);
   EXPECT_EQ(entries.size(), 27u);
   size_t withAgent = 0;
   for (const auto& e : entries) withAgent += e.playbackOptions->headers.get("User-Agent") ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/sources/xtream/source_import.h"
-#include "core/sync/sync_failure.h"
+#include "core/sources/sync_failure.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"

@@ -18,11 +18,11 @@ using test::TestHttpServer;
 
 TEST(XtreamClient, ApiUrlEncodesCredentialsButNotTheAction) {
   XtreamClient client("http://panel:8080/", "a b", "p&w");
-  EXPECT_EQ(client._apiURL("get_vod_streams&category_id=3"),
+  EXPECT_EQ(client.apiURL("get_vod_streams&category_id=3"),
             "http://panel:8080/player_api.php?username=a%20b&password=p%26w&action="
             "get_vod_streams&category_id=3");
   XtreamClient plain("http://panel", "u/+", "x");
-  EXPECT_EQ(plain._apiURL("get_live_streams"),
+  EXPECT_EQ(plain.apiURL("get_live_streams"),
             "http://panel/player_api.php?username=u%2F%2B&password=x&action=get_live_streams");
 }
 
@@ -167,7 +167,7 @@ TEST(XtreamClient, SpoolsDownloadsWithDigestAndLeavesNothingOnFailure) {
   tools::XtreamPanel panel(options);
   test::TempDir dir;
   XtreamClient client(panel.baseUrl(), "demo", "demo");
-  const std::string url = client._apiURL("get_live_streams");
+  const std::string url = client.apiURL("get_live_streams");
   int64_t lastReceived = 0;
   const XtreamSpool spool = test::await(client.fetchToTempFile(
       url, std::nullopt, [&](int64_t received, int64_t) { lastReceived = received; }, dir.path()));

@@ -4,7 +4,7 @@
 
 #include "core/category_id.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
-#include "core/sync/catalogue_content_hash.h"
+#include "data/local/tables/catalogue_content_hash.h"
 
 namespace ombrix {
 namespace {
@@ -35,7 +35,7 @@ TEST(XtreamPayloadParser, StreamIdsNeedANonZeroInteger) {
       {R"({"name":"A"})", nullptr},
   };
   for (const auto& c : cases) {
-    const auto row = XtreamPayloadParser::liveRowToV3Companion(item(c.item), "News", "src", 0);
+    const auto row = XtreamPayloadParser::liveRowToRowPatch(item(c.item), "News", "src", 0);
     if (!c.ref) {
       EXPECT_FALSE(row) << c.item;
       continue;
@@ -47,7 +47,7 @@ TEST(XtreamPayloadParser, StreamIdsNeedANonZeroInteger) {
 }
 
 TEST(XtreamPayloadParser, LiveRowColumns) {
-  const auto row = XtreamPayloadParser::liveRowToV3Companion(
+  const auto row = XtreamPayloadParser::liveRowToRowPatch(
       item(R"({"stream_id":5,"name":"|FR| TF1 FHD","stream_icon":"http://i/x.png","rating":"7.5",
                "tmdb_id":"0","epg_channel_id":"tf1.fr","tv_archive":"1","tv_archive_duration":"3",
                "added":"1700000000"})"),
@@ -72,7 +72,7 @@ TEST(XtreamPayloadParser, LiveRowColumns) {
   EXPECT_EQ(row->contentHash.value(), catalogueContentHash(*row));
   EXPECT_EQ(row->id.value().size(), 36u);
 
-  const auto plain = XtreamPayloadParser::liveRowToV3Companion(item(R"({"stream_id":6,"name":"X"})"),
+  const auto plain = XtreamPayloadParser::liveRowToRowPatch(item(R"({"stream_id":6,"name":"X"})"),
                                                                "", "src", 0, false);
   EXPECT_FALSE(plain->tvArchive.value());
   EXPECT_EQ(plain->tvArchiveDuration.value(), 0);
@@ -82,31 +82,31 @@ TEST(XtreamPayloadParser, LiveRowColumns) {
 TEST(XtreamPayloadParser, ValueRules) {
   using P = XtreamPayloadParser;
   auto v = [](const char* text) { return xtreamValueFromJson(json::parse(text)); };
-  EXPECT_EQ(P::_str(v("12.0")), "12");
-  EXPECT_EQ(P::_str(v("12.5")), "12.5");
-  EXPECT_EQ(P::_str(v("null")), "");
+  EXPECT_EQ(P::valueText(v("12.0")), "12");
+  EXPECT_EQ(P::valueText(v("12.5")), "12.5");
+  EXPECT_EQ(P::valueText(v("null")), "");
   EXPECT_EQ(P::_int(v("\"12.5\"")), 0);
   EXPECT_EQ(P::_int(v("12.9")), 12);
   for (const char* rating : {"\"0\"", "\"-1\"", "\"\"", "\"x\"", "null", "[]"}) {
-    EXPECT_FALSE(P::_optionalDouble(v(rating))) << rating;
+    EXPECT_FALSE(P::optionalDouble(v(rating))) << rating;
   }
-  EXPECT_EQ(P::_optionalDouble(v("\"7.5\"")), 7.5);
-  EXPECT_FALSE(P::_parseUnixTimestamp(v("\"0\"")));
-  EXPECT_FALSE(P::_parseUnixTimestamp(v("\"abc\"")));
+  EXPECT_EQ(P::optionalDouble(v("\"7.5\"")), 7.5);
+  EXPECT_FALSE(P::parseUnixTimestamp(v("\"0\"")));
+  EXPECT_FALSE(P::parseUnixTimestamp(v("\"abc\"")));
 }
 
 TEST(XtreamPayloadParser, SeriesAddedFallsBackOnlyForMissingOrNullLastModified) {
-  const auto fallback = XtreamPayloadParser::seriesRowToV3Companion(
+  const auto fallback = XtreamPayloadParser::seriesRowToRowPatch(
       item(R"({"series_id":1,"name":"S","last_modified":null,"added":"100","cover":"c"})"), "", "s", 0);
   EXPECT_EQ(fallback->addedAt.value().secondsSinceEpoch(), 100);
   EXPECT_EQ(fallback->sourcePosterUrl.value(), "c");
   EXPECT_TRUE(fallback->liveGroupKey.isAbsent());
-  const auto emptyText = XtreamPayloadParser::seriesRowToV3Companion(
+  const auto emptyText = XtreamPayloadParser::seriesRowToRowPatch(
       item(R"({"series_id":1,"name":"S","last_modified":"","added":"100"})"), "", "s", 0);
   EXPECT_TRUE(emptyText->addedAt.isAbsent());
 }
 
-TEST(XtreamPayloadParser, ParseV3OrdersTypesAndHonoursHiddenCategories) {
+TEST(XtreamPayloadParser, ParseCatalogueOrdersTypesAndHonoursHiddenCategories) {
   const json payload = json::parse(R"({
     "vod_categories": [{"category_id": "1", "category_name": "Films"},
                        {"category_id": "2", "category_name": ""},
@@ -124,7 +124,7 @@ TEST(XtreamPayloadParser, ParseV3OrdersTypesAndHonoursHiddenCategories) {
                            {"stream_id": "0", "name": "Zero"}]}
   })");
   const std::string hidden = canonicalCategoryId("Hidden", "src", "live");
-  const auto result = XtreamPayloadParser::parseV3(payload, "src", {hidden});
+  const auto result = XtreamPayloadParser::parseCatalogue(payload, "src", {hidden});
 
   ASSERT_EQ(result.channels.size(), 5u);
   std::vector<std::string> refs;
@@ -161,7 +161,7 @@ TEST(XtreamPayloadParser, FirstCategoryListingAStreamWins) {
   const json payload = json::parse(R"({
     "live_categories": [{"category_id": "1", "category_name": "A"}, {"category_id": "2", "category_name": "B"}],
     "live_streams": {"2": [{"stream_id": 5, "name": "X"}], "1": [{"stream_id": 5, "name": "X"}]}})");
-  const auto result = XtreamPayloadParser::parseV3(payload, "src");
+  const auto result = XtreamPayloadParser::parseCatalogue(payload, "src");
   ASSERT_EQ(result.channels.size(), 1u);
   EXPECT_EQ(result.links[0].categoryId.value(), canonicalCategoryId("A", "src", "live"));
   EXPECT_EQ(result.categories.size(), 2u);

@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 
 const DateTime kStart = DateTime::fromSecondsSinceEpoch(1'800'000'000);
 
-LocalStremioAddonsCompanion addon(const std::string& id, std::optional<int64_t> priority,
+LocalStremioAddonsRowPatch addon(const std::string& id, std::optional<int64_t> priority,
                                   std::optional<bool> enabled = std::nullopt) {
-  auto c = LocalStremioAddonsCompanion::insert(id, "https://addon.example/" + id, "org." + id,
+  auto c = LocalStremioAddonsRowPatch::insert(id, "https://addon.example/" + id, "org." + id,
                                                "Add-on " + id, "{}", kStart);
   if (priority) c.priorityOrder = *priority;
   if (enabled) c.isEnabled = *enabled;
@@ -51,7 +51,7 @@ TEST_F(AddonStoresTest, AddonsListInPriorityOrderAndEnabledLeavesOutDisabledOnes
 TEST_F(AddonStoresTest, ReplaceAllIsAtomic) {
   await(addons.replaceAll({addon("a", 0), addon("b", 1)}));
   EXPECT_THROW(await(addons.replaceAll({addon("x", 0), addon("x", 1)})), db::SqliteException);
-  LocalStremioAddonsCompanion missingName = addon("y", 0);
+  LocalStremioAddonsRowPatch missingName = addon("y", 0);
   missingName.name = Field<std::string>::absent();
   EXPECT_THROW(await(addons.replaceAll({addon("z", 0), missingName})), db::InvalidDataException);
   EXPECT_EQ(ids(await(addons.listAll())), (std::vector<std::string>{"a", "b"}));

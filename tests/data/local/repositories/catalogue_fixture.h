@@ -11,10 +11,10 @@
 namespace ombrix::test {
 
 // A catalogue item companion with the usual values filled in.
-inline LocalChannelsCompanion item(const std::string& id, const std::string& ref,
+inline LocalChannelsRowPatch item(const std::string& id, const std::string& ref,
                                    const std::string& type, const std::string& name,
                                    const std::string& sourceId = "src") {
-  auto c = LocalChannelsCompanion::insert(id, sourceId, ref, type, name, name, 0);
+  auto c = LocalChannelsRowPatch::insert(id, sourceId, ref, type, name, name, 0);
   c.searchName = name;
   c.quality = "HD";
   return c;

@@ -15,13 +15,13 @@ class CatalogueFixture {
   CatalogueFixture() : db(fixture.open()) {}
   ~CatalogueFixture() { await(db->close()); }
 
-  static LocalChannelsCompanion item(const std::string& id, const std::string& source,
+  static LocalChannelsRowPatch item(const std::string& id, const std::string& source,
                                      const std::string& type, const std::string& name,
                                      int64_t order) {
-    auto c = LocalChannelsCompanion::insert(id, source, "ref-" + id, type, name, name, order);
+    auto c = LocalChannelsRowPatch::insert(id, source, "ref-" + id, type, name, name, order);
     return c;
   }
-  void insert(std::vector<LocalChannelsCompanion> rows) {
+  void insert(std::vector<LocalChannelsRowPatch> rows) {
     await(db->localChannels().insertAll(std::move(rows)));
   }
   void link(const std::string& channelId, const std::string& categoryId,
@@ -31,7 +31,7 @@ class CatalogueFixture {
         db::args(channelId, categoryId, db::SqlValue(userOrder))));
   }
   void category(const std::string& id, const std::string& source, const std::string& type) {
-    await(db->localCategories().insert(LocalCategoriesCompanion::insert(id, source, id, type)));
+    await(db->localCategories().insert(LocalCategoriesRowPatch::insert(id, source, id, type)));
   }
 
   LocalDbFixture fixture;

@@ -7,8 +7,8 @@ namespace {
 
 using test::await;
 
-LocalChannelCategoriesCompanion link(const std::string& channel, const std::string& category) {
-  LocalChannelCategoriesCompanion l;
+LocalChannelCategoriesRowPatch link(const std::string& channel, const std::string& category) {
+  LocalChannelCategoriesRowPatch l;
   l.channelId = channel;
   l.categoryId = category;
   return l;
@@ -20,16 +20,16 @@ struct CategoryRepositoryTest : ::testing::Test {
   LocalChannelRepository channels{*db};
   LocalCategoryRepository repo{*db};
   void SetUp() override {
-    std::vector<LocalChannelsCompanion> rows{test::item("a", "1", "live", "A"),
+    std::vector<LocalChannelsRowPatch> rows{test::item("a", "1", "live", "A"),
                                              test::item("b", "2", "live", "B")};
     await(channels.diffApply(rows, "src"));
     await(db->execute(
         "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
         "cleaned_name, source_order) VALUES ('other', 'src2', '1', 'live', 'O', 'O', 0)"));
-    std::vector<LocalCategoriesCompanion> cats;
+    std::vector<LocalCategoriesRowPatch> cats;
     for (auto [id, name, order] : {std::tuple{"c1", "Zeta", 1}, std::tuple{"c2", "Alpha", 1},
                                    std::tuple{"c3", "First", 0}}) {
-      auto c = LocalCategoriesCompanion::insert(id, "src", name, "live");
+      auto c = LocalCategoriesRowPatch::insert(id, "src", name, "live");
       c.displayOrder = order;
       cats.push_back(c);
     }
@@ -46,7 +46,7 @@ struct CategoryRepositoryTest : ::testing::Test {
 };
 
 TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSparesOtherSources) {
-  std::vector<LocalChannelCategoriesCompanion> first{link("a", "c1"), link("b", "c1"),
+  std::vector<LocalChannelCategoriesRowPatch> first{link("a", "c1"), link("b", "c1"),
                                                      link("other", "c1")};
   await(repo.replaceCategoryLinks("src", first, true));
   std::vector<std::pair<std::string, int64_t>> order{{"b", 0}, {"a", 1}};
@@ -56,7 +56,7 @@ TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSpar
   await(repo.replaceCategoryLinks("src", first, false));
   EXPECT_EQ(await(repo.userOrderForCategory("c1")),
             (std::map<std::string, int64_t>{{"a", 1}, {"b", 0}}));
-  std::vector<LocalChannelCategoriesCompanion> moved{link("a", "c2"), link("b", "c1")};
+  std::vector<LocalChannelCategoriesRowPatch> moved{link("a", "c2"), link("b", "c1")};
   await(repo.replaceCategoryLinks("src", moved, false));
   EXPECT_EQ(links(), (std::vector<std::pair<std::string, std::string>>{
                          {"a", "c2"}, {"b", "c1"}, {"other", "c1"}}));
@@ -69,7 +69,7 @@ TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSpar
 }
 
 TEST_F(CategoryRepositoryTest, ListsNamesAndDeletesBySource) {
-  std::vector<LocalChannelCategoriesCompanion> all{link("a", "c1"), link("a", "c2"),
+  std::vector<LocalChannelCategoriesRowPatch> all{link("a", "c1"), link("a", "c2"),
                                                    link("a", "c3")};
   await(repo.addCategoryLinks(all));
   auto names = await(repo.getCategoryNamesByChannelIds({"a", "a", "zzz"}));
@@ -93,9 +93,9 @@ TEST_F(CategoryRepositoryTest, ListsNamesAndDeletesBySource) {
 }
 
 TEST_F(CategoryRepositoryTest, StaleCategoriesAreDeletedInSlices) {
-  std::vector<LocalCategoriesCompanion> many;
+  std::vector<LocalCategoriesRowPatch> many;
   for (int i = 0; i < 1200; ++i) {
-    many.push_back(LocalCategoriesCompanion::insert("m" + std::to_string(i), "src", "M", "movie"));
+    many.push_back(LocalCategoriesRowPatch::insert("m" + std::to_string(i), "src", "M", "movie"));
   }
   await(repo.bulkUpsert(many));
   std::set<std::string> keep{"c1"};

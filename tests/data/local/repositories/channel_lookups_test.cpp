@@ -18,8 +18,8 @@ struct ChannelLookupsTest : ::testing::Test {
   std::unique_ptr<AppDatabase> db = f.open();
   LocalChannelRepository repo{*db};
 
-  void put(LocalChannelsCompanion c) { await(db->localChannels().insert(c)); }
-  LocalChannelsCompanion film(const std::string& id, const std::string& name,
+  void put(LocalChannelsRowPatch c) { await(db->localChannels().insert(c)); }
+  LocalChannelsRowPatch film(const std::string& id, const std::string& name,
                               std::optional<int64_t> year, std::optional<int64_t> tmdb,
                               const std::string& source = "src") {
     auto c = test::item(id, id, "movie", name, source);
@@ -31,7 +31,7 @@ struct ChannelLookupsTest : ::testing::Test {
 };
 
 TEST_F(ChannelLookupsTest, FindByIdsCollapsesRepeatsAndCrossesChunks) {
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   std::vector<std::string> ids;
   for (int i = 0; i < 1001; ++i) {
     rows.push_back(test::item("i" + std::to_string(i), std::to_string(i), "live", "N"));

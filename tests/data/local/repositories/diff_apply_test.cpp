@@ -9,9 +9,9 @@ namespace {
 using test::await;
 using test::item;
 
-std::vector<LocalChannelsCompanion> items(int n, const std::string& type = "live",
+std::vector<LocalChannelsRowPatch> items(int n, const std::string& type = "live",
                                           const std::string& prefix = "") {
-  std::vector<LocalChannelsCompanion> out;
+  std::vector<LocalChannelsRowPatch> out;
   for (int i = 0; i < n; ++i) {
     auto c = item("p" + prefix + std::to_string(i), prefix + std::to_string(i), type,
                   "Name " + prefix + std::to_string(i));
@@ -27,7 +27,7 @@ struct DiffApplyTest : ::testing::Test {
   LocalChannelRepository repo{*db};
   LocalCategoryRepository categories{*db};
 
-  DiffStats apply(std::vector<LocalChannelsCompanion> rows, bool skipDeletes = false) {
+  DiffStats apply(std::vector<LocalChannelsRowPatch> rows, bool skipDeletes = false) {
     return await(repo.diffApply(std::move(rows), "src", skipDeletes));
   }
   int64_t scalar(const std::string& sql) { return await(db->select(sql))[0][0].asInt(); }
@@ -165,13 +165,13 @@ TEST_F(DiffApplyTest, WipeGuardKeepsItemsCategoriesLinksAndOrderOfAnEmptiedType)
   auto all = live;
   all.insert(all.end(), films.begin(), films.end());
   apply(all);
-  std::vector<LocalCategoriesCompanion> cats{
-      LocalCategoriesCompanion::insert("c-live", "src", "News", "live"),
-      LocalCategoriesCompanion::insert("c-film", "src", "Drama", "movie")};
+  std::vector<LocalCategoriesRowPatch> cats{
+      LocalCategoriesRowPatch::insert("c-live", "src", "News", "live"),
+      LocalCategoriesRowPatch::insert("c-film", "src", "Drama", "movie")};
   await(categories.bulkUpsert(cats));
-  std::vector<LocalChannelCategoriesCompanion> links;
+  std::vector<LocalChannelCategoriesRowPatch> links;
   for (const auto& c : all) {
-    LocalChannelCategoriesCompanion l;
+    LocalChannelCategoriesRowPatch l;
     l.channelId = c.id.value();
     l.categoryId = c.type.value() == "live" ? "c-live" : "c-film";
     links.push_back(l);
@@ -186,7 +186,7 @@ TEST_F(DiffApplyTest, WipeGuardKeepsItemsCategoriesLinksAndOrderOfAnEmptiedType)
   EXPECT_EQ(stats.deleted, 0);
   std::set<std::string> keep{"c-live"};
   EXPECT_EQ(await(categories.deleteBySourceWhereNotIn("src", keep, stats.wipeGuarded)), 0);
-  std::vector<LocalChannelCategoriesCompanion> liveLinks(links.begin(), links.begin() + 3);
+  std::vector<LocalChannelCategoriesRowPatch> liveLinks(links.begin(), links.begin() + 3);
   await(categories.replaceCategoryLinks("src", liveLinks, stats.sourceWasEmpty, stats.wipeGuarded));
 
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE type = 'movie'"), 600);

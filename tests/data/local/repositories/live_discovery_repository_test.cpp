@@ -13,7 +13,7 @@ using test::idsOf;
 TEST(LiveDiscovery, GuideSampleSpreadsOverSixWindows) {
   CatalogueFixture f;
   LiveDiscoveryRepository repo(*f.db);
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   for (int i = 0; i < 10; ++i) {
     auto c = CatalogueFixture::item("c" + std::to_string(i), "s1", "live", "C", i);
     if (i != 4) c.tvgId = "tvg" + std::to_string(i);
@@ -29,7 +29,7 @@ TEST(LiveDiscovery, GuideSampleSpreadsOverSixWindows) {
 TEST(LiveDiscovery, BouquetNamesStreamInKeysetPages) {
   CatalogueFixture f;
   LiveDiscoveryRepository repo(*f.db);
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   for (int i = 0; i < 1100; ++i) {
     auto c = CatalogueFixture::item("c" + std::to_string(i), "s1", "live", "C", i);
     if (i == 1) c.tmdbCertificationAge = 18;

@@ -18,7 +18,7 @@ class BrowseTest : public ::testing::Test {
   LocalCatalogueBrowseRepository repo{*f.db};
   const std::vector<std::string> sources{"s1", "s2"};
 
-  static LocalChannelsCompanion film(const std::string& id, const std::string& source,
+  static LocalChannelsRowPatch film(const std::string& id, const std::string& source,
                                      const std::string& name, int64_t order,
                                      std::optional<int64_t> tmdb, const std::string& quality,
                                      int64_t addedAt = 1000) {
@@ -62,7 +62,7 @@ TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
 }
 
 TEST_F(BrowseTest, RecentlyAddedPagesScanPastCopiesWithoutRepeatsOrGaps) {
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   for (int i = 0; i < 300; ++i) rows.push_back(film("copy" + std::to_string(i), "s1", "Copy", i, 1, "SD", 100000 - i));
   for (int i = 0; i < 130; ++i) {
     rows.push_back(film("t" + std::to_string(i), "s1", "T" + std::to_string(i), 1000 + i,
@@ -82,7 +82,7 @@ TEST_F(BrowseTest, RecentlyAddedPagesScanPastCopiesWithoutRepeatsOrGaps) {
 }
 
 TEST_F(BrowseTest, KidsCategoryPagesCountInShownItems) {
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   for (int i = 0; i < 60; ++i) {
     auto c = film("k" + std::to_string(i), "s1", "K" + std::to_string(i), i, std::nullopt, "");
     c.tmdbGenres = i % 3 == 0 ? "[16]" : (i % 3 == 1 ? "[27]" : "[35]");
@@ -115,7 +115,7 @@ TEST_F(BrowseTest, KidsCategoryPagesCountInShownItems) {
 }
 
 TEST_F(BrowseTest, IptvCollectionAlternatesFilmsAndSeriesAndClampsItsLimit) {
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   std::vector<int64_t> films, series;
   for (int i = 0; i < 80; ++i) {
     auto m = film("m" + std::to_string(i), "s1", "M" + std::to_string(i), i, 1000 + i, "HD");

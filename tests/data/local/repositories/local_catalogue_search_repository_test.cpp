@@ -12,7 +12,7 @@ using test::await;
 using test::CatalogueFixture;
 using test::idsOf;
 
-LocalChannelsCompanion named(const std::string& id, const std::string& name, int64_t order,
+LocalChannelsRowPatch named(const std::string& id, const std::string& name, int64_t order,
                              std::optional<std::string> searchName,
                              const std::string& type = "movie") {
   auto c = CatalogueFixture::item(id, "s1", type, name, order);
@@ -55,7 +55,7 @@ TEST_F(SearchTest, TiersFollowTheShapeOfTheQuery) {
 }
 
 TEST_F(SearchTest, PagesOfMixedFullTextAndLikeResultsHaveNoRepeatsOrGaps) {
-  std::vector<LocalChannelsCompanion> rows;
+  std::vector<LocalChannelsRowPatch> rows;
   for (int i = 0; i < 70; ++i) {
     rows.push_back(named("f" + std::to_string(i), "Star " + std::to_string(i), i,
                          "star " + std::to_string(i)));
@@ -83,7 +83,7 @@ TEST_F(SearchTest, PagesOfMixedFullTextAndLikeResultsHaveNoRepeatsOrGaps) {
 TEST_F(SearchTest, FullTextRankingMatchesBm25ScoreForScore) {
   std::string longName = "star";
   for (int i = 0; i < 150; ++i) longName += " w" + std::to_string(i);
-  std::vector<LocalChannelsCompanion> rows{
+  std::vector<LocalChannelsRowPatch> rows{
       named("long", "Long", 0, longName), named("short", "Star", 1, std::string("star")),
       named("twice", "Star Star Trek", 2, std::string("star star trek")),
       named("trek", "Star Trek", 3, std::string("star trek")),

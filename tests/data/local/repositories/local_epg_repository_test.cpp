@@ -13,9 +13,9 @@ constexpr int64_t kTen = 1'700'000'000 - 1'700'000'000 % 3600;  // a whole hour 
 
 DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds); }
 
-LocalEpgProgramsCompanion programme(const std::string& id, const std::string& source,
+LocalEpgProgramsRowPatch programme(const std::string& id, const std::string& source,
                                     const std::string& tvg, int64_t start, int64_t end) {
-  return LocalEpgProgramsCompanion::insert(id, source, tvg, id, at(start), at(end));
+  return LocalEpgProgramsRowPatch::insert(id, source, tvg, id, at(start), at(end));
 }
 
 TEST(GuideReads, NowIncludesTheStartAndExcludesTheEnd) {
@@ -55,7 +55,7 @@ TEST(GuideReads, ManyChannelsAreReadInSlicesOfFourHundred) {
   CatalogueFixture f;
   LocalEpgRepository repo(*f.db);
   std::vector<EpgChannelRef> channels;
-  std::vector<LocalEpgProgramsCompanion> rows;
+  std::vector<LocalEpgProgramsRowPatch> rows;
   for (int i = 0; i < 1000; ++i) {
     const std::string tvg = "ch" + std::to_string(i);
     channels.push_back({"s1", tvg});
@@ -63,7 +63,7 @@ TEST(GuideReads, ManyChannelsAreReadInSlicesOfFourHundred) {
     rows.push_back(programme(tvg + "-next", "s1", tvg, kTen + 60, kTen + 120));
   }
   channels.push_back({"s1", "ch0"});  // a duplicate collapses
-  const auto chunks = LocalEpgRepository::_channelChunks(channels);
+  const auto chunks = LocalEpgRepository::channelChunks(channels);
   ASSERT_EQ(chunks.size(), 3u);
   EXPECT_EQ(chunks[0].tvgIds.size(), 400u);
   EXPECT_EQ(chunks[1].tvgIds.size(), 400u);
@@ -86,8 +86,8 @@ TEST(GuideReads, RefreshCoverageIsSufficientAtExactlyEightyPercent) {
   for (const auto& [full, sufficient] : {std::pair{8, true}, std::pair{7, false}}) {
     CatalogueFixture f;
     LocalEpgRepository repo(*f.db);
-    std::vector<LocalChannelsCompanion> items;
-    std::vector<LocalEpgProgramsCompanion> rows;
+    std::vector<LocalChannelsRowPatch> items;
+    std::vector<LocalEpgProgramsRowPatch> rows;
     for (int i = 0; i < 10; ++i) {
       const std::string tvg = "t" + std::to_string(i);
       auto c = CatalogueFixture::item("c" + tvg, "s1", "live", tvg, i);

@@ -18,9 +18,9 @@ constexpr int64_t kBase = 1'700'000'000 - 1'700'000'000 % 3600;
 
 DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds); }
 
-LocalEpgProgramsCompanion programme(const std::string& id, const std::string& source,
+LocalEpgProgramsRowPatch programme(const std::string& id, const std::string& source,
                                     int64_t start, const std::string& title = "T") {
-  auto row = LocalEpgProgramsCompanion::insert(id, source, "news.hd", title, at(start),
+  auto row = LocalEpgProgramsRowPatch::insert(id, source, "news.hd", title, at(start),
                                                at(start + 1800));
   row.description = Field<std::string>::of(std::nullopt);
   row.starRating = 7.5;
@@ -28,9 +28,9 @@ LocalEpgProgramsCompanion programme(const std::string& id, const std::string& so
   return row;
 }
 
-std::vector<LocalEpgProgramsCompanion> programmes(const std::string& source, int count,
+std::vector<LocalEpgProgramsRowPatch> programmes(const std::string& source, int count,
                                                   const std::string& prefix = "p") {
-  std::vector<LocalEpgProgramsCompanion> rows;
+  std::vector<LocalEpgProgramsRowPatch> rows;
   rows.reserve(count);
   for (int i = 0; i < count; ++i) {
     rows.push_back(programme(prefix + std::to_string(i), source, kBase + i * 60));
@@ -57,7 +57,7 @@ struct EpgScratchWriterTest : ::testing::Test {
     return await(LocalEpgScratchWriter::create(*f.db, source));
   }
   // Stages `rows` with a new writer and publishes them over the whole test span.
-  int64_t publishRows(std::vector<LocalEpgProgramsCompanion> rows, bool replace,
+  int64_t publishRows(std::vector<LocalEpgProgramsRowPatch> rows, bool replace,
                       LocalEpgScratchWriter::Guard guard = {}, int64_t windowEnd = kBase + 86400) {
     auto w = writer();
     await(w->stageBatch(std::move(rows)));

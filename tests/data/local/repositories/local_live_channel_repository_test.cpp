@@ -10,7 +10,7 @@ using test::await;
 using test::CatalogueFixture;
 using test::idsOf;
 
-LocalChannelsCompanion live(const std::string& id, const std::string& source, int64_t order,
+LocalChannelsRowPatch live(const std::string& id, const std::string& source, int64_t order,
                             const std::string& quality, const std::string& group = "news") {
   auto c = CatalogueFixture::item(id, source, "live", id, order);
   c.quality = quality;
@@ -40,7 +40,7 @@ TEST(LiveGrouping, RepresentativeByPriorityThenOrderThenQualityThenId) {
   auto preferB = await(
       repo.findLiveCategoryGrouped("cat", true, 10, 0, SourcePriority{{"o'neil", 1}, {"A", 2}}));
   EXPECT_EQ(idsOf(preferB)[1], "b-fhd");
-  EXPECT_EQ(LocalLiveChannelRepository::_sourcePriorityOrderExpr(SourcePriority{{"b", 1}, {"a", 2}}, 4).sql,
+  EXPECT_EQ(LocalLiveChannelRepository::sourcePriorityOrderExpr(SourcePriority{{"b", 1}, {"a", 2}}, 4).sql,
             "CASE source_id WHEN ?4 THEN 1 WHEN ?5 THEN 2 ELSE 999999 END ASC, source_order ASC");
 
   EXPECT_EQ(await(repo.countLiveCategoryGroups("cat", true)), 3);

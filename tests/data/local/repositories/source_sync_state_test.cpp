@@ -117,12 +117,12 @@ TEST_F(SourceSyncStateTest, OtherMissingColumnsAreNotSwallowed) {
            {"table t has no column named last_sync_items_count", false},
            {"NOT NULL constraint failed: t.supports_hls", false},
        }) {
-    EXPECT_EQ(LocalSourceSyncStateRepository::_isMissingColumn(db::SqliteException(1, c.message)),
+    EXPECT_EQ(LocalSourceSyncStateRepository::isMissingColumn(db::SqliteException(1, c.message)),
               c.missing)
         << c.message;
   }
   // The statement text appended to the error does not count.
-  EXPECT_FALSE(LocalSourceSyncStateRepository::_isMissingColumn(db::SqliteException(
+  EXPECT_FALSE(LocalSourceSyncStateRepository::isMissingColumn(db::SqliteException(
       1, "no column named last_sync_at", "INSERT INTO t (supports_hls) VALUES (?)")));
 }
 
@@ -131,7 +131,7 @@ TEST_F(SourceSyncStateTest, ConnectionVersionsAreRecoveredOnlyForTheSameDefiniti
   record.definitionVersion = 4;
   await(states.markSynced("same", record));
   await(states.markSynced("changed", record));
-  LocalSourceSyncStatesCompanion neverSynced = LocalSourceSyncStatesCompanion::insert("unsynced");
+  LocalSourceSyncStatesRowPatch neverSynced = LocalSourceSyncStatesRowPatch::insert("unsynced");
   neverSynced.lastSyncedDefinitionVersion = 4;
   await(db->localSourceSyncStates().insert(neverSynced));
 

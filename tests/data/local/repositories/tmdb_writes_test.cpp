@@ -24,7 +24,7 @@ struct TmdbWritesTest : ::testing::Test {
   std::unique_ptr<AppDatabase> db = f.open();
   LocalChannelRepository repo{*db};
   void SetUp() override {
-    std::vector<LocalChannelsCompanion> rows;
+    std::vector<LocalChannelsRowPatch> rows;
     for (int i = 0; i < 1200; ++i) {
       rows.push_back(test::item("m" + std::to_string(i), std::to_string(i), "movie", "Film"));
     }
@@ -67,7 +67,7 @@ TEST_F(TmdbWritesTest, MatchesFillOnlyUnmatchedRowsWithTheFirstHitOfEachId) {
 TEST_F(TmdbWritesTest, NullTmdbPagesCoverEveryUnmatchedRowOnceAndCountsAgree) {
   await(db->execute("UPDATE local_channels SET source_order = source_order / 3"));
   await(db->execute("UPDATE local_channels SET tmdb_id = 7 WHERE id IN ('m1', 'm500', 'm1199')"));
-  std::vector<LocalChannelsCompanion> other{test::item("x", "x", "movie", "Other", "other")};
+  std::vector<LocalChannelsRowPatch> other{test::item("x", "x", "movie", "Other", "other")};
   await(repo.diffApply(other, "other"));
 
   std::vector<std::string> paged;

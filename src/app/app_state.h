@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/async/clock.h"
+#include "core/error_handler/app_lifecycle_tracker.h"
+
+namespace ombrix {
+
+class NativePlayerPresentation;
+
+// The work the root application does on lifecycle changes and on return to
+// the foreground, one hook per subsystem. A hook left empty is a subsystem
+// this build does not have yet: its step is skipped, the order stays.
+struct AppHooks {
+  // Every lifecycle change: whether the application is in the foreground.
+  std::function<void(bool resumed)> simklSetForeground;
+  std::function<void(bool resumed)> seenrSetForeground;
+  // Return to the foreground, in this order:
+  std::function<void()> invalidateSeasonalThemeNotification;
+  std::function<bool()> persistentPlayerShownAndNotMinimized;
+  std::function<void()> enterEdgeToEdge;
+  // Refreshes the access token when it expires soon; true when signed in.
+  std::function<QCoro::Task<bool>()> proactivelyRefreshIfNeeded;
+  //   after the token check answered true:
+  std::function<void()> refreshAccountConfiguration;
+  std::function<void()> invalidateWatchHistory;
+  std::function<void()> refreshSeriesFreshness;
+  std::function<std::optional<std::string>()> currentProfileId;
+  std::function<void(const std::string& profileId)> simklSyncForeground;
+  std::function<void(const std::string& profileId)> seenrSyncForeground;
+  std::function<void()> refreshCatalogueSetup;
+  std::function<QCoro::Task<bool>()> syncProfilePreferences;
+  //   without waiting for the token check:
+  std::function<void()> refreshLiveEpg;
+  std::function<void()> invalidateLiveCatalogues;
+  std::function<void()> invalidateThemes;
+  std::function<void()> refreshAnnouncements;
+  std::function<void()> requestMutationDrain;
+  // The router's current path ("/home").
+  std::function<std::string()> currentPath;
+};
+
+// The root application's state: follows the lifecycle and the native player
+// session, runs the return-to-foreground refresh, and decides the offline
+// banner. Views bind to its properties; every rule lives here.
+//
+// Thread affinity: the UI thread. Destroying it releases every timer and
+// subscription.
+class AppState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Provided by the application")
+  Q_PROPERTY(bool offlineBannerVisible READ offlineBannerVisible NOTIFY offlineBannerChanged)
+  Q_PROPERTY(bool playerInFront READ playerInFront NOTIFY offlineBannerChanged)
+
+ public:
+  static constexpr Millis kOfflineBannerLifetime{6000};
+
+  AppState(AppHooks hooks, AppLifecycleTracker& tracker,
+                 NativePlayerPresentation& nativePlayer, Clock& clock,
+                 QObject* parent = nullptr);
+  ~AppState() override;
+
+  // A lifecycle change (connected to the tracker; callable directly).
+  void onLifecycleChanged(AppLifecycleState state);
+  // A connectivity change; none is "not yet known".
+  void onConnectivityChanged(std::optional<bool> previous, bool online);
+
+  // True when the router shows the player, else when a player is active.
+  bool playerInFront() const;
+  bool offlineBannerVisible() const;
+  // The banner's close button.
+  Q_INVOKABLE void closeOfflineBanner();
+  // Re-evaluates the banner (the route changed).
+  Q_INVOKABLE void routeChanged();
+
+ signals:
+  void offlineBannerChanged();
+
+ private:
+  void syncNativePlayerActivity();
+  QCoro::Task<void> refreshAfterTokenCheck();
+
+  AppHooks hooks_;
+  AppLifecycleTracker& tracker_;
+  NativePlayerPresentation& nativePlayer_;
+  Clock& clock_;
+  bool nativePlayerActive_ = false;
+  std::optional<bool> online_;
+  bool bannerClosed_ = false;
+  std::unique_ptr<ClockTimer> bannerTimer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ombrix

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/player/mpv_handle.h"  // MpvError
+#include "core/player/unified_player.h"
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace ombrix {
+
+// One libmpv instance, shared by the player and (while it draws) the video
+// item's renderer; terminated when the last holder lets go. libmpv requires
+// the render context to be freed before the core goes: holding this keeps
+// the core alive until then.
+class MpvCore {
+ public:
+  explicit MpvCore(mpv_handle* handle) : handle_(handle) {}
+  ~MpvCore();
+  MpvCore(const MpvCore&) = delete;
+  MpvCore& operator=(const MpvCore&) = delete;
+  mpv_handle* handle() const { return handle_; }
+
+ private:
+  mpv_handle* handle_;
+};
+
+struct MpvPlayerOptions {
+  // false: "vo=null" (no picture at all, for headless use). true: "vo=libmpv",
+  // the picture is drawn by MpvVideoItem through the render API.
+  bool videoOutput = true;
+  bool audioOutput = true;  // false: "ao=null"
+  // libmpv log messages from this level up go to the native log channel.
+  std::string logLevel = "info";
+};
+
+// The libmpv wrapper. Engine events reach it through libmpv's wake-up
+// callback, which only posts one drain call to this object's thread; the
+// drain reads events until none is left and re-emits them as the signals of
+// UnifiedPlayer. Commands and property writes are asynchronous libmpv
+// requests; each completes when libmpv's reply event is drained.
+//
+// Thread affinity: the thread that created it (the UI thread).
+class MpvPlayer final : public UnifiedPlayer {
+  Q_OBJECT
+
+ public:
+  // The text of the failure that a command racing with dispose gets.
+  static constexpr const char* kDisposedMessage = "[Player] has been disposed";
+
+  ~MpvPlayer() override;
+
+  QCoro::Task<void> open(std::string url, StreamHeaders headers,
+                         std::optional<Duration> start = std::nullopt, bool play = true) override;
+  QCoro::Task<void> play() override;
+  QCoro::Task<void> pause() override;
+  QCoro::Task<void> stop() override;
+  QCoro::Task<void> seek(Duration position) override;
+  QCoro::Task<void> setVolume(double volume) override;
+  QCoro::Task<void> setAudioTrack(UnifiedAudioTrack track) override;
+  QCoro::Task<void> setSubtitleTrack(UnifiedSubtitleTrack track) override;
+  QCoro::Task<void> loadExternalSubtitle(std::string pathOrUrl,
+                                         std::optional<std::string> language = {},
+                                         std::optional<std::string> title = {}) override;
+  QCoro::Task<void> applyConfiguration(const MpvPropertyMap& properties) override;
+  QCoro::Task<std::optional<std::string>> getProperty(const char* name) override;
+  bool isBuffering() const override { return buffering_; }
+  QCoro::Task<void> dispose() override;
+
+  bool isDisposed() const { return disposed_; }
+  // The engine for the video item's renderer; null once disposed.
+  std::shared_ptr<MpvCore> core() const { return core_; }
+  // The tracks of the last track-list event.
+  const UnifiedTracks& tracks() const { return tracks_; }
+
+  // The properties and values applied before every open, in order.
+  static const MpvPropertyMap& renderingDefaults();
+
+ private:
+  friend std::unique_ptr<MpvPlayer> createPlayer(MpvPlayerOptions);
+  explicit MpvPlayer(const MpvPlayerOptions& options);
+
+  struct Reply;
+  class ReplyAwaiter;
+  struct Request;
+
+  // Runs one engine request unless disposed (see the command runner rules).
+  QCoro::Task<void> _runCommand(const Request& request);
+  // Sends a request to libmpv; the awaiter resumes with its reply.
+  ReplyAwaiter send(const Request& request);
+  std::shared_ptr<Reply> sendRaw(const Request& request);
+
+  static void onWakeup(void* context);
+  void drain();
+  void handleEvent(const mpv_event& event, std::vector<std::shared_ptr<Reply>>& finished);
+  void handlePropertyChange(const mpv_event& event);
+  void failPendingReplies();
+
+  std::shared_ptr<MpvCore> core_;
+  bool disposed_ = false;
+  bool buffering_ = false;
+  bool pausedForCache_ = false;
+  bool loading_ = false;
+  std::atomic<bool> drainPosted_{false};
+  uint64_t nextReplyId_ = 1;
+  std::map<uint64_t, std::shared_ptr<Reply>> pending_;
+  UnifiedTracks tracks_;
+};
+
+// Initialises the engine binding (once per process) and makes a new player.
+// Throws MpvError when libmpv cannot be created or initialised.
+std::unique_ptr<MpvPlayer> createPlayer(MpvPlayerOptions options = {});
+
+}  // namespace ombrix

@@ -1,0 +1,668 @@
+#include "core/sync/sync_orchestrator.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+
+#include <fstream>
+
+#include "core/async/async.h"
+#include "core/logging/app_logger.h"
+#include "core/net/source_dns.h"
+#include "core/sources/m3u/m3u_epg_discovery.h"
+#include "core/sources/m3u/m3u_xtream_archive.h"
+#include "core/sources/source_share_access.h"
+#include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/sync/sync_cancellation.h"
+#include "core/sync/sync_error_texts.h"
+#include "core/sync/sync_orchestrator_run.h"
+#include "core/io/sync_temp_workspace.h"
+#include "core/text/utf8_lenient.h"
+#include "data/local/app_database.h"
+#include "data/local/db/sqlite_error.h"
+#include "data/local/repositories/app_meta_table_storage.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "data/local/repositories/local_source_sync_state_repository.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr const char* kBrowserUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
+
+int64_t millisOf(Duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+std::string breakdownText(const std::vector<std::pair<std::string, int64_t>>& breakdown) {
+  std::string text = "{";
+  for (size_t i = 0; i < breakdown.size(); ++i) {
+    if (i) text += ", ";
+    text += breakdown[i].first + ": " + std::to_string(breakdown[i].second);
+  }
+  return text + "}";
+}
+
+// The data map of the "Source sync failed" log entry.
+nlohmann::ordered_json failureData(const std::string& sourceId, SyncPhase phase,
+                                   std::exception_ptr error, Duration elapsed) {
+  nlohmann::ordered_json data;
+  data["source_id"] = sourceId;
+  data["phase"] = toString(phase);
+  try {
+    std::rethrow_exception(error);
+  } catch (const SyncFailure& e) {
+    data["error_type"] = "SyncFailure";
+    data["elapsed_ms"] = millisOf(elapsed);
+    data["origin"] = e.origin();
+    if (e.httpStatus()) data["http_status"] = *e.httpStatus();
+  } catch (const http::HttpException& e) {
+    data["error_type"] = "HttpException";
+    data["elapsed_ms"] = millisOf(elapsed);
+    data["dio_type"] = http::toString(e.kind());
+    if (e.response()) data["http_status"] = e.response()->status;
+  } catch (const db::SqliteException& e) {
+    data["error_type"] = "SqliteException";
+    data["elapsed_ms"] = millisOf(elapsed);
+    data["sqlite_code"] = e.extendedCode() & 0xFF;
+    data["sqlite_extended_code"] = e.extendedCode();
+  } catch (const FormatException&) {
+    data["error_type"] = "FormatException";
+    data["elapsed_ms"] = millisOf(elapsed);
+  } catch (const std::exception& e) {
+    data["error_type"] = typeid(e).name();
+    data["elapsed_ms"] = millisOf(elapsed);
+  } catch (...) {
+    data["error_type"] = "unknown";
+    data["elapsed_ms"] = millisOf(elapsed);
+  }
+  return data;
+}
+
+std::string errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Adapts the Xtream client to the one call of the M3U archive enrichment.
+class ArchiveStreamsClient final : public XtreamLiveStreamsClient {
+ public:
+  explicit ArchiveStreamsClient(std::unique_ptr<XtreamClient> client)
+      : client_(std::move(client)) {}
+  QCoro::Task<nlohmann::json> getAllLiveStreams() override { return client_->getAllLiveStreams(); }
+  void close() override { client_->close(); }
+
+ private:
+  std::unique_ptr<XtreamClient> client_;
+};
+
+}  // namespace
+
+std::unique_ptr<XtreamClient> _defaultXtreamClientFactory(const std::string& host,
+                                                          const std::string& username,
+                                                          const std::string& password,
+                                                          std::optional<CancelToken> cancelToken) {
+  return std::make_unique<XtreamClient>(host, username, password, std::move(cancelToken));
+}
+
+SyncOrchestrator::SyncOrchestrator(http::HttpClient& backend, AppDatabase& database,
+                                       LocalChannelRepository& channels,
+                                       LocalCategoryRepository& categories,
+                                       LocalSourceSyncStateRepository& syncStates,
+                                       SyncOrchestratorSettings settings)
+    : backend_(backend),
+      db_(database),
+      channels_(channels),
+      categories_(categories),
+      syncStates_(syncStates),
+      clock_(settings.clock ? settings.clock : &Clock::system()),
+      xtreamClientFactory_(std::move(settings.xtreamClientFactory)),
+      workspaceRoot_(std::move(settings.workspaceRoot)),
+      debugPrint_(std::move(settings.debugPrint)),
+      enqueueMutation_(std::move(settings.enqueueMutation)),
+      anchor_(std::make_unique<QObject>()),
+      alive_(std::make_shared<bool>(true)) {
+  http::HttpClientOptions options;
+  options.connectTimeout = backend.options().connectTimeout;
+  options.receiveTimeout = backend.options().receiveTimeout;
+  options.sendTimeout = backend.options().sendTimeout;
+  options.headers = {{"User-Agent", kBrowserUserAgent}, {"Accept-Encoding", "gzip"}};
+  provider_ = std::make_unique<http::HttpClient>(options);
+  installSourceDns(*provider_);
+  installSourceIpv6Fallback(*provider_);
+  contentStates_ = std::make_unique<LocalSourceContentSyncStateRepository>(db_, *clock_);
+  appMeta_ = std::make_unique<AppMetaTableStorage>(db_);
+  if (!xtreamClientFactory_) xtreamClientFactory_ = _defaultXtreamClientFactory;
+  if (!debugPrint_) {
+    debugPrint_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+  }
+}
+
+SyncOrchestrator::~SyncOrchestrator() {
+  stopping_ = true;
+  progressClosed_ = indexedClosed_ = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (inFlight_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  *alive_ = false;
+}
+
+QCoro::Task<void> SyncOrchestrator::tracked(QCoro::Task<void> task) {
+  ++inFlight_;
+  std::exception_ptr failure;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  --inFlight_;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void SyncOrchestrator::track(QCoro::Task<void> task, const char* tag) {
+  detach(tracked(std::move(task)), tag);
+}
+
+void SyncOrchestrator::debug(const std::string& line) const { debugPrint_(line); }
+
+void SyncOrchestrator::emitObservedProgress(const SyncProgressEvent& event) {
+  if (!progressClosed_) progress_.add(event);
+}
+
+QCoro::Task<void> SyncOrchestrator::dispose() {
+  if (!indexedClosed_) {
+    indexedClosed_ = true;
+    catalogueIndexed_.close();
+  }
+  if (!progressClosed_) {
+    progressClosed_ = true;
+    progress_.close();
+  }
+  co_return;
+}
+
+// ---- run steps ----
+
+Duration SyncOrchestrator::elapsed(const Run& run) const {
+  if (run.stoppedAt) return *run.stoppedAt;
+  return std::chrono::duration_cast<Duration>(clock_->monotonic() - run.started);
+}
+
+SyncProgressEvent SyncOrchestrator::ev(const Run& run, SyncPhase phase) const {
+  SyncProgressEvent event;
+  event.sourceId = run.sourceId;
+  event.profileId = run.profileId;
+  event.phase = phase;
+  event.elapsed = elapsed(run);
+  return event;
+}
+
+void SyncOrchestrator::emitEvent(Run& run, SyncProgressEvent event) {
+  run.phase = event.phase;
+  run.metrics.enter(toString(event.phase));
+  if (!progressClosed_) progress_.add(std::move(event));
+}
+
+void SyncOrchestrator::startHeartbeat(const std::shared_ptr<Run>& run, SyncPhase phase) {
+  run->heartbeat.reset();
+  std::weak_ptr<Run> weak = run;
+  run->heartbeat = clock_->schedule(
+      std::chrono::seconds(10),
+      [this, weak, phase] {
+        auto r = weak.lock();
+        if (!r || progressClosed_) return;
+        emitEvent(*r, ev(*r, phase));
+      },
+      true);
+}
+
+void SyncOrchestrator::throwIfCancelled(const Run& run) const {
+  if (!SourceShareAccess::instance().canUse(run.sourceId)) throw syncCancelled("source_share_ended");
+  if (run.token.isCancelled()) throw syncCancelled("sync cancelled");
+}
+
+QCoro::Task<SyncResult> SyncOrchestrator::syncSource(std::string sourceId,
+                                                       CancelToken cancelToken,
+                                                       std::string profileId,
+                                                       SyncRunOptions options) {
+  options.contentTypes = allCatalogueContentTypes();
+  co_return co_await syncSourceTypes(std::move(sourceId), std::move(cancelToken),
+                                     std::move(profileId), std::move(options));
+}
+
+QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
+                                                            CancelToken cancelToken,
+                                                            std::string profileId,
+                                                            SyncRunOptions options) {
+  auto run = std::make_shared<Run>(sourceId, profileId, cancelToken, *clock_, debugPrint_);
+  run->connectionVersion = options.connectionVersion;
+  run->definitionVersion = options.definitionVersion;
+  run->execution = options.execution;
+  run->contentTypes = options.contentTypes && !options.contentTypes->empty()
+                          ? *options.contentTypes
+                          : allCatalogueContentTypes();
+  run->started = clock_->monotonic();
+
+  std::exception_ptr failure;
+  SyncResult result;
+  try {
+    throwIfCancelled(*run);
+    emitEvent(*run, ev(*run, SyncPhase::credentials));
+    run->creds = co_await fetchCredentials(profileId, sourceId, cancelToken);
+
+    if (run->creds.isM3u()) {
+      co_await runM3uRoad(run);
+    } else {
+      co_await runXtreamRoad(run);
+    }
+    throwIfCancelled(*run);
+
+    if (run->creds.isM3u()) {
+      auto hidden = co_await fetchHiddenCategoryIds(profileId);
+      if (!hidden.empty()) {
+        int64_t removed = 0;
+        run->catalogue = filterHiddenFromParsed(run->catalogue, hidden, &removed);
+        if (removed > 0) {
+          debug("[sync] " + sourceId + ": skipped " + std::to_string(removed) +
+                " hidden-only channels (" + std::to_string(run->catalogue.categories.size()) +
+                " categories remaining)");
+        }
+      }
+      emitEvent(*run, ev(*run, SyncPhase::upsert));
+      startHeartbeat(run, SyncPhase::upsert);
+      const auto writeStart = clock_->monotonic();
+      std::weak_ptr<Run> weak = run;
+      std::function<QCoro::Task<void>()> onWritten = [this, weak]() -> QCoro::Task<void> {
+        auto r = weak.lock();
+        if (!r) co_return;
+        if (r->execution && r->execution->beforePublish) {
+          auto hook = r->execution->beforePublish();
+          co_await std::move(hook);
+        }
+        M3uEpgDiscovery discovery(*appMeta_);
+        auto record = discovery.record(r->sourceId, r->creds.url, r->epgUrl);
+        co_await std::move(record);
+        M3uIdentityStore identities(*appMeta_);
+        auto saveIdentities = identities.save(r->sourceId, r->identities);
+        co_await std::move(saveIdentities);
+        M3uPlaybackStore playback(*appMeta_);
+        auto savePlayback = playback.save(r->sourceId, r->playback);
+        co_await std::move(savePlayback);
+      };
+      auto apply = applyToDb(std::move(onWritten), run->catalogue, sourceId);
+      run->diff = co_await std::move(apply);
+      run->items = static_cast<int64_t>(run->catalogue.channels.size());
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          clock_->monotonic() - writeStart)
+                          .count();
+      debug("[sync] " + sourceId + ": diff-apply done in " + std::to_string(ms) +
+            "ms: inserted=" + std::to_string(run->diff.inserted) + " updated=" +
+            std::to_string(run->diff.updated) + " deleted=" + std::to_string(run->diff.deleted));
+    }
+
+    {
+      auto t0 = clock_->monotonic();
+      const int64_t count = co_await channels_.countBySource(sourceId);
+      auto t1 = clock_->monotonic();
+      auto breakdown = co_await channels_.typeBreakdown(sourceId);
+      auto t2 = clock_->monotonic();
+      auto ms = [](auto d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+      };
+      debug("[sync] " + sourceId + ": LocalChannels post-sync count=" + std::to_string(count) +
+            " (count query: " + ms(t1 - t0) + "ms)");
+      debug("[sync] " + sourceId + ": breakdown=" + breakdownText(breakdown) +
+            " (breakdown query: " + ms(t2 - t1) + "ms)");
+    }
+
+    SyncProgressEvent counted = ev(*run, SyncPhase::upsert);
+    counted.processed = run->items;
+    counted.total = run->items;
+    emitEvent(*run, std::move(counted));
+    throwIfCancelled(*run);
+
+    emitEvent(*run, ev(*run, SyncPhase::push));
+    const bool pushesFilms = run->contentTypes.count(CatalogueContentType::movie) ||
+                             run->contentTypes.count(CatalogueContentType::series);
+    std::shared_ptr<QCoro::Task<void>> push;
+    if (run->creds.isM3u()) {
+      auto task = tracked(pushUserCatalog(run->catalogue, profileId, sourceId));
+      push = std::make_shared<QCoro::Task<void>>(std::move(task));
+    } else if (pushesFilms) {
+      auto task = tracked(pushUserCatalogFromLocalPaged(profileId, sourceId));
+      push = std::make_shared<QCoro::Task<void>>(std::move(task));
+    }
+    // The parsed rows are no longer needed; the push holds its own copy.
+    run->catalogue = {};
+
+    emitEvent(*run, ev(*run, SyncPhase::analyze));
+    run->heartbeat.reset();
+    run->stoppedAt = elapsed(*run);
+    result = SyncResult{run->items, *run->stoppedAt, run->diff.inserted, run->diff.updated,
+                        run->diff.deleted};
+
+    if (!run->published) {
+      std::function<QCoro::Task<void>()> persist = [this, run]() -> QCoro::Task<void> {
+        auto task = persistPublishedState(run, run->items);
+        co_await std::move(task);
+      };
+      co_await inCatalogueTransaction(std::move(persist));
+    }
+
+    const bool foreground =
+        !run->execution || run->execution->mode == SyncExecutionMode::blocking;
+    SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
+    SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
+                                    profileId, sourceId]() -> QCoro::Task<void> {
+      auto task = runDeferredEnrichment(push, types, creds, profileId, sourceId);
+      co_await std::move(task);
+    };
+    track(queue.schedule(std::move(job)), "sync_enrichment");
+
+    SyncProgressEvent complete = ev(*run, SyncPhase::complete);
+    complete.message = result.toString();
+    emitEvent(*run, std::move(complete));
+    run->metrics.finish(run->items, true);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await recordFailure(run, failure);
+    std::rethrow_exception(failure);
+  }
+  co_return result;
+}
+
+QCoro::Task<void> SyncOrchestrator::recordFailure(std::shared_ptr<Run> run,
+                                                    std::exception_ptr error) {
+  if (!run->stoppedAt) run->stoppedAt = elapsed(*run);
+  run->metrics.finish(std::max<int64_t>(run->items, 0), false);
+  run->heartbeat.reset();
+  if (isSyncCancellation(error)) {
+    debug("[sync_orchestrator] syncSource " + run->sourceId + " cancelled");
+    co_return;
+  }
+  AppLogger::instance().error("sync", "Source sync failed",
+                              failureData(run->sourceId, run->phase, error, *run->stoppedAt));
+  const std::string text = formatSyncErrorMessage(error, "en");
+  try {
+    auto mark = syncStates_.markError(run->sourceId, text);
+    co_await std::move(mark);
+  } catch (const std::exception& e) {
+    debug("[sync_orchestrator] markError failed for " + run->sourceId + ": " + e.what());
+  }
+  debug("[sync_orchestrator] syncSource " + run->sourceId + " failed: " +
+        redactSourceCredentials(errorText(error), run->creds.xtreamUsername,
+                                run->creds.xtreamPassword));
+}
+
+// ---- M3U road ----
+
+QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
+  SyncProgressEvent start = ev(*run, SyncPhase::download);
+  start.processed = 0;
+  start.total = 1;
+  start.subLabel = "playlist";
+  emitEvent(*run, std::move(start));
+
+  auto workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
+  std::exception_ptr failure;
+  try {
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<Run> weak = run;
+    QObject* anchor = anchor_.get();
+    SpoolProgress onProgress = [this, alive, weak, anchor](int64_t received, int64_t total) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [this, alive, weak, received, total] {
+            auto r = weak.lock();
+            if (!alive.lock() || !r || r->stoppedAt) return;
+            r->metrics.networkProgress("playlist", received);
+            if (!r->throttle.shouldEmit("playlist", received)) return;
+            SyncProgressEvent e = ev(*r, SyncPhase::download);
+            e.processed = 0;
+            e.total = 1;
+            e.message = formatSyncBytes(received, total);
+            e.subLabel = "playlist";
+            if (total >= 1) e.downloadFraction = std::clamp(double(received) / double(total), 0.0, 1.0);
+            emitEvent(*r, std::move(e));
+          },
+          Qt::QueuedConnection);
+    };
+    std::string directory = workspace->directory();
+    std::string url = run->creds.url;
+    auto download = downloadM3uToFile(run->token, onProgress, directory, url);
+    XtreamSpool spool = co_await std::move(download);
+
+    SyncProgressEvent downloaded = ev(*run, SyncPhase::download);
+    downloaded.processed = 1;
+    downloaded.total = 1;
+    downloaded.subLabel = "playlist";
+    emitEvent(*run, std::move(downloaded));
+    throwIfCancelled(*run);
+
+    {
+      std::ifstream in(spool.file, std::ios::binary);
+      std::string head(65536, '\0');
+      in.read(head.data(), static_cast<std::streamsize>(head.size()));
+      head.resize(static_cast<size_t>(in.gcount()));
+      run->epgUrl = M3uEpgDiscovery::fromHeader(decodeUtf8Lenient(head), run->creds.url);
+    }
+
+    emitEvent(*run, ev(*run, SyncPhase::parse));
+    startHeartbeat(run, SyncPhase::parse);
+    std::string path = spool.file.string();
+    std::string sourceId = run->sourceId;
+    auto parse = parseM3uInBackground(path, sourceId);
+    M3uParseWithIdentities parsed = co_await std::move(parse);
+
+    M3uPlaybackStore store(*appMeta_);
+    auto storedTask = store.forSource(sourceId);
+    M3uPlaybackOptionsMap stored = co_await std::move(storedTask);
+    XtreamLiveStreamsClientFactory factory =
+        [this](const XtreamPlaylistConnection& c,
+               CancelToken token) -> std::unique_ptr<XtreamLiveStreamsClient> {
+      return std::make_unique<ArchiveStreamsClient>(
+          xtreamClientFactory_(c.xtreamHost, c.username, c.password, token));
+    };
+    auto enrich = enrichM3uXtreamArchive(run->token, std::move(parsed.catalogue),
+                                         std::move(parsed.playback), url, std::move(stored),
+                                         factory, *clock_);
+    M3uArchiveEnrichment enriched = co_await std::move(enrich);
+    throwIfCancelled(*run);
+
+    run->catalogue = std::move(enriched.catalogue);
+    run->identities = std::move(parsed.identities);
+    run->playback = std::move(enriched.playback);
+    run->providerItemCounts = {
+        {CatalogueContentType::movie, run->catalogue.providerMoviesCount},
+        {CatalogueContentType::series, run->catalogue.providerSeriesCount},
+        {CatalogueContentType::live, run->catalogue.providerLiveCount}};
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  run->heartbeat.reset();
+  co_await workspace->close();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// ---- Xtream road (main-road side) ----
+
+QCoro::Task<void> SyncOrchestrator::runXtreamRoad(std::shared_ptr<Run> run) {
+  SyncProgressEvent start = ev(*run, SyncPhase::download);
+  start.processed = 0;
+  start.total = 3;
+  emitEvent(*run, std::move(start));
+
+  std::weak_ptr<Run> weak = run;
+  XtreamRoadCallbacks callbacks;
+  callbacks.onNetworkProgress = [this, weak](int64_t completed, int64_t endpoints,
+                                             const std::string& label, int64_t received,
+                                             int64_t totalBytes) {
+    auto r = weak.lock();
+    if (!r || r->stoppedAt) return;
+    r->heartbeat.reset();
+    r->metrics.networkProgress(label, received);
+    if (received < 0 || totalBytes < 1) {
+      r->fractions.erase(label);
+    } else {
+      r->fractions[label] = std::clamp(double(received) / double(totalBytes), 0.0, 1.0);
+    }
+    if (!r->throttle.shouldEmit(label, received)) return;
+    SyncProgressEvent e = ev(*r, SyncPhase::download);
+    e.processed = completed;
+    e.total = endpoints;
+    if (received >= 0) e.message = formatSyncBytes(received, totalBytes);
+    e.subLabel = label;
+    if (!r->fractions.empty() || completed > 0) {
+      double sum = double(completed);
+      for (const auto& [_, f] : r->fractions) sum += f;
+      e.downloadFraction = std::clamp(sum / double(std::max<int64_t>(endpoints, 1)), 0.0, 1.0);
+    }
+    emitEvent(*r, std::move(e));
+  };
+  callbacks.onParseProgress = [this, weak](int64_t processed, int64_t total,
+                                           const std::string& label) {
+    auto r = weak.lock();
+    if (!r) return;
+    SyncProgressEvent e = ev(*r, SyncPhase::parse);
+    e.processed = processed;
+    e.total = total;
+    e.subLabel = label;
+    emitEvent(*r, std::move(e));
+    startHeartbeat(r, SyncPhase::parse);
+  };
+  callbacks.onUpsertStart = [this, weak] {
+    auto r = weak.lock();
+    if (!r) return;
+    emitEvent(*r, ev(*r, SyncPhase::upsert));
+    startHeartbeat(r, SyncPhase::upsert);
+  };
+  callbacks.onPublished = [this, weak](int64_t items, std::string hash,
+                                       std::map<CatalogueContentType, std::string> hashes,
+                                       std::map<CatalogueContentType, int64_t> counts)
+      -> QCoro::Task<void> {
+    auto r = weak.lock();
+    if (!r) co_return;
+    r->providerPayloadHash = hash;
+    r->contentPayloadHashes = hashes;
+    r->providerItemCounts = counts;
+    auto persist = persistPublishedState(r, items);
+    co_await std::move(persist);
+    r->published = true;
+  };
+
+  auto road = downloadParseWriteXtreamAdaptive(run->token, run->contentTypes, run->creds,
+                                                run->execution, callbacks, run->profileId,
+                                                run->sourceId);
+  XtreamRoadResult result = co_await std::move(road);
+  run->diff = result.diff;
+  run->providerPayloadHash = result.providerPayloadHash;
+  run->contentPayloadHashes = result.contentPayloadHashes;
+  run->providerItemCounts = result.providerItemCounts;
+  run->items = result.total;
+}
+
+// ---- published state ----
+
+QCoro::Task<std::map<std::string, int64_t>> SyncOrchestrator::typeCountsOnWriter(
+    std::string sourceId) {
+  // On the writer: inside a publication this sees the rows about to commit.
+  auto job = [sourceId](db::Connection& c) {
+    std::map<std::string, int64_t> counts;
+    auto rows = c.select("SELECT type, COUNT(*) FROM local_channels WHERE source_id = ? GROUP BY type",
+                         db::args(sourceId));
+    for (size_t i = 0; i < rows.size(); ++i) counts[rows[i][0].asText()] = rows[i][1].asInt();
+    return counts;
+  };
+  co_return co_await db_.write(std::move(job));
+}
+
+QCoro::Task<void> SyncOrchestrator::persistPublishedState(std::shared_ptr<Run> run,
+                                                            int64_t items) {
+  throwIfCancelled(*run);
+  const bool full = isFullCatalogue(run->contentTypes);
+  std::optional<LocalSourceSyncState> stored;
+  if (!full) stored = co_await syncStates_.byId(run->sourceId);
+
+  SourceSyncRecord record;
+  record.connectionVersion = full ? run->connectionVersion : std::nullopt;
+  if (full || !run->connectionVersion) record.definitionVersion = run->definitionVersion;
+  record.duration = elapsed(*run);
+  record.itemsCount = items;
+  if (!full && stored && stored->lastSyncItemsCount) record.itemsCount = *stored->lastSyncItemsCount;
+  record.providerPayloadHash = run->providerPayloadHash;
+  if (!full && stored && stored->providerPayloadHash) {
+    record.providerPayloadHash = stored->providerPayloadHash;
+  }
+  auto mark = syncStates_.markSynced(run->sourceId, record);
+  co_await std::move(mark);
+
+  auto counts = co_await typeCountsOnWriter(run->sourceId);
+  std::map<CatalogueContentType, ContentTypePublication> entries;
+  for (CatalogueContentType type : run->contentTypes) {
+    ContentTypePublication p;
+    auto it = counts.find(std::string(toName(type)));
+    p.itemsCount = it == counts.end() ? 0 : it->second;
+    auto hash = run->contentPayloadHashes.find(type);
+    if (hash != run->contentPayloadHashes.end()) p.payloadHash = hash->second;
+    auto provided = run->providerItemCounts.find(type);
+    if (provided != run->providerItemCounts.end()) p.providerItemsCount = provided->second;
+    entries[type] = p;
+  }
+  auto publish = contentStates_->markPublished(run->sourceId, entries);
+  co_await std::move(publish);
+  throwIfCancelled(*run);
+}
+
+// ---- transactions ----
+
+QCoro::Task<void> SyncOrchestrator::writerTransaction(std::function<QCoro::Task<void>()> body) {
+  auto begin = [](db::Connection& c) { c.execute("BEGIN IMMEDIATE"); };
+  auto beginTask = db_.write(std::move(begin));
+  co_await std::move(beginTask);
+  std::exception_ptr failure;
+  try {
+    auto task = body();
+    co_await std::move(task);
+    auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
+    auto commitTask = db_.write(std::move(commit),
+                                db::tables("local_channels", "local_categories",
+                                           "local_channel_categories", "local_source_sync_states",
+                                           "local_source_content_sync_states", "local_app_meta"));
+    co_await std::move(commitTask);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    auto rollback = [](db::Connection& c) {
+      if (c.inTransaction()) c.executeScript("ROLLBACK");
+    };
+    try {
+      auto rollbackTask = db_.write(std::move(rollback));
+      co_await std::move(rollbackTask);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+  }
+}
+
+QCoro::Task<void> SyncOrchestrator::inCatalogueTransaction(
+    std::function<QCoro::Task<void>()> body) {
+  std::function<QCoro::Task<void>()> locked = [this, body]() -> QCoro::Task<void> {
+    auto task = writerTransaction(body);
+    co_await std::move(task);
+  };
+  auto task = db_.catalogueWriteMutex().protect(std::move(locked));
+  co_await std::move(task);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+
+#include "core/theme/text_theme.h"
+#include "core/theme/theme_tokens.h"
+#include "core/theme/visual_theme.h"
+
+namespace ombrix {
+
+// The colour roles of the application, by the slot names views use.
+struct ColorScheme {
+  Argb primary, onPrimary, primaryContainer, onPrimaryContainer;
+  Argb secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+  Argb tertiary, onTertiary;
+  Argb error, onError, errorContainer, onErrorContainer;
+  Argb surface, onSurface, onSurfaceVariant;
+  Argb surfaceDim, surfaceBright;
+  Argb surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+      surfaceContainerHighest;
+  Argb outline, outlineVariant, shadow;
+};
+
+// Everything a view reads from the active theme.
+struct ThemeData {
+  VisualThemeId id = VisualThemeId::origin;
+  Brightness brightness = Brightness::dark;
+  bool playback = false;  // the player's variant
+  ColorScheme scheme{};
+  ThemeExtras extras{};
+  ShapeTokens shape{};
+  MotionTokens motion{};
+  TextStyles text;
+  double bodyHeight = 1.48;
+  Argb focusColor = 0;  // white (dark) or black (light) at 32 %
+  Argb scaffoldBackground = 0;  // pages and canvas
+  // Text fields: the border of an idle field, the focused border width and
+  // the content padding (horizontal, vertical).
+  Argb fieldBorderColor = 0;
+  double fieldFocusedBorderWidth = 2;
+  double fieldPaddingHorizontal = 12;
+  double fieldPaddingVertical = 10;
+};
+
+// Builds and caches the theme data of each visual theme; built data lives for
+// the process, so the returned references stay valid. UI thread only.
+struct ThemeBuilder {
+  static const ThemeData& dark(VisualThemeId id);
+  static const ThemeData& light(VisualThemeId id);
+  // The player's variant: seasonal ids become `origin`, whose palettes are
+  // the player's own.
+  static const ThemeData& playback(Brightness brightness, VisualThemeId id);
+  static ThemeData build(Brightness brightness, VisualThemeId id,
+                               bool preservePlayback = false);
+  // The body line height of a theme's text styles.
+  static double bodyHeightFor(VisualThemeId id, bool preservePlayback = false);
+};
+
+}  // namespace ombrix

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "models/channel.h"
+
+namespace ombrix {
+
+struct LocalChannel;
+
+// From a row of the local catalogue. `useRawLiveName` is kept only for live
+// rows, which then show their raw provider name. Does not fail.
+Channel channelFromLocal(const LocalChannel& row, bool useRawLiveName = false);
+
+}  // namespace ombrix

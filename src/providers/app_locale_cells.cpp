@@ -1,0 +1,18 @@
+#include "providers/app_locale_cells.h"
+
+#include "core/errors.h"
+#include "core/preferences/token_storage.h"
+#include "l10n/app_locale_resolution.h"
+
+namespace ombrix {
+
+QCoro::Task<void> AppLocaleNotifier::setLocale(std::optional<AppLocale> locale) {
+  if (locale == state()) co_return;
+  std::optional<std::string> tag;
+  if (locale) tag = appLocaleTag(*locale);
+  const bool saved = co_await TokenStorage::saveAppLocale(tag);
+  if (!saved) throw StateError("Could not save the app language");
+  setState(std::move(locale));
+}
+
+}  // namespace ombrix

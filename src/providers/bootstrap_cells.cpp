@@ -1,0 +1,47 @@
+#include "providers/bootstrap_cells.h"
+
+#include <QDebug>
+
+#include "core/platform/app_directories.h"
+#include "core/sync/sync_error_texts.h"
+
+namespace ombrix {
+
+const state::Provider<std::shared_ptr<LegacyCleanupService>> legacyCleanupServiceProvider(
+    [](state::Ref& ref) {
+      AppDirectories& dirs = AppDirectories::system();
+      return std::make_shared<LegacyCleanupService>(dirs.documentsDirectory(),
+                                                  dirs.temporaryDirectory(), ref.clock());
+    },
+    state::ProviderOptions{}.named("legacyCleanupServiceProvider"));
+
+QCoro::Task<void> BootstrapStateNotifier::run() {
+  if (running_ || std::holds_alternative<BootstrapInProgress>(state())) co_return;
+  running_ = true;
+  setState(BootstrapInProgress{});
+  // The notifier may go with its container while the migration runs.
+  std::weak_ptr<bool> alive = alive_;
+  BootstrapState outcome = BootstrapDone{};
+  try {
+    std::shared_ptr<LegacyCleanupService> service = ref().read(legacyCleanupServiceProvider);
+    auto migrating = service->runIfNeeded();
+    co_await migrating;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QString("bootstrap: V3 migration failed: %1\n%2")
+                                .arg(QString::fromStdString(e.what()), QString());
+    outcome = BootstrapErrored{formatSyncErrorMessage(e, "en")};
+  } catch (...) {
+    qWarning().noquote() << "bootstrap: V3 migration failed: unknown error";
+    outcome = BootstrapErrored{formatSyncErrorMessage(std::current_exception(), "en")};
+  }
+  if (alive.expired()) co_return;
+  setState(std::move(outcome));
+  running_ = false;
+}
+
+void BootstrapStateNotifier::reset() {
+  if (running_) return;
+  setState(BootstrapIdle{});
+}
+
+}  // namespace ombrix

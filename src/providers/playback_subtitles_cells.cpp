@@ -1,0 +1,72 @@
+#include "providers/playback_subtitles_cells.h"
+
+#include <chrono>
+#include <memory>
+
+#include "core/http/http_client.h"
+
+namespace ombrix {
+
+using namespace std::chrono_literals;
+
+PlaybackSubtitleLookups defaultPlaybackSubtitleLookups() {
+  PlaybackSubtitleLookups lookups;
+  lookups.identity = [](const std::string&,
+                        const std::optional<std::string>&) -> QCoro::Task<nlohmann::json> {
+    co_return nlohmann::json::object();
+  };
+  lookups.imdb = [](int64_t, const std::string&) -> QCoro::Task<std::string> {
+    co_return std::string();
+  };
+  return lookups;
+}
+
+AddonSubtitleFetch addonSubtitleFetchOverHttp(state::Ref& ref) {
+  http::HttpClientOptions options;
+  options.connectTimeout = 10s;
+  options.receiveTimeout = 15s;
+  options.sendTimeout = 10s;
+  auto client = std::make_shared<http::HttpClient>(std::move(options));
+  ref.onDispose([client] { client->close(); });
+  return [client](const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
+    return fetchAddonSubtitles(*client, addon, request);
+  };
+}
+
+QCoro::Task<std::vector<StremioSubtitle>> buildStremioSubtitles(state::Ref& ref,
+                                                                StremioSubtitleRequest request) {
+  if (request.id.empty()) co_return std::vector<StremioSubtitle>{};
+  const auto installed = subtitleAddonsProvider.future();
+  auto waiting = ref.watch(installed);
+  const std::vector<SubtitleAddon> addons = co_await waiting;
+  const AddonSubtitleFetch fetch = ref.read(addonSubtitleFetchProvider);
+  // The fetch keeps its client alive while the requests run.
+  auto collecting = collectStremioSubtitles(addons, request, fetch);
+  std::vector<StremioSubtitle> list = co_await collecting;
+  co_return list;
+}
+
+QCoro::Task<std::vector<StremioSubtitle>> buildPlaybackSubtitles(state::Ref& ref,
+                                                                 PlaybackSubtitleRequest request) {
+  if (request.isLive) co_return std::vector<StremioSubtitle>{};
+  try {
+    const auto installed = subtitleAddonsProvider.future();
+    auto waiting = ref.watch(installed);
+    const std::vector<SubtitleAddon> addons = co_await waiting;
+    bool any = false;
+    for (const auto& addon : addons) any = any || addon.listsSubtitles();
+    if (!any) co_return std::vector<StremioSubtitle>{};
+    const PlaybackSubtitleLookups lookups = ref.read(playbackSubtitleLookupsProvider);
+    auto resolving = resolvePlaybackSubtitleRequest(request, lookups.identity, lookups.imdb);
+    const std::optional<StremioSubtitleRequest> resolved = co_await resolving;
+    if (!resolved) co_return std::vector<StremioSubtitle>{};
+    const auto subtitles = stremioSubtitlesProvider(*resolved).future();
+    auto following = ref.watch(subtitles);
+    std::vector<StremioSubtitle> list = co_await following;
+    co_return list;
+  } catch (...) {
+    co_return std::vector<StremioSubtitle>{};
+  }
+}
+
+}  // namespace ombrix
