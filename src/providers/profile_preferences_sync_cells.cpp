@@ -142,7 +142,7 @@ QCoro::Task<bool> ProfilePreferencesSyncNotifier::build(state::Ref& ref) {
 
   const auto refresh = [container, &ref] {
     const ProfilePreferenceReaders readers = ref.read(profilePreferenceReadersProvider);
-    for (const auto& invalidate : readers) invalidate(*container);
+    for (const auto& invalidate : readers.invalidators) invalidate(*container);
   };
 
   try {
@@ -185,7 +185,7 @@ bool ProfilePreferencesSyncNotifier::stillCurrent(int64_t epoch, const std::stri
 void ProfilePreferencesSyncNotifier::refreshLocalReaders() {
   state::ProviderContainer& container = ref().container();
   const ProfilePreferenceReaders readers = container.read(profilePreferenceReadersProvider);
-  for (const auto& invalidate : readers) invalidate(container);
+  for (const auto& invalidate : readers.invalidators) invalidate(container);
 }
 
 QCoro::Task<bool> ProfilePreferencesSyncNotifier::enable() {

@@ -18,7 +18,9 @@ namespace ombrix {
 // views read the stored values again after a merge. One entry per cell, in
 // this order; each feature that reads a synced preference adds its cell to
 // `profilePreferenceReaders()` (profile_preferences_sync_cells.cpp).
-using ProfilePreferenceReaders = std::vector<std::function<void(state::ProviderContainer&)>>;
+struct ProfilePreferenceReaders {
+  std::vector<std::function<void(state::ProviderContainer&)>> invalidators;
+};
 ProfilePreferenceReaders profilePreferenceReaders();
 // The list the preference sync uses (tests give their own).
 extern const state::Provider<ProfilePreferenceReaders> profilePreferenceReadersProvider;

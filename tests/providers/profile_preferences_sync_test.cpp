@@ -26,7 +26,7 @@ class ProfilePreferencesSync : public BackendTest {
     overrides.push_back(standinClientOverride());
     auto counter = readerRefreshes;
     overrides.push_back(profilePreferenceReadersProvider.overrideWithValue(
-        ProfilePreferenceReaders{[counter](state::ProviderContainer&) { ++*counter; }}));
+        ProfilePreferenceReaders{{[counter](state::ProviderContainer&) { ++*counter; }}}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {

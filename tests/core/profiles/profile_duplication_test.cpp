@@ -155,7 +155,8 @@ TEST_F(ProfileDuplication, AnUnsyncedSourceUploadsNothingAndLendsItsLocalValues)
 
   await(duplicateLocalProfileConfiguration(api(), *db, kSource, kNew));
   const auto copied = await(TokenStorage::profilePreferenceSnapshot(kNew));
-  EXPECT_EQ(copied.value("theme_mode", ""), "light");
+  ASSERT_EQ(copied.count("theme_mode"), 1u);
+  EXPECT_EQ(copied.at("theme_mode"), "light");
   EXPECT_EQ(copied.count("catalog_background_sync.src1"), 1u);
   EXPECT_FALSE(await(TokenStorage::isProfilePreferenceSyncEnabled(kNew)));
 }
