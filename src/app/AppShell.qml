@@ -6,8 +6,9 @@ import "../widgets"
 
 // The application content: the offline banner above the routed pages, the
 // bootstrap gate over them. Each page enters and leaves with its route's
-// transition (none when reduced motion is asked for).
-Item {
+// transition (none when reduced motion is asked for). The whole content is
+// the component kit's scope: shared controls inside draw with the kit.
+ComponentKitScope {
     id: shell
     required property AppContent appContent
 

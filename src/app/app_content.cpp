@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include "app/app_theme_controller.h"
 #include "app/application_start.h"
+#include "app/interface_scale_scope.h"
+#include "core/theme/theme.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_inputs.h"
 #include "core/api/mutation_queue.h"
@@ -14,6 +17,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
 #include "providers/app_locale_cells.h"
+#include "providers/appearance_cells.h"
+#include "providers/seasonal_theme_cells.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
@@ -55,10 +60,20 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
   installSessionHooks();
+  // The theme of the profile, and the interface scale before the first frame.
+  interfaceScale_ = std::make_unique<InterfaceScaleScope>(*container_, Theme::instance());
+  themeController_ = std::make_unique<AppThemeController>(
+      *container_, Theme::instance(), container_->clock(),
+      AppThemeController::Platform{&AppThemeController::desktopIsDark, {}});
 
   AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
+  hooks.invalidateThemes = [container = container_.get()] {
+    container->invalidate(themeModeProvider);
+    container->invalidate(seasonalThemeDateProvider);
+    container->invalidate(visualThemeProvider);
+  };
   hooks.refreshLiveEpg = [container = container_.get()] {
     container->read(liveEpgRefreshProvider.notifier()).refresh();
   };
@@ -102,6 +117,8 @@ AppContent::~AppContent() {
   session.clearSelectedProfile = nullptr;
   session.invalidateAccountCells = nullptr;
   localeSubscription_ = {};
+  themeController_.reset();
+  interfaceScale_.reset();
   appState_.reset();
   bootstrap_.reset();
   disclaimer_.reset();

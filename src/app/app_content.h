@@ -23,7 +23,9 @@
 
 namespace ombrix {
 
+class AppThemeController;
 class Connectivity;
+class InterfaceScaleScope;
 
 // What tests may replace in the application content.
 struct AppContentOptions {
@@ -83,6 +85,8 @@ class AppContent : public QObject {
   std::unique_ptr<BootstrapGateModel> bootstrap_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<AppState> appState_;
+  std::unique_ptr<InterfaceScaleScope> interfaceScale_;
+  std::unique_ptr<AppThemeController> themeController_;
   state::ProviderSubscription localeSubscription_;
   state::ProviderSubscription routerSubscription_;
 };

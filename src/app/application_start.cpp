@@ -24,6 +24,7 @@
 #include "core/player/player_log_bridge.h"
 #include "core/preferences/token_storage.h"
 #include "core/telemetry/crash_reporting.h"
+#include "core/theme/bundled_fonts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
 #include "app/settings/debug_log_view_model.h"
@@ -76,6 +77,8 @@ void startDeferredServices() {
 }
 
 QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime startTime) {
+  // The bundled families resolve from the first frame on.
+  loadBundledFonts();
   try {
     auto configuring = configurePreferences();
     co_await configuring;

@@ -16,7 +16,7 @@ namespace {
 
 using test::await;
 
-// The stand-in panel's guide runs from 10:00 to 14:00 UTC on 14 November 2023.
+// The stand-in panel's guide follows the test clock.
 const DateTime kOnAir = DateTime::utc(2023, 11, 14, 12, 30).toLocal();
 
 class SignedOut : public AuthNotifier {
@@ -60,9 +60,10 @@ class GuideCells : public ::testing::Test {
 
   test::TempDir dir;
   FakeClock clock;
-  tools::XtreamPanel panel{[] {
+  tools::XtreamPanel panel{[this] {
     tools::XtreamPanelOptions o;
     o.liveCount = 10;
+    o.clock = &clock;
     return o;
   }()};
   std::shared_ptr<InMemoryKeyValueStore> prefs;
@@ -89,7 +90,7 @@ TEST_F(GuideCells, RefreshingActiveSourcesStoresTheGuideAndNotifiesEveryCell) {
   EXPECT_EQ(state.sourcePhase("s2"), EpgRefreshPhase::ready);
   EXPECT_GE(states, 3);
   EXPECT_EQ(panel.requestCount("xmltv.php"), 1u);
-  EXPECT_EQ(stored("s1"), 40);
+  EXPECT_EQ(stored("s1"), int64_t(panel.guideProgrammeCount()));
   EXPECT_EQ(container->read(liveEpgRefreshProvider), 1);
   EXPECT_EQ(container->read(epgPreviewProvider)->size(), 10u);
   EXPECT_EQ(phases.front(), EpgLoadPhase::downloading);
@@ -119,7 +120,12 @@ TEST_F(GuideCells, ReadersReadAgainAfterTheGuideRevisionGrows) {
 
   await(refresh().refreshActiveSources());
   const auto read = await(container->read(epgGuideProgramsProvider(window).future()));
-  ASSERT_EQ(read->at(key).size(), 4u);
+  const auto& catalogue = panel.catalogue();
+  ASSERT_EQ(read->at(key).size(),
+            catalogue
+                .programmes(catalogue.live(0), window.start.microsecondsSinceEpoch() / 1000000,
+                            window.end.microsecondsSinceEpoch() / 1000000)
+                .size());
   for (const auto& p : read->at(key)) EXPECT_EQ(p.createdAt, p.startTime);
   EXPECT_TRUE(await(container->read(epgGuideCoverageProvider(channels).future())));
   const auto next = await(container->read(

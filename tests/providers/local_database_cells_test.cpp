@@ -4,7 +4,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"
-#include "local_db_test_support.h"
+#include "data/local/local_db_test_support.h"
 
 namespace ombrix {
 namespace {

@@ -1,4 +1,6 @@
 // The stand-in backend: ombrix-backend --port N --db PATH [--host H]
+//                                      [--seed-account EMAIL PASSWORD]
+// --seed-account creates that account (as a sign-up would) unless it exists.
 // The signing key of access tokens comes from OMBRIX_BACKEND_JWT_SECRET or
 // --jwt-secret-file PATH; without either a random key is used (tokens then
 // end with the process).
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "backend/routes.h"
 #include "backend/standin_backend.h"
 
 namespace {
@@ -20,6 +23,7 @@ void onSignal(int) {
 int main(int argc, char** argv) {
   ombrix::standin::BackendOptions options;
   options.port = 8787;
+  std::string seedEmail, seedPassword;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string {
@@ -29,14 +33,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--port") options.port = std::stoi(next());
-    else if (arg == "--db") options.dbPath = next();
-    else if (arg == "--host") options.host = next();
-    else if (arg == "--jwt-secret-file") {
+    if (arg == "--port")
+      options.port = std::stoi(next());
+    else if (arg == "--db")
+      options.dbPath = next();
+    else if (arg == "--host")
+      options.host = next();
+    else if (arg == "--seed-account") {
+      seedEmail = next();
+      seedPassword = next();
+    } else if (arg == "--jwt-secret-file") {
       std::ifstream in(next());
       std::getline(in, options.jwtSecret);
     } else {
-      std::cerr << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]\n";
+      std::cerr
+          << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]"
+             " [--seed-account EMAIL PASSWORD]\n";
       return 2;
     }
   }
@@ -45,6 +57,9 @@ int main(int argc, char** argv) {
   }
   try {
     ombrix::standin::StandinBackend backend(options);
+    if (!seedEmail.empty() && ombrix::standin::seedAccount(backend, seedEmail, seedPassword)) {
+      std::cerr << "ombrix-backend: account " << seedEmail << " created\n";
+    }
     running = &backend;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

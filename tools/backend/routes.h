@@ -18,7 +18,11 @@ class StandinBackend;
 void registerRoutes(StandinBackend& backend);
 
 void createAccountSchema(Database& db);
-void registerAuthRoutes(StandinBackend& backend);     // /auth/*
+void registerAuthRoutes(StandinBackend& backend);  // /auth/*
+// Creates an account as a sign-up would (no profile, no source) unless one
+// with that e-mail exists; whether it was created. Throws std::invalid_argument
+// for an implausible e-mail or a password under 8 characters.
+bool seedAccount(StandinBackend& backend, const std::string& email, const std::string& password);
 // /auth/password-reset/request (requests kept in password_reset_requests)
 void registerPasswordRoutes(StandinBackend& backend);
 void registerAccountRoutes(StandinBackend& backend);  // /health, /settings, /account*
@@ -56,8 +60,8 @@ void createSyncSchema(Database& db);
 void registerSyncRoutes(StandinBackend& backend);
 // Shares an account's source with another account until `expiresAt` (ISO
 // 8601); the share's id.
-std::string shareSource(Database& db, const std::string& sourceId, const std::string& recipientUserId,
-                        const std::string& expiresAt);
+std::string shareSource(Database& db, const std::string& sourceId,
+                        const std::string& recipientUserId, const std::string& expiresAt);
 
 // /auth/device/{code,poll/*,confirm/*} and /pairing/{code,status/*}.
 void registerDeviceRoutes(StandinBackend& backend);

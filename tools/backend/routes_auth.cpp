@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -46,6 +47,19 @@ void createAccountSchema(Database& db) {
       "  expires_at INTEGER NOT NULL);");
 }
 
+bool seedAccount(StandinBackend& backend, const std::string& email, const std::string& password) {
+  const std::string address = asciiLower(email);
+  if (!plausibleEmail(address) || password.size() < 8) {
+    throw std::invalid_argument("a seeded account needs a valid e-mail and 8 or more characters");
+  }
+  if (!backend.db().query("SELECT id FROM users WHERE email = ?", {address}).empty()) return false;
+  backend.db().run(
+      "INSERT INTO users (id, email, password_hash, locale, created_at) VALUES (?, ?, ?, ?, ?)",
+      {randomHex(16), address, hashPassword(password, backend.options().passwordIterations), "en",
+       isoNow()});
+  return true;
+}
+
 void registerAuthRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
@@ -77,16 +91,17 @@ void registerAuthRoutes(StandinBackend& backend) {
     if (rows.empty() || !verifyPassword(password, rows[0][3].text)) {
       return Reply::error(401, "invalid credentials");
     }
-    return Reply::json({{"tokens", b->issueTokenPair(rows[0][0].text)}, {"user", userJson(rows[0])}});
+    return Reply::json(
+        {{"tokens", b->issueTokenPair(rows[0][0].text)}, {"user", userJson(rows[0])}});
   });
 
   backend.route("POST", "/auth/refresh", Auth::none, [b](Call& call) {
     const std::string token = jsonText(call.body, "refresh_token");
     if (token.empty()) return Reply::error(401, "invalid refresh token");
     const std::string hash = sha256Hex(token);
-    const auto rows = b->db().query(
-        "SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ?",
-        {hash, nowSeconds()});
+    const auto rows =
+        b->db().query("SELECT user_id FROM refresh_tokens WHERE token_hash = ? AND expires_at > ?",
+                      {hash, nowSeconds()});
     // Rotation: a refresh token works once.
     if (rows.empty() ||
         b->db().run("DELETE FROM refresh_tokens WHERE token_hash = ?", {hash}) != 1) {
@@ -105,19 +120,18 @@ void registerAuthRoutes(StandinBackend& backend) {
 void registerAccountRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
-  backend.route("GET", "/health", Auth::none,
-                [](Call&) { return Reply::json({{"status", "ok"}}); });
+  backend.route("GET", "/health", Auth::none, [](Call&) {
+    return Reply::json({{"status", "ok"}});
+  });
 
   backend.route("GET", "/settings", Auth::required, [b](Call& call) {
-    const auto rows =
-        b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
+    const auto rows = b->db().query("SELECT email, locale FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
     return Reply::json({{"email", rows[0][0].text}, {"locale", rows[0][1].text}});
   });
 
   backend.route("DELETE", "/account", Auth::required, [b](Call& call) {
-    const auto rows =
-        b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
+    const auto rows = b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
     if (rows.empty()) return Reply::error(404, "no such account");
     if (!verifyPassword(jsonText(call.body, "password"), rows[0][0].text)) {
       return Reply::error(403, "wrong password");

@@ -17,6 +17,8 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/state/container.h"
+#include "core/theme/bundled_fonts.h"
+#include "core/theme/theme.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -36,7 +38,8 @@ void settle(QQuickWindow& window, int ms) {
 // Renders `file` (under src/screens) at `width` × `height` into OUT/name.png.
 bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
            int width, int height, const QString& name) {
-  QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
+  QQmlComponent component(
+      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
   std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
   auto* item = qobject_cast<QQuickItem*>(created.get());
   if (!item) {
@@ -51,7 +54,8 @@ bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVari
   settle(window, 300);
   const QString path = out + "/" + name + ".png";
   const bool saved = window.grabWindow().save(path);
-  std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+  std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
+               qPrintable(path));
   item->setParentItem(nullptr);
   return saved;
 }
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   qml_register_types_Ombrix_Core();
+  loadBundledFonts();
   TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                            std::make_shared<InMemorySecureStorage>(), nullptr});
 
@@ -89,6 +94,27 @@ int main(int argc, char** argv) {
                   size.width, size.height, name);
     }
   }
+  // The sign-in page in two other themes: light origin and dark clay.
+  struct Look {
+    VisualThemeId id;
+    Brightness brightness;
+  };
+  for (const Look look : {Look{VisualThemeId::origin, Brightness::light},
+                          Look{VisualThemeId::clay, Brightness::dark}}) {
+    Theme::instance().apply(look.id, look.brightness);
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      LoginViewModel model(container, LoginScreenServices{}, false);
+      const QString name = QString("login-signin-%1-%2-%3x%4")
+                               .arg(QString::fromUtf8(visualThemeIdName(look.id).data()))
+                               .arg(look.brightness == Brightness::dark ? "dark" : "light")
+                               .arg(size.width)
+                               .arg(size.height);
+      ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
+                  size.width, size.height, name);
+    }
+  }
+  Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+
   // The TV-code page, wide and narrow (its code request needs the
   // application: the panel shows its loading state).
   for (const Size size : {Size{1280, 800}, Size{500, 900}}) {

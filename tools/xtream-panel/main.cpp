@@ -1,10 +1,14 @@
 // The stand-in Xtream panel as a program:
-//   xtream-panel [--port N] [--seed N] [--live N] [--movies N] [--series N]
-//                [--categories N] [--username U] [--password P]
-// Serves on 127.0.0.1 until interrupted.
+//   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
+//                [--categories N] [--username U] [--password P] [--media DIR]
+// --demo starts from the demo catalogue (later options change it). Serves on
+// 127.0.0.1 until interrupted. DIR is a folder made by
+// "make-demo-media"; without it the streams are synthetic bytes.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include <QCoreApplication>
@@ -15,24 +19,46 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ombrix::tools::XtreamPanelOptions options;
   int port = 8788;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--demo") {
+    options = ombrix::tools::XtreamPanelOptions::demo();
+    first = 2;
+  }
+  for (int i = first; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const std::string value = argv[i + 1];
-    if (key == "--port") port = std::atoi(value.c_str());
-    else if (key == "--seed") options.seed = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--live") options.liveCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--movies") options.movieCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--series") options.seriesCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--categories") options.categoryCount = std::strtoull(value.c_str(), nullptr, 10);
-    else if (key == "--username") options.username = value;
-    else if (key == "--password") options.password = value;
+    if (key == "--port")
+      port = std::atoi(value.c_str());
+    else if (key == "--seed")
+      options.seed = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--live")
+      options.liveCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--movies")
+      options.movieCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--series")
+      options.seriesCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--categories")
+      options.categoryCount = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "--username")
+      options.username = value;
+    else if (key == "--password")
+      options.password = value;
+    else if (key == "--media")
+      options.mediaDir = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;
     }
   }
   options.port = port;
-  ombrix::tools::XtreamPanel panel(options);
+  std::unique_ptr<ombrix::tools::XtreamPanel> started;
+  try {
+    started = std::make_unique<ombrix::tools::XtreamPanel>(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "xtream-panel: %s\n", e.what());
+    return 1;
+  }
+  ombrix::tools::XtreamPanel& panel = *started;
   std::printf("xtream-panel: %s (user %s)\n", panel.baseUrl().c_str(), options.username.c_str());
   std::fflush(stdout);
   return app.exec();

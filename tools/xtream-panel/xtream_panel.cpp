@@ -3,9 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "core/async/clock.h"
+#include "panel_media.h"
 
 namespace ombrix::tools {
 
@@ -14,21 +22,6 @@ namespace {
 using test::BodySource;
 using test::RecordedRequest;
 using test::Reply;
-
-uint64_t mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-const char* kWords[] = {"Nova",  "Atlas", "Echo",  "Orbit", "Pulse", "Drift", "Ember", "Vista",
-                        "Lumen", "Delta", "Prism", "Sable", "Tidal", "Zenit", "Quill", "Rover"};
-
-std::string title(uint64_t seed, uint64_t index) {
-  const uint64_t h = mix(seed * 1000003 + index);
-  return std::string(kWords[h % 16]) + " " + kWords[(h >> 8) % 16];
-}
 
 // "[r0,r1,…]" where every record is padded with blanks to `width` bytes:
 // any byte is computed from its offset, so bodies of any size stream.
@@ -68,10 +61,6 @@ BodySource fixedRecords(std::string prefix, std::string suffix, char separator, 
   return source;
 }
 
-std::string categoryId(uint64_t i, uint64_t categories, int base) {
-  return std::to_string(base + static_cast<int>(i % std::max<uint64_t>(categories, 1)));
-}
-
 // A synthetic MPEG transport stream: 188-byte packets starting with 0x47.
 BodySource transportStream(uint64_t packets) {
   BodySource source;
@@ -79,16 +68,151 @@ BodySource transportStream(uint64_t packets) {
   source.read = [](uint64_t offset, char* out, size_t length) {
     for (size_t i = 0; i < length; ++i) {
       const uint64_t p = (offset + i) % 188;
-      out[i] = p == 0 ? char(0x47) : p == 1 ? char(0x1F) : p == 2 ? char(0xFF)
-               : p == 3 ? char(0x10) : char(0xFF);
+      out[i] = p == 0   ? char(0x47)
+               : p == 1 ? char(0x1F)
+               : p == 2 ? char(0xFF)
+               : p == 3 ? char(0x10)
+                        : char(0xFF);
     }
   };
   return source;
 }
 
+std::string percentEncode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string xmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string base64(const std::string& text) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < text.size(); i += 3) {
+    const uint32_t v = uint8_t(text[i]) << 16 | uint8_t(text[i + 1]) << 8 | uint8_t(text[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += alphabet[(v >> s) & 63];
+  }
+  if (i < text.size()) {
+    uint32_t v = uint8_t(text[i]) << 16;
+    if (i + 1 < text.size()) v |= uint8_t(text[i + 1]) << 8;
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += i + 1 < text.size() ? alphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// "20231114103000 +0000" (XMLTV) or "2023-11-14 10:30:00" (listings), UTC.
+std::string utcText(int64_t seconds, bool xmltv) {
+  const std::time_t t = std::time_t(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, xmltv ? "%Y%m%d%H%M%S +0000" : "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+// The machine's time zone, in which the panel reads catch-up dates.
+std::string localZone() {
+  if (const char* tz = std::getenv("TZ"); tz && *tz) return *tz == ':' ? tz + 1 : tz;
+  std::ifstream file("/etc/timezone");
+  std::string zone;
+  std::getline(file, zone);
+  return zone.empty() ? "UTC" : zone;
+}
+
+std::optional<int64_t> parseInteger(const std::string& text) {
+  if (text.empty() || text.size() > 18 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoll(text);
+}
+
+// A catch-up start: unix seconds, or "YYYY-MM-DD:HH-MM" in the local time of
+// the machine (the form clients send in their own time zone).
+std::optional<int64_t> parseStart(const std::string& text) {
+  if (auto seconds = parseInteger(text)) return seconds;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d:%2d-%2d%c", &year, &month, &day, &hour, &minute,
+                  &tail) != 5)
+    return std::nullopt;
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == std::time_t(-1)) return std::nullopt;
+  return int64_t(t);
+}
+
+// "ID.ext" → {ID, ext}.
+std::pair<std::string, std::string> splitExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+Reply fileReply(const std::filesystem::path& path, const std::string& type) {
+  Reply reply = Reply::bytes(BodySource::file(path), type);
+  reply.ranges = true;
+  reply.header("ETag", "\"" + path.filename().string() + "-" +
+                           std::to_string(std::filesystem::file_size(path)) + "\"");
+  return reply;
+}
+
+Reply synthetic() {
+  Reply reply = Reply::bytes(transportStream(2000), "video/mp2t");
+  reply.ranges = true;
+  reply.header("ETag", "\"ts-2000\"");
+  return reply;
+}
+
+constexpr int kHlsWindow = 6;
+
 }  // namespace
 
-XtreamPanel::XtreamPanel(XtreamPanelOptions options) : options_(std::move(options)) {
+XtreamPanel::XtreamPanel(XtreamPanelOptions options)
+    : options_(std::move(options)),
+      catalogue_(options_.seed, options_.liveCount, options_.movieCount, options_.seriesCount,
+                 options_.categoryCount) {
+  if (!options_.mediaDir.empty()) media_ = std::make_unique<PanelMedia>(options_.mediaDir);
   test::TestHttpServer::Options serverOptions;
   serverOptions.ipv6 = options_.ipv6;
   serverOptions.port = options_.port;
@@ -97,6 +221,21 @@ XtreamPanel::XtreamPanel(XtreamPanelOptions options) : options_(std::move(option
 }
 
 XtreamPanel::~XtreamPanel() { server_->stop(); }
+
+double XtreamPanel::preciseNow() const {
+  if (options_.clock) return double(options_.clock->now().microsecondsSinceEpoch()) / 1e6;
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+int64_t XtreamPanel::now() const { return int64_t(std::floor(preciseNow())); }
+
+uint64_t XtreamPanel::guideProgrammeCount() const {
+  const int64_t t = now();
+  uint64_t count = 0;
+  for (uint64_t i = 0; i < catalogue_.liveCount(); ++i)
+    count += catalogue_.guide(catalogue_.live(i), t).size();
+  return count;
+}
 
 void XtreamPanel::fail(const std::string& endpoint, Reply reply) {
   std::lock_guard lock(mutex_);
@@ -145,9 +284,12 @@ Reply XtreamPanel::answer(const RecordedRequest& r) {
   const std::string& path = r.path;
   if (path == "/player_api.php") return api(r);
   std::string endpoint;
-  if (path == "/get.php") endpoint = "get.php";
-  else if (path == "/xmltv.php") endpoint = "xmltv.php";
-  else if (path == "/streaming/timeshift.php") endpoint = "streaming";
+  if (path == "/get.php")
+    endpoint = "get.php";
+  else if (path == "/xmltv.php")
+    endpoint = "xmltv.php";
+  else if (path == "/streaming/timeshift.php")
+    endpoint = "streaming";
   else {
     const size_t second = path.find('/', 1);
     endpoint = path.substr(1, second == std::string::npos ? std::string::npos : second - 1);
@@ -158,8 +300,8 @@ Reply XtreamPanel::answer(const RecordedRequest& r) {
 uint64_t XtreamPanel::listSize(const std::string& action) const {
   RecordedRequest fake;
   fake.path = "/player_api.php";
-  fake.params = {{"username", options_.username}, {"password", options_.password},
-                 {"action", action}};
+  fake.params = {
+      {"username", options_.username}, {"password", options_.password}, {"action", action}};
   return const_cast<XtreamPanel*>(this)->api(fake).body.size;
 }
 
@@ -169,100 +311,309 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
   uint64_t cutAt = 0;
   if (auto fault = takeFault(action, cut, cutAt)) return *fault;
   const XtreamPanelOptions& o = options_;
-  const uint64_t seed = o.seed;
+  const PanelCatalogue& c = catalogue_;
   Reply reply;
   if (!authorised(r.param("username"), r.param("password"))) {
     reply = Reply::json({{"user_info", {{"auth", 0}}}});
   } else if (action.empty()) {
-    reply = Reply::json(
-        {{"user_info",
-          {{"username", o.username}, {"password", o.password}, {"message", ""}, {"auth", 1},
-           {"status", "Active"}, {"exp_date", "1893456000"}, {"is_trial", "0"},
-           {"active_cons", "0"}, {"created_at", "1519083710"}, {"max_connections", "2"},
-           {"allowed_output_formats", {"m3u8", "ts"}}}},
-         {"server_info",
-          {{"url", "127.0.0.1"}, {"port", std::to_string(server_->port())},
-           {"server_protocol", "http"}, {"timezone", "UTC"}, {"timestamp_now", 1700000000}}}});
+    const int64_t t = now();
+    reply = Reply::json({{"user_info",
+                          {{"username", o.username},
+                           {"password", o.password},
+                           {"message", ""},
+                           {"auth", 1},
+                           {"status", "Active"},
+                           {"exp_date", "1893456000"},
+                           {"is_trial", "0"},
+                           {"active_cons", "0"},
+                           {"created_at", "1519083710"},
+                           {"max_connections", "2"},
+                           {"allowed_output_formats", {"m3u8", "ts"}}}},
+                         {"server_info",
+                          {{"url", "127.0.0.1"},
+                           {"port", std::to_string(server_->port())},
+                           {"server_protocol", "http"},
+                           {"timezone", localZone()},
+                           {"timestamp_now", t},
+                           {"time_now", utcText(t, false)}}}});
   } else if (action == "get_live_categories" || action == "get_vod_categories" ||
              action == "get_series_categories") {
-    const int base = action == "get_live_categories" ? 1 : action == "get_vod_categories" ? 100 : 200;
+    const PanelKind kind = action == "get_live_categories"  ? PanelKind::live
+                           : action == "get_vod_categories" ? PanelKind::movie
+                                                            : PanelKind::series;
     nlohmann::json list = nlohmann::json::array();
-    for (uint64_t i = 0; i < o.categoryCount; ++i)
-      list.push_back({{"category_id", std::to_string(base + int(i))},
-                      {"category_name", "Category " + title(seed, i + 7777)},
-                      {"parent_id", 0}});
+    for (const auto& category : c.categories(kind))
+      list.push_back(
+          {{"category_id", category.id}, {"category_name", category.name}, {"parent_id", 0}});
     reply = Reply::json(list);
   } else if (action == "get_live_streams") {
     reply = Reply::bytes(
-        fixedRecords("[", "]", ',', o.liveCount, 320,
-                     [seed, o](uint64_t i) {
-                       const std::string id = std::to_string(i + 1);
-                       const bool archive = i % 3 == 0;
-                       return nlohmann::json{{"num", i + 1}, {"name", "Live " + title(seed, i) + " " + id},
-                                             {"stream_type", "live"}, {"stream_id", i + 1},
-                                             {"stream_icon", ""}, {"epg_channel_id", "ch" + id + ".demo"},
-                                             {"added", "1527267703"},
-                                             {"category_id", categoryId(i, o.categoryCount, 1)},
-                                             {"custom_sid", ""}, {"tv_archive", archive ? 1 : 0},
-                                             {"direct_source", ""},
-                                             {"tv_archive_duration", archive ? "3" : "0"}}
-                           .dump();
-                     }),
+        fixedRecords(
+            "[", "]", ',', c.liveCount(), 360,
+            [&c](uint64_t i) {
+              const PanelLiveStream s = c.live(i);
+              const bool archive = s.archiveDays > 0;
+              return nlohmann::json{
+                  {"num", i + 1},          {"name", s.name},
+                  {"stream_type", "live"}, {"stream_id", s.id},
+                  {"stream_icon", ""},     {"epg_channel_id", s.epgChannelId},
+                  {"added", "1527267703"}, {"category_id", s.category.id},
+                  {"custom_sid", ""},      {"tv_archive", archive ? 1 : 0},
+                  {"direct_source", ""},   {"tv_archive_duration", std::to_string(s.archiveDays)}}
+                  .dump();
+            }),
         "application/json");
   } else if (action == "get_vod_streams") {
-    reply = Reply::bytes(
-        fixedRecords("[", "]", ',', o.movieCount, 360,
-                     [seed, o](uint64_t i) {
-                       return nlohmann::json{{"num", i + 1}, {"name", title(seed, i + 500000) + " (" + std::to_string(1980 + i % 45) + ")"},
-                                             {"stream_type", "movie"}, {"stream_id", i + 1000001},
-                                             {"stream_icon", ""}, {"rating", std::to_string(i % 10) + ".5"},
-                                             {"added", "1535126376"},
-                                             {"category_id", categoryId(i, o.categoryCount, 100)},
-                                             {"container_extension", i % 2 ? "mkv" : "mp4"},
-                                             {"custom_sid", ""}, {"direct_source", ""}}
-                           .dump();
-                     }),
-        "application/json");
+    reply = Reply::bytes(fixedRecords("[", "]", ',', c.movieCount(), 360,
+                                      [&c](uint64_t i) {
+                                        const PanelMovie m = c.movie(i);
+                                        return nlohmann::json{{"num", i + 1},
+                                                              {"name", m.name},
+                                                              {"stream_type", "movie"},
+                                                              {"stream_id", m.id},
+                                                              {"stream_icon", ""},
+                                                              {"rating", m.rating},
+                                                              {"added", "1535126376"},
+                                                              {"category_id", m.category.id},
+                                                              {"container_extension", m.extension},
+                                                              {"custom_sid", ""},
+                                                              {"direct_source", ""}}
+                                            .dump();
+                                      }),
+                         "application/json");
   } else if (action == "get_series") {
-    reply = Reply::bytes(
-        fixedRecords("[", "]", ',', o.seriesCount, 360,
-                     [seed, o](uint64_t i) {
-                       return nlohmann::json{{"num", i + 1}, {"name", title(seed, i + 900000)},
-                                             {"series_id", i + 1}, {"cover", ""},
-                                             {"plot", ""}, {"rating", "7"},
-                                             {"last_modified", "1535126376"},
-                                             {"category_id", categoryId(i, o.categoryCount, 200)}}
-                           .dump();
-                     }),
-        "application/json");
+    reply = Reply::bytes(fixedRecords("[", "]", ',', c.seriesCount(), 360,
+                                      [&c](uint64_t i) {
+                                        const PanelSeries s = c.series(i);
+                                        return nlohmann::json{{"num", i + 1},
+                                                              {"name", s.name},
+                                                              {"series_id", s.id},
+                                                              {"cover", ""},
+                                                              {"plot", ""},
+                                                              {"rating", "7"},
+                                                              {"last_modified", "1535126376"},
+                                                              {"category_id", s.category.id}}
+                                            .dump();
+                                      }),
+                         "application/json");
   } else if (action == "get_series_info") {
-    const std::string id = r.param("series_id");
-    nlohmann::json episodes = nlohmann::json::object();
-    for (int season = 1; season <= 2; ++season) {
-      nlohmann::json list = nlohmann::json::array();
-      for (int e = 1; e <= 3; ++e)
-        list.push_back({{"id", id + std::to_string(season) + std::to_string(e)},
-                        {"episode_num", std::to_string(e)}, {"title", "Episode " + std::to_string(e)},
-                        {"container_extension", "mkv"}, {"season", season}});
-      episodes[std::to_string(season)] = list;
+    const auto id = parseInteger(r.param("series_id"));
+    const auto series = id ? c.seriesById(*id) : std::nullopt;
+    if (!series) {
+      reply = Reply::json(nlohmann::json::array());
+    } else {
+      nlohmann::json seasons = nlohmann::json::array();
+      nlohmann::json episodes = nlohmann::json::object();
+      for (const PanelEpisode& e : c.episodes(series->index)) {
+        const std::string season = std::to_string(e.season);
+        if (!episodes.contains(season)) {
+          episodes[season] = nlohmann::json::array();
+          seasons.push_back({{"season_number", e.season},
+                             {"name", "Season " + season},
+                             {"episode_count", PanelCatalogue::kEpisodesPerSeason}});
+        }
+        episodes[season].push_back({{"id", std::to_string(e.id)},
+                                    {"episode_num", e.number},
+                                    {"title", e.title},
+                                    {"container_extension", e.extension},
+                                    {"season", e.season},
+                                    {"custom_sid", ""},
+                                    {"added", "1535126376"},
+                                    {"direct_source", ""},
+                                    {"info", {{"plot", "An episode of " + series->name + "."}}}});
+      }
+      reply = Reply::json(
+          {{"seasons", seasons},
+           {"info", {{"name", series->name}, {"plot", ""}, {"category_id", series->category.id}}},
+           {"episodes", episodes}});
     }
-    reply = Reply::json({{"seasons", nlohmann::json::array()},
-                         {"info", {{"name", "Series " + id}}},
-                         {"episodes", episodes}});
   } else if (action == "get_simple_data_table") {
-    nlohmann::json listings = nlohmann::json::array();
-    const int64_t now = 1700000000;
-    for (int i = 0; i < 4; ++i)
-      listings.push_back({{"id", std::to_string(i)}, {"title", "UHJvZ3JhbW1l"},
-                          {"start_timestamp", std::to_string(now - 3600 * (4 - i))},
-                          {"stop_timestamp", std::to_string(now - 3600 * (3 - i))},
-                          {"has_archive", 1}});
-    reply = Reply::json({{"epg_listings", listings}});
+    reply = listings(r);
   } else {
     reply = Reply::json(nlohmann::json::array());
   }
   if (cut) reply.dropAfter = cutAt;
   return reply;
+}
+
+Reply XtreamPanel::listings(const RecordedRequest& r) const {
+  nlohmann::json list = nlohmann::json::array();
+  const auto id = parseInteger(r.param("stream_id"));
+  const auto channel = id ? catalogue_.liveById(*id) : std::nullopt;
+  if (channel) {
+    const int64_t t = now();
+    const auto archiveStart = catalogue_.archiveStart(*channel, t);
+    for (const PanelProgramme& p : catalogue_.guide(*channel, t)) {
+      const bool archived = archiveStart && p.start >= *archiveStart && p.stop <= t;
+      list.push_back({{"id", p.id},
+                      {"epg_id", channel->epgChannelId},
+                      {"title", base64(p.title)},
+                      {"lang", "en"},
+                      {"start", utcText(p.start, false)},
+                      {"end", utcText(p.stop, false)},
+                      {"description", base64(p.description)},
+                      {"channel_id", channel->epgChannelId},
+                      {"start_timestamp", std::to_string(p.start)},
+                      {"stop_timestamp", std::to_string(p.stop)},
+                      {"now_playing", p.start <= t && t < p.stop ? 1 : 0},
+                      {"has_archive", archived ? 1 : 0}});
+    }
+  }
+  return Reply::json({{"epg_listings", list}});
+}
+
+Reply XtreamPanel::playlist(const RecordedRequest& r) const {
+  const PanelCatalogue& c = catalogue_;
+  const std::string base = baseUrl();
+  const std::string credentials =
+      percentEncode(options_.username) + "/" + percentEncode(options_.password) + "/";
+  const std::string output = r.param("output");
+  const std::string liveExtension = output == "m3u8" || output == "hls" ? "m3u8" : "ts";
+  const uint64_t lives = c.liveCount(), movies = c.movieCount();
+  const size_t width = 360 + credentials.size();
+  return Reply::bytes(
+      fixedRecords("#EXTM3U\n", "\n", '\n', lives + movies + c.episodeCount(), width,
+                   [=, &c](uint64_t i) {
+                     std::string id, name, tvgId, group, url;
+                     if (i < lives) {
+                       const PanelLiveStream s = c.live(i);
+                       id = std::to_string(s.id), name = s.name, tvgId = s.epgChannelId;
+                       group = s.category.name;
+                       url = base + "/live/" + credentials + id + "." + liveExtension;
+                     } else if (i < lives + movies) {
+                       const PanelMovie m = c.movie(i - lives);
+                       id = std::to_string(m.id), name = m.name, group = m.category.name;
+                       url = base + "/movie/" + credentials + id + "." + m.extension;
+                     } else {
+                       const PanelEpisode e = c.episode(i - lives - movies);
+                       id = std::to_string(e.id), name = e.title;
+                       group = c.series(e.seriesIndex).category.name;
+                       url = base + "/series/" + credentials + id + "." + e.extension;
+                     }
+                     const std::string attributes =
+                         "tvg-id=\"" + xmlEscape(tvgId) + "\" tvg-name=\"" + xmlEscape(name) +
+                         "\" tvg-logo=\"\" group-title=\"" + xmlEscape(group) + "\"," + name;
+                     // The blanks that keep records one width sit between the attributes.
+                     const size_t used =
+                         std::string("#EXTINF:-1 ").size() + attributes.size() + 1 + url.size();
+                     const std::string padding(used < width ? width - used : 0, ' ');
+                     return "#EXTINF:-1 " + padding + attributes + "\n" + url;
+                   }),
+      "audio/x-mpegurl");
+}
+
+Reply XtreamPanel::guide() const {
+  const int64_t t = now();
+  std::ostringstream xml;
+  xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv generator-info-name=\"xtream-panel\">\n";
+  for (uint64_t i = 0; i < catalogue_.liveCount(); ++i) {
+    const PanelLiveStream s = catalogue_.live(i);
+    xml << "<channel id=\"" << xmlEscape(s.epgChannelId) << "\"><display-name>" << xmlEscape(s.name)
+        << "</display-name></channel>\n";
+  }
+  for (uint64_t i = 0; i < catalogue_.liveCount(); ++i) {
+    const PanelLiveStream s = catalogue_.live(i);
+    for (const PanelProgramme& p : catalogue_.guide(s, t))
+      xml << "<programme start=\"" << utcText(p.start, true) << "\" stop=\""
+          << utcText(p.stop, true) << "\" channel=\"" << xmlEscape(s.epgChannelId) << "\"><title>"
+          << xmlEscape(p.title) << "</title><desc>" << xmlEscape(p.description)
+          << "</desc></programme>\n";
+  }
+  xml << "</tv>\n";
+  return Reply::text(xml.str(), 200, "application/xml");
+}
+
+Reply XtreamPanel::liveMedia(const std::string& rest) const {
+  // "ID.ts", "ID.m3u8", "ID" (ts) or a playlist's segment "ID/SEQ.ts".
+  const size_t slash = rest.find('/');
+  const auto [name, extension] = splitExtension(rest.substr(0, slash));
+  const auto id = parseInteger(slash == std::string::npos ? name : rest.substr(0, slash));
+  const auto channel = id ? catalogue_.liveById(*id) : std::nullopt;
+  if (!channel) return Reply::withStatus(404);
+  if (!media_ || media_->feedCount() == 0) return synthetic();
+  const LiveFeed& feed = media_->feed(channel->index);
+  const int64_t current = feed.segmentAt(preciseNow());
+
+  if (slash != std::string::npos) {
+    const auto [seqText, segmentExtension] = splitExtension(rest.substr(slash + 1));
+    const auto seq = parseInteger(seqText);
+    if (!seq || segmentExtension != "ts" || *seq > current + 1 || *seq < current - 1000)
+      return Reply::withStatus(404);
+    return Reply::text(feed.segment(*seq), 200, "video/mp2t");
+  }
+  if (extension == "m3u8") {
+    std::ostringstream m3u8;
+    m3u8 << "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:"
+         << int(std::ceil(feed.segmentSeconds()))
+         << "\n#EXT-X-MEDIA-SEQUENCE:" << current - kHlsWindow + 1 << "\n";
+    for (int64_t seq = current - kHlsWindow + 1; seq <= current; ++seq)
+      m3u8 << "#EXTINF:" << feed.segmentSeconds() << ",\n" << *id << "/" << seq << ".ts\n";
+    return Reply::text(m3u8.str(), 200, "application/vnd.apple.mpegurl");
+  }
+  if (!extension.empty() && extension != "ts") return Reply::withStatus(404);
+
+  // The endless stream: from the segment on air, each segment sent one
+  // segment ahead of its time.
+  const auto started = std::chrono::steady_clock::now();
+  const auto segment = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(feed.segmentSeconds()));
+  test::TestHttpServer* server = server_.get();
+  int64_t next = current;
+  return Reply::stream(
+      [=, &feed](std::string& piece) mutable {
+        const auto release = started + (next - current - 1) * segment;
+        for (auto left = release - std::chrono::steady_clock::now(); left.count() > 0;
+             left = release - std::chrono::steady_clock::now()) {
+          if (server->stopping()) return false;
+          server->sleepFor(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
+                                        std::chrono::milliseconds(1),
+                                    std::chrono::milliseconds(200)));
+        }
+        piece = feed.segment(next++);
+        return true;
+      },
+      "video/mp2t");
+}
+
+Reply XtreamPanel::catchup(const std::string& streamId, const std::string& start,
+                           const std::string& minutesText) const {
+  const auto id = parseInteger(streamId);
+  const auto channel = id ? catalogue_.liveById(*id) : std::nullopt;
+  const auto from = parseStart(start);
+  const auto minutes = parseInteger(minutesText);
+  if (!channel || !from || !minutes || *minutes <= 0 || *minutes > 24 * 60)
+    return Reply::withStatus(404);
+  const int64_t t = now();
+  const auto archiveStart = catalogue_.archiveStart(*channel, t);
+  if (!archiveStart || *from < *archiveStart || *from >= t) return Reply::withStatus(404);
+  if (!media_ || media_->feedCount() == 0) return synthetic();
+  const LiveFeed& feed = media_->feed(channel->index);
+  const int64_t count = int64_t(std::ceil(double(*minutes) * 60.0 / feed.segmentSeconds()));
+  Reply reply = Reply::bytes(feed.run(feed.segmentAt(double(*from)), count), "video/mp2t");
+  reply.ranges = true;
+  reply.header("ETag", "\"" + streamId + "-" + std::to_string(*from) + "-" + minutesText + "\"");
+  return reply;
+}
+
+Reply XtreamPanel::vodMedia(const std::string& endpoint, const std::string& rest) const {
+  const auto [name, extension] = splitExtension(rest);
+  const auto id = parseInteger(name);
+  if (!id) return Reply::withStatus(404);
+  std::string listed;
+  if (endpoint == "movie") {
+    const auto movie = catalogue_.movieById(*id);
+    if (!movie) return Reply::withStatus(404);
+    listed = movie->extension;
+  } else {
+    const auto episode = catalogue_.episodeById(*id);
+    if (!episode) return Reply::withStatus(404);
+    listed = episode->extension;
+  }
+  if (!extension.empty() && extension != listed) return Reply::withStatus(404);
+  if (!media_) return synthetic();
+  const auto file = endpoint == "movie" ? media_->film(listed) : media_->episode(listed);
+  if (!file) return Reply::withStatus(404);
+  return fileReply(*file, listed == "mkv" ? "video/x-matroska" : "video/mp4");
 }
 
 Reply XtreamPanel::stream(const RecordedRequest& r, const std::string& endpoint) {
@@ -273,54 +624,30 @@ Reply XtreamPanel::stream(const RecordedRequest& r, const std::string& endpoint)
   Reply reply;
   if (endpoint == "get.php") {
     if (!authorised(r.param("username"), r.param("password"))) return Reply::withStatus(401);
-    const std::string base = baseUrl();
-    const std::string user = o.username, pass = o.password;
-    const uint64_t total = o.liveCount + o.movieCount;
-    const uint64_t seed = o.seed;
-    const uint64_t lives = o.liveCount, categories = o.categoryCount;
-    reply = Reply::bytes(
-        fixedRecords("#EXTM3U\n", "\n", '\n', total, 300,
-                     [=](uint64_t i) {
-                       const bool live = i < lives;
-                       const uint64_t k = live ? i : i - lives;
-                       char id[16];
-                       std::snprintf(id, sizeof id, "%07llu",
-                                     static_cast<unsigned long long>(live ? k + 1 : k + 1000001));
-                       const std::string name = live ? "Live " + title(seed, k) : title(seed, k + 500000);
-                       std::string line = "#EXTINF:-1 tvg-id=\"ch" + std::to_string(k + 1) +
-                                          ".demo\" tvg-name=\"" + name + "\" group-title=\"Group " +
-                                          std::to_string(k % std::max<uint64_t>(categories, 1)) +
-                                          "\"," + name;
-                       const std::string url = base + (live ? "/live/" : "/movie/") + user + "/" +
-                                               pass + "/" + id + (live ? ".ts" : ".mp4");
-                       line.resize(300 - url.size() - 1, ' ');
-                       return line + "\n" + url;
-                     }),
-        "audio/x-mpegurl");
+    reply = playlist(r);
   } else if (endpoint == "xmltv.php") {
-    std::ostringstream xml;
-    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
-    const uint64_t channels = std::min<uint64_t>(o.liveCount, 200);
-    for (uint64_t i = 1; i <= channels; ++i)
-      xml << "<channel id=\"ch" << i << ".demo\"><display-name>Live " << i
-          << "</display-name></channel>\n";
-    for (uint64_t i = 1; i <= channels; ++i)
-      for (int h = 0; h < 4; ++h)
-        xml << "<programme start=\"202311141" << h << "0000 +0000\" stop=\"202311141" << h + 1
-            << "0000 +0000\" channel=\"ch" << i << ".demo\"><title>Show " << h
-            << "</title></programme>\n";
-    xml << "</tv>\n";
-    reply = Reply::text(xml.str(), 200, "application/xml");
+    reply = guide();
+  } else if (endpoint == "streaming") {
+    if (!authorised(r.param("username"), r.param("password"))) return Reply::withStatus(401);
+    reply = catchup(r.param("stream"), r.param("start"), r.param("duration"));
   } else if (endpoint == "live" || endpoint == "movie" || endpoint == "series" ||
-             endpoint == "timeshift" || endpoint == "streaming") {
-    const std::string& p = r.path;
-    const bool ok = endpoint == "streaming"
-                        ? authorised(r.param("username"), r.param("password"))
-                        : p.find("/" + o.username + "/" + o.password + "/") != std::string::npos;
-    if (!ok) return Reply::withStatus(401);
-    reply = Reply::bytes(transportStream(2000), "video/mp2t");
-    reply.ranges = true;
-    reply.header("ETag", "\"ts-2000\"");
+             endpoint == "timeshift") {
+    const std::string prefix = "/" + endpoint + "/" + o.username + "/" + o.password + "/";
+    if (r.path.rfind(prefix, 0) != 0) return Reply::withStatus(401);
+    const std::string rest = r.path.substr(prefix.size());
+    if (endpoint == "live") {
+      reply = liveMedia(rest);
+    } else if (endpoint == "timeshift") {
+      // "MIN/START/ID.ts"
+      const size_t a = rest.find('/');
+      const size_t b = a == std::string::npos ? a : rest.find('/', a + 1);
+      if (b == std::string::npos) return Reply::withStatus(404);
+      const auto [id, extension] = splitExtension(rest.substr(b + 1));
+      if (extension != "ts" && !extension.empty()) return Reply::withStatus(404);
+      reply = catchup(id, rest.substr(a + 1, b - a - 1), rest.substr(0, a));
+    } else {
+      reply = vodMedia(endpoint, rest);
+    }
   } else {
     return Reply::withStatus(404);
   }

@@ -2,14 +2,22 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "fixtures/test_http_server.h"
+#include "panel_catalogue.h"
+
+namespace ombrix {
+class Clock;
+}
 
 namespace ombrix::tools {
+
+class PanelMedia;
 
 struct XtreamPanelOptions {
   std::string username = "demo";
@@ -21,20 +29,48 @@ struct XtreamPanelOptions {
   uint64_t categoryCount = 6;
   bool ipv6 = false;
   int port = 0;  // 0: the OS picks
+  // The folder made by "make-demo-media" (films, episodes, live feeds); empty:
+  // every stream path answers a small synthetic transport stream.
+  std::filesystem::path mediaDir;
+  // The time of the guide, the archive windows and the live segments; the
+  // system clock when null. Not owned; outlives the panel.
+  const Clock* clock = nullptr;
+
+  // The catalogue of the demo panel the run command starts ("--demo").
+  static XtreamPanelOptions demo() {
+    XtreamPanelOptions o;
+    o.seed = 7;
+    o.liveCount = 120;
+    o.movieCount = 200;
+    o.seriesCount = 40;
+    o.categoryCount = 8;
+    return o;
+  }
 };
 
 // A stand-in Xtream Codes panel on loopback: the player API (account, category
-// and stream lists, series info, archive listings), the "get.php" export, a
-// small XMLTV guide and the stream paths (a synthetic transport stream with
-// Range support). Lists of any size are generated from the seed while they are
-// sent (fixed-width records), so 10^6 items cost no memory.
+// and stream lists, series info, archive listings), the "get.php" export, the
+// XMLTV guide and the stream paths. Every answer comes from one
+// `PanelCatalogue`, so ids, names and guide ids agree; the guide follows the
+// clock, from each channel's archive start to 72 h ahead. Lists of any size
+// are generated from the seed while they are sent (fixed-width records), so
+// 10^6 items cost no memory.
+//
+// With a media folder the streams play: films and episodes are files with
+// Range; a live channel is an endless MPEG-TS sent in real time
+// ("/live/U/P/ID.ts") or a sliding-window HLS playlist ("/live/U/P/ID.m3u8");
+// catch-up ("/timeshift/U/P/MIN/START/ID.ts" with START as unix seconds or
+// local "YYYY-MM-DD:HH-MM", and "/streaming/timeshift.php") is the channel's
+// feed for a programme inside its archive window, 404 outside. Channels share
+// the feeds; no viewer costs an encoder.
 //
 // Faults are queued per endpoint: the action name ("get_live_streams"), ""
 // for the account answer, or a path ("get.php", "xmltv.php", "live", "movie",
-// "series", "timeshift", "streaming"). Each queued reply answers one request,
-// then the endpoint behaves again.
+// "series", "timeshift", "streaming"; HLS segments count as "live"). Each
+// queued reply answers one request, then the endpoint behaves again.
 class XtreamPanel {
  public:
+  // Throws when a live feed of the media folder is unreadable.
   explicit XtreamPanel(XtreamPanelOptions options = {});
   ~XtreamPanel();
 
@@ -56,14 +92,30 @@ class XtreamPanel {
   // The exact size of a generated list body (for tests of large lists).
   uint64_t listSize(const std::string& action) const;
 
+  const PanelCatalogue& catalogue() const { return catalogue_; }
+  // Unix seconds on the panel's clock.
+  int64_t now() const;
+  // How many programmes "xmltv.php" lists now.
+  uint64_t guideProgrammeCount() const;
+
  private:
   test::Reply answer(const test::RecordedRequest& request);
   test::Reply api(const test::RecordedRequest& request);
   test::Reply stream(const test::RecordedRequest& request, const std::string& endpoint);
+  test::Reply playlist(const test::RecordedRequest& request) const;
+  test::Reply guide() const;
+  test::Reply listings(const test::RecordedRequest& request) const;
+  test::Reply liveMedia(const std::string& rest) const;
+  test::Reply catchup(const std::string& streamId, const std::string& start,
+                      const std::string& minutes) const;
+  test::Reply vodMedia(const std::string& endpoint, const std::string& rest) const;
+  double preciseNow() const;
   std::optional<test::Reply> takeFault(const std::string& endpoint, bool& cut, uint64_t& cutAt);
   bool authorised(const std::string& user, const std::string& pass) const;
 
   XtreamPanelOptions options_;
+  PanelCatalogue catalogue_;
+  std::unique_ptr<PanelMedia> media_;
   std::unique_ptr<test::TestHttpServer> server_;
   mutable std::mutex mutex_;
   struct Fault {

@@ -321,75 +321,18 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   const DateTime now = deps_.clock->now();
   const int64_t startMs = now.millisecondsSinceEpoch();
 
-  const EpgRefreshCoverage coverage = co_await deps_.repository.getRefreshCoverage(sourceId, now);
-  currency->check();
-  if (coverage.usable) background_.insert(sourceId);
-
-  if (!force) {
-    const auto lastRefresh = replace ? std::nullopt : storedMs(prefs, lastRefreshKey(sourceId));
-    auto within = [&](const std::optional<int64_t>& stored, int64_t limit) {
-      return stored && startMs - *stored >= 0 && startMs - *stored < limit;
-    };
-    if (coverage.sufficient && within(lastRefresh, 72 * kHourMs)) co_return LocalEpgRefreshOutcome::skipped;
-    if (coverage.usable && within(lastRefresh, 6 * kHourMs)) co_return LocalEpgRefreshOutcome::skipped;
-    if (within(storedMs(prefs, lastAttemptKey(sourceId)), kHourMs)) co_return LocalEpgRefreshOutcome::skipped;
+  if (co_await isFreshEnough(sourceId, currency, replace, now, force)) {
+    co_return LocalEpgRefreshOutcome::skipped;
   }
-
-  // The guide address.
-  std::optional<std::string> url;
-  std::optional<std::string> custom;
-  try {
-    custom = co_await deps_.epgUrlFor(sourceId);
-  } catch (...) {
-    co_return LocalEpgRefreshOutcome::failed;
-  }
-  if (custom && !trimmed(*custom).empty()) {
-    url = trimmed(*custom);
-    log("[local_epg_refresh] " + sourceId + ": using custom epg_url");
-  } else {
-    std::optional<XtreamCredentials> credentials;
-    if (deps_.credentials) credentials = co_await deps_.credentials(profileId, sourceId);
-    if (credentials && !credentials->url.empty() && deps_.appMeta) {
-      M3uEpgDiscovery discovery(*deps_.appMeta);
-      const std::string playlistUrl = credentials->url;
-      const auto lookup = co_await discovery.lookup(sourceId, playlistUrl);
-      if (lookup && lookup->url) {
-        url = *lookup->url;
-      } else if (replace && lookup && credentials->host.empty()) {
-        // The playlist announces no guide: clear the stored one on request.
-        auto clear = [this, sourceId, currency]() -> QCoro::Task<void> {
-          currency->check();
-          LocalEpgRefreshWriter writer(deps_.database, sourceId);
-          std::function<QCoro::Task<int64_t>()> work = [&writer, currency]() -> QCoro::Task<int64_t> {
-            const int64_t removed = co_await writer.deleteSourceRows();
-            currency->check();
-            co_return removed;
-          };
-          co_await writer.atomically<int64_t>(std::move(work));
-        };
-        co_await deps_.database.catalogueWriteMutex().protect(std::move(clear));
-        currency->check();
-        const std::string key = replaceGuideKey(sourceId);
-        co_await prefs.remove(key);
-        try {
-          co_await deps_.onEpgRefresh();
-        } catch (...) {
-          log("[local_epg_refresh] post-refresh callback failed: " + describe(std::current_exception()));
-        }
-        co_return LocalEpgRefreshOutcome::refreshed;
-      }
-    }
-    if (!url && credentials && !credentials->host.empty() && !credentials->username.empty() &&
-        !credentials->password.empty()) {
-      url = xtreamGuideUrl(*credentials);
-    }
-  }
-  if (!url) {
+  GuideAddress address = co_await guideAddress(sourceId, profileId, currency, replace);
+  if (address.outcome) co_return *address.outcome;
+  if (!address.url) {
     log("[local_epg_refresh] " + sourceId + ": skip — no custom epg_url and no Xtream credentials");
     co_return LocalEpgRefreshOutcome::skipped;
   }
+  const std::string url = *address.url;
 
-  SourceDnsPreferences::instance().registerSourceHost(*url);
+  SourceDnsPreferences::instance().registerSourceHost(url);
   const auto totalStarted = std::chrono::steady_clock::now();
   int64_t maxRss = residentBytes();
   currency->check();
@@ -401,10 +344,149 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   currency->check();
   _report(sourceId, EpgLoadPhase::downloading);
 
-  // The prepared (downloaded and unpacked) guide file.
+  std::shared_ptr<PreparedEpgGuide> guide =
+      co_await prepareGuide(sourceId, url, batch, force, currency, maxRss);
+  if (!guide) co_return LocalEpgRefreshOutcome::failed;
+
+  const DateTime runNow = deps_.clock->now();
+  XmltvLocalNames namesByTvgId = co_await localGuideNames(sourceId);
+  std::optional<std::unordered_set<std::string>> allowed;
+  std::optional<XmltvLocalNames> names;
+  if (!namesByTvgId.empty()) {
+    allowed.emplace();
+    for (const auto& [id, list] : namesByTvgId) allowed->insert(id);
+    names = namesByTvgId;
+  }
+  log("[local_epg_refresh] " + sourceId + ": " + std::to_string(namesByTvgId.size()) +
+      " local EPG IDs");
+
+  if (!co_await publishOnAirNow(sourceId, guide, runNow, allowed, names, currency)) {
+    co_return LocalEpgRefreshOutcome::failed;
+  }
+
+  const auto ingestStarted = std::chrono::steady_clock::now();
+  std::optional<IngestResult> imported =
+      co_await importGuide(sourceId, guide, runNow, allowed, names, replace, currency, maxRss);
+  if (!imported) co_return LocalEpgRefreshOutcome::failed;
+  const IngestResult result = *imported;
+  guide.reset();
+  log("[local_epg_refresh] " + sourceId + ": streamed " + std::to_string(result.programmeCount) +
+      " programmes (" + std::to_string(result.channelCount) + " channels) in " +
+      std::to_string(elapsedMs(totalStarted)) +
+      "ms cumulative (ingest=" + std::to_string(elapsedMs(ingestStarted)) + "ms)");
+
+  if (result.programmeCount == 0) {
+    log("[local_epg_refresh] " + sourceId +
+        ": parsed 0 programmes — keeping last good EPG, will retry on next trigger");
+    co_return LocalEpgRefreshOutcome::failed;
+  }
+  if (!currency->current()) co_return LocalEpgRefreshOutcome::failed;
+  if (result.evicted > 0) {
+    log("[local_epg_refresh] " + sourceId + ": evicted " + std::to_string(result.evicted) +
+        " orphan programmes outside new feed span");
+  }
+  co_await recordRefreshed(sourceId, replace, currency);
+  log("[local_epg_refresh] " + sourceId + ": complete in " +
+      std::to_string(elapsedMs(totalStarted)) + "ms — " + std::to_string(result.programmeCount) +
+      " programmes ingested, max_rss_bytes=" + std::to_string(maxRss));
+  try {
+    co_await deps_.onEpgRefresh();
+  } catch (...) {
+    log("[local_epg_refresh] post-refresh callback failed: " + describe(std::current_exception()));
+  }
+  co_return LocalEpgRefreshOutcome::refreshed;
+}
+
+QCoro::Task<bool> LocalEpgRefreshService::isFreshEnough(std::string sourceId,
+                                                        std::shared_ptr<Currency> currency,
+                                                        bool replace, DateTime now, bool force) {
+  KeyValueStore& prefs = deps_.preferences;
+  const int64_t startMs = now.millisecondsSinceEpoch();
+  const EpgRefreshCoverage coverage = co_await deps_.repository.getRefreshCoverage(sourceId, now);
+  currency->check();
+  if (coverage.usable) background_.insert(sourceId);
+
+  if (!force) {
+    const auto lastRefresh = replace ? std::nullopt : storedMs(prefs, lastRefreshKey(sourceId));
+    auto within = [&](const std::optional<int64_t>& stored, int64_t limit) {
+      return stored && startMs - *stored >= 0 && startMs - *stored < limit;
+    };
+    if (coverage.sufficient && within(lastRefresh, 72 * kHourMs)) co_return true;
+    if (coverage.usable && within(lastRefresh, 6 * kHourMs)) co_return true;
+    if (within(storedMs(prefs, lastAttemptKey(sourceId)), kHourMs)) co_return true;
+  }
+  co_return false;
+}
+
+// The guide address.
+QCoro::Task<LocalEpgRefreshService::GuideAddress> LocalEpgRefreshService::guideAddress(
+    std::string sourceId, std::string profileId, std::shared_ptr<Currency> currency, bool replace) {
+  GuideAddress address;
+  std::optional<std::string> custom;
+  try {
+    custom = co_await deps_.epgUrlFor(sourceId);
+  } catch (...) {
+    address.outcome = LocalEpgRefreshOutcome::failed;
+    co_return address;
+  }
+  if (custom && !trimmed(*custom).empty()) {
+    address.url = trimmed(*custom);
+    log("[local_epg_refresh] " + sourceId + ": using custom epg_url");
+    co_return address;
+  }
+  std::optional<XtreamCredentials> credentials;
+  if (deps_.credentials) credentials = co_await deps_.credentials(profileId, sourceId);
+  if (credentials && !credentials->url.empty() && deps_.appMeta) {
+    M3uEpgDiscovery discovery(*deps_.appMeta);
+    const std::string playlistUrl = credentials->url;
+    const auto lookup = co_await discovery.lookup(sourceId, playlistUrl);
+    if (lookup && lookup->url) {
+      address.url = *lookup->url;
+    } else if (replace && lookup && credentials->host.empty()) {
+      // The playlist announces no guide: clear the stored one on request.
+      co_await clearStoredGuide(sourceId, currency);
+      address.outcome = LocalEpgRefreshOutcome::refreshed;
+      co_return address;
+    }
+  }
+  if (!address.url && credentials && !credentials->host.empty() && !credentials->username.empty() &&
+      !credentials->password.empty()) {
+    address.url = xtreamGuideUrl(*credentials);
+  }
+  co_return address;
+}
+
+QCoro::Task<void> LocalEpgRefreshService::clearStoredGuide(std::string sourceId,
+                                                           std::shared_ptr<Currency> currency) {
+  KeyValueStore& prefs = deps_.preferences;
+  auto clear = [this, sourceId, currency]() -> QCoro::Task<void> {
+    currency->check();
+    LocalEpgRefreshWriter writer(deps_.database, sourceId);
+    std::function<QCoro::Task<int64_t>()> work = [&writer, currency]() -> QCoro::Task<int64_t> {
+      const int64_t removed = co_await writer.deleteSourceRows();
+      currency->check();
+      co_return removed;
+    };
+    co_await writer.atomically<int64_t>(std::move(work));
+  };
+  co_await deps_.database.catalogueWriteMutex().protect(std::move(clear));
+  currency->check();
+  const std::string key = replaceGuideKey(sourceId);
+  co_await prefs.remove(key);
+  try {
+    co_await deps_.onEpgRefresh();
+  } catch (...) {
+    log("[local_epg_refresh] post-refresh callback failed: " + describe(std::current_exception()));
+  }
+}
+
+// The prepared (downloaded and unpacked) guide file; none when that failed.
+QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepareGuide(
+    std::string sourceId, std::string url, EpgRefreshBatch* batch, bool force,
+    std::shared_ptr<Currency> currency, int64_t& maxRss) {
   std::shared_ptr<PreparedEpgGuide> guide;
   try {
-    const std::string address = *url;
+    const std::string address = url;
     EpgRefreshBatch::Prepare preparation = [this, sourceId, address, force, currency] {
       return prepare(sourceId, address, force, currency);
     };
@@ -424,39 +506,36 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   } catch (...) {
     log("[local_epg_refresh] " + sourceId + ": XMLTV preparation failed: " +
         describe(std::current_exception()));
-    co_return LocalEpgRefreshOutcome::failed;
+    co_return std::shared_ptr<PreparedEpgGuide>();
   }
+  co_return guide;
+}
 
-  // The source's own guide ids and channel names.
-  const DateTime runNow = deps_.clock->now();
+// The source's own guide ids and channel names.
+QCoro::Task<XmltvLocalNames> LocalEpgRefreshService::localGuideNames(std::string sourceId) {
   XmltvLocalNames namesByTvgId;
-  {
-    std::string sql =
-        "SELECT DISTINCT tvg_id, cleaned_name FROM local_channels WHERE source_id = ? AND "
-        "type = 'live' AND tvg_id IS NOT NULL AND tvg_id != ''";
-    db::SqlArgs args = db::args(sourceId);
-    const auto rs = co_await deps_.database.select(std::move(sql), std::move(args));
-    std::unordered_map<std::string, size_t> position;
-    for (size_t i = 0; i < rs.size(); ++i) {
-      const std::string tvgId = rs[i][0].asText();
-      const std::string name = rs[i][1].asText();
-      auto [it, added] = position.try_emplace(tvgId, namesByTvgId.size());
-      if (added) namesByTvgId.push_back({tvgId, {}});
-      auto& names = namesByTvgId[it->second].second;
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
+  std::string sql =
+      "SELECT DISTINCT tvg_id, cleaned_name FROM local_channels WHERE source_id = ? AND "
+      "type = 'live' AND tvg_id IS NOT NULL AND tvg_id != ''";
+  db::SqlArgs args = db::args(sourceId);
+  const auto rs = co_await deps_.database.select(std::move(sql), std::move(args));
+  std::unordered_map<std::string, size_t> position;
+  for (size_t i = 0; i < rs.size(); ++i) {
+    const std::string tvgId = rs[i][0].asText();
+    const std::string name = rs[i][1].asText();
+    auto [it, added] = position.try_emplace(tvgId, namesByTvgId.size());
+    if (added) namesByTvgId.push_back({tvgId, {}});
+    auto& names = namesByTvgId[it->second].second;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
-  std::optional<std::unordered_set<std::string>> allowed;
-  std::optional<XmltvLocalNames> names;
-  if (!namesByTvgId.empty()) {
-    allowed.emplace();
-    for (const auto& [id, list] : namesByTvgId) allowed->insert(id);
-    names = namesByTvgId;
-  }
-  log("[local_epg_refresh] " + sourceId + ": " + std::to_string(namesByTvgId.size()) +
-      " local EPG IDs");
+  co_return namesByTvgId;
+}
 
-  // Quick pass: the programmes on air now, published at once.
+// Quick pass: the programmes on air now, published at once. False when it failed.
+QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
+    std::string sourceId, std::shared_ptr<PreparedEpgGuide> guide, DateTime runNow,
+    std::optional<std::unordered_set<std::string>> allowed, std::optional<XmltvLocalNames> names,
+    std::shared_ptr<Currency> currency) {
   try {
     const auto quickStarted = std::chrono::steady_clock::now();
     const std::filesystem::path file = guide->file();
@@ -487,10 +566,18 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   } catch (...) {
     log("[local_epg_refresh] " + sourceId + ": initial guide parse failed: " +
         describe(std::current_exception()));
-    co_return LocalEpgRefreshOutcome::failed;
+    co_return false;
   }
+  co_return true;
+}
 
-  // Full import of the retention window.
+// Full import of the retention window; none when it failed.
+QCoro::Task<std::optional<LocalEpgRefreshService::IngestResult>>
+LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<PreparedEpgGuide> guide,
+                                    DateTime runNow,
+                                    std::optional<std::unordered_set<std::string>> allowed,
+                                    std::optional<XmltvLocalNames> names, bool replace,
+                                    std::shared_ptr<Currency> currency, int64_t& maxRss) {
   _report(sourceId, EpgLoadPhase::importing);
   std::unique_ptr<EpgScratchStage> scratch;
   if (deps_.scratch) {
@@ -500,7 +587,6 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
       log("[local_epg_refresh] scratch unavailable: " + describe(std::current_exception()));
     }
   }
-  const auto ingestStarted = std::chrono::steady_clock::now();
   const DateTime windowStart = runNow.subtract(std::chrono::seconds(kBackSeconds));
   const DateTime windowEnd = runNow.add(std::chrono::seconds(kAheadSeconds));
   IngestResult result;
@@ -589,23 +675,14 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
       log("[local_epg_refresh] scratch cleanup failed: " + describe(std::current_exception()));
     }
   }
-  if (ingestFailed) co_return LocalEpgRefreshOutcome::failed;
-  guide.reset();
-  log("[local_epg_refresh] " + sourceId + ": streamed " + std::to_string(result.programmeCount) +
-      " programmes (" + std::to_string(result.channelCount) + " channels) in " +
-      std::to_string(elapsedMs(totalStarted)) + "ms cumulative (ingest=" +
-      std::to_string(elapsedMs(ingestStarted)) + "ms)");
+  if (ingestFailed) co_return std::nullopt;
+  co_return result;
+}
 
-  if (result.programmeCount == 0) {
-    log("[local_epg_refresh] " + sourceId +
-        ": parsed 0 programmes — keeping last good EPG, will retry on next trigger");
-    co_return LocalEpgRefreshOutcome::failed;
-  }
-  if (!currency->current()) co_return LocalEpgRefreshOutcome::failed;
-  if (result.evicted > 0) {
-    log("[local_epg_refresh] " + sourceId + ": evicted " + std::to_string(result.evicted) +
-        " orphan programmes outside new feed span");
-  }
+// The freshness keys of a completed refresh.
+QCoro::Task<void> LocalEpgRefreshService::recordRefreshed(std::string sourceId, bool replace,
+                                                          std::shared_ptr<Currency> currency) {
+  KeyValueStore& prefs = deps_.preferences;
   {
     const std::string key = lastRefreshKey(sourceId);
     const std::string value = std::to_string(nowMs());
@@ -620,15 +697,6 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
     const std::string key = lastAttemptKey(sourceId);
     co_await prefs.remove(key);
   }
-  log("[local_epg_refresh] " + sourceId + ": complete in " +
-      std::to_string(elapsedMs(totalStarted)) + "ms — " + std::to_string(result.programmeCount) +
-      " programmes ingested, max_rss_bytes=" + std::to_string(maxRss));
-  try {
-    co_await deps_.onEpgRefresh();
-  } catch (...) {
-    log("[local_epg_refresh] post-refresh callback failed: " + describe(std::current_exception()));
-  }
-  co_return LocalEpgRefreshOutcome::refreshed;
 }
 
 QCoro::Task<void> LocalEpgRefreshService::invalidateSource(std::string sourceId) {

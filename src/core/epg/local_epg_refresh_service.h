@@ -114,6 +114,34 @@ class LocalEpgRefreshService {
                                 int64_t epoch, int64_t sourceGeneration);
   QCoro::Task<LocalEpgRefreshOutcome> _runRefresh(std::string sourceId, std::string profileId,
                                                   EpgRefreshBatch* batch, bool force);
+  // The steps of one refresh.
+  struct GuideAddress {
+    std::optional<std::string> url;
+    std::optional<LocalEpgRefreshOutcome> outcome;  // the refresh ends with it
+  };
+  QCoro::Task<bool> isFreshEnough(std::string sourceId, std::shared_ptr<Currency> currency,
+                                  bool replace, DateTime now, bool force);
+  QCoro::Task<GuideAddress> guideAddress(std::string sourceId, std::string profileId,
+                                         std::shared_ptr<Currency> currency, bool replace);
+  QCoro::Task<void> clearStoredGuide(std::string sourceId, std::shared_ptr<Currency> currency);
+  // `maxRss` must outlive the call.
+  QCoro::Task<std::shared_ptr<PreparedEpgGuide>> prepareGuide(std::string sourceId, std::string url,
+                                                              EpgRefreshBatch* batch, bool force,
+                                                              std::shared_ptr<Currency> currency,
+                                                              int64_t& maxRss);
+  QCoro::Task<XmltvLocalNames> localGuideNames(std::string sourceId);
+  QCoro::Task<bool> publishOnAirNow(std::string sourceId, std::shared_ptr<PreparedEpgGuide> guide,
+                                    DateTime runNow,
+                                    std::optional<std::unordered_set<std::string>> allowed,
+                                    std::optional<XmltvLocalNames> names,
+                                    std::shared_ptr<Currency> currency);
+  // `maxRss` must outlive the call.
+  QCoro::Task<std::optional<IngestResult>> importGuide(
+      std::string sourceId, std::shared_ptr<PreparedEpgGuide> guide, DateTime runNow,
+      std::optional<std::unordered_set<std::string>> allowed, std::optional<XmltvLocalNames> names,
+      bool replace, std::shared_ptr<Currency> currency, int64_t& maxRss);
+  QCoro::Task<void> recordRefreshed(std::string sourceId, bool replace,
+                                    std::shared_ptr<Currency> currency);
   QCoro::Task<std::shared_ptr<PreparedEpgGuide>> prepare(std::string sourceId, std::string url,
                                                          bool force, std::shared_ptr<Currency> currency);
   QCoro::Task<std::vector<LocalEpgProgramsRowPatch>> quickPass(

@@ -38,6 +38,8 @@ QString readOsRelease() {
 
 QString AppInfo::version() { return QStringLiteral(OMBRIX_VERSION); }
 QString AppInfo::buildNumber() { return QStringLiteral(OMBRIX_BUILD_NUMBER); }
+QString AppInfo::packageName() { return QStringLiteral(OMBRIX_APP_ID); }
+
 QString AppInfo::versionWithBuild() { return version() + QLatin1Char('+') + buildNumber(); }
 
 DeviceInfo AppInfo::parseOsRelease(const QString& text) {
@@ -50,13 +52,17 @@ DeviceInfo AppInfo::parseOsRelease(const QString& text) {
     if (eq <= 0) continue;
     const QString key = trimmed.left(eq);
     const QString value = unquote(trimmed.mid(eq + 1));
-    if (key == QLatin1String("NAME")) info.osName = value;
-    else if (key == QLatin1String("VERSION_ID")) info.osVersion = value;
-    else if (key == QLatin1String("PRETTY_NAME")) info.osPrettyName = value;
+    if (key == QLatin1String("NAME"))
+      info.osName = value;
+    else if (key == QLatin1String("VERSION_ID"))
+      info.osVersion = value;
+    else if (key == QLatin1String("PRETTY_NAME"))
+      info.osPrettyName = value;
   }
   if (info.osName.isEmpty()) info.osName = QStringLiteral("Linux");
   if (info.osPrettyName.isEmpty())
-    info.osPrettyName = info.osVersion.isEmpty() ? info.osName : info.osName + QLatin1Char(' ') + info.osVersion;
+    info.osPrettyName =
+        info.osVersion.isEmpty() ? info.osName : info.osName + QLatin1Char(' ') + info.osVersion;
   return info;
 }
 

@@ -293,6 +293,20 @@ QCoro::Task<void> SyncCoordinator::chainAfterPartial(std::shared_ptr<SharedOutco
 
 // ---- one run ----
 
+// The lease update under way (one at a time) and the progress it writes.
+struct SyncCoordinator::LeaseUpdates {
+  nlohmann::ordered_json progress = nlohmann::ordered_json::object();
+  std::chrono::steady_clock::time_point last{};
+  std::shared_ptr<SharedCompletion> inFlight;
+};
+
+// The run lease, or that another holder's run of the same source published
+// what this run asks for while it waited.
+struct SyncCoordinator::LeaseWait {
+  std::optional<SyncRuntimeLease> lease;
+  bool skipped = false;
+};
+
 QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, CancelToken token) {
   LocalCatalogueSyncRuntimeRepository* runtime = options_.runtime;
   std::optional<std::string> generation;
@@ -322,112 +336,20 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, Cance
   std::optional<SyncRuntimeLease> lease;
   std::unique_ptr<ClockTimer> leaseHeartbeat;
   std::optional<state::StreamSubscription> progressSubscription;
-  // The lease update under way (one at a time) and the progress it writes.
-  struct LeaseUpdates {
-    nlohmann::ordered_json progress = nlohmann::ordered_json::object();
-    std::chrono::steady_clock::time_point last{};
-    std::shared_ptr<SharedCompletion> inFlight;
-  };
   auto updates = std::make_shared<LeaseUpdates>();
   bool skipped = false;
   SyncOutcome outcome = SyncOutcome::fail(nullptr);
 
   try {
     if (runtime) {
-      std::optional<std::string> owner;
-      if (options_.ownerIdResolver) owner = co_await options_.ownerIdResolver();
-      if (!owner) throw StateError("No local account for catalogue sync");
-      std::optional<std::string> mirrored;
-      while (!lease) {
-        if (token.isCancelled()) throw syncCancelled(token.reason());
-        SyncRuntimeClaim claim;
-        claim.accountId = *owner;
-        claim.contentTypes = typeNames(request.contentTypes);
-        claim.mode = request.execution ? request.execution->mode : SyncExecutionMode::blocking;
-        claim.ownerId = instanceId_;
-        claim.profileId = profileId;
-        claim.expectedGeneration = generation;
-        claim.sourceId = sourceId;
-        if (request.execution) claim.sourceName = request.execution->sourceName;
-        lease = co_await runtime->acquire(claim);
-        if (lease) break;
-
-        std::optional<SyncRuntimeSnapshot> held = co_await runtime->observe();
-        if (held && held->accountId == *owner && held->profileId == profileId &&
-            held->sourceId == sourceId) {
-          bool covers = true;
-          for (const auto& t : claim.contentTypes) {
-            if (!held->contentTypes.count(t)) covers = false;
-          }
-          if (covers) {
-            mirrored = held->token;
-            if (auto phaseName = textOf(held->progress, "phase")) {
-              if (auto phase = syncPhaseFromName(*phaseName)) {
-                SyncProgressEvent e;
-                e.sourceId = sourceId;
-                e.profileId = profileId;
-                e.phase = *phase;
-                e.elapsed = std::chrono::milliseconds(intOf(held->progress, "elapsedMs").value_or(0));
-                e.processed = intOf(held->progress, "processed");
-                e.total = intOf(held->progress, "total");
-                e.message = textOf(held->progress, "message");
-                e.subLabel = textOf(held->progress, "subLabel");
-                auto fraction = held->progress.find("downloadFraction");
-                if (fraction != held->progress.end() && fraction->is_number()) {
-                  e.downloadFraction = fraction->get<double>();
-                }
-                orchestrator_.emitObservedProgress(e);
-                waiting.reset();
-              }
-            }
-          }
-        }
-        co_await clock_.delay(std::chrono::seconds(1));
-        if (request.categoryIds.empty() && mirrored) {
-          std::optional<SyncRuntimeSnapshot> after = co_await runtime->observe();
-          if (after && after->token == *mirrored && after->finished && after->published &&
-              !after->error) {
-            skipped = true;
-            break;
-          }
-        }
-      }
+      LeaseWait wait = co_await acquireLease(request, token, generation, waiting);
+      lease = wait.lease;
+      skipped = wait.skipped;
     }
 
     if (!skipped && lease) {
-      std::weak_ptr<bool> alive = alive_;
-      const SyncRuntimeLease held = *lease;
-      auto update = [this, alive, runtime, held, updates, token]() {
-        if (!alive.lock() || updates->inFlight) return;
-        updates->last = clock_.monotonic();
-        auto done = std::make_shared<SharedCompletion>();
-        updates->inFlight = done;
-        auto renew = [](LocalCatalogueSyncRuntimeRepository* repository, SyncRuntimeLease lease,
-                        std::shared_ptr<LeaseUpdates> state, CancelToken runToken,
-                        std::shared_ptr<SharedCompletion> finished) -> QCoro::Task<void> {
-          nlohmann::ordered_json progress = state->progress;
-          try {
-            const bool kept = co_await repository->renew(lease, progress);
-            if (!kept) runToken.cancel("sync ownership revoked");
-          } catch (...) {
-            runToken.cancel("sync ownership renewal failed");
-          }
-          state->inFlight.reset();
-          finished->complete();
-        };
-        detach(renew(runtime, held, updates, token, done), "sync_lease");
-      };
-      leaseHeartbeat = clock_.schedule(std::chrono::seconds(10), update, true);
-      progressSubscription = progressStreamForRuntime(sourceId, profileId)
-                                 .listen(state::StreamObserver<SyncProgressEvent>{
-                                     [this, updates, update](const SyncProgressEvent& e) {
-                                       updates->progress = progressMap(e);
-                                       if (clock_.monotonic() - updates->last >= std::chrono::seconds(1)) {
-                                         update();
-                                       }
-                                     },
-                                     {},
-                                     {}});
+      keepLeaseUpdated(*lease, token, updates, leaseHeartbeat, progressSubscription, sourceId,
+                       profileId);
     }
 
     // Only the types not yet published since `notBefore` are synced.
@@ -436,14 +358,7 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, Cance
       CatalogueContentTypeSet asked =
           request.contentTypes ? *request.contentTypes : allCatalogueContentTypes();
       if (request.execution && request.execution->notBefore && request.categoryIds.empty()) {
-        CatalogueContentTypeSet remaining;
-        for (CatalogueContentType t : asked) {
-          CatalogueContentTypeSet one{t};
-          const DateTime notBefore = *request.execution->notBefore;
-          const bool done = co_await orchestrator_.hasPublishedSince(
-              request.connectionVersion, one, request.definitionVersion, notBefore, sourceId);
-          if (!done) remaining.insert(t);
-        }
+        CatalogueContentTypeSet remaining = co_await unpublishedTypes(request, asked);
         if (remaining.empty()) {
           skipped = true;
         } else if (remaining != asked) {
@@ -457,38 +372,7 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, Cance
     } else {
       waiting.reset();
       if (options_.accessCheck) co_await options_.accessCheck(sourceId);
-
-      std::optional<SyncExecutionContext> context = request.execution;
-      if (runtime && lease) {
-        SyncExecutionContext own;
-        if (request.execution) {
-          own.mode = request.execution->mode;
-          own.sourceName = request.execution->sourceName;
-          own.notBefore = request.execution->notBefore;
-        }
-        auto callerHook = request.execution ? request.execution->beforePublish : nullptr;
-        const SyncRuntimeLease held = *lease;
-        own.beforePublish = [runtime, held, token, callerHook]() -> QCoro::Task<void> {
-          if (token.isCancelled()) throw syncCancelled(token.reason());
-          co_await runtime->assertPublicationOwner(held);
-          if (callerHook) co_await callerHook();
-        };
-        context = own;
-      }
-      SyncResult result;
-      if (!request.categoryIds.empty()) {
-        auto run = orchestrator_.syncCategories(token, request.categoryIds, context, profileId,
-                                                sourceId);
-        result = co_await std::move(run);
-      } else {
-        SyncRunOptions runOptions;
-        runOptions.connectionVersion = request.connectionVersion;
-        runOptions.definitionVersion = request.definitionVersion;
-        runOptions.execution = context;
-        runOptions.contentTypes = runTypes;
-        auto run = orchestrator_.syncSourceTypes(sourceId, token, profileId, runOptions);
-        result = co_await std::move(run);
-      }
+      SyncResult result = co_await runOrchestrator(request, token, lease, runTypes);
       outcome = SyncOutcome::ok(result);
     }
   } catch (...) {
@@ -513,6 +397,184 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, Cance
   releasePermit();
   if (finishFailure) std::rethrow_exception(finishFailure);
   co_return outcome;
+}
+
+// Claims the run lease until it is had. While another holder's run of the
+// same source covers the asked types, its progress is mirrored; once that run
+// published, a full run is skipped.
+QCoro::Task<SyncCoordinator::LeaseWait> SyncCoordinator::acquireLease(
+    const RunRequest& request, CancelToken token, std::optional<std::string> generation,
+    std::unique_ptr<ClockTimer>& waiting) {
+  LocalCatalogueSyncRuntimeRepository* runtime = options_.runtime;
+  const std::string& sourceId = request.sourceId;
+  const std::string& profileId = request.profileId;
+  LeaseWait out;
+  std::optional<std::string> owner;
+  if (options_.ownerIdResolver) owner = co_await options_.ownerIdResolver();
+  if (!owner) throw StateError("No local account for catalogue sync");
+  std::optional<std::string> mirrored;
+  while (!out.lease) {
+    if (token.isCancelled()) throw syncCancelled(token.reason());
+    SyncRuntimeClaim claim;
+    claim.accountId = *owner;
+    claim.contentTypes = typeNames(request.contentTypes);
+    claim.mode = request.execution ? request.execution->mode : SyncExecutionMode::blocking;
+    claim.ownerId = instanceId_;
+    claim.profileId = profileId;
+    claim.expectedGeneration = generation;
+    claim.sourceId = sourceId;
+    if (request.execution) claim.sourceName = request.execution->sourceName;
+    out.lease = co_await runtime->acquire(claim);
+    if (out.lease) break;
+
+    std::optional<SyncRuntimeSnapshot> held = co_await runtime->observe();
+    if (held && held->accountId == *owner && held->profileId == profileId &&
+        held->sourceId == sourceId) {
+      bool covers = true;
+      for (const auto& t : claim.contentTypes) {
+        if (!held->contentTypes.count(t)) covers = false;
+      }
+      if (covers) {
+        mirrored = held->token;
+        if (mirrorProgress(*held, sourceId, profileId)) waiting.reset();
+      }
+    }
+    co_await clock_.delay(std::chrono::seconds(1));
+    if (request.categoryIds.empty() && mirrored) {
+      std::optional<SyncRuntimeSnapshot> after = co_await runtime->observe();
+      if (after && after->token == *mirrored && after->finished && after->published &&
+          !after->error) {
+        out.skipped = true;
+        break;
+      }
+    }
+  }
+  co_return out;
+}
+
+// Re-emits the progress another holder's run wrote with its lease; false
+// when it names no known phase.
+bool SyncCoordinator::mirrorProgress(const SyncRuntimeSnapshot& held, const std::string& sourceId,
+                                     const std::string& profileId) {
+  auto phaseName = textOf(held.progress, "phase");
+  if (!phaseName) return false;
+  auto phase = syncPhaseFromName(*phaseName);
+  if (!phase) return false;
+  SyncProgressEvent e;
+  e.sourceId = sourceId;
+  e.profileId = profileId;
+  e.phase = *phase;
+  e.elapsed = std::chrono::milliseconds(intOf(held.progress, "elapsedMs").value_or(0));
+  e.processed = intOf(held.progress, "processed");
+  e.total = intOf(held.progress, "total");
+  e.message = textOf(held.progress, "message");
+  e.subLabel = textOf(held.progress, "subLabel");
+  auto fraction = held.progress.find("downloadFraction");
+  if (fraction != held.progress.end() && fraction->is_number()) {
+    e.downloadFraction = fraction->get<double>();
+  }
+  orchestrator_.emitObservedProgress(e);
+  return true;
+}
+
+// Renews the lease every 10 s, and at most once a second with the run's
+// latest progress; a lost or failed renewal cancels the run.
+void SyncCoordinator::keepLeaseUpdated(
+    const SyncRuntimeLease& lease, CancelToken token, std::shared_ptr<LeaseUpdates> updates,
+    std::unique_ptr<ClockTimer>& leaseHeartbeat,
+    std::optional<state::StreamSubscription>& progressSubscription, const std::string& sourceId,
+    const std::string& profileId) {
+  LocalCatalogueSyncRuntimeRepository* runtime = options_.runtime;
+  std::weak_ptr<bool> alive = alive_;
+  const SyncRuntimeLease held = lease;
+  auto update = [this, alive, runtime, held, updates, token]() {
+    if (!alive.lock() || updates->inFlight) return;
+    updates->last = clock_.monotonic();
+    auto done = std::make_shared<SharedCompletion>();
+    updates->inFlight = done;
+    auto renew = [](LocalCatalogueSyncRuntimeRepository* repository, SyncRuntimeLease lease,
+                    std::shared_ptr<LeaseUpdates> state, CancelToken runToken,
+                    std::shared_ptr<SharedCompletion> finished) -> QCoro::Task<void> {
+      nlohmann::ordered_json progress = state->progress;
+      try {
+        const bool kept = co_await repository->renew(lease, progress);
+        if (!kept) runToken.cancel("sync ownership revoked");
+      } catch (...) {
+        runToken.cancel("sync ownership renewal failed");
+      }
+      state->inFlight.reset();
+      finished->complete();
+    };
+    detach(renew(runtime, held, updates, token, done), "sync_lease");
+  };
+  leaseHeartbeat = clock_.schedule(std::chrono::seconds(10), update, true);
+  progressSubscription =
+      progressStreamForRuntime(sourceId, profileId)
+          .listen(state::StreamObserver<SyncProgressEvent>{
+              [this, updates, update](const SyncProgressEvent& e) {
+                updates->progress = progressMap(e);
+                if (clock_.monotonic() - updates->last >= std::chrono::seconds(1)) {
+                  update();
+                }
+              },
+              {},
+              {}});
+}
+
+// The asked types not published since the request's `notBefore`.
+QCoro::Task<CatalogueContentTypeSet> SyncCoordinator::unpublishedTypes(
+    const RunRequest& request, CatalogueContentTypeSet asked) {
+  CatalogueContentTypeSet remaining;
+  for (CatalogueContentType t : asked) {
+    CatalogueContentTypeSet one{t};
+    const DateTime notBefore = *request.execution->notBefore;
+    const bool done = co_await orchestrator_.hasPublishedSince(
+        request.connectionVersion, one, request.definitionVersion, notBefore, request.sourceId);
+    if (!done) remaining.insert(t);
+  }
+  co_return remaining;
+}
+
+// The orchestrator's run; a leased run checks before it publishes that it
+// still holds the lease.
+QCoro::Task<SyncResult> SyncCoordinator::runOrchestrator(
+    const RunRequest& request, CancelToken token, std::optional<SyncRuntimeLease> lease,
+    std::optional<CatalogueContentTypeSet> runTypes) {
+  LocalCatalogueSyncRuntimeRepository* runtime = options_.runtime;
+  const std::string& sourceId = request.sourceId;
+  const std::string& profileId = request.profileId;
+  std::optional<SyncExecutionContext> context = request.execution;
+  if (runtime && lease) {
+    SyncExecutionContext own;
+    if (request.execution) {
+      own.mode = request.execution->mode;
+      own.sourceName = request.execution->sourceName;
+      own.notBefore = request.execution->notBefore;
+    }
+    auto callerHook = request.execution ? request.execution->beforePublish : nullptr;
+    const SyncRuntimeLease held = *lease;
+    own.beforePublish = [runtime, held, token, callerHook]() -> QCoro::Task<void> {
+      if (token.isCancelled()) throw syncCancelled(token.reason());
+      co_await runtime->assertPublicationOwner(held);
+      if (callerHook) co_await callerHook();
+    };
+    context = own;
+  }
+  SyncResult result;
+  if (!request.categoryIds.empty()) {
+    auto run =
+        orchestrator_.syncCategories(token, request.categoryIds, context, profileId, sourceId);
+    result = co_await std::move(run);
+  } else {
+    SyncRunOptions runOptions;
+    runOptions.connectionVersion = request.connectionVersion;
+    runOptions.definitionVersion = request.definitionVersion;
+    runOptions.execution = context;
+    runOptions.contentTypes = runTypes;
+    auto run = orchestrator_.syncSourceTypes(sourceId, token, profileId, runOptions);
+    result = co_await std::move(run);
+  }
+  co_return result;
 }
 
 }  // namespace ombrix

@@ -19,6 +19,8 @@
 namespace ombrix {
 
 class LocalCatalogueSyncRuntimeRepository;
+struct SyncRuntimeLease;
+struct SyncRuntimeSnapshot;
 class SyncOrchestrator;
 
 struct SyncOneOptions {
@@ -86,6 +88,24 @@ class SyncCoordinator {
   QCoro::Task<SyncOutcome> _runOne(RunRequest request, std::optional<CancelToken> callerToken);
   std::shared_ptr<SharedOutcome> _runOneShared(RunRequest request, CancelToken token);
   QCoro::Task<SyncOutcome> _runOneInner(RunRequest request, CancelToken token);
+  // The steps of one run.
+  struct LeaseUpdates;
+  struct LeaseWait;
+  QCoro::Task<LeaseWait> acquireLease(const RunRequest& request, CancelToken token,
+                                      std::optional<std::string> generation,
+                                      std::unique_ptr<ClockTimer>& waiting);
+  bool mirrorProgress(const SyncRuntimeSnapshot& held, const std::string& sourceId,
+                      const std::string& profileId);
+  void keepLeaseUpdated(const SyncRuntimeLease& lease, CancelToken token,
+                        std::shared_ptr<LeaseUpdates> updates,
+                        std::unique_ptr<ClockTimer>& leaseHeartbeat,
+                        std::optional<state::StreamSubscription>& progressSubscription,
+                        const std::string& sourceId, const std::string& profileId);
+  QCoro::Task<CatalogueContentTypeSet> unpublishedTypes(const RunRequest& request,
+                                                        CatalogueContentTypeSet asked);
+  QCoro::Task<SyncResult> runOrchestrator(const RunRequest& request, CancelToken token,
+                                          std::optional<SyncRuntimeLease> lease,
+                                          std::optional<CatalogueContentTypeSet> runTypes);
   QCoro::Task<void> fill(std::shared_ptr<SharedOutcome> target, QCoro::Task<SyncOutcome> run);
   QCoro::Task<void> chainAfterPartial(std::shared_ptr<SharedOutcome> target,
                                       std::shared_ptr<SharedOutcome> partial,

@@ -1,26 +1,16 @@
 #include "core/sync/sync_orchestrator.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QEventLoop>
-
-#include <fstream>
 
 #include "core/async/async.h"
 #include "core/logging/app_logger.h"
-#include "core/net/source_dns.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
-#include "core/sources/m3u/m3u_xtream_archive.h"
 #include "core/sources/source_share_access.h"
-#include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_error_texts.h"
 #include "core/sync/sync_orchestrator_run.h"
-#include "core/io/sync_temp_workspace.h"
-#include "core/text/utf8_lenient.h"
 #include "data/local/app_database.h"
 #include "data/local/db/sqlite_error.h"
-#include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
@@ -28,9 +18,6 @@
 namespace ombrix {
 
 namespace {
-
-constexpr const char* kBrowserUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
 
 int64_t millisOf(Duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -91,97 +78,41 @@ std::string errorText(std::exception_ptr error) {
   }
 }
 
-// Adapts the Xtream client to the one call of the M3U archive enrichment.
-class ArchiveStreamsClient final : public XtreamLiveStreamsClient {
- public:
-  explicit ArchiveStreamsClient(std::unique_ptr<XtreamClient> client)
-      : client_(std::move(client)) {}
-  QCoro::Task<nlohmann::json> getAllLiveStreams() override { return client_->getAllLiveStreams(); }
-  void close() override { client_->close(); }
-
- private:
-  std::unique_ptr<XtreamClient> client_;
-};
-
 }  // namespace
 
-std::unique_ptr<XtreamClient> _defaultXtreamClientFactory(const std::string& host,
-                                                          const std::string& username,
-                                                          const std::string& password,
-                                                          std::optional<CancelToken> cancelToken) {
-  return std::make_unique<XtreamClient>(host, username, password, std::move(cancelToken));
-}
-
 SyncOrchestrator::SyncOrchestrator(http::HttpClient& backend, AppDatabase& database,
-                                       LocalChannelRepository& channels,
-                                       LocalCategoryRepository& categories,
-                                       LocalSourceSyncStateRepository& syncStates,
-                                       SyncOrchestratorSettings settings)
-    : backend_(backend),
-      db_(database),
-      channels_(channels),
-      categories_(categories),
-      syncStates_(syncStates),
-      clock_(settings.clock ? settings.clock : &Clock::system()),
-      xtreamClientFactory_(std::move(settings.xtreamClientFactory)),
-      workspaceRoot_(std::move(settings.workspaceRoot)),
-      debugPrint_(std::move(settings.debugPrint)),
-      enqueueMutation_(std::move(settings.enqueueMutation)),
-      anchor_(std::make_unique<QObject>()),
-      alive_(std::make_shared<bool>(true)) {
-  http::HttpClientOptions options;
-  options.connectTimeout = backend.options().connectTimeout;
-  options.receiveTimeout = backend.options().receiveTimeout;
-  options.sendTimeout = backend.options().sendTimeout;
-  options.headers = {{"User-Agent", kBrowserUserAgent}, {"Accept-Encoding", "gzip"}};
-  provider_ = std::make_unique<http::HttpClient>(options);
-  installSourceDns(*provider_);
-  installSourceIpv6Fallback(*provider_);
-  contentStates_ = std::make_unique<LocalSourceContentSyncStateRepository>(db_, *clock_);
-  appMeta_ = std::make_unique<AppMetaTableStorage>(db_);
-  if (!xtreamClientFactory_) xtreamClientFactory_ = _defaultXtreamClientFactory;
-  if (!debugPrint_) {
-    debugPrint_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
-  }
-}
+                                   LocalChannelRepository& channels,
+                                   LocalCategoryRepository& categories,
+                                   LocalSourceSyncStateRepository& syncStates,
+                                   SyncOrchestratorSettings settings)
+    : context_(backend, database, channels, categories, syncStates, std::move(settings)),
+      db_(context_.db),
+      channels_(context_.channels),
+      syncStates_(context_.syncStates),
+      contentStates_(context_.contentStates.get()),
+      clock_(context_.clock),
+      xtreamClientFactory_(context_.xtreamClientFactory),
+      debugPrint_(context_.debugPrint),
+      foregroundQueue_(context_.foregroundQueue),
+      backgroundQueue_(context_.backgroundQueue) {}
 
 SyncOrchestrator::~SyncOrchestrator() {
-  stopping_ = true;
-  progressClosed_ = indexedClosed_ = true;
+  context_.stopping = true;
+  progressClosed_ = true;
+  push_.closeIndexed(false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (inFlight_ > 0 && std::chrono::steady_clock::now() < deadline) {
+  while (context_.inFlight > 0 && std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  *alive_ = false;
+  *context_.alive = false;
 }
-
-QCoro::Task<void> SyncOrchestrator::tracked(QCoro::Task<void> task) {
-  ++inFlight_;
-  std::exception_ptr failure;
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  --inFlight_;
-  if (failure) std::rethrow_exception(failure);
-}
-
-void SyncOrchestrator::track(QCoro::Task<void> task, const char* tag) {
-  detach(tracked(std::move(task)), tag);
-}
-
-void SyncOrchestrator::debug(const std::string& line) const { debugPrint_(line); }
 
 void SyncOrchestrator::emitObservedProgress(const SyncProgressEvent& event) {
   if (!progressClosed_) progress_.add(event);
 }
 
 QCoro::Task<void> SyncOrchestrator::dispose() {
-  if (!indexedClosed_) {
-    indexedClosed_ = true;
-    catalogueIndexed_.close();
-  }
+  push_.closeIndexed(true);
   if (!progressClosed_) {
     progressClosed_ = true;
     progress_.close();
@@ -256,7 +187,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
   try {
     throwIfCancelled(*run);
     emitEvent(*run, ev(*run, SyncPhase::credentials));
-    run->creds = co_await fetchCredentials(profileId, sourceId, cancelToken);
+    run->creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
 
     if (run->creds.isM3u()) {
       co_await runM3uRoad(run);
@@ -266,10 +197,10 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     throwIfCancelled(*run);
 
     if (run->creds.isM3u()) {
-      auto hidden = co_await fetchHiddenCategoryIds(profileId);
+      auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
       if (!hidden.empty()) {
         int64_t removed = 0;
-        run->catalogue = filterHiddenFromParsed(run->catalogue, hidden, &removed);
+        run->catalogue = SyncSourceInputs::filterHiddenFromParsed(run->catalogue, hidden, &removed);
         if (removed > 0) {
           debug("[sync] " + sourceId + ": skipped " + std::to_string(removed) +
                 " hidden-only channels (" + std::to_string(run->catalogue.categories.size()) +
@@ -287,17 +218,11 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
           auto hook = r->execution->beforePublish();
           co_await std::move(hook);
         }
-        M3uEpgDiscovery discovery(*appMeta_);
-        auto record = discovery.record(r->sourceId, r->creds.url, r->epgUrl);
-        co_await std::move(record);
-        M3uIdentityStore identities(*appMeta_);
-        auto saveIdentities = identities.save(r->sourceId, r->identities);
-        co_await std::move(saveIdentities);
-        M3uPlaybackStore playback(*appMeta_);
-        auto savePlayback = playback.save(r->sourceId, r->playback);
-        co_await std::move(savePlayback);
+        auto save = m3uRoad_.saveSourceRecords(r->sourceId, r->creds.url, r->epgUrl, r->identities,
+                                               r->playback);
+        co_await std::move(save);
       };
-      auto apply = applyToDb(std::move(onWritten), run->catalogue, sourceId);
+      auto apply = writer_.applyToDb(std::move(onWritten), run->catalogue, sourceId);
       run->diff = co_await std::move(apply);
       run->items = static_cast<int64_t>(run->catalogue.channels.size());
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -334,10 +259,10 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
                              run->contentTypes.count(CatalogueContentType::series);
     std::shared_ptr<QCoro::Task<void>> push;
     if (run->creds.isM3u()) {
-      auto task = tracked(pushUserCatalog(run->catalogue, profileId, sourceId));
+      auto task = tracked(push_.pushUserCatalog(run->catalogue, profileId, sourceId));
       push = std::make_shared<QCoro::Task<void>>(std::move(task));
     } else if (pushesFilms) {
-      auto task = tracked(pushUserCatalogFromLocalPaged(profileId, sourceId));
+      auto task = tracked(push_.pushUserCatalogFromLocalPaged(profileId, sourceId));
       push = std::make_shared<QCoro::Task<void>>(std::move(task));
     }
     // The parsed rows are no longer needed; the push holds its own copy.
@@ -354,7 +279,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
         auto task = persistPublishedState(run, run->items);
         co_await std::move(task);
       };
-      co_await inCatalogueTransaction(std::move(persist));
+      co_await writer_.inCatalogueTransaction(std::move(persist));
     }
 
     const bool foreground =
@@ -362,7 +287,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
     SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
                                     profileId, sourceId]() -> QCoro::Task<void> {
-      auto task = runDeferredEnrichment(push, types, creds, profileId, sourceId);
+      auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
       co_await std::move(task);
     };
     track(queue.schedule(std::move(job)), "sync_enrichment");
@@ -413,75 +338,45 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
   start.subLabel = "playlist";
   emitEvent(*run, std::move(start));
 
-  auto workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
-  std::exception_ptr failure;
-  try {
-    std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<Run> weak = run;
-    QObject* anchor = anchor_.get();
-    SpoolProgress onProgress = [this, alive, weak, anchor](int64_t received, int64_t total) {
-      QMetaObject::invokeMethod(
-          anchor,
-          [this, alive, weak, received, total] {
-            auto r = weak.lock();
-            if (!alive.lock() || !r || r->stoppedAt) return;
-            r->metrics.networkProgress("playlist", received);
-            if (!r->throttle.shouldEmit("playlist", received)) return;
-            SyncProgressEvent e = ev(*r, SyncPhase::download);
-            e.processed = 0;
-            e.total = 1;
-            e.message = formatSyncBytes(received, total);
-            e.subLabel = "playlist";
-            if (total >= 1) e.downloadFraction = std::clamp(double(received) / double(total), 0.0, 1.0);
-            emitEvent(*r, std::move(e));
-          },
-          Qt::QueuedConnection);
-    };
-    std::string directory = workspace->directory();
-    std::string url = run->creds.url;
-    auto download = downloadM3uToFile(run->token, onProgress, directory, url);
-    XtreamSpool spool = co_await std::move(download);
-
-    SyncProgressEvent downloaded = ev(*run, SyncPhase::download);
+  std::weak_ptr<Run> weak = run;
+  M3uRoadCallbacks callbacks;
+  callbacks.onDownloadProgress = [this, weak](int64_t received, int64_t total) {
+    auto r = weak.lock();
+    if (!r || r->stoppedAt) return;
+    r->metrics.networkProgress("playlist", received);
+    if (!r->throttle.shouldEmit("playlist", received)) return;
+    SyncProgressEvent e = ev(*r, SyncPhase::download);
+    e.processed = 0;
+    e.total = 1;
+    e.message = formatSyncBytes(received, total);
+    e.subLabel = "playlist";
+    if (total >= 1) e.downloadFraction = std::clamp(double(received) / double(total), 0.0, 1.0);
+    emitEvent(*r, std::move(e));
+  };
+  callbacks.onDownloaded = [this, weak] {
+    auto r = weak.lock();
+    if (!r) return;
+    SyncProgressEvent downloaded = ev(*r, SyncPhase::download);
     downloaded.processed = 1;
     downloaded.total = 1;
     downloaded.subLabel = "playlist";
-    emitEvent(*run, std::move(downloaded));
-    throwIfCancelled(*run);
+    emitEvent(*r, std::move(downloaded));
+  };
+  callbacks.onParseStart = [this, weak] {
+    auto r = weak.lock();
+    if (!r) return;
+    emitEvent(*r, ev(*r, SyncPhase::parse));
+    startHeartbeat(r, SyncPhase::parse);
+  };
 
-    {
-      std::ifstream in(spool.file, std::ios::binary);
-      std::string head(65536, '\0');
-      in.read(head.data(), static_cast<std::streamsize>(head.size()));
-      head.resize(static_cast<size_t>(in.gcount()));
-      run->epgUrl = M3uEpgDiscovery::fromHeader(decodeUtf8Lenient(head), run->creds.url);
-    }
-
-    emitEvent(*run, ev(*run, SyncPhase::parse));
-    startHeartbeat(run, SyncPhase::parse);
-    std::string path = spool.file.string();
-    std::string sourceId = run->sourceId;
-    auto parse = parseM3uInBackground(path, sourceId);
-    M3uParseWithIdentities parsed = co_await std::move(parse);
-
-    M3uPlaybackStore store(*appMeta_);
-    auto storedTask = store.forSource(sourceId);
-    M3uPlaybackOptionsMap stored = co_await std::move(storedTask);
-    XtreamLiveStreamsClientFactory factory =
-        [this](const XtreamPlaylistConnection& c,
-               CancelToken token) -> std::unique_ptr<XtreamLiveStreamsClient> {
-      return std::make_unique<ArchiveStreamsClient>(
-          xtreamClientFactory_(c.xtreamHost, c.username, c.password, token));
-    };
-    auto enrich = enrichM3uXtreamArchive(run->token, std::move(parsed.catalogue),
-                                         std::move(parsed.playback), url, std::move(stored),
-                                         factory, *clock_);
-    M3uArchiveEnrichment enriched = co_await std::move(enrich);
-    throwIfCancelled(*run);
-
-    run->catalogue = std::move(enriched.catalogue);
-    run->identities = std::move(parsed.identities);
-    run->playback = std::move(enriched.playback);
+  std::exception_ptr failure;
+  try {
+    auto road = m3uRoad_.run(run->token, run->creds.url, run->sourceId, callbacks);
+    M3uRoadResult result = co_await std::move(road);
+    run->catalogue = std::move(result.catalogue);
+    run->epgUrl = std::move(result.epgUrl);
+    run->identities = std::move(result.identities);
+    run->playback = std::move(result.playback);
     run->providerItemCounts = {
         {CatalogueContentType::movie, run->catalogue.providerMoviesCount},
         {CatalogueContentType::series, run->catalogue.providerSeriesCount},
@@ -490,7 +385,6 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
     failure = std::current_exception();
   }
   run->heartbeat.reset();
-  co_await workspace->close();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -560,9 +454,9 @@ QCoro::Task<void> SyncOrchestrator::runXtreamRoad(std::shared_ptr<Run> run) {
     r->published = true;
   };
 
-  auto road = downloadParseWriteXtreamAdaptive(run->token, run->contentTypes, run->creds,
-                                                run->execution, callbacks, run->profileId,
-                                                run->sourceId);
+  auto road = xtreamRoad_.downloadParseWriteXtreamAdaptive(run->token, run->contentTypes,
+                                                           run->creds, run->execution, callbacks,
+                                                           run->profileId, run->sourceId);
   XtreamRoadResult result = co_await std::move(road);
   run->diff = result.diff;
   run->providerPayloadHash = result.providerPayloadHash;
@@ -623,46 +517,27 @@ QCoro::Task<void> SyncOrchestrator::persistPublishedState(std::shared_ptr<Run> r
   throwIfCancelled(*run);
 }
 
-// ---- transactions ----
+// ---- the parts' runs ----
 
-QCoro::Task<void> SyncOrchestrator::writerTransaction(std::function<QCoro::Task<void>()> body) {
-  auto begin = [](db::Connection& c) { c.execute("BEGIN IMMEDIATE"); };
-  auto beginTask = db_.write(std::move(begin));
-  co_await std::move(beginTask);
-  std::exception_ptr failure;
-  try {
-    auto task = body();
-    co_await std::move(task);
-    auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
-    auto commitTask = db_.write(std::move(commit),
-                                db::tables("local_channels", "local_categories",
-                                           "local_channel_categories", "local_source_sync_states",
-                                           "local_source_content_sync_states", "local_app_meta"));
-    co_await std::move(commitTask);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    auto rollback = [](db::Connection& c) {
-      if (c.inTransaction()) c.executeScript("ROLLBACK");
-    };
-    try {
-      auto rollbackTask = db_.write(std::move(rollback));
-      co_await std::move(rollbackTask);
-    } catch (...) {
-    }
-    std::rethrow_exception(failure);
-  }
+QCoro::Task<SyncResult> SyncOrchestrator::pushUserCatalogFromLocal(std::string profileId,
+                                                                   std::string sourceId) {
+  return push_.pushUserCatalogFromLocal(std::move(profileId), std::move(sourceId));
 }
 
-QCoro::Task<void> SyncOrchestrator::inCatalogueTransaction(
-    std::function<QCoro::Task<void>()> body) {
-  std::function<QCoro::Task<void>()> locked = [this, body]() -> QCoro::Task<void> {
-    auto task = writerTransaction(body);
-    co_await std::move(task);
-  };
-  auto task = db_.catalogueWriteMutex().protect(std::move(locked));
-  co_await std::move(task);
+QCoro::Task<void> SyncOrchestrator::hydrateSortMetadata(
+    std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
+  return enrichment_.hydrateSortMetadata(std::move(execution), std::move(profileId),
+                                         std::move(sourceId));
+}
+
+QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
+                                                       std::string profileId) {
+  return probes_.refreshLiveFormats(std::move(sourceId), std::move(profileId));
+}
+
+QCoro::Task<bool> SyncOrchestrator::detectCatchupModeForSource(std::string profileId,
+                                                               std::string sourceId) {
+  return probes_.detectCatchupModeForSource(std::move(profileId), std::move(sourceId));
 }
 
 }  // namespace ombrix

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace ombrix {
 
@@ -21,14 +21,22 @@ struct TextStyle {
  public:
   QString family;
   int pixelSize = 14;
-  int weight = 400;           // 100…900
-  double letterSpacing = 0;   // logical pixels
-  double lineHeight = 1.0;    // multiple of the size
+  int weight = 400;          // 100…900
+  double letterSpacing = 0;  // logical pixels
+  double lineHeight = 1.0;   // multiple of the size
   QColor color;
   bool tabularFigures = false;
 
+  // The font: the family's tabular companion when `tabularFigures` is set.
   QFont qfont() const;
   QColor qcolor() const { return color; }
+
+  // The same style at `factor` times the size (whole pixels, at least 1).
+  TextStyle scaled(double factor) const;
+  // Between this style (t = 0) and `other` (t = 1): the colour, size, letter
+  // spacing and line height linear in t, weight to the nearest hundred, the
+  // family and figures switching at t = 0.5.
+  TextStyle lerp(const TextStyle& other, double t) const;
 
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
@@ -40,6 +48,9 @@ struct TextStyles {
   TextStyle titleLarge, titleMedium, titleSmall;
   TextStyle bodyLarge, bodyMedium, bodySmall;
   TextStyle labelLarge, labelMedium, labelSmall;
+
+  TextStyles scaled(double factor) const;
+  TextStyles lerp(const TextStyles& other, double t) const;
 };
 
 struct TextTheme {
@@ -48,8 +59,14 @@ struct TextTheme {
   static TextStyles build(bool preservePlayback, QColor color, double bodyHeight);
   // A large glyph: weight 600, letter spacing −0.05 × size, line height 1.
   static TextStyle displayGlyph(QColor color, int size);
-  // The same style with tabular figures.
+  // The same style with tabular figures (every digit one width).
   static TextStyle tabular(TextStyle style);
+  // Starts loading the player's two families ("BricolageGrotesque" at 600
+  // and "Onest") before the player needs them; only the first call of the
+  // process does anything. UI thread only.
+  static void preparePlaybackFonts();
+  // How many families `preparePlaybackFonts` has requested in this process.
+  static int playbackFontRequests();
 };
 
 }  // namespace ombrix

@@ -1,16 +1,40 @@
 #include "core/theme/theme.h"
 
 #include <QJSEngine>
+#include <algorithm>
+
+#include "core/theme/bundled_fonts.h"
 
 namespace ombrix {
 
 ThemeProperties::ThemeProperties(const ThemeData& data, QObject* parent)
     : QObject(parent), data_(&data) {}
 
-void ThemeProperties::setData(const ThemeData& data) {
-  if (&data == data_) return;
+namespace {
+double& platformScale() {
+  static double scale = 1.0;
+  return scale;
+}
+}  // namespace
+
+void ThemeProperties::setData(const ThemeData& data, bool force) {
+  if (&data == data_ && !force) return;
   data_ = &data;
   emit changed();
+}
+
+void ThemeProperties::setTextScale(double scale) {
+  if (scale == textScale_) return;
+  textScale_ = scale;
+  emit changed();
+}
+
+QString ThemeProperties::iconFamily() const { return fonts::icons; }
+
+QFont ThemeProperties::iconFont(qreal size) const {
+  QFont font(fonts::icons);
+  font.setPixelSize(std::max(1, qRound(iconSize(size))));
+  return font;
 }
 
 QString ThemeProperties::visualTheme() const {
@@ -37,7 +61,44 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*) {
 }
 
 void Theme::apply(VisualThemeId id, Brightness brightness) {
-  setData(brightness == Brightness::dark ? ThemeBuilder::dark(id) : ThemeBuilder::light(id));
+  show(brightness == Brightness::dark ? ThemeBuilder::dark(id) : ThemeBuilder::light(id));
+}
+
+void Theme::show(const ThemeData& data) {
+  setData(data, true);
+  PlaybackInterfaceScope::instance().setData(data, true);
+}
+
+void Theme::setInterfaceScale(double scale) {
+  interfaceScale_ = scale;
+  rescale();
+}
+
+void Theme::setPlatformTextScale(double scale) {
+  platformScale() = scale;
+  instance().rescale();
+}
+
+double Theme::platformTextScale() { return platformScale(); }
+
+void Theme::rescale() {
+  setTextScale(platformScale() * interfaceScale_);
+  PlaybackInterfaceScope::instance().setTextScale(platformScale());
+}
+
+PlaybackInterfaceScope::PlaybackInterfaceScope() : ThemeProperties(Theme::instance().data()) {
+  setTextScale(platformScale());
+}
+
+PlaybackInterfaceScope& PlaybackInterfaceScope::instance() {
+  static PlaybackInterfaceScope* scope = new PlaybackInterfaceScope();
+  return *scope;
+}
+
+PlaybackInterfaceScope* PlaybackInterfaceScope::create(QQmlEngine*, QJSEngine*) {
+  PlaybackInterfaceScope* scope = &instance();
+  QJSEngine::setObjectOwnership(scope, QJSEngine::CppOwnership);
+  return scope;
 }
 
 }  // namespace ombrix

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/theme/theme_data.h"
 
@@ -23,6 +23,10 @@ class ThemeProperties : public QObject {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(QString visualTheme READ visualTheme NOTIFY changed)
+  // The factor on every text style and font icon below (platform text scale
+  // times, outside the player, the interface scale).
+  Q_PROPERTY(qreal textScale READ textScale NOTIFY changed)
+  Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
   Q_PROPERTY(bool dark READ dark NOTIFY changed)
   Q_PROPERTY(QColor scaffoldBackground READ scaffoldBackground NOTIFY changed)
   Q_PROPERTY(QColor focusColor READ focusColor NOTIFY changed)
@@ -103,6 +107,11 @@ class ThemeProperties : public QObject {
   explicit ThemeProperties(const ThemeData& data, QObject* parent = nullptr);
 
   const ThemeData& data() const { return *data_; }
+  qreal textScale() const { return textScale_; }
+  QString iconFamily() const;
+  // A font icon's size and font at `size` logical pixels, scaled like text.
+  Q_INVOKABLE qreal iconSize(qreal size) const { return size * textScale_; }
+  Q_INVOKABLE QFont iconFont(qreal size) const;
 
   QString visualTheme() const;
   bool dark() const { return data_->brightness == Brightness::dark; }
@@ -165,29 +174,31 @@ class ThemeProperties : public QObject {
   QColor success() const { return color(data_->extras.success); }
   QColor warning() const { return color(data_->extras.warning); }
   QColor danger() const { return color(data_->extras.danger); }
-  TextStyle displayLarge() const { return data_->text.displayLarge; }
-  TextStyle displayMedium() const { return data_->text.displayMedium; }
-  TextStyle displaySmall() const { return data_->text.displaySmall; }
-  TextStyle headlineLarge() const { return data_->text.headlineLarge; }
-  TextStyle headlineMedium() const { return data_->text.headlineMedium; }
-  TextStyle headlineSmall() const { return data_->text.headlineSmall; }
-  TextStyle titleLarge() const { return data_->text.titleLarge; }
-  TextStyle titleMedium() const { return data_->text.titleMedium; }
-  TextStyle titleSmall() const { return data_->text.titleSmall; }
-  TextStyle bodyLarge() const { return data_->text.bodyLarge; }
-  TextStyle bodyMedium() const { return data_->text.bodyMedium; }
-  TextStyle bodySmall() const { return data_->text.bodySmall; }
-  TextStyle labelLarge() const { return data_->text.labelLarge; }
-  TextStyle labelMedium() const { return data_->text.labelMedium; }
-  TextStyle labelSmall() const { return data_->text.labelSmall; }
+  TextStyle displayLarge() const { return data_->text.displayLarge.scaled(textScale_); }
+  TextStyle displayMedium() const { return data_->text.displayMedium.scaled(textScale_); }
+  TextStyle displaySmall() const { return data_->text.displaySmall.scaled(textScale_); }
+  TextStyle headlineLarge() const { return data_->text.headlineLarge.scaled(textScale_); }
+  TextStyle headlineMedium() const { return data_->text.headlineMedium.scaled(textScale_); }
+  TextStyle headlineSmall() const { return data_->text.headlineSmall.scaled(textScale_); }
+  TextStyle titleLarge() const { return data_->text.titleLarge.scaled(textScale_); }
+  TextStyle titleMedium() const { return data_->text.titleMedium.scaled(textScale_); }
+  TextStyle titleSmall() const { return data_->text.titleSmall.scaled(textScale_); }
+  TextStyle bodyLarge() const { return data_->text.bodyLarge.scaled(textScale_); }
+  TextStyle bodyMedium() const { return data_->text.bodyMedium.scaled(textScale_); }
+  TextStyle bodySmall() const { return data_->text.bodySmall.scaled(textScale_); }
+  TextStyle labelLarge() const { return data_->text.labelLarge.scaled(textScale_); }
+  TextStyle labelMedium() const { return data_->text.labelMedium.scaled(textScale_); }
+  TextStyle labelSmall() const { return data_->text.labelSmall.scaled(textScale_); }
 
  signals:
   void changed();
 
  protected:
   // `data` must outlive this object (built theme data is cached for the
-  // process).
-  void setData(const ThemeData& data);
+  // process). `force`: notify even when it is the same object (its contents
+  // changed).
+  void setData(const ThemeData& data, bool force = false);
+  void setTextScale(double scale);
 
  private:
   static QColor color(Argb c) { return QColor::fromRgba(c); }
@@ -196,6 +207,7 @@ class ThemeProperties : public QObject {
   }
 
   const ThemeData* data_;
+  double textScale_ = 1.0;
 };
 
 // The application's theme (QML: `Theme`): the visual theme and brightness in
@@ -210,9 +222,40 @@ class Theme : public ThemeProperties {
   static Theme* create(QQmlEngine*, QJSEngine*);
 
   void apply(VisualThemeId id, Brightness brightness);
+  // Shows `data` (a frame of a theme change too: notifies every time).
+  // `data` must stay valid until the next call.
+  void show(const ThemeData& data);
+
+  // The interface scale (1.0: none); see InterfaceScaleScope.
+  void setInterfaceScale(double scale);
+  double interfaceScale() const { return interfaceScale_; }
+  // The platform's own text scale (1.0 on the desktop), under both the
+  // application and the player.
+  static void setPlatformTextScale(double scale);
+  static double platformTextScale();
 
  private:
   Theme();
+  void rescale();
+
+  double interfaceScale_ = 1.0;
+};
+
+// The theme inside the player and the menus it opens (QML:
+// `PlaybackInterfaceScope`): the application's theme with the platform's
+// text scale alone, never the interface scale.
+class PlaybackInterfaceScope : public ThemeProperties {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  static PlaybackInterfaceScope& instance();
+  static PlaybackInterfaceScope* create(QQmlEngine*, QJSEngine*);
+
+ private:
+  PlaybackInterfaceScope();
+  friend class Theme;
 };
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "core/epg/local_epg_refresh_service.h"
@@ -20,7 +21,7 @@ namespace {
 
 using test::await;
 
-// The stand-in panel's guide runs from 10:00 to 14:00 UTC on 14 November 2023.
+// The stand-in panel's guide follows the test clock.
 const DateTime kOnAir = DateTime::utc(2023, 11, 14, 12, 30).toLocal();
 
 // Every case runs twice: imported directly into the main database, and staged
@@ -45,12 +46,15 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
     await(db->close());
   }
 
-  static tools::XtreamPanelOptions panelOptions() {
+  tools::XtreamPanelOptions panelOptions() {
     tools::XtreamPanelOptions o;
     o.password = "p&ss/word";
     o.liveCount = 10;
+    o.clock = &clock;
     return o;
   }
+  // The programmes of the panel's guide at the clock's time.
+  int64_t guideSize() const { return int64_t(panel.guideProgrammeCount()); }
 
   std::unique_ptr<LocalEpgRefreshService> make(uint64_t maxDownload = LocalEpgRefreshService::kMaxDownloadBytes) {
     LocalEpgRefreshService::Dependencies deps{*db, *repo, http, prefs};
@@ -110,7 +114,7 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
 
 TEST_P(GuideRefresh, RefreshesASourceFromItsPanelGuide) {
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
-  EXPECT_EQ(stored("s1"), 40);
+  EXPECT_EQ(stored("s1"), guideSize());
   EXPECT_EQ(previews["s1"], 10u);  // the programmes on air at 12:30
   EXPECT_EQ(revisions, 1);
   EXPECT_EQ(prefs.get(LocalEpgRefreshService::lastRefreshKey("s1")),
@@ -122,6 +126,30 @@ TEST_P(GuideRefresh, RefreshesASourceFromItsPanelGuide) {
   EXPECT_EQ(panel.server().requests().back().param("password"), "p&ss/word");
   for (const auto& line : lines) EXPECT_EQ(line.find("p&ss"), std::string::npos) << line;
   EXPECT_TRUE(logged("s1: complete in "));
+}
+
+TEST_P(GuideRefresh, TheDemoPanelGuideCoversEveryChannelFromNowToThreeDaysAhead) {
+  tools::XtreamPanelOptions o = tools::XtreamPanelOptions::demo();
+  o.clock = &clock;
+  tools::XtreamPanel demo(o);
+  customUrl = demo.baseUrl() + "/xmltv.php?username=demo&password=demo";
+  ASSERT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(stored("s1"), int64_t(demo.guideProgrammeCount()));
+
+  const DateTime end = kOnAir.add(std::chrono::hours(72));
+  for (uint64_t i = 0; i < demo.catalogue().liveCount(); ++i) {
+    const std::string channel = demo.catalogue().live(i).epgChannelId;
+    SCOPED_TRACE(channel);
+    auto programs = await(repo->getProgramsForChannel("s1", channel, kOnAir, end));
+    ASSERT_FALSE(programs.empty());
+    std::sort(programs.begin(), programs.end(),
+              [](const auto& a, const auto& b) { return a.startTime.isBefore(b.startTime); });
+    EXPECT_LE(programs.front().startTime.microsecondsSinceEpoch(), kOnAir.microsecondsSinceEpoch());
+    EXPECT_GE(programs.back().endTime.microsecondsSinceEpoch(), end.microsecondsSinceEpoch());
+    for (size_t k = 1; k < programs.size(); ++k)
+      EXPECT_EQ(programs[k].startTime.microsecondsSinceEpoch(),
+                programs[k - 1].endTime.microsecondsSinceEpoch());
+  }
 }
 
 TEST_P(GuideRefresh, BuildsTheXtreamAddressWithEncodedCredentials) {
@@ -204,7 +232,7 @@ TEST_P(GuideRefresh, ConcurrentCallsShareOneRunAndForcedCallsOneFollowUp) {
   EXPECT_EQ(await(std::move(forced)), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(await(std::move(forcedAgain)), LocalEpgRefreshOutcome::refreshed);
   EXPECT_LE(panel.requestCount("xmltv.php"), 3u);
-  EXPECT_EQ(stored("s1"), 40);
+  EXPECT_EQ(stored("s1"), guideSize());
 }
 
 TEST_P(GuideRefresh, ACatalogueWipeDuringARunWritesNothing) {
@@ -235,24 +263,27 @@ TEST_P(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
   EXPECT_FALSE(logged("s4: XMLTV downloaded"));  // from the batch's file, not the recent download
   await(second.close());
   EXPECT_EQ(second.size(), 0u);
-  EXPECT_EQ(stored("s4"), 40);
+  EXPECT_EQ(stored("s4"), guideSize());
 }
 
 TEST_P(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
   await(repo->bulkUpsert({LocalEpgProgramsRowPatch::insert(
       "stale", "s1", "ch1.demo", "Stale", DateTime::utc(2023, 11, 14, 11, 15), DateTime::utc(2023, 11, 14, 11, 45))}));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
-  EXPECT_EQ(stored("s1"), 41);  // merged: inside the new span, the stale row stays
+  EXPECT_EQ(stored("s1"), guideSize() + 1);  // merged: inside the new span, the stale row stays
   await(service->invalidateSource("s1"));
   EXPECT_EQ(prefs.get(LocalEpgRefreshService::replaceGuideKey("s1")), "true");
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
-  EXPECT_EQ(stored("s1"), 40);
+  EXPECT_EQ(stored("s1"), guideSize());
   EXPECT_FALSE(prefs.get(LocalEpgRefreshService::replaceGuideKey("s1")));
 
-  clock.advance(std::chrono::hours(24 * 15));
+  const int64_t refreshed = guideSize();
+  // 14 days of retention after the guide's last programme, 3 days ahead.
+  clock.advance(std::chrono::hours(24 * 18));
   await(service->purgeNow());
   EXPECT_EQ(stored("s1"), 0);
-  EXPECT_TRUE(logged("purged 40 programmes outside retention window"));
+  EXPECT_TRUE(
+      logged("purged " + std::to_string(refreshed) + " programmes outside retention window"));
   EXPECT_EQ(revisions, 3);
 }
 
@@ -263,7 +294,7 @@ TEST_P(GuideRefresh, APlaylistGivesItsAnnouncedGuideOrClearsTheStoredOneOnReques
   M3uEpgDiscovery discovery(*appMeta);
   await(discovery.record("s1", playlist, panel.baseUrl() + "/xmltv.php?username=demo&password=p%26ss%2Fword"));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
-  EXPECT_EQ(stored("s1"), 40);
+  EXPECT_EQ(stored("s1"), guideSize());
 
   EXPECT_EQ(panel.requestCount("xmltv.php"), 1u);
 
@@ -272,7 +303,7 @@ TEST_P(GuideRefresh, APlaylistGivesItsAnnouncedGuideOrClearsTheStoredOneOnReques
   await(discovery.record("s1", playlist, std::nullopt));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
             LocalEpgRefreshOutcome::skipped);
-  EXPECT_EQ(stored("s1"), 40);
+  EXPECT_EQ(stored("s1"), guideSize());
   await(service->invalidateSource("s1"));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(stored("s1"), 0);

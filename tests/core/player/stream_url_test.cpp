@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sources/m3u_playback.h"
-#include "playlist_reader.h"
+#include "support/playlist_reader.h"
 #include "support/test_support.h"
 
 namespace ombrix {

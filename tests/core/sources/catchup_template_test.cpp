@@ -5,7 +5,7 @@
 
 #include "core/sources/catchup_template.h"
 #include "core/sources/m3u_playback.h"
-#include "playlist_reader.h"
+#include "support/playlist_reader.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -32,7 +32,7 @@ TEST_F(SyncFollowUps, PagedPushSendsPagesOf5000) {
     await(db->execute("DELETE FROM local_channels"));
     backend.server.clearRequests();
     storeMatchedFilms(c.films);
-    await(orchestrator->pushUserCatalogFromLocalPaged("p1", "src"));
+    await(orchestrator->cataloguePush().pushUserCatalogFromLocalPaged("p1", "src"));
     std::vector<size_t> sizes;
     for (const auto& body : backend.pushes()) sizes.push_back(body["items_matched"].size());
     EXPECT_EQ(sizes, c.pages);
@@ -44,10 +44,11 @@ TEST_F(SyncFollowUps, PushAnnouncesOnlyNewlyIndexedTitles) {
   auto sub = orchestrator->catalogueIndexed().listen(
       {[&](const CatalogueIndexedEvent& e) { indexed.push_back(e); }, {}, {}});
   nlohmann::json items = {{{"tmdb_id", 5}, {"type", "series"}}};
-  await(orchestrator->postMatchedCatalogue("p1", "src", items));  // answered added 0, refreshed 0
+  await(orchestrator->cataloguePush().postMatchedCatalogue(
+      "p1", "src", items));  // answered added 0, refreshed 0
   backend.server.on("POST", "/api/profiles/p1/sources/*",
                     Reply::json({{"added", 3}, {"refreshed", 0}}));
-  await(orchestrator->postMatchedCatalogue("p1", "src", items));
+  await(orchestrator->cataloguePush().postMatchedCatalogue("p1", "src", items));
   processEventsUntil([&] { return !indexed.empty(); }, std::chrono::milliseconds(500));
   ASSERT_EQ(indexed.size(), 1u);
   EXPECT_EQ(indexed[0].types, std::set<std::string>{"series"});
@@ -91,7 +92,7 @@ TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
                                                       *categories, *states, settings);
   nlohmann::json migrations = {{{"old_tmdb_id", 3}, {"new_tmdb_id", 4}, {"content_type", "movie"}}};
   backend.server.on("POST", "/api/profiles/p1/history/migrate-tmdb", Reply::withStatus(503));
-  await(orchestrator->migrateWatchHistoryTmdb(migrations, "p1"));
+  await(orchestrator->tmdbEnrichment().migrateWatchHistoryTmdb(migrations, "p1"));
   processEventsUntil([&] { return !queued.empty(); }, std::chrono::milliseconds(500));
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].path, "/profiles/p1/history/migrate-tmdb");
@@ -100,11 +101,11 @@ TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
 
   // Other client errors are dropped as before.
   backend.server.on("POST", "/api/profiles/p1/history/rekey", Reply::withStatus(404));
-  SyncOrchestrator::TmdbHitsByType hits;
+  TmdbEnrichment::TmdbHitsByType hits;
   TmdbResolveHit hit;
   hit.tmdbId = 9;
   hits["series"].emplace_back("s1", hit);
-  await(orchestrator->rekeyOrphanHistory(hits, "p1", "src"));
+  await(orchestrator->tmdbEnrichment().rekeyOrphanHistory(hits, "p1", "src"));
   EXPECT_EQ(queued.size(), 1u);
   EXPECT_TRUE(printed("rekey orphan history failed for src"));
   EXPECT_TRUE(printed("status=404"));

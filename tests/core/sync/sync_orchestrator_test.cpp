@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 
 #include "core/category_id.h"
 #include "core/logging/app_logger.h"
@@ -148,10 +149,10 @@ TEST_F(SyncEngine, ServiceUnavailableListFallsBackToSequentialDownloads) {
   auto stored = await(TokenStorage::getPref("xtream_sequential_src"));
   ASSERT_TRUE(stored);
   // The next foreground sync of this source within 30 minutes uses one worker.
-  EXPECT_TRUE(await(orchestrator->readSequentialPreference("xtream_sequential_src")));
+  EXPECT_TRUE(await(orchestrator->xtreamRoad().readSequentialPreference("xtream_sequential_src")));
   std::string old = std::to_string(std::stoll(*stored) - 31 * 60 * 1000);
   await(TokenStorage::setPref("xtream_sequential_src", old));
-  EXPECT_FALSE(await(orchestrator->readSequentialPreference("xtream_sequential_src")));
+  EXPECT_FALSE(await(orchestrator->xtreamRoad().readSequentialPreference("xtream_sequential_src")));
 }
 
 TEST_F(SyncEngine, ClientErrorIsNotRetriedAndStoresTheEnglishText) {
@@ -315,6 +316,29 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), ids);
 }
 
+TEST_F(SyncEngine, XtreamAndM3uSyncsOfTheDemoPanelStoreTheSameChannels) {
+  XtreamPanel panel(XtreamPanelOptions::demo());
+  backend.xtream(panel.baseUrl());
+  sync({}, "by-api");
+  backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
+  sync({}, "by-playlist");
+
+  const auto channelsOf = [&](const std::string& source) {
+    std::set<std::pair<std::string, std::string>> out;  // name, guide id
+    const auto rows = await(db->select(
+        "SELECT raw_name, tvg_id FROM local_channels WHERE type = 'live' AND source_id = ?",
+        db::args(source)));
+    for (size_t i = 0; i < rows.size(); ++i)
+      out.emplace(rows[i][0].asText(), rows[i][1].isNull() ? "" : rows[i][1].asText());
+    return out;
+  };
+  const auto byApi = channelsOf("by-api");
+  EXPECT_EQ(byApi.size(), panel.catalogue().liveCount());
+  EXPECT_EQ(byApi, channelsOf("by-playlist"));
+  EXPECT_TRUE(
+      byApi.contains({panel.catalogue().live(0).name, panel.catalogue().live(0).epgChannelId}));
+}
+
 TEST_F(SyncEngine, UnreadableM3uIdentitiesFailEverySyncAndAreLoggedOnce) {
   XtreamPanel panel(smallPanel());
   backend.m3u(panel.baseUrl() + "/get.php?username=demo&password=demo&type=m3u_plus&output=ts");
@@ -380,7 +404,7 @@ TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
   catalogue.providerLiveCount = 5;
 
   int64_t removed = 0;
-  auto out = SyncOrchestrator::filterHiddenFromParsed(catalogue, {"c1"}, &removed);
+  auto out = SyncSourceInputs::filterHiddenFromParsed(catalogue, {"c1"}, &removed);
 
   EXPECT_EQ(removed, 1);
   ASSERT_EQ(out.channels.size(), 2u);  // b (also in c2) and c (no link)
@@ -392,7 +416,7 @@ TEST_F(SyncEngine, HiddenOnlyChannelsAreLeftOut) {
 
 TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hiddenStatus = 500;
-  EXPECT_TRUE(await(orchestrator->fetchHiddenCategoryIds("p1")).empty());
+  EXPECT_TRUE(await(orchestrator->sourceInputs().fetchHiddenCategoryIds("p1")).empty());
   EXPECT_TRUE(printed("hidden-categories fetch failed (will upsert all)"));
   backend.hiddenStatus = 200;
   nlohmann::json entries = nlohmann::json::array();
@@ -401,7 +425,7 @@ TEST_F(SyncEngine, HiddenCategoryAnswersThatFailGiveNoHiddenIds) {
   backend.hidden = nlohmann::json::object();
   backend.hidden["hidden"] = entries;
   const std::set<std::string> expected{"y"};
-  EXPECT_EQ(await(orchestrator->fetchHiddenCategoryIds("p1")), expected);
+  EXPECT_EQ(await(orchestrator->sourceInputs().fetchHiddenCategoryIds("p1")), expected);
 }
 
 }  // namespace

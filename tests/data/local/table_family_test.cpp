@@ -64,7 +64,7 @@ TEST(IntegrityValidation, TextsNameEachFailingFieldInColumnOrder) {
        refusal("LocalAppMetaRowPatch(key: absent, value: null, rowid: absent)",
                {"key: " + kRequired})},
       {validationText(localAccountStateTable, LocalAccountStateRowPatch{}, true), ""},
-      {validationText(localChannelsTable, channelUpdate, false).substr(0, 30),
+      {validationText(localChannelsTable, channelUpdate, false).substr(0, 29),
        "Sorry, LocalChannelsRowPatch("},
   };
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].text, cases[i].expected) << i;

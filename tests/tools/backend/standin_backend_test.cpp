@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "backend/token_crypto.h"
 #include "core/http/http_client.h"
@@ -50,6 +51,26 @@ TEST_F(StandinBackendTest, AccountsSurviveARestartAndPasswordsAreNotStoredInTheC
   start((dir / "backend.sqlite").string());
   const auto signedIn = post("/auth/login", {{"email", "ada@example.com"}, {"password", "correct horse"}});
   EXPECT_EQ(signedIn["user"]["id"], signedUp["user"]["id"]);
+}
+
+TEST_F(StandinBackendTest, ASeededAccountSignsInLikeASignUpAndIsMadeOnce) {
+  ombrix::test::TempDir dir;
+  start((dir / "backend.sqlite").string());
+  EXPECT_TRUE(seedAccount(*backend, "Demo@Ombrix.local", "ombrix-demo"));
+  EXPECT_FALSE(seedAccount(*backend, "demo@ombrix.local", "another password"));
+  EXPECT_THROW(seedAccount(*backend, "demo", "ombrix-demo"), std::invalid_argument);
+  EXPECT_THROW(seedAccount(*backend, "short@ombrix.local", "short"), std::invalid_argument);
+
+  const auto signedIn =
+      post("/auth/login", {{"email", "demo@ombrix.local"}, {"password", "ombrix-demo"}});
+  ASSERT_TRUE(signedIn["tokens"]["access_token"].is_string());
+  http::HttpRequest sources = http::HttpRequest::get("/users/me/sources");
+  sources.header("Authorization",
+                 "Bearer " + signedIn["tokens"]["access_token"].get<std::string>());
+  const auto listed = await(client->send(sources)).json();
+  EXPECT_TRUE(listed.empty() || (listed.contains("sources") && listed["sources"].empty()))
+      << listed;
+  EXPECT_EQ(backend->db().query("SELECT email_verified FROM users")[0][0].integer, 0);
 }
 
 TEST_F(StandinBackendTest, StatusesOfTheAuthRoutes) {

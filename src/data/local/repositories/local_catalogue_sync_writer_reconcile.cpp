@@ -436,6 +436,335 @@ class StepTimer {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// One reconciliation: its names and what each step leaves to the later ones.
+struct Reconciliation {
+  db::Connection& c;
+  const std::string& K;                   // the staged run
+  const std::string& S;                   // the source
+  const std::string& C;                   // staged items
+  const std::string& G;                   // staged categories
+  const std::string& L;                   // staged links
+  std::map<std::string, int64_t> stored;  // the source's stored items per type
+  bool firstLoad = false;
+  StagedSummary summary;
+  std::vector<std::string> guarded;
+  bool deletionNeeded = false;
+  db::SqlArgs guardArgs;
+  std::string guard;
+  int64_t captured = 0;
+  int64_t rowidBefore = 0;
+
+  bool isGuarded(const std::string& t) const {
+    return std::find(guarded.begin(), guarded.end(), t) != guarded.end();
+  }
+};
+
+// 1. Counts per type decide the guard and whether anything may go. None
+// stored is the first load, which needs no staged counts.
+void pairStagedItems(Reconciliation& r) {
+  db::Connection& c = r.c;
+  r.stored = countsByType(
+      c, "SELECT type, COUNT(*) AS count FROM local_channels WHERE source_id = ? GROUP BY type",
+      db::args(r.S));
+  r.firstLoad = r.stored.empty();
+  if (!r.firstLoad) {
+    {
+      StoredRowids storedRowids(c, r.S);
+      c.prepareUncached(fillStagedItems(r.C)).bindText(1, r.S).bindText(2, r.K).run();
+    }
+    r.summary = summarizeStaged(c);
+  }
+}
+
+// 2-3. A stored type that the staged items no longer hold is guarded: its
+// items, categories and links stay.
+void guardEmptiedTypes(Reconciliation& r, const std::vector<std::string>& preserved) {
+  const std::map<std::string, int64_t>& staged = r.summary.counts;
+  r.guarded = preserved;
+  for (const auto& [type, count] : r.stored) {
+    auto it = staged.find(type);
+    const bool emptied = it == staged.end() || it->second == 0;
+    if (count > 0 && emptied && !r.isGuarded(type)) r.guarded.push_back(type);
+  }
+  for (const auto& [type, count] : r.stored) {
+    auto it = staged.find(type);
+    if (!r.isGuarded(type) && count > (it == staged.end() ? 0 : it->second)) {
+      r.deletionNeeded = true;
+    }
+  }
+  r.guardArgs = db::args(r.S);
+  for (const auto& t : r.guarded) r.guardArgs.emplace_back(t);
+  r.guardArgs.emplace_back(r.K);
+  r.guard = guardedTypeClause(r.guarded);
+}
+
+// 5. The new and changed items. A first load writes every staged item and
+// keeps no list of them.
+void captureChangedItems(Reconciliation& r) {
+  db::Connection& c = r.c;
+  c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.K));
+  if (r.firstLoad) {
+    buildRanking(c, r.C, r.K);
+    r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
+  } else if (r.summary.changed > 0) {
+    r.captured = c.execute(
+        "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
+        "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
+        db::args(r.K));
+    if (r.captured > 0) buildRanking(c, r.C, r.K);
+  }
+}
+
+// A first load into a table that holds fewer rows than it brings builds the
+// secondary indexes once afterwards instead of row by row.
+DroppedIndexes deferChannelIndexes(Reconciliation& r) {
+  db::Connection& c = r.c;
+  DroppedIndexes channelIndexes;
+  r.rowidBefore = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
+  if (r.firstLoad && r.captured > 0 &&
+      scalarOf(c, "SELECT COUNT(*) FROM local_channels") < r.captured) {
+    channelIndexes = dropSecondaryIndexes(c, "local_channels");
+  }
+  return channelIndexes;
+}
+
+// 6. Upsert the new and changed items in publication order. A stored item
+// keeps its order; a new live item takes its rank among the live ones.
+void upsertChangedItems(Reconciliation& r) {
+  if (r.captured <= 0) return;
+  std::string sets;
+  auto assign = [&](const std::string& a) {
+    if (!sets.empty()) sets += ',';
+    sets += a;
+  };
+  for (const char* col : {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key",
+                          "year", "quality", "source_poster_url", "source_rating"}) {
+    assign(std::string(col) + "=excluded." + col);
+  }
+  assign(
+      "tmdb_validated_at=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
+      "local_channels.tmdb_id THEN NULL ELSE local_channels.tmdb_validated_at END");
+  assign("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
+  for (const char* col : {"tvg_id", "stream_url", "container_extension", "tv_archive",
+                          "tv_archive_duration", "added_at", "updated_at", "content_hash"}) {
+    assign(std::string(col) + "=excluded." + col);
+  }
+  // Staged rows are read in key order (and the new ids arrive in that
+  // order); their rank is looked up.
+  const std::string from =
+      r.firstLoad ? " FROM " + r.C +
+                        " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
+                        "s.run_id = ?"
+                  : " FROM _local_sync_staged_items m CROSS JOIN " + r.C +
+                        " s ON s.run_id = ? AND s.parser_id = m.parser_id CROSS JOIN "
+                        "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
+  r.c.execute(
+      "INSERT INTO local_channels(id,source_id,source_local_ref,xtream_id,type,raw_name,"
+      "cleaned_name,search_name,live_group_key,year,quality,source_poster_url,source_rating,"
+      "tmdb_id,source_order,tvg_id,stream_url,container_extension,tv_archive,"
+      "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
+      "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
+      "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
+      "s.tmdb_id,r.new_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,"
+      "s.tv_archive_duration,s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
+      "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
+          from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets + " WHERE " +
+          channelChangedPredicate("excluded", "local_channels"),
+      db::args(r.K));
+}
+
+// 7. Live items take their rank among the staged live items. A first load
+// inserted them so; otherwise the stored orders are compared first.
+void orderLiveItems(Reconciliation& r, bool supportsUpdateFrom) {
+  db::Connection& c = r.c;
+  bool liveOrderDiffers = false;
+  if (!r.firstLoad) {
+    if (r.captured > 0) {
+      c.execute(
+          "UPDATE _local_sync_staged_items SET (stored_rowid,stored_id,stored_order) = (SELECT "
+          "c.rowid,c.id,c.source_order FROM local_channels c WHERE c.source_id = ? AND c.type = "
+          "_local_sync_staged_items.type AND c.source_local_ref = "
+          "_local_sync_staged_items.source_local_ref) WHERE stored_rowid IS NULL",
+          db::args(r.S));
+    }
+    // Stored orders change only for the items just written.
+    liveOrderDiffers =
+        liveOrderDiffersFromStored(r.captured > 0 ? readLiveKeys(c) : std::move(r.summary.live));
+  }
+  if (!liveOrderDiffers) return;
+  const std::string ranked =
+      "WITH ranked AS (SELECT source_local_ref, ROW_NUMBER() OVER (ORDER BY "
+      "category_order,wire_order)-1 AS final_order FROM " +
+      r.C + " WHERE run_id = ? AND type = 'live') ";
+  if (supportsUpdateFrom) {
+    c.execute(ranked +
+                  "UPDATE local_channels SET source_order = ranked.final_order FROM ranked "
+                  "WHERE local_channels.source_id = ? AND local_channels.type = 'live' AND "
+                  "local_channels.source_local_ref = ranked.source_local_ref AND "
+                  "local_channels.source_order IS NOT ranked.final_order",
+              db::args(r.K, r.S));
+  } else {
+    c.execute(ranked +
+                  "UPDATE local_channels SET source_order = (SELECT final_order FROM ranked "
+                  "WHERE ranked.source_local_ref = local_channels.source_local_ref) WHERE "
+                  "source_id = ? AND type = 'live' AND EXISTS (SELECT 1 FROM ranked WHERE "
+                  "ranked.source_local_ref = local_channels.source_local_ref AND "
+                  "local_channels.source_order IS NOT ranked.final_order)",
+              db::args(r.K, r.S));
+  }
+}
+
+// 8. Categories: a stored one keeps its display order and source.
+void upsertCategories(Reconciliation& r) {
+  r.c.execute(
+      "INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
+      "id,source_id,name,type,display_order FROM " +
+          r.G +
+          " WHERE run_id = ? AND true ON CONFLICT(id) DO UPDATE SET "
+          "name=excluded.name,type=excluded.type WHERE local_categories.name IS NOT "
+          "excluded.name OR local_categories.type IS NOT excluded.type",
+      db::args(r.K));
+}
+
+// 9. Links resolved to stored ids through the paired items. A first load
+// stored every item under its parser id: its links are written as they
+// are (step 14).
+void resolveLinks(Reconciliation& r) {
+  db::Connection& c = r.c;
+  c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.K));
+  if (r.firstLoad) return;
+  c.execute(
+      "INSERT OR IGNORE INTO _local_sync_resolved_links(run_id,channel_id,category_id) "
+      "SELECT l.run_id,m.stored_id,l.category_id FROM " +
+          r.L +
+          " l JOIN _local_sync_staged_items m ON m.parser_id = l.parser_channel_id WHERE "
+          "l.run_id = ? AND m.stored_id IS NOT NULL",
+      db::args(r.K));
+}
+
+// 14 (early) and 11. The resolved links go in first; then stale links of
+// unguarded items (also those about to be deleted) go. When nothing is
+// guarded and every resolved link belongs to an item of this source, the
+// source's links can only be stale if there are more of them than
+// resolved links, which a count tells without probing each link.
+void replaceStaleLinks(Reconciliation& r) {
+  if (r.firstLoad) return;
+  db::Connection& c = r.c;
+  c.execute(
+      "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+      "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
+      db::args(r.K));
+  bool staleLinksPossible = true;
+  if (r.guarded.empty() && !r.summary.otherSource) {
+    const int64_t resolved = scalarOf(
+        c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.K));
+    staleLinksPossible = linksOfSourceAtMost(c, r.S, r.stored) != resolved;
+  }
+  if (staleLinksPossible) {
+    c.execute(
+        "DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
+        "local_channels WHERE source_id = ? " +
+            r.guard +
+            ") AND NOT EXISTS (SELECT 1 FROM _local_sync_resolved_links l WHERE l.run_id = ? "
+            "AND l.channel_id = local_channel_categories.channel_id AND l.category_id = "
+            "local_channel_categories.category_id)",
+        r.guardArgs);
+  }
+}
+
+// 12. Items the source no longer lists, type by type.
+void deleteUnlistedItems(Reconciliation& r) {
+  if (!r.deletionNeeded || r.firstLoad) return;
+  db::Connection& c = r.c;
+  c.execute(
+      "CREATE TEMP TABLE IF NOT EXISTS _deleted_channel_rowids(rowid INTEGER PRIMARY KEY) "
+      "WITHOUT ROWID");
+  c.execute("DELETE FROM _deleted_channel_rowids");
+  const std::string notStaged = " WHERE source_id = ? AND type = ? AND NOT EXISTS (SELECT 1 FROM " +
+                                r.C +
+                                " s WHERE s.run_id = ? AND s.type = local_channels.type AND "
+                                "s.source_local_ref = local_channels.source_local_ref)";
+  for (const auto& [type, count] : r.stored) {
+    if (count <= 0 || r.isGuarded(type)) continue;
+    const db::SqlArgs a = db::args(r.S, type, r.K);
+    c.execute(
+        "INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels" + notStaged,
+        a);
+    c.execute("DELETE FROM local_channels" + notStaged, a);
+  }
+}
+
+// 13-14. Categories no longer listed; a first load's links.
+void replaceCategoriesAndFirstLinks(Reconciliation& r) {
+  db::Connection& c = r.c;
+  c.execute("DELETE FROM local_categories WHERE source_id = ? " + r.guard +
+                " AND NOT EXISTS (SELECT 1 FROM " + r.G +
+                " s WHERE s.run_id = ? AND s.id = local_categories.id)",
+            r.guardArgs);
+  if (!r.firstLoad) return;
+  DroppedIndexes linkIndexes;
+  if (scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") <
+      scalarOf(c, "SELECT COUNT(*) FROM " + r.L + " WHERE run_id = ?", db::args(r.K))) {
+    linkIndexes = dropSecondaryIndexes(c, "local_channel_categories");
+  }
+  c.execute(
+      "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
+      "parser_channel_id,category_id FROM " +
+          r.L + " WHERE run_id = ?",
+      db::args(r.K));
+  createIndexes(c, linkIndexes);
+}
+
+// 15-16. Full-text rows of the deleted and captured items; triggers back.
+void refreshFullText(Reconciliation& r) {
+  db::Connection& c = r.c;
+  const bool bulkFullText = r.captured > kBulkFullTextRows;
+  if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
+  if (r.firstLoad && r.captured > 0) {
+    // Every item of the source is new and took a row id above the former
+    // largest one. The rows are read by row id: through the source index
+    // they would be sorted back into row id order.
+    c.execute("DELETE FROM local_channels_fts WHERE rowid > ?", db::args(r.rowidBefore));
+    c.execute(
+        "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
+        "search_name FROM local_channels WHERE rowid > ? AND +source_id = ? AND search_name IS "
+        "NOT NULL ORDER BY rowid",
+        db::args(r.rowidBefore, r.S));
+  } else if (r.deletionNeeded) {
+    c.execute(
+        "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
+        "_deleted_channel_rowids)");
+    c.execute(
+        "DELETE FROM local_channels_fts WHERE rowid IN (SELECT c.rowid FROM local_channels c "
+        "JOIN _local_sync_changed_channels d ON d.run_id = ? AND d.type = c.type AND "
+        "d.source_local_ref = c.source_local_ref WHERE c.source_id = ?)",
+        db::args(r.K, r.S));
+    c.execute(
+        "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT "
+        "c.rowid,c.id,c.search_name FROM local_channels c JOIN _local_sync_changed_channels d "
+        "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
+        "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
+        db::args(r.K, r.S));
+  }
+  if (bulkFullText) {
+    SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
+  }
+  SchemaMigrations::createFts5Triggers(c);
+  // The changed keys and resolved links serve this reconciliation only;
+  // emptied whole, which frees their pages instead of visiting every row.
+  c.execute("DELETE FROM _local_sync_changed_channels");
+  c.execute("DELETE FROM _local_sync_resolved_links");
+  dropWorkTables(c);
+}
+
+// 17. Published by direct comparison.
+void markPublishedDirectly(Reconciliation& r) {
+  r.c.execute(
+      "INSERT INTO local_source_sync_states(source_id, catalogue_hash) VALUES (?, ?) ON "
+      "CONFLICT(source_id) DO UPDATE SET catalogue_hash = excluded.catalogue_hash",
+      db::args(r.S, kDirectMarker));
+}
+
 }  // namespace
 
 DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
@@ -449,308 +778,38 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
   StepTimer timer(S);
   try {
     createWorkTables(c);
-    // 1. Counts per type decide the guard and whether anything may go. None
-    // stored is the first load, which needs no staged counts.
-    const auto stored = countsByType(
-        c, "SELECT type, COUNT(*) AS count FROM local_channels WHERE source_id = ? GROUP BY type",
-        db::args(S));
-    const bool firstLoad = stored.empty();
-    StagedSummary summary;
-    if (!firstLoad) {
-      {
-        StoredRowids storedRowids(c, S);
-        c.prepareUncached(fillStagedItems(C)).bindText(1, S).bindText(2, K).run();
-      }
-      summary = summarizeStaged(c);
-    }
-    const std::map<std::string, int64_t>& staged = summary.counts;
+    Reconciliation r{c, K, S, C, G, L};
+    pairStagedItems(r);
     timer.lap("staged items");
-
-    // 2-3.
-    std::vector<std::string> guarded = preservedTypes_;
-    for (const auto& [type, count] : stored) {
-      auto it = staged.find(type);
-      const bool emptied = it == staged.end() || it->second == 0;
-      if (count > 0 && emptied &&
-          std::find(guarded.begin(), guarded.end(), type) == guarded.end()) {
-        guarded.push_back(type);
-      }
-    }
-    auto isGuarded = [&](const std::string& t) {
-      return std::find(guarded.begin(), guarded.end(), t) != guarded.end();
-    };
-    bool deletionNeeded = false;
-    for (const auto& [type, count] : stored) {
-      auto it = staged.find(type);
-      if (!isGuarded(type) && count > (it == staged.end() ? 0 : it->second)) deletionNeeded = true;
-    }
-    db::SqlArgs guardArgs = db::args(S);
-    for (const auto& t : guarded) guardArgs.emplace_back(t);
-    guardArgs.emplace_back(K);
-    const std::string guard = guardedTypeClause(guarded);
-
+    guardEmptiedTypes(r, preservedTypes_);
     // 4. The per-row triggers are replaced by the full-text delta below.
     SchemaMigrations::dropFts5Triggers(c);
-
-    // 5. The new and changed items. A first load writes every staged item and
-    // keeps no list of them.
-    c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(K));
-    int64_t captured = 0;
-    if (firstLoad) {
-      buildRanking(c, C, K);
-      captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
-    } else if (summary.changed > 0) {
-      captured = c.execute(
-          "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
-          "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
-          db::args(K));
-      if (captured > 0) buildRanking(c, C, K);
-    }
+    captureChangedItems(r);
     timer.lap("capture");
-
-    // A first load into a table that holds fewer rows than it brings builds
-    // the secondary indexes once afterwards instead of row by row.
-    DroppedIndexes channelIndexes;
-    const int64_t rowidBefore = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
-    if (firstLoad && captured > 0 &&
-        scalarOf(c, "SELECT COUNT(*) FROM local_channels") < captured) {
-      channelIndexes = dropSecondaryIndexes(c, "local_channels");
-    }
-
-    // 6. Upsert the new and changed items in publication order. A stored item
-    // keeps its order; a new live item takes its rank among the live ones.
-    if (captured > 0) {
-      std::string sets;
-      auto assign = [&](const std::string& a) {
-        if (!sets.empty()) sets += ',';
-        sets += a;
-      };
-      for (const char* col :
-           {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key", "year",
-            "quality", "source_poster_url", "source_rating"}) {
-        assign(std::string(col) + "=excluded." + col);
-      }
-      assign(
-          "tmdb_validated_at=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
-          "local_channels.tmdb_id THEN NULL ELSE local_channels.tmdb_validated_at END");
-      assign("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
-      for (const char* col : {"tvg_id", "stream_url", "container_extension", "tv_archive",
-                              "tv_archive_duration", "added_at", "updated_at", "content_hash"}) {
-        assign(std::string(col) + "=excluded." + col);
-      }
-      // Staged rows are read in key order (and the new ids arrive in that
-      // order); their rank is looked up.
-      const std::string from =
-          firstLoad ? " FROM " + C +
-                          " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
-                          "s.run_id = ?"
-                    : " FROM _local_sync_staged_items m CROSS JOIN " + C +
-                          " s ON s.run_id = ? AND s.parser_id = m.parser_id CROSS JOIN "
-                          "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
-      c.execute(
-          "INSERT INTO local_channels(id,source_id,source_local_ref,xtream_id,type,raw_name,"
-          "cleaned_name,search_name,live_group_key,year,quality,source_poster_url,source_rating,"
-          "tmdb_id,source_order,tvg_id,stream_url,container_extension,tv_archive,"
-          "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
-          "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
-          "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
-          "s.tmdb_id,r.new_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,"
-          "s.tv_archive_duration,s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
-          "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
-              from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
-              " WHERE " + channelChangedPredicate("excluded", "local_channels"),
-          db::args(K));
-    }
+    DroppedIndexes channelIndexes = deferChannelIndexes(r);
+    upsertChangedItems(r);
     timer.lap("upsert");
     createIndexes(c, channelIndexes);
     timer.lap("indexes");
-
-    // 7. Live items take their rank among the staged live items. A first load
-    // inserted them so; otherwise the stored orders are compared first.
-    bool liveOrderDiffers = false;
-    if (!firstLoad) {
-      if (captured > 0) {
-        c.execute(
-            "UPDATE _local_sync_staged_items SET (stored_rowid,stored_id,stored_order) = (SELECT "
-            "c.rowid,c.id,c.source_order FROM local_channels c WHERE c.source_id = ? AND c.type = "
-            "_local_sync_staged_items.type AND c.source_local_ref = "
-            "_local_sync_staged_items.source_local_ref) WHERE stored_rowid IS NULL",
-            db::args(S));
-      }
-      // Stored orders change only for the items just written.
-      liveOrderDiffers =
-          liveOrderDiffersFromStored(captured > 0 ? readLiveKeys(c) : std::move(summary.live));
-    }
-    if (liveOrderDiffers) {
-      const std::string ranked =
-          "WITH ranked AS (SELECT source_local_ref, ROW_NUMBER() OVER (ORDER BY "
-          "category_order,wire_order)-1 AS final_order FROM " +
-          C + " WHERE run_id = ? AND type = 'live') ";
-      if (supportsUpdateFrom_) {
-        c.execute(ranked +
-                      "UPDATE local_channels SET source_order = ranked.final_order FROM ranked "
-                      "WHERE local_channels.source_id = ? AND local_channels.type = 'live' AND "
-                      "local_channels.source_local_ref = ranked.source_local_ref AND "
-                      "local_channels.source_order IS NOT ranked.final_order",
-                  db::args(K, S));
-      } else {
-        c.execute(ranked +
-                      "UPDATE local_channels SET source_order = (SELECT final_order FROM ranked "
-                      "WHERE ranked.source_local_ref = local_channels.source_local_ref) WHERE "
-                      "source_id = ? AND type = 'live' AND EXISTS (SELECT 1 FROM ranked WHERE "
-                      "ranked.source_local_ref = local_channels.source_local_ref AND "
-                      "local_channels.source_order IS NOT ranked.final_order)",
-                  db::args(K, S));
-      }
-    }
+    orderLiveItems(r, supportsUpdateFrom_);
     timer.lap("live order");
-
-    // 8. Categories: a stored one keeps its display order and source.
-    c.execute(
-        "INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
-        "id,source_id,name,type,display_order FROM " +
-            G +
-            " WHERE run_id = ? AND true ON CONFLICT(id) DO UPDATE SET "
-            "name=excluded.name,type=excluded.type WHERE local_categories.name IS NOT "
-            "excluded.name OR local_categories.type IS NOT excluded.type",
-        db::args(K));
-
-    // 9. Links resolved to stored ids through the paired items. A first load
-    // stored every item under its parser id: its links are written as they
-    // are (step 14).
-    c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
-    if (!firstLoad) {
-      c.execute(
-          "INSERT OR IGNORE INTO _local_sync_resolved_links(run_id,channel_id,category_id) "
-          "SELECT l.run_id,m.stored_id,l.category_id FROM " +
-              L +
-              " l JOIN _local_sync_staged_items m ON m.parser_id = l.parser_channel_id WHERE "
-              "l.run_id = ? AND m.stored_id IS NOT NULL",
-          db::args(K));
-    }
+    upsertCategories(r);
+    resolveLinks(r);
     timer.lap("resolve links");
-
-    // 10.
-    if (captured > 0) deletionNeeded = true;
-
-    // 14 (early) and 11. The resolved links go in first; then stale links of
-    // unguarded items (also those about to be deleted) go. When nothing is
-    // guarded and every resolved link belongs to an item of this source, the
-    // source's links can only be stale if there are more of them than
-    // resolved links, which a count tells without probing each link.
-    if (!firstLoad) {
-      c.execute(
-          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
-          "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
-          db::args(K));
-      bool staleLinksPossible = true;
-      if (guarded.empty() && !summary.otherSource) {
-        const int64_t resolved = scalarOf(
-            c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(K));
-        staleLinksPossible = linksOfSourceAtMost(c, S, stored) != resolved;
-      }
-      if (staleLinksPossible) {
-        c.execute(
-            "DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
-            "local_channels WHERE source_id = ? " +
-                guard +
-                ") AND NOT EXISTS (SELECT 1 FROM _local_sync_resolved_links l WHERE l.run_id = ? "
-                "AND l.channel_id = local_channel_categories.channel_id AND l.category_id = "
-                "local_channel_categories.category_id)",
-            guardArgs);
-      }
-    }
+    // 10. Written items need the full-text delta, which the deletion flag also drives.
+    if (r.captured > 0) r.deletionNeeded = true;
+    replaceStaleLinks(r);
     timer.lap("stale links");
-
-    // 12. Items the source no longer lists, type by type.
-    if (deletionNeeded && !firstLoad) {
-      c.execute(
-          "CREATE TEMP TABLE IF NOT EXISTS _deleted_channel_rowids(rowid INTEGER PRIMARY KEY) "
-          "WITHOUT ROWID");
-      c.execute("DELETE FROM _deleted_channel_rowids");
-      const std::string notStaged =
-          " WHERE source_id = ? AND type = ? AND NOT EXISTS (SELECT 1 FROM " + C +
-          " s WHERE s.run_id = ? AND s.type = local_channels.type AND "
-          "s.source_local_ref = local_channels.source_local_ref)";
-      for (const auto& [type, count] : stored) {
-        if (count <= 0 || isGuarded(type)) continue;
-        const db::SqlArgs a = db::args(S, type, K);
-        c.execute("INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels" +
-                      notStaged,
-                  a);
-        c.execute("DELETE FROM local_channels" + notStaged, a);
-      }
-    }
-
-    // 13-14. Categories no longer listed; a first load's links.
-    c.execute("DELETE FROM local_categories WHERE source_id = ? " + guard +
-                  " AND NOT EXISTS (SELECT 1 FROM " + G +
-                  " s WHERE s.run_id = ? AND s.id = local_categories.id)",
-              guardArgs);
-    if (firstLoad) {
-      DroppedIndexes linkIndexes;
-      if (scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") <
-          scalarOf(c, "SELECT COUNT(*) FROM " + L + " WHERE run_id = ?", db::args(K))) {
-        linkIndexes = dropSecondaryIndexes(c, "local_channel_categories");
-      }
-      c.execute(
-          "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
-          "parser_channel_id,category_id FROM " +
-              L + " WHERE run_id = ?",
-          db::args(K));
-      createIndexes(c, linkIndexes);
-    }
+    deleteUnlistedItems(r);
+    replaceCategoriesAndFirstLinks(r);
     timer.lap("categories and links");
-
-    // 15-16. Full-text rows of the deleted and captured items; triggers back.
-    const bool bulkFullText = captured > kBulkFullTextRows;
-    if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
-    if (firstLoad && captured > 0) {
-      // Every item of the source is new and took a row id above the former
-      // largest one. The rows are read by row id: through the source index
-      // they would be sorted back into row id order.
-      c.execute("DELETE FROM local_channels_fts WHERE rowid > ?", db::args(rowidBefore));
-      c.execute(
-          "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
-          "search_name FROM local_channels WHERE rowid > ? AND +source_id = ? AND search_name IS "
-          "NOT NULL ORDER BY rowid",
-          db::args(rowidBefore, S));
-    } else if (deletionNeeded) {
-      c.execute(
-          "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
-          "_deleted_channel_rowids)");
-      c.execute(
-          "DELETE FROM local_channels_fts WHERE rowid IN (SELECT c.rowid FROM local_channels c "
-          "JOIN _local_sync_changed_channels d ON d.run_id = ? AND d.type = c.type AND "
-          "d.source_local_ref = c.source_local_ref WHERE c.source_id = ?)",
-          db::args(K, S));
-      c.execute(
-          "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT "
-          "c.rowid,c.id,c.search_name FROM local_channels c JOIN _local_sync_changed_channels d "
-          "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
-          "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
-          db::args(K, S));
-    }
-    if (bulkFullText) {
-      SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
-    }
-    SchemaMigrations::createFts5Triggers(c);
-    // The changed keys and resolved links serve this reconciliation only;
-    // emptied whole, which frees their pages instead of visiting every row.
-    c.execute("DELETE FROM _local_sync_changed_channels");
-    c.execute("DELETE FROM _local_sync_resolved_links");
-    dropWorkTables(c);
+    refreshFullText(r);
     timer.lap("full-text");
-
-    // 17. Published by direct comparison.
-    c.execute(
-        "INSERT INTO local_source_sync_states(source_id, catalogue_hash) VALUES (?, ?) ON "
-        "CONFLICT(source_id) DO UPDATE SET catalogue_hash = excluded.catalogue_hash",
-        db::args(S, kDirectMarker));
+    markPublishedDirectly(r);
     c.execute("RELEASE reconcile");
 
     DiffStats stats;
-    stats.wipeGuarded = guarded;
+    stats.wipeGuarded = r.guarded;
     return stats;
   } catch (...) {
     try {

@@ -148,16 +148,21 @@ void savepointRollback(db::Connection& c) {
   }
 }
 
-}  // namespace
+// The incoming rows by key.
+struct IncomingRows {
+  std::unordered_map<std::string, IncomingKey> byKey;
+  std::vector<std::string> keyOfRow;
+  // The distinct keys in the order of their last occurrence.
+  std::vector<size_t> upsertRows;
+};
 
-DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
-                                              const std::vector<LocalChannelsRowPatch>& rows,
-                                              const std::string& sourceId, bool skipDeletes,
-                                              int64_t nowSeconds) {
-  // 1. Index the incoming rows; a repeated key keeps its last occurrence.
-  std::unordered_map<std::string, IncomingKey> incoming;
+// 1. Index the incoming rows; a repeated key keeps its last occurrence.
+IncomingRows indexIncoming(const std::vector<LocalChannelsRowPatch>& rows) {
+  IncomingRows out;
+  std::unordered_map<std::string, IncomingKey>& incoming = out.byKey;
   incoming.reserve(rows.size());
-  std::vector<std::string> keyOfRow(rows.size());
+  std::vector<std::string>& keyOfRow = out.keyOfRow;
+  keyOfRow.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
     requirePresent(r.id.hasValue(), "id");
@@ -173,203 +178,241 @@ DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
     k.order = r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0;
     k.tmdbId = r.tmdbId.optional();
   }
-  // The distinct keys in the order of their last occurrence.
-  std::vector<size_t> upsertRows;
-  upsertRows.reserve(incoming.size());
+  out.upsertRows.reserve(incoming.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (incoming.at(keyOfRow[i]).row == i) upsertRows.push_back(i);
+    if (incoming.at(keyOfRow[i]).row == i) out.upsertRows.push_back(i);
   }
+  return out;
+}
+
+// 3. The stored rows of the source.
+std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
+                                                      const std::string& sourceId) {
+  auto t0 = SteadyClock::now();
+  std::unordered_map<std::string, StoredKey> stored;
+  {
+    db::Statement st = c.prepare(
+        "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id FROM "
+        "local_channels WHERE source_id = ?");
+    st.bindText(1, sourceId);
+    while (st.step()) {
+      StoredKey s;
+      s.type = std::string(st.columnText(0));
+      s.ref = std::string(st.columnText(1));
+      s.id = std::string(st.columnText(2));
+      s.order = st.columnIsNull(3) ? 0 : st.columnInt(3);
+      if (!st.columnIsNull(4)) s.hash = std::string(st.columnText(4));
+      if (!st.columnIsNull(5)) s.tmdbId = st.columnInt(5);
+      std::string key = rowKey(s.type, s.ref);
+      stored.emplace(std::move(key), std::move(s));
+    }
+  }
+  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": SELECT existing " +
+                            QString::number(stored.size()) + " rows in " +
+                            QString::number(elapsedMs(t0)) + "ms";
+  return stored;
+}
+
+// 4-6. Classify; the touched ids (returned) feed the full-text delta.
+std::vector<std::string> classify(const std::vector<LocalChannelsRowPatch>& rows,
+                                  const IncomingRows& in,
+                                  const std::unordered_map<std::string, StoredKey>& stored,
+                                  DiffStats& stats) {
+  const auto& incoming = in.byKey;
+  const auto& keyOfRow = in.keyOfRow;
+  std::vector<std::string> touchedIds;
+  for (size_t i : in.upsertRows) {
+    const IncomingKey& k = incoming.at(keyOfRow[i]);
+    auto it = stored.find(keyOfRow[i]);
+    if (it == stored.end()) {
+      ++stats.inserted;
+      touchedIds.push_back(rows[i].id.value());
+      continue;
+    }
+    const StoredKey& s = it->second;
+    const bool unchanged =
+        s.hash && *s.hash == k.hash && (!k.tmdbId || k.tmdbId == s.tmdbId) && s.order == k.order;
+    if (!unchanged) {
+      ++stats.updated;
+      touchedIds.push_back(s.id);
+    }
+  }
+  if (!stats.sourceWasEmpty) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const auto& key = keyOfRow[i];
+      auto it = stored.find(key);
+      stats.idRemap[rows[i].id.value()] =
+          it != stored.end() ? it->second.id : rows[incoming.at(key).row].id.value();
+    }
+  }
+  return touchedIds;
+}
+
+// 7. Upsert every distinct key; the conflict condition skips unchanged rows.
+void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
+                        const IncomingRows& incoming, const std::string& sourceId,
+                        int64_t nowSeconds) {
+  const std::vector<size_t>& upsertRows = incoming.upsertRows;
+  const auto t0 = SteadyClock::now();
+  for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
+    const size_t n = std::min(kUpsertSlice, upsertRows.size() - from);
+    const std::string sql = upsertSql(n);
+    db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
+    int p = 1;
+    for (size_t j = 0; j < n; ++j) {
+      const LocalChannelsRowPatch& r = rows[upsertRows[from + j]];
+      const IncomingKey& in = incoming.byKey.at(incoming.keyOfRow[upsertRows[from + j]]);
+      bindField(st, p++, r.id);
+      bindField(st, p++, r.sourceId);
+      bindField(st, p++, r.sourceLocalRef);
+      bindField(st, p++, r.xtreamId);
+      bindField(st, p++, r.type);
+      bindField(st, p++, r.rawName);
+      bindField(st, p++, r.cleanedName);
+      bindField(st, p++, r.searchName);
+      bindField(st, p++, r.liveGroupKey);
+      bindField(st, p++, r.year);
+      if (r.quality.hasValue()) {
+        st.bindText(p++, r.quality.value());
+      } else {
+        st.bindText(p++, "");
+      }
+      bindField(st, p++, r.sourcePosterUrl);
+      bindField(st, p++, r.sourceRating);
+      bindField(st, p++, r.tmdbId);
+      bindField(st, p++, r.tmdbValidatedAt);
+      st.bindInt(p++, in.order);
+      bindField(st, p++, r.tvgId);
+      bindField(st, p++, r.streamUrl);
+      bindField(st, p++, r.containerExtension);
+      st.bindInt(p++, r.tvArchive.hasValue() && r.tvArchive.value() ? 1 : 0);
+      st.bindInt(p++, r.tvArchiveDuration.hasValue() ? r.tvArchiveDuration.value() : 0);
+      bindField(st, p++, r.addedAt);
+      st.bindInt(p++, nowSeconds);  // created_at
+      if (r.updatedAt.hasValue()) {
+        st.bindInt(p++, storedSeconds(r.updatedAt.value()));
+      } else {
+        st.bindInt(p++, nowSeconds);
+      }
+      st.bindNull(p++);    // user_rename
+      st.bindInt(p++, 0);  // is_hidden
+      st.bindText(p++, in.hash);
+    }
+    static_assert(kUpsertColumns == 27);
+    st.run();
+    p = 1;
+  }
+  const int64_t upsertMs = elapsedMs(t0);
+  const QString rate =
+      upsertMs < 1 ? QStringLiteral("∞")
+                   : QString::number(std::llround(double(rows.size()) * 1000.0 / double(upsertMs)));
+  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": upsert " +
+                            QString::number(rows.size()) + " rows in " + QString::number(upsertMs) +
+                            "ms (" + rate + " rows/s)";
+}
+
+// 8-10. Stale rows by type, under the wipe guard, deleted in slices. Answers
+// the deleted ids.
+std::vector<std::string> deleteStaleRows(db::Connection& c,
+                                         const std::vector<LocalChannelsRowPatch>& rows,
+                                         const IncomingRows& in,
+                                         const std::unordered_map<std::string, StoredKey>& stored,
+                                         const std::string& sourceId, DiffStats& stats) {
+  std::vector<std::string> deletedIds;
+  std::vector<std::pair<std::string, std::vector<const StoredKey*>>> staleByType;
+  for (const auto& [key, s] : stored) {
+    if (in.byKey.count(key)) continue;
+    auto it = std::find_if(staleByType.begin(), staleByType.end(),
+                           [&](const auto& e) { return e.first == s.type; });
+    if (it == staleByType.end()) {
+      staleByType.emplace_back(s.type, std::vector<const StoredKey*>{});
+      it = std::prev(staleByType.end());
+    }
+    it->second.push_back(&s);
+  }
+  std::unordered_map<std::string, int64_t> incomingPerType;
+  for (size_t i : in.upsertRows) ++incomingPerType[rows[i].type.value()];
+  const auto t0 = SteadyClock::now();
+  for (auto& [type, stale] : staleByType) {
+    if (!incomingPerType.count(type)) {
+      stats.wipeGuarded.push_back(type);
+      continue;
+    }
+    for (const StoredKey* s : stale) deletedIds.push_back(s->id);
+    for (size_t from = 0; from < stale.size(); from += kDeleteSlice) {
+      const size_t n = std::min(kDeleteSlice, stale.size() - from);
+      db::Statement st = c.prepareUncached(
+          "DELETE FROM local_channels WHERE source_id = ? AND type = ? AND source_local_ref IN (" +
+          placeholders(n) + ")");
+      st.bindText(1, sourceId);
+      st.bindText(2, type);
+      for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 3), stale[from + j]->ref);
+      st.run();
+      stats.deleted += c.changes();
+    }
+  }
+  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": delete " +
+                            QString::number(stats.deleted) + " rows in " +
+                            QString::number(elapsedMs(t0)) + "ms";
+  return deletedIds;
+}
+
+// 11-13. Full-text delta for a large batch, then the triggers again.
+void refreshFullText(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
+                     const std::vector<std::string>& deletedIds,
+                     const std::vector<std::string>& touchedIds, const std::string& sourceId) {
+  const auto t0 = SteadyClock::now();
+  std::vector<std::string> affected = deletedIds;
+  affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
+  const bool wholeSource =
+      affected.size() > 5000 || (!rows.empty() && affected.size() * 4 > rows.size());
+  if (wholeSource) {
+    deleteFtsIds(c, deletedIds);
+    c.execute(
+        "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
+        "WHERE source_id = ?)",
+        db::args(sourceId));
+    c.execute(
+        "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
+        "search_name FROM local_channels WHERE source_id = ? AND search_name IS NOT NULL",
+        db::args(sourceId));
+  } else {
+    deleteFtsIds(c, affected);
+    for (size_t from = 0; from < affected.size(); from += kFtsSlice) {
+      const size_t n = std::min(kFtsSlice, affected.size() - from);
+      db::Statement st = c.prepareUncached(
+          "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
+          "search_name FROM local_channels WHERE id IN (" +
+          placeholders(n) + ") AND search_name IS NOT NULL");
+      for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 1), affected[from + j]);
+      st.run();
+    }
+  }
+  SchemaMigrations::createFts5Triggers(c);
+  qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": FTS5 delta in " +
+                            QString::number(elapsedMs(t0)) + "ms";
+}
+
+}  // namespace
+
+DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
+                                              const std::vector<LocalChannelsRowPatch>& rows,
+                                              const std::string& sourceId, bool skipDeletes,
+                                              int64_t nowSeconds) {
+  const IncomingRows incoming = indexIncoming(rows);
 
   c.execute("SAVEPOINT diff_apply");
   try {
     const bool largeBatch = rows.size() > kLargeBatch;
     if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
-
-    // 3. The stored rows of the source.
-    auto t0 = SteadyClock::now();
-    std::unordered_map<std::string, StoredKey> stored;
-    {
-      db::Statement st = c.prepare(
-          "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id FROM "
-          "local_channels WHERE source_id = ?");
-      st.bindText(1, sourceId);
-      while (st.step()) {
-        StoredKey s;
-        s.type = std::string(st.columnText(0));
-        s.ref = std::string(st.columnText(1));
-        s.id = std::string(st.columnText(2));
-        s.order = st.columnIsNull(3) ? 0 : st.columnInt(3);
-        if (!st.columnIsNull(4)) s.hash = std::string(st.columnText(4));
-        if (!st.columnIsNull(5)) s.tmdbId = st.columnInt(5);
-        std::string key = rowKey(s.type, s.ref);
-        stored.emplace(std::move(key), std::move(s));
-      }
-    }
-    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": SELECT existing " +
-                              QString::number(stored.size()) + " rows in " +
-                              QString::number(elapsedMs(t0)) + "ms";
-
+    const std::unordered_map<std::string, StoredKey> stored = readStored(c, sourceId);
     DiffStats stats;
     stats.sourceWasEmpty = stored.empty();
-
-    // 4-6. Classify; the touched ids feed the full-text delta.
-    std::vector<std::string> touchedIds;
-    for (size_t i : upsertRows) {
-      const IncomingKey& in = incoming.at(keyOfRow[i]);
-      auto it = stored.find(keyOfRow[i]);
-      if (it == stored.end()) {
-        ++stats.inserted;
-        touchedIds.push_back(rows[i].id.value());
-        continue;
-      }
-      const StoredKey& s = it->second;
-      const bool unchanged = s.hash && *s.hash == in.hash &&
-                             (!in.tmdbId || in.tmdbId == s.tmdbId) && s.order == in.order;
-      if (!unchanged) {
-        ++stats.updated;
-        touchedIds.push_back(s.id);
-      }
-    }
-    if (!stats.sourceWasEmpty) {
-      for (size_t i = 0; i < rows.size(); ++i) {
-        const auto& key = keyOfRow[i];
-        auto it = stored.find(key);
-        stats.idRemap[rows[i].id.value()] =
-            it != stored.end() ? it->second.id : rows[incoming.at(key).row].id.value();
-      }
-    }
-
-    // 7. Upsert every distinct key; the conflict condition skips unchanged rows.
-    t0 = SteadyClock::now();
-    for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
-      const size_t n = std::min(kUpsertSlice, upsertRows.size() - from);
-      const std::string sql = upsertSql(n);
-      db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
-      int p = 1;
-      for (size_t j = 0; j < n; ++j) {
-        const LocalChannelsRowPatch& r = rows[upsertRows[from + j]];
-        const IncomingKey& in = incoming.at(keyOfRow[upsertRows[from + j]]);
-        bindField(st, p++, r.id);
-        bindField(st, p++, r.sourceId);
-        bindField(st, p++, r.sourceLocalRef);
-        bindField(st, p++, r.xtreamId);
-        bindField(st, p++, r.type);
-        bindField(st, p++, r.rawName);
-        bindField(st, p++, r.cleanedName);
-        bindField(st, p++, r.searchName);
-        bindField(st, p++, r.liveGroupKey);
-        bindField(st, p++, r.year);
-        if (r.quality.hasValue()) {
-          st.bindText(p++, r.quality.value());
-        } else {
-          st.bindText(p++, "");
-        }
-        bindField(st, p++, r.sourcePosterUrl);
-        bindField(st, p++, r.sourceRating);
-        bindField(st, p++, r.tmdbId);
-        bindField(st, p++, r.tmdbValidatedAt);
-        st.bindInt(p++, in.order);
-        bindField(st, p++, r.tvgId);
-        bindField(st, p++, r.streamUrl);
-        bindField(st, p++, r.containerExtension);
-        st.bindInt(p++, r.tvArchive.hasValue() && r.tvArchive.value() ? 1 : 0);
-        st.bindInt(p++, r.tvArchiveDuration.hasValue() ? r.tvArchiveDuration.value() : 0);
-        bindField(st, p++, r.addedAt);
-        st.bindInt(p++, nowSeconds);  // created_at
-        if (r.updatedAt.hasValue()) {
-          st.bindInt(p++, storedSeconds(r.updatedAt.value()));
-        } else {
-          st.bindInt(p++, nowSeconds);
-        }
-        st.bindNull(p++);   // user_rename
-        st.bindInt(p++, 0);  // is_hidden
-        st.bindText(p++, in.hash);
-      }
-      static_assert(kUpsertColumns == 27);
-      st.run();
-      p = 1;
-    }
-    const int64_t upsertMs = elapsedMs(t0);
-    const QString rate = upsertMs < 1 ? QStringLiteral("∞")
-                                      : QString::number(std::llround(double(rows.size()) * 1000.0 /
-                                                                     double(upsertMs)));
-    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": upsert " +
-                              QString::number(rows.size()) + " rows in " +
-                              QString::number(upsertMs) + "ms (" + rate + " rows/s)";
-
-    // 8-10. Stale rows by type, under the wipe guard, deleted in slices.
+    const std::vector<std::string> touchedIds = classify(rows, incoming, stored, stats);
+    upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds);
     std::vector<std::string> deletedIds;
-    if (!skipDeletes) {
-      std::vector<std::pair<std::string, std::vector<const StoredKey*>>> staleByType;
-      for (const auto& [key, s] : stored) {
-        if (incoming.count(key)) continue;
-        auto it = std::find_if(staleByType.begin(), staleByType.end(),
-                               [&](const auto& e) { return e.first == s.type; });
-        if (it == staleByType.end()) {
-          staleByType.emplace_back(s.type, std::vector<const StoredKey*>{});
-          it = std::prev(staleByType.end());
-        }
-        it->second.push_back(&s);
-      }
-      std::unordered_map<std::string, int64_t> incomingPerType;
-      for (size_t i : upsertRows) ++incomingPerType[rows[i].type.value()];
-      t0 = SteadyClock::now();
-      for (auto& [type, stale] : staleByType) {
-        if (!incomingPerType.count(type)) {
-          stats.wipeGuarded.push_back(type);
-          continue;
-        }
-        for (const StoredKey* s : stale) deletedIds.push_back(s->id);
-        for (size_t from = 0; from < stale.size(); from += kDeleteSlice) {
-          const size_t n = std::min(kDeleteSlice, stale.size() - from);
-          db::Statement st = c.prepareUncached(
-              "DELETE FROM local_channels WHERE source_id = ? AND type = ? AND source_local_ref IN (" +
-              placeholders(n) + ")");
-          st.bindText(1, sourceId);
-          st.bindText(2, type);
-          for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 3), stale[from + j]->ref);
-          st.run();
-          stats.deleted += c.changes();
-        }
-      }
-      qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": delete " +
-                                QString::number(stats.deleted) + " rows in " +
-                                QString::number(elapsedMs(t0)) + "ms";
-    }
-
-    // 11-13. Full-text delta for large batches, then the triggers again.
-    if (largeBatch) {
-      t0 = SteadyClock::now();
-      std::vector<std::string> affected = deletedIds;
-      affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
-      const bool wholeSource =
-          affected.size() > 5000 || (!rows.empty() && affected.size() * 4 > rows.size());
-      if (wholeSource) {
-        deleteFtsIds(c, deletedIds);
-        c.execute(
-            "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
-            "WHERE source_id = ?)",
-            db::args(sourceId));
-        c.execute(
-            "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
-            "search_name FROM local_channels WHERE source_id = ? AND search_name IS NOT NULL",
-            db::args(sourceId));
-      } else {
-        deleteFtsIds(c, affected);
-        for (size_t from = 0; from < affected.size(); from += kFtsSlice) {
-          const size_t n = std::min(kFtsSlice, affected.size() - from);
-          db::Statement st = c.prepareUncached(
-              "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
-              "search_name FROM local_channels WHERE id IN (" +
-              placeholders(n) + ") AND search_name IS NOT NULL");
-          for (size_t j = 0; j < n; ++j) st.bindText(static_cast<int>(j + 1), affected[from + j]);
-          st.run();
-        }
-      }
-      SchemaMigrations::createFts5Triggers(c);
-      qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": FTS5 delta in " +
-                                QString::number(elapsedMs(t0)) + "ms";
-    }
+    if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
+    if (largeBatch) refreshFullText(c, rows, deletedIds, touchedIds, sourceId);
     c.execute("RELEASE diff_apply");
     return stats;
   } catch (...) {

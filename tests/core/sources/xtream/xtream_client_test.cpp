@@ -280,13 +280,15 @@ TEST(XtreamCatchup, ProbeJudgesMediaByStatusTypeAndBytes) {
 }
 
 TEST(XtreamCatchup, DetectionSkipsFutureListingsAndProbesThePanel) {
-  tools::XtreamPanel panel;
   FakeClock clock(DateTime::fromSecondsSinceEpoch(1700000000).toLocal());
+  tools::XtreamPanelOptions options;
+  options.clock = &clock;  // the listing lies inside channel 1's archive
+  tools::XtreamPanel panel(options);
   XtreamClient client(panel.baseUrl(), "demo", "demo", std::nullopt, clock);
   const nlohmann::json listings = {
       {{"start_timestamp", "1699990000"}, {"stop_timestamp", "1699993600"}},
       {{"start_timestamp", "1800000000"}, {"stop_timestamp", "1800003600"}}};
-  EXPECT_EQ(test::await(client.detectCatchupURLMode("5", listings)), "xtream_path");
+  EXPECT_EQ(test::await(client.detectCatchupURLMode("1", listings)), "xtream_path");
   const auto seen = panel.server().requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].path.rfind("/timeshift/demo/demo/60/", 0), 0u);
@@ -294,11 +296,11 @@ TEST(XtreamCatchup, DetectionSkipsFutureListingsAndProbesThePanel) {
   // Only the streaming form answers: "streaming_php".
   panel.fail("timeshift", test::Reply::withStatus(404));
   panel.fail("timeshift", test::Reply::withStatus(404));
-  EXPECT_EQ(test::await(client.detectCatchupURLMode("5", listings)), "streaming_php");
+  EXPECT_EQ(test::await(client.detectCatchupURLMode("1", listings)), "streaming_php");
   // Nothing usable: no probe at all.
   panel.server().clearRequests();
   const nlohmann::json future = {{{"start_timestamp", "1800000000"}, {"stop_timestamp", "x"}}};
-  EXPECT_EQ(test::await(client.detectCatchupURLMode("5", future)), "xtream_path");
+  EXPECT_EQ(test::await(client.detectCatchupURLMode("1", future)), "xtream_path");
   EXPECT_EQ(panel.server().requestCount(), 0u);
 }
 

@@ -1,4 +1,4 @@
-#include "playlist_reader.h"
+#include "support/playlist_reader.h"
 
 #include <fstream>
 #include <regex>

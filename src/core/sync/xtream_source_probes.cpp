@@ -1,4 +1,7 @@
 // Per-source probes of an Xtream panel: live output formats and catch-up mode.
+#include "core/sync/xtream_source_probes.h"
+
+#include <algorithm>
 #include <chrono>
 
 #include "core/async/async.h"
@@ -6,8 +9,9 @@
 #include "core/sources/source_share_access.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_live_formats.h"
+#include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/sync/sync_orchestrator.h"
+#include "core/sync/sync_source_inputs.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
@@ -41,17 +45,31 @@ std::string errorKind(const std::exception_ptr& error) {
 
 }  // namespace
 
-QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
+XtreamSourceProbes::XtreamSourceProbes(SyncContext& context, SyncSourceInputs& inputs,
+                                       ParsedCatalogueWriter& writer)
+    : context_(context),
+      inputs_(inputs),
+      writer_(writer),
+      backend_(context.backend),
+      db_(context.db),
+      syncStates_(context.syncStates),
+      appMeta_(context.appMeta.get()),
+      clock_(context.clock),
+      xtreamClientFactory_(context.xtreamClientFactory) {}
+
+void XtreamSourceProbes::debug(const std::string& line) const { context_.debug(line); }
+
+QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
                                                          std::string profileId) {
   CredentialsLoader loader = [this, profileId, sourceId]() -> QCoro::Task<XtreamCreds> {
     std::optional<CancelToken> none;
-    co_return co_await fetchCredentials(profileId, sourceId, none);
+    co_return co_await inputs_.fetchCredentials(profileId, sourceId, none);
   };
   co_await refreshLiveFormats(sourceId, loader);
 }
 
-QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
-                                                          CredentialsLoader loader) {
+QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
+                                                         CredentialsLoader loader) {
   auto running = liveFormatRefreshes_.find(sourceId);
   if (running != liveFormatRefreshes_.end()) {
     auto shared = running->second;
@@ -109,7 +127,7 @@ QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
           auto flag = syncStates_.updateSupportsHls(sourceId, hls);
           co_await std::move(flag);
         };
-        co_await inCatalogueTransaction(std::move(store));
+        co_await writer_.inCatalogueTransaction(std::move(store));
       }
     }
   } catch (...) {
@@ -122,7 +140,7 @@ QCoro::Task<void> SyncOrchestrator::refreshLiveFormats(std::string sourceId,
   completion->complete();
 }
 
-QCoro::Task<bool> SyncOrchestrator::detectCatchupModeForSource(std::string profileId,
+QCoro::Task<bool> XtreamSourceProbes::detectCatchupModeForSource(std::string profileId,
                                                                  std::string sourceId) {
   std::string sql =
       "SELECT source_local_ref FROM local_channels WHERE source_id = ? AND type = 'live' AND "
@@ -133,7 +151,7 @@ QCoro::Task<bool> SyncOrchestrator::detectCatchupModeForSource(std::string profi
   if (rows.empty()) co_return false;
   const std::string streamId = rows[0][0].asText();
   std::optional<CancelToken> none;
-  XtreamCreds creds = co_await fetchCredentials(profileId, sourceId, none);
+  XtreamCreds creds = co_await inputs_.fetchCredentials(profileId, sourceId, none);
   if (creds.isM3u() || creds.catchupUrlMode || creds.xtreamHost.empty()) co_return false;
   std::shared_ptr<XtreamClient> client =
       xtreamClientFactory_(creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, none);

@@ -1,5 +1,4 @@
-// The database write of a parsed catalogue, the category-scoped re-sync and
-// the "already published" test.
+// The category-scoped re-sync and the "already published" test.
 #include <chrono>
 
 #include "core/async/async.h"
@@ -22,12 +21,6 @@ void checkShare(const std::string& sourceId) {
   if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
 }
 
-std::string joined(const std::vector<std::string>& items) {
-  std::string text = "[";
-  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
-  return text + "]";
-}
-
 // The text form of a JSON scalar ("12" for 12 and "12").
 std::string scalarText(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -48,57 +41,6 @@ int64_t wholeSeconds(const DateTime& t) {
 }
 
 }  // namespace
-
-QCoro::Task<DiffStats> SyncOrchestrator::applyToDb(std::function<QCoro::Task<void>()> onWritten,
-                                                      ParsedCatalogue catalogue,
-                                                      std::string sourceId, bool skipDeletes) {
-  auto diff = std::make_shared<DiffStats>();
-  auto input = std::make_shared<ParsedCatalogue>(std::move(catalogue));
-  std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
-                                             skipDeletes]() -> QCoro::Task<void> {
-    checkShare(sourceId);
-    auto apply = channels_.diffApply(std::move(input->channels), sourceId, skipDeletes);
-    *diff = co_await std::move(apply);
-    if (!diff->wipeGuarded.empty()) {
-      debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff->wipeGuarded) +
-            " — incoming payload had zero rows of these types while the source still has some "
-            "(flaked endpoint?); kept existing rows instead of deleting them");
-    }
-    // Categories and links of a guarded type stay as they are, like its rows.
-    const std::vector<std::string> guarded = diff->wipeGuarded;
-    std::set<std::string> keepIds;
-    for (const auto& c : input->categories) keepIds.insert(c.id.value());
-    auto upsert = categories_.bulkUpsert(std::move(input->categories));
-    co_await std::move(upsert);
-    if (!skipDeletes) {
-      auto prune = categories_.deleteBySourceWhereNotIn(sourceId, keepIds, guarded);
-      co_await std::move(prune);
-    }
-    std::vector<LocalChannelCategoriesRowPatch> links = std::move(input->links);
-    if (!diff->sourceWasEmpty && !diff->idRemap.empty()) {
-      for (auto& link : links) {
-        auto it = diff->idRemap.find(link.channelId.value());
-        if (it != diff->idRemap.end() && it->second != it->first) link.channelId = it->second;
-      }
-    }
-    if (skipDeletes) {
-      auto add = categories_.addCategoryLinks(std::move(links));
-      co_await std::move(add);
-    } else {
-      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
-                                                      diff->sourceWasEmpty, guarded);
-      co_await std::move(replace);
-    }
-    if (onWritten) {
-      auto written = onWritten();
-      co_await std::move(written);
-    }
-    checkShare(sourceId);
-  };
-  co_await inCatalogueTransaction(std::move(body));
-  DiffStats out = *diff;
-  co_return out;
-}
 
 QCoro::Task<bool> SyncOrchestrator::hasPublishedSince(std::optional<int64_t> connectionVersion,
                                                         CatalogueContentTypeSet contentTypes,
@@ -143,7 +85,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
   SyncResult result;
   try {
     add(event(SyncPhase::credentials));
-    XtreamCreds creds = co_await fetchCredentials(profileId, sourceId, cancelToken);
+    XtreamCreds creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
     if (creds.isM3u()) {
       debug("[sync] " + sourceId + ": M3U source, falling back to full sync for category-scoped re-sync");
       SyncRunOptions plain;
@@ -247,10 +189,10 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     auto parseJob = [payload, sourceId] { return XtreamPayloadParser::parseCatalogue(*payload, sourceId); };
     ParsedCatalogue catalogue = co_await runInBackground(std::move(parseJob));
 
-    auto hidden = co_await fetchHiddenCategoryIds(profileId);
+    auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
     if (!hidden.empty()) {
       int64_t removed = 0;
-      catalogue = filterHiddenFromParsed(catalogue, hidden, &removed);
+      catalogue = SyncSourceInputs::filterHiddenFromParsed(catalogue, hidden, &removed);
       if (removed > 0) {
         debug("[sync] " + sourceId + ": partial sync skipped " + std::to_string(removed) +
               " hidden-only channels");
@@ -265,13 +207,13 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
           std::to_string(total) + " categories");
     std::function<QCoro::Task<void>()> beforePublish;
     if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
-    auto apply = applyToDb(beforePublish, catalogue, sourceId, true);
+    auto apply = writer_.applyToDb(beforePublish, catalogue, sourceId, true);
     DiffStats diff = co_await std::move(apply);
     debug("[sync] " + sourceId + ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
           " updated=" + std::to_string(diff.updated) + " (no deletes)");
 
     add(event(SyncPhase::push));
-    track(pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
+    track(push_.pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
     SyncProgressEvent complete = event(SyncPhase::complete);
     complete.message = "partial: " + std::to_string(rows);
     add(complete);

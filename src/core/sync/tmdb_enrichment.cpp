@@ -1,11 +1,13 @@
 // The work after a sync: TMDB backfill and validation through the backend's
 // resolver, and the watch-history follow-ups of changed TMDB ids.
+#include "core/sync/tmdb_enrichment.h"
+
 #include <chrono>
 
 #include "core/async/async.h"
-
-#include "core/sync/sync_orchestrator.h"
 #include "core/sync/tmdb_resolve.h"
+#include "core/sync/user_catalogue_push.h"
+#include "core/sync/xtream_source_probes.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_channel_repository.h"
 
@@ -41,9 +43,30 @@ bool isTransient(const http::HttpException& e) {
 
 }  // namespace
 
-QCoro::Task<nlohmann::json> SyncOrchestrator::resolveBatch(std::string profileId,
-                                                             std::string sourceId,
-                                                             nlohmann::json items) {
+TmdbEnrichment::TmdbEnrichment(SyncContext& context, UserCataloguePush& push,
+                               XtreamSourceProbes& probes)
+    : context_(context),
+      push_(push),
+      probes_(probes),
+      backend_(context.backend),
+      db_(context.db),
+      channels_(context.channels),
+      clock_(context.clock),
+      foregroundQueue_(context.foregroundQueue),
+      backgroundQueue_(context.backgroundQueue),
+      stopping_(context.stopping),
+      alive_(context.alive),
+      enqueueMutation_(context.enqueueMutation) {}
+
+void TmdbEnrichment::debug(const std::string& line) const { context_.debug(line); }
+
+void TmdbEnrichment::track(QCoro::Task<void> task, const char* tag) {
+  context_.track(std::move(task), tag);
+}
+
+QCoro::Task<nlohmann::json> TmdbEnrichment::resolveBatch(std::string profileId,
+                                                         std::string sourceId,
+                                                         nlohmann::json items) {
   nlohmann::json body = nlohmann::json::object();
   body["items"] = std::move(items);
   http::HttpRequest request = http::HttpRequest::post(
@@ -60,15 +83,17 @@ QCoro::Task<nlohmann::json> SyncOrchestrator::resolveBatch(std::string profileId
   co_return answer;
 }
 
-QCoro::Task<void> SyncOrchestrator::runDeferredEnrichment(
-    std::shared_ptr<QCoro::Task<void>> push, CatalogueContentTypeSet contentTypes,
-    XtreamCreds credentials, std::string profileId, std::string sourceId) {
+QCoro::Task<void> TmdbEnrichment::runDeferredEnrichment(std::shared_ptr<QCoro::Task<void>> push,
+                                                        CatalogueContentTypeSet contentTypes,
+                                                        XtreamCreds credentials,
+                                                        std::string profileId,
+                                                        std::string sourceId) {
   const bool live = contentTypes.count(CatalogueContentType::live) > 0;
   if (!credentials.isM3u() && live) {
-    CredentialsLoader loader = [credentials]() -> QCoro::Task<XtreamCreds> {
+    XtreamSourceProbes::CredentialsLoader loader = [credentials]() -> QCoro::Task<XtreamCreds> {
       co_return credentials;
     };
-    co_await refreshLiveFormats(sourceId, loader);
+    co_await probes_.refreshLiveFormats(sourceId, loader);
   }
   if (push) co_await std::move(*push);
   if (stopping_) co_return;
@@ -82,8 +107,8 @@ QCoro::Task<void> SyncOrchestrator::runDeferredEnrichment(
     detach(runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
 }
 
-QCoro::Task<void> SyncOrchestrator::runReactiveBackfillLoop(std::string profileId,
-                                                               std::string sourceId) {
+QCoro::Task<void> TmdbEnrichment::runReactiveBackfillLoop(std::string profileId,
+                                                          std::string sourceId) {
   std::weak_ptr<bool> alive = alive_;
   for (int i = 1; i <= kReactiveIterations; ++i) {
     co_await clock_->delay(std::chrono::seconds(300));
@@ -118,8 +143,8 @@ QCoro::Task<void> SyncOrchestrator::runReactiveBackfillLoop(std::string profileI
         " iterations done, some rows may remain null (TMDB-unmatchable or still in server queue)");
 }
 
-QCoro::Task<void> SyncOrchestrator::backfillTmdbIds(std::string profileId, std::string sourceId,
-                                                       CatalogueContentTypeSet contentTypes) {
+QCoro::Task<void> TmdbEnrichment::backfillTmdbIds(std::string profileId, std::string sourceId,
+                                                  CatalogueContentTypeSet contentTypes) {
   try {
     // The rows are read a chunk at a time, so that memory holds one request's
     // worth whatever the size of the catalogue.
@@ -192,8 +217,9 @@ QCoro::Task<void> SyncOrchestrator::backfillTmdbIds(std::string profileId, std::
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::validateExistingTmdbIds(
-    std::string profileId, std::string sourceId, CatalogueContentTypeSet contentTypes) {
+QCoro::Task<void> TmdbEnrichment::validateExistingTmdbIds(std::string profileId,
+                                                          std::string sourceId,
+                                                          CatalogueContentTypeSet contentTypes) {
   try {
     const DateTime cutoff =
         clock_->now().add(-std::chrono::duration_cast<Duration>(std::chrono::seconds(604800)));
@@ -288,9 +314,8 @@ QCoro::Task<void> SyncOrchestrator::validateExistingTmdbIds(
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::pushBackfilledCatalog(TmdbHitsByType hits,
-                                                             std::string profileId,
-                                                             std::string sourceId) {
+QCoro::Task<void> TmdbEnrichment::pushBackfilledCatalog(TmdbHitsByType hits, std::string profileId,
+                                                        std::string sourceId) {
   nlohmann::json entries = nlohmann::json::array();
   for (const auto& [type, list] : hits) {
     for (const auto& [_, hit] : list) {
@@ -302,7 +327,7 @@ QCoro::Task<void> SyncOrchestrator::pushBackfilledCatalog(TmdbHitsByType hits,
   }
   if (entries.empty()) co_return;
   try {
-    auto post = postMatchedCatalogue(profileId, sourceId, std::move(entries));
+    auto post = push_.postMatchedCatalogue(profileId, sourceId, std::move(entries));
     co_await std::move(post);
   } catch (const http::HttpException& e) {
     debug("[sync] backfill user_catalog push failed for " + sourceId + ": " + e.what() +
@@ -313,8 +338,8 @@ QCoro::Task<void> SyncOrchestrator::pushBackfilledCatalog(TmdbHitsByType hits,
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::migrateWatchHistoryTmdb(nlohmann::json migrations,
-                                                               std::string profileId) {
+QCoro::Task<void> TmdbEnrichment::migrateWatchHistoryTmdb(nlohmann::json migrations,
+                                                          std::string profileId) {
   const std::string path = "/profiles/" + profileId + "/history/migrate-tmdb";
   try {
     nlohmann::json body = nlohmann::json::object();
@@ -345,9 +370,8 @@ QCoro::Task<void> SyncOrchestrator::migrateWatchHistoryTmdb(nlohmann::json migra
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::rekeyOrphanHistory(TmdbHitsByType hits,
-                                                          std::string profileId,
-                                                          std::string sourceId) {
+QCoro::Task<void> TmdbEnrichment::rekeyOrphanHistory(TmdbHitsByType hits, std::string profileId,
+                                                     std::string sourceId) {
   nlohmann::json items = nlohmann::json::array();
   for (const char* type : {"movie", "series"}) {
     auto it = hits.find(type);
@@ -384,6 +408,24 @@ QCoro::Task<void> SyncOrchestrator::rekeyOrphanHistory(TmdbHitsByType hits,
     }
   } catch (const std::exception& e) {
     debug("[sync] rekey orphan history failed for " + sourceId + ": " + e.what());
+  }
+}
+
+QCoro::Task<void> TmdbEnrichment::hydrateSortMetadata(std::optional<SyncExecutionContext> execution,
+                                                      std::string profileId, std::string sourceId) {
+  try {
+    const bool needed = co_await channels_.hasUnhydratedTmdbSortRows(sourceId);
+    if (!needed) co_return;
+    const bool foreground = !execution || execution->mode == SyncExecutionMode::blocking;
+    SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
+    SyncEnrichmentQueue::Job job = [this, profileId, sourceId]() -> QCoro::Task<void> {
+      CatalogueContentTypeSet all = allCatalogueContentTypes();
+      auto task = validateExistingTmdbIds(profileId, sourceId, all);
+      co_await std::move(task);
+    };
+    co_await queue.schedule(std::move(job));
+  } catch (const std::exception& e) {
+    debug("[sync] " + sourceId + ": TMDB sort hydration deferred: " + e.what());
   }
 }
 

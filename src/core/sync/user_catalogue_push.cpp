@@ -1,7 +1,8 @@
 // The user catalogue of a source on the backend: films and series by TMDB id.
+#include "core/sync/user_catalogue_push.h"
+
 #include <chrono>
 
-#include "core/sync/sync_orchestrator.h"
 #include "data/local/repositories/local_channel_repository.h"
 
 namespace ombrix {
@@ -30,9 +31,23 @@ nlohmann::json itemsOf(const std::vector<MatchedTmdbItemRow>& rows) {
 
 }  // namespace
 
-QCoro::Task<void> SyncOrchestrator::postMatchedCatalogue(std::string profileId,
-                                                            std::string sourceId,
-                                                            nlohmann::json items) {
+UserCataloguePush::UserCataloguePush(SyncContext& context)
+    : context_(context),
+      backend_(context.backend),
+      channels_(context.channels),
+      clock_(context.clock) {}
+
+void UserCataloguePush::debug(const std::string& line) const { context_.debug(line); }
+
+void UserCataloguePush::closeIndexed(bool closeStream) {
+  if (indexedClosed_) return;
+  indexedClosed_ = true;
+  if (closeStream) catalogueIndexed_.close();
+}
+
+QCoro::Task<void> UserCataloguePush::postMatchedCatalogue(std::string profileId,
+                                                          std::string sourceId,
+                                                          nlohmann::json items) {
   nlohmann::json body = nlohmann::json::object();
   body["items_matched"] = items;
   body["items_unmatched"] = nlohmann::json::array();
@@ -64,9 +79,8 @@ QCoro::Task<void> SyncOrchestrator::postMatchedCatalogue(std::string profileId,
   catalogueIndexed_.add(std::move(event));
 }
 
-QCoro::Task<void> SyncOrchestrator::pushUserCatalog(ParsedCatalogue catalogue,
-                                                       std::string profileId,
-                                                       std::string sourceId) {
+QCoro::Task<void> UserCataloguePush::pushUserCatalog(ParsedCatalogue catalogue,
+                                                     std::string profileId, std::string sourceId) {
   try {
     nlohmann::json items = nlohmann::json::array();
     for (const auto& row : catalogue.channels) {
@@ -85,8 +99,8 @@ QCoro::Task<void> SyncOrchestrator::pushUserCatalog(ParsedCatalogue catalogue,
   }
 }
 
-QCoro::Task<void> SyncOrchestrator::pushUserCatalogFromLocalPaged(std::string profileId,
-                                                                     std::string sourceId) {
+QCoro::Task<void> UserCataloguePush::pushUserCatalogFromLocalPaged(std::string profileId,
+                                                                   std::string sourceId) {
   try {
     int64_t offset = 0;
     const std::optional<int64_t> limit = kPushPageSize;
@@ -112,7 +126,7 @@ QCoro::Task<void> SyncOrchestrator::pushUserCatalogFromLocalPaged(std::string pr
   }
 }
 
-QCoro::Task<SyncResult> SyncOrchestrator::pushUserCatalogFromLocal(std::string profileId,
+QCoro::Task<SyncResult> UserCataloguePush::pushUserCatalogFromLocal(std::string profileId,
                                                                     std::string sourceId) {
   const auto started = clock_->monotonic();
   std::optional<int64_t> noLimit;
@@ -125,24 +139,6 @@ QCoro::Task<SyncResult> SyncOrchestrator::pushUserCatalogFromLocal(std::string p
   result.items = static_cast<int64_t>(rows.size());
   result.elapsed = std::chrono::duration_cast<Duration>(clock_->monotonic() - started);
   co_return result;
-}
-
-QCoro::Task<void> SyncOrchestrator::hydrateSortMetadata(
-    std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
-  try {
-    const bool needed = co_await channels_.hasUnhydratedTmdbSortRows(sourceId);
-    if (!needed) co_return;
-    const bool foreground = !execution || execution->mode == SyncExecutionMode::blocking;
-    SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
-    SyncEnrichmentQueue::Job job = [this, profileId, sourceId]() -> QCoro::Task<void> {
-      CatalogueContentTypeSet all = allCatalogueContentTypes();
-      auto task = validateExistingTmdbIds(profileId, sourceId, all);
-      co_await std::move(task);
-    };
-    co_await queue.schedule(std::move(job));
-  } catch (const std::exception& e) {
-    debug("[sync] " + sourceId + ": TMDB sort hydration deferred: " + e.what());
-  }
 }
 
 }  // namespace ombrix

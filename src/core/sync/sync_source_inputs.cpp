@@ -1,23 +1,11 @@
-// Credentials, the M3U download and parse, and the profile's hidden categories.
-#include <filesystem>
-#include <fstream>
-#include <map>
+// Credentials and the profile's hidden categories.
+#include "core/sync/sync_source_inputs.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/io/path_not_found_exception.h"
-
-#include "core/async/async.h"
 #include "core/errors.h"
-#include "core/logging/app_logger.h"
 #include "core/net/source_dns.h"
-#include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
-#include "core/sources/sync_failure.h"
-#include "core/sync/sync_orchestrator.h"
-#include "core/text/utf8_lenient.h"
-#include "data/local/repositories/app_meta_table_storage.h"
-#include "data/local/repositories/local_channel_repository.h"
 
 namespace ombrix {
 
@@ -30,11 +18,14 @@ std::string textMember(const nlohmann::json& body, const char* key, std::string 
   return it->get<std::string>();
 }
 
-std::string errorText(const std::exception& e) { return e.what(); }
-
 }  // namespace
 
-QCoro::Task<XtreamCreds> SyncOrchestrator::fetchCredentials(
+SyncSourceInputs::SyncSourceInputs(SyncContext& context)
+    : context_(context), backend_(context.backend) {}
+
+void SyncSourceInputs::debug(const std::string& line) const { context_.debug(line); }
+
+QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
     std::string profileId, std::string sourceId, std::optional<CancelToken> cancelToken) {
   http::HttpRequest request =
       http::HttpRequest::get("/profiles/" + profileId + "/sources/" + sourceId + "/credentials");
@@ -61,68 +52,7 @@ QCoro::Task<XtreamCreds> SyncOrchestrator::fetchCredentials(
   co_return creds;
 }
 
-QCoro::Task<XtreamSpool> SyncOrchestrator::downloadM3uToFile(CancelToken cancelToken,
-                                                                SpoolProgress onProgress,
-                                                                std::string directory,
-                                                                std::string url) {
-  if (url.empty()) throw SyncFailure("provider", "M3U source has no playlist URL");
-  std::string prefix = "m3u-catalogue";
-  std::filesystem::path dir = directory;
-  std::optional<CancelToken> token = cancelToken;
-  auto task = fetchUrlToTempFile(url, *provider_, prefix, onProgress, dir, token);
-  XtreamSpool spool = co_await std::move(task);
-  std::error_code ec;
-  if (std::filesystem::file_size(spool.file, ec) == 0 || ec) {
-    std::filesystem::remove(spool.file, ec);
-    throw SyncFailure("provider", "M3U playlist URL returned an empty body");
-  }
-  co_return spool;
-}
-
-QCoro::Task<M3uParseWithIdentities> SyncOrchestrator::parseM3uInBackground(std::string filePath,
-                                                                           std::string sourceId) {
-  M3uIdentityStore store(*appMeta_);
-  std::vector<M3uIdentity> previous;
-  try {
-    previous = co_await store.load(sourceId);
-  } catch (const std::exception& e) {
-    // The stored identities cannot be read: every later sync of the source
-    // fails until it is purged. Say so once per source, with its id, in the
-    // log a user may upload, so that it can be found.
-    static std::set<std::string> reported;
-    if (reported.insert(sourceId).second) {
-      nlohmann::ordered_json data;
-      data["source_id"] = sourceId;
-      data["error"] = errorText(e);
-      AppLogger::instance().warning("sync", "Stored M3U identities unreadable", data);
-    }
-    throw;
-  }
-  std::vector<M3uIdentity> fromRows = co_await channels_.m3uIdentitiesForSource(sourceId);
-  previous.insert(previous.end(), std::make_move_iterator(fromRows.begin()),
-                  std::make_move_iterator(fromRows.end()));
-
-  // The worker gets the arguments as one value and returns one value.
-  auto job = [sourceId, filePath, previous = std::move(previous)]() {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
-      throw PathNotFoundException(filePath, "Cannot open file", OsError{"No such file", 2});
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!isWellFormedUtf8(bytes)) {
-      throw FormatException("Failed to decode data using encoding 'utf-8'");
-    }
-    const M3uPlaylist playlist = M3uParser::parse(std::move(bytes));
-    if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
-    const auto& entries = playlist.entries();
-    return M3uCatalogueBuilder::parseWithIdentities(std::span<const M3uEntry>(entries.data(), entries.size()),
-                                            previous, sourceId);
-  };
-  co_return co_await runInBackground(std::move(job));
-}
-
-QCoro::Task<std::set<std::string>> SyncOrchestrator::fetchHiddenCategoryIds(
-    std::string profileId) {
+QCoro::Task<std::set<std::string>> SyncSourceInputs::fetchHiddenCategoryIds(std::string profileId) {
   std::set<std::string> ids;
   try {
     http::HttpRequest request = http::HttpRequest::get("/profiles/" + profileId + "/hidden-categories");
@@ -153,9 +83,9 @@ QCoro::Task<std::set<std::string>> SyncOrchestrator::fetchHiddenCategoryIds(
   co_return ids;
 }
 
-ParsedCatalogue SyncOrchestrator::filterHiddenFromParsed(
-    const ParsedCatalogue& catalogue, const std::set<std::string>& hiddenIds,
-    int64_t* removed) {
+ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(const ParsedCatalogue& catalogue,
+                                                         const std::set<std::string>& hiddenIds,
+                                                         int64_t* removed) {
   if (removed) *removed = 0;
   if (hiddenIds.empty()) return catalogue;
   // Per channel: does it have a link, and is every link hidden?

@@ -1,0 +1,21 @@
+#include "app/interface_scale_scope.h"
+
+#include "core/theme/theme.h"
+#include "providers/interface_scale_cells.h"
+
+namespace ombrix {
+
+InterfaceScaleScope::InterfaceScaleScope(state::ProviderContainer& container, Theme& theme,
+                                         QObject* parent)
+    : QObject(parent), theme_(theme) {
+  subscription_ = container.listen(
+      interfaceScaleProvider,
+      [this](const state::AsyncValue<double>& scale) {
+        theme_.setInterfaceScale(scale.hasError() ? 1.0 : scale.valueOrNull().value_or(1.0));
+      },
+      true);
+}
+
+InterfaceScaleScope::~InterfaceScaleScope() { theme_.setInterfaceScale(1.0); }
+
+}  // namespace ombrix

@@ -1,0 +1,200 @@
+// The M3U road: the playlist download, its guide announcement, the parse and
+// the catch-up enrichment, and the source records stored with the write.
+#include "core/sync/m3u_sync_road.h"
+
+#include <QMetaObject>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/async/async.h"
+#include "core/errors.h"
+#include "core/io/path_not_found_exception.h"
+#include "core/io/sync_temp_workspace.h"
+#include "core/logging/app_logger.h"
+#include "core/sources/m3u/m3u_epg_discovery.h"
+#include "core/sources/m3u/m3u_parser.h"
+#include "core/sources/m3u/m3u_xtream_archive.h"
+#include "core/sources/source_share_access.h"
+#include "core/sources/sync_failure.h"
+#include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/sync/sync_cancellation.h"
+#include "core/text/utf8_lenient.h"
+#include "data/local/repositories/app_meta_table_storage.h"
+#include "data/local/repositories/local_channel_repository.h"
+
+namespace ombrix {
+
+namespace {
+
+std::string errorText(const std::exception& e) { return e.what(); }
+
+// Adapts the Xtream client to the one call of the M3U archive enrichment.
+class ArchiveStreamsClient final : public XtreamLiveStreamsClient {
+ public:
+  explicit ArchiveStreamsClient(std::unique_ptr<XtreamClient> client)
+      : client_(std::move(client)) {}
+  QCoro::Task<nlohmann::json> getAllLiveStreams() override { return client_->getAllLiveStreams(); }
+  void close() override { client_->close(); }
+
+ private:
+  std::unique_ptr<XtreamClient> client_;
+};
+
+}  // namespace
+
+M3uSyncRoad::M3uSyncRoad(SyncContext& context)
+    : context_(context),
+      provider_(context.provider.get()),
+      channels_(context.channels),
+      appMeta_(context.appMeta.get()),
+      clock_(context.clock),
+      xtreamClientFactory_(context.xtreamClientFactory),
+      workspaceRoot_(context.workspaceRoot) {}
+
+void M3uSyncRoad::throwIfCancelled(const std::string& sourceId, const CancelToken& token) const {
+  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+  if (token.isCancelled()) throw syncCancelled("sync cancelled");
+}
+
+QCoro::Task<M3uRoadResult> M3uSyncRoad::run(CancelToken cancelToken, std::string url,
+                                            std::string sourceId, M3uRoadCallbacks callbacks) {
+  auto workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
+  std::exception_ptr failure;
+  M3uRoadResult result;
+  try {
+    std::weak_ptr<bool> alive = context_.alive;
+    QObject* anchor = context_.anchor.get();
+    auto onBytes = callbacks.onDownloadProgress;
+    SpoolProgress onProgress = [alive, anchor, onBytes](int64_t received, int64_t total) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, onBytes, received, total] {
+            if (!alive.lock() || !onBytes) return;
+            onBytes(received, total);
+          },
+          Qt::QueuedConnection);
+    };
+    std::string directory = workspace->directory();
+    auto download = downloadM3uToFile(cancelToken, onProgress, directory, url);
+    XtreamSpool spool = co_await std::move(download);
+
+    if (callbacks.onDownloaded) callbacks.onDownloaded();
+    throwIfCancelled(sourceId, cancelToken);
+
+    {
+      std::ifstream in(spool.file, std::ios::binary);
+      std::string head(65536, '\0');
+      in.read(head.data(), static_cast<std::streamsize>(head.size()));
+      head.resize(static_cast<size_t>(in.gcount()));
+      result.epgUrl = M3uEpgDiscovery::fromHeader(decodeUtf8Lenient(head), url);
+    }
+
+    if (callbacks.onParseStart) callbacks.onParseStart();
+    std::string path = spool.file.string();
+    auto parse = parseM3uInBackground(path, sourceId);
+    M3uParseWithIdentities parsed = co_await std::move(parse);
+
+    M3uPlaybackStore store(*appMeta_);
+    auto storedTask = store.forSource(sourceId);
+    M3uPlaybackOptionsMap stored = co_await std::move(storedTask);
+    XtreamLiveStreamsClientFactory factory =
+        [this](const XtreamPlaylistConnection& c,
+               CancelToken token) -> std::unique_ptr<XtreamLiveStreamsClient> {
+      return std::make_unique<ArchiveStreamsClient>(
+          xtreamClientFactory_(c.xtreamHost, c.username, c.password, token));
+    };
+    auto enrich =
+        enrichM3uXtreamArchive(cancelToken, std::move(parsed.catalogue), std::move(parsed.playback),
+                               url, std::move(stored), factory, *clock_);
+    M3uArchiveEnrichment enriched = co_await std::move(enrich);
+    throwIfCancelled(sourceId, cancelToken);
+
+    result.catalogue = std::move(enriched.catalogue);
+    result.identities = std::move(parsed.identities);
+    result.playback = std::move(enriched.playback);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await workspace->close();
+  if (failure) std::rethrow_exception(failure);
+  co_return result;
+}
+
+QCoro::Task<void> M3uSyncRoad::saveSourceRecords(const std::string& sourceId,
+                                                 const std::string& playlistUrl,
+                                                 const std::optional<std::string>& epgUrl,
+                                                 const std::vector<M3uIdentity>& identities,
+                                                 const M3uPlaybackOptionsMap& playback) {
+  M3uEpgDiscovery discovery(*appMeta_);
+  auto record = discovery.record(sourceId, playlistUrl, epgUrl);
+  co_await std::move(record);
+  M3uIdentityStore identityStore(*appMeta_);
+  auto saveIdentities = identityStore.save(sourceId, identities);
+  co_await std::move(saveIdentities);
+  M3uPlaybackStore playbackStore(*appMeta_);
+  auto savePlayback = playbackStore.save(sourceId, playback);
+  co_await std::move(savePlayback);
+}
+
+QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,
+                                                        SpoolProgress onProgress,
+                                                        std::string directory, std::string url) {
+  if (url.empty()) throw SyncFailure("provider", "M3U source has no playlist URL");
+  std::string prefix = "m3u-catalogue";
+  std::filesystem::path dir = directory;
+  std::optional<CancelToken> token = cancelToken;
+  auto task = fetchUrlToTempFile(url, *provider_, prefix, onProgress, dir, token);
+  XtreamSpool spool = co_await std::move(task);
+  std::error_code ec;
+  if (std::filesystem::file_size(spool.file, ec) == 0 || ec) {
+    std::filesystem::remove(spool.file, ec);
+    throw SyncFailure("provider", "M3U playlist URL returned an empty body");
+  }
+  co_return spool;
+}
+
+QCoro::Task<M3uParseWithIdentities> M3uSyncRoad::parseM3uInBackground(std::string filePath,
+                                                                      std::string sourceId) {
+  M3uIdentityStore store(*appMeta_);
+  std::vector<M3uIdentity> previous;
+  try {
+    previous = co_await store.load(sourceId);
+  } catch (const std::exception& e) {
+    // The stored identities cannot be read: every later sync of the source
+    // fails until it is purged. Say so once per source, with its id, in the
+    // log a user may upload, so that it can be found.
+    static std::set<std::string> reported;
+    if (reported.insert(sourceId).second) {
+      nlohmann::ordered_json data;
+      data["source_id"] = sourceId;
+      data["error"] = errorText(e);
+      AppLogger::instance().warning("sync", "Stored M3U identities unreadable", data);
+    }
+    throw;
+  }
+  std::vector<M3uIdentity> fromRows = co_await channels_.m3uIdentitiesForSource(sourceId);
+  previous.insert(previous.end(), std::make_move_iterator(fromRows.begin()),
+                  std::make_move_iterator(fromRows.end()));
+
+  // The worker gets the arguments as one value and returns one value.
+  auto job = [sourceId, filePath, previous = std::move(previous)]() {
+    std::ifstream in(filePath, std::ios::binary);
+    if (!in) {
+      throw PathNotFoundException(filePath, "Cannot open file", OsError{"No such file", 2});
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!isWellFormedUtf8(bytes)) {
+      throw FormatException("Failed to decode data using encoding 'utf-8'");
+    }
+    const M3uPlaylist playlist = M3uParser::parse(std::move(bytes));
+    if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
+    const auto& entries = playlist.entries();
+    return M3uCatalogueBuilder::parseWithIdentities(
+        std::span<const M3uEntry>(entries.data(), entries.size()), previous, sourceId);
+  };
+  co_return co_await runInBackground(std::move(job));
+}
+
+}  // namespace ombrix

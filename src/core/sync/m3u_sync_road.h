@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/cancel_token.h"
+#include "core/player/m3u_playback_store.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
+#include "core/sources/m3u/m3u_identity.h"
+#include "core/sources/xtream/parsed_catalogue.h"
+#include "core/sources/xtream/xtream_client.h"
+#include "core/sync/sync_context.h"
+
+namespace ombrix {
+
+// What the M3U road read of a playlist, ready to be written.
+struct M3uRoadResult {
+  ParsedCatalogue catalogue;
+  std::optional<std::string> epgUrl;  // the guide the playlist announces
+  std::vector<M3uIdentity> identities;
+  M3uPlaybackOptionsMap playback;
+};
+
+// Reports of the M3U road, all on the UI thread.
+struct M3uRoadCallbacks {
+  // Bytes of the playlist received so far, and expected (below 1: unknown).
+  std::function<void(int64_t received, int64_t total)> onDownloadProgress;
+  std::function<void()> onDownloaded;
+  std::function<void()> onParseStart;
+};
+
+// The M3U road of a sync: the playlist spooled to a run workspace, its guide
+// announcement, the parse off the UI thread with the source's stored
+// identities, and the catch-up enrichment of playlists served by an Xtream
+// panel. The write of the result and its progress events are the
+// orchestrator's.
+//
+// Thread affinity: the UI thread; the parse runs on a worker. The playlist URL
+// stays out of logs and error texts.
+class M3uSyncRoad {
+ public:
+  explicit M3uSyncRoad(SyncContext& context);
+
+  // Throws the "sync cancelled" or "source_share_ended" cancellation once the
+  // token is cancelled or the source's share ended.
+  QCoro::Task<M3uRoadResult> run(CancelToken cancelToken, std::string url, std::string sourceId,
+                                 M3uRoadCallbacks callbacks);
+  // Stores the playlist's guide announcement, item identities and playback
+  // options of the source; called inside the catalogue transaction.
+  // The arguments must outlive the call.
+  QCoro::Task<void> saveSourceRecords(const std::string& sourceId, const std::string& playlistUrl,
+                                      const std::optional<std::string>& epgUrl,
+                                      const std::vector<M3uIdentity>& identities,
+                                      const M3uPlaybackOptionsMap& playback);
+
+  QCoro::Task<XtreamSpool> downloadM3uToFile(CancelToken cancelToken, SpoolProgress onProgress,
+                                             std::string directory, std::string url);
+  QCoro::Task<M3uParseWithIdentities> parseM3uInBackground(std::string filePath,
+                                                           std::string sourceId);
+
+ private:
+  void throwIfCancelled(const std::string& sourceId, const CancelToken& token) const;
+
+  SyncContext& context_;
+  http::HttpClient* provider_;
+  LocalChannelRepository& channels_;
+  AppMetaTableStorage* appMeta_;
+  Clock* clock_;
+  XtreamClientFactory& xtreamClientFactory_;
+  const std::string& workspaceRoot_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,128 @@
+// The database write of a parsed catalogue and the catalogue transaction.
+#include "core/sync/parsed_catalogue_writer.h"
+
+#include "core/async/async.h"
+#include "core/sources/source_share_access.h"
+#include "core/sync/sync_cancellation.h"
+#include "core/sync/sync_context.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/local_category_repository.h"
+#include "data/local/repositories/local_channel_repository.h"
+
+namespace ombrix {
+
+namespace {
+
+void checkShare(const std::string& sourceId) {
+  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text = "[";
+  for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
+  return text + "]";
+}
+
+}  // namespace
+
+ParsedCatalogueWriter::ParsedCatalogueWriter(SyncContext& context)
+    : context_(context),
+      db_(context.db),
+      channels_(context.channels),
+      categories_(context.categories) {}
+
+void ParsedCatalogueWriter::debug(const std::string& line) const { context_.debug(line); }
+
+QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
+    std::function<QCoro::Task<void>()> onWritten, ParsedCatalogue catalogue, std::string sourceId,
+    bool skipDeletes) {
+  auto diff = std::make_shared<DiffStats>();
+  auto input = std::make_shared<ParsedCatalogue>(std::move(catalogue));
+  std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
+                                             skipDeletes]() -> QCoro::Task<void> {
+    checkShare(sourceId);
+    auto apply = channels_.diffApply(std::move(input->channels), sourceId, skipDeletes);
+    *diff = co_await std::move(apply);
+    if (!diff->wipeGuarded.empty()) {
+      debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff->wipeGuarded) +
+            " — incoming payload had zero rows of these types while the source still has some "
+            "(flaked endpoint?); kept existing rows instead of deleting them");
+    }
+    // Categories and links of a guarded type stay as they are, like its rows.
+    const std::vector<std::string> guarded = diff->wipeGuarded;
+    std::set<std::string> keepIds;
+    for (const auto& c : input->categories) keepIds.insert(c.id.value());
+    auto upsert = categories_.bulkUpsert(std::move(input->categories));
+    co_await std::move(upsert);
+    if (!skipDeletes) {
+      auto prune = categories_.deleteBySourceWhereNotIn(sourceId, keepIds, guarded);
+      co_await std::move(prune);
+    }
+    std::vector<LocalChannelCategoriesRowPatch> links = std::move(input->links);
+    if (!diff->sourceWasEmpty && !diff->idRemap.empty()) {
+      for (auto& link : links) {
+        auto it = diff->idRemap.find(link.channelId.value());
+        if (it != diff->idRemap.end() && it->second != it->first) link.channelId = it->second;
+      }
+    }
+    if (skipDeletes) {
+      auto add = categories_.addCategoryLinks(std::move(links));
+      co_await std::move(add);
+    } else {
+      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
+                                                      diff->sourceWasEmpty, guarded);
+      co_await std::move(replace);
+    }
+    if (onWritten) {
+      auto written = onWritten();
+      co_await std::move(written);
+    }
+    checkShare(sourceId);
+  };
+  co_await inCatalogueTransaction(std::move(body));
+  DiffStats out = *diff;
+  co_return out;
+}
+
+QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(
+    std::function<QCoro::Task<void>()> body) {
+  auto begin = [](db::Connection& c) { c.execute("BEGIN IMMEDIATE"); };
+  auto beginTask = db_.write(std::move(begin));
+  co_await std::move(beginTask);
+  std::exception_ptr failure;
+  try {
+    auto task = body();
+    co_await std::move(task);
+    auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
+    auto commitTask = db_.write(std::move(commit),
+                                db::tables("local_channels", "local_categories",
+                                           "local_channel_categories", "local_source_sync_states",
+                                           "local_source_content_sync_states", "local_app_meta"));
+    co_await std::move(commitTask);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    auto rollback = [](db::Connection& c) {
+      if (c.inTransaction()) c.executeScript("ROLLBACK");
+    };
+    try {
+      auto rollbackTask = db_.write(std::move(rollback));
+      co_await std::move(rollbackTask);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+  }
+}
+
+QCoro::Task<void> ParsedCatalogueWriter::inCatalogueTransaction(
+    std::function<QCoro::Task<void>()> body) {
+  std::function<QCoro::Task<void>()> locked = [this, body]() -> QCoro::Task<void> {
+    auto task = writerTransaction(body);
+    co_await std::move(task);
+  };
+  auto task = db_.catalogueWriteMutex().protect(std::move(locked));
+  co_await std::move(task);
+}
+
+}  // namespace ombrix

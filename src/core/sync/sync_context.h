@@ -1,0 +1,109 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <nlohmann/json.hpp>
+
+#include "core/async/cancel_token.h"
+#include "core/async/clock.h"
+#include "core/http/http_client.h"
+#include "core/sources/xtream/xtream_client.h"
+#include "core/sync/sync_enrichment_queue.h"
+
+namespace ombrix {
+
+class AppDatabase;
+class AppMetaTableStorage;
+class LocalCategoryRepository;
+class LocalChannelRepository;
+class LocalSourceContentSyncStateRepository;
+class LocalSourceSyncStateRepository;
+
+// The connection data of a source for one run, as the backend gives them.
+// Holds a password: lives in memory only, never logged.
+struct XtreamCreds {
+  std::string xtreamHost;
+  std::string xtreamUsername;
+  std::string xtreamPassword;
+  std::string sourceType = "xtream";  // "xtream" or "m3u"
+  std::string url;                    // playlist URL of an M3U source
+  std::optional<std::string> catchupUrlMode;
+
+  bool isM3u() const { return sourceType == "m3u"; }
+};
+
+using XtreamClientFactory = std::function<std::unique_ptr<XtreamClient>(
+    const std::string& host, const std::string& username, const std::string& password,
+    std::optional<CancelToken> cancelToken)>;
+
+// The client every Xtream step of the sync engine uses by default.
+std::unique_ptr<XtreamClient> _defaultXtreamClientFactory(const std::string& host,
+                                                          const std::string& username,
+                                                          const std::string& password,
+                                                          std::optional<CancelToken> cancelToken);
+
+struct SyncOrchestratorSettings {
+  Clock* clock = nullptr;                   // default: the system clock
+  XtreamClientFactory xtreamClientFactory;  // default: _defaultXtreamClientFactory
+  // Where run workspaces go; empty: SyncTempWorkspace's default root.
+  std::string workspaceRoot;
+  // Puts a backend write into the offline mutation queue (method, path
+  // relative to the backend base, JSON body, dedupe key); none: not queued.
+  std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
+      enqueueMutation;
+  // Prints diagnostic lines ("[sync] …"); default: the debug output.
+  std::function<void(const std::string&)> debugPrint;
+};
+
+// What the parts of the sync engine share: the clients, the database and its
+// repositories, the settings, the enrichment queues and the bookkeeping of the
+// background work they start. Owned by the orchestrator, which outlives every
+// part; the parts hold a reference.
+//
+// Thread affinity: the UI thread.
+class SyncContext {
+ public:
+  // `backend` is the backend client's HTTP client (paths relative to its base).
+  // Every reference must outlive the context.
+  SyncContext(http::HttpClient& backend, AppDatabase& database, LocalChannelRepository& channels,
+              LocalCategoryRepository& categories, LocalSourceSyncStateRepository& syncStates,
+              SyncOrchestratorSettings settings);
+  ~SyncContext();
+  SyncContext(const SyncContext&) = delete;
+  SyncContext& operator=(const SyncContext&) = delete;
+
+  void debug(const std::string& line) const { debugPrint(line); }
+  // Starts background work that uses the engine; the orchestrator's
+  // destructor waits for it (`inFlight`).
+  void track(QCoro::Task<void> task, const char* tag);
+  QCoro::Task<void> tracked(QCoro::Task<void> task);
+
+  http::HttpClient& backend;
+  // Source downloads: a browser user agent, the source DNS rules.
+  std::unique_ptr<http::HttpClient> provider;
+  AppDatabase& db;
+  LocalChannelRepository& channels;
+  LocalCategoryRepository& categories;
+  LocalSourceSyncStateRepository& syncStates;
+  std::unique_ptr<LocalSourceContentSyncStateRepository> contentStates;
+  std::unique_ptr<AppMetaTableStorage> appMeta;
+  Clock* clock;
+  XtreamClientFactory xtreamClientFactory;
+  std::string workspaceRoot;
+  std::function<void(const std::string&)> debugPrint;
+  std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
+      enqueueMutation;
+  SyncEnrichmentQueue foregroundQueue{4};
+  SyncEnrichmentQueue backgroundQueue{1};
+  int inFlight = 0;       // tracked background tasks and queued enrichment jobs
+  bool stopping = false;  // set by the orchestrator's destructor: enrichment ends at its next step
+  std::unique_ptr<QObject> anchor;  // where network-thread callbacks land
+  std::shared_ptr<bool> alive;
+};
+
+}  // namespace ombrix

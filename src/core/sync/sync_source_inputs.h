@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/cancel_token.h"
+#include "core/sources/xtream/parsed_catalogue.h"
+#include "core/sync/sync_context.h"
+
+namespace ombrix {
+
+// What a run reads of the backend besides the source itself: the source's
+// connection data and the profile's hidden categories.
+//
+// Thread affinity: the UI thread.
+class SyncSourceInputs {
+ public:
+  explicit SyncSourceInputs(SyncContext& context);
+
+  // Registers the source's host for the source DNS rules. Throws the HTTP
+  // client's failures and a format or type error on a malformed answer.
+  QCoro::Task<XtreamCreds> fetchCredentials(std::string profileId, std::string sourceId,
+                                            std::optional<CancelToken> cancelToken);
+  // The ids of the local categories the profile hides; none when the answer
+  // cannot be had (the run then writes every item).
+  QCoro::Task<std::set<std::string>> fetchHiddenCategoryIds(std::string profileId);
+  // The catalogue without the items whose every category is hidden.
+  static ParsedCatalogue filterHiddenFromParsed(const ParsedCatalogue& catalogue,
+                                                const std::set<std::string>& hiddenIds,
+                                                int64_t* removed = nullptr);
+
+ private:
+  void debug(const std::string& line) const;
+
+  SyncContext& context_;
+  http::HttpClient& backend_;
+};
+
+}  // namespace ombrix

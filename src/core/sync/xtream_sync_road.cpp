@@ -1,0 +1,588 @@
+// The Xtream road: concurrent spool downloads with retries and a sequential
+// fallback, the fingerprint skip, then the buffered or the streamed write.
+#include "core/sync/xtream_sync_road.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/async/async.h"
+#include "core/io/path_not_found_exception.h"
+#include "core/io/sync_temp_workspace.h"
+#include "core/preferences/token_storage.h"
+#include "core/sources/source_share_access.h"
+#include "core/sources/sync_failure.h"
+#include "core/sources/xtream/xtream_scratch_stager.h"
+#include "core/sync/catalogue_fingerprint.h"
+#include "core/sync/parsed_catalogue_writer.h"
+#include "core/sync/sync_cancellation.h"
+#include "core/sync/sync_source_inputs.h"
+#include "core/sync/xtream_spool_parse.h"
+#include "data/local/app_database.h"
+#include "data/local/repositories/local_catalogue_sync_writer.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "data/local/repositories/local_source_sync_state_repository.h"
+
+namespace ombrix {
+
+struct XtreamSyncRoad::DownloadSpec {
+  XtreamCatalogueType type;
+  CatalogueContentType content;
+  const char* categoriesAction;
+  const char* streamsAction;
+  const char* label;
+};
+
+struct XtreamSyncRoad::XtreamDownloads {
+  struct Download {
+    nlohmann::json categories;
+    std::string file;
+    std::string sha256;
+  };
+  CancelToken token;
+  std::shared_ptr<XtreamClient> client;
+  std::vector<DownloadSpec> specs;
+  std::string directory;
+  XtreamRoadCallbacks callbacks;
+  // Every file this call created (spools, scratch file): the missing-snapshot rule.
+  std::vector<std::string> created;
+  std::map<size_t, Download> downloads;
+  size_t cursor = 0;
+  int64_t finished = 0;
+  std::vector<std::exception_ptr> errors;
+};
+
+namespace {
+
+const XtreamSyncRoad::DownloadSpec* specTable();
+
+bool isRetriableDownloadError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const SyncFailure& e) {
+    if (!e.httpStatus()) return true;
+    const int status = *e.httpStatus();
+    return status == 429 || status >= 500;
+  } catch (const http::HttpException& e) {
+    using K = http::HttpErrorKind;
+    if (e.kind() == K::badCertificate || e.kind() == K::cancelled) return false;
+    if (e.kind() == K::badResponse) {
+      const int status = e.status();
+      return status == 429 || status >= 500;
+    }
+    return true;
+  } catch (const CancelledException&) {
+    return false;
+  } catch (...) {
+    return true;
+  }
+}
+
+Millis xtreamRetryDelay(int attempt, const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const SyncFailure& e) {
+    if (e.retryAfter()) return std::chrono::duration_cast<Millis>(*e.retryAfter());
+  } catch (...) {
+  }
+  return Millis(attempt * 250);
+}
+
+std::string errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+bool _isRetriableDownloadError(const std::exception_ptr& error) {
+  return isRetriableDownloadError(error);
+}
+Millis _xtreamRetryDelay(int attempt, const std::exception_ptr& error) {
+  return xtreamRetryDelay(attempt, error);
+}
+
+XtreamSyncRoad::XtreamSyncRoad(SyncContext& context, SyncSourceInputs& inputs,
+                               ParsedCatalogueWriter& writer)
+    : context_(context),
+      inputs_(inputs),
+      writer_(writer),
+      db_(context.db),
+      channels_(context.channels),
+      syncStates_(context.syncStates),
+      contentStates_(context.contentStates.get()),
+      clock_(context.clock),
+      xtreamClientFactory_(context.xtreamClientFactory),
+      workspaceRoot_(context.workspaceRoot) {}
+
+void XtreamSyncRoad::debug(const std::string& line) const { context_.debug(line); }
+
+QCoro::Task<bool> XtreamSyncRoad::readSequentialPreference(std::string key) {
+  try {
+    std::optional<std::string> value = co_await TokenStorage::getPref(key);
+    if (!value) co_return false;
+    size_t used = 0;
+    const long long stored = std::stoll(*value, &used);
+    if (used != value->size()) co_return false;
+    const int64_t now = clock_->now().microsecondsSinceEpoch() / 1000;
+    co_return now - stored < kSequentialWindowMs;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+QCoro::Task<void> XtreamSyncRoad::writeSequentialPreference(std::string key) {
+  try {
+    const int64_t now = clock_->now().microsecondsSinceEpoch() / 1000;
+    std::string value = std::to_string(now);
+    co_await TokenStorage::setPref(key, value);
+  } catch (...) {
+  }
+}
+
+QCoro::Task<void> XtreamSyncRoad::downloadSpec(std::shared_ptr<XtreamDownloads> state,
+                                               size_t index) {
+  const DownloadSpec spec = state->specs[index];
+  const std::string label = spec.label;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  if (state->callbacks.onNetworkProgress) {
+    state->callbacks.onNetworkProgress(state->finished, n, label, -1, -1);
+  }
+  std::shared_ptr<XtreamClient> client = state->client;
+  std::string categoriesAction = spec.categoriesAction;
+  nlohmann::json categories = co_await client->getListStrict(categoriesAction);
+  const std::string url = client->apiURL(spec.streamsAction);
+
+  // Byte reports arrive on the network thread; they are handed to the UI thread.
+  std::weak_ptr<XtreamDownloads> weak = state;
+  std::weak_ptr<bool> alive = context_.alive;
+  QObject* anchor = context_.anchor.get();
+  SpoolProgress onBytes = [weak, alive, anchor, label, n](int64_t received, int64_t total) {
+    QMetaObject::invokeMethod(
+        anchor,
+        [weak, alive, label, n, received, total] {
+          auto s = weak.lock();
+          if (!alive.lock() || !s || !s->callbacks.onNetworkProgress) return;
+          s->callbacks.onNetworkProgress(s->finished, n, label, received, total);
+        },
+        Qt::QueuedConnection);
+  };
+  std::optional<CancelToken> token = state->token;
+  std::filesystem::path directory = state->directory;
+  auto fetch = client->fetchToTempFile(url, token, onBytes, directory);
+  XtreamSpool spool = co_await std::move(fetch);
+  state->created.push_back(spool.file.string());
+  state->downloads[index] = XtreamDownloads::Download{std::move(categories), spool.file.string(),
+                                                      spool.sha256};
+}
+
+QCoro::Task<void> XtreamSyncRoad::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
+                                                        size_t index) {
+  for (int attempt = 1;; ++attempt) {
+    std::exception_ptr failure;
+    try {
+      co_await downloadSpec(state, index);
+      co_return;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!isRetriableDownloadError(failure) || attempt >= 3) std::rethrow_exception(failure);
+    const Millis wait = xtreamRetryDelay(attempt, failure);
+    co_await clock_->delay(wait);
+  }
+}
+
+QCoro::Task<void> XtreamSyncRoad::downloadWorker(std::shared_ptr<XtreamDownloads> state) {
+  while (state->cursor < state->specs.size() && state->errors.empty()) {
+    const size_t index = state->cursor++;
+    try {
+      co_await downloadSpecWithRetry(state, index);
+      ++state->finished;
+      if (state->callbacks.onNetworkProgress) {
+        state->callbacks.onNetworkProgress(state->finished,
+                                           static_cast<int64_t>(state->specs.size()),
+                                           state->specs[index].label, -1, -1);
+      }
+    } catch (...) {
+      state->errors.push_back(std::current_exception());
+    }
+  }
+}
+
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
+    CancelToken cancelToken, CatalogueContentTypeSet contentTypes, XtreamCreds credentials,
+    std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
+    std::string profileId, std::string sourceId, bool retryMissingSnapshot) {
+  if (contentTypes.empty()) throw std::invalid_argument("contentTypes: must not be empty");
+  auto state = std::make_shared<XtreamDownloads>();
+  std::exception_ptr failure;
+  try {
+    auto once = xtreamRoadOnce(cancelToken, contentTypes, credentials, execution, callbacks,
+                               profileId, sourceId, state);
+    XtreamRoadResult result = co_await std::move(once);
+    co_return result;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  bool missingSnapshot = false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const PathNotFoundException& e) {
+    missingSnapshot = std::find(state->created.begin(), state->created.end(), e.path()) !=
+                      state->created.end();
+  } catch (...) {
+  }
+  if (!missingSnapshot || !retryMissingSnapshot) std::rethrow_exception(failure);
+  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+  if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
+  debug("[sync] " + sourceId + ": Xtream snapshot missing, downloading again");
+  auto again = downloadParseWriteXtreamAdaptive(cancelToken, contentTypes, credentials, execution,
+                                                 callbacks, profileId, sourceId, false);
+  XtreamRoadResult result = co_await std::move(again);
+  co_return result;
+}
+
+// The fingerprints of the whole download and of each type.
+struct XtreamSyncRoad::Fingerprints {
+  std::string payloadHash;
+  std::map<CatalogueContentType, std::string> typeHashes;
+};
+
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
+    CancelToken token, CatalogueContentTypeSet types, XtreamCreds credentials,
+    std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
+    std::string profileId, std::string sourceId, std::shared_ptr<XtreamDownloads> state) {
+  state->token = token;
+  state->callbacks = callbacks;
+  state->client = xtreamClientFactory_(credentials.xtreamHost, credentials.xtreamUsername,
+                                       credentials.xtreamPassword, token);
+  for (int i = 0; i < 3; ++i) {
+    if (types.count(specTable()[i].content)) state->specs.push_back(specTable()[i]);
+  }
+  std::set<std::string> hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
+  std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
+  state->directory = workspace->directory();
+
+  std::exception_ptr failure;
+  XtreamRoadResult result;
+  try {
+    co_await downloadAll(state, execution, sourceId);
+    const Fingerprints fingerprints = fingerprintDownloads(*state, hidden);
+    std::optional<XtreamRoadResult> unchanged =
+        co_await unchangedSincePublished(*state, types, fingerprints, sourceId);
+    if (unchanged) {
+      result = std::move(*unchanged);
+    } else {
+      int64_t bytes = 0;
+      for (const auto& [_, d] : state->downloads) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(d.file, ec);
+        if (!ec) bytes += static_cast<int64_t>(size);
+      }
+      const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
+                            isFullCatalogue(types) && bytes < kBufferedParseLimit;
+      debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
+            std::to_string(bytes) + " bytes (threshold=67108864, availableMb=null)");
+      if (buffered) {
+        result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
+      } else {
+        result = co_await writeStreamed(state, types, hidden, fingerprints, execution, sourceId);
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await workspace->close();
+  if (failure) std::rethrow_exception(failure);
+  co_return result;
+}
+
+// Every spool, by 1 worker for background runs and after a recent failure,
+// else by 3; a retriable failure of the concurrent downloads is remembered
+// for the source and the missing spools are downloaded one by one.
+QCoro::Task<void> XtreamSyncRoad::downloadAll(std::shared_ptr<XtreamDownloads> state,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  int workers = 3;
+  const bool background = execution && execution->mode != SyncExecutionMode::blocking;
+  const std::string preferenceKey = "xtream_sequential_" + sourceId;
+  if (background) {
+    workers = 1;
+  } else if (co_await readSequentialPreference(preferenceKey)) {
+    workers = 1;
+  }
+  workers = std::clamp<int>(workers, 1, static_cast<int>(n));
+
+  std::exception_ptr concurrentFailure;
+  {
+    std::vector<QCoro::Task<void>> running;
+    for (int w = 0; w < workers; ++w) running.push_back(downloadWorker(state));
+    for (auto& task : running) co_await std::move(task);
+    if (!state->errors.empty()) concurrentFailure = state->errors.front();
+  }
+  if (concurrentFailure) {
+    if (!isRetriableDownloadError(concurrentFailure)) std::rethrow_exception(concurrentFailure);
+    co_await writeSequentialPreference(preferenceKey);
+    debug("[sync] endpoint downloads failed (" + errorText(concurrentFailure) +
+          "), retrying sequentially");
+    state->errors.clear();
+    for (size_t i = 0; i < state->specs.size(); ++i) {
+      if (state->downloads.count(i)) continue;
+      throwIfCancelled();
+      co_await downloadSpecWithRetry(state, i);
+      ++state->finished;
+      if (callbacks.onNetworkProgress) {
+        callbacks.onNetworkProgress(state->finished, n, state->specs[i].label, -1, -1);
+      }
+    }
+  }
+}
+
+XtreamSyncRoad::Fingerprints XtreamSyncRoad::fingerprintDownloads(
+    const XtreamDownloads& state, const std::set<std::string>& hidden) {
+  Fingerprints out;
+  std::vector<nlohmann::ordered_json> categoryArrays;
+  std::vector<std::string> shas;
+  for (size_t i = 0; i < state.specs.size(); ++i) {
+    const auto& d = state.downloads.at(i);
+    nlohmann::ordered_json categories = d.categories;
+    categoryArrays.push_back(categories);
+    shas.push_back(d.sha256);
+    std::vector<nlohmann::ordered_json> own{categories};
+    std::vector<std::string> ownSha{d.sha256};
+    out.typeHashes[state.specs[i].content] =
+        CatalogueFingerprint::fromXtreamDownloads(own, ownSha, hidden).providerPayloadHash();
+  }
+  out.payloadHash =
+      CatalogueFingerprint::fromXtreamDownloads(categoryArrays, shas, hidden).providerPayloadHash();
+  return out;
+}
+
+// Unchanged since the last publication? Then the result that publication
+// stands for; none otherwise.
+QCoro::Task<std::optional<XtreamRoadResult>> XtreamSyncRoad::unchangedSincePublished(
+    const XtreamDownloads& state, CatalogueContentTypeSet types, Fingerprints fingerprints,
+    std::string sourceId) {
+  const int64_t n = static_cast<int64_t>(state.specs.size());
+  const std::string& payloadHash = fingerprints.payloadHash;
+  std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
+  std::optional<LocalSourceSyncState> stored = co_await syncStates_.byId(sourceId);
+  ContentSyncStates contentStates = co_await contentStates_->bySource(sourceId);
+  auto breakdown = co_await channels_.typeBreakdown(sourceId);
+  auto rowsOf = [&](CatalogueContentType type) -> int64_t {
+    for (const auto& [name, count] : breakdown)
+      if (name == toName(type)) return count;
+    return 0;
+  };
+  bool unchanged = false;
+  if (isFullCatalogue(types)) {
+    unchanged = stored && stored->providerPayloadHash == payloadHash &&
+                stored->lastSyncItemsCount.has_value();
+    for (CatalogueContentType type : allCatalogueContentTypes()) {
+      auto it = contentStates.find(type);
+      if (it == contentStates.end() || !it->second.providerItemsCount) unchanged = false;
+    }
+    if (unchanged) {
+      const int64_t total = rowsOf(CatalogueContentType::movie) +
+                            rowsOf(CatalogueContentType::series) +
+                            rowsOf(CatalogueContentType::live);
+      unchanged = total == *stored->lastSyncItemsCount;
+    }
+  } else {
+    unchanged = true;
+    for (CatalogueContentType type : types) {
+      auto it = contentStates.find(type);
+      if (it == contentStates.end() || !it->second.providerItemsCount ||
+          it->second.payloadHash != typeHashes[type] || it->second.itemsCount != rowsOf(type)) {
+        unchanged = false;
+      }
+    }
+  }
+  if (!unchanged) co_return std::nullopt;
+  const XtreamRoadCallbacks& callbacks = state.callbacks;
+  if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "unchanged");
+  XtreamRoadResult result;
+  result.contentPayloadHashes = typeHashes;
+  for (CatalogueContentType type : types) {
+    result.providerItemCounts[type] = *contentStates.at(type).providerItemsCount;
+  }
+  result.providerPayloadHash = payloadHash;
+  if (isFullCatalogue(types)) {
+    result.total = *stored->lastSyncItemsCount;
+  } else {
+    for (CatalogueContentType type : types) result.total += rowsOf(type);
+  }
+  co_return result;
+}
+
+// A small catalogue of a foreground run: parsed whole, then written by
+// difference.
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
+    std::shared_ptr<XtreamDownloads> state, std::set<std::string> hidden, Fingerprints fingerprints,
+    std::optional<SyncExecutionContext> execution, std::string sourceId) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  const std::string firstLabel = state->specs.front().label;
+  XtreamRoadResult result;
+  if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
+  ParseXtreamSpoolsArgs args;
+  args.sourceId = sourceId;
+  args.hiddenCategoryIds = hidden;
+  for (size_t i = 0; i < state->specs.size(); ++i) {
+    const auto& d = state->downloads.at(i);
+    args.spools.push_back(XtreamSpoolInput{d.categories, d.file, state->specs[i].type});
+  }
+  ParsedCatalogue parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
+  for (const auto& row : parsed.channels) {
+    if (row.type.hasValue() && row.type.value() == "live" && row.tvArchive.hasValue() &&
+        row.tvArchive.value()) {
+      result.archiveStreamId = row.sourceLocalRef.value();
+      break;
+    }
+  }
+  if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, "live");
+  throwIfCancelled();
+  if (callbacks.onUpsertStart) callbacks.onUpsertStart();
+  std::function<QCoro::Task<void>()> beforePublish;
+  if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
+  result.providerItemCounts = {{CatalogueContentType::movie, parsed.providerMoviesCount},
+                               {CatalogueContentType::series, parsed.providerSeriesCount},
+                               {CatalogueContentType::live, parsed.providerLiveCount}};
+  result.total = static_cast<int64_t>(parsed.channels.size());
+  auto apply = writer_.applyToDb(beforePublish, std::move(parsed), sourceId);
+  result.diff = co_await std::move(apply);
+  result.contentPayloadHashes = fingerprints.typeHashes;
+  result.providerPayloadHash = fingerprints.payloadHash;
+  co_return result;
+}
+
+// A large catalogue, a background run or some types only: staged to a
+// scratch file off the UI thread, then published from it.
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
+    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types,
+    std::set<std::string> hidden, Fingerprints fingerprints,
+    std::optional<SyncExecutionContext> execution, std::string sourceId) {
+  const CancelToken token = state->token;
+  auto throwIfCancelled = [&] {
+    if (token.isCancelled()) throw syncCancelled("sync cancelled");
+  };
+  const XtreamRoadCallbacks& callbacks = state->callbacks;
+  const int64_t n = static_cast<int64_t>(state->specs.size());
+  const std::string& payloadHash = fingerprints.payloadHash;
+  const std::map<CatalogueContentType, std::string>& typeHashes = fingerprints.typeHashes;
+  std::vector<std::string> untouched;
+  for (CatalogueContentType type : allCatalogueContentTypes()) {
+    if (!types.count(type)) untouched.emplace_back(toName(type));
+  }
+  const std::string firstLabel = state->specs.front().label;
+  const std::string lastLabel = state->specs.back().label;
+  XtreamRoadResult result;
+
+  const int64_t micros = clock_->now().microsecondsSinceEpoch();
+  const std::string scratch = state->directory + "/ombrix-catalogue-" + std::to_string(micros) +
+                              "-" + std::to_string(std::hash<std::string>{}(sourceId)&0xFFFFFFFF) +
+                              ".sqlite";
+  state->created.push_back(scratch);
+  LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
+  co_await writer.begin();
+  std::exception_ptr streamFailure;
+  try {
+    throwIfCancelled();
+    if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
+    XtreamScratchRequest request;
+    request.sourceId = sourceId;
+    request.hiddenCategoryIds = hidden;
+    request.batchSize = 3000;
+    request.pause = Millis(0);
+    request.scratchPath = scratch;
+    for (size_t i = 0; i < state->specs.size(); ++i) {
+      const auto& d = state->downloads.at(i);
+      request.inputs.push_back(XtreamScratchInput{state->specs[i].type, d.file, d.categories});
+    }
+    XtreamScratchResult staged;
+    std::exception_ptr stageFailure;
+    try {
+      staged = co_await stageXtreamCatalogueToScratch(std::move(request));
+    } catch (...) {
+      stageFailure = std::current_exception();
+    }
+    if (stageFailure) {
+      // A cancelled run reports the cancellation, whatever stopped the staging.
+      throwIfCancelled();
+      std::rethrow_exception(stageFailure);
+    }
+    throwIfCancelled();
+    if (callbacks.onParseProgress) callbacks.onParseProgress(n, n, lastLabel);
+    if (callbacks.onUpsertStart) callbacks.onUpsertStart();
+    throwIfCancelled();
+
+    std::map<CatalogueContentType, int64_t> counts;
+    for (size_t i = 0; i < state->specs.size(); ++i) {
+      auto it = staged.elementCounts.find(state->specs[i].type);
+      counts[state->specs[i].content] = it == staged.elementCounts.end() ? 0 : it->second;
+    }
+    auto onPublished = callbacks.onPublished;
+    const int64_t rows = staged.channelCount;
+    LocalCatalogueSyncWriter::PublishedCallback beforeCommit = [execution, onPublished, rows,
+                                                                payloadHash, typeHashes, counts,
+                                                                sourceId]() -> QCoro::Task<void> {
+      if (execution && execution->beforePublish) {
+        auto hook = execution->beforePublish();
+        co_await std::move(hook);
+      }
+      if (onPublished) {
+        auto published = onPublished(rows, payloadHash, typeHashes, counts);
+        co_await std::move(published);
+      }
+      if (!SourceShareAccess::instance().canUse(sourceId)) {
+        throw syncCancelled("source_share_ended");
+      }
+    };
+    auto publish = writer.publishScratch(scratch, std::move(beforeCommit));
+    result.diff = co_await std::move(publish);
+    result.archiveStreamId = staged.archiveStreamId;
+    result.contentPayloadHashes = typeHashes;
+    result.providerItemCounts = counts;
+    result.providerPayloadHash = payloadHash;
+    result.total = rows;
+  } catch (...) {
+    streamFailure = std::current_exception();
+  }
+  co_await writer.cleanup();
+  if (streamFailure) std::rethrow_exception(streamFailure);
+  co_return result;
+}
+
+namespace {
+const XtreamSyncRoad::DownloadSpec* specTable() {
+  static const XtreamSyncRoad::DownloadSpec table[3] = {
+      {XtreamCatalogueType::vod, CatalogueContentType::movie, "get_vod_categories",
+       "get_vod_streams", "films"},
+      {XtreamCatalogueType::series, CatalogueContentType::series, "get_series_categories",
+       "get_series", "series"},
+      {XtreamCatalogueType::live, CatalogueContentType::live, "get_live_categories",
+       "get_live_streams", "live"},
+  };
+  return table;
+}
+}  // namespace
+
+}  // namespace ombrix

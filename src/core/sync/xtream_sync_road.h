@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/cancel_token.h"
+#include "core/async/clock.h"
+#include "core/sync/sync_context.h"
+#include "core/sync/sync_records.h"
+#include "data/local/repositories/diff_stats.h"
+
+namespace ombrix {
+
+class ParsedCatalogueWriter;
+class SyncSourceInputs;
+
+// Whether a failed spool download may be tried again (time-outs, connection
+// errors, 429, 5xx, failures without a status) and how long to wait first
+// (the failure's Retry-After, else attempt × 250 ms).
+bool _isRetriableDownloadError(const std::exception_ptr& error);
+Millis _xtreamRetryDelay(int attempt, const std::exception_ptr& error);
+
+// What the Xtream road published (or found unchanged).
+struct XtreamRoadResult {
+  std::optional<std::string> archiveStreamId;
+  std::map<CatalogueContentType, std::string> contentPayloadHashes;
+  DiffStats diff;
+  std::map<CatalogueContentType, int64_t> providerItemCounts;
+  std::string providerPayloadHash;
+  int64_t total = 0;
+};
+
+struct XtreamRoadCallbacks {
+  // Awaited inside a streamed publication, before its commit.
+  std::function<QCoro::Task<void>(int64_t items, std::string providerPayloadHash,
+                                  std::map<CatalogueContentType, std::string> contentHashes,
+                                  std::map<CatalogueContentType, int64_t> providerItemCounts)>
+      onPublished;
+  // (specs finished, specs, label, received bytes, expected bytes); the bytes
+  // are -1 when the report is not about bytes.
+  std::function<void(int64_t, int64_t, const std::string&, int64_t, int64_t)> onNetworkProgress;
+  std::function<void(int64_t processed, int64_t total, const std::string& label)> onParseProgress;
+  std::function<void()> onUpsertStart;
+};
+
+// The Xtream road of a sync: the panel's lists spooled concurrently to a run
+// workspace (with retries and a sequential fallback that the source keeps for
+// a while), the fingerprint that skips an unchanged catalogue, then the
+// buffered write of a small catalogue or the streamed staging and publication
+// of a large one. Progress reaches the orchestrator through the callbacks.
+//
+// Thread affinity: the UI thread; parses and staging run on workers. The
+// panel's URLs and credentials stay out of logs and error texts.
+class XtreamSyncRoad {
+ public:
+  static constexpr int64_t kBufferedParseLimit = 1048576;
+  static constexpr int64_t kSequentialWindowMs = 1'800'000;
+
+  XtreamSyncRoad(SyncContext& context, SyncSourceInputs& inputs, ParsedCatalogueWriter& writer);
+
+  // Downloads again once when a file this call created has gone missing.
+  QCoro::Task<XtreamRoadResult> downloadParseWriteXtreamAdaptive(
+      CancelToken cancelToken, CatalogueContentTypeSet contentTypes, XtreamCreds credentials,
+      std::optional<SyncExecutionContext> execution, XtreamRoadCallbacks callbacks,
+      std::string profileId, std::string sourceId, bool retryMissingSnapshot = true);
+  // Whether the downloads of the source under `key` failed concurrently less
+  // than kSequentialWindowMs ago.
+  QCoro::Task<bool> readSequentialPreference(std::string key);
+
+  // Internal records of the road.
+  struct DownloadSpec;
+  struct XtreamDownloads;
+
+ private:
+  QCoro::Task<void> writeSequentialPreference(std::string key);
+  QCoro::Task<XtreamRoadResult> xtreamRoadOnce(CancelToken token, CatalogueContentTypeSet types,
+                                               XtreamCreds credentials,
+                                               std::optional<SyncExecutionContext> execution,
+                                               XtreamRoadCallbacks callbacks, std::string profileId,
+                                               std::string sourceId,
+                                               std::shared_ptr<XtreamDownloads> state);
+  // The steps of one pass.
+  struct Fingerprints;
+  QCoro::Task<void> downloadAll(std::shared_ptr<XtreamDownloads> state,
+                                std::optional<SyncExecutionContext> execution,
+                                std::string sourceId);
+  static Fingerprints fingerprintDownloads(const XtreamDownloads& state,
+                                           const std::set<std::string>& hidden);
+  // `state` must outlive the call.
+  QCoro::Task<std::optional<XtreamRoadResult>> unchangedSincePublished(
+      const XtreamDownloads& state, CatalogueContentTypeSet types, Fingerprints fingerprints,
+      std::string sourceId);
+  QCoro::Task<XtreamRoadResult> writeBuffered(std::shared_ptr<XtreamDownloads> state,
+                                              std::set<std::string> hidden,
+                                              Fingerprints fingerprints,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId);
+  QCoro::Task<XtreamRoadResult> writeStreamed(std::shared_ptr<XtreamDownloads> state,
+                                              CatalogueContentTypeSet types,
+                                              std::set<std::string> hidden,
+                                              Fingerprints fingerprints,
+                                              std::optional<SyncExecutionContext> execution,
+                                              std::string sourceId);
+  QCoro::Task<void> downloadWorker(std::shared_ptr<XtreamDownloads> state);
+  QCoro::Task<void> downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state, size_t index);
+  QCoro::Task<void> downloadSpec(std::shared_ptr<XtreamDownloads> state, size_t index);
+  void debug(const std::string& line) const;
+
+  SyncContext& context_;
+  SyncSourceInputs& inputs_;
+  ParsedCatalogueWriter& writer_;
+  AppDatabase& db_;
+  LocalChannelRepository& channels_;
+  LocalSourceSyncStateRepository& syncStates_;
+  LocalSourceContentSyncStateRepository* contentStates_;
+  Clock* clock_;
+  XtreamClientFactory& xtreamClientFactory_;
+  const std::string& workspaceRoot_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace ombrix {
+
+// Glyphs of the bundled Lucide icon font (family "Lucide"), by the icon's
+// name in that font; views draw them with `Theme.iconFont(size)`.
+namespace lucide {
+
+inline constexpr char32_t arrowLeft = 0xE048;
+inline constexpr char32_t bookmark = 0xE060;
+inline constexpr char32_t check = 0xE06C;
+inline constexpr char32_t chevronDown = 0xE06D;
+inline constexpr char32_t chevronLeft = 0xE06E;
+inline constexpr char32_t chevronRight = 0xE06F;
+inline constexpr char32_t chevronUp = 0xE070;
+inline constexpr char32_t circle = 0xE076;
+inline constexpr char32_t circleAlert = 0xE077;
+inline constexpr char32_t cloud = 0xE088;
+inline constexpr char32_t cloudOff = 0xE08D;
+inline constexpr char32_t download = 0xE0B2;
+inline constexpr char32_t eye = 0xE0BA;
+inline constexpr char32_t eyeOff = 0xE0BB;
+inline constexpr char32_t gripHorizontal = 0xE0EA;
+inline constexpr char32_t house = 0xE0F5;
+inline constexpr char32_t info = 0xE0F9;
+inline constexpr char32_t logOut = 0xE10E;
+inline constexpr char32_t menu = 0xE115;
+inline constexpr char32_t plus = 0xE13D;
+inline constexpr char32_t save = 0xE14D;
+inline constexpr char32_t search = 0xE151;
+inline constexpr char32_t settings = 0xE154;
+inline constexpr char32_t thumbsUp = 0xE18A;
+inline constexpr char32_t triangleAlert = 0xE193;
+inline constexpr char32_t tv = 0xE195;
+inline constexpr char32_t wifiOff = 0xE1AF;
+inline constexpr char32_t wrench = 0xE1B1;
+inline constexpr char32_t x = 0xE1B2;
+inline constexpr char32_t gauge = 0xE1BF;
+inline constexpr char32_t tvMinimal = 0xE203;
+inline constexpr char32_t panelLeftClose = 0xE21C;
+inline constexpr char32_t panelLeftOpen = 0xE21D;
+inline constexpr char32_t circleCheck = 0xE226;
+inline constexpr char32_t timerOff = 0xE249;
+inline constexpr char32_t hourglass = 0xE296;
+inline constexpr char32_t slidersHorizontal = 0xE29A;
+inline constexpr char32_t clapperboard = 0xE29B;
+inline constexpr char32_t calendarDays = 0xE2B9;
+inline constexpr char32_t circleDot = 0xE345;
+inline constexpr char32_t braces = 0xE36A;
+inline constexpr char32_t galleryVerticalEnd = 0xE4D2;
+inline constexpr char32_t lockKeyhole = 0xE531;
+
+// The one-character text of a glyph.
+inline QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
+
+}  // namespace lucide
+}  // namespace ombrix
