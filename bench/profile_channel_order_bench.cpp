@@ -36,14 +36,16 @@ std::unique_ptr<AppDatabase> seeded(const std::filesystem::path& dir, bool appli
     for (int i = 0; i < 2 * kRows; ++i) {
       const std::string channel = "ch" + std::to_string(i);
       const std::string category = "cat" + std::to_string(i % 300);
-      c.execute("INSERT INTO local_channel_categories (channel_id, category_id, user_order) "
-                "VALUES (?, ?, ?)",
-                std::vector<db::SqlValue>{channel, category,
-                                          i < kRows ? db::SqlValue(int64_t(i)) : db::SqlValue()});
+      c.execute(
+          "INSERT INTO local_channel_categories (channel_id, category_id, user_order) "
+          "VALUES (?, ?, ?)",
+          std::vector<db::SqlValue>{channel, category,
+                                    i < kRows ? db::SqlValue(int64_t(i)) : db::SqlValue()});
       if (i < kRows) {
-        c.execute("INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
-                  "user_order) VALUES (?, ?, ?, ?)",
-                  std::vector<db::SqlValue>{kSource, channel, category, int64_t(i)});
+        c.execute(
+            "INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
+            "user_order) VALUES (?, ?, ?, ?)",
+            std::vector<db::SqlValue>{kSource, channel, category, int64_t(i)});
       }
     }
     c.execute("INSERT INTO local_app_meta (key, value) VALUES ('last_channel_state_profile', ?)",
@@ -82,11 +84,13 @@ void BM_BareInsertSelect20k(benchmark::State& state) {
   runToEnd(db->close());
   db::Connection c(file);
   for (auto _ : state) {
-    c.execute("DELETE FROM local_channel_profile_order WHERE profile_id = ?", std::vector<db::SqlValue>{kNew});
-    c.execute("INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
-              "user_order) SELECT ?, channel_id, category_id, user_order FROM "
-              "local_channel_categories WHERE user_order IS NOT NULL",
+    c.execute("DELETE FROM local_channel_profile_order WHERE profile_id = ?",
               std::vector<db::SqlValue>{kNew});
+    c.execute(
+        "INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
+        "user_order) SELECT ?, channel_id, category_id, user_order FROM "
+        "local_channel_categories WHERE user_order IS NOT NULL",
+        std::vector<db::SqlValue>{kNew});
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }

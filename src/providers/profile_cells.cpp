@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "models/profile_id.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/swr.h"
 #include "core/async/async.h"
 #include "core/startup/startup_cache.h"
 #include "core/state/container_handle.h"
+#include "models/profile_id.h"
 #include "providers/api_cells.h"
 
 namespace ombrix {
@@ -246,8 +246,8 @@ QCoro::Task<ProfileList> buildProfiles(state::Ref& ref) {
 bool found(const std::vector<Profile>& profiles, const std::optional<std::string>& id,
            const Profile** out) {
   if (!id || !isValidProfileId(*id)) return false;
-  auto it = std::find_if(profiles.begin(), profiles.end(),
-                         [&](const Profile& p) { return p.id == *id; });
+  auto it =
+      std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == *id; });
   if (it == profiles.end()) return false;
   *out = &*it;
   return true;

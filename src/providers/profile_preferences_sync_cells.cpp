@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/preferences/preference_keys.h"
 #include "providers/api_cells.h"
+#include "providers/appearance_cells.h"
 #include "providers/profile_cells.h"
 
 namespace ombrix {
@@ -92,14 +93,20 @@ QCoro::Task<void> sendChanges(std::shared_ptr<BackendClient> client, std::string
 }  // namespace
 
 ProfilePreferenceReaders profilePreferenceReaders() {
-  // The cells of the theme, home, catalogue, live and settings features that
-  // read synced preferences (theme mode, visual theme, card scale, floating
-  // navigation bar, home sections and card styles, featured and hidden home
-  // sections, catalogue sections, add-on catalogues, platforms, menu
+  // The cells of the home, catalogue, live and settings features that read
+  // synced preferences (home sections and card styles, featured and hidden
+  // home sections, catalogue sections, add-on catalogues, platforms, menu
   // customisation, live merge, display mode and name rules, spoiler
-  // protection, separate live channels) join this list, in that order, as
-  // they are built.
-  return {};
+  // protection, separate live channels) join this list after the theme's,
+  // in that order, as they are built.
+  ProfilePreferenceReaders readers;
+  readers.invalidators = {
+      [](state::ProviderContainer& c) { c.invalidate(themeModeProvider); },
+      [](state::ProviderContainer& c) { c.invalidate(visualThemeProvider); },
+      [](state::ProviderContainer& c) { c.invalidate(cardScaleProvider); },
+      [](state::ProviderContainer& c) { c.invalidate(floatingNavbarProvider); },
+  };
+  return readers;
 }
 
 const state::Provider<ProfilePreferenceReaders> profilePreferenceReadersProvider(
@@ -211,7 +218,8 @@ QCoro::Task<bool> ProfilePreferencesSyncNotifier::enable() {
     std::exception_ptr failure;
     try {
       nlohmann::json body = {{"enabled", true}, {"values", nlohmann::json(values)}};
-      auto putting = sendJson(client, preferencesRequest("PUT", profileId, "/sync", std::move(body)));
+      auto putting =
+          sendJson(client, preferencesRequest("PUT", profileId, "/sync", std::move(body)));
       answer = co_await putting;
     } catch (...) {
       failure = std::current_exception();

@@ -40,8 +40,9 @@ PreferenceChanges readSyncedPreferenceValues(const nlohmann::json& raw);
 // the stored flag. Local changes of synced keys reach `flush` through the
 // preference store's change listener. Results of a profile or selection
 // that changed during a request are not written anywhere.
-class ProfilePreferencesSyncNotifier : public state::AsyncNotifier<bool>,
-                                       public std::enable_shared_from_this<ProfilePreferencesSyncNotifier> {
+class ProfilePreferencesSyncNotifier
+    : public state::AsyncNotifier<bool>,
+      public std::enable_shared_from_this<ProfilePreferencesSyncNotifier> {
  public:
   QCoro::Task<bool> build(state::Ref& ref) override;
 

@@ -29,16 +29,22 @@ TEST(ProfileRecord, RoundTripsEveryField) {
   EXPECT_EQ(p.sortOrder, 3);
   EXPECT_EQ(p.createdAt, DateTime::utc(2026, 3, 1, 10, 20, 30));
   EXPECT_EQ(Profile::fromJson(nlohmann::json::parse(p.toJson().dump())), p);
-  EXPECT_EQ(p.toJson().dump(),
-            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"Ada","avatar_url":"ombrix:pirate",)"
-            R"("is_kids":true,"is_active":false,"kids_age":9,"has_pin":true,"sort_order":3,)"
-            R"("created_at":"2026-03-01T10:20:30.000Z"})");
+  EXPECT_EQ(
+      p.toJson().dump(),
+      R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"Ada","avatar_url":"ombrix:pirate",)"
+      R"("is_kids":true,"is_active":false,"kids_age":9,"has_pin":true,"sort_order":3,)"
+      R"("created_at":"2026-03-01T10:20:30.000Z"})");
 }
 
 TEST(ProfileRecord, AbsentAndNullMembersTakeTheirDefaults) {
-  nlohmann::json j = {{"id", "x"},       {"name", "Bo"},        {"avatar_url", nullptr},
-                      {"is_kids", nullptr}, {"kids_age", nullptr}, {"has_pin", nullptr},
-                      {"sort_order", nullptr}, {"created_at", "2026-03-01T10:20:30Z"}};
+  nlohmann::json j = {{"id", "x"},
+                      {"name", "Bo"},
+                      {"avatar_url", nullptr},
+                      {"is_kids", nullptr},
+                      {"kids_age", nullptr},
+                      {"has_pin", nullptr},
+                      {"sort_order", nullptr},
+                      {"created_at", "2026-03-01T10:20:30Z"}};
   const Profile p = Profile::fromJson(j);
   EXPECT_FALSE(p.avatarUrl);
   EXPECT_FALSE(p.isKids);
@@ -61,9 +67,15 @@ TEST(ProfileRecord, RefusesMissingOrMistypedMembers) {
     const char* key;
     nlohmann::json value;  // null: the key is removed
   };
-  const Case cases[] = {{"created_at", nullptr}, {"id", nullptr},   {"name", nullptr},
-                        {"name", 42},            {"id", 7},         {"is_kids", "yes"},
-                        {"sort_order", "1"},     {"kids_age", 8.5}, {"created_at", "soon"}};
+  const Case cases[] = {{"created_at", nullptr},
+                        {"id", nullptr},
+                        {"name", nullptr},
+                        {"name", 42},
+                        {"id", 7},
+                        {"is_kids", "yes"},
+                        {"sort_order", "1"},
+                        {"kids_age", 8.5},
+                        {"created_at", "soon"}};
   for (const Case& c : cases) {
     nlohmann::json j = full();
     if (c.value.is_null()) {

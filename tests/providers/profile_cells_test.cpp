@@ -132,10 +132,12 @@ TEST_F(ProfileListCells, AnAccountSwitchInFlightFailsAsCancelledWithoutFallbackO
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("GET", "/profiles") >= 1; }));
   // Another account signs in meanwhile.
   http::HttpClient raw({backend->baseUrl()});
-  const auto other = await(raw.post("/auth/register", nlohmann::json{{"email", "bo@example.com"},
-                                                                      {"password", "correct horse"}}))
-                         .json();
-  await(TokenStorage::saveTokens(other["tokens"]["access_token"], other["tokens"]["refresh_token"]));
+  const auto other =
+      await(raw.post("/auth/register",
+                     nlohmann::json{{"email", "bo@example.com"}, {"password", "correct horse"}}))
+          .json();
+  await(
+      TokenStorage::saveTokens(other["tokens"]["access_token"], other["tokens"]["refresh_token"]));
   try {
     await(std::move(reading));
     FAIL() << "expected the account change";
@@ -185,7 +187,7 @@ class ProfileSelection : public ::testing::Test {
   void SetUp() override {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                            std::make_shared<InMemorySecureStorage>(), nullptr});
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
     StartupCache::resetForTesting();
   }
   void TearDown() override {
@@ -193,11 +195,11 @@ class ProfileSelection : public ::testing::Test {
     StartupCache::resetForTesting();
   }
   // A container whose profile list is `profiles`, or fails when none.
-  std::unique_ptr<state::ProviderContainer> withProfiles(std::optional<std::vector<Profile>> profiles,
-                                                         Clock& clock = Clock::system()) {
+  std::unique_ptr<state::ProviderContainer> withProfiles(
+      std::optional<std::vector<Profile>> profiles, Clock& clock = Clock::system()) {
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(profilesProvider.overrideWith(
-        [profiles](state::Ref&) -> QCoro::Task<ProfileList> {
+    overrides.push_back(
+        profilesProvider.overrideWith([profiles](state::Ref&) -> QCoro::Task<ProfileList> {
           if (!profiles) throw http::HttpException(http::HttpErrorKind::connectionError, "offline");
           co_return ProfileList(std::string("acct"), *profiles);
         }));
@@ -240,7 +242,7 @@ TEST_F(ProfileSelection, TheCurrentProfileIsResolvedInOrder) {
     SCOPED_TRACE(c.name);
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                            std::make_shared<InMemorySecureStorage>(), nullptr});
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
     if (c.stored) await(TokenStorage::saveDefaultProfile(*c.stored));
     if (c.lastUsed) await(TokenStorage::saveLastUsedProfile(*c.lastUsed));
     StartupCache::setProfileId(std::nullopt);
@@ -275,9 +277,8 @@ TEST_F(ProfileSelection, SelectingRaisesTheEpochOnlyForAnotherIdAndClearingAlway
   auto& selection = container->read(selectedProfileIdProvider.notifier());
   selection.select(kA);
   EXPECT_EQ(epoch(), 0);
-  EXPECT_TRUE(processEventsUntil([] {
-    return await(TokenStorage::getLastUsedProfile()) == std::optional<std::string>(kA);
-  }));
+  EXPECT_TRUE(processEventsUntil(
+      [] { return await(TokenStorage::getLastUsedProfile()) == std::optional<std::string>(kA); }));
   selection.select(kB);
   EXPECT_EQ(epoch(), 1);
   EXPECT_EQ(TokenStorage::activePreferenceProfile(), kB);
@@ -394,15 +395,13 @@ TEST_F(ProfileSelection, AResultOfAnEarlierSelectionIsNeverShown) {
 
 TEST_F(ProfileSelection, ValuesWithoutAScopePassUnchanged) {
   auto container = withProfiles(std::vector{profile(kA)});
-  const state::Provider<state::AsyncValue<std::vector<int>>> plain(
-      [](state::Ref& ref) {
-        return profileScopedRead(ref, state::AsyncValue<std::vector<int>>::data({1}));
-      });
-  const state::Provider<state::AsyncValue<ProfileScopedList<int>>> untagged(
-      [](state::Ref& ref) {
-        return profileScopedRead(
-            ref, state::AsyncValue<ProfileScopedList<int>>::data({std::nullopt, {1}}));
-      });
+  const state::Provider<state::AsyncValue<std::vector<int>>> plain([](state::Ref& ref) {
+    return profileScopedRead(ref, state::AsyncValue<std::vector<int>>::data({1}));
+  });
+  const state::Provider<state::AsyncValue<ProfileScopedList<int>>> untagged([](state::Ref& ref) {
+    return profileScopedRead(ref,
+                             state::AsyncValue<ProfileScopedList<int>>::data({std::nullopt, {1}}));
+  });
   EXPECT_TRUE(container->read(plain).hasValue());
   EXPECT_TRUE(container->read(untagged).hasValue());
 }

@@ -103,9 +103,8 @@ TEST_F(ProfilePreferencesSync, EnablingAgainstAnOlderBackendDropsRefusedKeysInto
 TEST_F(ProfilePreferencesSync, ANewerKeyIsUploadedAloneWhenTheGroupIsRefused) {
   setLocal("theme_mode", "light");
   await(sync().enable());
-  ASSERT_TRUE(processEventsUntil([&] {
-    return await(TokenStorage::pendingProfilePreferences(kProfile)).empty();
-  }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return await(TokenStorage::pendingProfilePreferences(kProfile)).empty(); }));
   standin::refuseProfilePreferenceKeys(backend->db(), {"arrow_seek_seconds"});
   backend->clearCalls();
   // Local changes while sync is on reach the backend through the listener.

@@ -44,9 +44,9 @@ nlohmann::json profileJson(const SqlRow& row) {
 
 std::optional<nlohmann::json> profileById(Database& db, const std::string& userId,
                                           const std::string& id) {
-  const auto rows = db.query(std::string("SELECT ") + kProfileColumns +
-                                 " FROM profiles WHERE id = ? AND user_id = ?",
-                             {id, userId});
+  const auto rows = db.query(
+      std::string("SELECT ") + kProfileColumns + " FROM profiles WHERE id = ? AND user_id = ?",
+      {id, userId});
   if (rows.empty()) return std::nullopt;
   return profileJson(rows[0]);
 }
@@ -57,15 +57,16 @@ bool ownsProfile(Database& db, const std::string& userId, const std::string& id)
 
 std::set<std::string> refusedKeys(Database& db) {
   std::set<std::string> keys;
-  for (const auto& row : db.query("SELECT key FROM refused_preference_keys")) keys.insert(row[0].text);
+  for (const auto& row : db.query("SELECT key FROM refused_preference_keys"))
+    keys.insert(row[0].text);
   return keys;
 }
 
 nlohmann::json storedValues(Database& db, const std::string& profileId) {
   nlohmann::json values = nlohmann::json::object();
-  for (const auto& row : db.query(
-           "SELECT key, value FROM profile_preferences WHERE profile_id = ? ORDER BY key",
-           {profileId})) {
+  for (const auto& row :
+       db.query("SELECT key, value FROM profile_preferences WHERE profile_id = ? ORDER BY key",
+                {profileId})) {
     values[row[0].text] = row[1].text;
   }
   return values;
@@ -125,9 +126,8 @@ std::string insertProfile(Database& db, const std::string& userId, const nlohman
   if (profile.contains("sort_order") && profile["sort_order"].is_number_integer()) {
     sortOrder = profile["sort_order"].get<int64_t>();
   } else {
-    const auto rows =
-        db.query("SELECT COALESCE(MAX(sort_order) + 1, 0) FROM profiles WHERE user_id = ?",
-                 {userId});
+    const auto rows = db.query(
+        "SELECT COALESCE(MAX(sort_order) + 1, 0) FROM profiles WHERE user_id = ?", {userId});
     sortOrder = rows.empty() ? 0 : rows[0][0].integer;
   }
   std::string createdAt = jsonText(profile, "created_at");
@@ -143,7 +143,8 @@ std::string insertProfile(Database& db, const std::string& userId, const nlohman
 
 void refuseProfilePreferenceKeys(Database& db, const std::vector<std::string>& keys) {
   db.run("DELETE FROM refused_preference_keys");
-  for (const auto& key : keys) db.run("INSERT INTO refused_preference_keys (key) VALUES (?)", {key});
+  for (const auto& key : keys)
+    db.run("INSERT INTO refused_preference_keys (key) VALUES (?)", {key});
 }
 
 void registerProfileRoutes(StandinBackend& backend) {
@@ -192,7 +193,8 @@ void registerProfileRoutes(StandinBackend& backend) {
   backend.route("GET", "/profiles/([^/]+)/preferences", Auth::required, [b](Call& call) {
     const std::string id = call.param(1);
     if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
-    return Reply::json({{"enabled", syncEnabled(b->db(), id)}, {"values", storedValues(b->db(), id)}});
+    return Reply::json(
+        {{"enabled", syncEnabled(b->db(), id)}, {"values", storedValues(b->db(), id)}});
   });
 
   backend.route("PATCH", "/profiles/([^/]+)/preferences", Auth::required, [b](Call& call) {
@@ -238,18 +240,17 @@ void registerProfileRoutes(StandinBackend& backend) {
           "INSERT OR REPLACE INTO profile_preferences (profile_id, key, value) VALUES (?, ?, ?)",
           {id, key, value.get<std::string>()});
     }
-    b->db().run("INSERT OR REPLACE INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)",
-                {id});
-    return Reply::json({{"enabled", true},
-                        {"values", storedValues(b->db(), id)},
-                        {"newly_enabled", !wasEnabled}});
+    b->db().run(
+        "INSERT OR REPLACE INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)", {id});
+    return Reply::json(
+        {{"enabled", true}, {"values", storedValues(b->db(), id)}, {"newly_enabled", !wasEnabled}});
   });
 
   backend.route("DELETE", "/profiles/([^/]+)/preferences/sync", Auth::required, [b](Call& call) {
     const std::string id = call.param(1);
     if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
-    b->db().run("INSERT OR REPLACE INTO profile_preference_sync (profile_id, enabled) VALUES (?, 0)",
-                {id});
+    b->db().run(
+        "INSERT OR REPLACE INTO profile_preference_sync (profile_id, enabled) VALUES (?, 0)", {id});
     return Reply::empty();
   });
 
@@ -260,9 +261,8 @@ void registerProfileRoutes(StandinBackend& backend) {
                     return Reply::error(404, "profile not found");
                   }
                   if (!call.body.is_object()) return Reply::error(400, "body must be an object");
-                  b->db().run(
-                      "INSERT INTO profile_channel_orders (profile_id, body) VALUES (?, ?)",
-                      {id, call.body.dump()});
+                  b->db().run("INSERT INTO profile_channel_orders (profile_id, body) VALUES (?, ?)",
+                              {id, call.body.dump()});
                   return Reply::json({{"ok", true}});
                 });
 }

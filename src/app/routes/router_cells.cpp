@@ -82,16 +82,17 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
         raw->onSelectedProfileChanged(previous ? *previous : std::nullopt, next);
       });
       auto lastCurrent = std::make_shared<std::optional<std::string>>();
-      ref.listen(signedInCurrentProfileProvider, [raw, lastCurrent](
-                                                     const std::optional<state::AsyncValue<Profile>>& value) {
-        if (value && value->isLoading()) return;
-        std::optional<std::string> next;
-        if (value && !value->hasError() && value->hasValue()) next = value->valueOrNull()->id;
-        if (next == *lastCurrent) return;
-        const std::optional<std::string> previous = *lastCurrent;
-        *lastCurrent = next;
-        raw->onCurrentProfileChanged(previous, next);
-      });
+      ref.listen(signedInCurrentProfileProvider,
+                 [raw, lastCurrent](const std::optional<state::AsyncValue<Profile>>& value) {
+                   if (value && value->isLoading()) return;
+                   std::optional<std::string> next;
+                   if (value && !value->hasError() && value->hasValue())
+                     next = value->valueOrNull()->id;
+                   if (next == *lastCurrent) return;
+                   const std::optional<std::string> previous = *lastCurrent;
+                   *lastCurrent = next;
+                   raw->onCurrentProfileChanged(previous, next);
+                 });
       ref.listen(signedInProfilesProvider,
                  [raw](const std::optional<state::AsyncValue<ProfileList>>& value) {
                    if (value && value->hasValue() && !value->isLoading()) raw->onProfilesLoaded();

@@ -41,7 +41,8 @@ std::string scopeOf(const http::HttpRequest& request) {
   std::string credential = request.headers.value("authorization");
   const auto first = credential.find_first_not_of(" \t");
   const auto last = credential.find_last_not_of(" \t");
-  credential = first == std::string::npos ? std::string() : credential.substr(first, last - first + 1);
+  credential =
+      first == std::string::npos ? std::string() : credential.substr(first, last - first + 1);
   std::string lower = credential;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -56,8 +57,8 @@ std::string scopeOf(const http::HttpRequest& request) {
 }
 
 std::string cacheKey(const http::HttpRequest& request) {
-  const nlohmann::json material = {scopeOf(request),
-                                   request.method + " " + http::appendQuery(request.url, request.query)};
+  const nlohmann::json material = {
+      scopeOf(request), request.method + " " + http::appendQuery(request.url, request.query)};
   return QCryptographicHash::hash(QByteArray::fromStdString(material.dump()),
                                   QCryptographicHash::Sha256)
       .toHex()
@@ -116,9 +117,8 @@ class CacheInterceptor final : public http::HttpInterceptor {
     auto kept = readKept(request);
     if (!kept || !kept->storedAtMicros) co_return std::nullopt;
     const int64_t age = clock_.now().microsecondsSinceEpoch() - *kept->storedAtMicros;
-    const int64_t limit = std::chrono::duration_cast<std::chrono::microseconds>(
-                              CacheService::kMaxStale)
-                              .count();
+    const int64_t limit =
+        std::chrono::duration_cast<std::chrono::microseconds>(CacheService::kMaxStale).count();
     if (age > limit) co_return std::nullopt;
     co_return std::move(kept->response);
   }
@@ -154,9 +154,9 @@ class CacheInterceptor final : public http::HttpInterceptor {
   QCoro::Task<std::optional<http::HttpResponse>> onError(const http::HttpRequest& request,
                                                          http::HttpException& error) override {
     const auto kind = error.kind();
-    const bool offline = kind == HttpErrorKind::connectionError ||
-                         kind == HttpErrorKind::connectionTimeout ||
-                         kind == HttpErrorKind::sendTimeout || kind == HttpErrorKind::receiveTimeout;
+    const bool offline =
+        kind == HttpErrorKind::connectionError || kind == HttpErrorKind::connectionTimeout ||
+        kind == HttpErrorKind::sendTimeout || kind == HttpErrorKind::receiveTimeout;
     const int status = error.status();
     const bool unavailable = kind == HttpErrorKind::badResponse &&
                              (status == 500 || status == 502 || status == 503 || status == 504);

@@ -69,15 +69,13 @@ QCoro::Task<void> flushPendingProfileChannelOrders(AppDatabase& database, Backen
     if (value) body = nlohmann::json::parse(*value);
     auto request = client.put("/profiles/" + profileId + "/catalogue/channel-orders", body);
     co_await request;
-    auto deleting = database.execute(
-        "DELETE FROM local_app_meta WHERE key = ?1 AND value IS ?2", db::args(key, value),
-        db::tables("local_app_meta"));
+    auto deleting = database.execute("DELETE FROM local_app_meta WHERE key = ?1 AND value IS ?2",
+                                     db::args(key, value), db::tables("local_app_meta"));
     co_await deleting;
   }
 }
 
-QCoro::Task<void> duplicateLocalProfileConfiguration(BackendClient& client,
-                                                     AppDatabase& database,
+QCoro::Task<void> duplicateLocalProfileConfiguration(BackendClient& client, AppDatabase& database,
                                                      std::string sourceProfileId,
                                                      std::string newProfileId) {
   auto reading = getJson(client, "/profiles/" + newProfileId + "/preferences");
@@ -110,13 +108,12 @@ QCoro::Task<void> copyDeviceChannelOrder(AppDatabase& database, std::string sour
                                          std::string newProfileId) {
   AppDatabase* db = &database;
   auto work = [db, sourceProfileId, newProfileId]() -> QCoro::Task<void> {
-    auto transaction = db->transaction(
-        [sourceProfileId, newProfileId](db::Transaction& tx) -> QCoro::Task<void> {
+    auto transaction =
+        db->transaction([sourceProfileId, newProfileId](db::Transaction& tx) -> QCoro::Task<void> {
           auto reading = tx.select("SELECT value FROM local_app_meta WHERE key = ?",
                                    db::args("last_channel_state_profile"));
           const db::ResultSet applied = co_await reading;
-          const bool sourceApplied =
-              !applied.empty() && applied[0][0].optText() == sourceProfileId;
+          const bool sourceApplied = !applied.empty() && applied[0][0].optText() == sourceProfileId;
           auto clearing =
               tx.execute("DELETE FROM local_channel_profile_order WHERE profile_id = ?",
                          db::args(newProfileId), db::tables("local_channel_profile_order"));
@@ -133,8 +130,7 @@ QCoro::Task<void> copyDeviceChannelOrder(AppDatabase& database, std::string sour
                 "INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
                 "user_order) SELECT ?, channel_id, category_id, user_order FROM "
                 "local_channel_profile_order WHERE profile_id = ?",
-                db::args(newProfileId, sourceProfileId),
-                db::tables("local_channel_profile_order"));
+                db::args(newProfileId, sourceProfileId), db::tables("local_channel_profile_order"));
             co_await inserting;
           }
         });

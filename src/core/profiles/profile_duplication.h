@@ -33,8 +33,7 @@ QCoro::Task<void> flushPendingProfileChannelOrders(AppDatabase& database, Backen
 // sync flag, and the device's channel order. Throws FormatException
 // "Invalid profile preferences response" for an answer without a "values"
 // object. Running it twice gives the same result.
-QCoro::Task<void> duplicateLocalProfileConfiguration(BackendClient& client,
-                                                     AppDatabase& database,
+QCoro::Task<void> duplicateLocalProfileConfiguration(BackendClient& client, AppDatabase& database,
                                                      std::string sourceProfileId,
                                                      std::string newProfileId);
 

@@ -97,7 +97,7 @@ TEST_F(ResponseCache, EntriesAreKeptPerAccountAndSurviveATokenRefresh) {
   // The same account with a fresh token reads the same entry.
   const auto pair = await(http::HttpClient({backend->baseUrl()})
                               .post("/auth/login", nlohmann::json{{"email", "ada@example.com"},
-                                                                   {"password", "correct horse"}}))
+                                                                  {"password", "correct horse"}}))
                         .json()["tokens"];
   await(TokenStorage::saveTokens(pair["access_token"], pair["refresh_token"]));
   get("/profiles", nullptr);

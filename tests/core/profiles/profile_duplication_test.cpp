@@ -46,12 +46,14 @@ class ProfileDuplication : public BackendTest {
   }
   void seedOrders() {
     // The live catalogue's applied order: two ordered links and one without order.
-    exec("INSERT INTO local_channel_categories (channel_id, category_id, user_order) VALUES "
-         "('c1', 'k1', 2), ('c2', 'k1', 1), ('c3', 'k2', NULL)");
+    exec(
+        "INSERT INTO local_channel_categories (channel_id, category_id, user_order) VALUES "
+        "('c1', 'k1', 2), ('c2', 'k1', 1), ('c3', 'k2', NULL)");
     // Stored orders: the source's, another profile's, and an old one of the new profile.
-    exec("INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
-         "user_order) VALUES (?1, 's1', 'k9', 5), (?2, 'o1', 'k9', 7), (?3, 'stale', 'k9', 1)",
-         db::args(kSource, kOther, kNew));
+    exec(
+        "INSERT INTO local_channel_profile_order (profile_id, channel_id, category_id, "
+        "user_order) VALUES (?1, 's1', 'k9', 5), (?2, 'o1', 'k9', 7), (?3, 'stale', 'k9', 1)",
+        db::args(kSource, kOther, kNew));
   }
 
   std::string userId;
@@ -111,18 +113,18 @@ TEST_F(ProfileDuplication, UploadsOnlyTheProfilesOwnPendingOrdersAndKeepsANewerO
        db::args(std::string(R"({"category_id":"k1","channel_ids":["b","a"]})"), prefix + "k1"));
   await(std::move(flushing));
 
-  const auto uploads = backend->db().query(
-      "SELECT profile_id, body FROM profile_channel_orders ORDER BY id");
+  const auto uploads =
+      backend->db().query("SELECT profile_id, body FROM profile_channel_orders ORDER BY id");
   ASSERT_EQ(uploads.size(), 2u);
   EXPECT_EQ(nlohmann::json::parse(uploads[0][1].text)["category_id"], "k1");
   EXPECT_EQ(nlohmann::json::parse(uploads[1][1].text)["category_id"], "k2");
   const auto left = await(db->select("SELECT key FROM local_app_meta ORDER BY key"));
   std::vector<std::string> keys;
   for (size_t i = 0; i < left.size(); ++i) keys.push_back(left[i][0].asText());
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      std::string("PENDING_LIVE_ORDER_") + kSource + "_k4",
-                      std::string("pendingXliveXorderX") + kSource + "_k3", prefix + "k1",
-                      std::string("pending_live_order_") + kOther + "_k5"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{std::string("PENDING_LIVE_ORDER_") + kSource + "_k4",
+                                            std::string("pendingXliveXorderX") + kSource + "_k3",
+                                            prefix + "k1",
+                                            std::string("pending_live_order_") + kOther + "_k5"}));
 }
 
 TEST_F(ProfileDuplication, AFailedUploadStopsAndKeepsTheRowsNotYetSent) {
