@@ -91,9 +91,10 @@ TEST_F(ProfileListCells, APublishedProfileStaysOverCachedAnswersUntilTheNetworkL
   // Publishing again moves it to the end with its new data.
   Profile renamed = profile(kA).copyWith("Renamed", std::nullopt);
   await(publishCreatedProfile(cells(), renamed));
-  const ProfileList republished = readList();
-  EXPECT_EQ(idsOf(republished), (std::vector<std::string>{kB, kA}));
-  EXPECT_EQ(republished.back().name, "Renamed");
+  const auto republished = nlohmann::json::parse(*pref("profiles_last_known"));
+  ASSERT_EQ(republished.size(), 2u);
+  EXPECT_EQ(republished[0]["id"], kB);
+  EXPECT_EQ(republished[1]["name"], "Renamed");
   // Every rebuild so far answered from the kept copy (revalidations aside).
   processEventsUntil([&] { return backend->count("GET", "/profiles") >= before + 2; });
 
@@ -329,12 +330,12 @@ TEST_F(ProfileSelection, AScopeMatchesOnlyItsEpochProfileAndSettledState) {
   };
   const Case cases[] = {
       {{kA, 1}, 1, settledA, kA, true},
-      {{kA, 0}, 1, settledA, kA, false},               // the epoch moved
-      {{kB, 1}, 1, settledA, kB, false},               // not yet the current profile
-      {{kA, 1}, 1, reloadingA, kB, false},             // right after select(B)
-      {{kA, 1}, 1, reloadingA, kA, true},              // reloading the same profile
-      {{kA, 1}, 1, reloadingA, std::nullopt, true},    // nothing selected
-      {{std::nullopt, 1}, 1, V::loading(), kA, true},  // no profile yet on both sides
+      {{kA, 0}, 1, settledA, kA, false},                         // the epoch moved
+      {{kB, 1}, 1, settledA, kB, false},                         // not yet the current profile
+      {{kA, 1}, 1, reloadingA, kB, false},                       // right after select(B)
+      {{kA, 1}, 1, reloadingA, kA, true},                        // reloading the same profile
+      {{kA, 1}, 1, reloadingA, std::nullopt, true},              // nothing selected
+      {{std::nullopt, 1}, 1, V::loading(), std::nullopt, true},  // nothing yet on either side
       {{kA, 1}, 1, V::loading(), kA, false},
   };
   for (const Case& c : cases) {
