@@ -246,10 +246,10 @@ TEST_F(ProfileSelection, TheCurrentProfileIsResolvedInOrder) {
                              std::make_shared<InMemorySecureStorage>(), nullptr});
     if (c.stored) await(TokenStorage::saveDefaultProfile(*c.stored));
     if (c.lastUsed) await(TokenStorage::saveLastUsedProfile(*c.lastUsed));
-    StartupCache::setProfileId(std::nullopt);
+    // The start-up selection (select() would also record it as last used).
+    StartupCache::setProfileId(c.selected);
     FakeClock clock(DateTime::utc(2026, 5, 1, 12).toLocal());
     auto container = withProfiles(c.profiles, clock);
-    if (c.selected) container->read(selectedProfileIdProvider.notifier()).select(*c.selected);
     try {
       const Profile current = await(container->read(currentProfileProvider.future()));
       if (c.expected.rfind("placeholder:", 0) == 0) {
