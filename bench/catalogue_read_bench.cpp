@@ -12,12 +12,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
 #include "data/local/repositories/local_catalogue_search_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/schema_migrations.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ constexpr int64_t kNow = kGuideStart + 500 * kSlot + 60;
 
 // Names from a fixed syllable set: two or three words of two or three syllables.
 std::string nameOf(std::mt19937& rng) {
-  static const char* syl[] = {"ka", "lo", "mar", "ti", "ben", "sa", "ro", "vel", "do",  "na",
-                              "gri", "fe", "lu", "pan", "zo", "ter", "mi", "cor", "ha", "ste",
-                              "vi", "ra", "bel", "no", "qua", "den", "si", "tor", "le", "mun"};
+  static const char* syl[] = {"ka",  "lo", "mar", "ti",  "ben", "sa",  "ro", "vel", "do", "na",
+                              "gri", "fe", "lu",  "pan", "zo",  "ter", "mi", "cor", "ha", "ste",
+                              "vi",  "ra", "bel", "no",  "qua", "den", "si", "tor", "le", "mun"};
   std::uniform_int_distribution<int> s(0, 29), len(2, 3);
   std::string out;
   const int words = len(rng);
@@ -132,7 +132,14 @@ void BM_RecentlyAddedPage(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
   }
 }
-BENCHMARK(BM_RecentlyAddedPage)->Arg(1)->Arg(20)->ArgName("page")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecentlyAddedPage)
+    ->Arg(1)
+    ->Arg(20)
+    ->ArgName("page")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_SearchThreeLetters(benchmark::State& state) {
   auto& cat = catalogue();
@@ -143,7 +150,11 @@ void BM_SearchThreeLetters(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
   }
 }
-BENCHMARK(BM_SearchThreeLetters)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchThreeLetters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_NowAndNextThousandChannels(benchmark::State& state) {
   auto& cat = catalogue();
@@ -157,7 +168,11 @@ void BM_NowAndNextThousandChannels(benchmark::State& state) {
     benchmark::DoNotOptimize(result);
   }
 }
-BENCHMARK(BM_NowAndNextThousandChannels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NowAndNextThousandChannels)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

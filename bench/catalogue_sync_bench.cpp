@@ -109,8 +109,8 @@ struct Setup {
                           .count();
       std::fprintf(stderr, "%7lld ms %s\n", static_cast<long long>(ms), line.c_str());
     };
-    orchestrator = std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories,
-                                                        *states, settings);
+    orchestrator =
+        std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories, *states, settings);
   }
   ~Setup() {
     orchestrator.reset();
@@ -151,12 +151,13 @@ void BM_UnchangedResync(benchmark::State& state) {
   Setup setup;
   setup.sync();
   // The first sync's deferred TMDB work ends before the re-sync is timed.
-  test::processEventsUntil(
+  const bool settled = test::processEventsUntil(
       [&] {
         auto& q = setup.orchestrator->foregroundQueue();
         return q.running() == 0 && q.waiting() == 0;
       },
       std::chrono::minutes(5));
+  if (!settled) state.SkipWithError("the first sync's deferred work did not end");
   int64_t rows = 0;
   for (auto _ : state) rows = setup.sync().items;
   state.counters["rows"] = static_cast<double>(rows);

@@ -156,7 +156,7 @@ std::vector<LocalChannelsRowPatch> diffRows(int n, int changedPercent) {
   for (int i = 0; i < n; ++i) {
     const std::string name = "Channel title " + std::to_string(i) + (i < changed ? " v2" : "");
     auto c = LocalChannelsRowPatch::insert("id-" + std::to_string(i), "src", std::to_string(i),
-                                            i % 3 ? "live" : "movie", name, name, i);
+                                           i % 3 ? "live" : "movie", name, name, i);
     c.searchName = name;
     c.quality = "HD";
     c.streamUrl = "http://host/live/" + std::to_string(i) + ".ts";

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "data/local/channel_from_local.h"
 #include "core/sources/m3u/m3u_parser.h"
+#include "data/local/channel_from_local.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
 

@@ -11,10 +11,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
 #include "core/async/async.h"
 #include "data/local/app_database.h"
 #include "data/local/schema_migrations.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ void BM_ReaderLatencyDuringLongWriteTransaction(benchmark::State& state) {
   for (auto _ : state) {
     const bool busy = writing.load();
     const auto start = Clock::now();
-    auto rs = runToEnd(db->select("SELECT id, cleaned_name FROM local_channels WHERE id = ?", args));
+    auto rs =
+        runToEnd(db->select("SELECT id, cleaned_name FROM local_channels WHERE id = ?", args));
     const auto us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     state.SetIterationTime(us / 1e6);
     benchmark::DoNotOptimize(rs);

@@ -1,5 +1,5 @@
-// End-to-end guide refresh of a large guide: a ≈ 1 GB XMLTV file (2,000
-// channels × 14 days, ≈ 2M programmes) served over loopback HTTP, downloaded
+// End-to-end guide refresh of a large guide: a ≈ 1 GB XMLTV file (2,700
+// channels × 14 days, ≈ 2.7M programmes) served over loopback HTTP, downloaded
 // to disk, parsed by the worker, staged in the guide scratch database and
 // published into a fresh database by the guide refresh service, as the
 // application does. Reports the wall time, the time of each stage (from the
@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
 #include "core/epg/local_epg_refresh_service.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "data/local/app_database.h"
@@ -25,7 +26,6 @@
 #include "data/local/repositories/local_epg_scratch_stage.h"
 #include "fixtures/test_http_server.h"
 #include "xmltv_guide_gen.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -46,11 +46,12 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "ombrix-bench-epg";
   std::filesystem::create_directories(dir);
   const char* env = std::getenv("OMBRIX_BENCH_EPG_CHANNELS");
-  const int channels = env ? std::atoi(env) : 2000;
+  const int channels = env ? std::atoi(env) : 2700;
   const auto guide = dir / ("guide-" + std::to_string(channels) + ".xml");
   const int64_t now = DateTime::systemNow().secondsSinceEpoch();
   const int64_t start = now - 10 * 86400 - now % 86400;
-  if (!std::filesystem::exists(guide)) bench::writeGuide(guide.string(), channels, 14, start, 10, 1);
+  if (!std::filesystem::exists(guide))
+    bench::writeGuide(guide.string(), channels, 14, start, 10, 1);
   test::TestHttpServer server;
   server.file("/guide.xml", guide, "application/xml");
 
@@ -67,8 +68,11 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
     InMemoryKeyValueStore prefs;
     LocalEpgRefreshService::Dependencies deps{db, repo, http, prefs};
     const std::string url = server.url("/guide.xml");
-    deps.epgUrlFor = [url](std::string) -> QCoro::Task<std::optional<std::string>> { co_return url; };
-    deps.onEpgPreview = [](std::string, std::vector<LocalEpgProgramsRowPatch>) -> QCoro::Task<void> { co_return; };
+    deps.epgUrlFor = [url](std::string) -> QCoro::Task<std::optional<std::string>> {
+      co_return url;
+    };
+    deps.onEpgPreview =
+        [](std::string, std::vector<LocalEpgProgramsRowPatch>) -> QCoro::Task<void> { co_return; };
     deps.onEpgRefresh = []() -> QCoro::Task<void> { co_return; };
     deps.workDirectory = (dir / "run" / "work").string();
     deps.scratch = LocalEpgScratchStage::factory();
@@ -79,7 +83,8 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
                           std::chrono::steady_clock::now() - began)
                           .count();
       std::fprintf(stderr, "%8lld ms  %s\n", static_cast<long long>(at), line.c_str());
-      if (line.find(": complete in ") != std::string::npos || line.find("failed") != std::string::npos) {
+      if (line.find(": complete in ") != std::string::npos ||
+          line.find("failed") != std::string::npos) {
         complete = line;
       }
     };

@@ -14,14 +14,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_scratch_writer.h"
-#include "bench_support.h"
 
 namespace {
 
-using ombrix::bench::runToEnd;
 using ombrix::bench::freshDir;
+using ombrix::bench::runToEnd;
 
 using namespace ombrix;
 

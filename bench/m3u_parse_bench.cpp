@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../tools/m3u_playlist_gen/playlist_generator.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
 
 namespace {
 
@@ -37,12 +37,16 @@ void BM_M3uParseAndResolve(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
   state.counters["file_MiB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_M3uParseAndResolve)->RangeMultiplier(2)->Range(37500, 300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_M3uParseAndResolve)
+    ->RangeMultiplier(2)
+    ->Range(37500, 300000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_M3uRows(benchmark::State& state) {
   const auto entries = ombrix::M3uParser::parse(playlist(state.range(0)));
   for (auto _ : state) {
-    const auto result = ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench");
+    const auto result =
+        ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench");
     benchmark::DoNotOptimize(result.catalogue.channels.size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

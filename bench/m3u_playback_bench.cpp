@@ -14,20 +14,21 @@ M3uPlaybackOptionsMap catalogue(int streams) {
   for (int i = 0; i < streams; ++i) {
     const std::string url = "http://panel.example:8080/live/user/pass/" + std::to_string(i) + ".ts";
     map.emplace(m3uPlaybackKey("live", std::to_string(i)),
-                M3uPlaybackOptions::fromPlaylist(attributes, parseM3uHeaderOptions("User-Agent=Player%2F1.0"), url));
+                M3uPlaybackOptions::fromPlaylist(
+                    attributes, parseM3uHeaderOptions("User-Agent=Player%2F1.0"), url));
   }
   return map;
 }
 
 void BM_FromPlaylist(benchmark::State& state) {
-  const M3uAttributes attributes = {{"catchup", "append"},
-                                    {"catchup-source", "?utc=${start}&end=${end}"},
-                                    {"catchup-days", "7"}};
+  const M3uAttributes attributes = {
+      {"catchup", "append"}, {"catchup-source", "?utc=${start}&end=${end}"}, {"catchup-days", "7"}};
   int i = 0;
   for (auto _ : state) {
     const std::string url = "http://cdn.example/hls/ch" + std::to_string(i++) + "/index.m3u8";
     benchmark::DoNotOptimize(M3uPlaybackOptions::fromPlaylist(
-        attributes, parseM3uHeaderOptions("User-Agent=Player%2F1.0&Referer=http%3A%2F%2Fx%2F"), url));
+        attributes, parseM3uHeaderOptions("User-Agent=Player%2F1.0&Referer=http%3A%2F%2Fx%2F"),
+        url));
   }
 }
 BENCHMARK(BM_FromPlaylist);

@@ -9,14 +9,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_playlist.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
 
 namespace {
 
 double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   const double entriesMs = msSince(parseStart);
   size_t rowCount = 0;
   if (rows) {
-    const auto result = ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench-source");
+    const auto result =
+        ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench-source");
     rowCount = result.catalogue.channels.size();
   } else {
     const ombrix::M3uIdentityResolver resolver(entries.entries(), {});

@@ -48,18 +48,20 @@ inline GuideStats writeGuide(const std::string& path, int channels, int days, in
                   std::abs(offsetMinutes) % 60);
     return std::string(text);
   };
-  static const char* const kWords[] = {"News", "Sport", "Evening", "Morning", "World", "Kids",
-                                       "Drama", "Café", "Ночь", "Tom &amp; Jerry", "Live",
-                                       "Cinema", "Documentary", "Music", "Weather", "Série"};
-  static const char* const kCategories[] = {"News", "Sports", "Movie", "Series", "Kids",
-                                            "Documentary", "Music", "Entertainment"};
+  static const char* const kWords[] = {
+      "News", "Sport",           "Evening", "Morning", "World",       "Kids",  "Drama",   "Café",
+      "Ночь", "Tom &amp; Jerry", "Live",    "Cinema",  "Documentary", "Music", "Weather", "Série"};
+  static const char* const kCategories[] = {"News", "Sports",      "Movie", "Series",
+                                            "Kids", "Documentary", "Music", "Entertainment"};
   static const int kOffsets[] = {0, 60, -300, 330, 120, -180};
-  buf += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
-         "<tv generator-info-name=\"ombrix-bench\">\n";
+  buf +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n"
+      "<tv generator-info-name=\"ombrix-bench\">\n";
   for (int c = 0; c < channels; ++c) {
-    buf += "  <channel id=\"ch" + std::to_string(c) + ".bench\">\n    <display-name lang=\"en\">Channel " +
-           std::to_string(c) + "</display-name>\n    <icon src=\"http://logos.example/ch" +
-           std::to_string(c) + ".png\"/>\n  </channel>\n";
+    buf += "  <channel id=\"ch" + std::to_string(c) +
+           ".bench\">\n    <display-name lang=\"en\">Channel " + std::to_string(c) +
+           "</display-name>\n    <icon src=\"http://logos.example/ch" + std::to_string(c) +
+           ".png\"/>\n  </channel>\n";
   }
   const int64_t end = startEpoch + int64_t{days} * 86400;
   for (int c = 0; c < channels; ++c) {
@@ -77,13 +79,16 @@ inline GuideStats writeGuide(const std::string& path, int channels, int days, in
                "until the credits roll.</desc>\n";
       }
       buf += "    <category lang=\"en\">" + std::string(kCategories[rnd(8)]) + "</category>\n";
-      if (rnd(2)) buf += "    <icon src=\"http://img.example/p/" + std::to_string(rnd(100000)) + ".jpg\"/>\n";
+      if (rnd(2))
+        buf += "    <icon src=\"http://img.example/p/" + std::to_string(rnd(100000)) + ".jpg\"/>\n";
       if (rnd(3) == 0) {
         buf += "    <star-rating system=\"imdb\">\n      <value>" + std::to_string(rnd(10) + 1) +
                "/10</value>\n    </star-rating>\n";
       }
-      if (rnd(7) == 0) buf += "    <previously-shown/>\n";
-      else if (rnd(30) == 0) buf += "    <premiere/>\n";
+      if (rnd(7) == 0)
+        buf += "    <previously-shown/>\n";
+      else if (rnd(30) == 0)
+        buf += "    <premiere/>\n";
       buf += "  </programme>\n";
       ++stats.programmes;
       t += length;

@@ -17,13 +17,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
 #include "core/epg/epg_container.h"
 #include "core/epg/xmltv_parser.h"
 #include "core/epg/xmltv_reader.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"
 #include "xmltv_guide_gen.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ using ombrix::bench::runToEnd;
 
 using namespace ombrix;
 
-void resetPeakRss() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double peakRssMiB() {
   std::ifstream status("/proc/self/status");
@@ -129,7 +127,13 @@ void BM_XmltvParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g.bytes));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * rows));
 }
-BENCHMARK(BM_XmltvParse)->Arg(0)->Arg(1)->ArgName("gzip")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_XmltvParse)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("gzip")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 QCoro::Task<int64_t> parseAndStore(AppDatabase& db, std::string path) {
   LocalEpgRefreshWriter writer(db, "bench");
@@ -174,7 +178,13 @@ void BM_XmltvParseAndStore(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g.bytes));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * g.programmes));
 }
-BENCHMARK(BM_XmltvParseAndStore)->Arg(0)->Arg(1)->ArgName("gzip")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_XmltvParseAndStore)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("gzip")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -22,14 +22,15 @@ std::string writeSpool(const fs::path& dir, long items) {
   std::mt19937_64 random(20240101ULL);
   std::fputs("[", out);
   for (long i = 1; i <= items; ++i) {
-    std::fprintf(out,
-                 "%s{\"num\":%ld,\"name\":\"FR: Channel %ld %s\",\"stream_type\":\"live\","
-                 "\"stream_id\":%ld,\"stream_icon\":\"http://logo.example.net/%ld.png\","
-                 "\"epg_channel_id\":\"ch%ld.fr\",\"added\":\"1700000000\",\"category_id\":\"%lu\","
-                 "\"custom_sid\":\"\",\"tv_archive\":%d,\"direct_source\":\"\",\"tv_archive_duration\":%d}",
-                 i == 1 ? "" : ",", i, i, (i % 3 == 0) ? "FHD" : "HD", i, i, i,
-                 static_cast<unsigned long>(random() % 40), static_cast<int>(i % 5 == 0),
-                 static_cast<int>(i % 5 == 0) * 3);
+    std::fprintf(
+        out,
+        "%s{\"num\":%ld,\"name\":\"FR: Channel %ld %s\",\"stream_type\":\"live\","
+        "\"stream_id\":%ld,\"stream_icon\":\"http://logo.example.net/%ld.png\","
+        "\"epg_channel_id\":\"ch%ld.fr\",\"added\":\"1700000000\",\"category_id\":\"%lu\","
+        "\"custom_sid\":\"\",\"tv_archive\":%d,\"direct_source\":\"\",\"tv_archive_duration\":%d}",
+        i == 1 ? "" : ",", i, i, (i % 3 == 0) ? "FHD" : "HD", i, i, i,
+        static_cast<unsigned long>(random() % 40), static_cast<int>(i % 5 == 0),
+        static_cast<int>(i % 5 == 0) * 3);
   }
   std::fputs("]", out);
   std::fclose(out);
@@ -42,7 +43,8 @@ void BM_XtreamStaging(benchmark::State& state) {
   const std::string spool = writeSpool(dir, state.range(0));
   nlohmann::json categories = nlohmann::json::array();
   for (int c = 0; c < 40; ++c) {
-    categories.push_back({{"category_id", std::to_string(c)}, {"category_name", "Category " + std::to_string(c)}});
+    categories.push_back(
+        {{"category_id", std::to_string(c)}, {"category_name", "Category " + std::to_string(c)}});
   }
   int64_t rows = 0;
   for (auto _ : state) {
@@ -54,7 +56,8 @@ void BM_XtreamStaging(benchmark::State& state) {
     fs::remove(request.scratchPath);
     rows += ombrix::stageXtreamCatalogueToScratchNow(request).channelCount;
   }
-  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
   state.counters["spool_MiB"] = static_cast<double>(fs::file_size(spool)) / (1024.0 * 1024.0);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -1,6 +1,6 @@
+#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "app/application_start.h"
 #include "core/async/async.h"
@@ -27,8 +27,8 @@ int main(int argc, char* argv[]) {
 
   QQmlApplicationEngine engine;
   QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-      Qt::QueuedConnection);
+      &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   ombrix::detach(ombrix::startApplication(engine, startTime), "startup");
   return QGuiApplication::exec();
 }

@@ -5,32 +5,32 @@
 #include "app/app_theme_controller.h"
 #include "app/application_start.h"
 #include "app/interface_scale_scope.h"
-#include "core/theme/theme.h"
 #include "app/routes/route_presentation.h"
+#include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
-#include "core/api/mutation_queue.h"
-#include "core/async/clock.h"
-#include "providers/api_cells.h"
-#include "core/platform/connectivity.h"
-#include "providers/local_database_cells.h"
-#include "core/player/native_player_presentation.h"
-#include "l10n/app_localizations.h"
-#include "l10n/app_locale_resolution.h"
-#include "providers/app_locale_cells.h"
-#include "providers/appearance_cells.h"
-#include "providers/seasonal_theme_cells.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
+#include "core/api/mutation_queue.h"
 #include "core/async/async.h"
+#include "core/async/clock.h"
+#include "core/platform/connectivity.h"
+#include "core/player/native_player_presentation.h"
 #include "core/startup/startup_cache.h"
+#include "core/theme/theme.h"
+#include "l10n/app_locale_resolution.h"
+#include "l10n/app_localizations.h"
+#include "providers/api_cells.h"
+#include "providers/app_locale_cells.h"
+#include "providers/appearance_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
-#include "app/routes/router_cells.h"
+#include "providers/seasonal_theme_cells.h"
 #include "providers/showcase_posters_cells.h"
 
 namespace ombrix {
@@ -48,7 +48,8 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
       [locale] { return std::make_shared<AppLocaleNotifier>(locale); }));
   // The process's one backend client serves this container too.
   if (auto backend = appBackendClient()) {
-    overrides.push_back(backendClientProvider.overrideWith([backend](state::Ref&) { return backend; }));
+    overrides.push_back(
+        backendClientProvider.overrideWith([backend](state::Ref&) { return backend; }));
   }
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   // Sign-in, registration and sign-out start a new guide refresh service.
@@ -90,16 +91,14 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
-                                               NativePlayerPresentation::instance(),
-                                               Clock::system());
+                                         NativePlayerPresentation::instance(), Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
   connect(connectivity, &Connectivity::onlineChanged, appState_.get(),
           [this, last = std::optional<bool>(connectivity->isOnline())](bool online) mutable {
             appState_->onConnectivityChanged(last, online);
             last = online;
           });
-  connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(),
-          &AppState::routeChanged);
+  connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(), &AppState::routeChanged);
   // The whole application speaks the chosen language (none: the device's).
   localeSubscription_ = container_->listen(
       appLocaleProvider,
@@ -182,8 +181,8 @@ std::pair<QString, bool> describeHomeError(std::exception_ptr error, bool server
     return std::make_pair(humanizeError(api, l10n), api.isRetryable());
   };
   if (serverError || !error) {
-    return of(ApiError(ApiErrorKind::server, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt));
+    return of(
+        ApiError(ApiErrorKind::server, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
   }
   try {
     std::rethrow_exception(error);
@@ -192,8 +191,8 @@ std::pair<QString, bool> describeHomeError(std::exception_ptr error, bool server
   } catch (const ApiError& api) {
     return of(api);
   } catch (...) {
-    return of(ApiError(ApiErrorKind::unknown, std::nullopt, std::nullopt, std::nullopt,
-                       std::nullopt));
+    return of(
+        ApiError(ApiErrorKind::unknown, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
   }
 }
 
@@ -211,8 +210,8 @@ HomeScreenModel* AppContent::createHomeModel(QObject* page) {
   services.clearSelectedProfile = [container] {
     container->read(selectedProfileIdProvider.notifier()).clear();
   };
-  return new HomeScreenModel(std::move(services), [this] { return homeInputs(); },
-                             &describeHomeError, page);
+  return new HomeScreenModel(
+      std::move(services), [this] { return homeInputs(); }, &describeHomeError, page);
 }
 
 namespace {
@@ -245,8 +244,8 @@ ForgotPasswordViewModel* AppContent::createForgotPasswordModel(QObject* page,
   ForgotPasswordServices services;
   state::ProviderContainer* container = container_.get();
   services.requestReset = [container](std::string address, std::string locale) {
-    return container->read(authProvider.notifier()).requestPasswordReset(std::move(address),
-                                                                          std::move(locale));
+    return container->read(authProvider.notifier())
+        .requestPasswordReset(std::move(address), std::move(locale));
   };
   Router* router = &appRouter_->router();
   services.replace = [router](const std::string& location) { router->replace(location); };

@@ -4,15 +4,15 @@
 #include <memory>
 #include <optional>
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
+#include "app/app_state.h"
 #include "app/auth/forgot_password_view_model.h"
 #include "app/auth/login_view_model.h"
 #include "app/bootstrap/bootstrap_gate_model.h"
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/home/home_screen_model.h"
-#include "app/app_state.h"
 #include "app/routes/app_router.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
@@ -48,8 +48,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
 
  public:
-  AppContent(DateTime startTime, std::optional<AppLocale> locale,
-             AppContentOptions options = {}, QObject* parent = nullptr);
+  AppContent(DateTime startTime, std::optional<AppLocale> locale, AppContentOptions options = {},
+             QObject* parent = nullptr);
   ~AppContent() override;
 
   RouterModel* router() const { return routerModel_.get(); }

@@ -13,15 +13,13 @@ void run(const F& hook, A&&... args) {
 }  // namespace
 
 AppState::AppState(AppHooks hooks, AppLifecycleTracker& tracker,
-                               NativePlayerPresentation& nativePlayer, Clock& clock,
-                               QObject* parent)
+                   NativePlayerPresentation& nativePlayer, Clock& clock, QObject* parent)
     : QObject(parent),
       hooks_(std::move(hooks)),
       tracker_(tracker),
       nativePlayer_(nativePlayer),
       clock_(clock) {
-  connect(&tracker_, &AppLifecycleTracker::lifecycleChanged, this,
-          &AppState::onLifecycleChanged);
+  connect(&tracker_, &AppLifecycleTracker::lifecycleChanged, this, &AppState::onLifecycleChanged);
   connect(&nativePlayer_, &NativePlayerPresentation::changed, this,
           &AppState::syncNativePlayerActivity);
   connect(&tracker_, &AppLifecycleTracker::playerActivityChanged, this,
@@ -89,8 +87,8 @@ void AppState::onLifecycleChanged(AppLifecycleState state) {
   run(hooks_.invalidateSeasonalThemeNotification);
   const std::string path = hooks_.currentPath ? hooks_.currentPath() : std::string();
   if (!path.starts_with("/player")) {
-    const bool playerOverlay =
-        hooks_.persistentPlayerShownAndNotMinimized && hooks_.persistentPlayerShownAndNotMinimized();
+    const bool playerOverlay = hooks_.persistentPlayerShownAndNotMinimized &&
+                               hooks_.persistentPlayerShownAndNotMinimized();
     if (!playerOverlay) run(hooks_.enterEdgeToEdge);
   }
   if (hooks_.proactivelyRefreshIfNeeded) detach(refreshAfterTokenCheck(), "resume-refresh");

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/async/clock.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
@@ -64,9 +64,8 @@ class AppState : public QObject {
  public:
   static constexpr Millis kOfflineBannerLifetime{6000};
 
-  AppState(AppHooks hooks, AppLifecycleTracker& tracker,
-                 NativePlayerPresentation& nativePlayer, Clock& clock,
-                 QObject* parent = nullptr);
+  AppState(AppHooks hooks, AppLifecycleTracker& tracker, NativePlayerPresentation& nativePlayer,
+           Clock& clock, QObject* parent = nullptr);
   ~AppState() override;
 
   // A lifecycle change (connected to the tracker; callable directly).

@@ -9,12 +9,15 @@
 
 #include "app/app_content.h"
 #include "app/memory_pressure_handler.h"
+#include "app/settings/debug_log_view_model.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
+#include "core/async/async.h"
 #include "core/async/clock.h"
+#include "core/io/sync_temp_workspace.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/debug_log_upload.h"
 #include "core/platform/app_directories.h"
@@ -25,9 +28,8 @@
 #include "core/preferences/token_storage.h"
 #include "core/telemetry/crash_reporting.h"
 #include "core/theme/bundled_fonts.h"
-#include "l10n/app_localizations.h"
 #include "l10n/app_locale_resolution.h"
-#include "app/settings/debug_log_view_model.h"
+#include "l10n/app_localizations.h"
 
 namespace ombrix {
 
@@ -72,6 +74,9 @@ void startNativePlayerLogs() { PlayerLogBridge::instance().start(); }
 
 void startDeferredServices() {
   startCrashReporting(buildCrashDsn(), Clock::system());
+  // Workspaces of sync runs and guide refreshes whose process died (a crash,
+  // a kill) hold up to hundreds of MB each: removed in the background.
+  detach(SyncTempWorkspace::removeAbandonedAtStartup(Clock::system().now()), "sync_scratch");
   // Background catalogue sync scheduling: the platform task scheduler does
   // nothing on desktop Linux.
 }
@@ -107,7 +112,9 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   }
   debugLog.version = AppInfo::version().toStdString();
   debugLog.buildNumber = AppInfo::buildNumber().toStdString();
-  debugLog.reloadPersistedNativeLogs = [] { return PlayerLogBridge::instance().reloadPersistedLogs(); };
+  debugLog.reloadPersistedNativeLogs = [] {
+    return PlayerLogBridge::instance().reloadPersistedLogs();
+  };
   DebugLogViewModel::setDefaultServices(std::move(debugLog));
 
   auto gateHolder = std::make_shared<StartupGate*>(nullptr);
@@ -116,18 +123,17 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
     StartupGate* gate = *gateHolder;
     StartupPreparations preparations = desktopStartupPreparations();
     preparations.addMemoryPressureObserver = [gate] {
-      auto* memory = new MemoryPressureHandler(AppLifecycleTracker::instance(),
-                                               AppLogger::instance(), [] { QPixmapCache::clear(); });
+      auto* memory = new MemoryPressureHandler(
+          AppLifecycleTracker::instance(), AppLogger::instance(), [] { QPixmapCache::clear(); });
       memory->setParent(gate);
     };
     return initializeApp(std::move(preparations));
   };
-  auto* gate = new StartupGate(initialize, [] { startDeferredServices(); }, splashBackground, locale,
-                         &engine);
+  auto* gate = new StartupGate(
+      initialize, [] { startDeferredServices(); }, splashBackground, locale, &engine);
   *gateHolder = gate;
-  gate->setContentBuilder([startTime, locale](StartupGate&) -> QObject* {
-    return new AppContent(startTime, locale);
-  });
+  gate->setContentBuilder(
+      [startTime, locale](StartupGate&) -> QObject* { return new AppContent(startTime, locale); });
   StartupGate::setInstance(gate);
   engine.load(QUrl(QStringLiteral("qrc:/Ombrix/App/app/Main.qml")));
   gate->start();

@@ -5,8 +5,7 @@
 namespace ombrix {
 
 MemoryPressureHandler::MemoryPressureHandler(AppLifecycleTracker& tracker, AppLogger& logger,
-                                             std::function<void()> clearImageCache,
-                                             QObject* parent)
+                                             std::function<void()> clearImageCache, QObject* parent)
     : QObject(parent), logger_(logger), clearImageCache_(std::move(clearImageCache)) {
   connect(&tracker, &AppLifecycleTracker::lifecycleChanged, this, [this](AppLifecycleState s) {
     logger_.info("app", "Lifecycle: " + std::string(appLifecycleStateName(s)));

@@ -12,8 +12,7 @@ StartupGate* installedGate = nullptr;
 }
 
 StartupGate::StartupGate(Initialize initialize, std::function<void()> onFirstFrame,
-                         QColor splashBackground, std::optional<AppLocale> locale,
-                         QObject* parent)
+                         QColor splashBackground, std::optional<AppLocale> locale, QObject* parent)
     : QObject(parent),
       initialize_(std::move(initialize)),
       onFirstFrame_(std::move(onFirstFrame)),
@@ -59,8 +58,8 @@ QCoro::Task<void> StartupGate::prepare() {
   failed_ = true;
   showSplash_ = false;
   emit changed();
-  AppLogger::instance().error("startup", "Ombrix startup: " + failure.toStdString() +
-                                             " (while preparing the application)");
+  AppLogger::instance().error(
+      "startup", "Ombrix startup: " + failure.toStdString() + " (while preparing the application)");
   emit preparationFailed(failure);
 }
 

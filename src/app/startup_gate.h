@@ -3,10 +3,10 @@
 #include <functional>
 #include <set>
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include "l10n/app_locale.h"
 

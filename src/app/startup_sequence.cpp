@@ -8,10 +8,10 @@
 #include <QDebug>
 
 #include "core/platform/platform_utils.h"
-#include "models/profile_id.h"
 #include "core/preferences/token_storage.h"
 #include "core/theme/visual_theme.h"
 #include "core/theme/visual_themes.h"
+#include "models/profile_id.h"
 
 namespace ombrix {
 
@@ -29,8 +29,7 @@ QCoro::Task<QColor> loadStartupSplashBackground(bool platformDark, DateTime star
       dark = platformDark;
     std::optional<std::string_view> stored;
     if (visualTheme) stored = *visualTheme;
-    const VisualThemeId id =
-        resolveSeasonalTheme(visualThemeIdFromStorage(stored), startDate);
+    const VisualThemeId id = resolveSeasonalTheme(visualThemeIdFromStorage(stored), startDate);
     const VisualThemeSpec& spec = VisualThemes::specFor(id);
     co_return QColor::fromRgba(dark ? spec.dark.surface : spec.light.surface);
   } catch (const std::exception& e) {

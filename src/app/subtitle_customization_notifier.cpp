@@ -25,17 +25,15 @@ struct ScaleKey {
   const char* key;
   double scale;
 };
-constexpr ScaleKey kScales[] = {{"50%", 0.5},   {"75%", 0.75},  {"100%", 1.0}, {"125%", 1.25},
+constexpr ScaleKey kScales[] = {{"50%", 0.5},  {"75%", 0.75},  {"100%", 1.0}, {"125%", 1.25},
                                 {"150%", 1.5}, {"175%", 1.75}, {"200%", 2.0}};
 
 const std::vector<Chip>& chipsOf(const std::string& group) {
   using L = AppLocalizations;
-  static const std::vector<Chip> colors{{"white", &L::subtitleColorWhite},
-                                        {"yellow", &L::subtitleColorYellow},
-                                        {"green", &L::subtitleColorGreen},
-                                        {"cyan", &L::subtitleColorCyan},
-                                        {"magenta", &L::subtitleColorMagenta},
-                                        {"black", &L::subtitleColorBlack}};
+  static const std::vector<Chip> colors{
+      {"white", &L::subtitleColorWhite},     {"yellow", &L::subtitleColorYellow},
+      {"green", &L::subtitleColorGreen},     {"cyan", &L::subtitleColorCyan},
+      {"magenta", &L::subtitleColorMagenta}, {"black", &L::subtitleColorBlack}};
   static const std::vector<Chip> backgrounds{{"none", &L::subtitleBackgroundNone},
                                              {"light", &L::subtitleBackgroundLight},
                                              {"strong", &L::subtitleBackgroundStrong},

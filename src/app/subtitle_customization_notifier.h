@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/player/subtitle_style.h"
 #include "core/player/unified_player.h"
@@ -19,7 +19,7 @@ namespace ombrix {
 // Where the editor reads, stores and applies the style.
 struct SubtitleStyleServices {
   std::function<QCoro::Task<std::optional<std::string>>()> load;  // the stored text
-  std::function<QCoro::Task<void>(std::string)> save;              // the encoded style
+  std::function<QCoro::Task<void>(std::string)> save;             // the encoded style
   // Applies to the editor's player (nothing when it has none).
   std::function<QCoro::Task<void>(UnifiedPlayer*, SubtitleStyle)> apply;
 

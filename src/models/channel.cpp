@@ -5,6 +5,18 @@
 
 namespace ombrix {
 
+namespace {
+
+// "<key>", "<key>_fr", "<key>_es" and "<key>_tr" of a backend object.
+LocalizedText localizedText(const JsonFields<nlohmann::json>& f, const std::string& key) {
+  return {.base = f.optString(key.c_str()),
+          .fr = f.optString((key + "_fr").c_str()),
+          .es = f.optString((key + "_es").c_str()),
+          .tr = f.optString((key + "_tr").c_str())};
+}
+
+}  // namespace
+
 Channel Channel::fromJson(const nlohmann::json& json) {
   const JsonFields<nlohmann::json> f(json, "channel");
   Channel c;
@@ -18,29 +30,14 @@ Channel Channel::fromJson(const nlohmann::json& json) {
   c.type = f.requiredString("type");
   c.tvgId = f.optString("tvg_id");
   c.tmdbId = f.optInt("tmdb_id");
-  c.tmdbTitle = f.optString("tmdb_title");
-  c.tmdbTitleFr = f.optString("tmdb_title_fr");
-  c.tmdbTitleEs = f.optString("tmdb_title_es");
-  c.tmdbTitleTr = f.optString("tmdb_title_tr");
-  c.tmdbPosterUrl = f.optString("tmdb_poster_url");
-  c.tmdbPosterUrlFr = f.optString("tmdb_poster_url_fr");
-  c.tmdbPosterUrlEs = f.optString("tmdb_poster_url_es");
-  c.tmdbPosterUrlTr = f.optString("tmdb_poster_url_tr");
-  c.tmdbBackdropUrl = f.optString("tmdb_backdrop_url");
-  c.tmdbBackdropUrlFr = f.optString("tmdb_backdrop_url_fr");
-  c.tmdbBackdropUrlEs = f.optString("tmdb_backdrop_url_es");
-  c.tmdbBackdropUrlTr = f.optString("tmdb_backdrop_url_tr");
-  c.tmdbLogoUrl = f.optString("tmdb_logo_url");
-  c.tmdbLogoUrlFr = f.optString("tmdb_logo_url_fr");
-  c.tmdbLogoUrlEs = f.optString("tmdb_logo_url_es");
-  c.tmdbLogoUrlTr = f.optString("tmdb_logo_url_tr");
-  c.tmdbOverview = f.optString("tmdb_overview");
-  c.tmdbOverviewFr = f.optString("tmdb_overview_fr");
-  c.tmdbOverviewEs = f.optString("tmdb_overview_es");
-  c.tmdbOverviewTr = f.optString("tmdb_overview_tr");
+  c.tmdbTitle = localizedText(f, "tmdb_title");
+  c.tmdbPosterUrl = localizedText(f, "tmdb_poster_url");
+  c.tmdbBackdropUrl = localizedText(f, "tmdb_backdrop_url");
+  c.tmdbLogoUrl = localizedText(f, "tmdb_logo_url");
+  c.tmdbOverview = localizedText(f, "tmdb_overview");
   c.tmdbRating = f.optNumber("tmdb_rating");
-  c.tmdbSortTitle = c.tmdbTitle;    // the backend sends one title for both
-  c.tmdbSortRating = c.tmdbRating;  // and one rating for both
+  c.tmdbSortTitle = c.tmdbTitle.base;  // the backend sends one title for both
+  c.tmdbSortRating = c.tmdbRating;     // and one rating for both
   c.tmdbPopularity = f.optNumber("tmdb_popularity");
   c.tmdbVoteCount = f.optTruncatedInt("tmdb_vote_count");
   c.tmdbReleaseDate = f.optString("tmdb_release_date");
@@ -90,14 +87,10 @@ Channel Channel::fromVirtualFavorite(const VirtualFavorite& favorite,
                              : "TMDB " + tmdbIdText;
   c.type = favorite.type;
   c.tmdbId = favorite.tmdbId;
-  c.tmdbTitle = details.title;
-  c.tmdbTitleFr = details.titleFr;
-  c.tmdbPosterUrl = details.posterUrl;
-  c.tmdbPosterUrlFr = details.posterUrlFr;
-  c.tmdbBackdropUrl = details.backdropUrl;
-  c.tmdbBackdropUrlFr = details.backdropUrlFr;
-  c.tmdbOverview = details.overview;
-  c.tmdbOverviewFr = details.overviewFr;
+  c.tmdbTitle = {.base = details.title, .fr = details.titleFr};
+  c.tmdbPosterUrl = {.base = details.posterUrl, .fr = details.posterUrlFr};
+  c.tmdbBackdropUrl = {.base = details.backdropUrl, .fr = details.backdropUrlFr};
+  c.tmdbOverview = {.base = details.overview, .fr = details.overviewFr};
   c.tmdbRating = details.rating;
   c.tmdbSortTitle = details.title;
   c.tmdbSortRating = details.rating;
@@ -115,26 +108,11 @@ Channel Channel::copyWith(const ChannelOverrides& o) const {
   };
   take(c.id, o.id);
   take(c.name, o.name);
-  take(c.tmdbTitle, o.tmdbTitle);
-  take(c.tmdbTitleFr, o.tmdbTitleFr);
-  take(c.tmdbTitleEs, o.tmdbTitleEs);
-  take(c.tmdbTitleTr, o.tmdbTitleTr);
-  take(c.tmdbPosterUrl, o.tmdbPosterUrl);
-  take(c.tmdbPosterUrlFr, o.tmdbPosterUrlFr);
-  take(c.tmdbPosterUrlEs, o.tmdbPosterUrlEs);
-  take(c.tmdbPosterUrlTr, o.tmdbPosterUrlTr);
-  take(c.tmdbBackdropUrl, o.tmdbBackdropUrl);
-  take(c.tmdbBackdropUrlFr, o.tmdbBackdropUrlFr);
-  take(c.tmdbBackdropUrlEs, o.tmdbBackdropUrlEs);
-  take(c.tmdbBackdropUrlTr, o.tmdbBackdropUrlTr);
-  take(c.tmdbLogoUrl, o.tmdbLogoUrl);
-  take(c.tmdbLogoUrlFr, o.tmdbLogoUrlFr);
-  take(c.tmdbLogoUrlEs, o.tmdbLogoUrlEs);
-  take(c.tmdbLogoUrlTr, o.tmdbLogoUrlTr);
-  take(c.tmdbOverview, o.tmdbOverview);
-  take(c.tmdbOverviewFr, o.tmdbOverviewFr);
-  take(c.tmdbOverviewEs, o.tmdbOverviewEs);
-  take(c.tmdbOverviewTr, o.tmdbOverviewTr);
+  c.tmdbTitle.overlay(o.tmdbTitle);
+  c.tmdbPosterUrl.overlay(o.tmdbPosterUrl);
+  c.tmdbBackdropUrl.overlay(o.tmdbBackdropUrl);
+  c.tmdbLogoUrl.overlay(o.tmdbLogoUrl);
+  c.tmdbOverview.overlay(o.tmdbOverview);
   take(c.tmdbRating, o.tmdbRating);
   take(c.tmdbGenres, o.tmdbGenres);
   take(c.tmdbYear, o.tmdbYear);

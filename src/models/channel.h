@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/time/date_time.h"
+#include "models/catalogue_content_type.h"
 #include "models/epg_program.h"
+#include "models/localized_text.h"
 
 namespace ombrix {
 
@@ -37,29 +39,14 @@ struct Channel {
   std::string streamUrl;  // "" when not directly playable
   std::optional<std::string> logoUrl{};
   std::optional<std::string> groupTitle{};
-  std::string type;  // "live", "movie" or "series"
+  std::string type;  // "live", "movie" or "series"; any other text is kept as given
   std::optional<std::string> tvgId{};
   std::optional<int64_t> tmdbId{};
-  std::optional<std::string> tmdbTitle{};
-  std::optional<std::string> tmdbTitleFr{};
-  std::optional<std::string> tmdbTitleEs{};
-  std::optional<std::string> tmdbTitleTr{};
-  std::optional<std::string> tmdbPosterUrl{};
-  std::optional<std::string> tmdbPosterUrlFr{};
-  std::optional<std::string> tmdbPosterUrlEs{};
-  std::optional<std::string> tmdbPosterUrlTr{};
-  std::optional<std::string> tmdbBackdropUrl{};
-  std::optional<std::string> tmdbBackdropUrlFr{};
-  std::optional<std::string> tmdbBackdropUrlEs{};
-  std::optional<std::string> tmdbBackdropUrlTr{};
-  std::optional<std::string> tmdbLogoUrl{};
-  std::optional<std::string> tmdbLogoUrlFr{};
-  std::optional<std::string> tmdbLogoUrlEs{};
-  std::optional<std::string> tmdbLogoUrlTr{};
-  std::optional<std::string> tmdbOverview{};
-  std::optional<std::string> tmdbOverviewFr{};
-  std::optional<std::string> tmdbOverviewEs{};
-  std::optional<std::string> tmdbOverviewTr{};
+  LocalizedText tmdbTitle{};
+  LocalizedText tmdbPosterUrl{};
+  LocalizedText tmdbBackdropUrl{};
+  LocalizedText tmdbLogoUrl{};
+  LocalizedText tmdbOverview{};
   std::optional<double> tmdbRating{};
   std::optional<std::string> tmdbSortTitle{};
   std::optional<double> tmdbSortRating{};
@@ -136,6 +123,8 @@ struct Channel {
   // Language codes are compared whole and case-sensitively with "fr", "es"
   // and "tr"; any other code takes the default texts and images.
 
+  // The kind the type names; none for any other text.
+  std::optional<CatalogueContentType> kind() const;
   bool isLive() const;
   bool isComingSoon() const;
   // No playable local row behind the item (backend/TMDB/add-on result, empty
@@ -172,30 +161,16 @@ struct Channel {
   bool hasEpgPrograms() const;
 };
 
-// The overrides `Channel::copyWith` accepts; unset members keep the item's value.
+// The overrides `Channel::copyWith` accepts; unset members (and unset values
+// of a localized text) keep the item's value.
 struct ChannelOverrides {
   std::optional<std::string> id{};
   std::optional<std::string> name{};
-  std::optional<std::string> tmdbTitle{};
-  std::optional<std::string> tmdbTitleFr{};
-  std::optional<std::string> tmdbTitleEs{};
-  std::optional<std::string> tmdbTitleTr{};
-  std::optional<std::string> tmdbPosterUrl{};
-  std::optional<std::string> tmdbPosterUrlFr{};
-  std::optional<std::string> tmdbPosterUrlEs{};
-  std::optional<std::string> tmdbPosterUrlTr{};
-  std::optional<std::string> tmdbBackdropUrl{};
-  std::optional<std::string> tmdbBackdropUrlFr{};
-  std::optional<std::string> tmdbBackdropUrlEs{};
-  std::optional<std::string> tmdbBackdropUrlTr{};
-  std::optional<std::string> tmdbLogoUrl{};
-  std::optional<std::string> tmdbLogoUrlFr{};
-  std::optional<std::string> tmdbLogoUrlEs{};
-  std::optional<std::string> tmdbLogoUrlTr{};
-  std::optional<std::string> tmdbOverview{};
-  std::optional<std::string> tmdbOverviewFr{};
-  std::optional<std::string> tmdbOverviewEs{};
-  std::optional<std::string> tmdbOverviewTr{};
+  LocalizedText tmdbTitle{};
+  LocalizedText tmdbPosterUrl{};
+  LocalizedText tmdbBackdropUrl{};
+  LocalizedText tmdbLogoUrl{};
+  LocalizedText tmdbOverview{};
   std::optional<double> tmdbRating{};
   std::optional<std::vector<int64_t>> tmdbGenres{};
   std::optional<int64_t> tmdbYear{};

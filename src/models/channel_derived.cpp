@@ -22,19 +22,10 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 bool nonEmpty(const OptText& text) { return text && !text->empty(); }
 
-// The French, Spanish or Turkish variant for those three codes; nullptr otherwise.
-const OptText* languageVariant(std::string_view languageCode, const OptText& fr, const OptText& es,
-                               const OptText& tr) {
-  if (languageCode == "fr") return &fr;
-  if (languageCode == "es") return &es;
-  if (languageCode == "tr") return &tr;
-  return nullptr;
-}
-
 // The language variant when it is set and not empty, else the first set value of the chain.
-OptText localized(std::string_view languageCode, const OptText& fr, const OptText& es,
-                  const OptText& tr, std::initializer_list<const OptText*> chain) {
-  if (const OptText* variant = languageVariant(languageCode, fr, es, tr);
+OptText localized(std::string_view languageCode, const LocalizedText& text,
+                  std::initializer_list<const OptText*> chain) {
+  if (const OptText* variant = text.variant(languageCode);
       variant != nullptr && nonEmpty(*variant)) {
     return *variant;
   }
@@ -104,7 +95,11 @@ const QRegularExpression& sampleRateRegex() {
 
 }  // namespace
 
-bool Channel::isLive() const { return type == "live"; }
+std::optional<CatalogueContentType> Channel::kind() const {
+  return catalogueContentTypeFromName(type);
+}
+
+bool Channel::isLive() const { return kind() == CatalogueContentType::live; }
 
 bool Channel::isComingSoon() const { return startsWith(id, "coming_soon_"); }
 
@@ -120,36 +115,34 @@ std::string Channel::effectiveLiveGroupKey() const {
 std::string Channel::localizedTitle(std::string_view languageCode) const {
   if (isLive()) {
     if (!useRawLiveName) {
-      return LiveChannelNameRules::current()->clean(firstSet(userRename, tmdbTitle, name));
+      return LiveChannelNameRules::current()->clean(firstSet(userRename, tmdbTitle.base, name));
     }
     return nonEmpty(userRename) ? *userRename : name;
   }
   if (nonEmpty(userRename)) return *userRename;
-  if (const OptText* variant = languageVariant(languageCode, tmdbTitleFr, tmdbTitleEs, tmdbTitleTr);
+  if (const OptText* variant = tmdbTitle.variant(languageCode);
       variant != nullptr && nonEmpty(*variant)) {
     return **variant;
   }
-  return firstSet(userRename, tmdbTitle, name);
+  return firstSet(userRename, tmdbTitle.base, name);
 }
 
 std::optional<std::string> Channel::localizedDescription(std::string_view languageCode) const {
-  return localized(languageCode, tmdbOverviewFr, tmdbOverviewEs, tmdbOverviewTr,
-                   {&tmdbOverview, &plot});
+  return localized(languageCode, tmdbOverview, {&tmdbOverview.base, &plot});
 }
 
 std::optional<std::string> Channel::localizedPosterImage(std::string_view languageCode) const {
-  return localized(languageCode, tmdbPosterUrlFr, tmdbPosterUrlEs, tmdbPosterUrlTr,
-                   {&tmdbPosterUrl, &coverUrl, &logoUrl});
+  return localized(languageCode, tmdbPosterUrl, {&tmdbPosterUrl.base, &coverUrl, &logoUrl});
 }
 
 std::optional<std::string> Channel::localizedBackdropImage(std::string_view languageCode) const {
-  return localized(languageCode, tmdbBackdropUrlFr, tmdbBackdropUrlEs, tmdbBackdropUrlTr,
-                   {&tmdbBackdropUrl, &tmdbPosterUrl, &coverUrl, &logoUrl});
+  return localized(languageCode, tmdbBackdropUrl,
+                   {&tmdbBackdropUrl.base, &tmdbPosterUrl.base, &coverUrl, &logoUrl});
 }
 
 std::optional<std::string> Channel::localizedLogoImage(std::string_view languageCode) const {
-  const OptText nonEmptyLogo = nonEmpty(tmdbLogoUrl) ? tmdbLogoUrl : std::nullopt;
-  return localized(languageCode, tmdbLogoUrlFr, tmdbLogoUrlEs, tmdbLogoUrlTr, {&nonEmptyLogo});
+  const OptText nonEmptyLogo = nonEmpty(tmdbLogoUrl.base) ? tmdbLogoUrl.base : std::nullopt;
+  return localized(languageCode, tmdbLogoUrl, {&nonEmptyLogo});
 }
 
 std::vector<std::string> Channel::localizedGenreNames(std::string_view languageCode) const {
@@ -223,7 +216,7 @@ std::string Channel::detailRoute() const {
     return "/detail/imdb/" + encodePathSegment(type) + "/" +
            encodePathSegment(std::string_view(id).substr(5));
   }
-  if (isTmdbOnly() && tmdbId && *tmdbId >= 1 && (type == "movie" || type == "series")) {
+  if (isTmdbOnly() && tmdbId && *tmdbId >= 1 && isMovieOrSeries(kind())) {
     return "/detail/" + type + "/" + std::to_string(*tmdbId);
   }
   return "/channel/" + encodePathSegment(id);

@@ -46,6 +46,22 @@ Snapshot _epgRouteSnapshot(const std::optional<ChannelEpg>& epg) {
   return s;
 }
 
+// "<key>", "<key>Fr", "<key>Es" and "<key>Tr", in that order.
+void putLocalizedText(Snapshot& s, const std::string& key, const LocalizedText& text) {
+  s[key] = valueOrNull(text.base);
+  s[key + "Fr"] = valueOrNull(text.fr);
+  s[key + "Es"] = valueOrNull(text.es);
+  s[key + "Tr"] = valueOrNull(text.tr);
+}
+
+template <class Json>
+LocalizedText snapshotLocalizedText(const JsonFields<Json>& f, const std::string& key) {
+  return {.base = f.optString(key.c_str()),
+          .fr = f.optString((key + "Fr").c_str()),
+          .es = f.optString((key + "Es").c_str()),
+          .tr = f.optString((key + "Tr").c_str())};
+}
+
 template <class Json>
 Channel channelFromRouteSnapshot(const Json& snapshot) {
   const JsonFields<Json> f(snapshot, "channel snapshot");
@@ -60,26 +76,11 @@ Channel channelFromRouteSnapshot(const Json& snapshot) {
   c.type = f.requiredString("type");
   c.tvgId = f.optString("tvgId");
   c.tmdbId = f.optInt("tmdbId");
-  c.tmdbTitle = f.optString("tmdbTitle");
-  c.tmdbTitleFr = f.optString("tmdbTitleFr");
-  c.tmdbTitleEs = f.optString("tmdbTitleEs");
-  c.tmdbTitleTr = f.optString("tmdbTitleTr");
-  c.tmdbPosterUrl = f.optString("tmdbPosterUrl");
-  c.tmdbPosterUrlFr = f.optString("tmdbPosterUrlFr");
-  c.tmdbPosterUrlEs = f.optString("tmdbPosterUrlEs");
-  c.tmdbPosterUrlTr = f.optString("tmdbPosterUrlTr");
-  c.tmdbBackdropUrl = f.optString("tmdbBackdropUrl");
-  c.tmdbBackdropUrlFr = f.optString("tmdbBackdropUrlFr");
-  c.tmdbBackdropUrlEs = f.optString("tmdbBackdropUrlEs");
-  c.tmdbBackdropUrlTr = f.optString("tmdbBackdropUrlTr");
-  c.tmdbLogoUrl = f.optString("tmdbLogoUrl");
-  c.tmdbLogoUrlFr = f.optString("tmdbLogoUrlFr");
-  c.tmdbLogoUrlEs = f.optString("tmdbLogoUrlEs");
-  c.tmdbLogoUrlTr = f.optString("tmdbLogoUrlTr");
-  c.tmdbOverview = f.optString("tmdbOverview");
-  c.tmdbOverviewFr = f.optString("tmdbOverviewFr");
-  c.tmdbOverviewEs = f.optString("tmdbOverviewEs");
-  c.tmdbOverviewTr = f.optString("tmdbOverviewTr");
+  c.tmdbTitle = snapshotLocalizedText(f, "tmdbTitle");
+  c.tmdbPosterUrl = snapshotLocalizedText(f, "tmdbPosterUrl");
+  c.tmdbBackdropUrl = snapshotLocalizedText(f, "tmdbBackdropUrl");
+  c.tmdbLogoUrl = snapshotLocalizedText(f, "tmdbLogoUrl");
+  c.tmdbOverview = snapshotLocalizedText(f, "tmdbOverview");
   c.tmdbRating = f.optNumber("tmdbRating");
   c.tmdbSortTitle = f.optString("tmdbSortTitle");
   c.tmdbSortRating = f.optNumber("tmdbSortRating");
@@ -137,26 +138,11 @@ nlohmann::ordered_json Channel::toRouteSnapshot() const {
   s["type"] = type;
   s["tvgId"] = valueOrNull(tvgId);
   s["tmdbId"] = valueOrNull(tmdbId);
-  s["tmdbTitle"] = valueOrNull(tmdbTitle);
-  s["tmdbTitleFr"] = valueOrNull(tmdbTitleFr);
-  s["tmdbTitleEs"] = valueOrNull(tmdbTitleEs);
-  s["tmdbTitleTr"] = valueOrNull(tmdbTitleTr);
-  s["tmdbPosterUrl"] = valueOrNull(tmdbPosterUrl);
-  s["tmdbPosterUrlFr"] = valueOrNull(tmdbPosterUrlFr);
-  s["tmdbPosterUrlEs"] = valueOrNull(tmdbPosterUrlEs);
-  s["tmdbPosterUrlTr"] = valueOrNull(tmdbPosterUrlTr);
-  s["tmdbBackdropUrl"] = valueOrNull(tmdbBackdropUrl);
-  s["tmdbBackdropUrlFr"] = valueOrNull(tmdbBackdropUrlFr);
-  s["tmdbBackdropUrlEs"] = valueOrNull(tmdbBackdropUrlEs);
-  s["tmdbBackdropUrlTr"] = valueOrNull(tmdbBackdropUrlTr);
-  s["tmdbLogoUrl"] = valueOrNull(tmdbLogoUrl);
-  s["tmdbLogoUrlFr"] = valueOrNull(tmdbLogoUrlFr);
-  s["tmdbLogoUrlEs"] = valueOrNull(tmdbLogoUrlEs);
-  s["tmdbLogoUrlTr"] = valueOrNull(tmdbLogoUrlTr);
-  s["tmdbOverview"] = valueOrNull(tmdbOverview);
-  s["tmdbOverviewFr"] = valueOrNull(tmdbOverviewFr);
-  s["tmdbOverviewEs"] = valueOrNull(tmdbOverviewEs);
-  s["tmdbOverviewTr"] = valueOrNull(tmdbOverviewTr);
+  putLocalizedText(s, "tmdbTitle", tmdbTitle);
+  putLocalizedText(s, "tmdbPosterUrl", tmdbPosterUrl);
+  putLocalizedText(s, "tmdbBackdropUrl", tmdbBackdropUrl);
+  putLocalizedText(s, "tmdbLogoUrl", tmdbLogoUrl);
+  putLocalizedText(s, "tmdbOverview", tmdbOverview);
   s["tmdbRating"] = valueOrNull(tmdbRating);
   s["tmdbSortTitle"] = valueOrNull(tmdbSortTitle);
   s["tmdbSortRating"] = valueOrNull(tmdbSortRating);

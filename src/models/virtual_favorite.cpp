@@ -1,5 +1,6 @@
 #include "models/virtual_favorite.h"
 
+#include "models/catalogue_content_type.h"
 #include "models/json_fields.h"
 
 namespace ombrix {
@@ -31,7 +32,7 @@ VirtualFavorite VirtualFavorite::fromJson(const nlohmann::json& json) {
 }
 
 bool VirtualFavorite::hasTmdbIdentity() const {
-  return tmdbId >= 1 && (type == "movie" || type == "series");
+  return tmdbId >= 1 && isMovieOrSeries(catalogueContentTypeFromName(type));
 }
 
 bool VirtualFavorite::hasSourceRefIdentity() const {

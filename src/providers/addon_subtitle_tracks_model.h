@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 #include "core/player/playback_subtitles.h"
 #include "core/state/state.h"

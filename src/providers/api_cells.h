@@ -50,11 +50,10 @@ inline const auto playerActivityProvider = state::StreamProvider<bool>(
     [](state::Ref&) {
       return state::ValueStream<bool>([](state::StreamObserver<bool> observer) {
         auto& tracker = AppLifecycleTracker::instance();
-        auto connection = std::make_shared<QMetaObject::Connection>(
-            QObject::connect(&tracker, &AppLifecycleTracker::playerActivityChanged, &tracker,
-                             [observer](bool v) {
-                               if (observer.onValue) observer.onValue(v);
-                             }));
+        auto connection = std::make_shared<QMetaObject::Connection>(QObject::connect(
+            &tracker, &AppLifecycleTracker::playerActivityChanged, &tracker, [observer](bool v) {
+              if (observer.onValue) observer.onValue(v);
+            }));
         if (observer.onValue) observer.onValue(tracker.playerActive());
         return state::StreamSubscription([connection] { QObject::disconnect(*connection); });
       });
@@ -70,11 +69,11 @@ inline const auto connectivityProvider = state::StreamProvider<bool>(
     [](state::Ref&) {
       return state::ValueStream<bool>([](state::StreamObserver<bool> observer) {
         auto connectivity = std::make_shared<SystemConnectivity>();
-        auto connection = std::make_shared<QMetaObject::Connection>(QObject::connect(
-            connectivity.get(), &Connectivity::onlineChanged, connectivity.get(),
-            [observer](bool online) {
-              if (observer.onValue) observer.onValue(online);
-            }));
+        auto connection = std::make_shared<QMetaObject::Connection>(
+            QObject::connect(connectivity.get(), &Connectivity::onlineChanged, connectivity.get(),
+                             [observer](bool online) {
+                               if (observer.onValue) observer.onValue(online);
+                             }));
         if (observer.onValue) observer.onValue(connectivity->isOnline());
         return state::StreamSubscription(
             [connectivity, connection] { QObject::disconnect(*connection); });

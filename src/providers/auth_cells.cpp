@@ -28,9 +28,12 @@ QCoro::Task<void> awaitHook(const std::function<QCoro::Task<void>()>& hook) {
 LoginFailure loginFailureOf(const http::HttpException& e) {
   if (!e.response()) return LoginFailure::network;
   switch (e.status()) {
-    case 401: return LoginFailure::credentials;
-    case 429: return LoginFailure::rateLimited;
-    default: return LoginFailure::unavailable;
+    case 401:
+      return LoginFailure::credentials;
+    case 429:
+      return LoginFailure::rateLimited;
+    default:
+      return LoginFailure::unavailable;
   }
 }
 
@@ -38,10 +41,14 @@ RegistrationFailure registrationFailureOf(const http::HttpException& e) {
   if (!e.response()) return RegistrationFailure::network;
   switch (e.status()) {
     case 403:
-    case 503: return RegistrationFailure::unavailable;
-    case 409: return RegistrationFailure::emailTaken;
-    case 429: return RegistrationFailure::rateLimited;
-    default: return RegistrationFailure::rejected;
+    case 503:
+      return RegistrationFailure::unavailable;
+    case 409:
+      return RegistrationFailure::emailTaken;
+    case 429:
+      return RegistrationFailure::rateLimited;
+    default:
+      return RegistrationFailure::rejected;
   }
 }
 
@@ -99,7 +106,8 @@ QCoro::Task<User> AuthNotifier::signIn(std::string path, nlohmann::json body) {
     if (hooks().reconcileLocalAccount) co_await hooks().reconcileLocalAccount(user);
   } catch (const std::exception& e) {
     Telemetry::instance().captureException(e.what(), "", "reconcile local account");
-    AppLogger::instance().warning("auth", std::string("local account bookkeeping failed: ") + e.what());
+    AppLogger::instance().warning("auth",
+                                  std::string("local account bookkeeping failed: ") + e.what());
   }
   callHook(hooks().invalidateAccountCells);
   co_await awaitHook(hooks().runBootstrap);
@@ -157,8 +165,8 @@ QCoro::Task<void> AuthNotifier::logout() {
   try {
     co_await awaitHook(hooks().resetBootSyncForSessionChange);
   } catch (const std::exception& e) {
-    AppLogger::instance().warning("auto-sync",
-                                  std::string("[auto-sync] session revocation deferred: ") + e.what());
+    AppLogger::instance().warning(
+        "auto-sync", std::string("[auto-sync] session revocation deferred: ") + e.what());
   }
   if (hooks().setTelemetryUser) hooks().setTelemetryUser(std::nullopt);
   co_await MutationQueue::clear();

@@ -11,7 +11,7 @@ const state::Provider<std::shared_ptr<LegacyCleanupService>> legacyCleanupServic
     [](state::Ref& ref) {
       AppDirectories& dirs = AppDirectories::system();
       return std::make_shared<LegacyCleanupService>(dirs.documentsDirectory(),
-                                                  dirs.temporaryDirectory(), ref.clock());
+                                                    dirs.temporaryDirectory(), ref.clock());
     },
     state::ProviderOptions{}.named("legacyCleanupServiceProvider"));
 

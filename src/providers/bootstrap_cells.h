@@ -29,7 +29,8 @@ struct BootstrapErrored {
   std::string message;
   bool operator==(const BootstrapErrored&) const = default;
 };
-using BootstrapState = std::variant<BootstrapIdle, BootstrapInProgress, BootstrapDone, BootstrapErrored>;
+using BootstrapState =
+    std::variant<BootstrapIdle, BootstrapInProgress, BootstrapDone, BootstrapErrored>;
 
 // The one-time local-data migration service (rebuilt with its cell).
 extern const state::Provider<std::shared_ptr<LegacyCleanupService>> legacyCleanupServiceProvider;

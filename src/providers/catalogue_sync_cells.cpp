@@ -8,8 +8,8 @@
 #include "core/preferences/token_storage.h"
 #include "core/sync/source_access_check.h"
 #include "core/sync/sync_offline_queue.h"
-#include "providers/local_database_cells.h"
 #include "providers/api_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/source_actions_cells.h"
 
 namespace ombrix {
@@ -69,9 +69,9 @@ std::shared_ptr<SyncOrchestrator> buildSyncOrchestrator(state::Ref& ref) {
   SyncOrchestratorSettings settings;
   settings.clock = &ref.clock();
   settings.enqueueMutation = offlineMutationQueueSink();
-  owner->orchestrator = std::make_unique<SyncOrchestrator>(
-      owner->client->http(), *owner->database, *owner->channels, *owner->categories,
-      *owner->syncStates, std::move(settings));
+  owner->orchestrator = std::make_unique<SyncOrchestrator>(owner->client->http(), *owner->database,
+                                                           *owner->channels, *owner->categories,
+                                                           *owner->syncStates, std::move(settings));
   std::shared_ptr<SyncOrchestrator> orchestrator(owner, owner->orchestrator.get());
   ref.onDispose([orchestrator] { detach(orchestrator->dispose(), "sync_orchestrator"); });
   return orchestrator;
@@ -104,7 +104,9 @@ SourceSyncController::SourceSyncController(state::ProviderContainer& container,
                                            std::function<void(const std::string&)> debugPrint)
     : container_(container), debugPrint_(std::move(debugPrint)) {
   if (!debugPrint_) {
-    debugPrint_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+    debugPrint_ = [](const std::string& line) {
+      qDebug().noquote() << QString::fromStdString(line);
+    };
   }
 }
 

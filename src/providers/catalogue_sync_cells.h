@@ -70,12 +70,13 @@ class SourceSyncController {
   std::vector<Listening> listening_;
 };
 
-inline const auto sourceSyncControllerProvider = state::Provider<std::shared_ptr<SourceSyncController>>(
-    [](state::Ref& ref) {
-      auto controller = std::make_shared<SourceSyncController>(ref.container());
-      ref.onDispose([controller] { controller->dispose(); });
-      return controller;
-    },
-    state::ProviderOptions{}.named("sourceSyncControllerProvider"));
+inline const auto sourceSyncControllerProvider =
+    state::Provider<std::shared_ptr<SourceSyncController>>(
+        [](state::Ref& ref) {
+          auto controller = std::make_shared<SourceSyncController>(ref.container());
+          ref.onDispose([controller] { controller->dispose(); });
+          return controller;
+        },
+        state::ProviderOptions{}.named("sourceSyncControllerProvider"));
 
 }  // namespace ombrix

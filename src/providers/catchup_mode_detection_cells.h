@@ -18,9 +18,10 @@ using CatchupModeDetectionOperation =
 
 // The detection operation of the container's sync orchestrator.
 CatchupModeDetectionOperation makeCatchupModeDetectionOperation(state::Ref& ref);
-inline const auto catchupModeDetectionOperationProvider = state::Provider<CatchupModeDetectionOperation>(
-    [](state::Ref& ref) { return makeCatchupModeDetectionOperation(ref); },
-    state::ProviderOptions{}.named("catchupModeDetectionOperationProvider"));
+inline const auto catchupModeDetectionOperationProvider =
+    state::Provider<CatchupModeDetectionOperation>(
+        [](state::Ref& ref) { return makeCatchupModeDetectionOperation(ref); },
+        state::ProviderOptions{}.named("catchupModeDetectionOperationProvider"));
 
 // The catch-up mode detection of the current profile's sources, kept for the
 // life of the container. It reads the profile, the sources and the operation

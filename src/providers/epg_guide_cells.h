@@ -7,8 +7,8 @@
 #include "core/epg/epg_guide_readers.h"
 #include "core/epg/live_epg_hydrator.h"
 #include "core/state/state.h"
-#include "providers/local_database_cells.h"
 #include "providers/epg_refresh_cells.h"
+#include "providers/local_database_cells.h"
 
 namespace ombrix {
 
@@ -17,7 +17,8 @@ using EpgGuideProgramsRef = std::shared_ptr<const EpgGuidePrograms>;
 
 // The stored programmes of a window at one guide revision (every requested
 // channel key present; `createdAt` is each programme's start).
-QCoro::Task<EpgGuideProgramsRef> buildEpgGuideProgramsAt(state::Ref& ref, EpgGuideRevisionWindow key);
+QCoro::Task<EpgGuideProgramsRef> buildEpgGuideProgramsAt(state::Ref& ref,
+                                                         EpgGuideRevisionWindow key);
 inline const auto epgGuideProgramsAtRevisionProvider =
     state::FutureProvider<EpgGuideProgramsRef>::family<EpgGuideRevisionWindow>(
         [](state::Ref& ref, EpgGuideRevisionWindow key) {
@@ -37,7 +38,7 @@ inline const auto epgGuideProgramsProvider =
 
 // The span of the channels' stored guide; none without channels or rows.
 QCoro::Task<std::optional<EpgCoverage>> buildEpgGuideCoverage(state::Ref& ref,
-                                                             EpgGuideChannels channels);
+                                                              EpgGuideChannels channels);
 inline const auto epgGuideCoverageProvider =
     state::FutureProvider<std::optional<EpgCoverage>>::family<EpgGuideChannels>(
         [](state::Ref& ref, EpgGuideChannels channels) {
@@ -46,8 +47,7 @@ inline const auto epgGuideCoverageProvider =
         state::autoDispose().named("epgGuideCoverageProvider"));
 
 // The next stored programme of one channel after an instant, or null.
-QCoro::Task<EpgProgramRef> buildNextEpgGuideProgram(state::Ref& ref,
-                                                               NextEpgGuideProgramKey key);
+QCoro::Task<EpgProgramRef> buildNextEpgGuideProgram(state::Ref& ref, NextEpgGuideProgramKey key);
 inline const auto nextEpgGuideProgramProvider =
     state::FutureProvider<EpgProgramRef>::family<NextEpgGuideProgramKey>(
         [](state::Ref& ref, NextEpgGuideProgramKey key) {

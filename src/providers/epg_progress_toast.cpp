@@ -59,7 +59,7 @@ void EpgProgressToastModel::show(std::optional<EpgLoadProgress> entry) {
 }
 
 void EpgProgressToastModel::updateProgress(const EpgLoadProgressMap& progress,
-                                            const EpgRefreshState& refresh) {
+                                           const EpgRefreshState& refresh) {
   std::set<std::string> background;
   for (const auto& [id, entry] : progress) {
     if (entry.background) background.insert(id);

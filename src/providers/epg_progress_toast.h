@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/async/clock.h"
 #include "core/epg/epg_progress_estimate.h"

@@ -37,9 +37,9 @@ inline const auto epgRefreshOperationProvider = state::Provider<EpgRefreshOperat
 // recomputes on every report.
 using EpgLoadProgressMap = std::map<std::string, EpgLoadProgress>;
 EpgLoadProgressMap watchEpgLoadProgress(state::Ref& ref);
-inline const auto epgLoadProgressProvider = state::Provider<EpgLoadProgressMap>(
-    [](state::Ref& ref) { return watchEpgLoadProgress(ref); },
-    state::ProviderOptions{}.named("epgLoadProgressProvider"));
+inline const auto epgLoadProgressProvider =
+    state::Provider<EpgLoadProgressMap>([](state::Ref& ref) { return watchEpgLoadProgress(ref); },
+                                        state::ProviderOptions{}.named("epgLoadProgressProvider"));
 
 // The EpgRefreshNotifier of `epgRefreshProvider`: reads the current profile,
 // the profile's sources, the refresh operation, the service and the

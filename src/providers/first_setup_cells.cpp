@@ -71,13 +71,14 @@ std::optional<std::string> FirstSetupNotifier::signedInOwner() {
 void FirstSetupNotifier::watchAccount() {
   if (watching_) return;
   watching_ = true;
-  accountSubscription_ = ref().container().listen(setupSignInProvider, [this](const SetupSignIn& s) {
-    if (s.status == SetupSignInStatus::loading) return;
-    const std::optional<FirstSetup>& current = state();
-    if (!current) return;
-    if (s.status == SetupSignInStatus::authenticated && s.owner == current->ownerId) return;
-    setState(std::nullopt);
-  });
+  accountSubscription_ =
+      ref().container().listen(setupSignInProvider, [this](const SetupSignIn& s) {
+        if (s.status == SetupSignInStatus::loading) return;
+        const std::optional<FirstSetup>& current = state();
+        if (!current) return;
+        if (s.status == SetupSignInStatus::authenticated && s.owner == current->ownerId) return;
+        setState(std::nullopt);
+      });
 }
 
 QCoro::Task<void> FirstSetupNotifier::store(std::optional<PendingProfileCustomization> pending) {

@@ -45,8 +45,7 @@ extern const state::Provider<std::optional<std::string>> firstSetupSelectedProfi
 class FirstSetupNotifier : public state::Notifier<std::optional<FirstSetup>> {
  public:
   // Stores or removes the pending customisation (the start-up cache).
-  using PendingStore =
-      std::function<QCoro::Task<void>(std::optional<PendingProfileCustomization>)>;
+  using PendingStore = std::function<QCoro::Task<void>(std::optional<PendingProfileCustomization>)>;
 
   // The start-up cache's `setPendingProfileCustomization`.
   static PendingStore startupCacheStore();

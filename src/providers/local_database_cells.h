@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/epg/local_epg_refresh_service.h"
 #include "core/state/container.h"
 #include "core/state/provider.h"
 #include "core/state/ref.h"
@@ -19,9 +20,8 @@
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
-#include "providers/auth_cells.h"
 #include "providers/api_cells.h"
-#include "core/epg/local_epg_refresh_service.h"
+#include "providers/auth_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
@@ -53,34 +53,28 @@ state::Provider<std::shared_ptr<R>> repositoryCell() {
 }
 }  // namespace detail
 
-inline const auto localAppMetaRepositoryProvider =
-    detail::repositoryCell<LocalAppMetaRepository>();
+inline const auto localAppMetaRepositoryProvider = detail::repositoryCell<LocalAppMetaRepository>();
 inline const auto localSourceSyncStateRepositoryProvider =
     detail::repositoryCell<LocalSourceSyncStateRepository>();
-inline const auto localDetailCacheRepositoryProvider = state::Provider<
-    std::shared_ptr<LocalDetailCacheRepository>>(
-    [](state::Ref& ref) {
+inline const auto localDetailCacheRepositoryProvider =
+    state::Provider<std::shared_ptr<LocalDetailCacheRepository>>([](state::Ref& ref) {
       return std::make_shared<LocalDetailCacheRepository>(*ref.watch(appDatabaseProvider),
                                                           Clock::system(),
                                                           LocalDetailCacheRepository::kDefaultTtl);
     });
-inline const auto localChannelRepositoryProvider =
-    detail::repositoryCell<LocalChannelRepository>();
+inline const auto localChannelRepositoryProvider = detail::repositoryCell<LocalChannelRepository>();
 inline const auto localCategoryRepositoryProvider =
     detail::repositoryCell<LocalCategoryRepository>();
-inline const auto localEpgRepositoryProvider =
-    detail::repositoryCell<LocalEpgRepository>();
-inline const auto localAccountRepositoryProvider =
-    detail::repositoryCell<LocalAccountRepository>();
+inline const auto localEpgRepositoryProvider = detail::repositoryCell<LocalEpgRepository>();
+inline const auto localAccountRepositoryProvider = detail::repositoryCell<LocalAccountRepository>();
 inline const auto localSourceContentSyncStateRepositoryProvider =
     detail::repositoryCell<LocalSourceContentSyncStateRepository>();
-inline const auto localDataWipeServiceProvider =
-    detail::repositoryCell<LocalDataWipeService>();
+inline const auto localDataWipeServiceProvider = detail::repositoryCell<LocalDataWipeService>();
 // The cross-process catalogue sync lease, on the container's clock.
 inline const auto localCatalogueSyncRuntimeRepositoryProvider =
     state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>([](state::Ref& ref) {
-      return std::make_shared<LocalCatalogueSyncRuntimeRepository>(
-          *ref.watch(appDatabaseProvider), ref.clock());
+      return std::make_shared<LocalCatalogueSyncRuntimeRepository>(*ref.watch(appDatabaseProvider),
+                                                                   ref.clock());
     });
 
 // The (status, signed-in user id) pair that the guide refresh service is

@@ -18,9 +18,8 @@ std::shared_ptr<OpenSubtitlesClient> makeOpenSubtitlesClient(state::Ref& ref) {
   // The client holds the storage by reference: the deleter keeps it alive.
   auto* client = new OpenSubtitlesClient(ref.watch(openSubtitlesSettingsProvider), *storage,
                                          AppLogger::instance());
-  std::shared_ptr<OpenSubtitlesClient> shared(client, [storage](OpenSubtitlesClient* c) {
-    delete c;
-  });
+  std::shared_ptr<OpenSubtitlesClient> shared(client,
+                                              [storage](OpenSubtitlesClient* c) { delete c; });
   ref.onDispose([shared] { shared->dispose(); });
   return shared;
 }

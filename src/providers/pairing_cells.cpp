@@ -26,7 +26,8 @@ void PairingNotifier::startPolling(std::string code, StatusCallback onStatus) {
   stopPolling();
   code_ = std::move(code);
   onStatus_ = std::move(onStatus);
-  timer_ = ref().clock().schedule(kPollInterval, [this] { tick(); }, true);
+  timer_ = ref().clock().schedule(
+      kPollInterval, [this] { tick(); }, true);
 }
 
 void PairingNotifier::stopPolling() {

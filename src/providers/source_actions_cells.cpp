@@ -1,10 +1,10 @@
 #include "providers/source_actions_cells.h"
 
-#include "models/profile_id.h"
 #include "core/errors.h"
-#include "providers/local_database_cells.h"
+#include "models/profile_id.h"
 #include "providers/api_cells.h"
 #include "providers/catalogue_sync_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
@@ -34,9 +34,9 @@ QCoro::Task<std::shared_ptr<SourceActions>> buildSourceActions(state::Ref& ref) 
   if (!isValidProfileId(profile.id)) {
     throw StateError("Invalid profile id: \"" + profile.id + "\"");
   }
-  owner->actions = std::make_unique<SourceActions>(owner->client->http(), profile.id,
-                                                   *owner->coordinator, *owner->orchestrator,
-                                                   std::move(syncState));
+  owner->actions =
+      std::make_unique<SourceActions>(owner->client->http(), profile.id, *owner->coordinator,
+                                      *owner->orchestrator, std::move(syncState));
   co_return std::shared_ptr<SourceActions>(owner, owner->actions.get());
 }
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "core/sync/source_actions.h"
 #include "core/sources/sync_progress.h"
 #include "core/state/notifier.h"
 #include "core/state/state.h"
+#include "core/sync/source_actions.h"
 
 namespace ombrix {
 

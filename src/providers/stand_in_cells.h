@@ -22,9 +22,9 @@
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "data/local/tables/local_epg_programs.h"
 #include "providers/profile_cells.h"
 #include "providers/xtream_url_builder_cells.h"
-#include "data/local/tables/local_epg_programs.h"
 
 namespace ombrix {
 

@@ -3,9 +3,9 @@
 #include "core/api/backend_xtream_credentials.h"
 #include "core/errors.h"
 #include "core/preferences/token_storage.h"
-#include "providers/local_database_cells.h"
 #include "data/local/repositories/local_app_meta_storage.h"
 #include "providers/api_cells.h"
+#include "providers/local_database_cells.h"
 
 namespace ombrix {
 
@@ -39,8 +39,9 @@ XtreamUrlBuilderStores xtreamUrlBuilderStoresFromDatabase(state::Ref& ref) {
   XtreamUrlBuilderStores stores;
   // The storage keeps the repository it reads alive.
   stores.appMeta = std::shared_ptr<AppMetaStorage>(
-      std::make_shared<std::pair<std::shared_ptr<LocalAppMetaRepository>,
-                                 std::shared_ptr<LocalAppMetaStorage>>>(meta, storage),
+      std::make_shared<
+          std::pair<std::shared_ptr<LocalAppMetaRepository>, std::shared_ptr<LocalAppMetaStorage>>>(
+          meta, storage),
       storage.get());
   stores.supportsHls = [syncStates](std::string sourceId) {
     return supportsHlsOf(syncStates, std::move(sourceId));
@@ -55,8 +56,9 @@ std::shared_ptr<XtreamUrlBuilder> makeXtreamUrlBuilder(state::Ref& ref) {
     auto credentials = std::make_shared<BackendXtreamCredentials>(*client);
     // The client lives as long as the credentials that call it.
     stores.credentials = std::shared_ptr<XtreamCredentialsProvider>(
-        std::make_shared<std::pair<std::shared_ptr<BackendClient>,
-                                   std::shared_ptr<BackendXtreamCredentials>>>(client, credentials),
+        std::make_shared<
+            std::pair<std::shared_ptr<BackendClient>, std::shared_ptr<BackendXtreamCredentials>>>(
+            client, credentials),
         credentials.get());
   }
   if (!stores.appMeta || !stores.supportsHls) {

@@ -30,7 +30,7 @@ struct AppStateFixture : ::testing::Test {
       steps.push_back("tokenCheck");
       std::shared_ptr<AsyncGate> g = tokenCheck;
       auto waiting = waitFor(g);
-    co_await waiting;
+      co_await waiting;
       co_return signedIn;
     };
     h.refreshAccountConfiguration = step("accountConfig");
@@ -58,10 +58,9 @@ struct AppStateFixture : ::testing::Test {
 TEST_F(AppStateFixture, ResumeRefreshesInOrderAndAccountDataAfterTheTokenCheck) {
   AppState state(hooks(), tracker, native, clock);
   tracker.notifyLifecycle(AppLifecycleState::resumed);
-  EXPECT_EQ(steps, (std::vector<std::string>{"simkl:fg", "seenr:fg", "seasonalNotice",
-                                             "edgeToEdge", "tokenCheck", "liveEpg",
-                                             "liveCatalogues", "themes", "announcements",
-                                             "drain"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"simkl:fg", "seenr:fg", "seasonalNotice", "edgeToEdge",
+                                             "tokenCheck", "liveEpg", "liveCatalogues", "themes",
+                                             "announcements", "drain"}));
   steps.clear();
   tokenCheck->open();
   EXPECT_EQ(steps, (std::vector<std::string>{"accountConfig", "watchHistory", "seriesFreshness",

@@ -42,6 +42,13 @@ void saveShot(QQuickWindow* window, const QString& name) {
   EXPECT_GT(QFileInfo(file).size(), 0);
 }
 
+// True while a page transition of the window's stack runs.
+bool transitionRunning(QObject* root) {
+  for (auto* item : root->findChildren<QQuickItem*>())
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool()) return true;
+  return false;
+}
+
 QQuickItem* findVisible(QObject* root, const QString& objectName) {
   for (auto* item : root->findChildren<QQuickItem*>(objectName))
     if (item->isVisible()) return item;
@@ -80,7 +87,9 @@ struct MainWindow : ::testing::Test {
     engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
     if (engine.rootObjects().size() != 1) return nullptr;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (window) test::processEventsUntil([&] { return window->isExposed(); });
+    if (window) {
+      EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
+    }
     return window;
   }
 };
@@ -111,7 +120,8 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   content->router()->push(QStringLiteral("/debug"));
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return findVisible(window, QStringLiteral("debugTitle")) != nullptr; }));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+  // The push transition ends before the picture is taken.
+  ASSERT_TRUE(test::processEventsUntil([&] { return !transitionRunning(window); }));
   auto* title = findVisible(window, QStringLiteral("debugTitle"));
   EXPECT_EQ(title->property("text").toString(), "Debug Logs");
   auto* send = findVisible(window, QStringLiteral("debugSendButton"));
@@ -124,9 +134,8 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   content->router()->go(QStringLiteral("/no/such/page"));
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return findVisible(window, QStringLiteral("routeErrorLocation")) != nullptr; }));
-  EXPECT_EQ(
-      findVisible(window, QStringLiteral("routeErrorLocation"))->property("text").toString(),
-      "/no/such/page");
+  EXPECT_EQ(findVisible(window, QStringLiteral("routeErrorLocation"))->property("text").toString(),
+            "/no/such/page");
   saveShot(window, QStringLiteral("route_error"));
   window->close();
   StartupGate::setInstance(nullptr);
@@ -144,7 +153,7 @@ TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
   gate.start();
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return findVisible(window, QStringLiteral("disclaimerAccept")) != nullptr; }));
-  test::processEventsUntil([&] { return !gate.showSplash(); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return !gate.showSplash(); }));
   EXPECT_EQ(findVisible(window, QStringLiteral("disclaimerHeading"))->property("text").toString(),
             "Welcome");
   saveShot(window, QStringLiteral("disclaimer"));
@@ -216,12 +225,9 @@ TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
   ASSERT_NE(window, nullptr);
   gate.start();
   ASSERT_TRUE(test::processEventsUntil([&] { return gate.failed(); }));
-  ASSERT_TRUE(test::processEventsUntil([&] {
-    return findVisible(window, QStringLiteral("startupErrorText")) != nullptr;
-  }));
-  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))
-                ->property("text")
-                .toString(),
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("startupErrorText")) != nullptr; }));
+  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))->property("text").toString(),
             "Something went wrong");
   saveShot(window, QStringLiteral("startup_error"));
   window->close();

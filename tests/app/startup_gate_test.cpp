@@ -2,13 +2,13 @@
 
 #include <QObject>
 
-#include "models/profile_id.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
 #include "core/platform/async_gate.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "models/profile_id.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -20,7 +20,8 @@ StartupGate::Initialize succeeding() {
 
 TEST(StartupGate, ContentAppearsThenSplashLeavesAfterTheFirstFrame) {
   int deferred = 0;
-  StartupGate gate(succeeding(), [&] { ++deferred; }, QColor(Qt::black), std::nullopt);
+  StartupGate gate(
+      succeeding(), [&] { ++deferred; }, QColor(Qt::black), std::nullopt);
   gate.setContentBuilder([](StartupGate&) { return new QObject; });
   gate.start();
   ASSERT_TRUE(test::processEventsUntil([&] { return gate.contentReady(); }));
@@ -39,11 +40,12 @@ TEST(StartupGate, ContentAppearsThenSplashLeavesAfterTheFirstFrame) {
 
 TEST(StartupGate, FailedPreparationShowsTheErrorAndStartsNothing) {
   int deferred = 0;
-  StartupGate gate([]() -> QCoro::Task<void> {
-                     throw std::runtime_error("cache broken");
-                     co_return;
-                   },
-                   [&] { ++deferred; }, QColor(Qt::black), std::nullopt);
+  StartupGate gate(
+      []() -> QCoro::Task<void> {
+        throw std::runtime_error("cache broken");
+        co_return;
+      },
+      [&] { ++deferred; }, QColor(Qt::black), std::nullopt);
   gate.start();
   ASSERT_TRUE(test::processEventsUntil([&] { return gate.failed(); }));
   EXPECT_FALSE(gate.showSplash());
@@ -60,7 +62,7 @@ TEST(StartupGate, GateDisposedDuringPreparationDoesNothing) {
         [release]() -> QCoro::Task<void> {
           std::shared_ptr<AsyncGate> r = release;
           auto waiting = waitFor(r);
-    co_await waiting;
+          co_await waiting;
         },
         nullptr, QColor(Qt::black), std::nullopt);
     gate.setContentBuilder([&](StartupGate&) {

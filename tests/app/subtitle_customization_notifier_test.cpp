@@ -2,10 +2,10 @@
 // every change stored and applied to a real (headless) engine at once.
 #include <gtest/gtest.h>
 
-#include "core/player/mpv_player.h"
-#include "core/player/mpv_names.h"
-#include "core/state/completer.h"
 #include "app/subtitle_customization_notifier.h"
+#include "core/player/mpv_names.h"
+#include "core/player/mpv_player.h"
+#include "core/state/completer.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -104,9 +104,8 @@ TEST(SubtitleCustomization, ResetWhileAFilmPlaysRestoresTheDefaultsOnScreen) {
   Editor editor(R"({"scale":2.0,"textColor":"yellow","background":"solid","bold":true})");
   editor.notifier->setPlayer(player.get());
   editor.notifier->choose("font", "serif");
-  ASSERT_TRUE(test::processEventsUntil([&] {
-    return test::await(player->getProperty(mpv_names::kSubFont)) == "serif";
-  }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return test::await(player->getProperty(mpv_names::kSubFont)) == "serif"; }));
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kSubBold)), "yes");
 
   editor.notifier->reset();

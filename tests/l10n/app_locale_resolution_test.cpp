@@ -16,9 +16,8 @@ TEST(AppLocaleResolution, DeviceLocalesMapToSupportedOnes) {
     std::string expected;
   };
   const Case cases[] = {
-      {AppLocale{"pt", "BR"}, "pt-BR"}, {AppLocale{"pt", "PT"}, "pt"},
-      {AppLocale{"pt", ""}, "pt"},      {AppLocale{"de", "AT"}, "de"},
-      {AppLocale{"ja", "JP"}, "en"},    {std::nullopt, "en"},
+      {AppLocale{"pt", "BR"}, "pt-BR"}, {AppLocale{"pt", "PT"}, "pt"}, {AppLocale{"pt", ""}, "pt"},
+      {AppLocale{"de", "AT"}, "de"},    {AppLocale{"ja", "JP"}, "en"}, {std::nullopt, "en"},
       {AppLocale{"fr", "CA"}, "fr"},    {AppLocale{"tr", "TR"}, "tr"},
   };
   for (const auto& c : cases)
@@ -57,8 +56,9 @@ class AppLocaleStore : public ::testing::Test {
 TEST_F(AppLocaleStore, LoadsTheSavedLanguageAndSavesChoices) {
   EXPECT_EQ(test::await(loadAppLocale()), (AppLocale{"pt", "BR"}));
 
-  state::ProviderContainer container(
-      {appLocaleProvider.overrideWith([] { return std::make_shared<AppLocaleNotifier>(AppLocale{"pt", "BR"}); })});
+  state::ProviderContainer container({appLocaleProvider.overrideWith([] {
+    return std::make_shared<AppLocaleNotifier>(AppLocale{"pt", "BR"});
+  })});
   auto& notifier = container.read(appLocaleProvider.notifier());
   test::await(notifier.setLocale(AppLocale{"de", ""}));
   EXPECT_EQ(container.read(appLocaleProvider), (AppLocale{"de", ""}));

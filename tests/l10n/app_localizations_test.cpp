@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtQml/qqml.h>
 #include <QMetaMethod>
 #include <QMetaObject>
-#include <QtQml/qqml.h>
 
 #include "l10n/source_content_count_format.h"
 
@@ -95,7 +95,7 @@ TEST(AppLocalizations, EveryMessageFormatsThroughTheMetaObject) {
     QVariantList args;
     for (int p = 0; p < method.parameterCount(); ++p) {
       args << (method.parameterType(p) == QMetaType::LongLong ? QVariant(qint64(7))
-                                                                : QVariant(QStringLiteral("x")));
+                                                              : QVariant(QStringLiteral("x")));
     }
     QString result;
     std::vector<QGenericArgument> generic;

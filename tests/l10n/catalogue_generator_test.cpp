@@ -39,8 +39,7 @@ class CatalogueGenerator : public ::testing::Test {
     process.start(python, {QString::fromStdString(std::string(OMBRIX_SOURCE_DIR) +
                                                   "/cmake/generate_localizations.py"),
                            QStringLiteral("--messages"), QString::fromStdString(dir.path()),
-                           QStringLiteral("--out"),
-                           QString::fromStdString(dir.path() / "out")});
+                           QStringLiteral("--out"), QString::fromStdString(dir.path() / "out")});
     process.waitForFinished(30000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
   }
@@ -59,9 +58,11 @@ TEST_F(CatalogueGenerator, AcceptsCompleteLanguagesAndCountryVariants) {
 }
 
 TEST_F(CatalogueGenerator, FailsOnAMissingKey) {
-  const GeneratorRun run = generate({{"app_pt.json", R"({"close": "Fechar", "greeting": "Olá {name}"})"}});
+  const GeneratorRun run =
+      generate({{"app_pt.json", R"({"close": "Fechar", "greeting": "Olá {name}"})"}});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.errors.contains("app_pt.json: missing key 'episodeCount'")) << run.errors.toStdString();
+  EXPECT_TRUE(run.errors.contains("app_pt.json: missing key 'episodeCount'"))
+      << run.errors.toStdString();
 }
 
 TEST_F(CatalogueGenerator, FailsOnAPlaceholderThatDiffersFromEnglish) {

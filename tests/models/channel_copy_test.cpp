@@ -14,7 +14,7 @@ Channel original() {
             .name = "Name",
             .streamUrl = "http://h/1",
             .type = "movie",
-            .tmdbTitle = "Title",
+            .tmdbTitle = {.base = "Title", .es = "Título"},
             .tmdbRating = 6.5,
             .tmdbSortTitle = "Title",
             .tmdbSortRating = 6.5,
@@ -32,14 +32,15 @@ Channel original() {
 TEST(ChannelCopyWith, OverridesOnlyWhatIsGiven) {
   const Channel c = original();
   const Channel copy = c.copyWith({.id = "2",
-                                   .tmdbTitle = "New title",
+                                   .tmdbTitle = {.base = "New title", .fr = "Nouveau"},
                                    .tmdbRating = 8.0,
                                    .tmdbGenres = std::vector<int64_t>{18},
                                    .streamHeaders = std::map<std::string, std::string>{{"A", "b"}},
                                    .qualityVariantCount = 3,
                                    .virtualFavoriteId = "vf"});
   EXPECT_EQ(copy.id, "2");
-  EXPECT_EQ(copy.tmdbTitle, "New title");
+  EXPECT_EQ(copy.tmdbTitle, (LocalizedText{.base = "New title", .fr = "Nouveau", .es = "Título"}))
+      << "each language is overridden on its own";
   EXPECT_EQ(copy.tmdbSortTitle, "Title") << "the sort title is not an override";
   EXPECT_EQ(copy.tmdbRating, 8.0);
   EXPECT_EQ(copy.tmdbSortRating, 6.5);
@@ -58,7 +59,7 @@ TEST(ChannelCopyWith, OverridesOnlyWhatIsGiven) {
   EXPECT_EQ(copy.createdAt, c.createdAt);
   // The original is untouched.
   EXPECT_EQ(c.id, "1");
-  EXPECT_EQ(c.tmdbTitle, "Title");
+  EXPECT_EQ(c.tmdbTitle.base, "Title");
 }
 
 TEST(ChannelCopyWith, UnsetOverridesKeepValuesIncludingTheGuide) {
@@ -93,10 +94,9 @@ TEST(ChannelFromVirtualFavorite, BuildsATmdbOnlyItem) {
   const Channel french = Channel::fromVirtualFavorite(
       favorite, {.titleFr = "Titre", .posterUrlFr = "affiche", .rating = 7.5, .voteCount = 10});
   EXPECT_EQ(french.name, "Titre");
-  EXPECT_EQ(french.tmdbTitle, std::nullopt);
-  EXPECT_EQ(french.tmdbTitleFr, "Titre");
+  EXPECT_EQ(french.tmdbTitle, (LocalizedText{.fr = "Titre"}));
   EXPECT_EQ(french.tmdbSortTitle, std::nullopt);
-  EXPECT_EQ(french.tmdbPosterUrlFr, "affiche");
+  EXPECT_EQ(french.tmdbPosterUrl.fr, "affiche");
   EXPECT_EQ(french.tmdbRating, 7.5);
   EXPECT_EQ(french.tmdbSortRating, 7.5);
   EXPECT_EQ(french.tmdbVoteCount, 10);
@@ -108,7 +108,7 @@ TEST(ChannelFromVirtualFavorite, BuildsATmdbOnlyItem) {
                                                                  .releaseDate = "2025-01-01"});
   EXPECT_EQ(titled.name, "Title");
   EXPECT_EQ(titled.tmdbSortTitle, "Title");
-  EXPECT_EQ(titled.tmdbOverview, "o");
+  EXPECT_EQ(titled.tmdbOverview.base, "o");
   EXPECT_EQ(titled.tmdbPopularity, 3.5);
   EXPECT_EQ(titled.tmdbReleaseDate, "2025-01-01");
 }

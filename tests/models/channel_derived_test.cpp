@@ -52,10 +52,10 @@ TEST(ChannelDerived, Classification) {
 
 TEST(ChannelDerived, LocalizedTitleOfFilms) {
   Channel film = item("1", "movie", "Raw name");
-  film.tmdbTitle = "The Title";
-  film.tmdbTitleFr = "Le Titre";
-  film.tmdbTitleEs = "";  // an empty variant falls back
-  film.tmdbTitleTr = "Başlık";
+  film.tmdbTitle.base = "The Title";
+  film.tmdbTitle.fr = "Le Titre";
+  film.tmdbTitle.es = "";  // an empty variant falls back
+  film.tmdbTitle.tr = "Başlık";
   const struct {
     const char* language;
     const char* expected;
@@ -63,10 +63,10 @@ TEST(ChannelDerived, LocalizedTitleOfFilms) {
                {"en", "The Title"}, {"de", "The Title"}, {"fr_FR", "The Title"},
                {"FR", "The Title"}, {"", "The Title"}};
   for (const auto& c : cases) EXPECT_EQ(film.localizedTitle(c.language), c.expected) << c.language;
-  film.tmdbTitleEs = "El Título";
+  film.tmdbTitle.es = "El Título";
   EXPECT_EQ(film.localizedTitle("es"), "El Título");
 
-  film.tmdbTitle.reset();
+  film.tmdbTitle.base.reset();
   EXPECT_EQ(film.localizedTitle("en"), "Raw name");
   film.userRename = "My film";
   for (const char* language : {"fr", "es", "tr", "en"}) {
@@ -78,16 +78,16 @@ TEST(ChannelDerived, LocalizedTitleOfLiveChannelsFollowsNameRules) {
   const ScopedNameRules rules({"FR:", "FR:TF"}, {"HD"});
   Channel live = item("1", "live", "FR: Arte HD");
   EXPECT_EQ(live.localizedTitle("fr"), "Arte");
-  live.tmdbTitleFr = "ignored for live";
+  live.tmdbTitle.fr = "ignored for live";
   EXPECT_EQ(live.localizedTitle("fr"), "Arte");
-  live.tmdbTitle = "FR:TF1 HD";
+  live.tmdbTitle.base = "FR:TF1 HD";
   EXPECT_EQ(live.localizedTitle("en"), "1");
   live.userRename = "fr: Mine";
   EXPECT_EQ(live.localizedTitle("en"), "Mine");
 
   Channel raw = item("2", "live", "FR: Arte HD");
   raw.useRawLiveName = true;
-  raw.tmdbTitle = "Arte";
+  raw.tmdbTitle.base = "Arte";
   EXPECT_EQ(raw.localizedTitle("en"), "FR: Arte HD");
   raw.userRename = "";
   EXPECT_EQ(raw.localizedTitle("en"), "FR: Arte HD");
@@ -97,9 +97,9 @@ TEST(ChannelDerived, LocalizedTitleOfLiveChannelsFollowsNameRules) {
 
 TEST(ChannelDerived, LocalizedTextsAndImages) {
   Channel film = item("1", "movie");
-  film.tmdbPosterUrl = "poster";
-  film.tmdbPosterUrlEs = "";
-  film.tmdbPosterUrlFr = "affiche";
+  film.tmdbPosterUrl.base = "poster";
+  film.tmdbPosterUrl.es = "";
+  film.tmdbPosterUrl.fr = "affiche";
   EXPECT_EQ(film.localizedPosterImage("es"), "poster");
   EXPECT_EQ(film.localizedPosterImage("fr"), "affiche");
 
@@ -115,23 +115,23 @@ TEST(ChannelDerived, LocalizedTextsAndImages) {
   EXPECT_EQ(logoOnly.localizedDescription("en"), std::nullopt);
 
   Channel empties = item("4", "movie");
-  empties.tmdbPosterUrl = "";
-  empties.tmdbLogoUrl = "";
+  empties.tmdbPosterUrl.base = "";
+  empties.tmdbLogoUrl.base = "";
   empties.coverUrl = "cover";
   EXPECT_EQ(empties.localizedPosterImage("en"), "") << "an empty poster still counts in the chain";
   EXPECT_EQ(empties.localizedLogoImage("en"), std::nullopt);
-  empties.tmdbLogoUrlTr = "logo-tr";
+  empties.tmdbLogoUrl.tr = "logo-tr";
   EXPECT_EQ(empties.localizedLogoImage("tr"), "logo-tr");
 
   Channel texts = item("5", "series");
   texts.plot = "plot";
   EXPECT_EQ(texts.localizedDescription("fr"), "plot");
-  texts.tmdbOverview = "overview";
-  texts.tmdbOverviewTr = "özet";
+  texts.tmdbOverview.base = "overview";
+  texts.tmdbOverview.tr = "özet";
   EXPECT_EQ(texts.localizedDescription("tr"), "özet");
   EXPECT_EQ(texts.localizedDescription("fr"), "overview");
-  texts.tmdbBackdropUrl = "backdrop";
-  texts.tmdbPosterUrl = "poster";
+  texts.tmdbBackdropUrl.base = "backdrop";
+  texts.tmdbPosterUrl.base = "poster";
   EXPECT_EQ(texts.localizedBackdropImage("en"), "backdrop");
 }
 

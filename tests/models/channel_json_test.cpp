@@ -54,9 +54,9 @@ TEST(ChannelFromJson, ReadsEveryMemberOfAFullObject) {
   EXPECT_EQ(c.sourceLocalRef, "ref-9");
   EXPECT_EQ(c.streamUrl, "http://h/s.mkv");
   EXPECT_EQ(c.tmdbId, 550);
-  EXPECT_EQ(c.tmdbTitleTr, "Dovus Kulubu");
-  EXPECT_EQ(c.tmdbLogoUrlEs, "le");
-  EXPECT_EQ(c.tmdbOverviewFr, "of");
+  EXPECT_EQ(c.tmdbTitle.tr, "Dovus Kulubu");
+  EXPECT_EQ(c.tmdbLogoUrl.es, "le");
+  EXPECT_EQ(c.tmdbOverview.fr, "of");
   EXPECT_EQ(c.tmdbRating, 7.0);
   EXPECT_EQ(c.tmdbSortRating, 7.0);
   EXPECT_EQ(c.tmdbSortTitle, "Fight Club");

@@ -79,7 +79,7 @@ TEST(AddonSubtitleTracks, APickedAddonSubtitleLoadsIntoTheEngine) {
   QObject::connect(player.get(), &UnifiedPlayer::tracksChanged, &model,
                    [&](const UnifiedTracks& t) { tracks = t; });
   test::TempDir dir;
-  test::await(player->open(makeClip(dir).string(), {}, std::nullopt, false));
+  test::await(player->openLocalFile(makeClip(dir).string(), std::nullopt, false));
   ASSERT_TRUE(test::processEventsUntil([&] { return tracks && !tracks->audio.empty(); }));
   model.setPickAction([&](const StremioSubtitle& s) {
     auto loading = player->loadExternalSubtitle(*s.url, s.lang, s.label);

@@ -10,10 +10,11 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
-#include "providers/local_database_cells.h"
 #include "data/local/local_db_test_support.h"
+#include "providers/local_database_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/stand_in_cells.h"
+#include "support/backend_fixture.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 
@@ -29,20 +30,13 @@ class CatalogueSyncCells : public ::testing::Test {
   void SetUp() override {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                            std::make_shared<InMemorySecureStorage>(), nullptr});
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
     SourceShareAccess::instance().resetForTesting();
-    standin::BackendOptions options;
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    server = std::make_unique<standin::StandinBackend>(options);
-    server->start();
-    http::HttpClient anonymous(http::HttpClientOptions{server->baseUrl()});
-    http::HttpRequest signUp = http::HttpRequest::post(
-        "/auth/register", nlohmann::json{{"email", "ada@example.com"}, {"password", "correct horse"}});
-    const auto answer = await(anonymous.send(signUp)).json();
-    userId = answer["user"]["id"].get<std::string>();
-    await(TokenStorage::saveTokens(answer["tokens"]["access_token"].get<std::string>(),
-                                   answer["tokens"]["refresh_token"].get<std::string>()));
+    server = test::startStandinBackend(test::standinTestOptions("secret"));
+    const test::RegisteredAccount account =
+        test::registerAccount(server->baseUrl(), "ada@example.com");
+    userId = account.userId;
+    await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
 
     AppDatabaseOptions o;
     o.documentsDirectory = dbFixture.dir.path() / "data";
@@ -51,15 +45,17 @@ class CatalogueSyncCells : public ::testing::Test {
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(appDatabaseProvider.overrideWith(
-        [o](state::Ref& ref) { return openAppDatabase(ref, o); }));
-    overrides.push_back(backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
+    overrides.push_back(
+        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(
+        backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
     // The profile is known once `ready()` opens the gate.
     auto gate = profileGate;
-    overrides.push_back(currentProfileProvider.overrideWith([gate](state::Ref&) -> QCoro::Task<Profile> {
-      co_await gate->wait();
-      co_return Profile{kProfile};
-    }));
+    overrides.push_back(
+        currentProfileProvider.overrideWith([gate](state::Ref&) -> QCoro::Task<Profile> {
+          co_await gate->wait();
+          co_return Profile{kProfile};
+        }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void TearDown() override {
@@ -78,7 +74,7 @@ class CatalogueSyncCells : public ::testing::Test {
     Source s;
     s.id = id;
     s.isActive = true;
-    s.sourceType = "xtream";
+    s.sourceType = SourceKind::xtream;
     return s;
   }
   std::string xtreamSource(const tools::XtreamPanel& panel) {
@@ -92,7 +88,8 @@ class CatalogueSyncCells : public ::testing::Test {
     return await(database->select(sql))[0][0].asInt();
   }
   // Follows the active progress of `sourceId` until its entry has gone.
-  std::vector<SyncProgress> mirrored(const std::string& sourceId, const std::function<void()>& start) {
+  std::vector<SyncProgress> mirrored(const std::string& sourceId,
+                                     const std::function<void()>& start) {
     std::vector<SyncProgress> seen;
     auto sub = container->listen(activeSyncProgressProvider,
                                  [&](const std::map<std::string, SyncProgress>& now) {
@@ -100,10 +97,12 @@ class CatalogueSyncCells : public ::testing::Test {
                                    if (it != now.end()) seen.push_back(it->second);
                                  });
     start();
-    processEventsUntil([&] {
-      return !seen.empty() && seen.back().isTerminal() &&
-             container->read(activeSyncProgressProvider).count(sourceId) == 0;
-    }, std::chrono::seconds(30));
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+          return !seen.empty() && seen.back().isTerminal() &&
+                 container->read(activeSyncProgressProvider).count(sourceId) == 0;
+        },
+        std::chrono::seconds(30)));
     return seen;
   }
 
@@ -126,7 +125,8 @@ TEST_F(CatalogueSyncCells, ControllerMirrorsASyncUntilItEnds) {
 
   // Before the source actions are ready: only the debug line.
   await(controller.start(sourceFor(sourceId)));
-  EXPECT_EQ(lines, std::vector<std::string>{"[SourceSyncController] start: sourceActionsProvider not ready"});
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "[SourceSyncController] start: sourceActionsProvider not ready"});
   EXPECT_EQ(server->count("GET", "/users/me/sources"), 0u);
   ready();
 
@@ -146,8 +146,8 @@ TEST_F(CatalogueSyncCells, ControllerMirrorsASyncUntilItEnds) {
   // the signed-in account, and finished it as published.
   EXPECT_EQ(server->count("GET", "/users/me/sources"), 1u);
   auto database = container->read(appDatabaseProvider);
-  auto lease = await(database->select(
-      "SELECT value FROM local_app_meta WHERE key = 'catalogue_sync_runtime'"));
+  auto lease = await(
+      database->select("SELECT value FROM local_app_meta WHERE key = 'catalogue_sync_runtime'"));
   ASSERT_EQ(lease.size(), 1u);
   const auto stored = nlohmann::json::parse(lease[0][0].asText());
   EXPECT_EQ(stored["accountId"], userId);
@@ -189,7 +189,8 @@ TEST_F(CatalogueSyncCells, DisposingTheControllerStopsFollowing) {
   ready();
   auto controller = container->read(sourceSyncControllerProvider);
   await(controller->start(sourceFor(sourceId)));
-  processEventsUntil([&] { return container->read(activeSyncProgressProvider).count(sourceId) == 1; });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return container->read(activeSyncProgressProvider).count(sourceId) == 1; }));
   ASSERT_EQ(container->read(activeSyncProgressProvider).count(sourceId), 1u);
 
   controller->dispose();
@@ -214,7 +215,7 @@ TEST_F(CatalogueSyncCells, OneRegistryAndOneCoordinatorPerContainer) {
   };
   registry->registerCallback(&reloads, reload);
   if (registry->generation() != noted) registry->checkAfterLoading(reload);
-  processEventsUntil([&] { return reloads == 1; });
+  ASSERT_TRUE(processEventsUntil([&] { return reloads == 1; }));
   EXPECT_EQ(reloads, 1);
   registry->unregister(&reloads);
 }

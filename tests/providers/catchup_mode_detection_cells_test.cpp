@@ -22,22 +22,25 @@ TEST(CatchupModeDetectionCells, ProbesActivePanelsWithoutAModeAndRereadsSourcesA
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(currentProfileProvider.overrideWith(
       [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"p1"}; }));
-  overrides.push_back(sourcesProvider.overrideWith(
-      [sourceReads](state::Ref&) -> QCoro::Task<std::vector<Source>> {
+  overrides.push_back(
+      sourcesProvider.overrideWith([sourceReads](state::Ref&) -> QCoro::Task<std::vector<Source>> {
         ++*sourceReads;
         co_return std::vector<Source>{
-            Source{.id = "panel", .isActive = true, .sourceType = "xtream"},
-            Source{.id = "known", .isActive = true, .sourceType = "xtream", .catchupUrlMode = "php"},
-            Source{.id = "off", .isActive = false, .sourceType = "xtream"},
-            Source{.id = "list", .isActive = true, .sourceType = "m3u"},
+            Source{.id = "panel", .isActive = true, .sourceType = SourceKind::xtream},
+            Source{.id = "known",
+                   .isActive = true,
+                   .sourceType = SourceKind::xtream,
+                   .catchupUrlMode = "php"},
+            Source{.id = "off", .isActive = false, .sourceType = SourceKind::xtream},
+            Source{.id = "list", .isActive = true, .sourceType = SourceKind::m3u},
         };
       }));
-  overrides.push_back(catchupModeDetectionOperationProvider.overrideWithValue(
-      CatchupModeDetectionOperation([probed](std::string profileId, std::string sourceId)
-                                        -> QCoro::Task<bool> {
-        probed->emplace_back(std::move(profileId), std::move(sourceId));
-        co_return true;
-      })));
+  overrides.push_back(
+      catchupModeDetectionOperationProvider.overrideWithValue(CatchupModeDetectionOperation(
+          [probed](std::string profileId, std::string sourceId) -> QCoro::Task<bool> {
+            probed->emplace_back(std::move(profileId), std::move(sourceId));
+            co_return true;
+          })));
   state::ProviderContainer container(std::move(overrides));
 
   auto detection = container.read(catchupModeDetectionProvider);

@@ -2,11 +2,11 @@
 
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
-#include "providers/local_database_cells.h"
 #include "providers/epg_guide_cells.h"
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"
 #include "providers/first_setup_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
@@ -35,17 +35,19 @@ class GuideCells : public ::testing::Test {
     o.documentsDirectory = dir.path() / "data";
     o.temporaryDirectory = dir.path() / "tmp";
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(appDatabaseProvider.overrideWith(
-        [o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(
+        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
     overrides.push_back(authProvider.overrideWith([] { return std::make_shared<SignedOut>(); }));
     overrides.push_back(backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
     // No backend here: sources without a guide address have no Xtream credentials.
-    overrides.push_back(xtreamUrlBuilderProvider.overrideWithValue(std::shared_ptr<XtreamUrlBuilder>()));
+    overrides.push_back(
+        xtreamUrlBuilderProvider.overrideWithValue(std::shared_ptr<XtreamUrlBuilder>()));
     overrides.push_back(firstSetupSelectedProfileProvider.overrideWithValue(std::string("p1")));
     const std::string guide = panel.baseUrl() + "/xmltv.php?username=demo&password=demo";
-    overrides.push_back(sourcesProvider.overrideWithData(
-        {Source{.id = "s1", .isActive = true, .epgUrl = guide}, Source{.id = "s2", .isActive = true},
-         Source{.id = "s1", .isActive = true, .epgUrl = guide}}));
+    overrides.push_back(
+        sourcesProvider.overrideWithData({Source{.id = "s1", .isActive = true, .epgUrl = guide},
+                                          Source{.id = "s2", .isActive = true},
+                                          Source{.id = "s1", .isActive = true, .epgUrl = guide}}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
   }
   ~GuideCells() override {
@@ -128,8 +130,8 @@ TEST_F(GuideCells, ReadersReadAgainAfterTheGuideRevisionGrows) {
                 .size());
   for (const auto& p : read->at(key)) EXPECT_EQ(p.createdAt, p.startTime);
   EXPECT_TRUE(await(container->read(epgGuideCoverageProvider(channels).future())));
-  const auto next = await(container->read(
-      nextEpgGuideProgramProvider({kOnAir, "s1", "ch1.demo"}).future()));
+  const auto next =
+      await(container->read(nextEpgGuideProgramProvider({kOnAir, "s1", "ch1.demo"}).future()));
   ASSERT_TRUE(next);
   EXPECT_TRUE(next->startTime.isAfter(kOnAir));
 

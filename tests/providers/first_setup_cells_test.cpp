@@ -77,7 +77,8 @@ TEST(FirstSetup, OwnerChecks) {
   f.setup().begin("someone-else");
   // The record is built anew from the signed-in owner.
   f.setup().completeProfile(false, true, "p1");
-  EXPECT_EQ(f.value(), (FirstSetup{.ownerId = "owner-1", .profileId = "p1", .importPending = true}));
+  EXPECT_EQ(f.value(),
+            (FirstSetup{.ownerId = "owner-1", .profileId = "p1", .importPending = true}));
 }
 
 TEST(FirstSetup, ImportIsVisibleOnlyForTheSelectedProfile) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "providers/local_database_cells.h"
+#include "data/local/local_db_test_support.h"
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"
-#include "data/local/local_db_test_support.h"
+#include "providers/local_database_cells.h"
 
 namespace ombrix {
 namespace {
@@ -18,8 +18,7 @@ class TestAuth : public AuthNotifier {
   void set(AuthState next) { setState(std::move(next)); }
 };
 
-AuthState signedIn(const std::string& userId,
-                   std::optional<LoginFailure> failure = std::nullopt) {
+AuthState signedIn(const std::string& userId, std::optional<LoginFailure> failure = std::nullopt) {
   AuthState s{AuthStatus::authenticated, User{userId, userId + "@example.com"}};
   s.loginFailure = failure;
   return s;
@@ -123,8 +122,8 @@ TEST(DatabaseCellsLookup, GuideCallbacksReadTheCurrentCells) {
   o.temporaryDirectory = fixture.dir.path() / "tmp";
   o.telemetry = &fixture.telemetry;
   std::vector<state::ProviderOverride> overrides;
-  overrides.push_back(appDatabaseProvider.overrideWith(
-      [o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+  overrides.push_back(
+      appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
   overrides.push_back(authProvider.overrideWith([] { return std::make_shared<TestAuth>(); }));
   overrides.push_back(backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
   overrides.push_back(sourcesProvider.overrideWithData(
@@ -140,8 +139,8 @@ TEST(DatabaseCellsLookup, GuideCallbacksReadTheCurrentCells) {
   EXPECT_TRUE(deps.scratch);
 
   await(deps.onEpgPreview("s1", {LocalEpgProgramsRowPatch::insert(
-                                     "p", "s1", "tvg", "Now", DateTime::fromSecondsSinceEpoch(0),
-                                     DateTime::fromSecondsSinceEpoch(60))}));
+                                    "p", "s1", "tvg", "Now", DateTime::fromSecondsSinceEpoch(0),
+                                    DateTime::fromSecondsSinceEpoch(60))}));
   const auto previews = container.read(epgPreviewProvider);
   ASSERT_EQ(previews->size(), 1u);
   EXPECT_EQ(previews->at(LocalEpgRepository::batchKey("s1", "tvg"))->title, "Now");

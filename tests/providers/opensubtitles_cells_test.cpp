@@ -21,7 +21,8 @@ class OpenSubtitlesCell : public ::testing::Test {
   void SetUp() override {
     TokenStorage::resetForTesting();
     TokenStorage::configure({prefs, secure, nullptr});
-    server.on("POST", "/api/v1/login", Reply::json({{"token", "jwt-9"}, {"user", {{"user_id", 3}}}}));
+    server.on("POST", "/api/v1/login",
+              Reply::json({{"token", "jwt-9"}, {"user", {{"user_id", 3}}}}));
     server.on("DELETE", "/api/v1/logout", Reply::json({{"status", 200}}));
   }
   void TearDown() override { TokenStorage::resetForTesting(); }

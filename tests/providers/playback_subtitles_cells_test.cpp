@@ -33,11 +33,11 @@ class PlaybackSubtitlesCells : public ::testing::Test {
     overrides.push_back(subtitleAddonsProvider.overrideWithData(addonList));
     overrides.push_back(addonSubtitleFetchProvider.overrideWith([this](state::Ref& ref) {
       AddonSubtitleFetch fetch = addonSubtitleFetchOverHttp(ref);
-      return AddonSubtitleFetch([this, fetch](const SubtitleAddon& addon,
-                                              const StremioSubtitleRequest& request) {
-        ++fetches;
-        return fetch(addon, request);
-      });
+      return AddonSubtitleFetch(
+          [this, fetch](const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
+            ++fetches;
+            return fetch(addon, request);
+          });
     }));
     if (lookups) overrides.push_back(playbackSubtitleLookupsProvider.overrideWithValue(*lookups));
     return std::make_unique<state::ProviderContainer>(std::move(overrides));
@@ -132,7 +132,7 @@ TEST_F(PlaybackSubtitlesCells, ReleasedWithTheLastListener) {
     EXPECT_TRUE(c->exists(member));
     EXPECT_TRUE(c->exists(stremioSubtitlesProvider({"movie", "tt0111161"})));
   }
-  test::processEventsUntil([&] { return !c->exists(member); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return !c->exists(member); }));
   EXPECT_FALSE(c->exists(member));
   EXPECT_FALSE(c->exists(stremioSubtitlesProvider({"movie", "tt0111161"})));
   await(*c, film());

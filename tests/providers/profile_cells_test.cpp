@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
 #include "core/async/clock.h"
 #include "core/startup/startup_cache.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix::test {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -11,19 +12,7 @@ namespace {
 
 using test::await;
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    std::optional<std::string> value;
-    if (auto it = rows.find(key); it != rows.end()) value = it->second;
-    co_return value;
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = value;
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 class CountingCredentials : public XtreamCredentialsProvider {
  public:
@@ -39,10 +28,10 @@ class CountingCredentials : public XtreamCredentialsProvider {
 TEST(XtreamUrlBuilderCell, OneBuilderPerStoresAndResolvePlaybackUrlUsesIt) {
   auto credentials = std::make_shared<CountingCredentials>();
   auto meta = std::make_shared<MemoryAppMeta>();
-  XtreamUrlBuilderStores stores{credentials, meta, [](std::string) -> QCoro::Task<bool> {
-                                  co_return true;
-                                }};
-  state::ProviderContainer container({xtreamUrlBuilderStoresProvider.overrideWith([stores](state::Ref&) { return stores; })});
+  XtreamUrlBuilderStores stores{credentials, meta,
+                                [](std::string) -> QCoro::Task<bool> { co_return true; }};
+  state::ProviderContainer container(
+      {xtreamUrlBuilderStoresProvider.overrideWith([stores](state::Ref&) { return stores; })});
   auto first = container.read(xtreamUrlBuilderProvider);
   EXPECT_EQ(container.read(xtreamUrlBuilderProvider), first);
 

@@ -15,7 +15,8 @@ namespace {
 M3uAttributes attributesOf(const std::string& line) {
   static const std::regex kAttribute(R"re(([A-Za-z0-9_-]+)="([^"]*)")re");
   M3uAttributes attributes;
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), kAttribute); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), kAttribute);
+       it != std::sregex_iterator(); ++it) {
     attributes.insert_or_assign((*it)[1].str(), (*it)[2].str());
   }
   return attributes;
@@ -41,7 +42,8 @@ Playlist readPlaylist(const std::string& corpusName) {
       open->title = comma == std::string::npos ? "" : line.substr(comma + 1);
     } else if (open && (line.starts_with("#EXTVLCOPT:") || line.starts_with("#KODIPROP:"))) {
       open->optionLines.push_back(line);
-    } else if (const std::string_view url = trimAscii(line); open && !url.empty() && url[0] != '#') {
+    } else if (const std::string_view url = trimAscii(line);
+               open && !url.empty() && url[0] != '#') {
       open->url = std::string(url);
       open = nullptr;
     }
@@ -54,8 +56,8 @@ M3uPlaybackOptions optionsOf(const Playlist& playlist, const PlaylistEntry& entr
   for (const auto& option : entry.optionLines) applyM3uOptionLine(headers, option);
   const M3uStreamUrl stream = parseM3uStreamUrl(entry.url);
   headers.setAll(stream.headers);
-  return M3uPlaybackOptions::fromPlaylist(m3uCatchupAttributes(playlist.attributes, entry.attributes),
-                                          headers, stream.url);
+  return M3uPlaybackOptions::fromPlaylist(
+      m3uCatchupAttributes(playlist.attributes, entry.attributes), headers, stream.url);
 }
 
 }  // namespace ombrix::test

@@ -44,8 +44,8 @@ T await(QCoro::Task<T>&& task) {
 
 // Processes Qt events until `condition` holds or `limit` passes; returns the
 // condition's last value. For waiting on real I/O, never on timers.
-bool processEventsUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds limit = std::chrono::seconds(10));
+[[nodiscard]] bool processEventsUntil(const std::function<bool()>& condition,
+                                      std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A fresh directory under the system temp folder, removed on destruction.
 class TempDir {

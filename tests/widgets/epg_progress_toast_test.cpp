@@ -31,7 +31,8 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   EpgProgressToastModel model(clock);
   QQmlEngine engine;
   QQmlComponent component(
-      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/EpgProgressToast.qml")));
+      &engine,
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/EpgProgressToast.qml")));
   std::unique_ptr<QObject> created(
       component.createWithInitialProperties({{"model", QVariant::fromValue(&model)}}));
   ASSERT_TRUE(created) << component.errorString().toStdString();
@@ -47,8 +48,8 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   loading.phase = EpgRefreshPhase::loading;
   loading.runSourceIds = {"s1"};
   loading.sourcePhases = {{"s1", EpgRefreshPhase::loading}};
-  model.updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::downloading, 50, 100, 0, false}}},
-                        loading);
+  model.updateProgress(
+      {{"s1", EpgLoadProgress{"s1", EpgLoadPhase::downloading, 50, 100, 0, false}}}, loading);
   EXPECT_TRUE(toast->isVisible());
   EXPECT_EQ(findNamed(toast, "epgToastTitle")->property("text").toString(), "TV guide");
   EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(), "Downloading…");
@@ -62,7 +63,8 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   EpgRefreshState failed = loading;
   failed.phase = EpgRefreshPhase::error;
   failed.sourcePhases["s1"] = EpgRefreshPhase::error;
-  model.updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::error, 0, {}, 0, false}}}, failed);
+  model.updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::error, 0, {}, 0, false}}},
+                       failed);
   EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(),
             QString::fromUtf8("Couldn’t update the TV guide"));
   clock.advance(std::chrono::seconds(3));

@@ -9,11 +9,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/subtitle_customization_notifier.h"
 #include "core/platform/file_secure_storage.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "providers/addon_subtitle_tracks_model.h"
-#include "app/subtitle_customization_notifier.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -36,7 +36,8 @@ class PlayerPanels : public ::testing::Test {
 
   // The view in a window of its own, with `properties` set on the view.
   std::unique_ptr<QQuickWindow> show(const char* file, const QVariantMap& properties = {}) {
-    QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/") + file));
+    QQmlComponent component(
+        &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/") + file));
     QObject* created = component.createWithInitialProperties(properties);
     EXPECT_TRUE(created) << component.errorString().toStdString();
     auto window = std::make_unique<QQuickWindow>();
@@ -49,7 +50,7 @@ class PlayerPanels : public ::testing::Test {
       item->setHeight(item->implicitHeight());
     }
     window->show();
-    test::processEventsUntil([&] { return window->isExposed(); });
+    EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
     return window;
   }
   // Items by name through the visual tree (repeated rows have no QObject parent).
@@ -106,9 +107,8 @@ TEST_F(PlayerPanels, SubtitleEditorShowsTheStoredStyleAndFollowsChoices) {
   notifier->reset();
   EXPECT_FALSE(find(*window, "subtitlePreviewBox")->isVisible());
   EXPECT_TRUE(find(*window, "subtitlePreviewShadow")->isVisible());
-  EXPECT_TRUE(test::processEventsUntil([&] {
-    return prefs->get("subtitle_style_v1") == SubtitleStyle{}.encode();
-  }));
+  EXPECT_TRUE(test::processEventsUntil(
+      [&] { return prefs->get("subtitle_style_v1") == SubtitleStyle{}.encode(); }));
 }
 
 TEST_F(PlayerPanels, AddonSubtitleRowsMarkTheActiveOne) {

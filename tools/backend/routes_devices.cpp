@@ -90,9 +90,9 @@ void registerDeviceRoutes(StandinBackend& backend) {
 
   backend.route("POST", "/auth/device/code", Auth::none, [b](Call&) {
     const int64_t expires = nowSeconds() + kDeviceCodeLifetime;
-    const std::string code = insertUnique(
-        b->db(), "INSERT INTO device_codes (code, expires_at) VALUES (?, ?)",
-        [] { return randomCode(kDeviceAlphabet, 6); }, {expires});
+    const std::string code =
+        insertUnique(b->db(), "INSERT INTO device_codes (code, expires_at) VALUES (?, ?)",
+                     [] { return randomCode(kDeviceAlphabet, 6); }, {expires});
     return Reply::json({{"code", code}, {"expires_at", isoAt(expires)}, {"interval", 3}});
   });
 
@@ -134,15 +134,14 @@ void registerDeviceRoutes(StandinBackend& backend) {
     const std::string code = insertUnique(
         b->db(),
         "INSERT INTO pairing_codes (code, user_id, profile_id, expires_at) VALUES (?, ?, ?, ?)",
-        [] { return "OMB-" + randomCode(kPairingAlphabet, 4); },
-        {*call.userId, profile, expires});
+        [] { return "OMB-" + randomCode(kPairingAlphabet, 4); }, {*call.userId, profile, expires});
     return Reply::json({{"code", code}, {"expires_at", isoAt(expires)}}, 201);
   });
 
   backend.route("GET", "/pairing/status/([^/]+)", Auth::required, [b](Call& call) {
-    const auto rows = b->db().query(
-        "SELECT status, expires_at FROM pairing_codes WHERE code = ? AND user_id = ?",
-        {call.param(1), *call.userId});
+    const auto rows =
+        b->db().query("SELECT status, expires_at FROM pairing_codes WHERE code = ? AND user_id = ?",
+                      {call.param(1), *call.userId});
     if (rows.empty()) return Reply::error(404, "code not found");
     const std::string status = rows[0][0].text;
     if (status == "pending" && rows[0][1].integer <= nowSeconds()) {

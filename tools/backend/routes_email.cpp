@@ -40,8 +40,8 @@ void registerEmailRoutes(StandinBackend& backend) {
 
   backend.route("PUT", "/account/email/preferences", Auth::required, [b](Call& call) {
     // The only member is the consent.
-    if (!call.body.is_object() || call.body.size() != 1 || !call.body.contains("marketing_consent") ||
-        !call.body["marketing_consent"].is_boolean()) {
+    if (!call.body.is_object() || call.body.size() != 1 ||
+        !call.body.contains("marketing_consent") || !call.body["marketing_consent"].is_boolean()) {
       return Reply::error(422, "expected {\"marketing_consent\": true or false}");
     }
     const bool consent = call.body["marketing_consent"].get<bool>();

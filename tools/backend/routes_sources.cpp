@@ -30,7 +30,8 @@ void createSourceSchema(Database& db) {
       "  body TEXT NOT NULL);");
   // Databases of older stand-ins lack the later columns.
   for (const char* column : {"name", "created_at"}) {
-    if (db.query("SELECT 1 FROM pragma_table_info('sources') WHERE name = ?", {std::string(column)}).empty()) {
+    if (db.query("SELECT 1 FROM pragma_table_info('sources') WHERE name = ?", {std::string(column)})
+            .empty()) {
       db.exec(std::string("ALTER TABLE sources ADD COLUMN ") + column + " TEXT");
     }
   }
@@ -69,17 +70,17 @@ void registerSourceRoutes(StandinBackend& backend) {
                   if (rows.empty()) return Reply::error(404, "source not found");
                   const SqlRow& row = rows[0];
                   const bool xtream = row[0].text == "xtream";
-                  if (xtream && (row[1].kind == SqlValue::Kind::null ||
-                                 row[2].kind == SqlValue::Kind::null ||
-                                 row[3].kind == SqlValue::Kind::null) &&
+                  if (xtream &&
+                      (row[1].kind == SqlValue::Kind::null || row[2].kind == SqlValue::Kind::null ||
+                       row[3].kind == SqlValue::Kind::null) &&
                       row[4].kind == SqlValue::Kind::null) {
                     Reply reply = Reply::error(500, "no credentials stored for this source");
                     reply.body["code"] = "missing_xtream_credentials";
                     return reply;
                   }
                   nlohmann::json body = {{"source_type", row[0].text}};
-                  const char* names[] = {"xtream_host", "xtream_username", "xtream_password",
-                                         "url", "catchup_url_mode"};
+                  const char* names[] = {"xtream_host", "xtream_username", "xtream_password", "url",
+                                         "catchup_url_mode"};
                   for (size_t i = 0; i < 5; ++i) {
                     if (row[i + 1].kind != SqlValue::Kind::null) body[names[i]] = row[i + 1].text;
                   }

@@ -17,7 +17,8 @@ using Auth = StandinBackend::Auth;
 // Whether the source belongs to the caller's account. Profiles are not
 // modelled by the stand-in: any profile id of the account reaches its sources.
 bool ownedSource(Database& db, const std::string& userId, const std::string& sourceId) {
-  return !db.query("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId}).empty();
+  return !db.query("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId})
+              .empty();
 }
 
 }  // namespace
@@ -62,13 +63,15 @@ void registerSyncRoutes(StandinBackend& backend) {
                   if (!ownedSource(b->db(), *call.userId, source)) {
                     return Reply::error(404, "source not found");
                   }
-                  const nlohmann::json& items = call.body.is_object() && call.body.contains("items_matched")
-                                                    ? call.body["items_matched"]
-                                                    : nlohmann::json::array();
+                  const nlohmann::json& items =
+                      call.body.is_object() && call.body.contains("items_matched")
+                          ? call.body["items_matched"]
+                          : nlohmann::json::array();
                   if (!items.is_array()) return Reply::error(400, "items_matched must be a list");
                   int added = 0, refreshed = 0;
                   for (const auto& item : items) {
-                    if (!item.is_object() || !item.contains("tmdb_id") || !item["tmdb_id"].is_number_integer())
+                    if (!item.is_object() || !item.contains("tmdb_id") ||
+                        !item["tmdb_id"].is_number_integer())
                       return Reply::error(400, "invalid item");
                     const std::string type = jsonText(item, "type");
                     const int64_t id = item["tmdb_id"].get<int64_t>();
@@ -106,31 +109,31 @@ void registerSyncRoutes(StandinBackend& backend) {
                   return Reply::json({{"resolved", resolved}});
                 });
 
-  backend.route("POST", "/profiles/([^/]+)/sources/([^/]+)/catchup-mode", Auth::required,
-                [b](Call& call) {
-                  const std::string mode = jsonText(call.body, "mode");
-                  if (mode != "xtream_path" && mode != "streaming_php") {
-                    return Reply::error(400, "mode must be xtream_path or streaming_php");
-                  }
-                  const int changed = b->db().run(
-                      "UPDATE sources SET catchup_url_mode = ? WHERE id = ? AND user_id = ?",
-                      {mode, call.param(2), *call.userId});
-                  if (!changed) return Reply::error(404, "source not found");
-                  return Reply::json({{"mode", mode}});
-                });
+  backend.route(
+      "POST", "/profiles/([^/]+)/sources/([^/]+)/catchup-mode", Auth::required, [b](Call& call) {
+        const std::string mode = jsonText(call.body, "mode");
+        if (mode != "xtream_path" && mode != "streaming_php") {
+          return Reply::error(400, "mode must be xtream_path or streaming_php");
+        }
+        const int changed =
+            b->db().run("UPDATE sources SET catchup_url_mode = ? WHERE id = ? AND user_id = ?",
+                        {mode, call.param(2), *call.userId});
+        if (!changed) return Reply::error(404, "source not found");
+        return Reply::json({{"mode", mode}});
+      });
 
   for (const char* kind : {"migrate-tmdb", "rekey"}) {
     const std::string name = kind;
-    backend.route("POST", "/profiles/([^/]+)/history/" + name, Auth::required,
-                  [b, name](Call& call) {
-                    const char* key = name == "rekey" ? "items" : "migrations";
-                    if (!call.body.is_object() || !call.body.contains(key) || !call.body[key].is_array()) {
-                      return Reply::error(400, std::string(key) + " must be a list");
-                    }
-                    b->db().run("INSERT INTO history_calls (profile_id, kind, body) VALUES (?, ?, ?)",
-                                {call.param(1), name, call.body.dump()});
-                    return Reply::json({{"count", call.body[key].size()}});
-                  });
+    backend.route(
+        "POST", "/profiles/([^/]+)/history/" + name, Auth::required, [b, name](Call& call) {
+          const char* key = name == "rekey" ? "items" : "migrations";
+          if (!call.body.is_object() || !call.body.contains(key) || !call.body[key].is_array()) {
+            return Reply::error(400, std::string(key) + " must be a list");
+          }
+          b->db().run("INSERT INTO history_calls (profile_id, kind, body) VALUES (?, ?, ?)",
+                      {call.param(1), name, call.body.dump()});
+          return Reply::json({{"count", call.body[key].size()}});
+        });
   }
 
   // The account's own sources and those shared with it (with their lease).
@@ -167,11 +170,13 @@ void registerSyncRoutes(StandinBackend& backend) {
   });
 }
 
-std::string shareSource(Database& db, const std::string& sourceId, const std::string& recipientUserId,
-                        const std::string& expiresAt) {
+std::string shareSource(Database& db, const std::string& sourceId,
+                        const std::string& recipientUserId, const std::string& expiresAt) {
   const std::string id = randomHex(8);
-  db.run("INSERT INTO source_shares (id, source_id, recipient_user_id, expires_at) VALUES (?, ?, ?, ?)",
-         {id, sourceId, recipientUserId, expiresAt});
+  db.run(
+      "INSERT INTO source_shares (id, source_id, recipient_user_id, expires_at) VALUES (?, ?, ?, "
+      "?)",
+      {id, sourceId, recipientUserId, expiresAt});
   return id;
 }
 

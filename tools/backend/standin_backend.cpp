@@ -65,15 +65,17 @@ void StandinBackend::install() {
                                  : httplib::Server::HandlerResponse::Unhandled;
   });
   server_->set_keep_alive_timeout(1);
-  server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    writeReply(res, Reply::error(500, "internal error"));
-  });
+  server_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        writeReply(res, Reply::error(500, "internal error"));
+      });
 }
 
 void StandinBackend::start() {
   install();
-  port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
-                             : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  port_ = options_.port == 0
+              ? server_->bind_to_any_port(options_.host)
+              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port_ <= 0) throw std::runtime_error("cannot listen on the requested port");
   listenerDone_ = false;
   thread_ = std::thread([this] {
@@ -90,8 +92,9 @@ void StandinBackend::start() {
 
 void StandinBackend::run() {
   install();
-  port_ = options_.port == 0 ? server_->bind_to_any_port(options_.host)
-                             : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  port_ = options_.port == 0
+              ? server_->bind_to_any_port(options_.host)
+              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
   if (port_ <= 0) throw std::runtime_error("cannot listen on the requested port");
   server_->listen_after_bind();
 }
@@ -133,12 +136,18 @@ void StandinBackend::route(const std::string& method, const std::string& path, A
     }
     writeReply(res, handler(call));
   };
-  if (method == "GET") server_->Get(pattern, wrapped);
-  else if (method == "POST") server_->Post(pattern, wrapped);
-  else if (method == "PUT") server_->Put(pattern, wrapped);
-  else if (method == "PATCH") server_->Patch(pattern, wrapped);
-  else if (method == "DELETE") server_->Delete(pattern, wrapped);
-  else throw std::invalid_argument("unsupported method " + method);
+  if (method == "GET")
+    server_->Get(pattern, wrapped);
+  else if (method == "POST")
+    server_->Post(pattern, wrapped);
+  else if (method == "PUT")
+    server_->Put(pattern, wrapped);
+  else if (method == "PATCH")
+    server_->Patch(pattern, wrapped);
+  else if (method == "DELETE")
+    server_->Delete(pattern, wrapped);
+  else
+    throw std::invalid_argument("unsupported method " + method);
 }
 
 void StandinBackend::script(std::string method, std::string path, Fault fault) {
@@ -171,9 +180,8 @@ bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response&
     // Announce a body and close before sending it: the client sees the
     // connection drop.
     res.status = 200;
-    res.set_content_provider(
-        1024, "application/json",
-        [](size_t, size_t, httplib::DataSink&) { return false; });
+    res.set_content_provider(1024, "application/json",
+                             [](size_t, size_t, httplib::DataSink&) { return false; });
     return true;
   }
   if (fault->status == 0) return false;
@@ -204,13 +212,12 @@ std::string StandinBackend::issueAccessToken(const std::string& userId, int toke
                                              std::optional<std::chrono::seconds> lifetime) const {
   const int64_t now = nowSeconds();
   const nlohmann::json header = {{"alg", "HS256"}, {"typ", "JWT"}};
-  const nlohmann::json payload = {{"user_id", userId},
-                                  {"sub", userId},
-                                  {"iat", now},
-                                  {"exp", now + lifetime.value_or(options_.accessTokenLifetime).count()},
-                                  {"tv", tokenVersion},
-                                  {"jti", randomHex(8)}};
-  const std::string signingInput = base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump());
+  const nlohmann::json payload = {
+      {"user_id", userId},  {"sub", userId},
+      {"iat", now},         {"exp", now + lifetime.value_or(options_.accessTokenLifetime).count()},
+      {"tv", tokenVersion}, {"jti", randomHex(8)}};
+  const std::string signingInput =
+      base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump());
   return signingInput + "." + base64UrlEncode(hmacSha256(secret_, signingInput));
 }
 

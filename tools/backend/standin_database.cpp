@@ -14,7 +14,8 @@ struct Statement {
 }  // namespace
 
 Database::Database(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  if (sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -51,8 +52,12 @@ std::vector<SqlRow> Database::queryLocked(const std::string& sql,
     const int index = static_cast<int>(i) + 1;
     const auto& p = params[i];
     switch (p.kind) {
-      case SqlValue::Kind::null: sqlite3_bind_null(s.stmt, index); break;
-      case SqlValue::Kind::integer: sqlite3_bind_int64(s.stmt, index, p.integer); break;
+      case SqlValue::Kind::null:
+        sqlite3_bind_null(s.stmt, index);
+        break;
+      case SqlValue::Kind::integer:
+        sqlite3_bind_int64(s.stmt, index, p.integer);
+        break;
       case SqlValue::Kind::text:
         sqlite3_bind_text(s.stmt, index, p.text.data(), static_cast<int>(p.text.size()),
                           SQLITE_TRANSIENT);
@@ -63,13 +68,18 @@ std::vector<SqlRow> Database::queryLocked(const std::string& sql,
   while (true) {
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw std::runtime_error(std::string("sql failed: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_ROW)
+      throw std::runtime_error(std::string("sql failed: ") + sqlite3_errmsg(db_));
     SqlRow row;
     const int columns = sqlite3_column_count(s.stmt);
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(s.stmt, c)) {
-        case SQLITE_NULL: row.emplace_back(); break;
-        case SQLITE_INTEGER: row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(s.stmt, c))); break;
+        case SQLITE_NULL:
+          row.emplace_back();
+          break;
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(s.stmt, c)));
+          break;
         default: {
           const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c));
           row.emplace_back(std::string(text ? text : "", sqlite3_column_bytes(s.stmt, c)));

@@ -58,9 +58,12 @@ std::string base64UrlEncode(std::string_view bytes) {
 std::optional<std::string> base64UrlDecode(std::string_view text) {
   std::string b64(text);
   for (char& c : b64) {
-    if (c == '-') c = '+';
-    else if (c == '_') c = '/';
-    else if (!(std::isalnum(static_cast<unsigned char>(c)))) return std::nullopt;
+    if (c == '-')
+      c = '+';
+    else if (c == '_')
+      c = '/';
+    else if (!(std::isalnum(static_cast<unsigned char>(c))))
+      return std::nullopt;
   }
   size_t padding = 0;
   while (b64.size() % 4) {

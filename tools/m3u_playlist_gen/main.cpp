@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   FileSink sink{out};
-  ombrix::bench_data::generatePlaylist(sink, std::strtol(argv[2], nullptr, 10),
-                                       argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20240101ULL);
+  ombrix::bench_data::generatePlaylist(
+      sink, std::strtol(argv[2], nullptr, 10),
+      argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20240101ULL);
   return std::fclose(out) == 0 ? 0 : 1;
 }

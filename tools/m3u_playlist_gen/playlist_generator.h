@@ -10,13 +10,14 @@
 
 namespace ombrix::bench_data {
 
-
-inline const std::vector<std::string> kCountries = {"FR", "UK", "DE", "ES", "IT", "NL", "PT", "RU", "AR", "IN"};
-inline const std::vector<std::string> kGenres = {"News", "Sports", "Movies", "Kids", "Music, Religious",
-                                          "Documentary", "Business", "Lifestyle"};
-inline const std::vector<std::string> kWords = {"Hidden", "Harbor", "Final", "Station", "Code", "Squad",
-                                         "Été", "à", "Paris", "Россия", "Québec", "Héros", "Nova",
-                                         "Planet", "Prime", "Gold", "Night", "River", "東京", "Mountain"};
+inline const std::vector<std::string> kCountries = {"FR", "UK", "DE", "ES", "IT",
+                                                    "NL", "PT", "RU", "AR", "IN"};
+inline const std::vector<std::string> kGenres = {
+    "News", "Sports", "Movies", "Kids", "Music, Religious", "Documentary", "Business", "Lifestyle"};
+inline const std::vector<std::string> kWords = {"Hidden", "Harbor", "Final", "Station", "Code",
+                                                "Squad",  "Été",    "à",     "Paris",   "Россия",
+                                                "Québec", "Héros",  "Nova",  "Planet",  "Prime",
+                                                "Gold",   "Night",  "River", "東京",    "Mountain"};
 inline const std::vector<std::string> kQualities = {"HD", "FHD", "4K", "SD", "HEVC", "UHD HDR", ""};
 
 template <class Sink>
@@ -24,7 +25,9 @@ struct Writer {
   std::mt19937_64 random;
   Sink* out;
   void text(const std::string& t) { out->append(t.data(), t.size()); }
-  const std::string& pick(const std::vector<std::string>& list) { return list[random() % list.size()]; }
+  const std::string& pick(const std::vector<std::string>& list) {
+    return list[random() % list.size()];
+  }
   std::string title(int words) {
     std::string t;
     for (int i = 0; i < words; ++i) {
@@ -33,14 +36,13 @@ struct Writer {
     }
     return t;
   }
-  void entry(const std::string& attributes, const std::string& name, const std::string& url, bool agent) {
+  void entry(const std::string& attributes, const std::string& name, const std::string& url,
+             bool agent) {
     text("#EXTINF:-1 " + attributes + "," + name + "\n");
     if (agent) text("#EXTVLCOPT:http-user-agent=Mozilla/5.0 (X11; Linux x86_64)\n");
     text(url + "\n");
   }
 };
-
-
 
 // Appends the playlist to `out` (any type with `append(const char*, size_t)`).
 template <class Sink>
@@ -54,8 +56,8 @@ void generatePlaylist(Sink& sink, long entries, unsigned long long seed) {
     const std::string cc = w.pick(kCountries);
     const std::string name = cc + ": " + w.title(2) + " " + w.pick(kQualities);
     const std::string id = std::to_string(i) + "." + cc;
-    w.entry("tvg-id=\"" + id + "\" tvg-name=\"" + name + "\" tvg-logo=\"http://logo.example.net/" + id +
-                ".png\" group-title=\"" + cc + " | " + w.pick(kGenres) + "\"",
+    w.entry("tvg-id=\"" + id + "\" tvg-name=\"" + name + "\" tvg-logo=\"http://logo.example.net/" +
+                id + ".png\" group-title=\"" + cc + " | " + w.pick(kGenres) + "\"",
             name, "http://tv.example.net/live/u7f3k2/p9x8q1/" + std::to_string(10000 + i) + ".ts",
             w.random() % 25 == 0);
   }
@@ -63,8 +65,11 @@ void generatePlaylist(Sink& sink, long entries, unsigned long long seed) {
     const std::string prefix = w.random() % 2 ? w.pick(kCountries) + " - " : "";
     const std::string name = prefix + w.title(2 + static_cast<int>(w.random() % 2)) + " (" +
                              std::to_string(1950 + w.random() % 75) + ") " + w.pick(kQualities);
-    w.entry("tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"\" group-title=\"VOD | " + w.pick(kGenres) + "\"",
-            name, "http://tv.example.net/movie/u7f3k2/p9x8q1/" + std::to_string(500000 + i) + ".mkv", false);
+    w.entry("tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"\" group-title=\"VOD | " +
+                w.pick(kGenres) + "\"",
+            name,
+            "http://tv.example.net/movie/u7f3k2/p9x8q1/" + std::to_string(500000 + i) + ".mkv",
+            false);
   }
   long show = 0;
   while (written < entries) {
@@ -75,8 +80,11 @@ void generatePlaylist(Sink& sink, long entries, unsigned long long seed) {
       char marker[32];
       std::snprintf(marker, sizeof marker, " S%02d E%02d", 1 + e / 10, 1 + e % 10);
       const std::string name = series + marker;
-      w.entry("tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"\" group-title=\"Series | " + w.pick(kGenres) + "\"",
-              name, "http://tv.example.net/series/u7f3k2/p9x8q1/" + std::to_string(900000 + show * 100 + e) + ".mp4",
+      w.entry("tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"\" group-title=\"Series | " +
+                  w.pick(kGenres) + "\"",
+              name,
+              "http://tv.example.net/series/u7f3k2/p9x8q1/" +
+                  std::to_string(900000 + show * 100 + e) + ".mp4",
               false);
     }
     ++show;

@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
   bool now = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--now") == 0) now = true;
-    else path = argv[i];
+    if (std::strcmp(argv[i], "--now") == 0)
+      now = true;
+    else
+      path = argv[i];
   }
   if (!path) {
     std::fprintf(stderr, "usage: ombrix-xmltv-parse [--now] FILE\n");
@@ -56,9 +58,9 @@ int main(int argc, char** argv) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("{\"items\":%zu,\"channels\":%zu,\"read_ms\":0,\"parse_ms\":%.1f,\"bytes\":%ju,"
-              "\"title_bytes\":%zu}\n",
-              rows, channels, ms, static_cast<uintmax_t>(std::filesystem::file_size(path)),
-              titleBytes);
+  std::printf(
+      "{\"items\":%zu,\"channels\":%zu,\"read_ms\":0,\"parse_ms\":%.1f,\"bytes\":%ju,"
+      "\"title_bytes\":%zu}\n",
+      rows, channels, ms, static_cast<uintmax_t>(std::filesystem::file_size(path)), titleBytes);
   return 0;
 }

@@ -254,6 +254,16 @@ void XtreamPanel::cutAfter(const std::string& endpoint, uint64_t bytes) {
 
 void XtreamPanel::stall(const std::string& endpoint) { fail(endpoint, Reply::hanging()); }
 
+void XtreamPanel::nestedJson(const std::string& endpoint, size_t depth) {
+  fail(endpoint,
+       Reply::text(std::string(depth, '[') + std::string(depth, ']'), 200, "application/json"));
+}
+
+void XtreamPanel::clearFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
 size_t XtreamPanel::requestCount(const std::string& endpoint) const {
   std::lock_guard lock(mutex_);
   auto it = counts_.find(endpoint);

@@ -86,6 +86,11 @@ class XtreamPanel {
   void cutAfter(const std::string& endpoint, uint64_t bytes);
   // Never answers (until the panel stops).
   void stall(const std::string& endpoint);
+  // A JSON answer of `depth` arrays nested in one another ("[[[…]]]").
+  void nestedJson(const std::string& endpoint, size_t depth);
+
+  // Drops every queued fault.
+  void clearFaults();
 
   size_t requestCount(const std::string& endpoint) const;
 

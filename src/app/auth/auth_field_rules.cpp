@@ -9,7 +9,7 @@ namespace ombrix {
 
 namespace {
 
-constexpr qsizetype kMaxEmailLength = 254;  // UTF-16 code units
+constexpr qsizetype kMaxEmailLength = 254;   // UTF-16 code units
 constexpr qsizetype kMinPasswordLength = 8;  // code points
 constexpr qsizetype kMaxPasswordLength = 128;
 
@@ -66,9 +66,12 @@ bool isPlausibleResetEmail(const QString& email) {
 QString authFieldErrorText(AuthFieldError error) {
   const AppLocalizations& l10n = AppLocalizations::instance();
   switch (error) {
-    case AuthFieldError::allFieldsRequired: return l10n.allFieldsRequired();
-    case AuthFieldError::invalidEmail: return l10n.invalidEmail();
-    case AuthFieldError::passwordLength: return l10n.signupPasswordLength();
+    case AuthFieldError::allFieldsRequired:
+      return l10n.allFieldsRequired();
+    case AuthFieldError::invalidEmail:
+      return l10n.invalidEmail();
+    case AuthFieldError::passwordLength:
+      return l10n.signupPasswordLength();
   }
   return {};
 }

@@ -16,26 +16,36 @@ QVariant AuthMosaicModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= tileCount()) return {};
   const AuthMosaicTile& tile = wall_.tiles[static_cast<size_t>(index.row())];
   switch (role) {
-    case TileX: return tile.x;
-    case TileY: return tile.y;
-    case TileWidth: return tile.width;
-    case TileHeight: return tile.height;
-    case Tone: return tile.tone;
-    case Poster: return QString::fromStdString(tile.poster);
-    default: return {};
+    case TileX:
+      return tile.x;
+    case TileY:
+      return tile.y;
+    case TileWidth:
+      return tile.width;
+    case TileHeight:
+      return tile.height;
+    case Tone:
+      return tile.tone;
+    case Poster:
+      return QString::fromStdString(tile.poster);
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> AuthMosaicModel::roleNames() const {
-  return {{TileX, "tileX"},       {TileY, "tileY"}, {TileWidth, "tileWidth"},
+  return {{TileX, "tileX"},           {TileY, "tileY"}, {TileWidth, "tileWidth"},
           {TileHeight, "tileHeight"}, {Tone, "tone"},   {Poster, "poster"}};
 }
 
 QString AuthMosaicModel::alignment() const {
   switch (alignment_) {
-    case AuthMosaicAlignment::end: return QStringLiteral("end");
-    case AuthMosaicAlignment::bottomCenter: return QStringLiteral("bottomCenter");
-    case AuthMosaicAlignment::none: break;
+    case AuthMosaicAlignment::end:
+      return QStringLiteral("end");
+    case AuthMosaicAlignment::bottomCenter:
+      return QStringLiteral("bottomCenter");
+    case AuthMosaicAlignment::none:
+      break;
   }
   return QStringLiteral("none");
 }
@@ -74,9 +84,10 @@ void AuthMosaicModel::setPosters(const QStringList& v) {
   recompute();
 }
 void AuthMosaicModel::setAlignment(const QString& v) {
-  const AuthMosaicAlignment next = v == QLatin1String("end")            ? AuthMosaicAlignment::end
-                                   : v == QLatin1String("bottomCenter") ? AuthMosaicAlignment::bottomCenter
-                                                                        : AuthMosaicAlignment::none;
+  const AuthMosaicAlignment next = v == QLatin1String("end") ? AuthMosaicAlignment::end
+                                   : v == QLatin1String("bottomCenter")
+                                       ? AuthMosaicAlignment::bottomCenter
+                                       : AuthMosaicAlignment::none;
   if (alignment_ == next) return;
   alignment_ = next;
   recompute();
@@ -96,9 +107,12 @@ double AuthMosaicModel::tilt() const { return AuthMosaicWall::kTilt * 180.0 / st
 
 QString AuthMosaicModel::fadeKind() const {
   switch (fade_.kind) {
-    case AuthMosaicFade::Kind::horizontal: return QStringLiteral("horizontal");
-    case AuthMosaicFade::Kind::vertical: return QStringLiteral("vertical");
-    case AuthMosaicFade::Kind::radial: break;
+    case AuthMosaicFade::Kind::horizontal:
+      return QStringLiteral("horizontal");
+    case AuthMosaicFade::Kind::vertical:
+      return QStringLiteral("vertical");
+    case AuthMosaicFade::Kind::radial:
+      break;
   }
   return QStringLiteral("radial");
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include "app/auth/auth_mosaic_wall.h"
 
@@ -22,7 +22,8 @@ class AuthMosaicModel : public QAbstractListModel {
   Q_PROPERTY(int minTiles READ minTiles WRITE setMinTiles NOTIFY inputChanged)
   Q_PROPERTY(double boxWidth READ boxWidth WRITE setBoxWidth NOTIFY inputChanged)
   Q_PROPERTY(double boxHeight READ boxHeight WRITE setBoxHeight NOTIFY inputChanged)
-  Q_PROPERTY(double devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY inputChanged)
+  Q_PROPERTY(
+      double devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY inputChanged)
   Q_PROPERTY(QStringList posters READ posters WRITE setPosters NOTIFY inputChanged)
   // "none", "end" (the reading direction's end side) or "bottomCenter".
   Q_PROPERTY(QString alignment READ alignment WRITE setAlignment NOTIFY inputChanged)

@@ -21,8 +21,7 @@ AuthMosaicWall authMosaicWall(const AuthMosaicWallInput& in) {
   const double column = in.width / in.columns;
   if (column <= kGap || in.height <= kGap) return wall;
   const double pitch = 1.48 * column;
-  wall.tilesPerColumn =
-      std::max(in.minTiles, static_cast<int>(std::ceil(in.height / pitch)) + 2);
+  wall.tilesPerColumn = std::max(in.minTiles, static_cast<int>(std::ceil(in.height / pitch)) + 2);
   const double decode = std::ceil(1.24 * (column - kGap) * in.devicePixelRatio);
   wall.decodeWidth = static_cast<int>(std::clamp(decode, 240.0, 500.0));
 
@@ -39,8 +38,8 @@ AuthMosaicWall authMosaicWall(const AuthMosaicWallInput& in) {
       tile.index = i + in.columns * j;
       tile.tone = tile.index % 3;
       if (posterCount > 0) {
-        tile.poster = authMosaicPosterAddress(in.posters[static_cast<size_t>(tile.index) % posterCount],
-                                              wall.decodeWidth);
+        tile.poster = authMosaicPosterAddress(
+            in.posters[static_cast<size_t>(tile.index) % posterCount], wall.decodeWidth);
       }
       wall.tiles.push_back(std::move(tile));
     }

@@ -34,7 +34,7 @@ struct AuthMosaicWall {
   static constexpr double kCornerRadius = 9;
 
   int tilesPerColumn = 0;
-  int decodeWidth = 0;  // device pixels the posters are decoded at
+  int decodeWidth = 0;                // device pixels the posters are decoded at
   std::vector<AuthMosaicTile> tiles;  // column by column; none when the box is too small
 };
 

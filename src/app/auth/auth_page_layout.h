@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace ombrix {
 
@@ -19,14 +19,14 @@ struct AuthPageLayout {
   static constexpr double kTopStripMinHeight = 680;
   static constexpr double kTopStripHeight = 226;
 
-  bool sideMosaic = false;      // a panel of sideMosaicWidth × full height at the start side
-  double sideMosaicWidth = 0;   // 0.47 × width
-  bool topStrip = false;        // a strip of kTopStripHeight across the content area's top
-  double insetLeft = 24;        // the form's safe area inside the scroll view
+  bool sideMosaic = false;     // a panel of sideMosaicWidth × full height at the start side
+  double sideMosaicWidth = 0;  // 0.47 × width
+  bool topStrip = false;       // a strip of kTopStripHeight across the content area's top
+  double insetLeft = 24;       // the form's safe area inside the scroll view
   double insetRight = 24;
   double insetTop = 24;
   double insetBottom = 24;
-  bool alignTop = false;        // the form hangs from the top instead of being centred
+  bool alignTop = false;  // the form hangs from the top instead of being centred
 
   bool operator==(const AuthPageLayout&) const = default;
 };

@@ -10,7 +10,9 @@ namespace ombrix {
 ForgotPasswordViewModel::ForgotPasswordViewModel(ForgotPasswordServices services,
                                                  std::optional<QString> initialEmail,
                                                  QObject* parent)
-    : QObject(parent), services_(std::move(services)), initialEmail_(initialEmail.value_or(QString())) {}
+    : QObject(parent),
+      services_(std::move(services)),
+      initialEmail_(initialEmail.value_or(QString())) {}
 
 ForgotPasswordViewModel::~ForgotPasswordViewModel() { *alive_ = false; }
 
@@ -23,9 +25,12 @@ QString ForgotPasswordViewModel::failureText() const {
   if (!failure_) return {};
   const AppLocalizations& l10n = AppLocalizations::instance();
   switch (*failure_) {
-    case PasswordResetRequestFailure::rateLimited: return l10n.forgotPasswordRateLimited();
-    case PasswordResetRequestFailure::unavailable: return l10n.forgotPasswordUnavailable();
-    case PasswordResetRequestFailure::network: return l10n.forgotPasswordNetworkError();
+    case PasswordResetRequestFailure::rateLimited:
+      return l10n.forgotPasswordRateLimited();
+    case PasswordResetRequestFailure::unavailable:
+      return l10n.forgotPasswordUnavailable();
+    case PasswordResetRequestFailure::network:
+      return l10n.forgotPasswordNetworkError();
   }
   return {};
 }
@@ -50,7 +55,8 @@ QCoro::Task<void> ForgotPasswordViewModel::submitNow(QString email) {
   emit changed();
 
   std::weak_ptr<bool> alive = alive_;
-  const std::string language = services_.languageCode ? services_.languageCode() : std::string("en");
+  const std::string language =
+      services_.languageCode ? services_.languageCode() : std::string("en");
   std::string address = trimmed.toStdString();
   std::optional<PasswordResetRequestFailure> failure;
   try {

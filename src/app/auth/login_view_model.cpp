@@ -16,7 +16,10 @@ const AppLocalizations& l10n() { return AppLocalizations::instance(); }
 
 LoginViewModel::LoginViewModel(state::ProviderContainer& container, LoginScreenServices services,
                                bool initialSignup, QObject* parent)
-    : QObject(parent), container_(container), services_(std::move(services)), signup_(initialSignup) {
+    : QObject(parent),
+      container_(container),
+      services_(std::move(services)),
+      signup_(initialSignup) {
   authSubscription_ =
       container_.listen(authProvider, [this](const AuthState& next) { onAuthState(next); });
 }
@@ -35,7 +38,9 @@ std::optional<RegistrationFailure> LoginViewModel::shownRegistrationFailure() co
   return authState().registrationFailure;
 }
 
-void LoginViewModel::clearAccountFailure() { container_.read(authProvider.notifier()).clearError(); }
+void LoginViewModel::clearAccountFailure() {
+  container_.read(authProvider.notifier()).clearError();
+}
 
 QString LoginViewModel::title() const {
   return signup_ ? l10n().createYourAccount() : l10n().welcomeBack();
@@ -47,7 +52,8 @@ QString LoginViewModel::subtitle() const {
 
 QString LoginViewModel::emailError() const {
   if (localErrors_.email) return authFieldErrorText(*localErrors_.email);
-  if (shownRegistrationFailure() == RegistrationFailure::emailTaken) return l10n().signupEmailTaken();
+  if (shownRegistrationFailure() == RegistrationFailure::emailTaken)
+    return l10n().signupEmailTaken();
   return {};
 }
 
@@ -78,21 +84,30 @@ QString LoginViewModel::notice() const {
     const auto failure = shownRegistrationFailure();
     if (!failure) return {};
     switch (*failure) {
-      case RegistrationFailure::network: return l10n().forgotPasswordNetworkError();
-      case RegistrationFailure::rateLimited: return l10n().forgotPasswordRateLimited();
-      case RegistrationFailure::unavailable: return l10n().signupUnavailable();
-      case RegistrationFailure::rejected: return l10n().signupFailed();
-      case RegistrationFailure::emailTaken: return {};
+      case RegistrationFailure::network:
+        return l10n().forgotPasswordNetworkError();
+      case RegistrationFailure::rateLimited:
+        return l10n().forgotPasswordRateLimited();
+      case RegistrationFailure::unavailable:
+        return l10n().signupUnavailable();
+      case RegistrationFailure::rejected:
+        return l10n().signupFailed();
+      case RegistrationFailure::emailTaken:
+        return {};
     }
     return {};
   }
   const auto failure = shownLoginFailure();
   if (!failure) return backendUnreachable_ ? l10n().forgotPasswordNetworkError() : QString();
   switch (*failure) {
-    case LoginFailure::rateLimited: return l10n().forgotPasswordRateLimited();
-    case LoginFailure::network: return l10n().errorNetworkOffline();
-    case LoginFailure::unavailable: return l10n().loginErrorServersDown();
-    case LoginFailure::credentials: return {};
+    case LoginFailure::rateLimited:
+      return l10n().forgotPasswordRateLimited();
+    case LoginFailure::network:
+      return l10n().errorNetworkOffline();
+    case LoginFailure::unavailable:
+      return l10n().loginErrorServersDown();
+    case LoginFailure::credentials:
+      return {};
   }
   return {};
 }
@@ -111,7 +126,9 @@ QString LoginViewModel::togglePrompt() const {
   return signup_ ? l10n().alreadyHaveAccount() : l10n().noAccount();
 }
 
-QString LoginViewModel::toggleLabel() const { return signup_ ? l10n().login() : l10n().register_(); }
+QString LoginViewModel::toggleLabel() const {
+  return signup_ ? l10n().login() : l10n().register_();
+}
 
 void LoginViewModel::submit(const QString& email, const QString& password) {
   detach(submitNow(email, password), "login");
@@ -231,6 +248,9 @@ void LoginViewModel::openPasswordReset(const QString& email) {
   const std::string trimmed = ecmaTrim(email).toStdString();
   std::string location = "/forgot-password";
   if (!trimmed.empty()) location += "?email=" + percentEncode(trimmed);
+  // The sign-in page that "Back to login" opens starts with empty fields: a
+  // failure of the typed credentials would stand there with nothing typed.
+  clearAccountFailure();
   if (services_.go) services_.go(location);
 }
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/state/state.h"
 #include "providers/bootstrap_cells.h"

@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace ombrix {
 

@@ -90,9 +90,8 @@ QCoro::Task<void> PairingScreenModel::requestCode() {
   if (alive.expired() || request != request_) co_return;
   loading_ = false;
   if (failure) {
-    errorText_ = services_.describeError
-                     ? services_.describeError(failure)
-                     : humanizeError(failure, AppLocalizations::instance());
+    errorText_ = services_.describeError ? services_.describeError(failure)
+                                         : humanizeError(failure, AppLocalizations::instance());
     // A cancelled request has no sentence; the error view still needs one.
     if (errorText_.isEmpty()) errorText_ = AppLocalizations::instance().pairingError();
     emit changed();

@@ -89,9 +89,7 @@ QString TvLoginViewModel::renewLabel() const {
   return expired_ ? l10n.tvLoginGetNewCode() : l10n.retry();
 }
 
-void TvLoginViewModel::renew(bool renewHasFocus) {
-  detach(generateCode(renewHasFocus), "tvLogin");
-}
+void TvLoginViewModel::renew(bool renewHasFocus) { detach(generateCode(renewHasFocus), "tvLogin"); }
 
 void TvLoginViewModel::signInWithEmail() {
   if (services_.go) services_.go("/login");
@@ -143,7 +141,8 @@ QCoro::Task<void> TvLoginViewModel::generateCode(bool renewHasFocus) {
 void TvLoginViewModel::startPolling() {
   stopPolling();
   Clock& clock = services_.clock ? *services_.clock : Clock::system();
-  timer_ = clock.schedule(kPollInterval, [this] { tick(); }, true);
+  timer_ = clock.schedule(
+      kPollInterval, [this] { tick(); }, true);
 }
 
 void TvLoginViewModel::stopPolling() {

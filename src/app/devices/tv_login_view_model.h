@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "app/devices/tv_login_layout.h"
 #include "core/async/clock.h"

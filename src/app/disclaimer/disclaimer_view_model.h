@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 #include "core/router/router.h"
 #include "core/state/state.h"

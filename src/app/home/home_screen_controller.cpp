@@ -141,9 +141,8 @@ HomeView HomeScreenController::errorBranch(const HomeInputs& in, std::exception_
 
 HomeView HomeScreenController::loadingBranch(const HomeInputs& in) {
   if (attempt_ > 0 && retryTime_) {
-    return HomeView{.kind = HomeViewKind::error,
-                    .serverError = true,
-                    .countdownSeconds = secondsUntilRetry()};
+    return HomeView{
+        .kind = HomeViewKind::error, .serverError = true, .countdownSeconds = secondsUntilRetry()};
   }
   if (lastKnown_ && !lastKnown_->empty()) return fromSources(in, *lastKnown_);
   return HomeView{.kind = HomeViewKind::contentLoading};

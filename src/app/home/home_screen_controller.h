@@ -81,8 +81,7 @@ struct HomeScreenServices {
   std::function<void(const std::string&)> push;
   std::function<void()> logout;
   // The source list the device cached for a profile (none: nothing cached).
-  std::function<QCoro::Task<std::optional<std::vector<std::string>>>(std::string)>
-      readSourcesCache;
+  std::function<QCoro::Task<std::optional<std::vector<std::string>>>(std::string)> readSourcesCache;
   // Runs a callback after the current frame (default: after this event).
   std::function<void(std::function<void()>)> afterFrame;
 };

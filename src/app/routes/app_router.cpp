@@ -93,8 +93,8 @@ QCoro::Task<void> AppRouter::firstProfileWork() {
   // Whatever the start-up sync's outcome, the freshness refresh follows.
   auto bootSync = awaitStep<void>(hooks.runBootSync, nullptr);
   co_await bootSync;
-  auto freshness =
-      awaitStep<void>(hooks.refreshSeriesFreshness, "[series-freshness] post-sync refresh skipped:");
+  auto freshness = awaitStep<void>(hooks.refreshSeriesFreshness,
+                                   "[series-freshness] post-sync refresh skipped:");
   co_await freshness;
 }
 

@@ -57,10 +57,10 @@ bool fromQualityFlag(const RouterState& state) {
 }
 
 std::optional<DetailRouteArgs> detailRouteArgs(const RouterState& state) {
-  const std::string type = paramOrEmpty(state, "type");
+  const auto type = catalogueContentTypeFromName(paramOrEmpty(state, "type"));
   const auto tmdbId = parseRouteInteger(paramOrEmpty(state, "tmdbId"));
-  if (!tmdbId || (type != "movie" && type != "series")) return std::nullopt;
-  return DetailRouteArgs{*tmdbId, type, fromQualityFlag(state)};
+  if (!tmdbId || !isMovieOrSeries(type)) return std::nullopt;
+  return DetailRouteArgs{*tmdbId, *type, fromQualityFlag(state)};
 }
 
 std::optional<int64_t> actorRouteArgs(const RouterState& state) {
@@ -87,7 +87,9 @@ StremioCatalogRouteArgs stremioCatalogRouteArgs(const RouterState& state) {
 }
 
 RecentlyAddedRouteArgs recentlyAddedRouteArgs(std::string_view type) {
-  return RecentlyAddedRouteArgs{type == "series" ? "series" : "movie"};
+  return RecentlyAddedRouteArgs{catalogueContentTypeFromName(type) == CatalogueContentType::series
+                                    ? CatalogueContentType::series
+                                    : CatalogueContentType::movie};
 }
 
 std::optional<FavoritesRouteData> favoritesRouteData(const std::any& extra) {
@@ -96,14 +98,14 @@ std::optional<FavoritesRouteData> favoritesRouteData(const std::any& extra) {
   const auto* title = mapValue<std::string>(*map, "title");
   if (!title) return std::nullopt;
   const auto* kindText = mapValue<std::string>(*map, "kind");
-  const bool knownKind =
-      kindText && (*kindText == "movie" || *kindText == "series" || *kindText == "live");
+  const auto kind = kindText ? catalogueContentTypeFromName(*kindText) : std::nullopt;
+  const bool knownKind = kind.has_value();
   const auto* channels = mapValue<std::vector<Channel>>(*map, "channels");
   if (!knownKind && !channels) return std::nullopt;
   FavoritesRouteData data;
   data.title = *title;
   if (channels) data.channels = *channels;
-  if (knownKind) data.kind = *kindText;
+  data.kind = kind;
   return data;
 }
 

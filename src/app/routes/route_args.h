@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/router/route.h"
+#include "models/catalogue_content_type.h"
 #include "models/channel.h"
 
 namespace ombrix {
@@ -47,7 +48,7 @@ bool fromQualityFlag(const RouterState& state);
 // (a type other than "movie"/"series", or an id that is not an integer).
 struct DetailRouteArgs {
   int64_t tmdbId = 0;
-  std::string type;  // "movie" or "series"
+  CatalogueContentType type = CatalogueContentType::movie;  // movie or series
   bool fromQuality = false;
   bool operator==(const DetailRouteArgs&) const = default;
 };
@@ -81,7 +82,7 @@ StremioCatalogRouteArgs stremioCatalogRouteArgs(const RouterState& state);
 // "/recently-added/:type": "series" stays; any other type gives "movie".
 // The title is the message of that type (recentlyAddedMovies/Series).
 struct RecentlyAddedRouteArgs {
-  std::string type;  // "movie" or "series"
+  CatalogueContentType type = CatalogueContentType::movie;  // movie or series
   bool operator==(const RecentlyAddedRouteArgs&) const = default;
 };
 RecentlyAddedRouteArgs recentlyAddedRouteArgs(std::string_view type);
@@ -92,7 +93,7 @@ RecentlyAddedRouteArgs recentlyAddedRouteArgs(std::string_view type);
 struct FavoritesRouteData {
   std::string title;
   std::optional<std::vector<Channel>> channels;
-  std::optional<std::string> kind;
+  std::optional<CatalogueContentType> kind;
 };
 std::optional<FavoritesRouteData> favoritesRouteData(const std::any& extra);
 

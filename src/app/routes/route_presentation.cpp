@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/routes/routes.h"
 #include "app/routes/route_args.h"
+#include "app/routes/routes.h"
 #include "l10n/app_localizations.h"
 
 namespace ombrix {
@@ -11,6 +11,7 @@ namespace ombrix {
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(CatalogueContentType type) { return q(std::string(toName(type))); }
 
 QVariant optionalText(const std::optional<std::string>& text) {
   return text ? QVariant(q(*text)) : QVariant();
@@ -125,9 +126,9 @@ QVariantMap routeArgs(const RouterState& s) {
   } else if (name == "favorites") {
     if (const auto data = favoritesRouteData(s.extra)) {
       args["title"] = q(data->title);
-      args["kind"] = optionalText(data->kind);
-      args["channelCount"] = data->channels ? QVariant(static_cast<int>(data->channels->size()))
-                                            : QVariant();
+      args["kind"] = data->kind ? QVariant(q(*data->kind)) : QVariant();
+      args["channelCount"] =
+          data->channels ? QVariant(static_cast<int>(data->channels->size())) : QVariant();
     }
   } else if (name == "search") {
     args["discover"] = searchDiscoverFlag(s);
@@ -177,7 +178,7 @@ QString routeTitle(const RouterState& s) {
   if (s.name == "category") return q(categoryRouteArgs(s).name);
   if (s.name == "stremioCatalog") return q(stremioCatalogRouteArgs(s).title);
   if (s.name == "recentlyAdded") {
-    return recentlyAddedRouteArgs(s.param("type").value_or("")).type == "series"
+    return recentlyAddedRouteArgs(s.param("type").value_or("")).type == CatalogueContentType::series
                ? l10n.recentlyAddedSeries()
                : l10n.recentlyAddedMovies();
   }

@@ -39,8 +39,8 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/home", "home", T::standard, kHomePage));
   r.push_back(route("/settings/live", "settingsLive", T::slide));
   // The interface scale moved to the appearance screen: same query.
-  r.push_back(route("/settings/customization", "settingsCustomization", T::slide,
-                    kPlaceholderPage, [](const RouterState& s) -> std::optional<std::string> {
+  r.push_back(route("/settings/customization", "settingsCustomization", T::slide, kPlaceholderPage,
+                    [](const RouterState& s) -> std::optional<std::string> {
                       if (settingArg(s) != "interface-scale") return std::nullopt;
                       const Location loc = Location::parse(s.location);
                       std::string target = "/settings/appearance";
@@ -71,17 +71,17 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/settings", "settings", T::standard));
   r.push_back(route("/settings/recordings", "recordings", T::standard));
   r.push_back(route("/settings/search", "settingsSearch", T::slide));
-  r.push_back(route("/settings/notifications", "settingsNotifications", T::slide,
-                    kPlaceholderPage, settingMovesTo("trakt", "/settings/services?setting=trakt")));
+  r.push_back(route("/settings/notifications", "settingsNotifications", T::slide, kPlaceholderPage,
+                    settingMovesTo("trakt", "/settings/services?setting=trakt")));
   r.push_back(route("/settings/playback/advanced", "settingsAdvancedPlayback", T::slide));
   r.push_back(route("/settings/account", "settingsAccount", T::slide));
   r.push_back(route("/settings/sources", "settingsSources", T::slide, kPlaceholderPage,
                     settingMovesTo("tmdb", "/settings/services?setting=tmdb")));
   r.push_back(route("/settings/playback", "settingsPlayback", T::slide, kPlaceholderPage,
                     settingMovesTo("subtitles", "/settings/services?setting=subtitles")));
-  r.push_back(route("/settings/display", "settingsDisplay", T::slide, kPlaceholderPage,
-                    settingMovesTo("hidden-categories",
-                                   "/settings/sources?setting=hidden-categories")));
+  r.push_back(
+      route("/settings/display", "settingsDisplay", T::slide, kPlaceholderPage,
+            settingMovesTo("hidden-categories", "/settings/sources?setting=hidden-categories")));
   r.push_back(route("/settings/data", "settingsData", T::slide));
   r.push_back(route("/settings/services", "settingsServices", T::slide));
   r.push_back(route("/settings/about/attributions", "attributions", T::slide));
@@ -134,10 +134,14 @@ bool isKnownRouteLocation(std::string_view location) {
 
 std::string settingsCategoryOf(const RouterState& state) {
   static const std::vector<std::pair<std::string, std::string>> categories = {
-      {"settingsNotifications", "notifications"}, {"settingsAdvancedPlayback", "advancedPlayback"},
-      {"settingsAccount", "account"},             {"settingsSources", "sources"},
-      {"settingsPlayback", "playback"},           {"settingsDisplay", "appearance"},
-      {"settingsData", "data"},                   {"settingsServices", "services"},
+      {"settingsNotifications", "notifications"},
+      {"settingsAdvancedPlayback", "advancedPlayback"},
+      {"settingsAccount", "account"},
+      {"settingsSources", "sources"},
+      {"settingsPlayback", "playback"},
+      {"settingsDisplay", "appearance"},
+      {"settingsData", "data"},
+      {"settingsServices", "services"},
       {"settingsAbout", "about"},
   };
   for (const auto& [name, category] : categories) {

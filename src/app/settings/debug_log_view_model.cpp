@@ -76,12 +76,8 @@ QVariant DebugLogViewModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> DebugLogViewModel::roleNames() const {
-  return {{TimeRole, "time"},
-          {LevelRole, "level"},
-          {LevelColorRole, "levelColor"},
-          {TagRole, "tag"},
-          {MessageRole, "message"},
-          {MarkupRole, "markup"}};
+  return {{TimeRole, "time"}, {LevelRole, "level"},     {LevelColorRole, "levelColor"},
+          {TagRole, "tag"},   {MessageRole, "message"}, {MarkupRole, "markup"}};
 }
 
 QString DebugLogViewModel::lineMarkup(const LogEntry& e) {
@@ -90,7 +86,8 @@ QString DebugLogViewModel::lineMarkup(const LogEntry& e) {
   };
   return run(QStringLiteral("#616161"), timeText(e.ts) + ' ') + QStringLiteral("<b>") +
          run(levelColor(e.level).name(), levelText(e.level) + ' ') + QStringLiteral("</b>") +
-         run(QStringLiteral("#9E9E9E"), '[' + QString::fromStdString(e.tag) + QStringLiteral("] ")) +
+         run(QStringLiteral("#9E9E9E"),
+             '[' + QString::fromStdString(e.tag) + QStringLiteral("] ")) +
          run(QStringLiteral("#E0E0E0"), QString::fromStdString(e.message));
 }
 
@@ -182,9 +179,7 @@ void DebugLogViewModel::setSending(bool sending) {
   emit sendingChanged();
 }
 
-void DebugLogViewModel::send() {
-  detach(sendLogs(), "debug-logs");
-}
+void DebugLogViewModel::send() { detach(sendLogs(), "debug-logs"); }
 
 QCoro::Task<void> DebugLogViewModel::sendLogs() {
   if (sending_) co_return;

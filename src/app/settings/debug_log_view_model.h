@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QColor>
 #include <QCoro/QCoroTask>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/async/clock.h"
 #include "core/logging/log_entry.h"

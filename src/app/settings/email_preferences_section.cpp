@@ -90,11 +90,10 @@ void EmailPreferencesSection::start() {
       emailPreferencesProvider,
       [this](const state::AsyncValue<std::optional<EmailPreferences>>&) { refresh(); }, true);
   if (services_.lifecycle) {
-    lifecycleConnection_ =
-        connect(services_.lifecycle, &AppLifecycleTracker::lifecycleChanged, this,
-                [this](AppLifecycleState state) {
-                  if (state == AppLifecycleState::resumed) retry();
-                });
+    lifecycleConnection_ = connect(services_.lifecycle, &AppLifecycleTracker::lifecycleChanged,
+                                   this, [this](AppLifecycleState state) {
+                                     if (state == AppLifecycleState::resumed) retry();
+                                   });
   }
 }
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/api/email_preferences.h"
 #include "core/state/async_value.h"
@@ -33,12 +33,14 @@ struct EmailPreferenceRows {
   bool verified = false;
   bool operator==(const EmailPreferenceRows&) const = default;
 };
-EmailPreferenceRows emailPreferenceRows(const state::AsyncValue<std::optional<EmailPreferences>>& value,
-                                        EmailPreferencesDisplay display);
+EmailPreferenceRows emailPreferenceRows(
+    const state::AsyncValue<std::optional<EmailPreferences>>& value,
+    EmailPreferencesDisplay display);
 
 struct EmailPreferencesServices {
-  state::ProviderContainer* container = nullptr;  // reads emailPreferencesProvider, backendClientProvider
-  AppLifecycleTracker* lifecycle = nullptr;       // back in the foreground: fetch again
+  state::ProviderContainer* container =
+      nullptr;  // reads emailPreferencesProvider, backendClientProvider
+  AppLifecycleTracker* lifecycle = nullptr;  // back in the foreground: fetch again
   std::function<void(const QString&)> showSnackBar;
   std::function<void(const std::string&)> push;
 };

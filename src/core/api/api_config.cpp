@@ -22,14 +22,12 @@ bool ApiConfig::isLoopbackHost(const std::string& hostWithPort) {
   std::string host = hostWithPort;
   if (!host.empty() && host[0] == '[') {
     host = host.substr(1, host.find(']') - 1);
-  } else if (auto colon = host.rfind(':'); colon != std::string::npos &&
-                                            host.find(':') == colon) {
+  } else if (auto colon = host.rfind(':'); colon != std::string::npos && host.find(':') == colon) {
     host = host.substr(0, colon);
   }
   if (host == "localhost" || host == "::1") return true;
   in_addr address{};
-  return inet_pton(AF_INET, host.c_str(), &address) == 1 &&
-         (ntohl(address.s_addr) >> 24) == 127;
+  return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 std::string ApiConfig::baseUrlFor(const std::string& scheme, const std::string& host) {

@@ -36,10 +36,14 @@ std::optional<std::string> serverMessage(const http::HttpResponse& response) {
 
 QString _fromApiError(const ApiError& error, const AppLocalizations& l10n) {
   switch (error.kind()) {
-    case ApiErrorKind::network: return l10n.errorNetworkOffline();
-    case ApiErrorKind::timeout: return l10n.errorRequestTimeout();
-    case ApiErrorKind::server: return l10n.errorServerInternal();
-    case ApiErrorKind::maintenance: return l10n.errorServerMaintenance();
+    case ApiErrorKind::network:
+      return l10n.errorNetworkOffline();
+    case ApiErrorKind::timeout:
+      return l10n.errorRequestTimeout();
+    case ApiErrorKind::server:
+      return l10n.errorServerInternal();
+    case ApiErrorKind::maintenance:
+      return l10n.errorServerMaintenance();
     case ApiErrorKind::client: {
       if (error.message()) {
         const QString text = QString::fromStdString(*error.message());
@@ -47,10 +51,14 @@ QString _fromApiError(const ApiError& error, const AppLocalizations& l10n) {
       }
       return l10n.errorRequestRejected();
     }
-    case ApiErrorKind::auth: return l10n.errorAuthExpired();
-    case ApiErrorKind::rateLimited: return l10n.errorRateLimited();
-    case ApiErrorKind::unknown: return l10n.errorGenericRetryHint();
-    case ApiErrorKind::cancelled: return QString();
+    case ApiErrorKind::auth:
+      return l10n.errorAuthExpired();
+    case ApiErrorKind::rateLimited:
+      return l10n.errorRateLimited();
+    case ApiErrorKind::unknown:
+      return l10n.errorGenericRetryHint();
+    case ApiErrorKind::cancelled:
+      return QString();
   }
   return l10n.errorGenericRetryHint();
 }
@@ -60,8 +68,8 @@ std::string optText(const std::optional<int>& v) { return v ? std::to_string(*v)
 }  // namespace
 
 std::string toString(ApiErrorKind kind) {
-  static const char* names[] = {"network", "timeout", "server", "maintenance", "client",
-                                "auth", "rateLimited", "unknown", "cancelled"};
+  static const char* names[] = {"network", "timeout",     "server",  "maintenance", "client",
+                                "auth",    "rateLimited", "unknown", "cancelled"};
   return std::string("ApiErrorKind.") + names[static_cast<int>(kind)];
 }
 
@@ -81,8 +89,10 @@ bool ApiError::isRetryable() const {
     case ApiErrorKind::timeout:
     case ApiErrorKind::server:
     case ApiErrorKind::maintenance:
-    case ApiErrorKind::rateLimited: return true;
-    default: return false;
+    case ApiErrorKind::rateLimited:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -131,9 +141,11 @@ ApiError ApiError::fromHttpException(const http::HttpException& failure, const C
       return ApiError(ApiErrorKind::cancelled, std::nullopt, std::nullopt, std::nullopt, failure);
     case HttpErrorKind::connectionError:
       return ApiError(ApiErrorKind::network, std::nullopt, std::nullopt, std::nullopt, failure);
-    default: break;
+    default:
+      break;
   }
-  if (!status) return ApiError(ApiErrorKind::unknown, std::nullopt, std::nullopt, std::nullopt, failure);
+  if (!status)
+    return ApiError(ApiErrorKind::unknown, std::nullopt, std::nullopt, std::nullopt, failure);
   const int s = *status;
   if (s == 401 || s == 403) return ApiError(ApiErrorKind::auth, s, message, std::nullopt, failure);
   if (s == 429) return ApiError(ApiErrorKind::rateLimited, s, message, retryAfter, failure);

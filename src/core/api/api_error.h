@@ -14,7 +14,17 @@ class AppLocalizations;
 
 // What went wrong with a backend call, in the few kinds screens and retry
 // logic act on.
-enum class ApiErrorKind { network, timeout, server, maintenance, client, auth, rateLimited, unknown, cancelled };
+enum class ApiErrorKind {
+  network,
+  timeout,
+  server,
+  maintenance,
+  client,
+  auth,
+  rateLimited,
+  unknown,
+  cancelled
+};
 
 // "ApiErrorKind.rateLimited".
 std::string toString(ApiErrorKind kind);
@@ -27,7 +37,8 @@ class ApiError : public std::exception {
            std::optional<int> retryAfter, std::optional<http::HttpException> cause);
 
   // Total: every HTTP failure maps to exactly one kind.
-  static ApiError fromHttpException(const http::HttpException& failure, const class Clock* clock = nullptr);
+  static ApiError fromHttpException(const http::HttpException& failure,
+                                    const class Clock* clock = nullptr);
 
   ApiErrorKind kind() const { return kind_; }
   const std::optional<int>& status() const { return status_; }
@@ -53,7 +64,8 @@ class ApiError : public std::exception {
 
 // A "retry-after" value in seconds: a whole number as it stands (negative
 // kept); an ISO 8601 date as the seconds from now until then, within 0..3600.
-std::optional<int> parseRetryAfter(const std::optional<std::string>& text, const class Clock& clock);
+std::optional<int> parseRetryAfter(const std::optional<std::string>& text,
+                                   const class Clock& clock);
 
 // The one sentence a screen shows for an error; empty for a cancelled request.
 // Never throws.

@@ -31,7 +31,9 @@ bool contains(const std::string& text, const char* part) {
 AuthInterceptor::AuthInterceptor(http::HttpClient& client, Refresh refresh)
     : client_(client), refresh_(std::move(refresh)) {}
 
-HttpException AuthInterceptor::accountChanged() { return HttpException::cancelled("account_changed"); }
+HttpException AuthInterceptor::accountChanged() {
+  return HttpException::cancelled("account_changed");
+}
 
 bool AuthInterceptor::isInvalidPinResponse(const HttpResponse& response) {
   if (response.status != 401) return false;
@@ -66,7 +68,8 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequ
     co_return std::nullopt;
   }
   std::optional<std::string> requestToken;
-  if (auto header = request.headers.get("Authorization"); header && header->rfind("Bearer ", 0) == 0) {
+  if (auto header = request.headers.get("Authorization");
+      header && header->rfind("Bearer ", 0) == 0) {
     requestToken = header->substr(7);
   }
   const auto requestOwner = accountOwnerFromAccessToken(requestToken);

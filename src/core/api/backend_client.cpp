@@ -34,7 +34,8 @@ BackendClient::BackendClient(BackendClientOptions options) {
   http_->addInterceptor(std::make_shared<TimeoutInterceptor>());
   http_->addInterceptor(std::make_shared<AcceptLanguageInterceptor>(options.localeName));
   http_->addInterceptor(std::make_shared<AppVersionInterceptor>());
-  http_->addInterceptor(std::make_shared<TelemetryInterceptor>(clock, AppLogger::instance(), options.telemetry));
+  http_->addInterceptor(
+      std::make_shared<TelemetryInterceptor>(clock, AppLogger::instance(), options.telemetry));
   http_->addInterceptor(std::make_shared<NetworkErrorInterceptor>());
   http_->addInterceptor(std::make_shared<AuthInterceptor>(*http_, std::move(refresh)));
   http_->addInterceptor(std::make_shared<ApiHealthInterceptor>());

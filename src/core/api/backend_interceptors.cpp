@@ -43,8 +43,8 @@ std::optional<DateTime> parseHttpDate(std::string_view text) {
   int day = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
   bool read = false;
   // IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT".
-  if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d %3s %4d %2d:%2d:%2d %3s%n", weekday, &day, mon, &year,
-                  &hour, &minute, &second, zone, &used) == 8 &&
+  if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d %3s %4d %2d:%2d:%2d %3s%n", weekday, &day, mon,
+                  &year, &hour, &minute, &second, zone, &used) == 8 &&
       std::string_view(zone) == "GMT") {
     read = true;
   } else if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d-%3[A-Za-z]-%2d %2d:%2d:%2d %3s%n", weekday,
@@ -109,7 +109,8 @@ std::string AcceptLanguageInterceptor::languageCode(const std::string& localeNam
   return code;
 }
 
-QCoro::Task<std::optional<HttpResponse>> AcceptLanguageInterceptor::onRequest(HttpRequest& request) {
+QCoro::Task<std::optional<HttpResponse>> AcceptLanguageInterceptor::onRequest(
+    HttpRequest& request) {
   const std::string code = languageCode(localeName_());
   if (!code.empty()) request.headers.set("Accept-Language", code);
   co_return std::nullopt;

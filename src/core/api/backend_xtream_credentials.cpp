@@ -9,8 +9,8 @@ namespace ombrix {
 
 std::string BackendXtreamCredentials::path(const std::string& profileId,
                                            const std::string& sourceId) {
-  return "/profiles/" + encodePathSegment(profileId) + "/sources/" +
-         encodePathSegment(sourceId) + "/credentials";
+  return "/profiles/" + encodePathSegment(profileId) + "/sources/" + encodePathSegment(sourceId) +
+         "/credentials";
 }
 
 QCoro::Task<nlohmann::json> BackendXtreamCredentials::fetchCredentials(std::string profileId,

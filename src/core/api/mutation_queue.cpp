@@ -94,7 +94,8 @@ QCoro::Task<void> _write(const std::vector<PendingMutation>& list) {
     co_await store().remove(key);
     co_return;
   }
-  const size_t skip = list.size() > MutationQueue::kMaxEntries ? list.size() - MutationQueue::kMaxEntries : 0;
+  const size_t skip =
+      list.size() > MutationQueue::kMaxEntries ? list.size() - MutationQueue::kMaxEntries : 0;
   nlohmann::json json = nlohmann::json::array();
   for (size_t i = skip; i < list.size(); ++i) json.push_back(list[i].toJson());
   std::string text = json.dump();
@@ -177,7 +178,8 @@ QCoro::Task<void> MutationQueue::enqueue(PendingMutation mutation) {
   auto append = [&]() -> QCoro::Task<void> {
     auto list = co_await _read();
     if (mutation.dedupeKey) {
-      std::erase_if(list, [&](const PendingMutation& m) { return m.dedupeKey == mutation.dedupeKey; });
+      std::erase_if(list,
+                    [&](const PendingMutation& m) { return m.dedupeKey == mutation.dedupeKey; });
     }
     list.push_back(std::move(mutation));
     co_await _write(list);

@@ -89,8 +89,8 @@ QCoro::Task<bool> performRefresh(http::HttpClient* refreshClient) {
                  tokens.at("refresh_token").get<std::string>());
   } catch (const http::HttpException& e) {
     rejected = e.response() && e.status() == 401;
-    AppLogger::instance().warning("auth", std::string("token refresh failed: ") +
-                                              http::toString(e.kind()));
+    AppLogger::instance().warning("auth",
+                                  std::string("token refresh failed: ") + http::toString(e.kind()));
   } catch (const std::exception&) {
     AppLogger::instance().warning("auth", "token refresh failed: unreadable answer");
   }
@@ -125,8 +125,8 @@ std::optional<DateTime> jwtExpiry(const std::string& token) {
   if (!payload) return std::nullopt;
   auto it = payload->find("exp");
   if (it == payload->end() || !it->is_number()) return std::nullopt;
-  const int64_t seconds = it->is_number_integer() ? it->get<int64_t>()
-                                                  : static_cast<int64_t>(it->get<double>());
+  const int64_t seconds =
+      it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
   return DateTime::fromMillisecondsSinceEpoch(seconds * 1000).toLocal();
 }
 

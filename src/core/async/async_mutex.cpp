@@ -22,9 +22,7 @@ struct AsyncMutex::Awaiter {
     state->locked = true;
     return true;
   }
-  void await_suspend(std::coroutine_handle<> h) {
-    state->waiters.push_back(h);
-  }
+  void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
   void await_resume() const noexcept {}
 };
 

@@ -40,7 +40,9 @@ class CancelToken {
   // The callback stays registered while the returned handle lives.
   [[nodiscard]] Subscription onCancel(std::function<void(const std::string&)> callback) const;
 
-  friend bool operator==(const CancelToken& a, const CancelToken& b) { return a.state_ == b.state_; }
+  friend bool operator==(const CancelToken& a, const CancelToken& b) {
+    return a.state_ == b.state_;
+  }
 
  private:
   struct Listener {

@@ -63,7 +63,8 @@ struct DelayAwaiter {
       // Cancellation may come from any thread: hop to the awaiting thread first.
       QObject* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
       state->sub = token->onCancel([weak, dispatcher](const std::string&) {
-        QMetaObject::invokeMethod(dispatcher, [weak] { wake(weak); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dispatcher, [weak] { wake(weak); }, Qt::QueuedConnection);
       });
     }
   }

@@ -13,7 +13,9 @@ namespace ombrix {
 // and not the player's quality ladder.
 int browseQualityRank(std::string_view quality);
 int browseQualityRank(const std::optional<std::string>& quality);
-inline int browseQualityRank(const char* quality) { return browseQualityRank(std::string_view(quality)); }
+inline int browseQualityRank(const char* quality) {
+  return browseQualityRank(std::string_view(quality));
+}
 
 // The same table as an SQL expression over the column `quality`.
 inline constexpr const char* kBrowseQualityRankSql =

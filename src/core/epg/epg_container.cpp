@@ -101,7 +101,9 @@ class PlainStream final : public EpgByteStream {
       : bytes_(std::move(bytes)), kind_(kind), maxBytes_(maxBytes) {
     if (file) {
       file_ = std::fopen(file->c_str(), "rb");
-      if (!file_) throw std::runtime_error("cannot open the guide file: " + std::string(std::strerror(errno)));
+      if (!file_)
+        throw std::runtime_error("cannot open the guide file: " +
+                                 std::string(std::strerror(errno)));
     }
   }
   ~PlainStream() override {
@@ -135,8 +137,8 @@ class PlainStream final : public EpgByteStream {
 
 class ArchiveStream final : public EpgByteStream {
  public:
-  ArchiveStream(std::string bytes, std::optional<std::filesystem::path> file,
-                EpgContainer kind, uint64_t maxBytes)
+  ArchiveStream(std::string bytes, std::optional<std::filesystem::path> file, EpgContainer kind,
+                uint64_t maxBytes)
       : bytes_(std::move(bytes)), kind_(kind), maxBytes_(maxBytes) {
     const ArchiveInput input{std::move(file), bytes_};
     const size_t entryIndex = kind == EpgContainer::zip ? chooseZipEntry(input) : 0;
@@ -180,7 +182,8 @@ std::unique_ptr<EpgByteStream> open(std::string bytes, std::optional<std::filesy
     case EpgContainer::zip:
       return std::make_unique<ArchiveStream>(std::move(bytes), std::move(file), kind, maxBytes);
     case EpgContainer::sevenZip:
-      throw FormatException("7-Zip EPG archives are not supported; use the .zip or .xml.gz variant");
+      throw FormatException(
+          "7-Zip EPG archives are not supported; use the .zip or .xml.gz variant");
     case EpgContainer::xml:
     case EpgContainer::unknown:
       break;
@@ -191,7 +194,8 @@ std::unique_ptr<EpgByteStream> open(std::string bytes, std::optional<std::filesy
 // The first bytes of a file, enough for every signature and a few blank lines.
 std::string fileHead(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open the guide file: " + std::string(std::strerror(errno)));
+  if (!in)
+    throw std::runtime_error("cannot open the guide file: " + std::string(std::strerror(errno)));
   std::string head(4096, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(in.gcount()));
@@ -202,12 +206,18 @@ std::string fileHead(const std::filesystem::path& file) {
 
 const char* toString(EpgContainer container) {
   switch (container) {
-    case EpgContainer::gzip: return "gzip";
-    case EpgContainer::xz: return "xz";
-    case EpgContainer::zip: return "zip";
-    case EpgContainer::sevenZip: return "sevenZip";
-    case EpgContainer::xml: return "xml";
-    case EpgContainer::unknown: return "unknown";
+    case EpgContainer::gzip:
+      return "gzip";
+    case EpgContainer::xz:
+      return "xz";
+    case EpgContainer::zip:
+      return "zip";
+    case EpgContainer::sevenZip:
+      return "sevenZip";
+    case EpgContainer::xml:
+      return "xml";
+    case EpgContainer::unknown:
+      return "unknown";
   }
   return "unknown";
 }
@@ -222,7 +232,9 @@ EpgContainer detectEpgContainer(std::string_view bytes) {
   if (startsWith(bytes, {0x50, 0x4B, 0x03, 0x04})) return EpgContainer::zip;
   if (startsWith(bytes, {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C})) return EpgContainer::sevenZip;
   size_t i = startsWith(bytes, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
-  while (i < bytes.size() && (bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == ' ')) ++i;
+  while (i < bytes.size() &&
+         (bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == ' '))
+    ++i;
   if (i < bytes.size() && bytes[i] == '<') return EpgContainer::xml;
   return EpgContainer::unknown;
 }
@@ -261,14 +273,17 @@ bool unpackEpgFile(const std::filesystem::path& packed, const std::filesystem::p
   const EpgContainer kind = stream->container();
   if (kind == EpgContainer::xml || kind == EpgContainer::unknown) return false;
   std::FILE* out = std::fopen(plain.c_str(), "wb");
-  if (!out) throw std::runtime_error("cannot create the unpacked guide: " + std::string(std::strerror(errno)));
+  if (!out)
+    throw std::runtime_error("cannot create the unpacked guide: " +
+                             std::string(std::strerror(errno)));
   std::vector<char> chunk(1 << 20);
   try {
     for (;;) {
       const size_t n = stream->read(chunk.data(), chunk.size());
       if (n == 0) break;
       if (std::fwrite(chunk.data(), 1, n, out) != n) {
-        throw std::runtime_error("cannot write the unpacked guide: " + std::string(std::strerror(errno)));
+        throw std::runtime_error("cannot write the unpacked guide: " +
+                                 std::string(std::strerror(errno)));
       }
     }
   } catch (...) {

@@ -32,7 +32,8 @@ EpgGuideChannels::EpgGuideChannels(std::vector<EpgGuideChannel> pairs) : pairs_(
 EpgGuideChannels EpgGuideChannels::fromChannels(const std::vector<Channel>& channels) {
   std::vector<EpgGuideChannel> pairs;
   for (const auto& channel : channels) {
-    if (channel.tvgId && !channel.tvgId->empty()) pairs.push_back({channel.sourceId, *channel.tvgId});
+    if (channel.tvgId && !channel.tvgId->empty())
+      pairs.push_back({channel.sourceId, *channel.tvgId});
   }
   return EpgGuideChannels(std::move(pairs));
 }
@@ -68,7 +69,8 @@ QCoro::Task<EpgGuidePrograms> readEpgGuidePrograms(LocalEpgRepository& repositor
   for (const auto& [key, list] : rows) {
     auto& programmes = out[key];
     programmes.reserve(list.size());
-    for (const auto& row : list) programmes.push_back(LocalEpgProgramMapper::toModel(row, row.startTime));
+    for (const auto& row : list)
+      programmes.push_back(LocalEpgProgramMapper::toModel(row, row.startTime));
   }
   co_return out;
 }
@@ -91,8 +93,10 @@ QCoro::Task<std::optional<EpgProgram>> readNextEpgGuideProgram(LocalEpgRepositor
 QCoro::Task<EpgGuidePrograms> EpgGuideReader::programs(EpgGuideWindow window) {
   const int64_t revision = revision_.revision();
   for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->first.revision != revision) it = cache_.erase(it);
-    else ++it;
+    if (it->first.revision != revision)
+      it = cache_.erase(it);
+    else
+      ++it;
   }
   Key key{revision, window};
   if (auto it = cache_.find(key); it != cache_.end()) {

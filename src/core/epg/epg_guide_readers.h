@@ -124,7 +124,9 @@ class EpgGuideReader {
     bool operator==(const Key& o) const { return revision == o.revision && window == o.window; }
   };
   struct KeyHash {
-    size_t operator()(const Key& k) const { return k.window.hash() ^ std::hash<int64_t>()(k.revision); }
+    size_t operator()(const Key& k) const {
+      return k.window.hash() ^ std::hash<int64_t>()(k.revision);
+    }
   };
   LocalEpgRepository& repository_;
   LiveEpgRefreshNotifier& revision_;
@@ -150,8 +152,7 @@ struct std::hash<ombrix::EpgGuideRevisionWindow> {
 template <>
 struct std::hash<ombrix::NextEpgGuideProgramKey> {
   size_t operator()(const ombrix::NextEpgGuideProgramKey& k) const {
-    return std::hash<std::string>()(k.sourceId) ^
-           (std::hash<std::string>()(k.tvgId) * 31) ^
+    return std::hash<std::string>()(k.sourceId) ^ (std::hash<std::string>()(k.tvgId) * 31) ^
            std::hash<int64_t>()(k.after.microsecondsSinceEpoch());
   }
 };

@@ -28,7 +28,8 @@ struct EpgLoadProgress {
   std::optional<double> fraction() const {
     if (phase == EpgLoadPhase::ready) return 1.0;
     if (phase == EpgLoadPhase::downloading && totalBytes && *totalBytes > 0) {
-      return std::clamp(static_cast<double>(receivedBytes) / static_cast<double>(*totalBytes), 0.0, 1.0);
+      return std::clamp(static_cast<double>(receivedBytes) / static_cast<double>(*totalBytes), 0.0,
+                        1.0);
     }
     return std::nullopt;
   }

@@ -10,10 +10,14 @@ namespace {
 
 std::optional<double> ceilingOf(EpgLoadPhase phase) {
   switch (phase) {
-    case EpgLoadPhase::downloading: return 0.65;
-    case EpgLoadPhase::preparing: return 0.78;
-    case EpgLoadPhase::importing: return 0.97;
-    default: return std::nullopt;
+    case EpgLoadPhase::downloading:
+      return 0.65;
+    case EpgLoadPhase::preparing:
+      return 0.78;
+    case EpgLoadPhase::importing:
+      return 0.97;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -37,17 +41,23 @@ double EpgProgressEstimate::update(const std::map<std::string, EpgLoadProgress>&
       case EpgLoadPhase::downloading: {
         double fraction = 0;
         if (p.totalBytes && *p.totalBytes > 0) {
-          fraction = std::clamp(static_cast<double>(p.receivedBytes) / static_cast<double>(*p.totalBytes), 0.0, 1.0);
+          fraction = std::clamp(
+              static_cast<double>(p.receivedBytes) / static_cast<double>(*p.totalBytes), 0.0, 1.0);
         }
         target = 0.02 + 0.63 * fraction;
         break;
       }
-      case EpgLoadPhase::preparing: target = 0.70; break;
+      case EpgLoadPhase::preparing:
+        target = 0.70;
+        break;
       case EpgLoadPhase::importing:
         target = 0.80 + 0.17 * (1 - std::exp(-static_cast<double>(p.importedPrograms) / 10000.0));
         break;
-      case EpgLoadPhase::ready: target = 1.0; break;
-      case EpgLoadPhase::error: break;
+      case EpgLoadPhase::ready:
+        target = 1.0;
+        break;
+      case EpgLoadPhase::error:
+        break;
     }
     estimates_[id] = std::max(current, target);
   }

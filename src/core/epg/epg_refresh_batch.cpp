@@ -5,7 +5,7 @@
 namespace ombrix {
 
 QCoro::Task<std::shared_ptr<PreparedEpgGuide>> EpgRefreshBatch::loadOrPrepare(std::string key,
-                                                                      Prepare prepare) {
+                                                                              Prepare prepare) {
   if (auto it = files_.find(key); it != files_.end()) {
     std::error_code ec;
     if (std::filesystem::exists(it->second->file(), ec)) {

@@ -23,8 +23,10 @@ std::string describe(std::exception_ptr error) {
 }
 
 void writeLine(const std::function<void(const std::string&)>& console, const std::string& line) {
-  if (console) console(line);
-  else qDebug().noquote() << QString::fromStdString(line);
+  if (console)
+    console(line);
+  else
+    qDebug().noquote() << QString::fromStdString(line);
 }
 
 }  // namespace
@@ -243,7 +245,8 @@ QCoro::Task<void> CatchupModeDetectionNotifier::_detect(int64_t generation) {
   }
   for (const auto& source : sources) {
     if (generation_ != generation) co_return;
-    if (!source.isActive || source.sourceType != "xtream" || source.catchupUrlMode) continue;
+    if (!source.isActive || source.sourceType != SourceKind::xtream || source.catchupUrlMode)
+      continue;
     try {
       auto probe = deps_.operation(profileId, source.id);
       const std::string what = "catch-up mode detection timed out";

@@ -14,6 +14,7 @@
 #include "core/epg/epg_load_progress.h"
 #include "core/epg/epg_refresh_batch.h"
 #include "core/state/notifier.h"
+#include "models/source_kind.h"
 
 namespace ombrix {
 
@@ -42,7 +43,7 @@ struct EpgRefreshState {
 struct EpgSourceInfo {
   std::string id;
   bool isActive = false;
-  std::string sourceType = "m3u";  // "xtream" or "m3u"
+  SourceKind sourceType = SourceKind::m3u;
   std::optional<std::string> catchupUrlMode;
 };
 

@@ -62,7 +62,8 @@ EpgProgramRef epgPreviewForChannel(const Channel& channel, const EpgPreviewMap& 
   return it == previews.end() ? nullptr : it->second;
 }
 
-EpgProgramRef _validCurrentPreview(const Channel& channel, const EpgProgramRef& preview, DateTime at) {
+EpgProgramRef _validCurrentPreview(const Channel& channel, const EpgProgramRef& preview,
+                                   DateTime at) {
   if (!preview) return nullptr;
   if (at.isBefore(preview->startTime) || !at.isBefore(preview->endTime)) return nullptr;
   if (channel.epg && channel.epg->currentProgram &&
@@ -72,11 +73,13 @@ EpgProgramRef _validCurrentPreview(const Channel& channel, const EpgProgramRef& 
   return preview;
 }
 
-EpgProgramRef _newCurrentPreview(const Channel& channel, const EpgPreviewMap& previews, DateTime at) {
+EpgProgramRef _newCurrentPreview(const Channel& channel, const EpgPreviewMap& previews,
+                                 DateTime at) {
   return _validCurrentPreview(channel, epgPreviewForChannel(channel, previews), at);
 }
 
-ChannelRef withEpgPreviewProgram(const ChannelRef& channel, const EpgProgramRef& preview, DateTime at) {
+ChannelRef withEpgPreviewProgram(const ChannelRef& channel, const EpgProgramRef& preview,
+                                 DateTime at) {
   const EpgProgramRef valid = _validCurrentPreview(*channel, preview, at);
   if (!valid) return channel;
   ChannelEpg slot;
@@ -109,7 +112,7 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
   if (channels.empty()) co_return channels;
   std::vector<EpgChannelRef> pairs;
   for (const auto& channel : channels) {
-    if (channel->type == "live" && hasGuideId(*channel)) {
+    if (channel->isLive() && hasGuideId(*channel)) {
       pairs.push_back({channel->sourceId, *channel->tvgId});
     }
   }
@@ -119,13 +122,14 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
   std::vector<ChannelRef> out;
   out.reserve(channels.size());
   for (const auto& channel : channels) {
-    if (channel->type != "live" || !hasGuideId(*channel)) {
+    if (!channel->isLive() || !hasGuideId(*channel)) {
       out.push_back(channel);
       continue;
     }
     std::optional<EpgProgram> running;
     std::optional<EpgProgram> next;
-    if (const auto it = stored.find(LocalEpgRepository::batchKey(channel->sourceId, *channel->tvgId));
+    if (const auto it =
+            stored.find(LocalEpgRepository::batchKey(channel->sourceId, *channel->tvgId));
         it != stored.end()) {
       const DateTime convertedAt = clock.now();
       if (it->second.now) running = LocalEpgProgramMapper::toModel(*it->second.now, convertedAt);
@@ -134,10 +138,9 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
     const std::optional<ChannelEpg>& slot = channel->epg;
     const std::optional<EpgProgram> current = slot ? slot->currentProgram : std::nullopt;
     const size_t futureCount = slot ? slot->futurePrograms.size() : 0;
-    const bool unchanged =
-        sameProgram(current, running) && (!slot || slot->pastPrograms.empty()) &&
-        futureCount == (next ? 1u : 0u) &&
-        (!next || sameProgram(slot->futurePrograms.front(), next));
+    const bool unchanged = sameProgram(current, running) && (!slot || slot->pastPrograms.empty()) &&
+                           futureCount == (next ? 1u : 0u) &&
+                           (!next || sameProgram(slot->futurePrograms.front(), next));
     if (unchanged) {
       out.push_back(channel);
       continue;

@@ -55,10 +55,13 @@ class EpgPreviewNotifier : public state::Notifier<std::shared_ptr<const EpgPrevi
 EpgProgramRef epgPreviewForChannel(const Channel& channel, const EpgPreviewMap& previews);
 // The preview when it runs at `at` (start <= at < end) and differs from the
 // channel's current programme; else none.
-EpgProgramRef _validCurrentPreview(const Channel& channel, const EpgProgramRef& preview, DateTime at);
-EpgProgramRef _newCurrentPreview(const Channel& channel, const EpgPreviewMap& previews, DateTime at);
+EpgProgramRef _validCurrentPreview(const Channel& channel, const EpgProgramRef& preview,
+                                   DateTime at);
+EpgProgramRef _newCurrentPreview(const Channel& channel, const EpgPreviewMap& previews,
+                                 DateTime at);
 // The channel, or a copy whose current programme is the valid preview.
-ChannelRef withEpgPreviewProgram(const ChannelRef& channel, const EpgProgramRef& preview, DateTime at);
+ChannelRef withEpgPreviewProgram(const ChannelRef& channel, const EpgProgramRef& preview,
+                                 DateTime at);
 // True when some channel's current programme (preview first) has an icon.
 bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
                                 const EpgPreviewMap& previews, DateTime at);

@@ -29,8 +29,8 @@ namespace ombrix {
 namespace {
 
 constexpr int64_t kHourMs = 3'600'000;
-constexpr int64_t kBackSeconds = 1'209'600;   // 14 days
-constexpr int64_t kAheadSeconds = 604'800;    // 7 days
+constexpr int64_t kBackSeconds = 1'209'600;  // 14 days
+constexpr int64_t kAheadSeconds = 604'800;   // 7 days
 
 std::string describe(std::exception_ptr error) {
   try {
@@ -134,15 +134,17 @@ LocalEpgRefreshService::LocalEpgRefreshService(Dependencies deps)
 LocalEpgRefreshService::~LocalEpgRefreshService() = default;
 
 std::string LocalEpgRefreshService::xtreamGuideUrl(const XtreamCredentials& credentials) {
-  return XtreamUrlBuilder::normaliseHost(credentials.host) + "/xmltv.php?username=" +
-         encodeUriComponent(credentials.username) + "&password=" +
-         encodeUriComponent(credentials.password);
+  return XtreamUrlBuilder::normaliseHost(credentials.host) +
+         "/xmltv.php?username=" + encodeUriComponent(credentials.username) +
+         "&password=" + encodeUriComponent(credentials.password);
 }
 
 void LocalEpgRefreshService::log(const std::string& line) const {
   const std::string safe = redactLogText(line);
-  if (deps_.console) deps_.console(safe);
-  else qDebug().noquote() << QString::fromStdString(safe);
+  if (deps_.console)
+    deps_.console(safe);
+  else
+    qDebug().noquote() << QString::fromStdString(safe);
 }
 
 int64_t LocalEpgRefreshService::nowMs() const {
@@ -160,8 +162,9 @@ void LocalEpgRefreshService::_report(const std::string& sourceId, EpgLoadPhase p
                                      int64_t importedPrograms, int64_t receivedBytes,
                                      std::optional<int64_t> totalBytes) {
   auto next = progress_;
-  next[sourceId] = EpgLoadProgress{sourceId, phase, receivedBytes, totalBytes, importedPrograms,
-                                   background_.count(sourceId) > 0};
+  next[sourceId] = EpgLoadProgress{sourceId,         phase,
+                                   receivedBytes,    totalBytes,
+                                   importedPrograms, background_.count(sourceId) > 0};
   progress_ = std::move(next);
   const auto listeners = listeners_;
   for (const auto& [id, listener] : listeners) listener();
@@ -211,8 +214,10 @@ QCoro::Task<void> LocalEpgRefreshService::runAndRecord(std::shared_ptr<Shared> s
                                                        EpgRefreshBatch* batch, bool force) {
   try {
     shared->outcome = co_await _runRefresh(sourceId, profileId, batch, force);
-    if (shared->outcome == LocalEpgRefreshOutcome::failed) _report(sourceId, EpgLoadPhase::error);
-    else if (shared->outcome == LocalEpgRefreshOutcome::refreshed) _report(sourceId, EpgLoadPhase::ready);
+    if (shared->outcome == LocalEpgRefreshOutcome::failed)
+      _report(sourceId, EpgLoadPhase::error);
+    else if (shared->outcome == LocalEpgRefreshOutcome::refreshed)
+      _report(sourceId, EpgLoadPhase::ready);
   } catch (...) {
     shared->error = std::current_exception();
     _report(sourceId, EpgLoadPhase::error);
@@ -290,7 +295,8 @@ QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepare(
   auto downloaded = co_await downloads_.fetch(force, sourceId, url, std::move(onProgress));
   currency->check();
   log("[local_epg_refresh] " + sourceId + ": XMLTV downloaded " +
-      std::to_string(downloaded->size()) + " bytes in " + std::to_string(elapsedMs(started)) + "ms");
+      std::to_string(downloaded->size()) + " bytes in " + std::to_string(elapsedMs(started)) +
+      "ms");
   _report(sourceId, EpgLoadPhase::preparing);
 
   // Unpacking streams from file to file on a background thread.
@@ -313,9 +319,9 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
                                                                         std::string profileId,
                                                                         EpgRefreshBatch* batch,
                                                                         bool force) {
-  auto currency = std::make_shared<Currency>(Currency{
-      this, sourceId, deps_.database.epgRefreshGeneration(),
-      deps_.database.epgSourceGeneration(sourceId), generation_, revocations_[sourceId]});
+  auto currency = std::make_shared<Currency>(
+      Currency{this, sourceId, deps_.database.epgRefreshGeneration(),
+               deps_.database.epgSourceGeneration(sourceId), generation_, revocations_[sourceId]});
   KeyValueStore& prefs = deps_.preferences;
   const bool replace = prefs.get(replaceGuideKey(sourceId)) == std::optional<std::string>("true");
   const DateTime now = deps_.clock->now();
@@ -504,8 +510,8 @@ QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepareGu
       _report(sourceId, EpgLoadPhase::preparing);
     }
   } catch (...) {
-    log("[local_epg_refresh] " + sourceId + ": XMLTV preparation failed: " +
-        describe(std::current_exception()));
+    log("[local_epg_refresh] " + sourceId +
+        ": XMLTV preparation failed: " + describe(std::current_exception()));
     co_return std::shared_ptr<PreparedEpgGuide>();
   }
   co_return guide;
@@ -552,6 +558,9 @@ QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
         currency->check();
         LocalEpgRefreshWriter writer(deps_.database, sourceId);
         std::function<QCoro::Task<int>()> work = [&writer, &rows, currency]() -> QCoro::Task<int> {
+          // The on-air rows replace what they overlap: should the full pass
+          // never run, no channel shows two programmes at once.
+          co_await writer.deleteOverlapping(rows);
           auto copy = rows;
           co_await writer.upsertBatch(std::move(copy));
           currency->check();
@@ -562,10 +571,11 @@ QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
       co_await deps_.database.catalogueWriteMutex().protect(std::move(publish));
     }
     log("[local_epg_refresh] " + sourceId + ": initial guide published " +
-        std::to_string(rows.size()) + " programmes in " + std::to_string(elapsedMs(quickStarted)) + "ms");
+        std::to_string(rows.size()) + " programmes in " + std::to_string(elapsedMs(quickStarted)) +
+        "ms");
   } catch (...) {
-    log("[local_epg_refresh] " + sourceId + ": initial guide parse failed: " +
-        describe(std::current_exception()));
+    log("[local_epg_refresh] " + sourceId +
+        ": initial guide parse failed: " + describe(std::current_exception()));
     co_return false;
   }
   co_return true;
@@ -633,8 +643,8 @@ LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<Prepar
         currency->check();
         LocalEpgRefreshWriter writer(deps_.database, sourceId);
         bool cleared = false;
-        Stage stage = [&writer, replace, &cleared](std::vector<LocalEpgProgramsRowPatch> rows)
-            -> QCoro::Task<void> {
+        Stage stage = [&writer, replace,
+                       &cleared](std::vector<LocalEpgProgramsRowPatch> rows) -> QCoro::Task<void> {
           if (replace && !cleared && !rows.empty()) {
             cleared = true;
             co_await writer.deleteSourceRows();
@@ -664,8 +674,8 @@ LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<Prepar
       result = co_await ingest(stage, commit);
     }
   } catch (...) {
-    log("[local_epg_refresh] " + sourceId + ": XMLTV ingest failed: " +
-        describe(std::current_exception()));
+    log("[local_epg_refresh] " + sourceId +
+        ": XMLTV ingest failed: " + describe(std::current_exception()));
     ingestFailed = true;
   }
   if (scratch) {

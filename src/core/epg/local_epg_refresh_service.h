@@ -77,9 +77,15 @@ class LocalEpgRefreshService {
   explicit LocalEpgRefreshService(Dependencies deps);
   ~LocalEpgRefreshService();
 
-  static std::string lastRefreshKey(const std::string& id) { return "ombrix.epg.v2.last_refresh_ms." + id; }
-  static std::string lastAttemptKey(const std::string& id) { return "ombrix.epg.v2.last_attempt_ms." + id; }
-  static std::string replaceGuideKey(const std::string& id) { return "ombrix.epg.replace_guide." + id; }
+  static std::string lastRefreshKey(const std::string& id) {
+    return "ombrix.epg.v2.last_refresh_ms." + id;
+  }
+  static std::string lastAttemptKey(const std::string& id) {
+    return "ombrix.epg.v2.last_attempt_ms." + id;
+  }
+  static std::string replaceGuideKey(const std::string& id) {
+    return "ombrix.epg.replace_guide." + id;
+  }
 
   // May end with an error ("EPG refresh revoked") instead of an outcome.
   QCoro::Task<LocalEpgRefreshOutcome> refreshWithOutcome(std::string sourceId,
@@ -143,11 +149,11 @@ class LocalEpgRefreshService {
   QCoro::Task<void> recordRefreshed(std::string sourceId, bool replace,
                                     std::shared_ptr<Currency> currency);
   QCoro::Task<std::shared_ptr<PreparedEpgGuide>> prepare(std::string sourceId, std::string url,
-                                                         bool force, std::shared_ptr<Currency> currency);
+                                                         bool force,
+                                                         std::shared_ptr<Currency> currency);
   QCoro::Task<std::vector<LocalEpgProgramsRowPatch>> quickPass(
       std::filesystem::path file, std::string sourceId, DateTime at,
-      std::optional<std::unordered_set<std::string>> allowed,
-      std::optional<XmltvLocalNames> names);
+      std::optional<std::unordered_set<std::string>> allowed, std::optional<XmltvLocalNames> names);
   void _report(const std::string& sourceId, EpgLoadPhase phase, int64_t importedPrograms = 0,
                int64_t receivedBytes = 0, std::optional<int64_t> totalBytes = std::nullopt);
   void log(const std::string& line) const;

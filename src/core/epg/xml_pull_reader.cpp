@@ -40,10 +40,14 @@ bool characterReference(std::string_view body, uint32_t& cp) {
   for (; i < body.size(); ++i) {
     const char c = body[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
     value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
     if (value > 0x10FFFF) value = 0x110000;  // stays out of range, never overflows
   }
@@ -78,12 +82,18 @@ void XmlPullReader::decodeEntities(std::string_view raw, std::string& out) {
     }
     const std::string_view body = raw.substr(a + 1, semi - a - 1);
     uint32_t cp = 0;
-    if (body == "amp") out.push_back('&');
-    else if (body == "lt") out.push_back('<');
-    else if (body == "gt") out.push_back('>');
-    else if (body == "quot") out.push_back('"');
-    else if (body == "apos") out.push_back('\'');
-    else if (characterReference(body, cp)) appendUtf8(cp, out);
+    if (body == "amp")
+      out.push_back('&');
+    else if (body == "lt")
+      out.push_back('<');
+    else if (body == "gt")
+      out.push_back('>');
+    else if (body == "quot")
+      out.push_back('"');
+    else if (body == "apos")
+      out.push_back('\'');
+    else if (characterReference(body, cp))
+      appendUtf8(cp, out);
     else {
       out.push_back('&');
       i = a + 1;
@@ -105,7 +115,11 @@ bool XmlPullReader::fill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  if (end_ == buf_.size()) {
+    if (buf_.size() >= kMaxWindow)
+      fail("construct longer than " + std::to_string(kMaxWindow >> 20) + " MiB");
+    buf_.resize(buf_.size() * 2);
+  }
   const size_t n = input_.read(buf_.data() + end_, buf_.size() - end_);
   if (n == 0) {
     eof_ = true;
@@ -143,8 +157,25 @@ bool XmlPullReader::attribute(std::string_view localName, std::string& value) co
 }
 
 void XmlPullReader::appendText(std::string& out) const {
-  if (textIsCdata_) out.append(text_);
-  else decodeEntities(text_, out);
+  if (textIsCdata_)
+    out.append(text_);
+  else
+    decodeEntities(text_, out);
+}
+
+void XmlPullReader::appendText(std::string& out, size_t limit) const {
+  // Within 4 bytes of the limit the text counts as full (a cut may have left
+  // up to 3 bytes unused).
+  if (out.size() + 4 > limit) return;
+  // Text arrives in pieces of at most 1 MiB; CDATA is copied only up to the limit.
+  if (textIsCdata_)
+    out.append(text_.substr(0, limit - out.size() + 1));
+  else
+    decodeEntities(text_, out);
+  if (out.size() <= limit) return;
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  out.resize(cut);
 }
 
 XmlPullReader::Parse XmlPullReader::skipPast(size_t from, std::string_view terminator,

@@ -39,6 +39,13 @@ class XmlPullReader {
 
   // Text (entities decoded) or CDATA (as it is) appended to `out`.
   void appendText(std::string& out) const;
+  // The same, keeping `out` at most `limit` bytes: longer text is cut at a
+  // character boundary and later pieces are dropped.
+  void appendText(std::string& out, size_t limit) const;
+
+  // The longest single construct (a tag, CDATA section, comment) the reader
+  // holds; a longer one fails as malformed instead of growing the window.
+  static constexpr size_t kMaxWindow = size_t{64} << 20;
   std::string_view rawText() const { return text_; }
 
   // After a start element that is not self-closing: reads up to and

@@ -78,8 +78,10 @@ std::optional<std::string> XmltvChannelMatcher::_match(
   if (const auto country = countrySuffix(localId)) {
     for (auto it = candidates.begin(); it != candidates.end();) {
       const auto own = countrySuffix(*it);
-      if (own && *own != *country) it = candidates.erase(it);
-      else ++it;
+      if (own && *own != *country)
+        it = candidates.erase(it);
+      else
+        ++it;
     }
   }
   if (candidates.size() == 1) return *candidates.begin();

@@ -34,8 +34,8 @@ struct XmltvWorkerState {
   }
 
   std::thread thread;
-  std::unique_ptr<QObject> anchor;     // lives on the consumer's thread
-  std::coroutine_handle<> waiter;      // touched on the consumer's thread only
+  std::unique_ptr<QObject> anchor;  // lives on the consumer's thread
+  std::coroutine_handle<> waiter;   // touched on the consumer's thread only
 
   // Wakes the consumer on its own thread. The queued call holds the state
   // weakly: a call still queued when the application ends is destroyed while
@@ -97,8 +97,8 @@ void runWorker(const std::shared_ptr<XmltvWorkerState>& s, WorkerArgs args) {
     s->notifyConsumer(s);
     if (isLast) return false;
     std::unique_lock lock(s->mutex);
-    s->acknowledgedOrCancelled.wait(
-        lock, [&] { return s->acknowledged >= number || s->cancelled; });
+    s->acknowledgedOrCancelled.wait(lock,
+                                    [&] { return s->acknowledged >= number || s->cancelled; });
     return !s->cancelled;
   };
 
@@ -185,8 +185,8 @@ QCoro::Task<std::optional<XmltvStreamBatch>> XmltvBatchStream::next() {
         // error rather than leave the consumer waiting forever.
         batch.emplace();
         batch->isLast = true;
-        batch->error = std::make_exception_ptr(
-            FormatException("XMLTV worker ended without its last batch"));
+        batch->error =
+            std::make_exception_ptr(FormatException("XMLTV worker ended without its last batch"));
       }
     }
     if (batch) {
@@ -213,20 +213,19 @@ std::unique_ptr<XmltvBatchStream> XmltvParser::parseStreaming(
                                            std::move(allowedTvgIds), std::move(namesByTvgId)},
                           std::max<size_t>(1, batchSize)};
   try {
-    state->thread = std::thread(
-        [state, sourceId, args = std::move(args)]() mutable {
-          detail::nameThread(sourceId);
-          try {
-            detail::runWorker(state, std::move(args));
-          } catch (...) {
-            // Out of memory while sending: the consumer learns it below.
-          }
-          {
-            std::lock_guard lock(state->mutex);
-            state->exited = true;
-          }
-          state->notifyConsumer(state);
-        });
+    state->thread = std::thread([state, sourceId, args = std::move(args)]() mutable {
+      detail::nameThread(sourceId);
+      try {
+        detail::runWorker(state, std::move(args));
+      } catch (...) {
+        // Out of memory while sending: the consumer learns it below.
+      }
+      {
+        std::lock_guard lock(state->mutex);
+        state->exited = true;
+      }
+      state->notifyConsumer(state);
+    });
   } catch (...) {
     XmltvStreamBatch last;
     last.isLast = true;

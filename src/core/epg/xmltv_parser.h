@@ -38,11 +38,11 @@ class XmltvAckPort {
 // One message of the parse worker.
 struct XmltvStreamBatch {
   std::vector<LocalEpgProgramsRowPatch> programmes;  // at most 1000
-  int64_t channelCount = 0;                           // running totals
+  int64_t channelCount = 0;                          // running totals
   int64_t programmeCount = 0;
   bool isLast = false;
-  std::exception_ptr error;                  // only on the last batch
-  std::shared_ptr<XmltvAckPort> ackPort;     // none on the last batch
+  std::exception_ptr error;               // only on the last batch
+  std::shared_ptr<XmltvAckPort> ackPort;  // none on the last batch
   bool acknowledged = false;
 
   // Lets the worker go on; only the first call counts.

@@ -15,14 +15,25 @@ namespace {
 const char* const kRootError = "malformed XMLTV: expected root element <tv>";
 
 // RFC 4122 URL namespace, 6ba7b811-9dad-11d1-80b4-00c04fd430c8.
-constexpr std::array<unsigned char, 16> kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad,
-                                                         0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0,
-                                                         0x4f, 0xd4, 0x30, 0xc8};
+constexpr std::array<unsigned char, 16> kUrlNamespace = {
+    0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+
+// The longest text kept of any field of a programme or channel, and the most
+// texts of one kind (titles, descriptions, categories, names) kept per item:
+// a guide with one enormous field is read in flat memory.
+constexpr size_t kMaxTextBytes = size_t{64} << 10;
+constexpr size_t kMaxTextsPerKind = 64;
 
 // Malformed UTF-8 in a kept text becomes U+FFFD, as if the whole guide had
-// been decoded leniently (markup is ASCII, so the result is the same).
+// been decoded leniently (markup is ASCII, so the result is the same). A text
+// longer than the limit is cut at a character boundary.
 void repairText(std::string& text) {
   if (!isWellFormedUtf8(text)) text = decodeUtf8Lenient(text);
+  if (text.size() > kMaxTextBytes) {
+    size_t cut = kMaxTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
 }
 
 bool isBlankAt(const std::string& s, size_t i, size_t& width) {
@@ -139,7 +150,7 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
 }
 
 std::string XmltvReader::programUuid(std::string_view sourceId, std::string_view tvgId,
-                                      int64_t startMs) {
+                                     int64_t startMs) {
   thread_local std::string name;
   name.assign(reinterpret_cast<const char*>(kUrlNamespace.data()), kUrlNamespace.size());
   name.append("ombrix:epg:");
@@ -190,8 +201,10 @@ XmltvReader::Item XmltvReader::next(LocalEpgProgramsRowPatch& row) {
           rootSeen_ = true;
           break;
         }
-        if (pendingOpen_) startChild(local);
-        else startElement(local);
+        if (pendingOpen_)
+          startChild(local);
+        else
+          startElement(local);
         break;
       }
       case XmlPullReader::Event::endElement:
@@ -199,7 +212,7 @@ XmltvReader::Item XmltvReader::next(LocalEpgProgramsRowPatch& row) {
         break;
       case XmlPullReader::Event::text:
       case XmlPullReader::Event::cdata:
-        if (accumulator_) xml_.appendText(accumulatorText_);
+        if (accumulator_) xml_.appendText(accumulatorText_, kMaxTextBytes);
         break;
       case XmlPullReader::Event::end:
         if (!rootSeen_) throw FormatException(kRootError);
@@ -216,8 +229,8 @@ void XmltvReader::startElement(std::string_view local) {
     xml_.attribute("id", id);
     if (matcher_ && !id.empty() && !targets_) {
       repairText(id);
-      const std::vector<std::string> names = selfClosing ? std::vector<std::string>{}
-                                                         : readChannelNames();
+      const std::vector<std::string> names =
+          selfClosing ? std::vector<std::string>{} : readChannelNames();
       matcher_->declare(id, names);
     } else if (!selfClosing) {
       xml_.skipElement();
@@ -289,7 +302,7 @@ void XmltvReader::startChild(std::string_view local) {
     std::string lang;
     xml_.attribute("lang", lang);
     if (selfClosing) {
-      list->push_back({std::move(lang), {}});
+      if (list->size() < kMaxTextsPerKind) list->push_back({std::move(lang), {}});
     } else {
       accumulator_ = list;
       accumulatorLang_ = std::move(lang);
@@ -312,7 +325,10 @@ void XmltvReader::startChild(std::string_view local) {
       system = lowerAscii(std::move(system));
       bool known = false;
       for (const auto& [name, value] : pending_.ratings) known = known || name == system;
-      if (!known) pending_.ratings.emplace_back(std::move(system), *rating);
+      if (!known && pending_.ratings.size() < kMaxTextsPerKind) {
+        repairText(system);
+        pending_.ratings.emplace_back(std::move(system), *rating);
+      }
     }
     return;
   } else if (!accumulator_ && (local == "premiere" || local == "new")) {
@@ -327,7 +343,10 @@ void XmltvReader::endElement(std::string_view local) {
   if (accumulator_ && (local == "title" || local == "desc" || local == "category")) {
     trim(accumulatorText_);
     repairText(accumulatorText_);
-    accumulator_->push_back({std::move(accumulatorLang_), std::move(accumulatorText_)});
+    repairText(accumulatorLang_);
+    if (accumulator_->size() < kMaxTextsPerKind) {
+      accumulator_->push_back({std::move(accumulatorLang_), std::move(accumulatorText_)});
+    }
     accumulatorLang_.clear();
     accumulatorText_.clear();
     accumulator_ = nullptr;
@@ -360,13 +379,13 @@ std::vector<std::string> XmltvReader::readChannelNames() {
         break;
       case XmlPullReader::Event::text:
       case XmlPullReader::Event::cdata:
-        if (open) xml_.appendText(buffer);
+        if (open) xml_.appendText(buffer, kMaxTextBytes);
         break;
       case XmlPullReader::Event::endElement: {
         const std::string_view local = XmlPullReader::localName(xml_.name());
         if (open && local == "display-name") {
           repairText(buffer);
-          names.push_back(std::move(buffer));
+          if (names.size() < kMaxTextsPerKind) names.push_back(std::move(buffer));
           buffer.clear();
           open = false;
           xml_.setSkipText(true);
@@ -400,7 +419,7 @@ std::optional<double> XmltvReader::readStarRating() {
         break;
       case XmlPullReader::Event::text:
       case XmlPullReader::Event::cdata:
-        if (open) xml_.appendText(buffer);
+        if (open) xml_.appendText(buffer, kMaxTextBytes);
         break;
       case XmlPullReader::Event::endElement: {
         const std::string_view local = XmlPullReader::localName(xml_.name());
@@ -475,9 +494,12 @@ bool XmltvReader::buildRow(LocalEpgProgramsRowPatch& row) {
     for (const auto& [system, value] : p.ratings) sum += value;
     row.starRating = sum / static_cast<double>(p.ratings.size());
   }
-  if (p.premiere && !p.previouslyShown) row.isPremiere = true;
-  else if (!p.premiere && p.previouslyShown) row.isPremiere = false;
-  else row.isPremiere = Field<bool>::null();
+  if (p.premiere && !p.previouslyShown)
+    row.isPremiere = true;
+  else if (!p.premiere && p.previouslyShown)
+    row.isPremiere = false;
+  else
+    row.isPremiere = Field<bool>::null();
   return true;
 }
 
@@ -487,7 +509,8 @@ void XmltvReader::queueCopies(const LocalEpgProgramsRowPatch& row) {
   for (size_t i = 1; i < ids.size(); ++i) {
     LocalEpgProgramsRowPatch copy = row;
     copy.tvgId = ids[i];
-    copy.id = programUuid(options_.sourceId, ids[i], row.startTime.value().millisecondsSinceEpoch());
+    copy.id =
+        programUuid(options_.sourceId, ids[i], row.startTime.value().millisecondsSinceEpoch());
     copies_.push_back(std::move(copy));
   }
 }

@@ -47,7 +47,7 @@ class XmltvReader {
   static std::optional<DateTime> parseXmltvTime(std::string_view text);
   // UUID v5 (URL namespace) of "ombrix:epg:<source>:<channel>:<start ms>".
   static std::string programUuid(std::string_view sourceId, std::string_view tvgId,
-                                  int64_t startMs);
+                                 int64_t startMs);
 
  private:
   struct LangText {

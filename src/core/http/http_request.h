@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/text/percent_encoding.h"
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "core/text/percent_encoding.h"
 
 #include <nlohmann/json.hpp>
 

@@ -77,8 +77,8 @@ std::unique_ptr<SyncTempWorkspace> SyncTempWorkspace::createNow(const std::strin
   if (::mkdtemp(pattern.data()) == nullptr) throw osError("Cannot create sync workspace");
   const std::string directory = pattern;
 
-  const int fd = ::open(ownerFile(directory).c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(ownerFile(directory).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const std::system_error error = osError("Cannot lock sync workspace");
     if (fd >= 0) ::close(fd);
@@ -88,7 +88,8 @@ std::unique_ptr<SyncTempWorkspace> SyncTempWorkspace::createNow(const std::strin
   return std::unique_ptr<SyncTempWorkspace>(new SyncTempWorkspace(directory, fd));
 }
 
-QCoro::Task<std::unique_ptr<SyncTempWorkspace>> SyncTempWorkspace::create(std::string baseDirectory) {
+QCoro::Task<std::unique_ptr<SyncTempWorkspace>> SyncTempWorkspace::create(
+    std::string baseDirectory) {
   if (baseDirectory.empty()) baseDirectory = co_await defaultRoot();
   co_return createNow(baseDirectory);
 }
@@ -114,7 +115,9 @@ void SyncTempWorkspace::removeTree(const std::string& directory) {
   std::error_code error;
   if (!fs::exists(directory, error)) return;
   fs::remove_all(directory, error);
-  if (error) qDebug().noquote() << "[sync_scratch] could not remove workspace: " << QString::fromStdString(error.message());
+  if (error)
+    qDebug().noquote() << "[sync_scratch] could not remove workspace: "
+                       << QString::fromStdString(error.message());
 }
 
 bool SyncTempWorkspace::removeIfAbandonedNow(const std::string& directory, const DateTime& cutoff) {
@@ -124,8 +127,8 @@ bool SyncTempWorkspace::removeIfAbandonedNow(const std::string& directory, const
 
   struct stat status {};
   if (::stat(directory.c_str(), &status) != 0) throw osError("Cannot read sync workspace");
-  const int64_t modifiedMicros = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000 +
-                                 status.st_mtim.tv_nsec / 1000;
+  const int64_t modifiedMicros =
+      static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000 + status.st_mtim.tv_nsec / 1000;
   if (modifiedMicros > cutoff.microsecondsSinceEpoch()) return false;
 
   const std::string lockPath = ownerFile(directory);
@@ -143,6 +146,33 @@ bool SyncTempWorkspace::removeIfAbandonedNow(const std::string& directory, const
 
   fs::remove_all(directory);
   return true;
+}
+
+int SyncTempWorkspace::removeAbandonedUnderNow(const std::string& root, const DateTime& cutoff) {
+  std::error_code error;
+  fs::directory_iterator entries(root, error);
+  if (error) return 0;
+  int removed = 0;
+  for (const fs::directory_entry& entry : entries) {
+    std::error_code typeError;
+    if (!entry.is_directory(typeError) || entry.is_symlink(typeError)) continue;
+    try {
+      if (removeIfAbandonedNow(entry.path().string(), cutoff)) ++removed;
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "[sync_scratch] could not remove workspace: " << e.what();
+    }
+  }
+  return removed;
+}
+
+QCoro::Task<int> SyncTempWorkspace::removeAbandonedUnder(std::string root, DateTime cutoff) {
+  auto job = [root = std::move(root), cutoff] { return removeAbandonedUnderNow(root, cutoff); };
+  co_return co_await runInBackground(std::move(job));
+}
+
+QCoro::Task<int> SyncTempWorkspace::removeAbandonedAtStartup(DateTime startTime) {
+  std::string base = co_await defaultRoot();
+  co_return co_await removeAbandonedUnder(std::move(base), startTime);
 }
 
 QCoro::Task<bool> SyncTempWorkspace::removeIfAbandoned(std::string directory, DateTime cutoff) {

@@ -47,6 +47,16 @@ class SyncTempWorkspace {
   static QCoro::Task<bool> removeIfAbandoned(std::string directory, DateTime cutoff);
   static bool removeIfAbandonedNow(const std::string& directory, const DateTime& cutoff);
 
+  // Every abandoned workspace directly under `root` removed (see
+  // removeIfAbandoned), on a background thread; answers how many. One that
+  // cannot be examined or removed is skipped with a debug line; a missing root
+  // removes nothing.
+  static QCoro::Task<int> removeAbandonedUnder(std::string root, DateTime cutoff);
+  static int removeAbandonedUnderNow(const std::string& root, const DateTime& cutoff);
+  // The start-up pass: the default root's workspaces that were left by
+  // processes that are gone (last modified before `startTime`).
+  static QCoro::Task<int> removeAbandonedAtStartup(DateTime startTime);
+
   static std::string ownerFile(const std::string& directory) { return directory + "/owner.lock"; }
   static void removeTree(const std::string& directory);
 

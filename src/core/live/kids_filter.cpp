@@ -54,7 +54,7 @@ std::set<int64_t> parseKidsGenres(const std::optional<std::string>& text) {
 
 bool passesKidsFilter(std::optional<int64_t> certificationAge,
                       const std::optional<std::string>& genres, std::optional<bool> isKidsSafe,
-                      std::optional<int64_t> kidsAge, std::string_view type) {
+                      std::optional<int64_t> kidsAge, std::optional<CatalogueContentType> type) {
   if (!kidsAge || *kidsAge <= 0) return true;
   if (certificationAge) return *certificationAge <= *kidsAge;
   if (isKidsSafe) return *isKidsSafe;
@@ -63,7 +63,7 @@ bool passesKidsFilter(std::optional<int64_t> certificationAge,
   if (holdsAny(ids, kKidsGenres)) return true;
   if (*kidsAge >= 10) return true;
   if (*kidsAge >= 7 && holdsAny(ids, kExtendedGenres)) return true;
-  return type == "live" && ids.empty();
+  return type == CatalogueContentType::live && ids.empty();
 }
 
 std::string kidsFilterSql(std::optional<int64_t> kidsAge, std::string_view prefix) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "models/catalogue_content_type.h"
+
 namespace ombrix {
 
 // The content rule of a kids profile (maximum age), in two forms: an exact
@@ -12,10 +14,10 @@ namespace ombrix {
 // `local_channels`. Pure; no state.
 
 // True when the item may be shown to a kids profile of `kidsAge` (null or not
-// above 0: no restriction).
+// above 0: no restriction). `type` is the item's kind, none for an unknown one.
 bool passesKidsFilter(std::optional<int64_t> certificationAge,
                       const std::optional<std::string>& genres, std::optional<bool> isKidsSafe,
-                      std::optional<int64_t> kidsAge, std::string_view type);
+                      std::optional<int64_t> kidsAge, std::optional<CatalogueContentType> type);
 
 // The genre ids of a genres text such as "[16,35]": null, empty, "null" or "[]"
 // give none; a part that is not a number reads as -1.

@@ -5,10 +5,14 @@
 namespace ombrix {
 
 nlohmann::ordered_json debugLogDeviceInfo() {
-  return {{"is_tv", false},          {"manufacturer", nullptr},
-          {"model", nullptr},        {"brand", nullptr},
-          {"device", nullptr},       {"memory_class_mb", nullptr},
-          {"large_memory_class_mb", nullptr}, {"total_memory_mb", nullptr},
+  return {{"is_tv", false},
+          {"manufacturer", nullptr},
+          {"model", nullptr},
+          {"brand", nullptr},
+          {"device", nullptr},
+          {"memory_class_mb", nullptr},
+          {"large_memory_class_mb", nullptr},
+          {"total_memory_mb", nullptr},
           {"is_low_ram", false}};
 }
 

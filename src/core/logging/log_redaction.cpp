@@ -25,24 +25,19 @@ const std::array<_RedactionPattern, 6>& _redactionPatterns() {
     const auto ci = QRegularExpression::CaseInsensitiveOption;
     const auto none = QRegularExpression::NoPatternOption;
     return std::array<_RedactionPattern, 6>{{
-        {QRegularExpression(S(R"re(Bearer\s+[A-Za-z0-9\-_\.]+)re"), none),
-         S("Bearer [REDACTED]"), S("Bearer"), Qt::CaseSensitive},
+        {QRegularExpression(S(R"re(Bearer\s+[A-Za-z0-9\-_\.]+)re"), none), S("Bearer [REDACTED]"),
+         S("Bearer"), Qt::CaseSensitive},
         {QRegularExpression(S(R"re((username|password)=([^&\s]+))re"), ci),
          S(R"re(\1=[REDACTED])re"), S("="), Qt::CaseSensitive},
         {QRegularExpression(S(R"re("authorization"\s*:\s*"([^"]+)")re"), ci),
-         S(R"re("authorization":"[REDACTED]")re"), S("\""),
-         Qt::CaseSensitive},
-        {QRegularExpression(S(R"re("(access_token|refresh_token)"\s*:\s*"([^"]+)")re"),
-                            ci),
+         S(R"re("authorization":"[REDACTED]")re"), S("\""), Qt::CaseSensitive},
+        {QRegularExpression(S(R"re("(access_token|refresh_token)"\s*:\s*"([^"]+)")re"), ci),
          S(R"re("\1":"[REDACTED]")re"), S("\""), Qt::CaseSensitive},
-        {QRegularExpression(
-             S(R"re("(xtreamPassword|xtream_password)"\s*:\s*"([^"]+)")re"), ci),
+        {QRegularExpression(S(R"re("(xtreamPassword|xtream_password)"\s*:\s*"([^"]+)")re"), ci),
          S(R"re("\1":"[REDACTED]")re"), S("\""), Qt::CaseSensitive},
         // Xtream stream paths carry the account in two path segments.
-        {QRegularExpression(
-             S(R"re(/(live|movie|series|timeshift)/[^/\s?#"]+/[^/\s?#"]+/)re"), ci),
-         S(R"re(/\1/[REDACTED]/[REDACTED]/)re"), S("/"),
-         Qt::CaseSensitive},
+        {QRegularExpression(S(R"re(/(live|movie|series|timeshift)/[^/\s?#"]+/[^/\s?#"]+/)re"), ci),
+         S(R"re(/\1/[REDACTED]/[REDACTED]/)re"), S("/"), Qt::CaseSensitive},
     }};
   }();
   return patterns;

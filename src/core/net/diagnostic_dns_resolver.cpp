@@ -6,9 +6,12 @@ namespace ombrix {
 
 const char* toString(DiagnosticDnsResolver resolver) {
   switch (resolver) {
-    case DiagnosticDnsResolver::cloudflare: return "cloudflare";
-    case DiagnosticDnsResolver::google: return "google";
-    case DiagnosticDnsResolver::adguard: return "adguard";
+    case DiagnosticDnsResolver::cloudflare:
+      return "cloudflare";
+    case DiagnosticDnsResolver::google:
+      return "google";
+    case DiagnosticDnsResolver::adguard:
+      return "adguard";
   }
   return "cloudflare";
 }
@@ -22,9 +25,12 @@ std::optional<DiagnosticDnsResolver> diagnosticDnsResolverFromName(std::string_v
 
 const std::string& DnsOverHttpsEndpoints::forResolver(DiagnosticDnsResolver resolver) const {
   switch (resolver) {
-    case DiagnosticDnsResolver::google: return google;
-    case DiagnosticDnsResolver::adguard: return adguard;
-    case DiagnosticDnsResolver::cloudflare: break;
+    case DiagnosticDnsResolver::google:
+      return google;
+    case DiagnosticDnsResolver::adguard:
+      return adguard;
+    case DiagnosticDnsResolver::cloudflare:
+      break;
   }
   return cloudflare;
 }

@@ -23,7 +23,8 @@ void putU16(std::string& out, uint16_t value) {
 }
 
 uint16_t u16(std::string_view m, size_t at) {
-  return static_cast<uint16_t>((static_cast<uint8_t>(m[at]) << 8) | static_cast<uint8_t>(m[at + 1]));
+  return static_cast<uint16_t>((static_cast<uint8_t>(m[at]) << 8) |
+                               static_cast<uint8_t>(m[at + 1]));
 }
 
 // Offset just past the name at `at`, or none when it cannot be skipped.
@@ -56,8 +57,8 @@ std::string sourceDnsQuery(std::string_view host, uint16_t type) {
   size_t start = 0;
   while (true) {
     const size_t dot = name.find('.', start);
-    const std::string_view label =
-        std::string_view(name).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    const std::string_view label = std::string_view(name).substr(
+        start, dot == std::string::npos ? std::string::npos : dot - start);
     if (label.empty() || label.size() > 63)
       throw FormatException("Invalid DNS hostname: " + std::string(host));
     out += static_cast<char>(label.size());

@@ -1,7 +1,7 @@
 #include "core/net/source_dns.h"
 
-#include <netdb.h>
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <QUrl>
 
@@ -182,8 +182,7 @@ void SourceDnsPreferences::loadFromText(const std::optional<std::string>& value)
         if (!entry.is_object()) continue;
         auto host = entry.find("host");
         auto name = entry.find("resolver");
-        if (host == entry.end() || !host->is_string() || name == entry.end() ||
-            !name->is_string())
+        if (host == entry.end() || !host->is_string() || name == entry.end() || !name->is_string())
           continue;
         auto resolver = diagnosticDnsResolverFromName(name->get<std::string>());
         if (!resolver) continue;
@@ -254,9 +253,10 @@ QCoro::Task<std::vector<std::string>> systemSourceLookup(std::string host) {
     if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0) return out;
     for (addrinfo* a = result; a; a = a->ai_next) {
       char text[INET6_ADDRSTRLEN] = {};
-      const void* raw = a->ai_family == AF_INET
-                            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
-                            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
+      const void* raw =
+          a->ai_family == AF_INET
+              ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
+              : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
       if (inet_ntop(a->ai_family, raw, text, sizeof text) &&
           std::find(out.begin(), out.end(), text) == out.end())
         out.emplace_back(text);

@@ -58,8 +58,8 @@ class SourceDnsPreferences {
 // HTTPS by default; the platform's lookup for hosts without a selection).
 // Installed once per process by `initializeSourceDns`; replaceable in tests.
 struct SourceDnsHttpOverrides {
-  using Lookup = std::function<QCoro::Task<std::vector<std::string>>(DiagnosticDnsResolver,
-                                                                      std::string host)>;
+  using Lookup =
+      std::function<QCoro::Task<std::vector<std::string>>(DiagnosticDnsResolver, std::string host)>;
   using SystemLookup = std::function<QCoro::Task<std::vector<std::string>>(std::string host)>;
   Lookup lookup;
   SystemLookup systemLookup;

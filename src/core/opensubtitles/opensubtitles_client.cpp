@@ -152,9 +152,8 @@ QCoro::Task<std::vector<OsSubtitleFile>> OpenSubtitlesClient::searchSubtitles(
         if (file.is_object()) files.push_back(OsSubtitleFile::fromJson(file, attributes));
     }
   }
-  std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return a.downloadCount > b.downloadCount;
-  });
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return a.downloadCount > b.downloadCount; });
   co_return files;
 }
 

@@ -56,9 +56,10 @@ class OpenSubtitlesClient {
   // None without a stored token (no request is made).
   QCoro::Task<std::optional<OsUser>> fetchUser();
   // Every page (at most 20) of the hits for a title, by download count.
-  QCoro::Task<std::vector<OsSubtitleFile>> searchSubtitles(
-      CancelToken cancelToken, int64_t tmdbId, std::optional<int> seasonNumber = {},
-      std::optional<int> episodeNumber = {}, std::optional<bool> forced = {});
+  QCoro::Task<std::vector<OsSubtitleFile>> searchSubtitles(CancelToken cancelToken, int64_t tmdbId,
+                                                           std::optional<int> seasonNumber = {},
+                                                           std::optional<int> episodeNumber = {},
+                                                           std::optional<bool> forced = {});
   QCoro::Task<OsDownloadResult> requestDownload(int64_t fileId, CancelToken cancelToken);
   // The bytes behind a link the service handed out (own client, no API headers).
   QCoro::Task<std::string> downloadFileBytes(std::string link, CancelToken cancelToken);

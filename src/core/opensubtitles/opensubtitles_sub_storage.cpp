@@ -11,8 +11,8 @@ namespace {
 std::string safeNamePart(const std::string& text) {
   std::string out = text;
   for (char& c : out) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '-';
+    const bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
     if (!ok) c = '_';
   }
   return out;
@@ -32,12 +32,9 @@ std::filesystem::path OpenSubtitlesSubStorage::pathFor(const std::string& channe
   return dir_ / (safeNamePart(channelId) + "_" + safeNamePart(languageCode) + "." + extension);
 }
 
-QCoro::Task<OsStoredSubtitle> OpenSubtitlesSubStorage::save(std::string bytes,
-                                                            std::string channelId,
-                                                            std::optional<int64_t> fileId,
-                                                            std::optional<std::string> fileName,
-                                                            std::string format,
-                                                            std::string languageCode) {
+QCoro::Task<OsStoredSubtitle> OpenSubtitlesSubStorage::save(
+    std::string bytes, std::string channelId, std::optional<int64_t> fileId,
+    std::optional<std::string> fileName, std::string format, std::string languageCode) {
   const auto path = pathFor(channelId, format, languageCode);
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -66,7 +63,8 @@ std::map<std::string, OsStoredSubtitle> OpenSubtitlesSubStorage::readRegistry() 
     const auto value = nlohmann::json::parse(*text);
     if (!value.is_object()) return {};
     std::map<std::string, OsStoredSubtitle> registry;
-    for (const auto& [key, entry] : value.items()) registry[key] = OsStoredSubtitle::fromJson(entry);
+    for (const auto& [key, entry] : value.items())
+      registry[key] = OsStoredSubtitle::fromJson(entry);
     return registry;
   } catch (const std::exception&) {
     return {};

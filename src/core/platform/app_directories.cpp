@@ -4,9 +4,9 @@
 #include <fstream>
 #include <system_error>
 
-#include <QLoggingCategory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QLoggingCategory>
 
 namespace ombrix {
 
@@ -151,7 +151,8 @@ fs::path AppDirectories::resolve(Kind kind) {
   std::error_code ec;
   fs::create_directories(base_.systemTemp, ec);
   if (::mkdir(dir.c_str(), 0700) == 0 || isOwnPrivateDirectory(dir)) return dir;
-  qCWarning(lcDirs) << "[platform] temporary folder in the system temp dir is not private; using the cache";
+  qCWarning(lcDirs)
+      << "[platform] temporary folder in the system temp dir is not private; using the cache";
   auto fallback = base_.cacheHome / kAppFolder / "tmp";
   createPrivate(base_.cacheHome / kAppFolder);
   createPrivate(fallback);

@@ -11,11 +11,11 @@ namespace ombrix {
 // The base folders of the XDG base-directory and user-dirs conventions, already
 // resolved to absolute paths.
 struct XdgBaseDirectories {
-  std::filesystem::path dataHome;      // $XDG_DATA_HOME, else ~/.local/share
-  std::filesystem::path configHome;    // $XDG_CONFIG_HOME, else ~/.config
-  std::filesystem::path cacheHome;     // $XDG_CACHE_HOME, else ~/.cache
-  std::filesystem::path downloadDir;   // XDG_DOWNLOAD_DIR (user-dirs.dirs), else ~/Downloads
-  std::filesystem::path systemTemp;    // $TMPDIR, else /tmp
+  std::filesystem::path dataHome;     // $XDG_DATA_HOME, else ~/.local/share
+  std::filesystem::path configHome;   // $XDG_CONFIG_HOME, else ~/.config
+  std::filesystem::path cacheHome;    // $XDG_CACHE_HOME, else ~/.cache
+  std::filesystem::path downloadDir;  // XDG_DOWNLOAD_DIR (user-dirs.dirs), else ~/Downloads
+  std::filesystem::path systemTemp;   // $TMPDIR, else /tmp
 
   // Resolves the folders from `lookup` (an environment reader; relative
   // values are ignored as the convention requires) and, for the download

@@ -16,9 +16,9 @@ FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, int time
     : bus_(std::move(bus)), timeoutMs_(timeoutMs) {}
 
 QDBusMessage FreedesktopNotifications::notifyMessage(const QString& summary, const QString& body) {
-  QDBusMessage message = QDBusMessage::createMethodCall(
-      QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-      QStringLiteral("Notify"));
+  QDBusMessage message =
+      QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                     QString::fromLatin1(kInterface), QStringLiteral("Notify"));
   // Notify(app_name s, replaces_id u, app_icon s, summary s, body s,
   //        actions as, hints a{sv}, expire_timeout i)
   message << QString::fromLatin1(kAppName) << quint32(0) << QStringLiteral("ombrix") << summary

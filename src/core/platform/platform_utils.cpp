@@ -8,7 +8,7 @@ namespace {
 
 std::mutex profileMutex;
 std::optional<PlaybackDeviceProfile> storedProfile;  // guarded by profileMutex
-std::optional<bool> tvOverride;                       // guarded by profileMutex
+std::optional<bool> tvOverride;                      // guarded by profileMutex
 
 PlaybackDeviceProfile applyOverride(PlaybackDeviceProfile profile) {
   if (tvOverride) profile.isTV = *tvOverride;

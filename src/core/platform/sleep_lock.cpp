@@ -59,9 +59,9 @@ SleepLock ScreenSaverSleepInhibitor::acquire(const QString& reason) {
     bus.send(message);
   };
 
-  QDBusMessage inhibit = QDBusMessage::createMethodCall(
-      QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-      QStringLiteral("Inhibit"));
+  QDBusMessage inhibit =
+      QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                     QString::fromLatin1(kInterface), QStringLiteral("Inhibit"));
   inhibit << QString::fromLatin1(kAppName) << reason;
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(inhibit, timeoutMs_));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

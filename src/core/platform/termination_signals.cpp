@@ -2,11 +2,11 @@
 
 #include <csignal>
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace ombrix {
 
@@ -30,7 +30,8 @@ void quitOnTerminationSignals() {
     qCWarning(lcSignals) << "[app] cannot watch termination signals";
     return;
   }
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  auto* notifier =
+      new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
     char byte = 0;
     [[maybe_unused]] auto read = ::read(signalPipe[0], &byte, 1);

@@ -128,8 +128,8 @@ bool AutoBufferController::_grow(Millis now) {
 }
 
 void AutoBufferController::_update(int seconds, int wait) {
-  plan_ = BufferPlan{true, seconds, plan_.maxCacheSecs, 0, clampInt(wait, 0, seconds),
-                     plan_.maxDemuxerMiB};
+  plan_ = BufferPlan{
+      true, seconds, plan_.maxCacheSecs, 0, clampInt(wait, 0, seconds), plan_.maxDemuxerMiB};
 }
 
 bool AutoBufferController::memoryPressure(Millis now) {

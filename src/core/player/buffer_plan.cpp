@@ -62,7 +62,8 @@ MpvPropertyMap BufferPlan::mediaKitProps() const {
   props[n::kCachePauseInitial] = startupDelaySecs > 0 ? "yes" : "no";
   props[n::kCachePauseWait] = std::to_string(pauseWaitSecs.value_or(startupDelaySecs));
   props[n::kDemuxerReadaheadSecs] = std::to_string(s);
-  props[n::kDemuxerMaxBytes] = mib(std::max(16LL, std::min(8 * s, (long long)maxDemuxerMiB.value_or(4096))));
+  props[n::kDemuxerMaxBytes] =
+      mib(std::max(16LL, std::min(8 * s, (long long)maxDemuxerMiB.value_or(4096))));
   // Half the seconds, an exact half rounding up.
   props[n::kDemuxerMaxBackBytes] = mib(std::max(4LL, (long long)std::floor(s * 0.5 + 0.5)));
   return props;

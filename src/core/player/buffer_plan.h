@@ -11,9 +11,9 @@ namespace ombrix {
 // controller replaces it with a new plan.
 struct BufferPlan {
   bool adaptive = false;
-  int cacheSecs = 0;         // seconds of cache and of demuxer read-ahead
-  int maxCacheSecs = 0;      // the largest cacheSecs an adaptive plan may grow to
-  int startupDelaySecs = 0;  // live start-up fill before playing (0: no initial pause)
+  int cacheSecs = 0;                 // seconds of cache and of demuxer read-ahead
+  int maxCacheSecs = 0;              // the largest cacheSecs an adaptive plan may grow to
+  int startupDelaySecs = 0;          // live start-up fill before playing (0: no initial pause)
   std::optional<int> pauseWaitSecs;  // refill before resuming after a stall
   std::optional<int> maxDemuxerMiB;  // forward buffer bound; none means 4096
 

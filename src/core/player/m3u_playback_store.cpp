@@ -57,14 +57,15 @@ M3uPlaybackOptions optionsOf(const simdjson::dom::object& object) {
     if (key == "headers") {
       simdjson::dom::object headers;
       if (value.get_object().get(headers) != simdjson::SUCCESS) throw WrongKind{};
-      for (const auto header : headers) options.headers.set(std::string(header.key), stringOf(header.value));
+      for (const auto header : headers)
+        options.headers.set(std::string(header.key), stringOf(header.value));
     } else if (key == "catchup") {
       options.catchup = stringOf(value);
     } else if (key == "correction") {
       options.correction = integerOf(value);
     } else if (key == "days") {
-      options.days = static_cast<int>(std::clamp<long long>(integerOf(value), std::numeric_limits<int>::min(),
-                                                            std::numeric_limits<int>::max()));
+      options.days = static_cast<int>(std::clamp<long long>(
+          integerOf(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     } else if (key == "xtreamId") {
       options.xtreamId = integerOf(value);
     } else if (key == "xtreamAccount") {
@@ -81,20 +82,35 @@ void appendJsonString(std::string& out, std::string_view text) {
   if (!isValidUtf8(text)) {
     // Option lines of a playlist that is not UTF-8 are kept byte for byte
     // until here; the row replaces such bytes rather than failing the save.
-    out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += nlohmann::json(std::string(text))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return;
   }
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "\\u00";

@@ -52,13 +52,20 @@ void MpvHandle::setProperty(const char* name, const std::string& value) {
 MpvEventKind MpvHandle::waitEvent(std::chrono::milliseconds timeout) {
   const mpv_event* event = mpv_wait_event(handle_, static_cast<double>(timeout.count()) / 1000.0);
   switch (event->event_id) {
-    case MPV_EVENT_NONE: return MpvEventKind::none;
-    case MPV_EVENT_FILE_LOADED: return MpvEventKind::fileLoaded;
-    case MPV_EVENT_PLAYBACK_RESTART: return MpvEventKind::playbackRestart;
-    case MPV_EVENT_END_FILE: return MpvEventKind::endFile;
-    case MPV_EVENT_SHUTDOWN: return MpvEventKind::shutdown;
-    case MPV_EVENT_PROPERTY_CHANGE: return MpvEventKind::propertyChange;
-    default: return MpvEventKind::other;
+    case MPV_EVENT_NONE:
+      return MpvEventKind::none;
+    case MPV_EVENT_FILE_LOADED:
+      return MpvEventKind::fileLoaded;
+    case MPV_EVENT_PLAYBACK_RESTART:
+      return MpvEventKind::playbackRestart;
+    case MPV_EVENT_END_FILE:
+      return MpvEventKind::endFile;
+    case MPV_EVENT_SHUTDOWN:
+      return MpvEventKind::shutdown;
+    case MPV_EVENT_PROPERTY_CHANGE:
+      return MpvEventKind::propertyChange;
+    default:
+      return MpvEventKind::other;
   }
 }
 

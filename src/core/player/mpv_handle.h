@@ -17,7 +17,15 @@ class MpvError : public std::runtime_error {
 };
 
 // The libmpv events the application reacts to; the rest are `other`.
-enum class MpvEventKind { none, fileLoaded, playbackRestart, endFile, shutdown, propertyChange, other };
+enum class MpvEventKind {
+  none,
+  fileLoaded,
+  playbackRestart,
+  endFile,
+  shutdown,
+  propertyChange,
+  other
+};
 
 // Owns one libmpv instance (create → options → initialize … terminate).
 // Not thread-safe: one owner thread calls everything, including waitEvent.

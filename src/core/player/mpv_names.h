@@ -51,6 +51,7 @@ inline constexpr const char* kDemuxerMaxBytes = "demuxer-max-bytes";
 inline constexpr const char* kDemuxerMaxBackBytes = "demuxer-max-back-bytes";
 inline constexpr const char* kDemuxerReadaheadSecs = "demuxer-readahead-secs";
 inline constexpr const char* kDemuxerLavfOptions = "demuxer-lavf-o";
+inline constexpr const char* kStreamLavfOptions = "stream-lavf-o";
 inline constexpr const char* kDemuxerLavfAnalyzeDuration = "demuxer-lavf-analyzeduration";
 inline constexpr const char* kDemuxerLavfProbeSize = "demuxer-lavf-probesize";
 

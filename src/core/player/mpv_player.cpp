@@ -1,20 +1,22 @@
 #include "core/player/mpv_player.h"
 
 #include <clocale>
+#include <cmath>
 #include <coroutine>
 #include <cstring>
-#include <cmath>
 #include <mutex>
 #include <utility>
 #include <variant>
 
-#include <QMetaObject>
 #include <mpv/client.h>
+#include <QMetaObject>
 
 #include "core/async/async.h"
 #include "core/player/mpv_handle.h"
 #include "core/player/mpv_names.h"
 #include "core/player/native_log_channel.h"
+#include "core/player/stream_url_policy.h"
+#include "l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {
@@ -153,6 +155,10 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options) {
   setOption(handle, n::kConfig, "no");
   setOption(handle, n::kLoadScripts, "no");
   setOption(handle, n::kYtdl, "no");
+  // The network layer opens stream protocols only (never "file" or the
+  // engine's other protocols on behalf of a stream or a playlist inside it).
+  setOption(handle, n::kStreamLavfOptions,
+            "protocol_whitelist=[" + networkProtocolAllowList() + "]");
   const int rc = mpv_initialize(handle);
   if (rc < 0) throw MpvError(std::string("mpv_initialize: ") + mpv_error_string(rc));
   mpv_request_log_messages(handle, options.logLevel.c_str());
@@ -261,8 +267,23 @@ void MpvPlayer::failPendingReplies() {
 // ---- operations ------------------------------------------------------------
 
 QCoro::Task<void> MpvPlayer::open(std::string url, StreamHeaders headers,
-                                       std::optional<Duration> start, bool play) {
+                                  std::optional<Duration> start, bool play) {
   if (disposed_) co_return;
+  if (!isNetworkStreamUrl(url)) {
+    throw UnplayableStreamError(
+        AppLocalizations::instance().playbackUnavailableCheckSource().toStdString());
+  }
+  co_await load(std::move(url), std::move(headers), start, play);
+}
+
+QCoro::Task<void> MpvPlayer::openLocalFile(std::string path, std::optional<Duration> start,
+                                           bool play) {
+  if (disposed_) co_return;
+  co_await load(std::move(path), StreamHeaders{}, start, play);
+}
+
+QCoro::Task<void> MpvPlayer::load(std::string url, StreamHeaders headers,
+                                  std::optional<Duration> start, bool play) {
   co_await applyConfiguration(renderingDefaults());
   if (disposed_) co_return;
 
@@ -323,8 +344,8 @@ QCoro::Task<void> MpvPlayer::setSubtitleTrack(UnifiedSubtitleTrack track) {
 }
 
 QCoro::Task<void> MpvPlayer::loadExternalSubtitle(std::string pathOrUrl,
-                                                       std::optional<std::string> language,
-                                                       std::optional<std::string> title) {
+                                                  std::optional<std::string> language,
+                                                  std::optional<std::string> title) {
   if (!pathOrUrl.starts_with("file://") && !pathOrUrl.starts_with("http"))
     pathOrUrl = "file://" + pathOrUrl;
   Request request{Request::Command{
@@ -375,7 +396,8 @@ QCoro::Task<void> MpvPlayer::dispose() {
 void MpvPlayer::onWakeup(void* context) {
   auto* self = static_cast<MpvPlayer*>(context);
   if (self->drainPosted_.exchange(true)) return;
-  QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      self, [self] { self->drain(); }, Qt::QueuedConnection);
 }
 
 void MpvPlayer::drain() {
@@ -392,8 +414,7 @@ void MpvPlayer::drain() {
     if (auto waiter = std::exchange(reply->waiter, {})) waiter.resume();
 }
 
-void MpvPlayer::handleEvent(const mpv_event& event,
-                                 std::vector<std::shared_ptr<Reply>>& finished) {
+void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<Reply>>& finished) {
   switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
     case MPV_EVENT_SET_PROPERTY_REPLY:

@@ -59,6 +59,8 @@ class MpvPlayer final : public UnifiedPlayer {
 
   QCoro::Task<void> open(std::string url, StreamHeaders headers,
                          std::optional<Duration> start = std::nullopt, bool play = true) override;
+  QCoro::Task<void> openLocalFile(std::string path, std::optional<Duration> start = std::nullopt,
+                                  bool play = true) override;
   QCoro::Task<void> play() override;
   QCoro::Task<void> pause() override;
   QCoro::Task<void> stop() override;
@@ -84,6 +86,9 @@ class MpvPlayer final : public UnifiedPlayer {
   static const MpvPropertyMap& renderingDefaults();
 
  private:
+  // Opens `url` (a checked stream address or the application's own file).
+  QCoro::Task<void> load(std::string url, StreamHeaders headers, std::optional<Duration> start,
+                         bool play);
   friend std::unique_ptr<MpvPlayer> createPlayer(MpvPlayerOptions);
   explicit MpvPlayer(const MpvPlayerOptions& options);
 

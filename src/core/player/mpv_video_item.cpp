@@ -1,10 +1,10 @@
 #include "core/player/mpv_video_item.h"
 
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 
 #include "core/player/mpv_player.h"
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickFramebufferObject>
-#include <QtQml/qqmlregistration.h>
 
 #include "core/player/mpv_player.h"
 
 namespace ombrix {
-
 
 // The video view of a MpvPlayer made with a video output: libmpv draws
 // each frame into this item's framebuffer through its OpenGL render API.

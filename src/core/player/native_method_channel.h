@@ -16,8 +16,8 @@ namespace ombrix {
 class NativeMethodChannel {
  public:
   // Answers one message from the native side.
-  using Handler = std::function<QCoro::Task<nlohmann::json>(std::string method,
-                                                            nlohmann::json arguments)>;
+  using Handler =
+      std::function<QCoro::Task<nlohmann::json>(std::string method, nlohmann::json arguments)>;
 
   virtual ~NativeMethodChannel() = default;
   virtual const std::string& name() const = 0;

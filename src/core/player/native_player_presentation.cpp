@@ -35,9 +35,7 @@ NativePlayerPresentation::NativePlayerPresentation(std::unique_ptr<NativeMethodC
   });
 }
 
-NativePlayerPresentation::~NativePlayerPresentation() {
-  channel_->setMethodCallHandler(nullptr);
-}
+NativePlayerPresentation::~NativePlayerPresentation() { channel_->setMethodCallHandler(nullptr); }
 
 NativePlayerPresentation& NativePlayerPresentation::instance() {
   static auto* presentation =
@@ -100,7 +98,7 @@ QCoro::Task<void> NativePlayerPresentation::stop() {
   }
   std::shared_ptr<AsyncGate> gate = state->gate;
   auto waiting = waitFor(gate);
-    co_await waiting;
+  co_await waiting;
   if (state->error) std::rethrow_exception(state->error);
 }
 

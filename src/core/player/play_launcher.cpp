@@ -121,7 +121,8 @@ PlaybackContentType playbackContentTypeForRoute(const nlohmann::json& request) {
     if (v == "live") return PlaybackContentType::live;
     if (v == "movie") return PlaybackContentType::movie;
   }
-  if (auto it = request.find("isLive"); it != request.end() && it->is_boolean() && it->get<bool>()) {
+  if (auto it = request.find("isLive");
+      it != request.end() && it->is_boolean() && it->get<bool>()) {
     return PlaybackContentType::live;
   }
   if (auto it = request.find("episodeId"); it != request.end() && !it->is_null()) {

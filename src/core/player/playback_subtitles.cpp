@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/http/http_client.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 namespace {
@@ -76,7 +77,7 @@ bool SubtitleAddon::providesSubtitles(const std::string& type, const std::string
                        (r.is_object() && optText(r, "name") == "subtitles");
     if (!named) continue;
     const json& types = r.is_object() && field(r, "types").is_array() ? field(r, "types")
-                                                                        : field(manifest, "types");
+                                                                      : field(manifest, "types");
     const json& prefixes = r.is_object() && field(r, "idPrefixes").is_array()
                                ? field(r, "idPrefixes")
                                : field(manifest, "idPrefixes");
@@ -99,8 +100,9 @@ QCoro::Task<std::optional<StremioSubtitleRequest>> resolvePlaybackSubtitleReques
   if (request.isLive) co_return std::nullopt;
   std::optional<int> season = request.seasonNumber;
   std::optional<int> episode = request.episodeNumber;
-  std::optional<std::string> type;
-  if ((request.episodeId && !request.episodeId->empty()) || season || episode) type = "series";
+  using Kind = CatalogueContentType;
+  std::optional<Kind> type;
+  if ((request.episodeId && !request.episodeId->empty()) || season || episode) type = Kind::series;
 
   static const std::regex kImdbForm(R"(^(?:imdb:|stremio:(?:ep:)?)(tt\d+)(?::(\d+):(\d+))?$)");
   std::optional<std::string> imdbId;
@@ -112,35 +114,41 @@ QCoro::Task<std::optional<StremioSubtitleRequest>> resolvePlaybackSubtitleReques
     if (m[2].matched && m[3].matched) {
       season = std::stoi(m[2].str());
       episode = std::stoi(m[3].str());
-      type = "series";
+      type = Kind::series;
     }
-    if ((*candidate)->starts_with("stremio:ep:")) type = "series";
+    if ((*candidate)->starts_with("stremio:ep:")) type = Kind::series;
     break;
   }
 
   if (!imdbId) {
     if (!request.channelId || request.channelId->empty()) co_return std::nullopt;
     std::string channelId = *request.channelId;
-    const json identity = co_await identityLookup(channelId, type);
+    std::optional<std::string> typeHint;
+    if (type) typeHint = std::string(toName(*type));
+    const json identity = co_await identityLookup(channelId, typeHint);
     const json& contentType = field(identity, "content_type");
-    if (contentType.is_string() && contentType.get<std::string>() == "live") co_return std::nullopt;
-    if (type != "series" && contentType.is_string()) type = contentType.get<std::string>();
+    // Any other text than the three kinds reads as none, which no request takes.
+    const auto identityType = contentType.is_string()
+                                  ? catalogueContentTypeFromName(contentType.get<std::string>())
+                                  : std::nullopt;
+    if (identityType == Kind::live) co_return std::nullopt;
+    if (type != Kind::series && contentType.is_string()) type = identityType;
     const json& tmdb = field(identity, "tmdb_id");
     if (!tmdb.is_number_integer() || tmdb.get<int64_t>() < 1) co_return std::nullopt;
-    if (type != "movie" && type != "series") co_return std::nullopt;
-    if (type == "series" && (!season || *season < 0 || !episode || *episode < 1))
+    if (!isMovieOrSeries(type)) co_return std::nullopt;
+    if (type == Kind::series && (!season || *season < 0 || !episode || *episode < 1))
       co_return std::nullopt;
-    std::string lookupType = *type;
+    std::string lookupType(toName(*type));
     imdbId = co_await imdbLookup(tmdb.get<int64_t>(), lookupType);
   }
 
   static const std::regex kImdbId(R"(^tt\d+$)");
   if (!std::regex_match(*imdbId, kImdbId)) co_return std::nullopt;
-  if (!type) type = "movie";
-  StremioSubtitleRequest out{*type, *imdbId, request.filename, request.videoHash,
-                             request.videoSize};
-  if (*type == "movie") co_return out;
-  if (*type == "series" && season && *season >= 0 && episode && *episode >= 1) {
+  if (!type) type = Kind::movie;
+  StremioSubtitleRequest out{std::string(toName(*type)), *imdbId, request.filename,
+                             request.videoHash, request.videoSize};
+  if (*type == Kind::movie) co_return out;
+  if (*type == Kind::series && season && *season >= 0 && episode && *episode >= 1) {
     out.id = *imdbId + ":" + std::to_string(*season) + ":" + std::to_string(*episode);
     co_return out;
   }
@@ -197,7 +205,8 @@ QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
     bool any = false;
     for (const auto& a : addons) any = any || a.listsSubtitles();
     if (!any) co_return std::vector<StremioSubtitle>{};
-    const auto resolved = co_await resolvePlaybackSubtitleRequest(request, identityLookup, imdbLookup);
+    const auto resolved =
+        co_await resolvePlaybackSubtitleRequest(request, identityLookup, imdbLookup);
     if (!resolved) co_return std::vector<StremioSubtitle>{};
     co_return co_await collectStremioSubtitles(addons, *resolved, fetch);
   } catch (...) {

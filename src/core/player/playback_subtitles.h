@@ -68,8 +68,7 @@ struct SubtitleAddon {
 using IdentityLookup = std::function<QCoro::Task<nlohmann::json>(
     const std::string& channelId, const std::optional<std::string>& typeHint)>;
 // (TMDB id, type) -> IMDb id, or the empty text.
-using ImdbLookup =
-    std::function<QCoro::Task<std::string>(int64_t tmdbId, const std::string& type)>;
+using ImdbLookup = std::function<QCoro::Task<std::string>(int64_t tmdbId, const std::string& type)>;
 // One add-on's answer for a request; failures throw.
 using AddonSubtitleFetch = std::function<QCoro::Task<std::vector<StremioSubtitle>>(
     const SubtitleAddon& addon, const StremioSubtitleRequest& request)>;

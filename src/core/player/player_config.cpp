@@ -14,8 +14,8 @@ constexpr const char* kEngineDefaultSubtitleFont = "sans-serif";
 
 PlayerPreset onDemand(const char* maxBytes, const char* backBytes, const char* readahead,
                       const char* cacheSecs) {
-  return PlayerPreset{maxBytes, backBytes, readahead, cacheSecs, "2", true, std::nullopt,
-                      std::nullopt};
+  return PlayerPreset{maxBytes, backBytes, readahead,    cacheSecs,
+                      "2",      true,      std::nullopt, std::nullopt};
 }
 
 PlayerPreset live(const char* maxBytes, const char* backBytes, const char* readahead,
@@ -29,30 +29,42 @@ PlayerPreset PlayerConfig::preset(DeviceType device, QualityLevel level) {
   switch (device) {
     case DeviceType::tv:
       switch (level) {
-        case QualityLevel::high: return onDemand("96MiB", "32MiB", "20", "20");
-        case QualityLevel::medium: return onDemand("80MiB", "24MiB", "16", "16");
-        case QualityLevel::low: return onDemand("64MiB", "16MiB", "12", "12");
+        case QualityLevel::high:
+          return onDemand("96MiB", "32MiB", "20", "20");
+        case QualityLevel::medium:
+          return onDemand("80MiB", "24MiB", "16", "16");
+        case QualityLevel::low:
+          return onDemand("64MiB", "16MiB", "12", "12");
       }
       break;
     case DeviceType::desktop:
       switch (level) {
-        case QualityLevel::high: return onDemand("250MiB", "100MiB", "60", "30");
-        case QualityLevel::medium: return onDemand("160MiB", "64MiB", "45", "24");
-        case QualityLevel::low: return onDemand("96MiB", "32MiB", "30", "16");
+        case QualityLevel::high:
+          return onDemand("250MiB", "100MiB", "60", "30");
+        case QualityLevel::medium:
+          return onDemand("160MiB", "64MiB", "45", "24");
+        case QualityLevel::low:
+          return onDemand("96MiB", "32MiB", "30", "16");
       }
       break;
     case DeviceType::tablet:
       switch (level) {
-        case QualityLevel::high: return onDemand("150MiB", "64MiB", "45", "24");
-        case QualityLevel::medium: return onDemand("96MiB", "40MiB", "30", "16");
-        case QualityLevel::low: return onDemand("64MiB", "24MiB", "20", "12");
+        case QualityLevel::high:
+          return onDemand("150MiB", "64MiB", "45", "24");
+        case QualityLevel::medium:
+          return onDemand("96MiB", "40MiB", "30", "16");
+        case QualityLevel::low:
+          return onDemand("64MiB", "24MiB", "20", "12");
       }
       break;
     case DeviceType::mobile:
       switch (level) {
-        case QualityLevel::high: return onDemand("96MiB", "40MiB", "30", "16");
-        case QualityLevel::medium: return onDemand("64MiB", "24MiB", "20", "12");
-        case QualityLevel::low: return onDemand("48MiB", "16MiB", "12", "8");
+        case QualityLevel::high:
+          return onDemand("96MiB", "40MiB", "30", "16");
+        case QualityLevel::medium:
+          return onDemand("64MiB", "24MiB", "20", "12");
+        case QualityLevel::low:
+          return onDemand("48MiB", "16MiB", "12", "8");
       }
       break;
   }
@@ -61,10 +73,14 @@ PlayerPreset PlayerConfig::preset(DeviceType device, QualityLevel level) {
 
 PlayerPreset PlayerConfig::livePreset(DeviceType device) {
   switch (device) {
-    case DeviceType::tv: return live("48MiB", "12MiB", "8", "8");
-    case DeviceType::desktop: return live("80MiB", "20MiB", "10", "10");
-    case DeviceType::tablet: return live("64MiB", "16MiB", "8", "8");
-    case DeviceType::mobile: return live("48MiB", "12MiB", "6", "6");
+    case DeviceType::tv:
+      return live("48MiB", "12MiB", "8", "8");
+    case DeviceType::desktop:
+      return live("80MiB", "20MiB", "10", "10");
+    case DeviceType::tablet:
+      return live("64MiB", "16MiB", "8", "8");
+    case DeviceType::mobile:
+      return live("48MiB", "12MiB", "6", "6");
   }
   return live("80MiB", "20MiB", "10", "10");
 }

@@ -26,7 +26,9 @@ bool containsWord(std::string_view text, std::string_view word) {
   return false;
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
 
 // Label texts compare by UTF-16 code units, like the rest of the interface.
 int compareText(std::string_view a, std::string_view b) {
@@ -40,9 +42,10 @@ int preferenceRank(std::string_view label, const std::optional<std::string>& pre
   if (rank == kUnknownQualityRank) return kUnknownPreferenceRank;
   if (!preferred || preferred->empty()) return rank;
   const std::string& p = *preferred;
-  const bool inFamily = p == "4K" ? label.starts_with("4K")
-                                  : label == p || (label.starts_with(p) && label.size() > p.size() &&
-                                                   label[p.size()] == ' ');
+  const bool inFamily =
+      p == "4K" ? label.starts_with("4K")
+                : label == p ||
+                      (label.starts_with(p) && label.size() > p.size() && label[p.size()] == ' ');
   if (inFamily) return rank;
   const int preferredRank = qualityRank(p);
   return rank > preferredRank ? rank + 100 : 1000 + (preferredRank - rank);
@@ -57,7 +60,9 @@ int languageOrder(const std::optional<std::string>& tag) {
   return 4;
 }
 
-const std::string& displayName(const QualityCandidate& c) { return c.rawName.empty() ? c.name : c.rawName; }
+const std::string& displayName(const QualityCandidate& c) {
+  return c.rawName.empty() ? c.name : c.rawName;
+}
 
 // Negative when `a` comes first.
 int tieBreak(const QualityCandidate& a, const QualityCandidate& b) {
@@ -88,7 +93,8 @@ std::optional<size_t> firstByTieBreak(const std::vector<QualityCandidate>& all,
   return best;
 }
 
-std::optional<size_t> bestOf(const std::vector<QualityCandidate>& all, const std::vector<size_t>& indices) {
+std::optional<size_t> bestOf(const std::vector<QualityCandidate>& all,
+                             const std::vector<size_t>& indices) {
   std::optional<size_t> best;
   int bestRank = 0;
   for (size_t i : indices) {
@@ -101,8 +107,10 @@ std::optional<size_t> bestOf(const std::vector<QualityCandidate>& all, const std
   return best;
 }
 
-const QualityVariantPair* findPair(const std::vector<QualityVariantPair>& pairs, std::string_view id) {
-  const auto it = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.channelId == id; });
+const QualityVariantPair* findPair(const std::vector<QualityVariantPair>& pairs,
+                                   std::string_view id) {
+  const auto it =
+      std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.channelId == id; });
   return it == pairs.end() ? nullptr : &*it;
 }
 
@@ -122,7 +130,8 @@ int qualityRank(std::string_view label) {
 }
 
 std::string resolveQuality(const std::optional<std::string>& quality, std::string_view name,
-                           std::string_view groupTitle, const std::vector<std::string>& categoryNames) {
+                           std::string_view groupTitle,
+                           const std::vector<std::string>& categoryNames) {
   if (quality && !quality->empty()) return *quality;
   std::string joined;
   auto add = [&](std::string_view part) {
@@ -168,8 +177,8 @@ int compareQualitiesForPreference(std::string_view a, std::string_view b,
   return compareText(a, b);
 }
 
-std::optional<QualityVariantPair> nextLowerVariant(std::string_view currentChannelId,
-                                                   const std::vector<QualityVariantPair>& variants) {
+std::optional<QualityVariantPair> nextLowerVariant(
+    std::string_view currentChannelId, const std::vector<QualityVariantPair>& variants) {
   if (variants.size() < 2) return std::nullopt;
   const QualityVariantPair* current = findPair(variants, currentChannelId);
   if (!current) return std::nullopt;
@@ -179,7 +188,8 @@ std::optional<QualityVariantPair> nextLowerVariant(std::string_view currentChann
   for (const auto& v : variants) {
     const int rank = qualityRank(v.quality);
     if (rank <= currentRank) continue;
-    if (!best || rank < bestRank || (rank == bestRank && compareText(v.channelId, best->channelId) < 0)) {
+    if (!best || rank < bestRank ||
+        (rank == bestRank && compareText(v.channelId, best->channelId) < 0)) {
       best = &v;
       bestRank = rank;
     }
@@ -187,9 +197,9 @@ std::optional<QualityVariantPair> nextLowerVariant(std::string_view currentChann
   return best ? std::optional(*best) : std::nullopt;
 }
 
-std::optional<QualityVariantPair> nextHigherVariant(std::string_view currentChannelId,
-                                                    const std::vector<QualityVariantPair>& variants,
-                                                    const std::optional<std::string>& ceilingChannelId) {
+std::optional<QualityVariantPair> nextHigherVariant(
+    std::string_view currentChannelId, const std::vector<QualityVariantPair>& variants,
+    const std::optional<std::string>& ceilingChannelId) {
   if (variants.size() < 2) return std::nullopt;
   const QualityVariantPair* current = findPair(variants, currentChannelId);
   if (!current) return std::nullopt;
@@ -204,7 +214,8 @@ std::optional<QualityVariantPair> nextHigherVariant(std::string_view currentChan
   for (const auto& v : variants) {
     const int rank = qualityRank(v.quality);
     if (rank >= currentRank || (ceilingRank && rank < *ceilingRank)) continue;
-    if (!best || rank > bestRank || (rank == bestRank && compareText(v.channelId, best->channelId) < 0)) {
+    if (!best || rank > bestRank ||
+        (rank == bestRank && compareText(v.channelId, best->channelId) < 0)) {
       best = &v;
       bestRank = rank;
     }

@@ -20,7 +20,8 @@ int qualityRank(std::string_view label);
 // The label of a copy: its own quality text when not empty, else the label
 // read from its name, group title and further texts (possibly empty).
 std::string resolveQuality(const std::optional<std::string>& quality, std::string_view name,
-                           std::string_view groupTitle, const std::vector<std::string>& categoryNames);
+                           std::string_view groupTitle,
+                           const std::vector<std::string>& categoryNames);
 
 // Whether `label` belongs to the family of the preferred quality ("4K" takes
 // every 4K label, "1080p" also the empty label).
@@ -46,17 +47,17 @@ std::optional<QualityVariantPair> nextLowerVariant(std::string_view currentChann
 
 // The nearest copy ranked better than the current one, not better than the
 // ceiling copy when one is given, or none.
-std::optional<QualityVariantPair> nextHigherVariant(std::string_view currentChannelId,
-                                                    const std::vector<QualityVariantPair>& variants,
-                                                    const std::optional<std::string>& ceilingChannelId);
+std::optional<QualityVariantPair> nextHigherVariant(
+    std::string_view currentChannelId, const std::vector<QualityVariantPair>& variants,
+    const std::optional<std::string>& ceilingChannelId);
 
 // One copy offered to pickPreferredVariant.
 struct QualityCandidate {
-  std::optional<std::string> quality;      // the copy's own quality text
+  std::optional<std::string> quality;  // the copy's own quality text
   std::string name;
   std::string groupTitle;
   std::vector<std::string> categoryNames;
-  std::string rawName;                     // provider's raw name, may be empty
+  std::string rawName;  // provider's raw name, may be empty
   std::string id;
   int priority = 0;                        // source priority, smaller first
   std::optional<std::string> languageTag;  // release language ("VF", "MULTI", "VOSTFR", "VO")

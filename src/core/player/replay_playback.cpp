@@ -24,7 +24,8 @@ int64_t ceilDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-bool isReplayPlayback(std::string_view playbackContentType, bool isLive, std::string_view streamUrl) {
+bool isReplayPlayback(std::string_view playbackContentType, bool isLive,
+                      std::string_view streamUrl) {
   if (isLive) return false;
   if (playbackContentType == "replay") return true;
   return isXtreamReplayUrl(streamUrl);
@@ -55,9 +56,10 @@ LiveArchiveSegment liveArchiveSegment(int64_t correctionSeconds, bool minuteAlig
   return segment;
 }
 
-std::optional<EpgProgram> liveProgramAt(const Channel& channel, const Channel* currentChannel, DateTime time) {
-  const bool fresher =
-      currentChannel && currentChannel->id == channel.id && currentChannel->sourceId == channel.sourceId;
+std::optional<EpgProgram> liveProgramAt(const Channel& channel, const Channel* currentChannel,
+                                        DateTime time) {
+  const bool fresher = currentChannel && currentChannel->id == channel.id &&
+                       currentChannel->sourceId == channel.sourceId;
   const std::optional<ChannelEpg>& guide = fresher ? currentChannel->epg : channel.epg;
   if (!guide) return std::nullopt;
   const auto covers = [&](const EpgProgram& p) { return p.startTime <= time && time < p.endTime; };

@@ -15,7 +15,8 @@ struct EpgProgram;
 
 // False for a live playback; true for the content type "replay"; otherwise
 // whether the URL is an Xtream replay URL.
-bool isReplayPlayback(std::string_view playbackContentType, bool isLive, std::string_view streamUrl);
+bool isReplayPlayback(std::string_view playbackContentType, bool isLive,
+                      std::string_view streamUrl);
 
 // True for "/streaming/timeshift.php" URLs and for "/timeshift/" paths ending
 // in ".ts".
@@ -44,7 +45,8 @@ bool catchupTemplateIsMinuteAligned(std::string_view catchupTemplate);
 // else the first upcoming one that covers the time. `currentChannel`, a
 // fresher copy of the same channel (same id and source), supplies the guide
 // when given.
-std::optional<EpgProgram> liveProgramAt(const Channel& channel, const Channel* currentChannel, DateTime time);
+std::optional<EpgProgram> liveProgramAt(const Channel& channel, const Channel* currentChannel,
+                                        DateTime time);
 
 // Whether live timeshift can be offered: the channel has an archive and a
 // programme is airing, and either it has a template that needs no catch-up id

@@ -15,7 +15,8 @@ std::optional<int64_t> integerMember(const nlohmann::json& object, const char* k
   return it->get<int64_t>();
 }
 
-std::optional<SkipSegment> readSegment(const nlohmann::json& json, const char* key, SkipSegmentType type) {
+std::optional<SkipSegment> readSegment(const nlohmann::json& json, const char* key,
+                                       SkipSegmentType type) {
   const auto it = json.find(key);
   if (it == json.end() || !it->is_object()) return std::nullopt;
   const auto start = integerMember(*it, "start_ms");

@@ -1,5 +1,5 @@
-#include "data/local/channel_from_local.h"
 #include "core/player/stream_alternatives.h"
+#include "data/local/channel_from_local.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,8 +10,10 @@
 
 namespace ombrix {
 
-std::vector<size_t> chooseAlternativeCopies(const std::string& channelId, const std::string& channelSourceId,
-                                            const std::optional<std::string>& channelQuality, bool liveOrder,
+std::vector<size_t> chooseAlternativeCopies(const std::string& channelId,
+                                            const std::string& channelSourceId,
+                                            const std::optional<std::string>& channelQuality,
+                                            bool liveOrder,
                                             const std::vector<AlternativeCopy>& rows,
                                             const std::vector<std::string>& allowedSourceIds) {
   if (allowedSourceIds.empty()) return {};
@@ -30,7 +32,8 @@ std::vector<size_t> chooseAlternativeCopies(const std::string& channelId, const 
   std::vector<size_t> chosen;
   for (size_t i : order) {
     const AlternativeCopy& row = rows[i];
-    if (row.id == channelId || !allowed.contains(row.sourceId) || seen.contains(row.sourceId)) continue;
+    if (row.id == channelId || !allowed.contains(row.sourceId) || seen.contains(row.sourceId))
+      continue;
     seen.insert(row.sourceId);
     chosen.push_back(i);
   }
@@ -49,8 +52,7 @@ QCoro::Task<std::vector<Channel>> buildAlternativeChannels(Channel channel,
     if (key.empty()) co_return std::vector<Channel>{};
     auto task = live.liveQualityVariantsAcrossSources(std::move(key), sourceIds);
     rows = co_await std::move(task);
-  } else if ((channel.type == "movie" || channel.type == "series") && channel.tmdbId &&
-             *channel.tmdbId > 0) {
+  } else if (isMovieOrSeries(channel.kind()) && channel.tmdbId && *channel.tmdbId > 0) {
     std::string type = channel.type;
     auto task = channels.findByTmdbId(*channel.tmdbId, std::move(type));
     rows = co_await std::move(task);

@@ -32,8 +32,10 @@ struct AlternativeCopy {
 // outside `allowedSourceIds`. For a live channel (`liveOrder`) the copies with
 // the channel's own quality label come first, then by source order; otherwise
 // rows keep their order.
-std::vector<size_t> chooseAlternativeCopies(const std::string& channelId, const std::string& channelSourceId,
-                                            const std::optional<std::string>& channelQuality, bool liveOrder,
+std::vector<size_t> chooseAlternativeCopies(const std::string& channelId,
+                                            const std::string& channelSourceId,
+                                            const std::optional<std::string>& channelQuality,
+                                            bool liveOrder,
                                             const std::vector<AlternativeCopy>& rows,
                                             const std::vector<std::string>& allowedSourceIds);
 

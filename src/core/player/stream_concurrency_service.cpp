@@ -101,15 +101,14 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::startStream(
   auto acquire = mutations_.acquire();
   AsyncMutex::Release release = co_await std::move(acquire);
   MutationTurn turn{std::move(release)};
-  auto task = runStart(generation, std::move(channelId), std::move(profileId),
-                       std::move(sourceId), std::move(options));
+  auto task = runStart(generation, std::move(channelId), std::move(profileId), std::move(sourceId),
+                       std::move(options));
   co_return co_await std::move(task);
 }
 
 QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
-    int64_t generation, std::optional<std::string> channelId,
-    std::optional<std::string> profileId, std::optional<std::string> sourceId,
-    StreamStartOptions options) {
+    int64_t generation, std::optional<std::string> channelId, std::optional<std::string> profileId,
+    std::optional<std::string> sourceId, StreamStartOptions options) {
   if (stale(generation)) co_return StreamStartResult::refused();
   if (sourceId && !deps_.canUseSource(*sourceId)) co_return StreamStartResult::refused();
 
@@ -309,7 +308,8 @@ QCoro::Task<bool> StreamConcurrencyService::probeExternalUse(std::string sourceI
   try {
     const auto now = deps_.clock->monotonic();
     auto cached = externalUseCache_.find(sourceId);
-    if (!recording && cached != externalUseCache_.end() && now - cached->second.at < kProbeCacheAge) {
+    if (!recording && cached != externalUseCache_.end() &&
+        now - cached->second.at < kProbeCacheAge) {
       info = cached->second.info;
     } else {
       auto request = deps_.fetchAccountInfo(credentials);
@@ -320,7 +320,8 @@ QCoro::Task<bool> StreamConcurrencyService::probeExternalUse(std::string sourceI
     failure = error.what();
   }
   if (!info) {
-    qDebug().noquote() << QString::fromStdString("[StreamConcurrency] external-use probe failed: " + failure);
+    qDebug().noquote() << QString::fromStdString("[StreamConcurrency] external-use probe failed: " +
+                                                 failure);
     co_return recording;
   }
   const int64_t limit = info->maxConnections;

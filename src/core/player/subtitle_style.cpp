@@ -29,8 +29,8 @@ std::string decimalText(double value) {
 }  // namespace
 
 nlohmann::ordered_json SubtitleStyle::toJson() const {
-  return {{"scale", scale},           {"textColor", textColor},   {"background", background},
-          {"edgeType", edgeType},     {"fontFamily", fontFamily}, {"bold", bold}};
+  return {{"scale", scale},       {"textColor", textColor},   {"background", background},
+          {"edgeType", edgeType}, {"fontFamily", fontFamily}, {"bold", bold}};
 }
 
 std::string SubtitleStyle::encode() const { return toJson().dump(); }

@@ -7,9 +7,9 @@
 #include <QObject>
 
 #include "core/player/mpv_property_map.h"
-#include "core/sources/stream_headers.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/unified_tracks.h"
+#include "core/sources/stream_headers.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -28,10 +28,16 @@ class UnifiedPlayer : public QObject {
   ~UnifiedPlayer() override = default;
 
   // Applies the rendering defaults, then opens `url` (already free of the
-  // header pipe) sending `headers` with every request, at `start`.
+  // header pipe) sending `headers` with every request, at `start`. `url` comes
+  // from a source or an add-on: one without a network stream scheme
+  // (isNetworkStreamUrl) fails with UnplayableStreamError and is never opened.
   virtual QCoro::Task<void> open(std::string url, StreamHeaders headers,
                                  std::optional<Duration> start = std::nullopt,
                                  bool play = true) = 0;
+  // The same for a file the application itself supplies (a download).
+  virtual QCoro::Task<void> openLocalFile(std::string path,
+                                          std::optional<Duration> start = std::nullopt,
+                                          bool play = true) = 0;
   virtual QCoro::Task<void> play() = 0;
   virtual QCoro::Task<void> pause() = 0;
   virtual QCoro::Task<void> stop() = 0;

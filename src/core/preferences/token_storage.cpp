@@ -211,7 +211,7 @@ QCoro::Task<void> TokenStorage::setPref(std::string key, std::string value) {
 }
 
 QCoro::Task<void> TokenStorage::setPrefForProfile(std::string key, std::string value,
-                                                   std::optional<std::string> profileId) {
+                                                  std::optional<std::string> profileId) {
   co_await migrateIfNeeded();
   if (profileId && isProfileScopedKey(key)) {
     co_await initializeProfilePreferences(*profileId);
@@ -235,14 +235,14 @@ QCoro::Task<void> TokenStorage::removePref(std::string key) {
 }
 
 QCoro::Task<std::optional<std::string>> TokenStorage::getProfilePref(std::string profileId,
-                                                                      std::string key) {
+                                                                     std::string key) {
   co_await migrateIfNeeded();
   co_await initializeProfilePreferences(profileId);
   co_return sharedPrefs().get(profilePrefKey(profileId, key));
 }
 
 QCoro::Task<void> TokenStorage::setProfilePref(std::string profileId, std::string key,
-                                                std::string value) {
+                                               std::string value) {
   co_await migrateIfNeeded();
   co_await initializeProfilePreferences(profileId);
   co_await sharedPrefs().set(profilePrefKey(profileId, key), value);
@@ -317,8 +317,8 @@ std::string encodePending(const PreferenceChanges& journal) {
 }  // namespace
 
 QCoro::Task<void> TokenStorage::recordPreferenceChange(std::string profileId, std::string key,
-                                                        std::optional<std::string> value,
-                                                        bool notify) {
+                                                       std::optional<std::string> value,
+                                                       bool notify) {
   if (readBool(enabledKey(profileId)) != true) co_return;
   if (key == keys::kExternalPlayer && value && !isSyncableExternalPlayer(*value)) co_return;
   auto write = [profileId, key, value]() -> QCoro::Task<void> {
@@ -336,7 +336,7 @@ QCoro::Task<void> TokenStorage::recordPreferenceChange(std::string profileId, st
 QCoro::Task<void> TokenStorage::queueProfilePreference(std::string profileId, std::string key,
                                                        std::optional<std::string> value) {
   co_await recordPreferenceChange(std::move(profileId), std::move(key), std::move(value),
-                                   /*notify=*/false);
+                                  /*notify=*/false);
 }
 
 QCoro::Task<PreferenceChanges> TokenStorage::pendingProfilePreferences(std::string profileId) {
@@ -395,7 +395,7 @@ bool TokenStorage::isNewSyncPreference(const std::string& key) {
 QCoro::Task<void> TokenStorage::saveBackgroundSyncOverride(std::string profileId,
                                                            std::string sourceId, bool enabled) {
   co_await setProfilePref(std::move(profileId), str(keys::kBackgroundSyncPrefix) + sourceId,
-                           boolText(enabled));
+                          boolText(enabled));
 }
 
 QCoro::Task<std::map<std::string, std::map<std::string, bool>>>

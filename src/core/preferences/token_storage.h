@@ -62,12 +62,12 @@ class TokenStorage {
   static QCoro::Task<std::optional<std::string>> getPref(std::string key);
   static QCoro::Task<void> setPref(std::string key, std::string value);
   static QCoro::Task<void> setPrefForProfile(std::string key, std::string value,
-                                              std::optional<std::string> profileId);
+                                             std::optional<std::string> profileId);
   static QCoro::Task<void> removePref(std::string key);
   static QCoro::Task<std::optional<std::string>> getProfilePref(std::string profileId,
-                                                                 std::string key);
+                                                                std::string key);
   static QCoro::Task<void> setProfilePref(std::string profileId, std::string key,
-                                           std::string value);
+                                          std::string value);
   static std::string profilePrefKey(const std::string& profileId, const std::string& key);
   static bool isProfileScopedKey(const std::string& key);
   // The underlying store, for modules that keep their own keys in it.
@@ -250,8 +250,8 @@ class TokenStorage {
   static QCoro::Task<void> migrateIfNeeded();
   static QCoro::Task<void> initializeProfilePreferences(std::string profileId);
   static QCoro::Task<void> recordPreferenceChange(std::string profileId, std::string key,
-                                                   std::optional<std::string> value,
-                                                   bool notify = true);
+                                                  std::optional<std::string> value,
+                                                  bool notify = true);
   static QCoro::Task<void> serializePending(std::function<QCoro::Task<void>()> action);
   static PreferenceChanges decodePending(const std::optional<std::string>& text);
   static std::vector<std::string> backgroundSyncKeys(const std::string& profileId);

@@ -276,7 +276,7 @@ QCoro::Task<int> TokenStorage::getNextEpisodeTriggerPercent() {
 }
 QCoro::Task<void> TokenStorage::saveNextEpisodeTriggerPercent(int percent) {
   co_await setPref("next_episode_trigger_percent",
-                    std::to_string(isOneOf(percent, kTriggerPercents) ? percent : 0));
+                   std::to_string(isOneOf(percent, kTriggerPercents) ? percent : 0));
 }
 QCoro::Task<int> TokenStorage::getArrowSeekSeconds() {
   auto v = parseInt(co_await getPref("arrow_seek_seconds"));
@@ -297,9 +297,9 @@ QCoro::Task<void> TokenStorage::savePlaybackEngine(PlaybackContentType contentTy
   co_await setPref(engineKey(contentType), engine == PlaybackEngine::mpv ? "mpv" : "exoPlayer");
 }
 
-#define OMBRIX_FLAG(Name, key, reader)                                                      \
+#define OMBRIX_FLAG(Name, key, reader)                                                     \
   QCoro::Task<bool> TokenStorage::get##Name() { co_return reader(co_await getPref(key)); } \
-  QCoro::Task<void> TokenStorage::save##Name(bool enabled) {                                \
+  QCoro::Task<void> TokenStorage::save##Name(bool enabled) {                               \
     co_await setPref(key, boolText(enabled));                                              \
   }
 OMBRIX_FLAG(PlaybackFallback, "playback_engine_fallback", falseUnlessTrue)
@@ -375,11 +375,9 @@ QCoro::Task<void> TokenStorage::saveLiveQualityPreference(std::string groupKey, 
 
 // ---- home, catalogue and menus (opaque texts of their screens)
 
-#define OMBRIX_TEXT(Get, Save, key)                                              \
+#define OMBRIX_TEXT(Get, Save, key)                                             \
   QCoro::Task<OptText> TokenStorage::Get() { co_return co_await getPref(key); } \
-  QCoro::Task<void> TokenStorage::Save(std::string text) {                       \
-    co_await setPref(key, std::move(text));                                     \
-  }
+  QCoro::Task<void> TokenStorage::Save(std::string text) { co_await setPref(key, std::move(text)); }
 OMBRIX_TEXT(getHomeSections, saveHomeSections, "home_section_order")
 OMBRIX_TEXT(getHiddenHomeSections, saveHiddenHomeSections, "hidden_home_sections")
 OMBRIX_TEXT(getHomeCardStyles, saveHomeCardStyles, "home_section_card_styles_v1")
@@ -391,10 +389,10 @@ OMBRIX_TEXT(getMenuCustomization, saveMenuCustomization, "menu_customization")
 
 #define OMBRIX_TYPED_TEXT(Get, Save, builder)                                       \
   QCoro::Task<OptText> TokenStorage::Get(std::string contentType) {                 \
-    co_return co_await getPref(builder(contentType));                              \
+    co_return co_await getPref(builder(contentType));                               \
   }                                                                                 \
   QCoro::Task<void> TokenStorage::Save(std::string contentType, std::string text) { \
-    co_await setPref(builder(contentType), std::move(text));                       \
+    co_await setPref(builder(contentType), std::move(text));                        \
   }
 OMBRIX_TYPED_TEXT(getCatalogueSections, saveCatalogueSections, _catalogueSectionsKey)
 OMBRIX_TYPED_TEXT(getHiddenCatalogueSections, saveHiddenCatalogueSections,
@@ -447,9 +445,7 @@ QCoro::Task<OptText> TokenStorage::getDefaultProfile() {
 QCoro::Task<void> TokenStorage::saveDefaultProfile(std::string id) {
   co_await setPref("default_profile_id", std::move(id));
 }
-QCoro::Task<void> TokenStorage::clearDefaultProfile() {
-  co_await removePref("default_profile_id");
-}
+QCoro::Task<void> TokenStorage::clearDefaultProfile() { co_await removePref("default_profile_id"); }
 QCoro::Task<OptText> TokenStorage::getLastUsedProfile() {
   co_return co_await getPref("last_used_profile_id");
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/text/percent_encoding.h"
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "core/text/percent_encoding.h"
 
 namespace ombrix {
 

@@ -32,8 +32,7 @@ class RouterModel : public QObject {
   // "args", or another "page" for the same route).
   using EntryDecorator = std::function<void(const RouterState&, QVariantMap&)>;
 
-  explicit RouterModel(Router& router, QObject* parent = nullptr,
-                       EntryDecorator decorator = {});
+  explicit RouterModel(Router& router, QObject* parent = nullptr, EntryDecorator decorator = {});
   ~RouterModel() override;
 
   int depth() const { return static_cast<int>(router_.stack().size()); }

@@ -66,7 +66,8 @@ std::optional<Placeholder> nextPlaceholder(std::string_view text, size_t from) {
     p.begin = open > from && text[open - 1] == '$' ? open - 1 : open;
     p.end = close + 1;
     p.name = name;
-    if (colon != std::string_view::npos && colon + 1 < body.size()) p.argument = body.substr(colon + 1);
+    if (colon != std::string_view::npos && colon + 1 < body.size())
+      p.argument = body.substr(colon + 1);
     return p;
   }
   return std::nullopt;
@@ -83,13 +84,26 @@ std::string formatDate(const DateTime& time, std::string_view pattern) {
   std::string out;
   for (char c : pattern) {
     switch (c) {
-      case 'Y': out += pad(local.year(), 4); break;
-      case 'm': out += pad(local.month(), 2); break;
-      case 'd': out += pad(local.day(), 2); break;
-      case 'H': out += pad(local.hour(), 2); break;
-      case 'M': out += pad(local.minute(), 2); break;
-      case 'S': out += pad(local.second(), 2); break;
-      default: out.push_back(c);
+      case 'Y':
+        out += pad(local.year(), 4);
+        break;
+      case 'm':
+        out += pad(local.month(), 2);
+        break;
+      case 'd':
+        out += pad(local.day(), 2);
+        break;
+      case 'H':
+        out += pad(local.hour(), 2);
+        break;
+      case 'M':
+        out += pad(local.minute(), 2);
+        break;
+      case 'S':
+        out += pad(local.second(), 2);
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -116,7 +130,8 @@ bool isHttpScheme(const QUrl& url) {
 }
 
 QUrl parseUrl(std::string_view text) {
-  return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::TolerantMode);
+  return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+              QUrl::TolerantMode);
 }
 
 std::string urlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
@@ -155,7 +170,8 @@ std::optional<std::string> xtreamTemplate(const QUrl& stream) {
     size_t start = 0;
     while (true) {
       const size_t slash = path.find('/', start);
-      segments.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+      segments.push_back(
+          path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
       if (slash == std::string::npos) break;
       start = slash + 1;
     }
@@ -168,7 +184,9 @@ std::optional<std::string> xtreamTemplate(const QUrl& stream) {
   const size_t dot = last.rfind('.');
   const std::string streamId = dot == std::string::npos ? last : last.substr(0, dot);
   if (!parseInteger(streamId) || trimAscii(streamId).size() != streamId.size()) return std::nullopt;
-  const std::string extension = endsWith(last, ".m3u8") ? ".m3u8" : endsWith(last, ".m3u") ? ".m3u" : ".ts";
+  const std::string extension = endsWith(last, ".m3u8")  ? ".m3u8"
+                                : endsWith(last, ".m3u") ? ".m3u"
+                                                         : ".ts";
 
   std::string newPath;
   auto append = [&](const std::string& segment) { newPath += "/" + segment; };
@@ -206,7 +224,8 @@ std::optional<std::string> formatM3uCatchupUrl(std::string_view catchupTemplate,
   if (duration.count() <= 0) return std::nullopt;
   const DateTime corrected = start.subtract(std::chrono::seconds(correctionSeconds));
   const DateTime current = now.value_or(DateTime::systemNow());
-  const long long durationSeconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+  const long long durationSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(duration).count();
   const long long offsetSeconds =
       std::chrono::duration_cast<std::chrono::seconds>(current.difference(corrected)).count();
   const DateTime end = corrected.add(duration);
@@ -239,7 +258,8 @@ std::optional<std::string> formatM3uCatchupUrl(std::string_view catchupTemplate,
         continue;
       }
       filled += text == kCatchupIdOnly ? *catchupId : encodeUriComponent(*catchupId);
-    } else if (name.size() == 1 && std::string_view("YmdHMS").find(name[0]) != std::string_view::npos) {
+    } else if (name.size() == 1 &&
+               std::string_view("YmdHMS").find(name[0]) != std::string_view::npos) {
       if (p->argument) {
         failed = true;
         continue;
@@ -280,7 +300,8 @@ std::optional<std::string> deriveM3uCatchupTemplate(const M3uCatchupSpec& spec,
   if (!stream.isValid() || !isHttpScheme(stream)) return std::nullopt;
 
   if (mode == "default" || mode == "vod") {
-    if (sourceUrl.empty()) return mode == "vod" ? std::optional<std::string>(kCatchupIdOnly) : std::nullopt;
+    if (sourceUrl.empty())
+      return mode == "vod" ? std::optional<std::string>(kCatchupIdOnly) : std::nullopt;
     const QUrl relative = parseUrl(sourceUrl);
     if (!relative.isValid()) return std::nullopt;
     const QUrl resolved = stream.resolved(relative);
@@ -304,8 +325,9 @@ std::optional<std::string> deriveM3uCatchupTemplate(const M3uCatchupSpec& spec,
 bool isUsableM3uCatchupTemplate(std::string_view catchupTemplate, long long correctionSeconds) {
   const std::string restored = _restoreTokens(catchupTemplate);
   if (!hasKnownPlaceholder(restored)) return false;
-  const std::string trialId =
-      restored == kCatchupIdOnly ? std::string("https://archive.example/archive.ts") : std::string("programme");
+  const std::string trialId = restored == kCatchupIdOnly
+                                  ? std::string("https://archive.example/archive.ts")
+                                  : std::string("programme");
   return formatM3uCatchupUrl(catchupTemplate, DateTime::utc(2026, 1, 1), std::chrono::seconds(3600),
                              correctionSeconds, trialId, DateTime::utc(2026, 1, 2))
       .has_value();
@@ -314,7 +336,8 @@ bool isUsableM3uCatchupTemplate(std::string_view catchupTemplate, long long corr
 std::optional<std::string> m3uCatchupTemplateFor(const M3uCatchupSpec& spec,
                                                  std::string_view streamUrl) {
   auto derived = deriveM3uCatchupTemplate(spec, streamUrl);
-  if (!derived || !isUsableM3uCatchupTemplate(*derived, spec.correctionSeconds)) return std::nullopt;
+  if (!derived || !isUsableM3uCatchupTemplate(*derived, spec.correctionSeconds))
+    return std::nullopt;
   return derived;
 }
 

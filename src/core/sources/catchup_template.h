@@ -25,17 +25,17 @@ namespace ombrix {
 // catch-up id, or a result that is not an http(s) URL with a host).
 // Dates are formatted in the device's local time zone. `now` defaults to the
 // system clock.
-std::optional<std::string> formatM3uCatchupUrl(std::string_view catchupTemplate, DateTime start,
-                                               Duration duration, long long correctionSeconds,
-                                               const std::optional<std::string>& catchupId = std::nullopt,
-                                               std::optional<DateTime> now = std::nullopt);
+std::optional<std::string> formatM3uCatchupUrl(
+    std::string_view catchupTemplate, DateTime start, Duration duration,
+    long long correctionSeconds, const std::optional<std::string>& catchupId = std::nullopt,
+    std::optional<DateTime> now = std::nullopt);
 
 // What a playlist entry says about catch-up (attributes already read).
 struct M3uCatchupSpec {
-  std::string mode;               // the "catchup" attribute, trimmed and lower-cased
-  std::string source;             // the "catchup-source" attribute, trimmed
+  std::string mode;                      // the "catchup" attribute, trimmed and lower-cased
+  std::string source;                    // the "catchup-source" attribute, trimmed
   std::optional<std::string> timeshift;  // the raw "timeshift" attribute
-  int days = 0;                   // the days the stream reaches back
+  int days = 0;                          // the days the stream reaches back
   long long correctionSeconds = 0;
 };
 

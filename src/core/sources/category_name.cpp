@@ -49,8 +49,7 @@ const QRegularExpression& whiteSpaceRunRegex() {
 }
 
 const QRegularExpression& edgeSymbolRegex() {
-  static const QRegularExpression re =
-      ecmaRegex(QStringLiteral("^[+/_\\-\\s]+|[+/_\\-\\s]+$"));
+  static const QRegularExpression re = ecmaRegex(QStringLiteral("^[+/_\\-\\s]+|[+/_\\-\\s]+$"));
   return re;
 }
 

@@ -22,7 +22,8 @@ std::optional<std::string_view> headerAlias(std::string_view lowerName) {
       lowerName == "http-referer")
     return "Referer";
   if (lowerName == "origin" || lowerName == "http-origin") return "Origin";
-  if (lowerName == "cookie" || lowerName == "cookies" || lowerName == "http-cookie") return "Cookie";
+  if (lowerName == "cookie" || lowerName == "cookies" || lowerName == "http-cookie")
+    return "Cookie";
   return std::nullopt;
 }
 
@@ -47,7 +48,8 @@ const std::string* attribute(const M3uAttributes& attributes, const std::string&
   return it == attributes.end() ? nullptr : &it->second;
 }
 
-std::optional<long long> integerAttribute(const M3uAttributes& attributes, const std::string& name) {
+std::optional<long long> integerAttribute(const M3uAttributes& attributes,
+                                          const std::string& name) {
   const std::string* value = attribute(attributes, name);
   return value ? parseInteger(*value) : std::nullopt;
 }
@@ -113,8 +115,10 @@ std::string m3uPlaybackKey(std::string_view type, std::string_view ref) {
 M3uPlaybackOptions M3uPlaybackOptions::fromPlaylist(const M3uAttributes& attributes,
                                                     StreamHeaders headers, std::string_view url) {
   M3uCatchupSpec spec;
-  if (const auto* mode = attribute(attributes, "catchup")) spec.mode = toLowerAscii(trimAscii(*mode));
-  if (const auto* source = attribute(attributes, "catchup-source")) spec.source = trimAscii(*source);
+  if (const auto* mode = attribute(attributes, "catchup"))
+    spec.mode = toLowerAscii(trimAscii(*mode));
+  if (const auto* source = attribute(attributes, "catchup-source"))
+    spec.source = trimAscii(*source);
   if (const auto* timeshift = attribute(attributes, "timeshift")) spec.timeshift = *timeshift;
 
   auto days = integerAttribute(attributes, "catchup-days");
@@ -158,9 +162,11 @@ M3uPlaybackOptions M3uPlaybackOptions::fromJson(const nlohmann::ordered_json& js
     return it == json.end() || it->is_null() ? nullptr : &*it;
   };
   if (const auto* headers = member("headers")) {
-    if (!headers->is_object()) throw TypeError("M3U playback options: \"headers\" is not an object");
+    if (!headers->is_object())
+      throw TypeError("M3U playback options: \"headers\" is not an object");
     for (const auto& [name, value] : headers->items()) {
-      if (!value.is_string()) throw TypeError("M3U playback options: a header value is not a string");
+      if (!value.is_string())
+        throw TypeError("M3U playback options: a header value is not a string");
       options.headers.set(name, value.get<std::string>());
     }
   }
@@ -168,7 +174,8 @@ M3uPlaybackOptions M3uPlaybackOptions::fromJson(const nlohmann::ordered_json& js
     if (!catchup->is_string()) throw TypeError("M3U playback options: \"catchup\" is not a string");
     options.catchup = catchup->get<std::string>();
   }
-  if (const auto* correction = member("correction")) options.correction = jsonInteger(*correction, "correction");
+  if (const auto* correction = member("correction"))
+    options.correction = jsonInteger(*correction, "correction");
   if (const auto* days = member("days")) {
     options.days = static_cast<int>(std::clamp<long long>(jsonInteger(*days, "days"),
                                                           std::numeric_limits<int>::min(),
@@ -176,10 +183,12 @@ M3uPlaybackOptions M3uPlaybackOptions::fromJson(const nlohmann::ordered_json& js
   }
   if (const auto* id = member("xtreamId")) options.xtreamId = jsonInteger(*id, "xtreamId");
   if (const auto* account = member("xtreamAccount")) {
-    if (!account->is_string()) throw TypeError("M3U playback options: \"xtreamAccount\" is not a string");
+    if (!account->is_string())
+      throw TypeError("M3U playback options: \"xtreamAccount\" is not a string");
     options.xtreamAccount = account->get<std::string>();
   }
-  if (const auto* disabled = member("disabled")) options.disabled = disabled->is_boolean() && disabled->get<bool>();
+  if (const auto* disabled = member("disabled"))
+    options.disabled = disabled->is_boolean() && disabled->get<bool>();
   return options;
 }
 
@@ -189,7 +198,8 @@ bool M3uPlaybackOptions::carriesSomething() const {
 
 std::string m3uXtreamAccountFingerprint(std::string_view panelBaseUrl, std::string_view userName,
                                         std::string_view password) {
-  const nlohmann::json account = {std::string(panelBaseUrl), std::string(userName), std::string(password)};
+  const nlohmann::json account = {std::string(panelBaseUrl), std::string(userName),
+                                  std::string(password)};
   const std::string text = account.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
@@ -228,7 +238,8 @@ bool applyM3uOptionLine(StreamHeaders& headers, std::string_view line) {
   if (vlc) {
     if (name == "http-user-agent" || name == "http-referrer" || name == "http-referer" ||
         name == "http-origin" || name == "http-cookie") {
-      if (isSafeHeaderValue(value)) headers.set(std::string(*headerAlias(name)), std::string(value));
+      if (isSafeHeaderValue(value))
+        headers.set(std::string(*headerAlias(name)), std::string(value));
     }
   } else if (name == "inputstream.adaptive.stream_headers" ||
              name == "inputstream.adaptive.manifest_headers") {

@@ -49,12 +49,12 @@ struct M3uPlaybackOptions {
   static constexpr int kMaxDays = 14;
 
   StreamHeaders headers;
-  std::optional<std::string> catchup;  // catch-up URL template
-  long long correction = 0;            // seconds, -86400..86400
-  int days = 0;                        // 0..14, 0 without a template
-  std::optional<long long> xtreamId;   // stream id on the playlist's own Xtream panel
+  std::optional<std::string> catchup;        // catch-up URL template
+  long long correction = 0;                  // seconds, -86400..86400
+  int days = 0;                              // 0..14, 0 without a template
+  std::optional<long long> xtreamId;         // stream id on the playlist's own Xtream panel
   std::optional<std::string> xtreamAccount;  // fingerprint of that panel account
-  bool disabled = false;               // the playlist switched catch-up off
+  bool disabled = false;                     // the playlist switched catch-up off
 
   // The options of one playlist entry: `attributes` are its catch-up
   // attributes ("catchup", "catchup-source", "catchup-days",

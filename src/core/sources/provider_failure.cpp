@@ -75,10 +75,14 @@ std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std:
   using std::chrono::seconds;
   if (!text) return std::nullopt;
   const std::string value = ecmaTrim(*text);
-  if (!value.empty() && std::all_of(value.begin(), value.end(),
-                                    [](unsigned char c) { return std::isdigit(c); })) {
-    if (value.size() > 6) return seconds(10);
-    return seconds(std::clamp(std::stol(value), 0L, 10L));
+  // A whole number of seconds, signed or not: "-5" waits 0 s, "+5" 5 s.
+  const size_t sign = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+  if (value.size() > sign &&
+      std::all_of(value.begin() + static_cast<std::ptrdiff_t>(sign), value.end(),
+                  [](unsigned char c) { return std::isdigit(c); })) {
+    if (sign && value[0] == '-') return seconds(0);
+    if (value.size() - sign > 6) return seconds(10);
+    return seconds(std::clamp(std::stol(value.substr(sign)), 0L, 10L));
   }
   const time_t at = curl_getdate(value.c_str(), nullptr);
   if (value.empty() || at == -1) return std::nullopt;
@@ -93,6 +97,8 @@ SyncFailure providerHttpFailure(int status, std::optional<std::string> details,
   return SyncFailure("provider", "Provider returned an unexpected HTTP status.", status,
                      std::move(details), delay, std::move(retryAfter));
 }
+
+bool isRequestTimeout(const SyncFailure& failure) { return failure.message() == kTimeout; }
 
 SyncFailure mapHttpFailure(const http::HttpException& error) {
   using K = http::HttpErrorKind;
@@ -124,8 +130,7 @@ SyncFailure mapHttpFailure(const http::HttpException& error) {
                        "connection and try again.",
                        status, details);
   if (contains(d, "no address associated with hostname") || contains(d, "failed host lookup") ||
-      contains(d, "name or service not known") ||
-      error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
+      contains(d, "name or service not known") || error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
     return SyncFailure("network", "The host name could not be resolved.", status, details);
   if (isSocketFailure(error.curlCode()))
     return SyncFailure("network", "A network connection could not be established.", status,
@@ -146,8 +151,7 @@ std::string redactSourceCredentials(std::string_view text, std::string_view user
   std::string out(text);
   auto replaceAll = [&out](const std::string& needle) {
     if (needle.empty()) return;
-    for (size_t at = out.find(needle); at != std::string::npos;
-         at = out.find(needle, at + 10))
+    for (size_t at = out.find(needle); at != std::string::npos; at = out.find(needle, at + 10))
       out.replace(at, needle.size(), "[REDACTED]");
   };
   for (std::string_view secret : {password, username}) {

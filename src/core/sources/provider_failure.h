@@ -18,6 +18,9 @@ SyncFailure providerHttpFailure(int status, std::optional<std::string> details,
 // A failure of the HTTP client on a request to a provider, origin "provider".
 SyncFailure mapProviderHttpException(const http::HttpException& error);
 
+// Whether `failure` is the mapped timeout of a request ("The request timed out.").
+bool isRequestTimeout(const SyncFailure& failure);
+
 // The failure of the HTTP client as a sync failure; the origin depends on the
 // kind and on whether the request went to a provider (absolute URL) or to our
 // backend (relative path).
@@ -25,8 +28,8 @@ SyncFailure mapHttpFailure(const http::HttpException& error);
 
 // A Retry-After value: whole seconds or an HTTP date, clamped to 0..10 s;
 // absent for anything else.
-std::optional<std::chrono::seconds> parseSyncRetryAfter(
-    const std::optional<std::string>& text, DateTime now = DateTime::systemNow());
+std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std::string>& text,
+                                                        DateTime now = DateTime::systemNow());
 
 // `text` with the user name and password removed in every form they take in a
 // panel URL (raw, percent-encoded, query-encoded), plus the generic log

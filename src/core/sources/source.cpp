@@ -16,13 +16,15 @@ const nlohmann::json* member(const nlohmann::json& map, const char* key) {
 
 std::string requiredText(const nlohmann::json& map, const char* key) {
   const nlohmann::json* value = member(map, key);
-  if (!value || !value->is_string()) throw TypeError(std::string("Source field \"") + key + "\" is not a text");
+  if (!value || !value->is_string())
+    throw TypeError(std::string("Source field \"") + key + "\" is not a text");
   return value->get<std::string>();
 }
 
 bool requiredBool(const nlohmann::json& map, const char* key) {
   const nlohmann::json* value = member(map, key);
-  if (!value || !value->is_boolean()) throw TypeError(std::string("Source field \"") + key + "\" is not a boolean");
+  if (!value || !value->is_boolean())
+    throw TypeError(std::string("Source field \"") + key + "\" is not a boolean");
   return value->get<bool>();
 }
 
@@ -33,7 +35,8 @@ DateTime requiredDate(const nlohmann::json& map, const char* key) {
 std::optional<std::string> optionalText(const nlohmann::json& map, const char* key) {
   const nlohmann::json* value = member(map, key);
   if (!value) return std::nullopt;
-  if (!value->is_string()) throw TypeError(std::string("Source field \"") + key + "\" is not a text");
+  if (!value->is_string())
+    throw TypeError(std::string("Source field \"") + key + "\" is not a text");
   return value->get<std::string>();
 }
 
@@ -73,7 +76,8 @@ Source Source::fromJson(const nlohmann::json& map) {
   s.createdAt = requiredDate(map, "created_at");
   s.xtreamHost = optionalText(map, "xtream_host");
   s.xtreamUsername = optionalText(map, "xtream_username");
-  s.sourceType = optionalText(map, "source_type").value_or("m3u");
+  s.sourceType = sourceKindFromName(optionalText(map, "source_type").value_or("m3u"))
+                     .value_or(SourceKind::m3u);
   s.catchupUrlMode = optionalText(map, "catchup_url_mode");
   s.epgUrl = optionalText(map, "epg_url");
   s.syncErrorCode = optionalText(map, "sync_error_code");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/time/date_time.h"
+#include "models/source_kind.h"
 
 namespace ombrix {
 
@@ -36,7 +37,7 @@ struct Source {
   std::optional<DateTime> createdAt;
   std::optional<std::string> xtreamHost;
   std::optional<std::string> xtreamUsername;
-  std::string sourceType = "m3u";  // "xtream" marks a panel; anything else is a playlist
+  SourceKind sourceType = SourceKind::m3u;  // any "source_type" but "xtream" reads as a playlist
   std::optional<std::string> catchupUrlMode;
   std::optional<std::string> epgUrl;
   std::optional<int64_t> catalogVersion;
@@ -45,7 +46,7 @@ struct Source {
   std::optional<std::string> syncErrorCode;
   std::optional<std::string> syncErrorMessage;
 
-  bool isXtream() const { return sourceType == "xtream"; }
+  bool isXtream() const { return sourceType == SourceKind::xtream; }
 
   // Builds a source from a backend source map. "id", "user_id", "name",
   // "url", "is_active" and "created_at" are required (TypeError when missing

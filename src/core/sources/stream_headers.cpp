@@ -9,8 +9,21 @@ namespace {
 bool isTokenChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '|': case '~': case '`':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '|':
+    case '~':
+    case '`':
       return true;
     default:
       return false;
@@ -27,8 +40,9 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool isHttpHeaderName(std::string_view name) {
-  return !name.empty() &&
-         std::all_of(name.begin(), name.end(), [](char c) { return isTokenChar(static_cast<unsigned char>(c)); });
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return isTokenChar(static_cast<unsigned char>(c));
+  });
 }
 
 bool isSafeHeaderValue(std::string_view value) {

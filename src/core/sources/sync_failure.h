@@ -33,4 +33,11 @@ class SyncFailure : public std::runtime_error {
   std::optional<std::string> retryAfterHeader_;
 };
 
+// A failure the same request would meet again (a refused login, a list past
+// the download size limit): never retried.
+class PermanentSyncFailure : public SyncFailure {
+ public:
+  using SyncFailure::SyncFailure;
+};
+
 }  // namespace ombrix

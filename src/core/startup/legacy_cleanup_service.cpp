@@ -8,7 +8,7 @@
 namespace ombrix {
 
 LegacyCleanupService::LegacyCleanupService(std::filesystem::path documentsDirectory,
-                                       std::filesystem::path temporaryDirectory, Clock& clock)
+                                           std::filesystem::path temporaryDirectory, Clock& clock)
     : documents_(std::move(documentsDirectory)),
       temporary_(std::move(temporaryDirectory)),
       clock_(clock) {}

@@ -18,7 +18,7 @@ class LegacyCleanupService {
   static constexpr const char* kMigratedAtKey = "v3.migrated_at.v10";
 
   LegacyCleanupService(std::filesystem::path documentsDirectory,
-                     std::filesystem::path temporaryDirectory, Clock& clock);
+                       std::filesystem::path temporaryDirectory, Clock& clock);
   virtual ~LegacyCleanupService() = default;
 
   // Once per install (the preference "v3.migrated_at.v10" is absent):

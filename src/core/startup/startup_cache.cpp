@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/profile_id.h"
 #include "core/preferences/token_storage.h"
+#include "models/profile_id.h"
 
 namespace ombrix {
 

@@ -145,7 +145,8 @@ QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,
   std::string prefix = "m3u-catalogue";
   std::filesystem::path dir = directory;
   std::optional<CancelToken> token = cancelToken;
-  auto task = fetchUrlToTempFile(url, *provider_, prefix, onProgress, dir, token);
+  auto task = fetchUrlToTempFile(url, *provider_, prefix, onProgress, dir, token, {},
+                                 context_.maxListDownloadBytes);
   XtreamSpool spool = co_await std::move(task);
   std::error_code ec;
   if (std::filesystem::file_size(spool.file, ec) == 0 || ec) {

@@ -33,8 +33,7 @@ QCoro::Task<void> checkSourceSyncAccess(http::HttpClient& backend, std::string s
   refused.status = 403;
   refused.headers.set("content-type", "application/json");
   refused.body = nlohmann::json{{"error", "source is inactive or unavailable"}}.dump();
-  http::HttpException error(http::HttpErrorKind::badResponse,
-                            "HTTP status 403", refused);
+  http::HttpException error(http::HttpErrorKind::badResponse, "HTTP status 403", refused);
   error.setRequest(request);
   throw error;
 }

@@ -84,7 +84,8 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
   return std::nullopt;
 }
 
-state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sourceId, Source source,
+state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sourceId,
+                                                                 Source source,
                                                                  SyncWithProgressOptions options) {
   SyncCoordinator* coordinator = &coordinator_;
   SyncOrchestrator* orchestrator = &orchestrator_;

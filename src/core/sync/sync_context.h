@@ -14,6 +14,7 @@
 #include "core/http/http_client.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_enrichment_queue.h"
+#include "models/source_kind.h"
 
 namespace ombrix {
 
@@ -30,11 +31,11 @@ struct XtreamCreds {
   std::string xtreamHost;
   std::string xtreamUsername;
   std::string xtreamPassword;
-  std::string sourceType = "xtream";  // "xtream" or "m3u"
-  std::string url;                    // playlist URL of an M3U source
+  SourceKind sourceType = SourceKind::xtream;
+  std::string url;  // playlist URL of an M3U source
   std::optional<std::string> catchupUrlMode;
 
-  bool isM3u() const { return sourceType == "m3u"; }
+  bool isM3u() const { return sourceType == SourceKind::m3u; }
 };
 
 using XtreamClientFactory = std::function<std::unique_ptr<XtreamClient>(
@@ -58,6 +59,8 @@ struct SyncOrchestratorSettings {
       enqueueMutation;
   // Prints diagnostic lines ("[sync] …"); default: the debug output.
   std::function<void(const std::string&)> debugPrint;
+  // The largest playlist or Xtream list a run downloads.
+  int64_t maxListDownloadBytes = kMaxListDownloadBytes;
 };
 
 // What the parts of the sync engine share: the clients, the database and its
@@ -95,6 +98,7 @@ class SyncContext {
   Clock* clock;
   XtreamClientFactory xtreamClientFactory;
   std::string workspaceRoot;
+  int64_t maxListDownloadBytes;
   std::function<void(const std::string&)> debugPrint;
   std::function<QCoro::Task<void>(std::string, std::string, nlohmann::json, std::string)>
       enqueueMutation;

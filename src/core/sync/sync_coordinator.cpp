@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/errors.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_orchestrator.h"
@@ -43,7 +44,8 @@ nlohmann::ordered_json progressMap(const SyncProgressEvent& e) {
   map["total"] = e.total ? nlohmann::ordered_json(*e.total) : nullptr;
   map["message"] = e.message ? nlohmann::ordered_json(*e.message) : nullptr;
   map["subLabel"] = e.subLabel ? nlohmann::ordered_json(*e.subLabel) : nullptr;
-  map["downloadFraction"] = e.downloadFraction ? nlohmann::ordered_json(*e.downloadFraction) : nullptr;
+  map["downloadFraction"] =
+      e.downloadFraction ? nlohmann::ordered_json(*e.downloadFraction) : nullptr;
   map["elapsedMs"] = std::chrono::duration_cast<std::chrono::milliseconds>(e.elapsed).count();
   return map;
 }
@@ -66,16 +68,6 @@ std::set<std::string> typeNames(const std::optional<CatalogueContentTypeSet>& ty
     names.insert(std::string(toName(t)));
   }
   return names;
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -249,7 +241,8 @@ std::shared_ptr<SyncCoordinator::SharedOutcome> SyncCoordinator::_runOneShared(R
         if (it != self->fullRuns_.end() && it->second == mine) self->fullRuns_.erase(it);
       } else {
         auto it = self->partialRuns_.find(key);
-        if (it != self->partialRuns_.end() && it->second.outcome == mine) self->partialRuns_.erase(it);
+        if (it != self->partialRuns_.end() && it->second.outcome == mine)
+          self->partialRuns_.erase(it);
       }
     };
     detach(cleanup(this, alive_, key, outcome, isFull), "sync_coordinator");
@@ -387,7 +380,7 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOneInner(RunRequest request, Cance
   if (runtime && lease) {
     try {
       std::optional<std::string> error;
-      if (outcome.error()) error = errorText(outcome.error());
+      if (outcome.error()) error = describeException(outcome.error());
       const bool published = !outcome.error();
       co_await runtime->finish(*lease, error, published);
     } catch (...) {

@@ -34,8 +34,10 @@ QCoro::Task<void> SyncEnrichmentQueue::runEntry(Entry entry) {
   } catch (...) {
     error = std::current_exception();
   }
-  if (error) entry.completion->fail(error);
-  else entry.completion->complete();
+  if (error)
+    entry.completion->fail(error);
+  else
+    entry.completion->complete();
   if (!alive.lock()) co_return;
   --running_;
   drain();

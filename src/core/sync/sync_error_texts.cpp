@@ -125,13 +125,11 @@ const std::vector<std::pair<const char*, const char*>> kFrenchMessages = {
      "La connexion a été interrompue pendant le téléchargement. Vérifiez votre connexion réseau "
      "et réessayez."},
     {"the host name could not be resolved", "Le nom d’hôte n’a pas pu être résolu."},
-    {"a network connection could not be established",
-     "Impossible d’établir une connexion réseau."},
+    {"a network connection could not be established", "Impossible d’établir une connexion réseau."},
     {"a connection error occurred", "Une erreur de connexion est survenue."},
     {"the server returned an unexpected http status",
      "Le serveur a renvoyé un code HTTP inattendu."},
-    {"provider returned an unexpected http status",
-     "La source a renvoyé un code HTTP inattendu."},
+    {"provider returned an unexpected http status", "La source a renvoyé un code HTTP inattendu."},
 };
 
 std::string translateToFrench(const std::string& message) {
@@ -194,6 +192,5 @@ std::string formatSyncErrorMessage(std::exception_ptr error, std::string_view lo
   }
   return formatSyncErrorMessage(std::runtime_error(""), localeCode);
 }
-
 
 }  // namespace ombrix

@@ -156,23 +156,23 @@ void SyncOrchestrator::startHeartbeat(const std::shared_ptr<Run>& run, SyncPhase
 }
 
 void SyncOrchestrator::throwIfCancelled(const Run& run) const {
-  if (!SourceShareAccess::instance().canUse(run.sourceId)) throw syncCancelled("source_share_ended");
+  if (!SourceShareAccess::instance().canUse(run.sourceId))
+    throw syncCancelled("source_share_ended");
   if (run.token.isCancelled()) throw syncCancelled("sync cancelled");
 }
 
-QCoro::Task<SyncResult> SyncOrchestrator::syncSource(std::string sourceId,
-                                                       CancelToken cancelToken,
-                                                       std::string profileId,
-                                                       SyncRunOptions options) {
+QCoro::Task<SyncResult> SyncOrchestrator::syncSource(std::string sourceId, CancelToken cancelToken,
+                                                     std::string profileId,
+                                                     SyncRunOptions options) {
   options.contentTypes = allCatalogueContentTypes();
   co_return co_await syncSourceTypes(std::move(sourceId), std::move(cancelToken),
                                      std::move(profileId), std::move(options));
 }
 
 QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
-                                                            CancelToken cancelToken,
-                                                            std::string profileId,
-                                                            SyncRunOptions options) {
+                                                          CancelToken cancelToken,
+                                                          std::string profileId,
+                                                          SyncRunOptions options) {
   auto run = std::make_shared<Run>(sourceId, profileId, cancelToken, *clock_, debugPrint_);
   run->connectionVersion = options.connectionVersion;
   run->definitionVersion = options.definitionVersion;
@@ -225,12 +225,12 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       auto apply = writer_.applyToDb(std::move(onWritten), run->catalogue, sourceId);
       run->diff = co_await std::move(apply);
       run->items = static_cast<int64_t>(run->catalogue.channels.size());
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          clock_->monotonic() - writeStart)
-                          .count();
-      debug("[sync] " + sourceId + ": diff-apply done in " + std::to_string(ms) +
-            "ms: inserted=" + std::to_string(run->diff.inserted) + " updated=" +
-            std::to_string(run->diff.updated) + " deleted=" + std::to_string(run->diff.deleted));
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(clock_->monotonic() - writeStart)
+              .count();
+      debug("[sync] " + sourceId + ": diff-apply done in " + std::to_string(ms) + "ms: inserted=" +
+            std::to_string(run->diff.inserted) + " updated=" + std::to_string(run->diff.updated) +
+            " deleted=" + std::to_string(run->diff.deleted));
     }
 
     {
@@ -282,8 +282,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       co_await writer_.inCatalogueTransaction(std::move(persist));
     }
 
-    const bool foreground =
-        !run->execution || run->execution->mode == SyncExecutionMode::blocking;
+    const bool foreground = !run->execution || run->execution->mode == SyncExecutionMode::blocking;
     SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
     SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
                                     profileId, sourceId]() -> QCoro::Task<void> {
@@ -307,7 +306,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
 }
 
 QCoro::Task<void> SyncOrchestrator::recordFailure(std::shared_ptr<Run> run,
-                                                    std::exception_ptr error) {
+                                                  std::exception_ptr error) {
   if (!run->stoppedAt) run->stoppedAt = elapsed(*run);
   run->metrics.finish(std::max<int64_t>(run->items, 0), false);
   run->heartbeat.reset();
@@ -377,10 +376,9 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
     run->epgUrl = std::move(result.epgUrl);
     run->identities = std::move(result.identities);
     run->playback = std::move(result.playback);
-    run->providerItemCounts = {
-        {CatalogueContentType::movie, run->catalogue.providerMoviesCount},
-        {CatalogueContentType::series, run->catalogue.providerSeriesCount},
-        {CatalogueContentType::live, run->catalogue.providerLiveCount}};
+    run->providerItemCounts = {{CatalogueContentType::movie, run->catalogue.providerMoviesCount},
+                               {CatalogueContentType::series, run->catalogue.providerSeriesCount},
+                               {CatalogueContentType::live, run->catalogue.providerLiveCount}};
   } catch (...) {
     failure = std::current_exception();
   }
@@ -440,10 +438,10 @@ QCoro::Task<void> SyncOrchestrator::runXtreamRoad(std::shared_ptr<Run> run) {
     emitEvent(*r, ev(*r, SyncPhase::upsert));
     startHeartbeat(r, SyncPhase::upsert);
   };
-  callbacks.onPublished = [this, weak](int64_t items, std::string hash,
-                                       std::map<CatalogueContentType, std::string> hashes,
-                                       std::map<CatalogueContentType, int64_t> counts)
-      -> QCoro::Task<void> {
+  callbacks.onPublished = [this, weak](
+                              int64_t items, std::string hash,
+                              std::map<CatalogueContentType, std::string> hashes,
+                              std::map<CatalogueContentType, int64_t> counts) -> QCoro::Task<void> {
     auto r = weak.lock();
     if (!r) co_return;
     r->providerPayloadHash = hash;
@@ -472,16 +470,16 @@ QCoro::Task<std::map<std::string, int64_t>> SyncOrchestrator::typeCountsOnWriter
   // On the writer: inside a publication this sees the rows about to commit.
   auto job = [sourceId](db::Connection& c) {
     std::map<std::string, int64_t> counts;
-    auto rows = c.select("SELECT type, COUNT(*) FROM local_channels WHERE source_id = ? GROUP BY type",
-                         db::args(sourceId));
+    auto rows =
+        c.select("SELECT type, COUNT(*) FROM local_channels WHERE source_id = ? GROUP BY type",
+                 db::args(sourceId));
     for (size_t i = 0; i < rows.size(); ++i) counts[rows[i][0].asText()] = rows[i][1].asInt();
     return counts;
   };
   co_return co_await db_.write(std::move(job));
 }
 
-QCoro::Task<void> SyncOrchestrator::persistPublishedState(std::shared_ptr<Run> run,
-                                                            int64_t items) {
+QCoro::Task<void> SyncOrchestrator::persistPublishedState(std::shared_ptr<Run> run, int64_t items) {
   throwIfCancelled(*run);
   const bool full = isFullCatalogue(run->contentTypes);
   std::optional<LocalSourceSyncState> stored;
@@ -492,7 +490,8 @@ QCoro::Task<void> SyncOrchestrator::persistPublishedState(std::shared_ptr<Run> r
   if (full || !run->connectionVersion) record.definitionVersion = run->definitionVersion;
   record.duration = elapsed(*run);
   record.itemsCount = items;
-  if (!full && stored && stored->lastSyncItemsCount) record.itemsCount = *stored->lastSyncItemsCount;
+  if (!full && stored && stored->lastSyncItemsCount)
+    record.itemsCount = *stored->lastSyncItemsCount;
   record.providerPayloadHash = run->providerPayloadHash;
   if (!full && stored && stored->providerPayloadHash) {
     record.providerPayloadHash = stored->providerPayloadHash;

@@ -52,9 +52,9 @@ class SyncOrchestrator {
   // `backend` is the backend client's HTTP client (paths relative to its base).
   // Every reference must outlive the orchestrator.
   SyncOrchestrator(http::HttpClient& backend, AppDatabase& database,
-                     LocalChannelRepository& channels, LocalCategoryRepository& categories,
-                     LocalSourceSyncStateRepository& syncStates,
-                     SyncOrchestratorSettings settings = {});
+                   LocalChannelRepository& channels, LocalCategoryRepository& categories,
+                   LocalSourceSyncStateRepository& syncStates,
+                   SyncOrchestratorSettings settings = {});
   // Waits (running the event loop, at most 30 s) for the background work it
   // started: pushes and enrichment jobs, which end early once it is destroyed.
   ~SyncOrchestrator();

@@ -28,7 +28,8 @@ std::string scalarText(const nlohmann::json& value) {
   if (value.is_number_unsigned()) return std::to_string(value.get<uint64_t>());
   if (value.is_number_float()) {
     const double d = value.get<double>();
-    if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+    if (d == static_cast<double>(static_cast<int64_t>(d)))
+      return std::to_string(static_cast<int64_t>(d));
     return value.dump();
   }
   if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
@@ -43,9 +44,9 @@ int64_t wholeSeconds(const DateTime& t) {
 }  // namespace
 
 QCoro::Task<bool> SyncOrchestrator::hasPublishedSince(std::optional<int64_t> connectionVersion,
-                                                        CatalogueContentTypeSet contentTypes,
-                                                        std::optional<int64_t> definitionVersion,
-                                                        DateTime notBefore, std::string sourceId) {
+                                                      CatalogueContentTypeSet contentTypes,
+                                                      std::optional<int64_t> definitionVersion,
+                                                      DateTime notBefore, std::string sourceId) {
   std::optional<LocalSourceSyncState> state = co_await syncStates_.byId(sourceId);
   if (!state || !state->lastSyncAt) co_return false;
   if (connectionVersion && state->lastSyncedConnectionVersion) {
@@ -87,7 +88,8 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     add(event(SyncPhase::credentials));
     XtreamCreds creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
     if (creds.isM3u()) {
-      debug("[sync] " + sourceId + ": M3U source, falling back to full sync for category-scoped re-sync");
+      debug("[sync] " + sourceId +
+            ": M3U source, falling back to full sync for category-scoped re-sync");
       SyncRunOptions plain;
       SyncResult full = co_await syncSource(sourceId, cancelToken, profileId, plain);
       co_return full;
@@ -117,22 +119,23 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     }
 
     struct Target {
-      std::string type;
+      CatalogueContentType type;
       std::string categoryId;
     };
     std::vector<Target> targets;
-    auto choose = [&](const nlohmann::json& list, const std::string& type) {
+    auto choose = [&](const nlohmann::json& list, CatalogueContentType type) {
       for (const auto& entry : list) {
         if (!entry.is_object()) continue;
         const std::string id = scalarText(entry.value("category_id", nlohmann::json()));
         const std::string name = scalarText(entry.value("category_name", nlohmann::json()));
         if (id.empty() || name.empty()) continue;
-        if (categoryIds.count(canonicalCategoryId(name, sourceId, type))) targets.push_back({type, id});
+        if (categoryIds.count(canonicalCategoryId(name, sourceId, toName(type))))
+          targets.push_back({type, id});
       }
     };
-    choose(vodCategories, "movie");
-    choose(seriesCategories, "series");
-    choose(liveCategories, "live");
+    choose(vodCategories, CatalogueContentType::movie);
+    choose(seriesCategories, CatalogueContentType::series);
+    choose(liveCategories, CatalogueContentType::live);
     if (targets.empty()) {
       debug("[sync] " + sourceId + ": no matching provider categories for " +
             std::to_string(categoryIds.size()) + " local IDs — provider may have renamed them");
@@ -149,7 +152,9 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     std::map<std::string, nlohmann::json> streams[3];  // movie, series, live
     for (size_t i = 0; i < targets.size(); ++i) {
       const Target& t = targets[i];
-      const int slot = t.type == "movie" ? 0 : t.type == "series" ? 1 : 2;
+      const int slot = t.type == CatalogueContentType::movie    ? 0
+                       : t.type == CatalogueContentType::series ? 1
+                                                                : 2;
       const char* label = slot == 0 ? "films" : slot == 1 ? "series" : "live";
       SyncProgressEvent before = event(SyncPhase::download);
       before.processed = static_cast<int64_t>(i);
@@ -171,10 +176,12 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
 
     add(event(SyncPhase::parse));
-    auto kept = [](const nlohmann::json& list, const std::map<std::string, nlohmann::json>& stored) {
+    auto kept = [](const nlohmann::json& list,
+                   const std::map<std::string, nlohmann::json>& stored) {
       nlohmann::json out = nlohmann::json::array();
       for (const auto& entry : list) {
-        if (entry.is_object() && stored.count(scalarText(entry.value("category_id", nlohmann::json()))))
+        if (entry.is_object() &&
+            stored.count(scalarText(entry.value("category_id", nlohmann::json()))))
           out.push_back(entry);
       }
       return out;
@@ -186,7 +193,9 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     (*payload)["vod_streams"] = nlohmann::json(streams[0]);
     (*payload)["series_list"] = nlohmann::json(streams[1]);
     (*payload)["live_streams"] = nlohmann::json(streams[2]);
-    auto parseJob = [payload, sourceId] { return XtreamPayloadParser::parseCatalogue(*payload, sourceId); };
+    auto parseJob = [payload, sourceId] {
+      return XtreamPayloadParser::parseCatalogue(*payload, sourceId);
+    };
     ParsedCatalogue catalogue = co_await runInBackground(std::move(parseJob));
 
     auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
@@ -209,7 +218,8 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
     auto apply = writer_.applyToDb(beforePublish, catalogue, sourceId, true);
     DiffStats diff = co_await std::move(apply);
-    debug("[sync] " + sourceId + ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
+    debug("[sync] " + sourceId +
+          ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
           " updated=" + std::to_string(diff.updated) + " (no deletes)");
 
     add(event(SyncPhase::push));

@@ -2,25 +2,31 @@
 
 #include <QDebug>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 namespace ombrix {
 
 namespace {
-const char* kPhases[] = {"credentials", "download", "parse", "upsert", "push", "analyze", "complete", "error"};
+const char* kPhases[] = {"credentials", "download", "parse",    "upsert",
+                         "push",        "analyze",  "complete", "error"};
 
-int64_t wholeMillis(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+int64_t wholeMillis(Duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
 
 std::string unit(int64_t n) {
   char text[64];
-  if (n < 1024) std::snprintf(text, sizeof text, "%lldB", static_cast<long long>(n));
-  else if (n <= 1048575) std::snprintf(text, sizeof text, "%.1fKB", double(n) / 1024.0);
-  else std::snprintf(text, sizeof text, "%.1fMB", double(n) / 1048576.0);
+  if (n < 1024)
+    std::snprintf(text, sizeof text, "%lldB", static_cast<long long>(n));
+  else if (n <= 1048575)
+    std::snprintf(text, sizeof text, "%.1fKB", double(n) / 1024.0);
+  else
+    std::snprintf(text, sizeof text, "%.1fMB", double(n) / 1048576.0);
   return text;
 }
 }  // namespace
@@ -33,15 +39,6 @@ std::optional<SyncPhase> syncPhaseFromName(std::string_view name) {
   return std::nullopt;
 }
 
-const char* toString(CatalogueContentType type) {
-  switch (type) {
-    case CatalogueContentType::live: return "live";
-    case CatalogueContentType::movie: return "movie";
-    case CatalogueContentType::series: return "series";
-  }
-  return "live";
-}
-
 bool isFullCatalogue(const CatalogueContentTypeSet& types) { return types.size() == 3; }
 
 CatalogueContentTypeSet allCatalogueContentTypes() {
@@ -51,16 +48,17 @@ CatalogueContentTypeSet allCatalogueContentTypes() {
 std::string SyncProgressEvent::toString() const {
   std::string text = "SyncProgressEvent(src=" + sourceId + ", phase=" + ombrix::toString(phase) +
                      ", elapsed=" + std::to_string(wholeMillis(elapsed)) + "ms";
-  if (processed) text += ", " + std::to_string(*processed) + "/" + (total ? std::to_string(*total) : "null");
+  if (processed)
+    text += ", " + std::to_string(*processed) + "/" + (total ? std::to_string(*total) : "null");
   if (message) text += ", " + *message;
   if (subLabel) text += ", sub=" + *subLabel;
   return text + ")";
 }
 
 std::string SyncResult::toString() const {
-  return "SyncResult(items=" + std::to_string(items) + ", dur=" +
-         std::to_string(wholeMillis(elapsed)) + "ms, +" + std::to_string(inserted) + " ~" +
-         std::to_string(updated) + " -" + std::to_string(deleted) + ")";
+  return "SyncResult(items=" + std::to_string(items) +
+         ", dur=" + std::to_string(wholeMillis(elapsed)) + "ms, +" + std::to_string(inserted) +
+         " ~" + std::to_string(updated) + " -" + std::to_string(deleted) + ")";
 }
 
 SyncOutcome SyncOutcome::ok(SyncResult result) {
@@ -105,7 +103,8 @@ SyncPhaseMetrics::SyncPhaseMetrics(std::string sourceId, std::string deviceProfi
       deviceProfile_(std::move(deviceProfile)),
       clock_(clock),
       print_(std::move(print)) {
-  if (!print_) print_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+  if (!print_)
+    print_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
 }
 
 void SyncPhaseMetrics::enter(const std::string& phase) {
@@ -145,10 +144,10 @@ void SyncPhaseMetrics::finish(int64_t rows, bool success) {
   nlohmann::ordered_json phases = nlohmann::ordered_json::object();
   for (const auto& name : order_)
     if (durationMs_.count(name)) phases[name] = durationMs_[name];
-  nlohmann::ordered_json line = {{"source_id", sourceId_},     {"device_profile", deviceProfile_},
-                                 {"success", success},         {"rows", rows},
-                                 {"network_bytes", networkBytes_}, {"max_rss_bytes", maxRss_},
-                                 {"phase_ms", phases}};
+  nlohmann::ordered_json line = {
+      {"source_id", sourceId_}, {"device_profile", deviceProfile_}, {"success", success},
+      {"rows", rows},           {"network_bytes", networkBytes_},   {"max_rss_bytes", maxRss_},
+      {"phase_ms", phases}};
   print_("SYNC_METRIC " + line.dump());
 }
 

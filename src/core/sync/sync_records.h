@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/catalogue_content_type.h"
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "models/catalogue_content_type.h"
 
 #include <QCoro/QCoroTask>
 
@@ -23,7 +23,6 @@ enum class SyncPhase { credentials, download, parse, upsert, push, analyze, comp
 const char* toString(SyncPhase phase);
 std::optional<SyncPhase> syncPhaseFromName(std::string_view name);
 
-const char* toString(CatalogueContentType type);
 using CatalogueContentTypeSet = std::set<CatalogueContentType>;
 bool isFullCatalogue(const CatalogueContentTypeSet& types);
 CatalogueContentTypeSet allCatalogueContentTypes();

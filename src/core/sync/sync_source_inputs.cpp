@@ -1,6 +1,8 @@
 // Credentials and the profile's hidden categories.
 #include "core/sync/sync_source_inputs.h"
 
+#include "models/catalogue_content_type.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,7 +43,9 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
   creds.xtreamUsername = textMember(body, "xtream_username", "");
   creds.xtreamPassword = textMember(body, "xtream_password", "");
   creds.url = textMember(body, "url", "");
-  creds.sourceType = textMember(body, "source_type", "xtream");
+  // Only "m3u" marks a playlist here: any other text is a panel.
+  creds.sourceType =
+      sourceKindFromName(textMember(body, "source_type", "xtream")).value_or(SourceKind::xtream);
   auto mode = body.find("catchup_url_mode");
   if (mode != body.end() && !mode->is_null()) {
     if (!mode->is_string()) throw TypeError("\"catchup_url_mode\" is not a text");
@@ -55,7 +59,8 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
 QCoro::Task<std::set<std::string>> SyncSourceInputs::fetchHiddenCategoryIds(std::string profileId) {
   std::set<std::string> ids;
   try {
-    http::HttpRequest request = http::HttpRequest::get("/profiles/" + profileId + "/hidden-categories");
+    http::HttpRequest request =
+        http::HttpRequest::get("/profiles/" + profileId + "/hidden-categories");
     request.timeouts.send = std::chrono::seconds(10);
     request.timeouts.receive = std::chrono::seconds(10);
     http::HttpResponse response = co_await backend_.send(request);
@@ -109,10 +114,13 @@ ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(const ParsedCatalogue& 
   out.channels.reserve(catalogue.channels.size());
   for (const auto& row : catalogue.channels) {
     if (dropped.count(row.id.value())) continue;
-    const std::string& type = row.type.value();
-    if (type == "movie") ++out.moviesCount;
-    else if (type == "series") ++out.seriesCount;
-    else if (type == "live") ++out.liveCount;
+    const auto type = catalogueContentTypeFromName(row.type.value());
+    if (type == CatalogueContentType::movie)
+      ++out.moviesCount;
+    else if (type == CatalogueContentType::series)
+      ++out.seriesCount;
+    else if (type == CatalogueContentType::live)
+      ++out.liveCount;
     out.channels.push_back(row);
   }
   for (const auto& link : catalogue.links) {

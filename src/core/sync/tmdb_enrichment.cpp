@@ -149,9 +149,9 @@ QCoro::Task<void> TmdbEnrichment::backfillTmdbIds(std::string profileId, std::st
     // The rows are read a chunk at a time, so that memory holds one request's
     // worth whatever the size of the catalogue.
     std::vector<std::string> types;
-    for (const char* type : {"movie", "series"}) {
-      auto t = catalogueContentTypeFromName(type);
-      if (t && contentTypes.count(*t)) types.emplace_back(type);
+    for (const CatalogueContentType type :
+         {CatalogueContentType::movie, CatalogueContentType::series}) {
+      if (contentTypes.count(type)) types.emplace_back(toName(type));
     }
     auto countTask = channels_.countNullTmdbChannels(sourceId, types);
     const int64_t count = co_await std::move(countTask);
@@ -242,12 +242,12 @@ QCoro::Task<void> TmdbEnrichment::validateExistingTmdbIds(std::string profileId,
       }
     };
 
-    for (const char* typeName : {"movie", "series"}) {
-      auto type = catalogueContentTypeFromName(typeName);
-      if (!contentTypes.count(*type)) continue;
+    for (const CatalogueContentType type :
+         {CatalogueContentType::movie, CatalogueContentType::series}) {
+      if (!contentTypes.count(type)) continue;
       std::optional<std::string> after;
       while (!stopping_) {
-        std::string t = typeName;
+        std::string t(toName(type));
         std::vector<ValidatableTmdbChannelRow> page =
             co_await channels_.staleValidatedTmdbChannels(sourceId, after, t, cutoff);
         if (page.empty()) break;
@@ -373,7 +373,9 @@ QCoro::Task<void> TmdbEnrichment::migrateWatchHistoryTmdb(nlohmann::json migrati
 QCoro::Task<void> TmdbEnrichment::rekeyOrphanHistory(TmdbHitsByType hits, std::string profileId,
                                                      std::string sourceId) {
   nlohmann::json items = nlohmann::json::array();
-  for (const char* type : {"movie", "series"}) {
+  for (const CatalogueContentType kind :
+       {CatalogueContentType::movie, CatalogueContentType::series}) {
+    const std::string type(toName(kind));
     auto it = hits.find(type);
     if (it == hits.end()) continue;
     for (const auto& [ref, hit] : it->second) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/text/json_nesting.h"
 
 namespace ombrix {
 
@@ -20,7 +21,12 @@ nlohmann::ordered_json tmdbResolveItem(const std::string& sourceLocalRef, const 
 }
 
 std::optional<std::string> encodeTmdbGenres(const nlohmann::json& genres) {
-  if (genres.is_string()) return genres.get<std::string>();
+  if (genres.is_string()) {
+    // Text is stored only when it is JSON itself, as arrays are.
+    const std::string& text = genres.get_ref<const std::string&>();
+    if (exceedsJsonNesting(text) || !nlohmann::json::accept(text)) return std::nullopt;
+    return text;
+  }
   // Stored as JSON so that readers (the kids filter) can decode it; integer
   // arrays come out as "[28,35]" as they always did.
   if (genres.is_array() && !genres.empty()) return genres.dump();
@@ -74,7 +80,8 @@ std::vector<std::pair<std::string, TmdbResolveHit>> parseTmdbResolveAnswer(
     if (auto votes = optionalMember<double>(element, "vote_count", &nlohmann::json::is_number)) {
       hit.voteCount = static_cast<int64_t>(std::trunc(*votes));
     }
-    hit.releaseDate = optionalMember<std::string>(element, "release_date", &nlohmann::json::is_string);
+    hit.releaseDate =
+        optionalMember<std::string>(element, "release_date", &nlohmann::json::is_string);
     hit.title = optionalMember<std::string>(element, "title", &nlohmann::json::is_string);
     out.emplace_back(ref->get<std::string>(), std::move(hit));
   }

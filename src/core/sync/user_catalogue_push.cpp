@@ -74,7 +74,8 @@ QCoro::Task<void> UserCataloguePush::postMatchedCatalogue(std::string profileId,
   event.profileId = profileId;
   event.sourceId = sourceId;
   for (const auto& i : items) {
-    if (i.contains("type") && i["type"].is_string()) event.types.insert(i["type"].get<std::string>());
+    if (i.contains("type") && i["type"].is_string())
+      event.types.insert(i["type"].get<std::string>());
   }
   catalogueIndexed_.add(std::move(event));
 }
@@ -86,7 +87,7 @@ QCoro::Task<void> UserCataloguePush::pushUserCatalog(ParsedCatalogue catalogue,
     for (const auto& row : catalogue.channels) {
       if (!row.type.hasValue()) continue;
       const std::string& type = row.type.value();
-      if (type != "movie" && type != "series") continue;
+      if (!isMovieOrSeries(catalogueContentTypeFromName(type))) continue;
       if (!row.tmdbId.hasValue()) continue;
       items.push_back(item(type, row.tmdbId.value(), row.addedAt.optional()));
     }

@@ -84,8 +84,8 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
     XtreamCreds creds = co_await loader();
     if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
     if (!creds.isM3u() && !creds.xtreamHost.empty()) {
-      std::shared_ptr<XtreamClient> client = xtreamClientFactory_(
-          creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, token);
+      std::shared_ptr<XtreamClient> client =
+          xtreamClientFactory_(creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, token);
       auto authenticate = [client]() -> QCoro::Task<nlohmann::json> {
         auto keep = client;
         co_return co_await keep->authenticate();
@@ -117,7 +117,8 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
       }
       std::optional<XtreamFormatSet> formats = XtreamLiveFormats::fromProvider(allowed);
       if (formats) {
-        if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+        if (!SourceShareAccess::instance().canUse(sourceId))
+          throw syncCancelled("source_share_ended");
         const bool hls = std::find(formats->begin(), formats->end(), "m3u8") != formats->end();
         std::function<QCoro::Task<void>()> store = [this, sourceId, formats,
                                                     hls]() -> QCoro::Task<void> {

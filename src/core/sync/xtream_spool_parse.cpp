@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/io/path_not_found_exception.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
+#include "core/text/json_nesting.h"
 
 namespace ombrix {
 
@@ -21,7 +22,8 @@ std::string categoryText(const nlohmann::json& item) {
   if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
   if (it->is_number_float()) {
     const double d = it->get<double>();
-    if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+    if (d == static_cast<double>(static_cast<int64_t>(d)))
+      return std::to_string(static_cast<int64_t>(d));
   }
   return it->dump();
 }
@@ -29,7 +31,7 @@ std::string categoryText(const nlohmann::json& item) {
 }  // namespace
 
 ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
-                                     const std::set<std::string>& hiddenCategoryIds) {
+                                 const std::set<std::string>& hiddenCategoryIds) {
   std::ifstream in(spool.filePath, std::ios::binary);
   if (!in) {
     throw PathNotFoundException(spool.filePath, "Cannot open file",
@@ -37,6 +39,14 @@ ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolI
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
+  if (exceedsJsonNesting(text)) {
+    const char* action = spool.type == XtreamCatalogueType::vod      ? "get_vod_streams"
+                         : spool.type == XtreamCatalogueType::series ? "get_series"
+                                                                     : "get_live_streams";
+    throw FormatException(std::string("Xtream endpoint \"") + action +
+                          "\" returned JSON nested deeper than " + std::to_string(kMaxJsonNesting) +
+                          " levels.");
+  }
   nlohmann::json decoded;
   try {
     decoded = nlohmann::json::parse(text);
@@ -68,7 +78,8 @@ ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolI
                                                                        : "live_streams";
   payload[categoriesKey] = spool.categories;
   payload[streamsKey] = std::move(groups);
-  ParsedCatalogue result = XtreamPayloadParser::parseCatalogue(payload, sourceId, hiddenCategoryIds);
+  ParsedCatalogue result =
+      XtreamPayloadParser::parseCatalogue(payload, sourceId, hiddenCategoryIds);
   result.providerMoviesCount = spool.type == XtreamCatalogueType::vod ? listed : 0;
   result.providerSeriesCount = spool.type == XtreamCatalogueType::series ? listed : 0;
   result.providerLiveCount = spool.type == XtreamCatalogueType::live ? listed : 0;

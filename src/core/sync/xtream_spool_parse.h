@@ -7,8 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/sources/xtream/xtream_catalogue_stream.h"
 #include "core/sources/xtream/parsed_catalogue.h"
+#include "core/sources/xtream/xtream_catalogue_stream.h"
 
 namespace ombrix {
 
@@ -32,7 +32,7 @@ struct ParseXtreamSpoolsArgs {
 // missing file, FormatException for text that is not JSON (with the offset)
 // or for a value that is not an array.
 ParsedCatalogue parseXtreamSpool(const std::string& sourceId, const XtreamSpoolInput& spool,
-                                     const std::set<std::string>& hiddenCategoryIds);
+                                 const std::set<std::string>& hiddenCategoryIds);
 
 // Every spool at once, one worker each; merged in spool order (source_order
 // continues across spools). The first failure is rethrown once all ended.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/io/path_not_found_exception.h"
 #include "core/io/sync_temp_workspace.h"
 #include "core/preferences/token_storage.h"
@@ -62,6 +63,8 @@ const XtreamSyncRoad::DownloadSpec* specTable();
 bool isRetriableDownloadError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const PermanentSyncFailure&) {
+    return false;
   } catch (const SyncFailure& e) {
     if (!e.httpStatus()) return true;
     const int status = *e.httpStatus();
@@ -89,16 +92,6 @@ Millis xtreamRetryDelay(int attempt, const std::exception_ptr& error) {
   } catch (...) {
   }
   return Millis(attempt * 250);
-}
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -177,11 +170,12 @@ QCoro::Task<void> XtreamSyncRoad::downloadSpec(std::shared_ptr<XtreamDownloads> 
   };
   std::optional<CancelToken> token = state->token;
   std::filesystem::path directory = state->directory;
-  auto fetch = client->fetchToTempFile(url, token, onBytes, directory);
+  auto fetch =
+      client->fetchToTempFile(url, token, onBytes, directory, context_.maxListDownloadBytes);
   XtreamSpool spool = co_await std::move(fetch);
   state->created.push_back(spool.file.string());
-  state->downloads[index] = XtreamDownloads::Download{std::move(categories), spool.file.string(),
-                                                      spool.sha256};
+  state->downloads[index] =
+      XtreamDownloads::Download{std::move(categories), spool.file.string(), spool.sha256};
 }
 
 QCoro::Task<void> XtreamSyncRoad::downloadSpecWithRetry(std::shared_ptr<XtreamDownloads> state,
@@ -236,8 +230,8 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
   try {
     std::rethrow_exception(failure);
   } catch (const PathNotFoundException& e) {
-    missingSnapshot = std::find(state->created.begin(), state->created.end(), e.path()) !=
-                      state->created.end();
+    missingSnapshot =
+        std::find(state->created.begin(), state->created.end(), e.path()) != state->created.end();
   } catch (...) {
   }
   if (!missingSnapshot || !retryMissingSnapshot) std::rethrow_exception(failure);
@@ -245,7 +239,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
   if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
   debug("[sync] " + sourceId + ": Xtream snapshot missing, downloading again");
   auto again = downloadParseWriteXtreamAdaptive(cancelToken, contentTypes, credentials, execution,
-                                                 callbacks, profileId, sourceId, false);
+                                                callbacks, profileId, sourceId, false);
   XtreamRoadResult result = co_await std::move(again);
   co_return result;
 }
@@ -337,7 +331,7 @@ QCoro::Task<void> XtreamSyncRoad::downloadAll(std::shared_ptr<XtreamDownloads> s
   if (concurrentFailure) {
     if (!isRetriableDownloadError(concurrentFailure)) std::rethrow_exception(concurrentFailure);
     co_await writeSequentialPreference(preferenceKey);
-    debug("[sync] endpoint downloads failed (" + errorText(concurrentFailure) +
+    debug("[sync] endpoint downloads failed (" + describeException(concurrentFailure) +
           "), retrying sequentially");
     state->errors.clear();
     for (size_t i = 0; i < state->specs.size(); ++i) {
@@ -452,8 +446,9 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeBuffered(
   }
   ParsedCatalogue parsed = co_await parseXtreamSpoolsConcurrently(std::move(args));
   for (const auto& row : parsed.channels) {
-    if (row.type.hasValue() && row.type.value() == "live" && row.tvArchive.hasValue() &&
-        row.tvArchive.value()) {
+    if (row.type.hasValue() &&
+        catalogueContentTypeFromName(row.type.value()) == CatalogueContentType::live &&
+        row.tvArchive.hasValue() && row.tvArchive.value()) {
       result.archiveStreamId = row.sourceLocalRef.value();
       break;
     }

@@ -24,12 +24,10 @@ constexpr std::string_view kCacheSqliteWrapper = "cache_store/sqlite_cache_store
 }  // namespace
 
 nlohmann::json CrashEvent::toJson() const {
-  nlohmann::json out = {{"event_id", eventId},
-                        {"timestamp", timestamp.toUtc().toIso8601String()},
-                        {"platform", "native"},
-                        {"level", level},
-                        {"environment", environment},
-                        {"release", release}};
+  nlohmann::json out = {
+      {"event_id", eventId},        {"timestamp", timestamp.toUtc().toIso8601String()},
+      {"platform", "native"},       {"level", level},
+      {"environment", environment}, {"release", release}};
   if (message) out["message"] = {{"formatted", *message}};
   if (!exceptions.empty()) {
     nlohmann::json values = nlohmann::json::array();

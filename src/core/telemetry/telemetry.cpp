@@ -6,9 +6,8 @@ namespace {
 class NoTelemetry final : public Telemetry {
  public:
   void breadcrumb(const std::string&, const std::string&, const Data&) override {}
-  void captureException(const std::string&, const std::string&,
-                        const std::optional<std::string>&, const Data&,
-                        const Contexts&) override {}
+  void captureException(const std::string&, const std::string&, const std::optional<std::string>&,
+                        const Data&, const Contexts&) override {}
 };
 }  // namespace
 
@@ -47,8 +46,8 @@ void RecordingTelemetry::breadcrumb(const std::string& category, const std::stri
 }
 
 void RecordingTelemetry::captureException(const std::string& errorText, const std::string&,
-                                          const std::optional<std::string>& hint,
-                                          const Data& tags, const Contexts& contexts) {
+                                          const std::optional<std::string>& hint, const Data& tags,
+                                          const Contexts& contexts) {
   std::lock_guard lock(mutex_);
   exceptions_.push_back({errorText, hint, tags, contexts});
 }

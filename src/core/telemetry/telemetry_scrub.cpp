@@ -49,9 +49,8 @@ nlohmann::json scrub(const nlohmann::json& value) {
 }  // namespace
 
 nlohmann::json TelemetryBreadcrumb::toJson() const {
-  nlohmann::json out = {{"timestamp", timestamp.toUtc().toIso8601String()},
-                        {"category", category},
-                        {"level", level}};
+  nlohmann::json out = {
+      {"timestamp", timestamp.toUtc().toIso8601String()}, {"category", category}, {"level", level}};
   if (message) out["message"] = *message;
   if (data) out["data"] = *data;
   return out;

@@ -22,7 +22,8 @@ size_t ecmaSpaceAt(std::string_view text, size_t i) {
   const auto a = static_cast<unsigned char>(text[i]);
   if (a == ' ' || (a >= '\t' && a <= '\r')) return 1;
   if (a < 0xC2) return 0;
-  if (a == 0xC2) return i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0 ? 2 : 0;
+  if (a == 0xC2)
+    return i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0 ? 2 : 0;
   if (i + 2 >= text.size()) return 0;
   return isMultiByteSpace(a, static_cast<unsigned char>(text[i + 1]),
                           static_cast<unsigned char>(text[i + 2]))

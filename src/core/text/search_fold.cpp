@@ -9,18 +9,49 @@ namespace {
 // The base letter of a folded lower-case letter, or 0 when it stays.
 const char* foldedLetter(char16_t c) {
   switch (c) {
-    case u'à': case u'á': case u'â': case u'ä': case u'ã': case u'å': return "a";
-    case u'ç': return "c";
-    case u'è': case u'é': case u'ê': case u'ë': return "e";
-    case u'ì': case u'í': case u'î': case u'ï': return "i";
-    case u'ò': case u'ó': case u'ô': case u'ö': case u'õ': return "o";
-    case u'ù': case u'ú': case u'û': case u'ü': return "u";
-    case u'ñ': return "n";
-    case u'ý': case u'ÿ': return "y";
-    case u'œ': return "oe";
-    case u'æ': return "ae";
-    case u'ß': return "ss";
-    default: return nullptr;
+    case u'à':
+    case u'á':
+    case u'â':
+    case u'ä':
+    case u'ã':
+    case u'å':
+      return "a";
+    case u'ç':
+      return "c";
+    case u'è':
+    case u'é':
+    case u'ê':
+    case u'ë':
+      return "e";
+    case u'ì':
+    case u'í':
+    case u'î':
+    case u'ï':
+      return "i";
+    case u'ò':
+    case u'ó':
+    case u'ô':
+    case u'ö':
+    case u'õ':
+      return "o";
+    case u'ù':
+    case u'ú':
+    case u'û':
+    case u'ü':
+      return "u";
+    case u'ñ':
+      return "n";
+    case u'ý':
+    case u'ÿ':
+      return "y";
+    case u'œ':
+      return "oe";
+    case u'æ':
+      return "ae";
+    case u'ß':
+      return "ss";
+    default:
+      return nullptr;
   }
 }
 

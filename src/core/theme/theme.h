@@ -211,8 +211,9 @@ class ThemeProperties : public QObject {
 };
 
 // The application's theme (QML: `Theme`): the visual theme and brightness in
-// force. Starts as dark `origin`.
-class Theme : public ThemeProperties {
+// force. Starts as dark `origin`. (The base is named in full so that the QML
+// type registration, and qmllint, see its properties.)
+class Theme : public ombrix::ThemeProperties {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON

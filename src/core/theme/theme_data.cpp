@@ -22,8 +22,6 @@ const ThemeData& _cached(Cache& cache, Brightness brightness, VisualThemeId id, 
   return *slot;
 }
 
-double _lerp(double a, double b, double t) { return a + (b - a) * t; }
-
 QColor _qcolor(Argb c) { return QColor::fromRgba(c); }
 
 }  // namespace
@@ -145,13 +143,13 @@ ThemeData ThemeData::lerp(const ThemeData& o, double t) const {
   d.shape = shape.lerp(o.shape, t);
   d.motion = motion.lerp(o.motion, t);
   d.text = text.lerp(o.text, t);
-  d.bodyHeight = _lerp(bodyHeight, o.bodyHeight, t);
+  d.bodyHeight = lerpDouble(bodyHeight, o.bodyHeight, t);
   d.focusColor = lerpArgb(focusColor, o.focusColor, t);
   d.scaffoldBackground = lerpArgb(scaffoldBackground, o.scaffoldBackground, t);
   d.fieldBorderColor = lerpArgb(fieldBorderColor, o.fieldBorderColor, t);
-  d.fieldFocusedBorderWidth = _lerp(fieldFocusedBorderWidth, o.fieldFocusedBorderWidth, t);
-  d.fieldPaddingHorizontal = _lerp(fieldPaddingHorizontal, o.fieldPaddingHorizontal, t);
-  d.fieldPaddingVertical = _lerp(fieldPaddingVertical, o.fieldPaddingVertical, t);
+  d.fieldFocusedBorderWidth = lerpDouble(fieldFocusedBorderWidth, o.fieldFocusedBorderWidth, t);
+  d.fieldPaddingHorizontal = lerpDouble(fieldPaddingHorizontal, o.fieldPaddingHorizontal, t);
+  d.fieldPaddingVertical = lerpDouble(fieldPaddingVertical, o.fieldPaddingVertical, t);
   return d;
 }
 

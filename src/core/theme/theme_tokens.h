@@ -17,17 +17,17 @@ Argb withOpacity(Argb color, double opacity);
 
 // The sixteen colours of one visual theme in one brightness.
 struct Palette {
-  Argb background;     // deepest tone
-  Argb surface;        // page, canvas, bars
-  Argb card;           // cards, chips, fields, sheets, dialogs
-  Argb raised;         // navigation indicator, snack bars, tracks
+  Argb background;  // deepest tone
+  Argb surface;     // page, canvas, bars
+  Argb card;        // cards, chips, fields, sheets, dialogs
+  Argb raised;      // navigation indicator, snack bars, tracks
   Argb raisedHigh;
   Argb hairline;       // dividers and hairline borders
   Argb strongOutline;  // opaque borders
   Argb faintText;      // hints, unselected navigation, disabled labels
   Argb mutedText;      // secondary text, field labels
   Argb bodyText;
-  Argb text;           // titles, selected navigation
+  Argb text;  // titles, selected navigation
   Argb accent;
   Argb accentDeep;
   Argb accentMuted;
@@ -95,5 +95,8 @@ struct ThemeExtras {
 
   friend bool operator==(const ThemeExtras&, const ThemeExtras&) = default;
 };
+
+// The value a fraction `t` of the way from `a` to `b`.
+double lerpDouble(double a, double b, double t);
 
 }  // namespace ombrix

@@ -7,9 +7,9 @@ namespace ombrix {
 namespace {
 
 constexpr std::array<std::string_view, kOmbrixVisualThemeCount> _names = {
-    "origin",    "graphite", "abyss",  "canopy",    "clay",      "iris",   "obsidian",
-    "lin",       "patina",   "mercury", "aurum",    "halloween", "christmas", "newYear",
-    "valentine", "easter",   "pride",  "summer",    "autumn",    "winter", "spring"};
+    "origin",    "graphite", "abyss",   "canopy", "clay",      "iris",      "obsidian",
+    "lin",       "patina",   "mercury", "aurum",  "halloween", "christmas", "newYear",
+    "valentine", "easter",   "pride",   "summer", "autumn",    "winter",    "spring"};
 
 bool _between(int month, int day, int fromMonth, int fromDay, int toMonth, int toDay) {
   const int v = month * 100 + day;
@@ -18,9 +18,7 @@ bool _between(int month, int day, int fromMonth, int fromDay, int toMonth, int t
 
 }  // namespace
 
-std::string_view visualThemeIdName(VisualThemeId id) {
-  return _names[static_cast<size_t>(id)];
-}
+std::string_view visualThemeIdName(VisualThemeId id) { return _names[static_cast<size_t>(id)]; }
 
 std::string visualThemeIdText(VisualThemeId id) {
   return "OmbrixVisualThemeId." + std::string(visualThemeIdName(id));

@@ -1,7 +1,7 @@
 #include "core/time/date_time.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "core/errors.h"
 
@@ -74,7 +74,9 @@ struct DateTime::Fields {
   int month, day, hour, minute, second, millisecond, microsecond, weekday;
 };
 
-DateTime DateTime::fromMicrosecondsSinceEpoch(int64_t micros, bool isUtc) { return {micros, isUtc}; }
+DateTime DateTime::fromMicrosecondsSinceEpoch(int64_t micros, bool isUtc) {
+  return {micros, isUtc};
+}
 DateTime DateTime::fromMillisecondsSinceEpoch(int64_t millis, bool isUtc) {
   return {millis * 1000, isUtc};
 }
@@ -192,8 +194,10 @@ struct Cursor {
 std::optional<DateTime> parseIso(std::string_view text) {
   Cursor c{text};
   int sign = 1;
-  if (c.accept('-')) sign = -1;
-  else c.accept('+');
+  if (c.accept('-'))
+    sign = -1;
+  else
+    c.accept('+');
   const size_t yearDigits = c.countDigits();
   int64_t year = 0;
   // Basic form "20240301" has 8 digits in a row; extended has 4..6 then '-'.

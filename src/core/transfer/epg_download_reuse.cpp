@@ -50,10 +50,10 @@ QCoro::Task<std::string> EpgDownloadReuse::fetch(Loader loader, bool force, std:
   }
   auto registered = inFlight_.find(url);
   const bool current = registered != inFlight_.end() && registered->second == download;
-  if (!download->error && generation == generation_ && current &&
-      !download->bytes.empty() && download->bytes.size() <= maxCachedBytes) {
-    const DateTime expiresAt = clock_.now().add(
-        std::chrono::duration_cast<Duration>(cacheLifetime));
+  if (!download->error && generation == generation_ && current && !download->bytes.empty() &&
+      download->bytes.size() <= maxCachedBytes) {
+    const DateTime expiresAt =
+        clock_.now().add(std::chrono::duration_cast<Duration>(cacheLifetime));
     cached_ = Cached{url, download->bytes, download->consumers, expiresAt};
     expiryTimer_ = clock_.schedule(cacheLifetime, [this, expiresAt, url] {
       if (cached_ && cached_->url == url &&

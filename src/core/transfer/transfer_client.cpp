@@ -133,8 +133,8 @@ struct TransferClient::Attempt {
   void report(const TransferProgress& progress) {
     if (!onProgress || !context) return;
     auto callback = onProgress;
-    QMetaObject::invokeMethod(context, [callback, progress] { callback(progress); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [callback, progress] { callback(progress); }, Qt::QueuedConnection);
   }
   [[noreturn]] void fail(TransferFailure f) {
     failure = f;
@@ -155,7 +155,8 @@ TransferClient::TransferClient(http::HttpClient* client, Clock& clock, LogFn log
     owned_ = std::make_unique<http::HttpClient>(options);
     client_ = owned_.get();
   }
-  if (!log_) log_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+  if (!log_)
+    log_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
 }
 
 TransferClient::~TransferClient() = default;
@@ -174,8 +175,8 @@ std::string TransferClient::safeSource(const std::optional<std::string>& sourceI
 
 QCoro::Task<void> TransferClient::download(std::filesystem::path file,
                                            std::function<void(const TransferProgress&)> onProgress,
-                                           TransferPolicy policy, std::string type,
-                                           std::string url, std::optional<CancelToken> cancelToken,
+                                           TransferPolicy policy, std::string type, std::string url,
+                                           std::optional<CancelToken> cancelToken,
                                            bool requireMediaFile,
                                            std::optional<std::string> sourceId) {
   if (policy.maxAttempts < 1) throw std::invalid_argument("maxAttempts");
@@ -239,6 +240,7 @@ QCoro::Task<void> TransferClient::download(std::filesystem::path file,
       }
     } catch (const ProtocolClose& error) {
       log_(prefix + "failed kind=prematureClose status=0");
+      remembered.reset();  // a delay asked for by an earlier failure does not carry over
       last = TransferFailure(TransferFailureKind::prematureClose, error.what());
       ++counted;
     } catch (const http::HttpException& error) {
@@ -249,6 +251,7 @@ QCoro::Task<void> TransferClient::download(std::filesystem::path file,
       std::string message = error.what();
       if (message.empty()) message = http::toString(error.kind());
       log_(prefix + "failed kind=network status=" + std::to_string(status.value_or(0)));
+      remembered.reset();
       last = TransferFailure(TransferFailureKind::network, message, status);
       ++counted;
     }
@@ -266,8 +269,10 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
   for (const auto& [name, value] : s.policy.headers.fields()) request.headers.set(name, value);
   if (s.offset > 0) {
     request.headers.set("Range", "bytes=" + std::to_string(s.offset) + "-");
-    if (side.etag) request.headers.set("If-Range", *side.etag);
-    else if (side.lastModified) request.headers.set("If-Range", *side.lastModified);
+    if (side.etag)
+      request.headers.set("If-Range", *side.etag);
+    else if (side.lastModified)
+      request.headers.set("If-Range", *side.lastModified);
   }
   request.cancelToken = s.cancelToken;
   request.validateStatus = [](int) { return true; };
@@ -304,7 +309,8 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
                     .path()
                     .toStdString());
       auto endsWith = [&path](std::string_view tail) {
-        return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+        return path.size() >= tail.size() &&
+               path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
       };
       const bool playlistPath = endsWith(".m3u8") || endsWith(".mpd");
       const bool nonMedia = !type.empty() && type.rfind("video/", 0) != 0 &&
@@ -395,16 +401,16 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
   s.out.close();
   const int64_t length = fileLength(s.file);
   if (s.total && length != *s.total)
-    throw TransferFailure(TransferFailureKind::prematureClose,
-                          "Expected " + std::to_string(*s.total) + " bytes, received " +
-                              std::to_string(length));
+    throw TransferFailure(
+        TransferFailureKind::prematureClose,
+        "Expected " + std::to_string(*s.total) + " bytes, received " + std::to_string(length));
   removeQuietly(sideFile(s.file));
   const auto end = clock_.monotonic();
   if (s.onProgress)
     s.onProgress(TransferProgress{s.append ? TransferPhase::resuming : TransferPhase::downloading,
                                   s.received, s.total, s.rate(end)});
-  log_(s.prefix + "complete status=" + std::to_string(s.status) + " bytes=" +
-       std::to_string(length) + " rate_bps=" + std::to_string(int64_t(s.rate(end))) +
+  log_(s.prefix + "complete status=" + std::to_string(s.status) +
+       " bytes=" + std::to_string(length) + " rate_bps=" + std::to_string(int64_t(s.rate(end))) +
        " resumed=" + (s.append ? "true" : "false"));
 }
 

@@ -23,14 +23,22 @@ TransferPolicy TransferPolicy::forSelfUpdate() {
 
 const char* toString(TransferFailureKind kind) {
   switch (kind) {
-    case TransferFailureKind::network: return "network";
-    case TransferFailureKind::rejected: return "rejected";
-    case TransferFailureKind::stalled: return "stalled";
-    case TransferFailureKind::degraded: return "degraded";
-    case TransferFailureKind::prematureClose: return "prematureClose";
-    case TransferFailureKind::invalidResponse: return "invalidResponse";
-    case TransferFailureKind::representationChanged: return "representationChanged";
-    case TransferFailureKind::cancelled: return "cancelled";
+    case TransferFailureKind::network:
+      return "network";
+    case TransferFailureKind::rejected:
+      return "rejected";
+    case TransferFailureKind::stalled:
+      return "stalled";
+    case TransferFailureKind::degraded:
+      return "degraded";
+    case TransferFailureKind::prematureClose:
+      return "prematureClose";
+    case TransferFailureKind::invalidResponse:
+      return "invalidResponse";
+    case TransferFailureKind::representationChanged:
+      return "representationChanged";
+    case TransferFailureKind::cancelled:
+      return "cancelled";
   }
   return "network";
 }

@@ -106,22 +106,22 @@ class AppDatabase : public db::Database {
       *this, localChannelCategoriesTable};
   db::TableAccessor<LocalEpgProgramsTable> localEpgPrograms_{*this, localEpgProgramsTable};
   db::TableAccessor<LocalDetailCacheTable> localDetailCache_{*this, localDetailCacheTable};
-  db::TableAccessor<LocalSourceSyncStatesTable> localSourceSyncStates_{
-      *this, localSourceSyncStatesTable};
+  db::TableAccessor<LocalSourceSyncStatesTable> localSourceSyncStates_{*this,
+                                                                       localSourceSyncStatesTable};
   db::TableAccessor<LocalSourceContentSyncStatesTable> localSourceContentSyncStates_{
       *this, localSourceContentSyncStatesTable};
   db::TableAccessor<LocalAccountStateTable> localAccountState_{*this, localAccountStateTable};
   db::TableAccessor<LocalChannelOrderTable> localChannelOrder_{*this, localChannelOrderTable};
-  db::TableAccessor<LocalChannelUserStateTable> localChannelUserState_{
-      *this, localChannelUserStateTable};
+  db::TableAccessor<LocalChannelUserStateTable> localChannelUserState_{*this,
+                                                                       localChannelUserStateTable};
   db::TableAccessor<LocalChannelProfileOrderTable> localChannelProfileOrder_{
       *this, localChannelProfileOrderTable};
   db::TableAccessor<LocalAppMetaTable> localAppMeta_{*this, localAppMetaTable};
   db::TableAccessor<LocalStremioAddonsTable> localStremioAddons_{*this, localStremioAddonsTable};
   db::TableAccessor<LocalStremioCatalogCacheTable> localStremioCatalogCache_{
       *this, localStremioCatalogCacheTable};
-  db::TableAccessor<LocalStremioMetaCacheTable> localStremioMetaCache_{
-      *this, localStremioMetaCacheTable};
+  db::TableAccessor<LocalStremioMetaCacheTable> localStremioMetaCache_{*this,
+                                                                       localStremioMetaCacheTable};
 };
 
 }  // namespace ombrix

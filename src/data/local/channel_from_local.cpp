@@ -1,18 +1,21 @@
+#include "data/local/channel_from_local.h"
 #include "core/sources/m3u/m3u_series_episode.h"
 #include "core/text/number_text.h"
 #include "data/local/tables/local_channels.h"
-#include "data/local/channel_from_local.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
 Channel channelFromLocal(const LocalChannel& row, bool useRawLiveName) {
-  const bool rawName = useRawLiveName && row.type == "live";
+  const auto kind = catalogueContentTypeFromName(row.type);
+  const bool rawName = useRawLiveName && kind == CatalogueContentType::live;
   const std::string& chosenName = rawName ? row.rawName : row.cleanedName;
 
   // An M3U episode (a series row without an Xtream id, with a stream) carries
   // its series, season and episode in its raw name.
   std::optional<M3uSeriesEpisode> episode;
-  if (row.type == "series" && !row.xtreamId && row.streamUrl && !row.streamUrl->empty()) {
+  if (kind == CatalogueContentType::series && !row.xtreamId && row.streamUrl &&
+      !row.streamUrl->empty()) {
     episode = parseM3uSeriesEpisode(row.rawName);
   }
 
@@ -28,8 +31,8 @@ Channel channelFromLocal(const LocalChannel& row, bool useRawLiveName) {
   c.type = row.type;
   c.tvgId = row.tvgId;
   c.tmdbId = row.tmdbId;
-  c.tmdbTitle = chosenName;
-  c.tmdbPosterUrl = row.sourcePosterUrl;
+  c.tmdbTitle.base = chosenName;
+  c.tmdbPosterUrl.base = row.sourcePosterUrl;
   c.tmdbRating = rating;
   c.tmdbSortTitle = row.tmdbTitle;
   c.tmdbSortRating = row.tmdbRating;

@@ -59,7 +59,8 @@ int queryStatsOf(const Fts5ExtensionApi* api, Fts5Context* fts, QueryStats** out
     sqlite3_int64 hits = 0;
     rc = api->xQueryPhrase(fts, i, &hits, countRow);
     if (rc != SQLITE_OK) return rc;
-    double idf = std::log((static_cast<double>(rows - hits) + 0.5) / (static_cast<double>(hits) + 0.5));
+    double idf =
+        std::log((static_cast<double>(rows - hits) + 0.5) / (static_cast<double>(hits) + 0.5));
     if (idf <= 0.0) idf = 1e-6;
     fresh->idf.push_back(idf);
   }
@@ -129,7 +130,8 @@ void bm25Sized(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
   double score = 0.0;
   for (size_t i = 0; i < stats->idf.size(); ++i) {
     const double f = stats->frequency[i];
-    score += stats->idf[i] * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * length / stats->averageLength)));
+    score +=
+        stats->idf[i] * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * length / stats->averageLength)));
   }
   sqlite3_result_double(ctx, -1.0 * score);
 }

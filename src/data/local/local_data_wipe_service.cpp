@@ -168,8 +168,7 @@ QCoro::Task<void> LocalDataWipeService::purgeSource(std::string sourceId) {
   auto locked = db_.catalogueWriteMutex().protect(std::move(purge));
   co_await std::move(locked);
 
-  debugLine("[purgeSource] done — purged " + std::to_string(purged) + " channels for " +
-            sourceId);
+  debugLine("[purgeSource] done — purged " + std::to_string(purged) + " channels for " + sourceId);
 }
 
 }  // namespace ombrix

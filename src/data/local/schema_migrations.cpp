@@ -80,7 +80,9 @@ void SchemaMigrations::runDatabasePhase(const std::string& phase, Action action)
         e.what(), {}, std::string("local database phase failed"),
         {{"feature", "local_database"}, {"database.phase", phase}, {"database.engine", "native"}},
         {{"local_database",
-          {{"phase", phase}, {"engine", "native"}, {"expected_schema", schema},
+          {{"phase", phase},
+           {"engine", "native"},
+           {"expected_schema", schema},
            {"is_tvos", "false"}}}});
     throw;
   }
@@ -92,11 +94,11 @@ void SchemaMigrations::run() {
     runDatabasePhase("on_create", [this] { onCreate(); });
   } else if (stored != kSchemaVersion) {
     if (stored > kSchemaVersion) {
-      qCWarning(lcDb).noquote()
-          << QStringLiteral("[db] file schema version %1 is newer than this build's %2; "
-                            "opening it as version %2")
-                 .arg(stored)
-                 .arg(kSchemaVersion);
+      qCWarning(lcDb).noquote() << QStringLiteral(
+                                       "[db] file schema version %1 is newer than this build's %2; "
+                                       "opening it as version %2")
+                                       .arg(stored)
+                                       .arg(kSchemaVersion);
     }
     onUpgrade(stored);
   }
@@ -111,7 +113,8 @@ std::set<std::string> SchemaMigrations::columnNames(const std::string& table) {
   const db::ResultSet rs = connection_.select("PRAGMA table_info(" + table + ")");
   std::set<std::string> names;
   const int nameColumn = rs.columnIndex("name");
-  for (size_t i = 0; i < rs.size(); ++i) names.insert(rs.cell(i, static_cast<size_t>(nameColumn)).asText());
+  for (size_t i = 0; i < rs.size(); ++i)
+    names.insert(rs.cell(i, static_cast<size_t>(nameColumn)).asText());
   return names;
 }
 
@@ -134,32 +137,39 @@ void SchemaMigrations::onCreate() {
 }
 
 void SchemaMigrations::createV10ChannelIndexes() {
-  exec("CREATE INDEX IF NOT EXISTS idx_channels_source_type_order ON local_channels(source_id, "
-       "type, source_order)");
-  exec("CREATE INDEX IF NOT EXISTS idx_channels_type_tmdb ON local_channels(type, tmdb_id) WHERE "
-       "tmdb_id IS NOT NULL");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_channels_source_type_order ON local_channels(source_id, "
+      "type, source_order)");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_channels_type_tmdb ON local_channels(type, tmdb_id) WHERE "
+      "tmdb_id IS NOT NULL");
   exec("CREATE INDEX IF NOT EXISTS idx_channels_added_at ON local_channels(added_at DESC)");
-  exec("CREATE INDEX IF NOT EXISTS idx_channels_tvg_id ON local_channels(tvg_id) WHERE tvg_id IS "
-       "NOT NULL");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_channels_tvg_id ON local_channels(tvg_id) WHERE tvg_id IS "
+      "NOT NULL");
 }
 
 void SchemaMigrations::createV10Indexes() {
   createV10ChannelIndexes();
-  exec("CREATE INDEX IF NOT EXISTS idx_categories_source_order ON local_categories(source_id, "
-       "type, display_order)");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_categories_source_order ON local_categories(source_id, "
+      "type, display_order)");
   exec("DROP INDEX IF EXISTS idx_channel_categories_channel");
-  exec("CREATE INDEX IF NOT EXISTS idx_epg_source_tvg_start ON local_epg_programs(source_id, "
-       "tvg_id, start_time)");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_epg_source_tvg_start ON local_epg_programs(source_id, "
+      "tvg_id, start_time)");
 }
 
 void SchemaMigrations::createV12Indexes() {
-  exec("CREATE INDEX IF NOT EXISTS idx_channels_type_cleaned_year ON local_channels(type, "
-       "cleaned_name, year)");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_channels_type_cleaned_year ON local_channels(type, "
+      "cleaned_name, year)");
 }
 
 void SchemaMigrations::createV15Indexes() {
-  exec("CREATE INDEX IF NOT EXISTS idx_channels_live_group ON local_channels(source_id, "
-       "live_group_key) WHERE type = 'live'");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_channels_live_group ON local_channels(source_id, "
+      "live_group_key) WHERE type = 'live'");
 }
 
 void SchemaMigrations::createV31Indexes() {
@@ -167,8 +177,9 @@ void SchemaMigrations::createV31Indexes() {
       "SELECT 1 AS present FROM sqlite_master WHERE type = 'table' AND name = "
       "'local_channel_categories'");
   if (present.empty()) return;
-  exec("CREATE INDEX IF NOT EXISTS idx_channel_categories_category ON "
-       "local_channel_categories(category_id, channel_id, user_order)");
+  exec(
+      "CREATE INDEX IF NOT EXISTS idx_channel_categories_category ON "
+      "local_channel_categories(category_id, channel_id, user_order)");
 }
 
 void SchemaMigrations::createFts5Triggers(db::Connection& c) {
@@ -281,8 +292,9 @@ void SchemaMigrations::onUpgrade(int from) {
     } else {
       addColumnIfMissing(connection_, localChannelCategoriesTable, links, "user_order");
     }
-    exec("CREATE INDEX IF NOT EXISTS idx_local_channels_hidden ON local_channels(source_id, "
-         "is_hidden) WHERE is_hidden = 1");
+    exec(
+        "CREATE INDEX IF NOT EXISTS idx_local_channels_hidden ON local_channels(source_id, "
+        "is_hidden) WHERE is_hidden = 1");
   }
   if (from < 24) {
     createTable(connection_, localChannelProfileOrderTable);
@@ -374,8 +386,8 @@ void SchemaMigrations::rebuildLocalChannels() {
     if (old.count(name)) {
       copied += (copied.empty() ? "" : ", ") + db::quoted(name);
     } else if (col.info.requiredOnInsert()) {
-      throw db::SqliteException(1, "cannot rebuild local_channels: required column " + name +
-                                       " is missing");
+      throw db::SqliteException(
+          1, "cannot rebuild local_channels: required column " + name + " is missing");
     }
   });
   const bool foreignKeys = connection_.select("PRAGMA foreign_keys")[0][0].asInt() != 0;

@@ -1,5 +1,5 @@
-#include "data/local/channel_from_local.h"
 #include "data/local/user_state_hydration.h"
+#include "data/local/channel_from_local.h"
 
 #include <algorithm>
 #include <tuple>
@@ -10,6 +10,7 @@
 #include "core/search/search_normalize.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 namespace {
@@ -39,14 +40,16 @@ std::optional<nlohmann::json> freshDetails(db::Connection& c, int64_t tmdbId,
 std::optional<std::string> textOf(const nlohmann::json& p, const char* key) {
   const auto it = p.find(key);
   if (it == p.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string()) throw TypeError(std::string("cached details: \"") + key + "\" is not a text");
+  if (!it->is_string())
+    throw TypeError(std::string("cached details: \"") + key + "\" is not a text");
   return it->get<std::string>();
 }
 
 std::optional<double> numberOf(const nlohmann::json& p, const char* key) {
   const auto it = p.find(key);
   if (it == p.end() || it->is_null()) return std::nullopt;
-  if (!it->is_number()) throw TypeError(std::string("cached details: \"") + key + "\" is not a number");
+  if (!it->is_number())
+    throw TypeError(std::string("cached details: \"") + key + "\" is not a number");
   return it->get<double>();
 }
 
@@ -68,29 +71,30 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
   } else if (title) {
     ch.name = *title;
   }
-  ch.tmdbTitle = title;
-  ch.tmdbTitleFr = titleFr;
+  ch.tmdbTitle = {.base = title, .fr = titleFr};
   const auto posterFr = textOf(*p, "poster_url_fr");
-  ch.tmdbPosterUrl = posterFr ? posterFr : textOf(*p, "poster_url");
+  ch.tmdbPosterUrl.base = posterFr ? posterFr : textOf(*p, "poster_url");
   const auto backdropFr = textOf(*p, "backdrop_url_fr");
-  ch.tmdbBackdropUrl = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
-  ch.tmdbOverview = textOf(*p, "overview");
-  ch.tmdbOverviewFr = textOf(*p, "overview_fr");
+  ch.tmdbBackdropUrl.base = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
+  ch.tmdbOverview = {.base = textOf(*p, "overview"), .fr = textOf(*p, "overview_fr")};
   ch.tmdbRating = numberOf(*p, "rating");
   if (const auto year = numberOf(*p, "year")) ch.tmdbYear = static_cast<int64_t>(*year);
   return ch;
 }
 
 std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const DateTime& now) {
-  const bool sourceActive = !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
+  const bool sourceActive =
+      !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
   if (e.sourceId && !e.sourceId->empty() && e.sourceLocalRef && !e.sourceLocalRef->empty() &&
       sourceActive) {
-    if (auto row = LocalChannelRepository::findByLocalRefOn(c, *e.sourceId, *e.sourceLocalRef, e.contentType);
+    if (auto row = LocalChannelRepository::findByLocalRefOn(c, *e.sourceId, *e.sourceLocalRef,
+                                                            e.contentType);
         row && (e.tmdbId <= 0 || row->tmdbId == e.tmdbId)) {
       return channelFromLocal(*row);
     }
   }
-  if (e.tmdbId > 0 && (e.contentType == "movie" || e.contentType == "series")) {
+  const auto kind = catalogueContentTypeFromName(e.contentType);
+  if (e.tmdbId > 0 && isMovieOrSeries(kind)) {
     if (e.activeSourceIds && !e.activeSourceIds->empty()) {
       for (const auto& row : findByTmdbId(c, e.tmdbId, e.contentType)) {
         if (e.activeSourceIds->count(row.sourceId)) return channelFromLocal(row);
@@ -98,7 +102,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
     }
     return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
   }
-  const bool byName = e.contentType == "live" || (e.contentType.empty() && e.tmdbId == 0);
+  const bool byName =
+      kind == CatalogueContentType::live || (e.contentType.empty() && e.tmdbId == 0);
   if (byName && e.channelName && !e.channelName->empty()) {
     const std::string key = searchFold(*e.channelName);
     if (!key.empty()) {
@@ -116,7 +121,8 @@ QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& 
                                                                    UserStateEntry entry,
                                                                    Clock& clock) {
   const DateTime now = clock.now();
-  return db.read([entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
+  return db.read(
+      [entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
 }
 
 QCoro::Task<std::vector<std::optional<HydratedChannel>>> hydrateUserStateChannels(

@@ -63,7 +63,7 @@ TEST(AuthMosaicWall, GeometryOfColumnsAndTiles) {
   const AuthMosaicWall wall = authMosaicWall({5, 3, 600, 800, 1, {}});
   ASSERT_EQ(wall.tilesPerColumn, 7);
   ASSERT_EQ(wall.tiles.size(), 35u);
-  EXPECT_EQ(wall.decodeWidth, 240);  // ceil(1.24 × 112) = 139, raised to 240
+  EXPECT_EQ(wall.decodeWidth, 240);              // ceil(1.24 × 112) = 139, raised to 240
   const AuthMosaicTile& second = wall.tiles[7];  // column 1, tile 0
   EXPECT_DOUBLE_EQ(second.x, 124);
   EXPECT_DOUBLE_EQ(second.width, 112);
@@ -80,8 +80,8 @@ TEST(AuthMosaicWall, GeometryOfColumnsAndTiles) {
 }
 
 TEST(AuthMosaicWall, PostersRepeatAndUseTheLargerVariantOnlyWhenNeeded) {
-  const std::vector<std::string> posters = {"https://img/t/p/w342/a.jpg", "https://img/t/p/w342/b.jpg",
-                                            "https://img/t/p/w342/c.jpg"};
+  const std::vector<std::string> posters = {
+      "https://img/t/p/w342/a.jpg", "https://img/t/p/w342/b.jpg", "https://img/t/p/w342/c.jpg"};
   const AuthMosaicWall small = authMosaicWall({2, 3, 400, 400, 1, posters});
   // 200-wide columns: ceil(1.24 × 192) = 239 → 240, the small variant.
   EXPECT_EQ(small.decodeWidth, 240);
@@ -95,7 +95,8 @@ TEST(AuthMosaicWall, PostersRepeatAndUseTheLargerVariantOnlyWhenNeeded) {
             "https://x/t/p/w500/t/p/w342/a.jpg");
   EXPECT_EQ(authMosaicPosterAddress("https://x/t/p/w342/a.jpg", 342), "https://x/t/p/w342/a.jpg");
   // No posters: every tile keeps its plain backing.
-  for (const auto& tile : authMosaicWall({4, 3, 400, 400, 1, {}}).tiles) EXPECT_TRUE(tile.poster.empty());
+  for (const auto& tile : authMosaicWall({4, 3, 400, 400, 1, {}}).tiles)
+    EXPECT_TRUE(tile.poster.empty());
 }
 
 TEST(AuthMosaicWall, FadeFollowsAlignmentDirectionAndBrightness) {

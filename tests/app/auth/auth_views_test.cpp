@@ -42,7 +42,8 @@ class AuthViews : public ::testing::Test {
   // `file` (under src/screens) in a window of `width` × `height`.
   QQuickItem* show(const char* file, QObject* model, int width, int height,
                    QVariantMap properties = {}) {
-    QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
+    QQmlComponent component(
+        &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
     properties.insert("model", QVariant::fromValue(model));
     QObject* created = component.createWithInitialProperties(properties);
     EXPECT_TRUE(created) << component.errorString().toStdString();
@@ -55,7 +56,7 @@ class AuthViews : public ::testing::Test {
       item->setSize(QSizeF(width, height));
     }
     window->show();
-    test::processEventsUntil([&] { return window->isExposed(); });
+    EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
     windows.push_back(std::move(window));
     return item;
   }
@@ -83,7 +84,7 @@ TEST_F(AuthViews, MosaicBreakpoints) {
     bool side, strip;
   };
   const Case cases[] = {
-      {1280, 800, 0, true, false}, {880, 600, 0, true, false}, {879, 800, 0, false, true},
+      {1280, 800, 0, true, false}, {880, 600, 0, true, false},    {879, 800, 0, false, true},
       {500, 900, 0, false, true},  {500, 900, 280, false, false}, {500, 679, 0, false, false},
   };
   for (const Case& c : cases) {
@@ -155,7 +156,8 @@ TEST_F(AuthViews, LoginFormShowsTheModelsTexts) {
 TEST_F(AuthViews, ForgotPasswordFacesAndPrefilledField) {
   ForgotPasswordServices services;
   services.requestReset = [](std::string, std::string) -> QCoro::Task<void> { co_return; };
-  auto* model = new ForgotPasswordViewModel(std::move(services), QString("ada@example.com"), &owner);
+  auto* model =
+      new ForgotPasswordViewModel(std::move(services), QString("ada@example.com"), &owner);
   QQuickItem* page = show("ForgotPasswordScreen.qml", model, 500, 700);
   ASSERT_TRUE(page);
   QQuickItem* input = find(page, "forgot-password-email-input");
@@ -164,8 +166,9 @@ TEST_F(AuthViews, ForgotPasswordFacesAndPrefilledField) {
   EXPECT_FALSE(find(page, "authSideMosaic")->isVisible());
   EXPECT_FALSE(find(page, "authTopStrip")->isVisible());
   test::await(model->submitNow("ada@example.com"));
-  test::processEventsUntil([&] { return find(page, "forgot-password-success")->hasActiveFocus(); },
-                           std::chrono::seconds(2));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return find(page, "forgot-password-success")->hasActiveFocus(); },
+      std::chrono::seconds(2)));
   EXPECT_TRUE(find(page, "forgot-password-success")->isVisible());
   EXPECT_TRUE(find(page, "forgot-password-success")->hasActiveFocus());
   EXPECT_FALSE(find(page, "forgot-password-email")->isVisible());

@@ -2,12 +2,12 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "app/auth/forgot_password_view_model.h"
-#include "app/routes/routes.h"
 #include "app/routes/route_presentation.h"
-#include "core/api/backend_fixture.h"
+#include "app/routes/routes.h"
 #include "core/router/router.h"
 #include "core/state/container.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -22,17 +22,12 @@ TEST(ForgotPasswordRules, PlausibleAddresses) {
   };
   const Case cases[] = {
       {"a@b", true},  // no other rule: a dot is not needed
-      {at254, true},
-      {"a" + at254, false},
-      {"", false},
-      {"@ab", false},
-      {"ab@", false},
-      {"a@b@c", false},
-      {"a b@c", false},
-      {"a@b\n", false},
-      {"a\u2003@b", false},
+      {at254, true},    {"a" + at254, false}, {"", false},
+      {"@ab", false},   {"ab@", false},       {"a@b@c", false},
+      {"a b@c", false}, {"a@b\n", false},     {"a\u2003@b", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(isPlausibleResetEmail(c.email), c.plausible) << c.email.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(isPlausibleResetEmail(c.email), c.plausible) << c.email.toStdString();
 }
 
 TEST(ForgotPasswordRoute, TheQueryFillsTheField) {
@@ -67,7 +62,8 @@ class ForgotPassword : public test::BackendTest {
     ForgotPasswordServices services;
     state::ProviderContainer* c = container.get();
     services.requestReset = [c](std::string address, std::string locale) {
-      return c->read(authProvider.notifier()).requestPasswordReset(std::move(address), std::move(locale));
+      return c->read(authProvider.notifier())
+          .requestPasswordReset(std::move(address), std::move(locale));
     };
     services.replace = [this](const std::string& location) { replaced.push_back(location); };
     services.languageCode = [] { return std::string("fr"); };
@@ -128,8 +124,10 @@ TEST_F(ForgotPassword, FailuresEndInOneOfThreeTexts) {
   const Case cases[] = {
       {{.status = 429, .times = 1}, "Too many requests from this connection. Try again later."},
       {{.status = 503, .times = 1}, "Password reset is temporarily unavailable. Try again later."},
-      {{.status = 500, .times = 1}, "We couldn't send the request. Check your connection and try again."},
-      {{.drop = true, .times = 1}, "We couldn't send the request. Check your connection and try again."},
+      {{.status = 500, .times = 1},
+       "We couldn't send the request. Check your connection and try again."},
+      {{.drop = true, .times = 1},
+       "We couldn't send the request. Check your connection and try again."},
   };
   for (const Case& c : cases) {
     backend->script("POST", "/auth/password-reset/request", c.fault);
@@ -148,8 +146,12 @@ TEST_F(ForgotPassword, AResultAfterTheScreenWentIsDropped) {
                   {.delay = std::chrono::milliseconds(100), .times = 1});
   auto running = m.submitNow("ada@example.com");
   model.reset();
-  await(std::move(running));
-  SUCCEED();
+  // The answer arrives and is dropped: the run ends quietly and nothing of
+  // the gone screen (its face, its navigation) is touched.
+  EXPECT_NO_THROW(await(std::move(running)));
+  EXPECT_EQ(backend->count("POST", "/auth/password-reset/request"), 1u);
+  EXPECT_EQ(answers->count("/auth/password-reset/request"), 1u);
+  EXPECT_TRUE(replaced.empty());
 }
 
 }  // namespace

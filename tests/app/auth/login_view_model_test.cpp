@@ -2,9 +2,9 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "app/auth/login_view_model.h"
-#include "core/api/backend_fixture.h"
 #include "core/state/container.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -41,7 +41,8 @@ TEST(LoginFieldRules, LocalChecksByMode) {
   };
   for (const Case& c : cases) {
     const LoginFieldErrors errors = checkLoginFields(c.email, c.password, c.signup);
-    EXPECT_EQ(errors.email, c.emailError) << c.email.left(40).toStdString() << " signup=" << c.signup;
+    EXPECT_EQ(errors.email, c.emailError)
+        << c.email.left(40).toStdString() << " signup=" << c.signup;
     EXPECT_EQ(errors.password, c.passwordError) << c.password.size() << " signup=" << c.signup;
   }
   EXPECT_EQ(authFieldErrorText(E::allFieldsRequired), "All fields are required");
@@ -76,7 +77,8 @@ class LoginScreen : public test::BackendTest {
   }
   AuthState auth() { return container->read(authProvider); }
   void awaitVisit() {
-    test::processEventsUntil([&] { return !visited.empty(); }, std::chrono::seconds(5));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return !visited.empty(); }, std::chrono::seconds(5)));
   }
 
   std::unique_ptr<state::ProviderContainer> container;
@@ -160,9 +162,7 @@ TEST_F(LoginScreen, UnreachableBackendBlocksSignInWithRetry) {
 }
 
 TEST_F(LoginScreen, SignInFailuresShowInWords) {
-  signUp("ada@example.com");
-  await(TokenStorage::clearAuth());
-  StartupCache::setHasTokens(false);
+  existingAccount("ada@example.com");
   LoginViewModel& m = open(false);
 
   await(m.submitNow("ada@example.com", "wrong password"));
@@ -177,9 +177,15 @@ TEST_F(LoginScreen, SignInFailuresShowInWords) {
     const char* label;
   };
   const Case cases[] = {
-      {{.status = 429, .times = 1}, "Too many requests from this connection. Try again later.", "Log in"},
-      {{.status = 503, .times = 1}, "Our servers are having trouble. Please try again in a few minutes.", "Log in"},
-      {{.drop = true, .times = 1}, "You appear to be offline. Check your connection and try again.", "Retry"},
+      {{.status = 429, .times = 1},
+       "Too many requests from this connection. Try again later.",
+       "Log in"},
+      {{.status = 503, .times = 1},
+       "Our servers are having trouble. Please try again in a few minutes.",
+       "Log in"},
+      {{.drop = true, .times = 1},
+       "You appear to be offline. Check your connection and try again.",
+       "Retry"},
   };
   for (const Case& c : cases) {
     backend->script("POST", "/auth/login", c.fault);
@@ -194,9 +200,7 @@ TEST_F(LoginScreen, SignInFailuresShowInWords) {
 }
 
 TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
-  signUp("ada@example.com");
-  await(TokenStorage::clearAuth());
-  StartupCache::setHasTokens(false);
+  existingAccount("ada@example.com");
   LoginViewModel& m = open(true);
 
   struct Case {
@@ -205,10 +209,18 @@ TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
     const char* label;
   };
   const Case cases[] = {
-      {{.drop = true, .times = 1}, "We couldn't send the request. Check your connection and try again.", "Retry"},
-      {{.status = 429, .times = 1}, "Too many requests from this connection. Try again later.", "Create my free account"},
-      {{.status = 503, .times = 1}, "Account creation is temporarily unavailable. Try again later.", "Create my free account"},
-      {{.status = 422, .times = 1}, "We couldn't create your account. Try again.", "Create my free account"},
+      {{.drop = true, .times = 1},
+       "We couldn't send the request. Check your connection and try again.",
+       "Retry"},
+      {{.status = 429, .times = 1},
+       "Too many requests from this connection. Try again later.",
+       "Create my free account"},
+      {{.status = 503, .times = 1},
+       "Account creation is temporarily unavailable. Try again later.",
+       "Create my free account"},
+      {{.status = 422, .times = 1},
+       "We couldn't create your account. Try again.",
+       "Create my free account"},
   };
   for (const Case& c : cases) {
     backend->script("POST", "/auth/register", c.fault);
@@ -219,7 +231,7 @@ TEST_F(LoginScreen, SignUpFailuresAndTheTakenAddressConflict) {
   }
 
   await(m.submitNow("ada@example.com", "long enough"));
-  EXPECT_EQ(m.emailError(), "This email already has a Ombrix account.");
+  EXPECT_EQ(m.emailError(), "This email already has an Ombrix account.");
   EXPECT_TRUE(m.showConflictActions());
   EXPECT_EQ(m.notice(), "");
   int cleared = 0, passwordFocus = 0;
@@ -239,6 +251,24 @@ TEST_F(LoginScreen, ForgotPasswordCarriesTheTrimmedAddress) {
   m.openPasswordReset("   ");
   EXPECT_EQ(visited, (std::vector<std::string>{"/forgot-password?email=a%2Bb%40example.com",
                                                "/forgot-password"}));
+}
+
+TEST_F(LoginScreen, BackFromTheResetPageShowsNoStaleFailure) {
+  existingAccount("ada@example.com");
+  LoginViewModel& first = open(false);
+  await(first.submitNow("ada@example.com", "wrong password"));
+  ASSERT_EQ(first.passwordError(), "The email or password is incorrect.");
+  backend->script("POST", "/auth/login", {.status = 503, .times = 1});
+  await(first.submitNow("ada@example.com", "wrong password"));
+  ASSERT_NE(first.notice(), "");
+
+  first.openPasswordReset("ada@example.com");
+  // "Back to login" opens a fresh sign-in page with empty fields.
+  LoginViewModel& back = open(false);
+  EXPECT_EQ(back.passwordError(), "");
+  EXPECT_EQ(back.emailError(), "");
+  EXPECT_EQ(back.notice(), "");
+  EXPECT_FALSE(auth().loginFailure);
 }
 
 TEST_F(LoginScreen, ASecondSubmitWhileSubmittingIsIgnored) {

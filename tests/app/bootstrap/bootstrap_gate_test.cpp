@@ -44,7 +44,8 @@ struct BootstrapFixture {
   BootstrapFixture() {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(legacyCleanupServiceProvider.overrideWith([this](state::Ref&) {
-      return std::shared_ptr<LegacyCleanupService>(std::make_shared<SlowMigration>(clock, runs, fail));
+      return std::shared_ptr<LegacyCleanupService>(
+          std::make_shared<SlowMigration>(clock, runs, fail));
     }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
   }
@@ -92,7 +93,7 @@ TEST(BootstrapState, FailureShowsSyncFailedWithRetryAndContinue) {
   gate.retry();
   EXPECT_EQ(gate.view(), "progress");
   f.clock.advance(1s);
-  test::processEventsUntil([&] { return !f.notifier().running(); }, 2s);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !f.notifier().running(); }, 2s));
   EXPECT_EQ(gate.view(), "error");
 
   // "Continue anyway": the page; the next run migrates again.

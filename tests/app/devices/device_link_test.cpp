@@ -2,7 +2,7 @@
 
 #include "app/devices/device_code.h"
 #include "app/devices/device_link_view_model.h"
-#include "core/api/backend_fixture.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -126,9 +126,11 @@ TEST_F(DeviceLinkTest, LeavingWhileConfirmingShowsNothingAfterwards) {
   model->confirmCode();
   EXPECT_TRUE(model->submitting());
   model.reset();
-  test::processEventsUntil([&] { return backend->count("POST", "/auth/device/confirm/" + code) == 1; });
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return backend->count("POST", "/auth/device/confirm/" + code) == 1; }));
   // The answer arrives after the screen went: no snack bar, no navigation.
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return answers->count("/auth/device/confirm/") == 1; }));
   EXPECT_TRUE(snacks.empty());
   EXPECT_EQ(left, 0);
 }

@@ -2,11 +2,11 @@
 
 #include "app/devices/pairing_screen_model.h"
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
 #include "core/platform/clipboard.h"
 #include "core/state/container.h"
 #include "providers/api_cells.h"
 #include "providers/pairing_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -17,12 +17,12 @@ using test::await;
 TEST(PairingCode, ReadsTheCodeAndChecksTheExpiry) {
   EXPECT_EQ(PairingCode::fromJson({{"code", "OMB-AB23"}, {"expires_at", "2026-12-17T10:00:00Z"}}),
             PairingCode{"OMB-AB23"});
-  for (const nlohmann::json& bad : std::vector<nlohmann::json>{
-           {{"code", "OMB-AB23"}},
-           {{"code", "OMB-AB23"}, {"expires_at", "tomorrow"}},
-           {{"code", "OMB-AB23"}, {"expires_at", 1765965600}},
-           {{"code", 42}, {"expires_at", "2026-12-17T10:00:00Z"}},
-           nlohmann::json::array()}) {
+  for (const nlohmann::json& bad :
+       std::vector<nlohmann::json>{{{"code", "OMB-AB23"}},
+                                   {{"code", "OMB-AB23"}, {"expires_at", "tomorrow"}},
+                                   {{"code", "OMB-AB23"}, {"expires_at", 1765965600}},
+                                   {{"code", 42}, {"expires_at", "2026-12-17T10:00:00Z"}},
+                                   nlohmann::json::array()}) {
     EXPECT_THROW(PairingCode::fromJson(bad), FormatException) << bad.dump();
   }
 }
@@ -97,13 +97,16 @@ TEST_F(PairingTest, GenerateCodeSendsTheProfileWhenGiven) {
   EXPECT_EQ(container->read(pairingProvider), withProfile);
   const PairingCode without = await(pairing().generateCode());
   auto profileOf = [&](const PairingCode& c) {
-    return backend->db().query("SELECT profile_id FROM pairing_codes WHERE code = ?", {c.code}).at(0)[0];
+    return backend->db()
+        .query("SELECT profile_id FROM pairing_codes WHERE code = ?", {c.code})
+        .at(0)[0];
   };
   EXPECT_EQ(profileOf(withProfile).text, "p1");
   EXPECT_EQ(profileOf(without).kind, standin::SqlValue::Kind::null);
 
   // A reply that is not a code fails and keeps the code in use.
-  backend->script("POST", "/pairing/code", {.status = 201, .body = {{"code", "OMB-XXXX"}}, .times = 1});
+  backend->script("POST", "/pairing/code",
+                  {.status = 201, .body = {{"code", "OMB-XXXX"}}, .times = 1});
   EXPECT_THROW(await(pairing().generateCode()), FormatException);
   EXPECT_EQ(container->read(pairingProvider), without);
 }
@@ -118,7 +121,8 @@ TEST_F(PairingTest, ALinkedCodeRefreshesSourcesAndGoesHome) {
   clock.advance(3999ms);
   EXPECT_EQ(polls(code), 0u);
   clock.advance(1ms);
-  ASSERT_TRUE(test::processEventsUntil([&] { return polls(code) == 1 && !pairing().pollInFlight(); }));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return polls(code) == 1 && !pairing().pollInFlight(); }));
   EXPECT_EQ(model->view(), "code");
   EXPECT_TRUE(log.empty());
 
@@ -155,8 +159,9 @@ TEST_F(PairingTest, ConsumedAndExpiredEndInTheExpiredViewOtherWordsKeepPolling) 
 
 TEST_F(PairingTest, AFailedCodeRequestShowsTheErrorView) {
   auto model = screen();
-  backend->script("POST", "/pairing/code",
-                  {.status = 201, .body = {{"code", "OMB-AB23"}, {"expires_at", "soon"}}, .times = 1});
+  backend->script(
+      "POST", "/pairing/code",
+      {.status = 201, .body = {{"code", "OMB-AB23"}, {"expires_at", "soon"}}, .times = 1});
   await(model->requestCode());
   EXPECT_EQ(model->view(), "error");
   EXPECT_FALSE(model->errorText().isEmpty());
@@ -201,7 +206,8 @@ TEST_F(PairingTest, LeavingStopsPollingAndDropsTheAnswerInFlight) {
   model.reset();
   EXPECT_FALSE(pairing().polling());
   EXPECT_EQ(clock.pendingTimers(), 0u);
-  test::processEventsUntil([] { return false; }, 500ms);
+  // The answer in flight arrives after the screen went.
+  ASSERT_TRUE(test::processEventsUntil([&] { return answers->count("/pairing/status/") == 1; }));
   EXPECT_TRUE(log.empty());
 }
 

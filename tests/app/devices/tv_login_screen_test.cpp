@@ -31,7 +31,8 @@ struct TvLoginScreen : ::testing::Test {
 TEST_F(TvLoginScreen, WideFrom850StackedBelow) {
   QQmlEngine engine;
   QQmlComponent component(
-      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml")));
+      &engine,
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml")));
   std::unique_ptr<QObject> object(component.create());
   ASSERT_TRUE(object) << component.errorString().toStdString();
   auto* page = qobject_cast<QQuickItem*>(object.get());

@@ -3,7 +3,7 @@
 #include "app/devices/tv_login_layout.h"
 #include "app/devices/tv_login_view_model.h"
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -18,9 +18,9 @@ TEST(TvLoginLayout, WideFrom850NarrowClampedTo524) {
     qreal width;
     qreal codeColumn;
   };
-  for (const Case c : {Case{1040, true, 1040, 0.52 * 988}, Case{850, true, 850, 0.52 * 798},
-                       Case{849, false, 524, 524}, Case{500, false, 500, 500},
-                       Case{-10, false, 0, 0}}) {
+  for (const Case c :
+       {Case{1040, true, 1040, 0.52 * 988}, Case{850, true, 850, 0.52 * 798},
+        Case{849, false, 524, 524}, Case{500, false, 500, 500}, Case{-10, false, 0, 0}}) {
     const TvLoginLayout l = TvLoginLayout::forWidth(c.available);
     EXPECT_EQ(l.wide, c.wide) << c.available;
     EXPECT_DOUBLE_EQ(l.width, c.width) << c.available;
@@ -64,6 +64,7 @@ class TvLoginTest : public test::BackendTest {
       saved.emplace_back(access, refresh);
       if (duringSave) duringSave();
       co_await TokenStorage::saveTokens(access, refresh);
+      ++savesDone;
     };
     services.setAuthenticated = [this]() -> QCoro::Task<void> {
       ++authenticated;
@@ -76,7 +77,8 @@ class TvLoginTest : public test::BackendTest {
   // The phone: a second account-holding client confirms the code.
   void confirmOnPhone(const QString& code) {
     const std::string access = phoneAccess;
-    http::HttpRequest request = http::HttpRequest::post("/auth/device/confirm/" + code.toStdString());
+    http::HttpRequest request =
+        http::HttpRequest::post("/auth/device/confirm/" + code.toStdString());
     request.headers.set("Authorization", "Bearer " + access);
     http::HttpClient phone({backend->baseUrl()});
     EXPECT_EQ(await(phone.send(std::move(request))).status, 200);
@@ -84,11 +86,10 @@ class TvLoginTest : public test::BackendTest {
 
   void SetUp() override {
     BackendTest::SetUp();
-    http::HttpClient raw({backend->baseUrl()});
-    nlohmann::json body = {{"email", "phone@example.com"}, {"password", "correct horse"}};
-    const auto json = await(raw.post("/auth/register", body)).json();
-    phoneAccess = json["tokens"]["access_token"].get<std::string>();
-    phoneUser = json["user"]["id"].get<std::string>();
+    const test::RegisteredAccount phone =
+        test::registerAccount(backend->baseUrl(), "phone@example.com");
+    phoneAccess = phone.accessToken;
+    phoneUser = phone.userId;
   }
 
   size_t polls(const QString& code) {
@@ -106,6 +107,7 @@ class TvLoginTest : public test::BackendTest {
   std::string phoneUser;
   std::vector<std::pair<std::string, std::string>> saved;
   int authenticated = 0;
+  int savesDone = 0;
   std::vector<std::string> went;
   std::function<void()> duringSave;
 };
@@ -194,13 +196,15 @@ TEST_F(TvLoginTest, PollFailuresAreSilentAndAConfirmationWithoutTokensStops) {
   const QString code = model->code();
   backend->script("GET", "/auth/device/poll/*", {.status = 500, .times = 1});
   tickAndWait(*model, code, 1);
-  backend->script("GET", "/auth/device/poll/*", {.status = 200, .body = "not an object", .times = 1});
+  backend->script("GET", "/auth/device/poll/*",
+                  {.status = 200, .body = "not an object", .times = 1});
   tickAndWait(*model, code, 2);
   EXPECT_TRUE(model->polling());
   EXPECT_EQ(model->panel(), "code");
 
-  backend->script("GET", "/auth/device/poll/*",
-                  {.status = 200, .body = {{"status", "confirmed"}, {"tokens", {{"access_token", "a"}}}}});
+  backend->script(
+      "GET", "/auth/device/poll/*",
+      {.status = 200, .body = {{"status", "confirmed"}, {"tokens", {{"access_token", "a"}}}}});
   clock.advance(3s);
   ASSERT_TRUE(test::processEventsUntil([&] { return !model->polling(); }));
   EXPECT_EQ(model->panel(), "code");
@@ -233,7 +237,8 @@ TEST_F(TvLoginTest, OnePollInFlightAndNoAnswerAfterPollingStopped) {
   clock.advance(3s);
   ASSERT_TRUE(test::processEventsUntil([&] { return polls(old) == 1; }));
   await(second->generateCode());
-  test::processEventsUntil([] { return false; }, 600ms);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return answers->count("/auth/device/poll/" + old.toStdString()) == 1; }));
   EXPECT_FALSE(second->expired());
   EXPECT_EQ(second->panel(), "code");
   EXPECT_TRUE(second->polling());
@@ -249,7 +254,8 @@ TEST_F(TvLoginTest, LeavingDropsTheAnswerInFlight) {
   ASSERT_TRUE(test::processEventsUntil([&] { return polls(code) == 1; }));
   model.reset();
   EXPECT_EQ(clock.pendingTimers(), 0u);
-  test::processEventsUntil([] { return false; }, 500ms);
+  // The answer in flight arrives after the screen went.
+  ASSERT_TRUE(test::processEventsUntil([&] { return answers->count("/auth/device/poll/") == 1; }));
   EXPECT_TRUE(saved.empty());
   EXPECT_TRUE(went.empty());
 }
@@ -263,7 +269,7 @@ TEST_F(TvLoginTest, TokensStayStoredWhenTheScreenGoesWhileSaving) {
   duringSave = [&] { model.reset(); };
   clock.advance(3s);
   ASSERT_TRUE(test::processEventsUntil([&] { return model == nullptr; }));
-  test::processEventsUntil([] { return false; }, 100ms);
+  ASSERT_TRUE(test::processEventsUntil([&] { return savesDone == 1; }));
   EXPECT_EQ(saved.size(), 1u);
   EXPECT_EQ(await(TokenStorage::getAccessToken()), saved[0].first);
   EXPECT_EQ(authenticated, 0);

@@ -42,7 +42,8 @@ TEST_F(Disclaimer, FreshInstallationAcceptsThenOpensSignUp) {
   state::ProviderContainer container;
   auto app = makeRouter(container);
   // While the flag loads nothing is decided; its first value applies the rules.
-  test::processEventsUntil([&] { return !container.read(disclaimerAcceptedProvider).isLoading(); });
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !container.read(disclaimerAcceptedProvider).isLoading(); }));
   EXPECT_EQ(app->router().state().location, "/disclaimer");
   app->router().go("/settings/account");
   EXPECT_EQ(app->router().state().location, "/disclaimer");
@@ -61,7 +62,8 @@ TEST_F(Disclaimer, AcceptedFlagSurvivesTheSignOutWipe) {
   state::ProviderContainer container;
   EXPECT_TRUE(test::await(container.read(disclaimerAcceptedProvider.future())));
   auto app = makeRouter(container);
-  test::processEventsUntil([&] { return !container.read(disclaimerAcceptedProvider).isLoading(); });
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !container.read(disclaimerAcceptedProvider).isLoading(); }));
   app->router().go("/home");
   EXPECT_EQ(app->router().state().location, "/login");
 }
@@ -69,7 +71,8 @@ TEST_F(Disclaimer, AcceptedFlagSurvivesTheSignOutWipe) {
 TEST_F(Disclaimer, FailedWriteStaysOnThePage) {
   state::ProviderContainer container;
   auto app = makeRouter(container);
-  test::processEventsUntil([&] { return !container.read(disclaimerAcceptedProvider).isLoading(); });
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !container.read(disclaimerAcceptedProvider).isLoading(); }));
   store->failWrites(true);
   DisclaimerViewModel model(container, app->router());
   int failures = 0;

@@ -123,7 +123,7 @@ TEST(HomeScreen, ReloadingAfterAnAutomaticRetryShowsTheServerViewWithCountdownZe
   HomeFixture f;
   f.fail();
   f.in.sources = HomeSourcesValue{};  // a plain loading value (nothing kept)
-  f.clock.advance(2s);               // the retry fires; the reload is drawn as loading
+  f.clock.advance(2s);                // the retry fires; the reload is drawn as loading
   EXPECT_EQ(f.home->retryAttempt(), 1);
   EXPECT_EQ(f.view.kind, HomeViewKind::error);
   EXPECT_TRUE(f.view.serverError);
@@ -177,8 +177,8 @@ TEST(HomeScreen, ProfileSwitchForgetsTheListAndStopsTheRetry) {
 
 TEST(HomeScreen, MissingProfileLeavesForProfileSelection) {
   HomeFixture f;
-  f.in.sources = HomeSourcesValue{.loading = false,
-                                  .error = std::make_exception_ptr(StateError("No profile selected"))};
+  f.in.sources = HomeSourcesValue{
+      .loading = false, .error = std::make_exception_ptr(StateError("No profile selected"))};
   f.draw();
   EXPECT_EQ(f.view.kind, HomeViewKind::profileLoading);
   EXPECT_EQ(f.navigations, (std::vector<std::string>{"clear", "go /profiles?manual=1"}));

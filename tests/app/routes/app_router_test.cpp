@@ -147,22 +147,22 @@ TEST(AppRouterWork, ProfileChanges) {
   // The first profile since start-up: preferences, start-up sync (its failure
   // ignored), then freshness; nothing further.
   app.onCurrentProfileChanged(std::nullopt, "p1");
-  test::processEventsUntil([&] { return log.steps.size() >= 3; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return log.steps.size() >= 3; }));
   EXPECT_EQ(log.steps, (std::vector<std::string>{"preferences", "bootSync", "freshness"}));
 
   // A switch: the player closes, the sync is re-evaluated; the new profile
   // becomes active and its channel state syncs (the order after both).
   log.steps.clear();
   app.onCurrentProfileChanged("p1", "p2");
-  test::processEventsUntil([&] { return log.steps.size() >= 7; });
-  EXPECT_EQ(log.steps, (std::vector<std::string>{"closePlayer", "reevaluate", "freshness",
-                                                 "active p2", "preferences", "userState",
-                                                 "channelOrder"}));
+  ASSERT_TRUE(test::processEventsUntil([&] { return log.steps.size() >= 7; }));
+  EXPECT_EQ(log.steps,
+            (std::vector<std::string>{"closePlayer", "reevaluate", "freshness", "active p2",
+                                      "preferences", "userState", "channelOrder"}));
 
   // The same profile again: only the active profile and the syncs.
   log.steps.clear();
   app.onCurrentProfileChanged("p2", "p2");
-  test::processEventsUntil([&] { return log.steps.size() >= 4; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return log.steps.size() >= 4; }));
   EXPECT_EQ(log.steps,
             (std::vector<std::string>{"active p2", "preferences", "userState", "channelOrder"}));
 
@@ -187,7 +187,7 @@ TEST(AppRouterWork, SignInAndSelectionChanges) {
   app.onSelectedProfileChanged(std::nullopt, "p1");
   EXPECT_TRUE(log.steps.empty());
   app.onSelectedProfileChanged("p1", std::nullopt);
-  test::processEventsUntil([&] { return log.steps.size() >= 2; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return log.steps.size() >= 2; }));
   EXPECT_EQ(log.steps, (std::vector<std::string>{"closePlayer", "resetBootSync"}));
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/routes/routes.h"
 #include "app/routes/route_args.h"
 #include "app/routes/route_presentation.h"
+#include "app/routes/routes.h"
 #include "core/router/router.h"
 
 namespace ombrix {
@@ -36,8 +36,7 @@ TEST(RoutePresentation, DetailLinksThatAreNotValidShowTheInvalidLinkPage) {
 
 TEST(RoutePresentation, TitlesAndArguments) {
   EXPECT_EQ(entryFor("/recently-added/live").value("title").toString(), "Recently Added Movies");
-  EXPECT_EQ(entryFor("/recently-added/series").value("title").toString(),
-            "Recently Added Series");
+  EXPECT_EQ(entryFor("/recently-added/series").value("title").toString(), "Recently Added Series");
   EXPECT_EQ(entryFor("/category/c1").value("title").toString(), "Category");
   EXPECT_EQ(entryFor("/lists/l1", std::string("Weekend")).value("title").toString(), "Weekend");
   EXPECT_EQ(entryFor("/settings/live").value("title").toString(), "Live TV");

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/routes/routes.h"
 #include "app/routes/route_args.h"
+#include "app/routes/routes.h"
 #include "core/router/router.h"
 
 namespace ombrix {
@@ -148,11 +148,12 @@ TEST(Routes, RouteArguments) {
   router.go("/detail/series/1399?fromQuality=0");
   auto detail = detailRouteArgs(router.state());
   ASSERT_TRUE(detail);
-  EXPECT_EQ(*detail, (DetailRouteArgs{1399, "series", true}));
+  EXPECT_EQ(*detail, (DetailRouteArgs{1399, CatalogueContentType::series, true}));
   router.go("/detail/movie/550");
-  EXPECT_EQ(*detailRouteArgs(router.state()), (DetailRouteArgs{550, "movie", false}));
-  for (const char* invalid : {"/detail/movie/abc", "/detail/live/550", "/detail/movie/5x",
-                              "/detail/movie/%20"}) {
+  EXPECT_EQ(*detailRouteArgs(router.state()),
+            (DetailRouteArgs{550, CatalogueContentType::movie, false}));
+  for (const char* invalid :
+       {"/detail/movie/abc", "/detail/live/550", "/detail/movie/5x", "/detail/movie/%20"}) {
     router.go(invalid);
     EXPECT_FALSE(detailRouteArgs(router.state())) << invalid;
   }
@@ -182,16 +183,16 @@ TEST(Routes, RouteArguments) {
   EXPECT_EQ(categoryRouteArgs(router.state()), (CategoryRouteArgs{"c1", "Category", std::nullopt}));
   router.go("/category/c1", std::string("not a map"));
   EXPECT_EQ(categoryRouteArgs(router.state()).name, "Category");
-  router.go("/category/c%2F1", RouteExtraMap{{"name", std::string("News")},
-                                              {"type", std::string("live")}});
+  router.go("/category/c%2F1",
+            RouteExtraMap{{"name", std::string("News")}, {"type", std::string("live")}});
   EXPECT_EQ(categoryRouteArgs(router.state()), (CategoryRouteArgs{"c/1", "News", "live"}));
 
   router.go("/stremio-catalog/com.addon/movie/top?installation=i1");
   EXPECT_EQ(stremioCatalogRouteArgs(router.state()),
             (StremioCatalogRouteArgs{"com.addon", "i1", "movie", "top", "Catalog"}));
 
-  EXPECT_EQ(recentlyAddedRouteArgs("series").type, "series");
-  EXPECT_EQ(recentlyAddedRouteArgs("live").type, "movie");
+  EXPECT_EQ(recentlyAddedRouteArgs("series").type, CatalogueContentType::series);
+  EXPECT_EQ(recentlyAddedRouteArgs("live").type, CatalogueContentType::movie);
 
   router.go("/subscriptions/sl1");
   EXPECT_EQ(listRouteTitle(router.state()), "List");
@@ -207,10 +208,10 @@ TEST(Routes, FavouritesPayloadAcceptance) {
   EXPECT_FALSE(favoritesRouteData(
       RouteExtraMap{{"title", std::string("T")}, {"kind", std::string("music")}}));
   EXPECT_FALSE(favoritesRouteData(RouteExtraMap{{"kind", std::string("movie")}}));
-  const auto live = favoritesRouteData(
-      RouteExtraMap{{"title", std::string("T")}, {"kind", std::string("live")}});
+  const auto live =
+      favoritesRouteData(RouteExtraMap{{"title", std::string("T")}, {"kind", std::string("live")}});
   ASSERT_TRUE(live);
-  EXPECT_EQ(live->kind, "live");
+  EXPECT_EQ(live->kind, CatalogueContentType::live);
   EXPECT_FALSE(live->channels);
 }
 
@@ -223,9 +224,8 @@ TEST(Routes, PlayerRequestValidity) {
   std::vector<Channel> list = {channel("a")};
   EXPECT_TRUE(isValidPlayerRouteData(
       M{{"streamUrl", std::string("")}, {"isLive", true}, {"liveChannels", list}}));
-  EXPECT_FALSE(isValidPlayerRouteData(M{{"streamUrl", std::string("")},
-                                        {"isLive", true},
-                                        {"liveChannels", std::vector<Channel>{}}}));
+  EXPECT_FALSE(isValidPlayerRouteData(M{
+      {"streamUrl", std::string("")}, {"isLive", true}, {"liveChannels", std::vector<Channel>{}}}));
 }
 
 TEST(Routes, KnownLocations) {

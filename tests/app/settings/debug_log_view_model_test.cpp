@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/settings/debug_log_view_model.h"
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/debug_log_upload.h"
 #include "fixtures/test_http_server.h"
-#include "app/settings/debug_log_view_model.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -75,8 +75,8 @@ TEST_F(DebugLogFixture, UploadsTheExactBodyAndClosesAfterSuccess) {
 
   const auto requests = server.requests("/api/debug/logs");
   ASSERT_EQ(requests.size(), 1u);
-  const nlohmann::ordered_json expected = buildDebugLogBody("3.10.5", "310", "p1",
-                                                            logger.exportEntries());
+  const nlohmann::ordered_json expected =
+      buildDebugLogBody("3.10.5", "310", "p1", logger.exportEntries());
   EXPECT_EQ(requests[0].body, expected.dump());
   EXPECT_EQ(nlohmann::json::parse(requests[0].body)["app_version"], "3.10.5 (310)");
   EXPECT_EQ(nlohmann::json::parse(requests[0].body)["device"]["is_tv"], false);

@@ -2,11 +2,11 @@
 
 #include "app/settings/email_preferences_section.h"
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "providers/account_cells.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -29,22 +29,40 @@ TEST(EmailPreferenceRows, RowsByStateAndDisplay) {
   using S = EmailSectionState;
   const std::vector<Case> cases = {
       {"loading", Value::loading(), D::preferences, {.state = S::loading}},
-      {"failed", Value::error(std::make_exception_ptr(std::runtime_error("x"))), D::verification,
+      {"failed",
+       Value::error(std::make_exception_ptr(std::runtime_error("x"))),
+       D::verification,
        {.state = S::failed}},
       {"no record", Value::data(std::nullopt), D::preferences, {.state = S::hidden}},
       {"verification off", loaded(true, true, false), D::verification, {.state = S::hidden}},
-      {"verified, verification", loaded(true, true), D::verification,
-       {.state = S::shown, .verifiedRow = true, .consent = true, .consentEnabled = true,
+      {"verified, verification",
+       loaded(true, true),
+       D::verification,
+       {.state = S::shown,
+        .verifiedRow = true,
+        .consent = true,
+        .consentEnabled = true,
         .verified = true}},
-      {"unverified, verification", loaded(false, false), D::verification,
+      {"unverified, verification",
+       loaded(false, false),
+       D::verification,
        {.state = S::shown, .verifyRow = true}},
-      {"unverified, preferences", loaded(false, false), D::preferences,
+      {"unverified, preferences",
+       loaded(false, false),
+       D::preferences,
        {.state = S::shown, .verifyFirstRow = true, .consentRow = true}},
-      {"verified, preferences", loaded(true, false), D::preferences,
+      {"verified, preferences",
+       loaded(true, false),
+       D::preferences,
        {.state = S::shown, .consentRow = true, .consentEnabled = true, .verified = true}},
       // A refresh keeps the rows of the last answer.
-      {"refreshing", loaded(true, true).asLoading(false), D::preferences,
-       {.state = S::shown, .consentRow = true, .consent = true, .consentEnabled = true,
+      {"refreshing",
+       loaded(true, true).asLoading(false),
+       D::preferences,
+       {.state = S::shown,
+        .consentRow = true,
+        .consent = true,
+        .consentEnabled = true,
         .verified = true}},
   };
   for (const Case& c : cases) EXPECT_EQ(emailPreferenceRows(c.value, c.display), c.rows) << c.name;
@@ -58,7 +76,8 @@ class EmailPreferencesTest : public test::BackendTest {
     standin::setEmailVerificationEnabled(backend->db(), true);
     container = std::make_unique<state::ProviderContainer>(
         std::vector<state::ProviderOverride>{standinClientOverride()});
-    await(container->read(authProvider.notifier()).register_("ada@example.com", "correct horse", "en"));
+    await(container->read(authProvider.notifier())
+              .register_("ada@example.com", "correct horse", "en"));
     userId = container->read(authProvider).user->id;
   }
   void TearDown() override {
@@ -80,7 +99,8 @@ class EmailPreferencesTest : public test::BackendTest {
   void settle(EmailPreferencesSection& model) {
     ASSERT_TRUE(test::processEventsUntil([&] {
       const auto value = container->read(emailPreferencesProvider);
-      return !value.isLoading() && !model.saving() && model.rows().state != EmailSectionState::loading;
+      return !value.isLoading() && !model.saving() &&
+             model.rows().state != EmailSectionState::loading;
     }));
   }
   size_t gets() { return backend->count("GET", "/account/email/preferences"); }

@@ -41,7 +41,8 @@ TEST(ApiError, KindsFollowFailureTypeAndStatus) {
       {failure(HttpErrorKind::badCertificate), ApiErrorKind::unknown, {}, {}, {}},
       {failure(HttpErrorKind::badResponse, 401, err), ApiErrorKind::auth, 401, "nope", {}},
       {failure(HttpErrorKind::badResponse, 403), ApiErrorKind::auth, 403, {}, {}},
-      {failure(HttpErrorKind::badResponse, 429, err, "120"), ApiErrorKind::rateLimited, 429, "nope", 120},
+      {failure(HttpErrorKind::badResponse, 429, err, "120"), ApiErrorKind::rateLimited, 429, "nope",
+       120},
       {failure(HttpErrorKind::badResponse, 503, "", "-5"), ApiErrorKind::maintenance, 503, {}, -5},
       {failure(HttpErrorKind::badResponse, 500, err, "9"), ApiErrorKind::server, 500, "nope", {}},
       {failure(HttpErrorKind::badResponse, 502), ApiErrorKind::server, 502, {}, {}},
@@ -119,7 +120,8 @@ TEST(HumanizeError, PlainExceptionsShowTheirMessageOthersTheGenericHint) {
   EXPECT_EQ(humanizeError(std::make_exception_ptr(std::runtime_error("Exception: Bad input")), l10n)
                 .toStdString(),
             "Bad input");
-  EXPECT_EQ(humanizeError(std::make_exception_ptr(FormatException("x")), l10n).toStdString(), generic);
+  EXPECT_EQ(humanizeError(std::make_exception_ptr(FormatException("x")), l10n).toStdString(),
+            generic);
   EXPECT_EQ(humanizeError(std::make_exception_ptr(TypeError("x")), l10n).toStdString(), generic);
   EXPECT_EQ(humanizeError(std::make_exception_ptr(42), l10n).toStdString(), generic);
 }

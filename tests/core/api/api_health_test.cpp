@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
 #include "core/api/backend_interceptors.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
 #include "core/state/container.h"
 #include "providers/account_cells.h"
 #include "providers/auth_cells.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -23,13 +23,6 @@ class AuthNotifierTest : public test::BackendTest {
   }
   AuthNotifier& auth() { return container->read(authProvider.notifier()); }
   AuthState state() { return container->read(authProvider); }
-
-  // An account that exists on the backend, signed out locally.
-  void existingAccount(const std::string& email) {
-    signUp(email);
-    await(TokenStorage::clearAuth());
-    StartupCache::setHasTokens(false);
-  }
 
   std::unique_ptr<state::ProviderContainer> container;
 };
@@ -81,9 +74,9 @@ TEST_F(AuthNotifierTest, SignUpFailuresByStatus) {
     int status;
     RegistrationFailure failure;
   };
-  for (const Case c : {Case{403, RegistrationFailure::unavailable},
-                       Case{503, RegistrationFailure::unavailable},
-                       Case{429, RegistrationFailure::rateLimited}}) {
+  for (const Case c :
+       {Case{403, RegistrationFailure::unavailable}, Case{503, RegistrationFailure::unavailable},
+        Case{429, RegistrationFailure::rateLimited}}) {
     backend->script("POST", "/auth/register", {.status = c.status, .times = 1});
     await(auth().register_("third@example.com", "long enough", "fr"));
     EXPECT_EQ(state().registrationFailure, c.failure) << c.status;
@@ -93,7 +86,8 @@ TEST_F(AuthNotifierTest, SignUpFailuresByStatus) {
 
 TEST_F(AuthNotifierTest, SignOutDropsEverythingOfTheAccount) {
   await(auth().register_("ada@example.com", "correct horse", "en"));
-  await(MutationQueue::enqueue({"m1", "POST", "/history", std::nullopt, DateTime::systemNow(), {}}));
+  await(
+      MutationQueue::enqueue({"m1", "POST", "/history", std::nullopt, DateTime::systemNow(), {}}));
   await(TokenStorage::setPref("theme_mode", "dark"));
   const std::string deviceId = await(TokenStorage::getOrCreateDeviceId());
 

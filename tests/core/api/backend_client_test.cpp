@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "core/api/backend_client.h"
-#include "core/api/backend_interceptors.h"
 #include "core/api/api_config.h"
 #include "core/api/api_health.h"
-#include "core/telemetry/telemetry.h"
+#include "core/api/backend_client.h"
+#include "core/api/backend_interceptors.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "core/telemetry/telemetry.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
 
@@ -175,9 +175,9 @@ TEST(HttpDate, ReadsTheThreeFormsAndNothingElse) {
     ASSERT_TRUE(parsed) << text;
     EXPECT_EQ(parsed->toIso8601String(), expected) << text;
   }
-  for (const char* text : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 CET",
-                           "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 1994 25:49:37 GMT",
-                           "Sun, 06 Nov 1994 08:49:37 GMT trailing"}) {
+  for (const char* text :
+       {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 CET", "Sun, 06 Foo 1994 08:49:37 GMT",
+        "Sun, 06 Nov 1994 25:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 GMT trailing"}) {
     EXPECT_FALSE(parseHttpDate(text)) << text;
   }
 }
@@ -198,8 +198,10 @@ TEST(ApiConfig, PlainHttpOnlyForLoopbackHosts) {
   EXPECT_EQ(ApiConfig::baseUrlFor("http", "127.0.0.1:8787"), "http://127.0.0.1:8787/api");
   EXPECT_EQ(ApiConfig::baseUrlFor("http", "localhost"), "http://localhost/api");
   EXPECT_EQ(ApiConfig::baseUrlFor("http", "api.example.com"), "https://api.example.com/api");
-  EXPECT_EQ(ApiConfig::baseUrlFor("https", "api.example.com:8443"), "https://api.example.com:8443/api");
-  EXPECT_EQ(ApiConfig::baseUrlFor("http", "127.0.0.1.evil.example"), "https://127.0.0.1.evil.example/api");
+  EXPECT_EQ(ApiConfig::baseUrlFor("https", "api.example.com:8443"),
+            "https://api.example.com:8443/api");
+  EXPECT_EQ(ApiConfig::baseUrlFor("http", "127.0.0.1.evil.example"),
+            "https://127.0.0.1.evil.example/api");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "backend_fixture.h"
 #include "core/api/backend_xtream_credentials.h"
 #include "core/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/telemetry/telemetry.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -24,10 +24,11 @@ class BackendXtreamCredentialsTest : public test::BackendTest {
 };
 
 TEST_F(BackendXtreamCredentialsTest, FetchesTheSourceConnectionData) {
-  const std::string id = standin::insertSource(
-      backend->db(), userId,
-      {{"id", "src?1"}, {"xtream_host", "http://panel.example:8080"},
-       {"xtream_username", "alice"}, {"xtream_password", "s3cret"}});
+  const std::string id = standin::insertSource(backend->db(), userId,
+                                               {{"id", "src?1"},
+                                                {"xtream_host", "http://panel.example:8080"},
+                                                {"xtream_username", "alice"},
+                                                {"xtream_password", "s3cret"}});
   BackendXtreamCredentials provider(api());
   const nlohmann::json answer = await(provider.fetchCredentials("profile 1", id));
   EXPECT_EQ(answer["xtream_password"], "s3cret");
@@ -47,7 +48,8 @@ TEST_F(BackendXtreamCredentialsTest, FailuresNameTheStatusAndNothingOfTheAnswer)
   }
 
   // Stored without credentials: the backend's own failure code.
-  const std::string bare = standin::insertSource(backend->db(), userId, {{"source_type", "xtream"}});
+  const std::string bare =
+      standin::insertSource(backend->db(), userId, {{"source_type", "xtream"}});
   try {
     await(provider.fetchCredentials("p", bare));
     FAIL() << "expected a failure";
@@ -69,10 +71,10 @@ TEST_F(BackendXtreamCredentialsTest, TheAnswerReachesNoLogBreadcrumbOrCache) {
   options.baseUrl = backend->baseUrl();
   options.telemetry = &telemetry;
   BackendClient client(std::move(options));
-  const std::string id = standin::insertSource(
-      backend->db(), userId,
-      {{"xtream_host", "http://panel.example"}, {"xtream_username", "alice"},
-       {"xtream_password", "s3cret"}});
+  const std::string id = standin::insertSource(backend->db(), userId,
+                                               {{"xtream_host", "http://panel.example"},
+                                                {"xtream_username", "alice"},
+                                                {"xtream_password", "s3cret"}});
   BackendXtreamCredentials provider(client);
   AppLogger::instance().clear();
   const nlohmann::json answer = await(provider.fetchCredentials("p", id));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
 #include "core/platform/file_key_value_store.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -10,8 +10,12 @@ using test::await;
 
 PendingMutation mutation(std::string id, std::string path,
                          std::optional<std::string> dedupeKey = std::nullopt) {
-  return {std::move(id), "POST", std::move(path), nlohmann::json{{"position", 42}},
-          DateTime::utc(2026, 3, 1, 12), std::move(dedupeKey)};
+  return {std::move(id),
+          "POST",
+          std::move(path),
+          nlohmann::json{{"position", 42}},
+          DateTime::utc(2026, 3, 1, 12),
+          std::move(dedupeKey)};
 }
 
 std::vector<std::string> ids(const std::vector<PendingMutation>& list) {
@@ -57,7 +61,8 @@ TEST_F(MutationQueueTest, PersistsAcrossARestartAndKeepsOnlyTheNewestOfADedupeKe
 }
 
 TEST_F(MutationQueueTest, KeepsTheNewestFiveHundred) {
-  for (int i = 0; i <= 500; ++i) await(MutationQueue::enqueue(mutation(std::to_string(i), "/ok/x")));
+  for (int i = 0; i <= 500; ++i)
+    await(MutationQueue::enqueue(mutation(std::to_string(i), "/ok/x")));
   const auto list = queued();
   ASSERT_EQ(list.size(), 500u);
   EXPECT_EQ(list.front(), "1");
@@ -95,7 +100,8 @@ TEST_F(MutationQueueTest, ATransientFailureStopsTheReplay) {
 TEST_F(MutationQueueTest, ARateLimitKeepsTheRequestAndWaitsItsRetryAfter) {
   enqueueAll({mutation("a", "/ok/a"), mutation("b", "/limited"), mutation("c", "/ok/c")});
   backend->script("POST", "/limited", {.status = 204});
-  backend->script("POST", "/limited", {.status = 429, .headers = {{"Retry-After", "120"}}, .times = 1});
+  backend->script("POST", "/limited",
+                  {.status = 429, .headers = {{"Retry-After", "120"}}, .times = 1});
   EXPECT_EQ(await(MutationQueue::drain(api())), 1);
   EXPECT_EQ(queued(), (std::vector<std::string>{"b", "c"}));
 
@@ -136,7 +142,8 @@ TEST_F(MutationQueueTest, ReplayServiceDebouncesAndFollowsHealth) {
   EXPECT_FALSE(MutationReplayService::isStarted());
   ApiHealthTracker::instance().recordFailure();
   int replayed = 0;
-  MutationReplayService::start(api(), [&] { ++replayed; }, clock);
+  MutationReplayService::start(
+      api(), [&] { ++replayed; }, clock);
   enqueueAll({mutation("a", "/ok/a")});
   for (int i = 0; i < 3; ++i) {
     MutationReplayService::requestDrain();
@@ -145,7 +152,7 @@ TEST_F(MutationQueueTest, ReplayServiceDebouncesAndFollowsHealth) {
   clock.advance(std::chrono::milliseconds(399));
   EXPECT_EQ(backend->count("POST", "/ok/a"), 0u);
   clock.advance(std::chrono::milliseconds(1));
-  test::processEventsUntil([&] { return replayed == 1; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return replayed == 1; }));
   EXPECT_EQ(backend->count("POST", "/ok/a"), 1u);
 
   // Health recovery replays 500 ms later.
@@ -155,7 +162,7 @@ TEST_F(MutationQueueTest, ReplayServiceDebouncesAndFollowsHealth) {
   clock.advance(std::chrono::milliseconds(499));
   EXPECT_EQ(backend->count("POST", "/ok/b"), 0u);
   clock.advance(std::chrono::milliseconds(1));
-  test::processEventsUntil([&] { return replayed == 2; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return replayed == 2; }));
   EXPECT_EQ(backend->count("POST", "/ok/b"), 1u);
   EXPECT_TRUE(queued().empty());
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "backend_fixture.h"
 #include "core/api/profile_sync_tracker.h"
 #include "core/platform/file_key_value_store.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {

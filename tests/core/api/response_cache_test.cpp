@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
 #include "core/api/swr.h"
 #include "core/async/clock.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 
-#include "backend_fixture.h"
 #include "core/api/auth_interceptor.h"
 #include "core/api/backend_interceptors.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix {
 namespace {
@@ -119,8 +119,9 @@ TEST_F(TokenRefreshTest, ANewerSignInDuringARefreshIsNeverOverwritten) {
 
 TEST_F(TokenRefreshTest, ARejectedRefreshClearsOnlyTheTokensItWasSentWith) {
   signUp("ada@example.com");
-  backend->script("POST", "/auth/refresh",
-                  {.status = 401, .body = {{"error", "x"}}, .delay = std::chrono::milliseconds(300)});
+  backend->script(
+      "POST", "/auth/refresh",
+      {.status = 401, .body = {{"error", "x"}}, .delay = std::chrono::milliseconds(300)});
   auto refresh = sharedTokenRefresh();
   await(TokenStorage::saveTokens("newer-access", "newer-refresh"));
   EXPECT_FALSE(await(std::move(refresh)));
@@ -165,7 +166,7 @@ TEST_F(TokenRefreshTest, AnUnauthorizedRequestOfAPreviousAccountIsNotResent) {
   expireAccessToken(a);
   backend->script("GET", "/settings", {.delay = std::chrono::milliseconds(300), .times = 1});
   auto pending = api().get("/settings");
-  test::processEventsUntil([&] { return backend->count("GET", "/settings") == 1; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return backend->count("GET", "/settings") == 1; }));
   signUp("bob@example.com");  // a newer sign-in while A's request is out
   try {
     await(std::move(pending));
@@ -181,12 +182,14 @@ TEST_F(TokenRefreshTest, ALostSignInSchedulesTheExpirySignOutOnce) {
   const std::string id = signUp("ada@example.com");
   int signOuts = 0;
   AuthSession::setExpirySignOut([&] { ++signOuts; });
-  await(TokenStorage::saveTokens(backend->issueAccessToken(id, 0, std::chrono::seconds(-10)), "gone"));
+  await(TokenStorage::saveTokens(backend->issueAccessToken(id, 0, std::chrono::seconds(-10)),
+                                 "gone"));
   backend->script("POST", "/auth/refresh", {.status = 401, .body = {{"error", "x"}}});
   EXPECT_THROW(await(api().get("/settings")), HttpException);  // clears the pair
   EXPECT_THROW(await(api().get("/settings")), HttpException);  // finds no refresh token
   EXPECT_THROW(await(api().get("/settings")), HttpException);
-  test::processEventsUntil([&] { return signOuts > 0; }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return signOuts > 0; }, std::chrono::milliseconds(500)));
   EXPECT_EQ(signOuts, 1);
 }
 

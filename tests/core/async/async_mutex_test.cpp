@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "support/test_support.h"
 
@@ -16,12 +17,11 @@ namespace {
 struct YieldToEventLoop {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
   }
   void await_resume() const noexcept {}
 };
-
 
 TEST(AsyncMutex, ProtectRunsActionsInCallOrderAlsoWhenOneThrows) {
   AsyncMutex mutex;
@@ -48,8 +48,8 @@ TEST(AsyncMutex, ProtectRunsActionsInCallOrderAlsoWhenOneThrows) {
       },
       std::runtime_error);
   EXPECT_EQ(test::await(std::move(c)), 6);
-  EXPECT_EQ(log, (std::vector<std::string>{"A:start", "A:end", "B:start", "B:end", "C:start",
-                                           "C:end"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"A:start", "A:end", "B:start", "B:end", "C:start", "C:end"}));
   EXPECT_FALSE(mutex.isLocked());
 }
 
@@ -69,7 +69,11 @@ TEST(AsyncMutex, SecondReleaseDoesNotAdmitTwoTakers) {
   first();
   first();  // no effect
   auto r2 = test::await(std::move(second));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  // A waiter is resumed from the event queue: once a marker queued now has
+  // run, a wrongly woken third holder would have run too.
+  bool drained = false;
+  QTimer::singleShot(0, [&] { drained = true; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return drained; }));
   EXPECT_EQ(holders, 1);
   EXPECT_TRUE(mutex.isLocked());
   --holders;

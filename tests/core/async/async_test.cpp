@@ -14,7 +14,8 @@ TEST(FakeClock, FiresDueTimersInOrderAndResumesDelays) {
   std::vector<std::string> seen;
   auto a = clock.schedule(200ms, [&] { seen.push_back("a"); });
   auto b = clock.schedule(100ms, [&] { seen.push_back("b"); });
-  auto r = clock.schedule(150ms, [&] { seen.push_back("r"); }, true);
+  auto r = clock.schedule(
+      150ms, [&] { seen.push_back("r"); }, true);
   bool delayed = false;
   // Coroutine lambdas are kept in a variable: their captures must outlive the call.
   auto body = [&]() -> QCoro::Task<void> {
@@ -86,4 +87,3 @@ TEST(Async, WithTimeoutRaisesWhenTheLimitPassesFirst) {
   clock.advance(10s);  // the late result is dropped quietly
   EXPECT_EQ(outcome, "too slow");
 }
-

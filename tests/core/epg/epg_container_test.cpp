@@ -50,12 +50,10 @@ TEST(EpgUnpacking, GzipAndXzGiveTheXmlAndPlainBytesPassUnchanged) {
 }
 
 TEST(EpgUnpacking, ZipGivesItsFirstXmlFileElseItsFirstFile) {
-  EXPECT_EQ(decompressEpgBytes(EpgArchive::zip({{"readme.txt", "read me"},
-                                                {"guide.XML", kXml},
-                                                {"other.xml", "<tv/>"}})),
+  EXPECT_EQ(decompressEpgBytes(EpgArchive::zip(
+                {{"readme.txt", "read me"}, {"guide.XML", kXml}, {"other.xml", "<tv/>"}})),
             kXml);
-  EXPECT_EQ(decompressEpgBytes(
-                EpgArchive::zip({{"folder/", "", true}, {"readme.txt", "read me"}})),
+  EXPECT_EQ(decompressEpgBytes(EpgArchive::zip({{"folder/", "", true}, {"readme.txt", "read me"}})),
             "read me");
   const std::string packed = EpgArchive::gzip(kXml);
   EXPECT_EQ(decompressEpgBytes(EpgArchive::zip({{"guide.xml.gz", packed}})), packed);
@@ -78,7 +76,8 @@ TEST(EpgUnpacking, RefusesSevenZipAndCorruptStreams) {
   corrupt.resize(corrupt.size() / 2);
   EXPECT_ANY_THROW(decompressEpgBytes(corrupt));
   std::string garbled = EpgArchive::xz(kXml);
-  for (size_t i = 12; i < garbled.size() - 8; ++i) garbled[i] = static_cast<char>(garbled[i] ^ 0x5a);
+  for (size_t i = 12; i < garbled.size() - 8; ++i)
+    garbled[i] = static_cast<char>(garbled[i] ^ 0x5a);
   EXPECT_ANY_THROW(decompressEpgBytes(garbled));
 }
 

@@ -24,8 +24,8 @@ class RefreshState : public ::testing::Test {
       if (sourcesFail) throw std::runtime_error("offline");
       co_return sources;
     };
-    d.operation = [this](std::string id, std::string, EpgRefreshBatch* batch)
-        -> QCoro::Task<LocalEpgRefreshOutcome> {
+    d.operation = [this](std::string id, std::string,
+                         EpgRefreshBatch* batch) -> QCoro::Task<LocalEpgRefreshOutcome> {
       calls.ids.push_back(id);
       calls.batches.push_back(batch);
       if (gate) {
@@ -92,7 +92,7 @@ TEST_F(RefreshState, CancellingStopsBeforeTheNextSourceAndTurnsLoadingIdle) {
   gate->open();
   await(std::move(run));
   EXPECT_EQ(calls.ids, (std::vector<std::string>{"a"}));
-  test::processEventsUntil([&] { return n.state().phase == EpgRefreshPhase::idle; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return n.state().phase == EpgRefreshPhase::idle; }));
   EXPECT_EQ(n.state().phase, EpgRefreshPhase::idle);
   EXPECT_EQ(n.state().sourcePhase("b"), EpgRefreshPhase::idle);
   EXPECT_TRUE(n.state().runSourceIds.empty());
@@ -125,11 +125,11 @@ TEST(CatchupModeDetection, ProbesActiveXtreamSourcesWithoutModeWithinTheLimit) {
   CatchupModeDetectionNotifier::Dependencies d{
       []() -> QCoro::Task<std::string> { co_return "p1"; },
       []() -> QCoro::Task<std::vector<EpgSourceInfo>> {
-        co_return std::vector<EpgSourceInfo>{{"slow", true, "xtream", std::nullopt},
-                                             {"m3u", true, "m3u", std::nullopt},
-                                             {"off", false, "xtream", std::nullopt},
-                                             {"known", true, "xtream", std::string("ts")},
-                                             {"x", true, "xtream", std::nullopt}};
+        co_return std::vector<EpgSourceInfo>{{"slow", true, SourceKind::xtream, std::nullopt},
+                                             {"m3u", true, SourceKind::m3u, std::nullopt},
+                                             {"off", false, SourceKind::xtream, std::nullopt},
+                                             {"known", true, SourceKind::xtream, std::string("ts")},
+                                             {"x", true, SourceKind::xtream, std::nullopt}};
       },
       [&](std::string, std::string id) -> QCoro::Task<bool> {
         probed.push_back(id);

@@ -16,14 +16,19 @@ DateTime minutes(int m) { return kTen.add(std::chrono::minutes(m)); }
 
 ChannelRef channel(const std::string& id, const std::string& type, std::optional<std::string> tvg,
                    std::optional<ChannelEpg> epg = std::nullopt) {
-  Channel c{.id = id, .sourceId = "s1", .name = id, .streamUrl = "http://x/" + id, .type = type,
-            .tvgId = std::move(tvg), .createdAt = kTen};
+  Channel c{.id = id,
+            .sourceId = "s1",
+            .name = id,
+            .streamUrl = "http://x/" + id,
+            .type = type,
+            .tvgId = std::move(tvg),
+            .createdAt = kTen};
   c.epg = std::move(epg);
   return std::make_shared<const Channel>(std::move(c));
 }
 
 LocalEpgProgramsRowPatch row(const std::string& id, const std::string& tvg, int from, int to,
-                              const std::string& source = "s1") {
+                             const std::string& source = "s1") {
   auto r = LocalEpgProgramsRowPatch::insert(id, source, tvg, "T " + id, minutes(from), minutes(to));
   r.iconUrl = "http://i/" + id;
   return r;
@@ -46,14 +51,15 @@ TEST(EpgPreviews, PublishReplacesOneSourcesPreviewsAndChecksTheirTime) {
   const auto a = channel("c1", "live", "a");
   const auto b = channel("c2", "live", "b");
   EXPECT_EQ(_newCurrentPreview(*a, *previews.state(), minutes(29))->id, "a2");
-  EXPECT_FALSE(_newCurrentPreview(*a, *previews.state(), minutes(30)));  // end excluded
+  EXPECT_FALSE(_newCurrentPreview(*a, *previews.state(), minutes(30)));         // end excluded
   EXPECT_EQ(_newCurrentPreview(*b, *previews.state(), minutes(-30))->id, "b");  // start included
   const auto shown = withEpgPreviewProgram(a, epgPreviewForChannel(*a, *previews.state()), kTen);
   ASSERT_NE(shown, a);
   EXPECT_EQ(shown->epg->currentProgram->id, "a2");
   EXPECT_TRUE(shown->epg->pastPrograms.empty());
   // Equal schedule data is not applied again: the same channel comes back.
-  EXPECT_EQ(withEpgPreviewProgram(shown, epgPreviewForChannel(*shown, *previews.state()), kTen), shown);
+  EXPECT_EQ(withEpgPreviewProgram(shown, epgPreviewForChannel(*shown, *previews.state()), kTen),
+            shown);
   EXPECT_TRUE(hasCurrentProgrammeArtwork({b, a}, *previews.state(), kTen));
   EXPECT_FALSE(hasCurrentProgrammeArtwork({b}, *previews.state(), kTen));
 }
@@ -65,7 +71,8 @@ class StoredGuide : public ::testing::Test {
     o.documentsDirectory = dir / "data";
     db = std::make_unique<AppDatabase>(o);
     repo = std::make_unique<LocalEpgRepository>(*db);
-    await(repo->bulkUpsert({row("a0", "a", -60, 0), row("a1", "a", 0, 60), row("a2", "a", 60, 120)}));
+    await(
+        repo->bulkUpsert({row("a0", "a", -60, 0), row("a1", "a", 0, 60), row("a2", "a", 60, 120)}));
   }
   ~StoredGuide() override { await(db->close()); }
   test::TempDir dir;
@@ -118,7 +125,8 @@ TEST_F(StoredGuide, ReadersUseValueKeysAndReadAgainAfterARevision) {
   revision.refresh();
   EXPECT_EQ(await(reader.programs(window)).at(LocalEpgRepository::batchKey("s1", "b")).size(), 1u);
 
-  EXPECT_TRUE(await(readEpgGuidePrograms(*repo, {EpgGuideChannels(), minutes(0), minutes(90)})).empty());
+  EXPECT_TRUE(
+      await(readEpgGuidePrograms(*repo, {EpgGuideChannels(), minutes(0), minutes(90)})).empty());
   const auto empty = await(readEpgGuidePrograms(*repo, {keys, minutes(90), minutes(90)}));
   EXPECT_EQ(empty.size(), 3u);
   EXPECT_FALSE(await(readEpgGuideCoverage(*repo, EpgGuideChannels())));

@@ -5,12 +5,12 @@
 
 #include "core/epg/local_epg_refresh_service.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_app_meta_repository.h"
 #include "data/local/repositories/local_app_meta_storage.h"
+#include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_epg_scratch_stage.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "epg_archive_fixture.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
@@ -56,9 +56,11 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
   // The programmes of the panel's guide at the clock's time.
   int64_t guideSize() const { return int64_t(panel.guideProgrammeCount()); }
 
-  std::unique_ptr<LocalEpgRefreshService> make(uint64_t maxDownload = LocalEpgRefreshService::kMaxDownloadBytes) {
+  std::unique_ptr<LocalEpgRefreshService> make(
+      uint64_t maxDownload = LocalEpgRefreshService::kMaxDownloadBytes) {
     LocalEpgRefreshService::Dependencies deps{*db, *repo, http, prefs};
-    deps.credentials = [this](std::string, std::string) -> QCoro::Task<std::optional<XtreamCredentials>> {
+    deps.credentials = [this](std::string,
+                              std::string) -> QCoro::Task<std::optional<XtreamCredentials>> {
       auto copy = credentials;  // a copy: GCC 12 moves from co_return of a member
       co_return copy;
     };
@@ -67,8 +69,8 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
       auto copy = customUrl;
       co_return copy;
     };
-    deps.onEpgPreview = [this](std::string source, std::vector<LocalEpgProgramsRowPatch> rows)
-        -> QCoro::Task<void> {
+    deps.onEpgPreview = [this](std::string source,
+                               std::vector<LocalEpgProgramsRowPatch> rows) -> QCoro::Task<void> {
       previews[source] = rows.size();
       if (onPreview) onPreview();
       co_return;
@@ -178,36 +180,48 @@ TEST_P(GuideRefresh, SkipsWithoutAddressAndWithinAnHourOfAnAttempt) {
 
 TEST_P(GuideRefresh, BadFeedsFailAndKeepTheStoredGuide) {
   test::TestHttpServer server;
-  const std::string good = "<tv><programme channel=\"a\" start=\"20231114120000 +0000\" "
-                           "stop=\"20231114130000 +0000\"><title>On</title></programme>";
+  const std::string good =
+      "<tv><programme channel=\"a\" start=\"20231114120000 +0000\" "
+      "stop=\"20231114130000 +0000\"><title>On</title></programme>";
   server.on("GET", "/broken.xml", test::Reply::text(good + "<programme channel=\"a\">", 200));
-  server.on("GET", "/old.xml", test::Reply::text("<tv><programme channel=\"a\" start=\"20200101120000\" "
-                                             "stop=\"20200101130000\"><title>Old</title></programme></tv>", 200));
+  server.on("GET", "/old.xml",
+            test::Reply::text("<tv><programme channel=\"a\" start=\"20200101120000\" "
+                              "stop=\"20200101130000\"><title>Old</title></programme></tv>",
+                              200));
   server.on("GET", "/empty.xml", test::Reply::text("", 200));
-  server.on("GET", "/big.xml.gz", test::Reply::bytes(test::BodySource::text(test::EpgArchive::gzip(good + std::string(4 << 20, ' ') + "</tv>")),
-                                                 "application/gzip"));
-  server.on("GET", "/good.xml.gz", test::Reply::bytes(test::BodySource::text(test::EpgArchive::gzip(good + "</tv>")), "application/gzip"));
+  server.on("GET", "/big.xml.gz",
+            test::Reply::bytes(test::BodySource::text(test::EpgArchive::gzip(
+                                   good + std::string(4 << 20, ' ') + "</tv>")),
+                               "application/gzip"));
+  server.on("GET", "/good.xml.gz",
+            test::Reply::bytes(test::BodySource::text(test::EpgArchive::gzip(good + "</tv>")),
+                               "application/gzip"));
   for (const std::string path : {"/broken.xml", "/old.xml", "/empty.xml"}) {
     customUrl = server.baseUrl() + path;
     EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
-              LocalEpgRefreshOutcome::failed) << path;
+              LocalEpgRefreshOutcome::failed)
+        << path;
     EXPECT_EQ(stored("s1"), 0) << path;
   }
   EXPECT_TRUE(logged("s1: initial guide parse failed: malformed XMLTV: "));
-  EXPECT_TRUE(logged("s1: parsed 0 programmes — keeping last good EPG, will retry on next trigger"));
+  EXPECT_TRUE(
+      logged("s1: parsed 0 programmes — keeping last good EPG, will retry on next trigger"));
   EXPECT_TRUE(logged("s1: XMLTV preparation failed: empty XMLTV response"));
 
   customUrl = server.baseUrl() + "/good.xml.gz";
-  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(stored("s1"), 1);
   EXPECT_TRUE(logged("s1: decompressed "));
 
   // A download that passes the cap ends the refresh and keeps the guide.
   service = make(1 << 20);
   customUrl = server.baseUrl() + "/big.xml.gz";
-  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::refreshed);
   service = make(1 << 10);
-  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)), LocalEpgRefreshOutcome::failed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::failed);
   EXPECT_EQ(stored("s1"), 1);
 }
 
@@ -249,16 +263,69 @@ TEST_P(GuideRefresh, ACatalogueWipeDuringARunWritesNothing) {
   EXPECT_EQ(stored("s2"), 0);
 }
 
+TEST_P(GuideRefresh, ARefreshStoppedBetweenItsPassesLeavesNoOverlap) {
+  // The stored guide runs 15 minutes later than the panel's new one.
+  std::vector<LocalEpgProgramsRowPatch> old;
+  for (int channel = 1; channel <= 10; ++channel) {
+    const std::string tvg = "ch" + std::to_string(channel) + ".demo";
+    for (int hour = 10; hour < 14; ++hour) {
+      old.push_back(LocalEpgProgramsRowPatch::insert(
+          "old-" + tvg + "-" + std::to_string(hour), "s1", tvg, "Old",
+          DateTime::utc(2023, 11, 14, hour, 15), DateTime::utc(2023, 11, 14, hour + 1, 15)));
+    }
+  }
+  await(repo->bulkUpsert(old));
+  auto overlaps = [this] {
+    return await(db->select(
+        "SELECT count(*) FROM local_epg_programs a JOIN local_epg_programs b ON "
+        "a.source_id = b.source_id AND a.tvg_id = b.tvg_id AND a.id < b.id AND "
+        "a.start_time < b.end_time AND a.end_time > b.start_time WHERE a.source_id = 's1'"))[0][0]
+        .asInt();
+  };
+  ASSERT_EQ(overlaps(), 0);
+
+  // The run stops once the on-air programmes are published, before the full pass.
+  const int listener = service->addProgressListener([this] {
+    const auto& progress = service->progress();
+    if (auto it = progress.find("s1");
+        it != progress.end() && it->second.phase == EpgLoadPhase::importing)
+      db->revokeEpgRefreshes();
+  });
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::failed);
+  EXPECT_EQ(previews["s1"], 10u);
+  EXPECT_EQ(overlaps(), 0);
+  // The on-air programmes replaced the old ones they overlapped.
+  auto fresh = [this] {
+    return await(
+               db->select("SELECT count(*) FROM local_epg_programs WHERE source_id = 's1' AND "
+                          "id NOT LIKE 'old-%'"))[0][0]
+        .asInt();
+  };
+  EXPECT_EQ(fresh(), 10);
+  EXPECT_LT(stored("s1"), 40 + 10);
+
+  service->removeProgressListener(listener);
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", nullptr, true)),
+            LocalEpgRefreshOutcome::refreshed);
+  // The whole guide of the panel, not only what is on air.
+  EXPECT_GT(fresh(), 10);
+}
+
 TEST_P(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
   EpgRefreshBatch batch;
-  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", &batch)), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1", &batch)),
+            LocalEpgRefreshOutcome::refreshed);
   service->stop();  // no sharing through the recent download: only the batch
-  EXPECT_EQ(await(service->refreshWithOutcome("s2", "p1", &batch)), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s2", "p1", &batch)),
+            LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(panel.requestCount("xmltv.php"), 2u);  // the service generation is part of the key
   service->stop();
   EpgRefreshBatch second;
-  EXPECT_EQ(await(service->refreshWithOutcome("s3", "p1", &second)), LocalEpgRefreshOutcome::refreshed);
-  EXPECT_EQ(await(service->refreshWithOutcome("s4", "p1", &second)), LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s3", "p1", &second)),
+            LocalEpgRefreshOutcome::refreshed);
+  EXPECT_EQ(await(service->refreshWithOutcome("s4", "p1", &second)),
+            LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(panel.requestCount("xmltv.php"), 3u);
   EXPECT_FALSE(logged("s4: XMLTV downloaded"));  // from the batch's file, not the recent download
   await(second.close());
@@ -267,8 +334,9 @@ TEST_P(GuideRefresh, SourcesOfOneAddressDownloadItOnceInABatch) {
 }
 
 TEST_P(GuideRefresh, InvalidatingReplacesTheStoredGuideAndPurgeKeepsTheWindow) {
-  await(repo->bulkUpsert({LocalEpgProgramsRowPatch::insert(
-      "stale", "s1", "ch1.demo", "Stale", DateTime::utc(2023, 11, 14, 11, 15), DateTime::utc(2023, 11, 14, 11, 45))}));
+  await(repo->bulkUpsert({LocalEpgProgramsRowPatch::insert("stale", "s1", "ch1.demo", "Stale",
+                                                           DateTime::utc(2023, 11, 14, 11, 15),
+                                                           DateTime::utc(2023, 11, 14, 11, 45))}));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(stored("s1"), guideSize() + 1);  // merged: inside the new span, the stale row stays
   await(service->invalidateSource("s1"));
@@ -292,7 +360,8 @@ TEST_P(GuideRefresh, APlaylistGivesItsAnnouncedGuideOrClearsTheStoredOneOnReques
   const std::string playlist = panel.baseUrl() + "/get.php?username=demo&password=x";
   credentials = XtreamCredentials{"", "", "", playlist};
   M3uEpgDiscovery discovery(*appMeta);
-  await(discovery.record("s1", playlist, panel.baseUrl() + "/xmltv.php?username=demo&password=p%26ss%2Fword"));
+  await(discovery.record("s1", playlist,
+                         panel.baseUrl() + "/xmltv.php?username=demo&password=p%26ss%2Fword"));
   EXPECT_EQ(await(service->refreshWithOutcome("s1", "p1")), LocalEpgRefreshOutcome::refreshed);
   EXPECT_EQ(stored("s1"), guideSize());
 

@@ -16,7 +16,7 @@ DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds, t
 
 LocalEpgProgramsRowPatch row(const std::string& id, const std::string& source, int64_t start) {
   return LocalEpgProgramsRowPatch::insert(id, source, "tvg", "Title " + id, at(start),
-                                           at(start + 60));
+                                          at(start + 60));
 }
 
 int64_t count(AppDatabase& db, const std::string& where) {
@@ -32,7 +32,7 @@ TEST(GuideImportWriter, BindsTwelveValuesInColumnOrder) {
   LocalEpgRefreshWriter::appendProgramValues(values, r);
   ASSERT_EQ(values.size(), 12u);
   EXPECT_EQ(values[0].asText(), "p1");
-  EXPECT_EQ(values[4].asText(), "");  // an empty description stays empty
+  EXPECT_EQ(values[4].asText(), "");   // an empty description stays empty
   EXPECT_EQ(values[5].asInt(), kTen);  // fraction dropped
   EXPECT_TRUE(values[7].isNull());
   EXPECT_TRUE(values[10].isNull());
@@ -57,14 +57,16 @@ TEST(GuideImportWriter, UpsertsInChunksAndEvictsOutsideTheNewSpan) {
   CatalogueFixture f;
   LocalEpgRefreshWriter writer(*f.db, "s1");
   std::vector<LocalEpgProgramsRowPatch> rows;
-  for (int i = 0; i < 2500; ++i) rows.push_back(row("r" + std::to_string(i), "s1", kTen + 3600 + i));
+  for (int i = 0; i < 2500; ++i)
+    rows.push_back(row("r" + std::to_string(i), "s1", kTen + 3600 + i));
   await(writer.upsertBatch(rows));
   EXPECT_EQ(count(*f.db, "source_id = 's1'"), 2500);
   auto renamed = row("r0", "s1", kTen + 3600);
   renamed.title = "Renamed";
   await(writer.upsertBatch({renamed}));
-  EXPECT_EQ(await(f.db->select("SELECT title FROM local_epg_programs WHERE id = 'r0'"))[0][0].asText(),
-            "Renamed");
+  EXPECT_EQ(
+      await(f.db->select("SELECT title FROM local_epg_programs WHERE id = 'r0'"))[0][0].asText(),
+      "Renamed");
   await(writer.upsertBatch({}));
 
   // Span 10:00..20:00: rows at 09:59 and 20:01 go; 10:00, 15:00 and 20:00

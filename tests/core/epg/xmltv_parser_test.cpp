@@ -48,13 +48,15 @@ Parsed parse(std::string bytes, DateTime from = kFarPast, DateTime to = kFarFutu
   return await(collect(std::move(stream)));
 }
 
-std::string programme(const std::string& channel, const std::string& start,
-                      const std::string& stop, const std::string& body) {
+std::string programme(const std::string& channel, const std::string& start, const std::string& stop,
+                      const std::string& body) {
   return "<programme channel=\"" + channel + "\" start=\"" + start + "\" stop=\"" + stop + "\">" +
          body + "</programme>\n";
 }
 
-std::string guide(const std::string& body) { return "<?xml version=\"1.0\"?>\n<tv>" + body + "</tv>"; }
+std::string guide(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<tv>" + body + "</tv>";
+}
 
 std::string titleOf(const LocalEpgProgramsRowPatch& row) { return row.title.value(); }
 
@@ -134,7 +136,8 @@ TEST(XmltvParser, PicksLanguagesAndDropsProgrammesItCannotStore) {
   // Rows need a channel and two parsable times; a stop before the start is kept.
   const Parsed p = parse(guide(
       "<programme start=\"20240101120000\" stop=\"20240101130000\"><title>x</title></programme>"
-      "<programme channel=\"a\" start=\"202401011200\" stop=\"20240101130000\"><title>x</title></programme>"
+      "<programme channel=\"a\" start=\"202401011200\" "
+      "stop=\"20240101130000\"><title>x</title></programme>"
       "<programme channel=\"a\" start=\"20240101120000\"><title>x</title></programme>"
       "<programme channel=\"a\" start=\"20240101120000\" stop=\"20240101130000\"/>" +
       programme("a", "20240101120000", "20240101130000 +0100", "<title>Same</title>")));
@@ -168,8 +171,8 @@ TEST(XmltvParser, ReadsTimesRatingsAndPremiereFlags) {
       {"<previously-shown/>", std::nullopt, false},
   };
   for (const auto& c : cases) {
-    const Parsed p = parse(guide(programme("a", "20240101120000", "20240101130000",
-                                           "<title>T</title>" + c.body)));
+    const Parsed p = parse(
+        guide(programme("a", "20240101120000", "20240101130000", "<title>T</title>" + c.body)));
     ASSERT_EQ(p.rows.size(), 1u) << c.body;
     EXPECT_EQ(p.rows[0].starRating.optional(), c.rating) << c.body;
     EXPECT_EQ(p.rows[0].isPremiere.optional(), c.premiere) << c.body;
@@ -231,7 +234,8 @@ TEST(XmltvParser, ReadsPrefixedNamesAndRefusesOtherRoots) {
 }
 
 TEST(XmltvParser, ReadsPackedGuides) {
-  const std::string xml = guide(programme("a", "20240101120000", "20240101130000", "<title>P</title>"));
+  const std::string xml =
+      guide(programme("a", "20240101120000", "20240101130000", "<title>P</title>"));
   for (const std::string& packed : {EpgArchive::gzip(xml), EpgArchive::xz(xml),
                                     EpgArchive::zip({{"notes.txt", "x"}, {"guide.xml", xml}})}) {
     const Parsed p = parse(packed);
@@ -245,8 +249,8 @@ TEST(XmltvParser, ReadsPackedGuides) {
 std::string programmes(int count) {
   std::string body;
   for (int i = 0; i < count; ++i) {
-    const std::string start = "202401" + std::string(i / 1440 < 9 ? "0" : "") +
-                              std::to_string(i / 1440 + 1) + "000000";
+    const std::string start =
+        "202401" + std::string(i / 1440 < 9 ? "0" : "") + std::to_string(i / 1440 + 1) + "000000";
     body += "<programme channel=\"c" + std::to_string(i % 1440) + "\" start=\"" + start +
             "\" stop=\"20240201000000\"><title>P" + std::to_string(i) + "</title></programme>\n";
   }
@@ -263,8 +267,8 @@ TEST(XmltvParser, SendsBatchesOfAThousandOnlyAfterEachAcknowledgement) {
   ASSERT_TRUE(first->ackPort);
   // Unacknowledged, the worker sends nothing more.
   auto second = stream->next();
-  EXPECT_FALSE(test::processEventsUntil([&] { return second.isReady(); },
-                                        std::chrono::milliseconds(150)));
+  EXPECT_FALSE(
+      test::processEventsUntil([&] { return second.isReady(); }, std::chrono::milliseconds(150)));
   first->acknowledge();
   first->acknowledge();  // counts once
   auto secondBatch = await(std::move(second));
@@ -281,13 +285,15 @@ TEST(XmltvParser, SendsBatchesOfAThousandOnlyAfterEachAcknowledgement) {
 }
 
 TEST(XmltvParser, AnErrorArrivesOnTheLastBatchWithTheRowsReadSince) {
-  const Parsed p = parse(guide(programmes(1500) + "<programme channel=\"x\" start=\"1\"><title>x</desc>"));
+  const Parsed p =
+      parse(guide(programmes(1500) + "<programme channel=\"x\" start=\"1\"><title>x</desc>"));
   ASSERT_EQ(p.batches.size(), 2u);
   EXPECT_EQ(p.batches[0].programmes.size(), 1000u);
   EXPECT_FALSE(p.batches[0].error);
   EXPECT_EQ(p.batches[1].programmes.size(), 500u);
   EXPECT_TRUE(p.batches[1].isLast);
-  EXPECT_EQ(p.error.rfind("malformed XMLTV: expected </title> but found </desc>", 0), 0u) << p.error;
+  EXPECT_EQ(p.error.rfind("malformed XMLTV: expected </title> but found </desc>", 0), 0u)
+      << p.error;
 }
 
 TEST(XmltvParser, ACancelledParseEndsItsWorker) {
@@ -302,10 +308,42 @@ TEST(XmltvParser, ACancelledParseEndsItsWorker) {
 }
 
 TEST(XmltvParser, MalformedUtf8BecomesReplacementCharacters) {
-  const Parsed p = parse(guide(programme("a", "20240101120000", "20240101130000",
-                                         "<title>Caf\xe9 \xff</title>")));
+  const Parsed p = parse(
+      guide(programme("a", "20240101120000", "20240101130000", "<title>Caf\xe9 \xff</title>")));
   ASSERT_EQ(p.rows.size(), 1u);
   EXPECT_EQ(titleOf(p.rows[0]), "Caf\xef\xbf\xbd \xef\xbf\xbd");
+}
+
+TEST(XmltvParser, EnormousFieldsAreCutAndTheReaderStaysSmall) {
+  // 40 MiB of "é" as a title packs into a small gzip file; every kept text is
+  // cut at 64 KiB on a character boundary, and extra titles are dropped.
+  std::string title = "a";
+  title.reserve(size_t{40} << 20);
+  while (title.size() < (size_t{40} << 20)) title += "\xc3\xa9";
+  std::string extraTitles;
+  for (int i = 0; i < 5000; ++i)
+    extraTitles += "<title lang=\"x" + std::to_string(i) + "\">t</title>";
+  const std::string xml =
+      guide("<channel id=\"a\"><display-name>" + title + "</display-name></channel>" +
+            programme("a", "20240101120000", "20240101130000",
+                      "<title>" + title + "</title>" + extraTitles + "<desc>" +
+                          std::string(size_t{3} << 20, 'd') + "&amp;</desc>"));
+  title.clear();
+  title.shrink_to_fit();
+  const Parsed p = parse(EpgArchive::gzip(xml));
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.rows.size(), 1u);
+  const std::string kept = titleOf(p.rows[0]);
+  EXPECT_LE(kept.size(), size_t{64} << 10);
+  EXPECT_GE(kept.size(), (size_t{64} << 10) - 3);
+  EXPECT_TRUE(kept.size() % 2 == 1);  // "a" then whole two-byte characters
+  EXPECT_EQ(p.rows[0].description.value().size(), size_t{64} << 10);
+
+  // A construct that does not fit the reader's largest window fails instead.
+  const Parsed huge = parse(
+      guide(programme("a", "20240101120000", "20240101130000",
+                      "<title><![CDATA[" + std::string(size_t{65} << 20, 'c') + "]]></title>")));
+  EXPECT_NE(huge.error.find("construct longer than 64 MiB"), std::string::npos) << huge.error;
 }
 
 }  // namespace

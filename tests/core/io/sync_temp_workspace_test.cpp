@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -80,6 +82,59 @@ TEST_F(SyncTempWorkspaceTest, ASecondProcessSeesTheOwnerLock) {
   // Dead owner and older than the cutoff: removed.
   EXPECT_TRUE(test::await(SyncTempWorkspace::removeIfAbandoned(dir + "/", kFarFuture)));
   EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(SyncTempWorkspaceTest, StartUpRemovesWorkspacesOfKilledProcesses) {
+  // The default root follows the cache directory.
+  const std::string cache = base() + "/cache";
+  const char* previous = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = previous ? previous : "";
+  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  const std::string root = test::await(SyncTempWorkspace::root());
+
+  // Two children make a workspace with a spool each; one is killed, one lives on.
+  auto spawn = [&](pid_t& pid) {
+    int toParent[2];
+    EXPECT_EQ(::pipe(toParent), 0);
+    pid = ::fork();
+    if (pid == 0) {
+      auto workspace = SyncTempWorkspace::createNow(root);
+      std::ofstream(workspace->directory() + "/spool.json") << std::string(4096, 'x');
+      const std::string dir = workspace->directory();
+      (void)!::write(toParent[1], dir.data(), dir.size());
+      for (;;) ::pause();
+    }
+    ::close(toParent[1]);
+    char buffer[4096];
+    const ssize_t n = ::read(toParent[0], buffer, sizeof buffer);
+    ::close(toParent[0]);
+    return std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+  };
+  pid_t killed = 0;
+  pid_t living = 0;
+  const std::string dead = spawn(killed);
+  const std::string alive = spawn(living);
+  ASSERT_FALSE(dead.empty());
+  ASSERT_FALSE(alive.empty());
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  auto own = SyncTempWorkspace::createNow(root);
+
+  const DateTime start = DateTime::systemNow().add(std::chrono::seconds(1));
+  EXPECT_EQ(test::await(SyncTempWorkspace::removeAbandonedAtStartup(start)), 1);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive));  // its owner holds the lock
+  EXPECT_TRUE(fs::exists(own->directory()));
+
+  ::kill(living, SIGKILL);
+  ::waitpid(living, nullptr, 0);
+  EXPECT_EQ(SyncTempWorkspace::removeAbandonedUnderNow(root, start), 1);
+  EXPECT_EQ(SyncTempWorkspace::removeAbandonedUnderNow(base() + "/missing", start), 0);
+  own->closeNow();
+  if (previous)
+    ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(SyncTempWorkspaceTest, OnlyWorkspaceNamesAreTouched) {

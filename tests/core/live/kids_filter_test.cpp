@@ -20,13 +20,13 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {{}, Text("[27]"), {}, Opt(), "movie", true},          // no kids age
+    {{}, Text("[27]"), {}, Opt(), "movie", true},  // no kids age
     {{}, Text("[27]"), {}, Opt(0), "movie", true},
     {Opt(12), Text("[16]"), {}, Opt(10), "movie", false},  // certification decides
     {Opt(10), Text("[27]"), {}, Opt(10), "movie", true},
-    {{}, Text("[27]"), true, Opt(5), "movie", true},       // flag decides
+    {{}, Text("[27]"), true, Opt(5), "movie", true},  // flag decides
     {{}, Text("[16]"), false, Opt(12), "movie", false},
-    {{}, Text("[27,16]"), {}, Opt(12), "movie", false},    // horror wins
+    {{}, Text("[27,16]"), {}, Opt(12), "movie", false},  // horror wins
     {{}, Text("[27]"), {}, Opt(5), "movie", false},
     {{}, Text("[35]"), {}, Opt(5), "movie", false},
     {{}, Text("[35]"), {}, Opt(8), "movie", true},
@@ -39,7 +39,9 @@ const Case kCases[] = {
 
 TEST(KidsFilter, PredicateFollowsTheRuleInOrder) {
   for (const auto& c : kCases) {
-    EXPECT_EQ(passesKidsFilter(c.cert, c.genres, c.safe, c.age, c.type), c.passes)
+    EXPECT_EQ(
+        passesKidsFilter(c.cert, c.genres, c.safe, c.age, catalogueContentTypeFromName(c.type)),
+        c.passes)
         << c.genres.value_or("-") << " age " << c.age.value_or(-1);
   }
   EXPECT_EQ(parseKidsGenres(Text("[16, x ,35]")), (std::set<int64_t>{16, -1, 35}));
@@ -67,7 +69,8 @@ TEST(KidsFilter, SqlFormMatchesPredicateAndSurvivesMalformedGenres) {
                .asInt() == 1;
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(passesSql(c, true), c.passes) << c.genres.value_or("-") << " age " << c.age.value_or(-1);
+    EXPECT_EQ(passesSql(c, true), c.passes)
+        << c.genres.value_or("-") << " age " << c.age.value_or(-1);
     // The plain SQL form differs only for a live channel without any genre.
     const bool liveWithoutGenres = std::string(c.type) == "live" && !c.genres;
     if (!liveWithoutGenres) {

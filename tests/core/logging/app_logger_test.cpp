@@ -68,7 +68,7 @@ TEST_F(AppLoggerTest, DebugEntriesAreNeitherKeptNorAnnounced) {
   logger.debug("t", "hidden");
   logger.injectNativeLog(clock.now(), LogLevel::debug, "native", "hidden");
   logger.warning("t", "kept");
-  test::processEventsUntil([&] { return announced > 0; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return announced > 0; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(logger.length(), 1u);
   EXPECT_EQ(announced, 1);
@@ -80,7 +80,7 @@ TEST_F(AppLoggerTest, AnnouncesStoredEntriesLaterButNotClearing) {
                    [&](const LogEntry& e) { seen.push_back(e.message); });
   logger.error("http", "password=x");
   EXPECT_TRUE(seen.empty());  // delivered in a later turn of the event loop
-  test::processEventsUntil([&] { return !seen.empty(); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return !seen.empty(); }));
   EXPECT_EQ(seen, std::vector<std::string>{"password=[REDACTED]"});
   logger.clear();
   QCoreApplication::processEvents();
@@ -102,9 +102,11 @@ TEST_F(AppLoggerTest, InjectedNativeLinesAreRedactedAndKeepTheirTime) {
 }
 
 TEST_F(AppLoggerTest, ExportsTheExactJsonForm) {
-  logger.info("app", "Started", ordered_json{{"count", 3}, {"url", "x?password=pw"},
-                                             {"nested", {{"inner", "Bearer tok"}}},
-                                             {"ok", true}});
+  logger.info("app", "Started",
+              ordered_json{{"count", 3},
+                           {"url", "x?password=pw"},
+                           {"nested", {{"inner", "Bearer tok"}}},
+                           {"ok", true}});
   logger.warning("http", "no data", ordered_json::object());
   logger.injectNativeLog(DateTime::utc(2024, 5, 6, 7, 8, 9, 10, 11), LogLevel::error, "native",
                          "boom");

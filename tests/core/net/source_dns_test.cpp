@@ -28,8 +28,8 @@ struct Record {
   uint16_t type;
   std::string data;
 };
-std::string answerFor(const std::string& query, const std::vector<Record>& records,
-                      int id = 0x4F4D, int rcode = 0, bool truncated = false) {
+std::string answerFor(const std::string& query, const std::vector<Record>& records, int id = 0x4F4D,
+                      int rcode = 0, bool truncated = false) {
   std::string m = query;
   m[0] = char(id >> 8);
   m[1] = char(id & 0xFF);
@@ -50,8 +50,8 @@ const std::string kCname = bytes({3, 'c', 'd', 'n', 0xC0, 0x0C});
 
 TEST(DnsOverHttps, QueryIsByteExact) {
   const std::string expected =
-      bytes({0x4F, 0x4D, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x61,
-             0x01, 0x62, 0x00, 0x00, 0x01, 0x00, 0x01});
+      bytes({0x4F, 0x4D, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+             0x00, 0x01, 0x61, 0x01, 0x62, 0x00, 0x00, 0x01, 0x00, 0x01});
   EXPECT_EQ(sourceDnsQuery("a.b", 1), expected);
   EXPECT_EQ(sourceDnsQuery("a.b.", 1), expected);
   EXPECT_EQ(sourceDnsQueryParameter("a.b", 1), "T00BAAABAAAAAAAAAWEBYgAAAQAB");
@@ -79,9 +79,9 @@ struct Responder {
   std::function<Reply(uint16_t type, const std::string& query)> answer;
   Responder() {
     server.on("GET", "/dns-query", [this](const RecordedRequest& r) {
-      const QByteArray raw = QByteArray::fromBase64(
-          QByteArray::fromStdString(r.param("dns")),
-          QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+      const QByteArray raw =
+          QByteArray::fromBase64(QByteArray::fromStdString(r.param("dns")),
+                                 QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
       const std::string query = raw.toStdString();
       const uint16_t type = uint16_t(uint8_t(query[query.size() - 3]));
       return answer(type, query);
@@ -92,7 +92,9 @@ struct Responder {
   ~Responder() { DnsOverHttpsEndpoints::current() = DnsOverHttpsEndpoints(); }
 };
 
-Reply message(const std::string& m) { return Reply::bytes(test::BodySource::text(m), "application/dns-message"); }
+Reply message(const std::string& m) {
+  return Reply::bytes(test::BodySource::text(m), "application/dns-message");
+}
 
 TEST(DnsOverHttps, LooksUpBothFamiliesAndSurvivesOneFailing) {
   Responder doh;
@@ -164,8 +166,8 @@ struct Routing {
       std::vector<std::string> copy = system;
       co_return copy;
     };
-    o.lookup = [this](DiagnosticDnsResolver r, std::string host)
-        -> QCoro::Task<std::vector<std::string>> {
+    o.lookup = [this](DiagnosticDnsResolver r,
+                      std::string host) -> QCoro::Task<std::vector<std::string>> {
       asked.push_back(std::string(toString(r)) + ":" + host);
       std::vector<std::string> copy = resolver;
       co_return copy;

@@ -20,7 +20,9 @@ using test::Reply;
 
 class OpenSubtitlesTest : public ::testing::Test {
  protected:
-  OpenSubtitlesSettings settings() const { return {"abcdefghijklmnopqrstuvwxyz012345", server.url("/api/v1")}; }
+  OpenSubtitlesSettings settings() const {
+    return {"abcdefghijklmnopqrstuvwxyz012345", server.url("/api/v1")};
+  }
   std::shared_ptr<SecureStorage> secureAt(const char* name) {
     return std::make_shared<FileSecureStorage>(dir / name);
   }
@@ -39,8 +41,11 @@ TEST_F(OpenSubtitlesTest, LoginStoresTheTokenSecurelyAndSurvivesARestart) {
   server.on("POST", "/api/v1/login",
             Reply::json({{"token", "jwt-123"},
                          {"status", 200},
-                         {"user", {{"allowed_downloads", 100}, {"level", "Sub leecher"},
-                                   {"user_id", 7}, {"vip", false}}}}));
+                         {"user",
+                          {{"allowed_downloads", 100},
+                           {"level", "Sub leecher"},
+                           {"user_id", 7},
+                           {"vip", false}}}}));
   const OsUser user = test::await(client.login("alice", "s3cret"));
   EXPECT_EQ(user.allowedDownloads, 100);
   EXPECT_EQ(user.remainingDownloads, 0);
@@ -128,13 +133,16 @@ TEST_F(OpenSubtitlesTest, LogoutRevokesAndClearsEvenWhenTheServiceIsGone) {
 
 TEST_F(OpenSubtitlesTest, WithoutATokenNoAuthorizationAndNoUserRequest) {
   EXPECT_EQ(test::await(client.fetchUser()), std::nullopt);
-  server.json("/api/v1/subtitles",
-              {{"total_pages", 35},
-               {"data", json::array({{{"attributes",
-                                       {{"language", "en"}, {"download_count", 3.9},
-                                        {"files", json::array({{{"file_id", 1}}, {{"file_id", 2}}})}}}},
-                                     {{"attributes",
-                                       {{"download_count", 50}, {"files", json::array({{{"file_id", 3}}})}}}}})}});
+  server.json(
+      "/api/v1/subtitles",
+      {{"total_pages", 35},
+       {"data",
+        json::array({{{"attributes",
+                       {{"language", "en"},
+                        {"download_count", 3.9},
+                        {"files", json::array({{{"file_id", 1}}, {{"file_id", 2}}})}}}},
+                     {{"attributes",
+                       {{"download_count", 50}, {"files", json::array({{{"file_id", 3}}})}}}}})}});
   const auto files = test::await(client.searchSubtitles(CancelToken(), 603));
   EXPECT_EQ(server.requests("/api/v1/infos/user").size(), 0u);
   const auto searches = server.requests("/api/v1/subtitles");

@@ -54,8 +54,9 @@ TEST_F(SubtitleStorageTest, SaveReplacesPerLanguageAndTheSweepRemovesOldFiles) {
 TEST_F(SubtitleStorageTest, DamagedOrPartialRegistries) {
   test::await(prefs->set("os_sub_registry", "not json"));
   EXPECT_TRUE(subs.readRegistry().empty());
-  test::await(prefs->set("os_sub_registry",
-                         R"({"a:en":{"channelId":"a","languageCode":"en","filePath":"/nowhere/a.srt",
+  test::await(
+      prefs->set("os_sub_registry",
+                 R"({"a:en":{"channelId":"a","languageCode":"en","filePath":"/nowhere/a.srt",
                               "downloadedAt":"yesterday"}})"));
   const auto registry = subs.readRegistry();
   ASSERT_EQ(registry.size(), 1u);
@@ -73,7 +74,8 @@ TEST(OpenSubtitlesQuota, AnonymousQuotaRenewsAfterItsResetTime) {
   EXPECT_EQ(test::await(storage.getAnonQuota()), (OsAnonQuota{5, 5, std::nullopt}));
   const DateTime ahead = clock.now().add(std::chrono::hours(1));
   test::await(storage.saveAnonQuota(5, 2, ahead));
-  EXPECT_EQ(test::await(storage.getAnonQuota()), (OsAnonQuota{5, 2, DateTime::parse(ahead.toIso8601String())}));
+  EXPECT_EQ(test::await(storage.getAnonQuota()),
+            (OsAnonQuota{5, 2, DateTime::parse(ahead.toIso8601String())}));
   test::await(storage.saveAnonQuota(5, 1, std::nullopt));  // keeps the older reset time
   EXPECT_TRUE(prefs->get("os_anon_reset"));
   clock.advance(std::chrono::hours(2));

@@ -76,11 +76,12 @@ TEST(XdgBaseDirectories, ResolvesEnvironmentWithHomeFallbacks) {
   EXPECT_EQ(defaults.downloadDir, "/home/ann/Downloads");
   EXPECT_EQ(defaults.systemTemp, "/tmp");
 
-  const auto set = XdgBaseDirectories::fromEnvironment(envFrom({{"HOME", "/home/ann"},
-                                                                {"XDG_DATA_HOME", "/d"},
-                                                                {"XDG_CONFIG_HOME", "/c"},
-                                                                {"XDG_CACHE_HOME", "relative/ignored"},
-                                                                {"TMPDIR", "/var/tmp"}}));
+  const auto set =
+      XdgBaseDirectories::fromEnvironment(envFrom({{"HOME", "/home/ann"},
+                                                   {"XDG_DATA_HOME", "/d"},
+                                                   {"XDG_CONFIG_HOME", "/c"},
+                                                   {"XDG_CACHE_HOME", "relative/ignored"},
+                                                   {"TMPDIR", "/var/tmp"}}));
   EXPECT_EQ(set.dataHome, "/d");
   EXPECT_EQ(set.configHome, "/c");
   EXPECT_EQ(set.cacheHome, "/home/ann/.cache");

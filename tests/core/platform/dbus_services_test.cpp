@@ -83,8 +83,8 @@ TEST_F(DesktopBusTest, NotificationReachesTheDesktopAndReturnsItsId) {
   serve(server, "org.freedesktop.Notifications", "/org/freedesktop/Notifications");
   FreedesktopNotifications notifications(client_);
 
-  const auto id = test::await(notifications.show(QStringLiteral("Download finished"),
-                                                 QStringLiteral("The Wire S01E01")));
+  const auto id = test::await(
+      notifications.show(QStringLiteral("Download finished"), QStringLiteral("The Wire S01E01")));
   ASSERT_EQ(id, std::optional<quint32>(41));
   ASSERT_EQ(server.calls.size(), 1u);
   const auto& call = server.calls[0];
@@ -113,7 +113,8 @@ TEST_F(DesktopBusTest, BodyIsEscapedOnlyWhereTheDesktopReadsMarkup) {
 
 TEST_F(DesktopBusTest, WithoutNotificationServiceShowGivesNone) {
   FreedesktopNotifications notifications(client_);
-  EXPECT_EQ(test::await(notifications.show(QStringLiteral("a"), QStringLiteral("b"))), std::nullopt);
+  EXPECT_EQ(test::await(notifications.show(QStringLiteral("a"), QStringLiteral("b"))),
+            std::nullopt);
 
   FreedesktopNotifications disconnected(QDBusConnection(QStringLiteral("no-such-connection")));
   EXPECT_EQ(test::await(disconnected.show(QStringLiteral("a"), QStringLiteral("b"))), std::nullopt);
@@ -150,7 +151,8 @@ TEST_F(DesktopBusTest, SleepLockWithoutServiceHoldsNothing) {
   ScreenSaverSleepInhibitor inhibitor(client_);
   SleepLock lock = inhibitor.acquire(QStringLiteral("Downloading"));
   EXPECT_TRUE(lock.isActive());
-  EXPECT_FALSE(test::processEventsUntil([&] { return lock.isGranted(); }, std::chrono::milliseconds(300)));
+  EXPECT_FALSE(
+      test::processEventsUntil([&] { return lock.isGranted(); }, std::chrono::milliseconds(300)));
   lock.release();
   EXPECT_FALSE(lock.isActive());
 }

@@ -31,9 +31,9 @@ TEST(AppInfo, VersionCarriesTheBuildNumber) {
 }
 
 TEST(AppInfo, ParsesOsRelease) {
-  const auto debian = AppInfo::parseOsRelease(QStringLiteral(
-      "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
-      "VERSION_ID=\"12\"\n# comment\nID=debian\n"));
+  const auto debian = AppInfo::parseOsRelease(
+      QStringLiteral("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+                     "VERSION_ID=\"12\"\n# comment\nID=debian\n"));
   EXPECT_EQ(debian.osName, QStringLiteral("Debian GNU/Linux"));
   EXPECT_EQ(debian.osVersion, QStringLiteral("12"));
   EXPECT_EQ(debian.osPrettyName, QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
@@ -61,7 +61,8 @@ TEST(Connectivity, SystemStateIsOnlineWithoutBackendAndFakeReportsChanges) {
 
   FakeConnectivity fake;
   std::vector<bool> changes;
-  QObject::connect(&fake, &Connectivity::onlineChanged, [&](bool online) { changes.push_back(online); });
+  QObject::connect(&fake, &Connectivity::onlineChanged,
+                   [&](bool online) { changes.push_back(online); });
   fake.setOnline(false);
   fake.setOnline(false);
   fake.setOnline(true);

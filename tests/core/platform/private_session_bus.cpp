@@ -6,13 +6,14 @@ namespace ombrix::test {
 
 PrivateSessionBus::PrivateSessionBus() {
   const auto config = dir_ / "bus.conf";
-  std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                           "<busconfig><type>session</type>\n"
-                        << "<listen>unix:dir=" << dir_.path().string() << "</listen>\n"
-                        << "<auth>EXTERNAL</auth>\n"
-                           "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                           "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
+  std::ofstream(config)
+      << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig><type>session</type>\n"
+      << "<listen>unix:dir=" << dir_.path().string() << "</listen>\n"
+      << "<auth>EXTERNAL</auth>\n"
+         "<policy context=\"default\"><allow send_destination=\"*\"/>"
+         "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
   daemon_.start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--config-file=") + QString::fromStdString(config.string()),
                  QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});

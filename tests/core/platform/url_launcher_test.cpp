@@ -28,7 +28,8 @@ TEST(UrlLauncher, OpensAllowedLinksWithAnArgumentVector) {
 
   ASSERT_EQ(started.size(), 3u);
   for (const auto& s : started) EXPECT_EQ(s.program, QStringLiteral("xdg-open"));
-  EXPECT_EQ(started[0].arguments, QStringList{QStringLiteral("https://example.org/a%20b?q=1;rm%20-rf%20/")});
+  EXPECT_EQ(started[0].arguments,
+            QStringList{QStringLiteral("https://example.org/a%20b?q=1;rm%20-rf%20/")});
   EXPECT_EQ(started[1].arguments, QStringList{QStringLiteral("mailto:help@example.org")});
   EXPECT_EQ(started[2].arguments,
             QStringList{QUrl::fromLocalFile(QString::fromStdString(folder.path().string()))

@@ -6,8 +6,8 @@
 
 #include "core/async/async.h"
 #include "core/player/auto_buffer_controller.h"
-#include "core/player/mpv_player.h"
 #include "core/player/mpv_names.h"
+#include "core/player/mpv_player.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"
 
@@ -52,8 +52,8 @@ TEST(AdaptiveBufferRun, AThrottledStreamMakesTheBufferGrow) {
   });
 
   StreamHeaders headers{{"User-Agent", test::GuardedMediaServer::kUserAgent},
-                              {"Referer", test::GuardedMediaServer::kReferer},
-                              {"Cookie", test::GuardedMediaServer::kCookie}};
+                        {"Referer", test::GuardedMediaServer::kReferer},
+                        {"Cookie", test::GuardedMediaServer::kCookie}};
   // Subscribed before the first command, as the player screen does.
   test::await(player->applyConfiguration(start.mediaKitProps()));
   // The player screen also samples on a timer, so a stall is seen while it lasts.

@@ -71,8 +71,9 @@ TEST(BufferPlan, SizesFollowTheSeconds) {
 }
 
 TEST(PlayerConfig, LiveCacheOffKeepsOnlyThePresetsMaxBytesAndLavfOptions) {
-  const auto merged = PlayerConfig::presetProperties(PlayerConfig::livePreset(DeviceType::desktop),
-                                                     resolveBufferPlan("none", true).mediaKitProps());
+  const auto merged =
+      PlayerConfig::presetProperties(PlayerConfig::livePreset(DeviceType::desktop),
+                                     resolveBufferPlan("none", true).mediaKitProps());
   EXPECT_EQ(asList(merged), (Props{{"demuxer-max-bytes", "80MiB"},
                                    {"demuxer-max-back-bytes", "0"},
                                    {"demuxer-readahead-secs", "0"},
@@ -87,8 +88,8 @@ TEST(PlayerConfig, LiveCacheOffKeepsOnlyThePresetsMaxBytesAndLavfOptions) {
 }
 
 TEST(PlayerConfig, OnDemandPresetWithoutExtras) {
-  const auto merged =
-      PlayerConfig::presetProperties(PlayerConfig::preset(DeviceType::desktop, QualityLevel::high), {});
+  const auto merged = PlayerConfig::presetProperties(
+      PlayerConfig::preset(DeviceType::desktop, QualityLevel::high), {});
   EXPECT_EQ(asList(merged), (Props{{"demuxer-max-bytes", "250MiB"},
                                    {"demuxer-max-back-bytes", "100MiB"},
                                    {"demuxer-readahead-secs", "60"},

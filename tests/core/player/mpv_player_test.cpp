@@ -2,8 +2,9 @@
 // with ffmpeg, served over loopback by a server that insists on headers.
 #include <gtest/gtest.h>
 
-#include "core/player/mpv_player.h"
 #include "core/player/mpv_names.h"
+#include "core/player/mpv_player.h"
+#include "core/player/stream_url_policy.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"
 
@@ -23,27 +24,22 @@ struct Recorder {
       position = d;
       if (!firstPosition) firstPosition = d;
     });
-    QObject::connect(&player, &UnifiedPlayer::durationChanged, &context, [this](Duration d) {
-      duration = d;
-    });
-    QObject::connect(&player, &UnifiedPlayer::bufferingChanged, &context, [this](bool b) {
-      buffering.push_back(b);
-    });
-    QObject::connect(&player, &UnifiedPlayer::playingChanged, &context, [this](bool p) { playing = p; });
-    QObject::connect(&player, &UnifiedPlayer::tracksChanged, &context, [this](const UnifiedTracks& t) {
-      tracks = t;
-    });
+    QObject::connect(&player, &UnifiedPlayer::durationChanged, &context,
+                     [this](Duration d) { duration = d; });
+    QObject::connect(&player, &UnifiedPlayer::bufferingChanged, &context,
+                     [this](bool b) { buffering.push_back(b); });
+    QObject::connect(&player, &UnifiedPlayer::playingChanged, &context,
+                     [this](bool p) { playing = p; });
+    QObject::connect(&player, &UnifiedPlayer::tracksChanged, &context,
+                     [this](const UnifiedTracks& t) { tracks = t; });
     QObject::connect(&player, &UnifiedPlayer::activeTrackChanged, &context,
                      [this](const UnifiedActiveTrack& a) { active = a; });
-    QObject::connect(&player, &UnifiedPlayer::errorOccurred, &context, [this](const std::string& e) {
-      errors.push_back(e);
-    });
-    QObject::connect(&player, &UnifiedPlayer::widthChanged, &context, [this](std::optional<int> w) {
-      width = w;
-    });
-    QObject::connect(&player, &UnifiedPlayer::heightChanged, &context, [this](std::optional<int> h) {
-      height = h;
-    });
+    QObject::connect(&player, &UnifiedPlayer::errorOccurred, &context,
+                     [this](const std::string& e) { errors.push_back(e); });
+    QObject::connect(&player, &UnifiedPlayer::widthChanged, &context,
+                     [this](std::optional<int> w) { width = w; });
+    QObject::connect(&player, &UnifiedPlayer::heightChanged, &context,
+                     [this](std::optional<int> h) { height = h; });
     QObject::connect(&player, &UnifiedPlayer::audioParamsChanged, &context,
                      [this](const UnifiedAudioParams& a) { audio = a; });
   }
@@ -140,8 +136,8 @@ TEST_F(MediaKitPlayerTest, ARefusedStreamArrivesAsAnError) {
 
 TEST_F(MediaKitPlayerTest, TracksAreConvertedAndSelectable) {
   Recorder rec(*player);
-  test::await(player->open(TestMedia::instance().multiTrackMkv().string(), {}, std::nullopt,
-                           false));
+  test::await(
+      player->openLocalFile(TestMedia::instance().multiTrackMkv().string(), std::nullopt, false));
   ASSERT_TRUE(test::processEventsUntil([&] { return rec.tracks.audio.size() == 2; }));
   const UnifiedAudioTrack english{"1", "English", "eng", true};
   EXPECT_EQ(rec.tracks.audio[0], english);
@@ -168,8 +164,8 @@ TEST_F(MediaKitPlayerTest, TracksAreConvertedAndSelectable) {
 TEST_F(MediaKitPlayerTest, ExternalSubtitlesFromAPathOrAWebAddress) {
   GuardedMediaServer media(TestMedia::instance().dir());
   Recorder rec(*player);
-  test::await(player->open(TestMedia::instance().transportStream().string(), {}, std::nullopt,
-                           false));
+  test::await(
+      player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt, false));
   ASSERT_TRUE(test::processEventsUntil([&] { return rec.tracks.audio.size() == 1; }));
 
   test::await(player->loadExternalSubtitle(TestMedia::instance().srt().string(), "en", "Local"));
@@ -195,7 +191,7 @@ TEST_F(MediaKitPlayerTest, MediaInfoLabelsOfRealClips) {
   };
   for (const auto& c : cases) {
     Recorder rec(*player);
-    test::await(player->open(c.file.string(), {}, std::nullopt, false));
+    test::await(player->openLocalFile(c.file.string(), std::nullopt, false));
     EXPECT_TRUE(test::processEventsUntil([&] {
       return buildUnifiedPlayerMediaInfo(rec.audio, rec.height, rec.width) == c.labels;
     })) << c.file;
@@ -220,8 +216,8 @@ TEST_F(MediaKitPlayerTest, ConfigurationSkipsARejectedProperty) {
 }
 
 TEST_F(MediaKitPlayerTest, OpenAppliesTheRenderingDefaults) {
-  test::await(player->open(TestMedia::instance().transportStream().string(), {}, std::nullopt,
-                           false));
+  test::await(
+      player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt, false));
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kTargetPrim)), "bt.709");
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kToneMapping)), "auto");
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kDither)), "ordered");
@@ -230,7 +226,7 @@ TEST_F(MediaKitPlayerTest, OpenAppliesTheRenderingDefaults) {
 
 TEST_F(MediaKitPlayerTest, DisposeIsIdempotentAndLaterCommandsDoNothing) {
   Recorder rec(*player);
-  test::await(player->open(TestMedia::instance().transportStream().string(), {}));
+  test::await(player->openLocalFile(TestMedia::instance().transportStream().string()));
   ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 200ms; }));
   // A command in flight while the engine goes completes without an error.
   auto seeking = player->seek(2s);
@@ -242,12 +238,46 @@ TEST_F(MediaKitPlayerTest, DisposeIsIdempotentAndLaterCommandsDoNothing) {
 
   test::await(player->seek(1s));
   test::await(player->play());
-  test::await(player->open(TestMedia::instance().transportStream().string(), {}));
+  test::await(player->openLocalFile(TestMedia::instance().transportStream().string()));
   MpvPropertyMap batch;
   batch[mpv_names::kCacheSecs] = "5";
   test::await(player->applyConfiguration(batch));
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kCacheSecs)), std::nullopt);
   EXPECT_FALSE(player->isBuffering());
+}
+
+TEST(StreamUrlPolicy, OnlyNetworkStreamSchemesAreOpenedForSources) {
+  for (const char* url :
+       {"http://h/a.ts", "HTTPS://h/a.m3u8", "rtmp://h/live", "rtmps://h/x", "rtsp://h/cam",
+        "udp://239.0.0.1:1234", "rtp://239.0.0.1:5004", "mms://h/x", "mmsh://h/x"}) {
+    EXPECT_TRUE(isNetworkStreamUrl(url)) << url;
+  }
+  for (const char* url : {"file:///etc/passwd", "FILE:///x.mp4", "/home/user/a.mkv", "av://lavfi:x",
+                          "edl://a.mkv,0,10", "lavfi://sine", "memory://x", "http:/h", "http", "",
+                          "fd://0", "ytdl://x", "data:text/plain,x", "relative/path.ts"}) {
+    EXPECT_FALSE(isNetworkStreamUrl(url)) << url;
+  }
+}
+
+TEST_F(MediaKitPlayerTest, AFileStreamAddressFailsAndIsNeverOpened) {
+  Recorder rec(*player);
+  const std::string local = TestMedia::instance().transportStream().string();
+  for (const std::string& url : {"file://" + local, "edl://" + local + ",0,1", local}) {
+    try {
+      test::await(player->open(url, {}));
+      ADD_FAILURE() << url;
+    } catch (const UnplayableStreamError& e) {
+      EXPECT_STREQ(e.what(), "Playback unavailable, check your source");
+    }
+  }
+  const auto allowList = test::await(player->getProperty(mpv_names::kStreamLavfOptions));
+  ASSERT_TRUE(allowList);
+  EXPECT_NE(allowList->find("protocol_whitelist"), std::string::npos) << *allowList;
+  EXPECT_EQ(allowList->find("file"), std::string::npos) << *allowList;
+  EXPECT_FALSE(test::processEventsUntil([&] { return rec.position > 0ms; }, 500ms));
+  // The application's own file plays.
+  test::await(player->openLocalFile(local));
+  EXPECT_TRUE(test::processEventsUntil([&] { return rec.position > 100ms; }));
 }
 
 }  // namespace

@@ -19,12 +19,27 @@ using namespace std::chrono_literals;
 // Two seconds of test pattern and tone as MPEG-TS; false when ffmpeg is missing.
 bool makeTestStream(const std::filesystem::path& out) {
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"),
-               {"-hide_banner", "-loglevel", "error", "-y",
-                "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
-                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-                "-t", "2", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts",
-                QString::fromStdString(out.string())});
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner",
+                                          "-loglevel",
+                                          "error",
+                                          "-y",
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          "testsrc=size=320x240:rate=25",
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          "sine=frequency=440:sample_rate=48000",
+                                          "-t",
+                                          "2",
+                                          "-c:v",
+                                          "mpeg2video",
+                                          "-c:a",
+                                          "mp2",
+                                          "-f",
+                                          "mpegts",
+                                          QString::fromStdString(out.string())});
   return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
          ffmpeg.exitCode() == 0;
 }

@@ -72,7 +72,7 @@ TEST(MpvVideoItem, ShowsATestPatternPlaying) {
   auto player = createPlayer({.videoOutput = true, .audioOutput = false, .logLevel = "warn"});
   video->setPlayer(player.get());
   const auto clip = test::TestMedia::instance().longTransportStream();
-  test::await(player->open(clip.string(), {}));
+  test::await(player->openLocalFile(clip.string()));
   ASSERT_TRUE(test::processEventsUntil([&] { return video->framesRendered() > 10; }, 20s))
       << "frames: " << video->framesRendered();
 

@@ -120,7 +120,7 @@ TEST_F(PresentationFixture, LiveAddonAnswerIsDroppedWhenTheSessionEnded) {
       [gate](std::string, std::string) -> QCoro::Task<nlohmann::json> {
         std::shared_ptr<AsyncGate> g = gate;
         auto waiting = waitFor(g);
-    co_await waiting;
+        co_await waiting;
         co_return nlohmann::json{{"url", "x"}};
       },
       nullptr);

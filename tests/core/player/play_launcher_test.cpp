@@ -2,13 +2,14 @@
 
 #include <map>
 
-#include "data/local/channel_from_local.h"
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
 #include "core/sources/xtream/xtream_url_builder.h"
+#include "data/local/channel_from_local.h"
 #include "data/local/repositories/catalogue_read_fixture.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "support/memory_app_meta.h"
 
 namespace ombrix {
 namespace {
@@ -16,20 +17,7 @@ namespace {
 using test::await;
 using test::CatalogueFixture;
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    auto it = rows.find(key);
-    std::optional<std::string> value;
-    if (it != rows.end()) value = it->second;
-    co_return value;
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = value;
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 class Credentials : public XtreamCredentialsProvider {
  public:
@@ -108,8 +96,10 @@ TEST(PlayLauncher, ResolvesOwnUrlsAddonChannelsAndXtreamRows) {
   EXPECT_EQ(await(PlayLauncher::resolveUrl(s, channel("plain", "src", ""))), std::nullopt);
 
   const std::vector<std::optional<std::string>> expected = {
-      "http://h/a.ts", "http://h/b|k=v", std::nullopt, "http://panel/live/u-p1/pw/11.ts",
-      std::nullopt, "http://panel/movie/u-p1/pw/12", std::nullopt};
+      "http://h/a.ts", "http://h/b|k=v",
+      std::nullopt,    "http://panel/live/u-p1/pw/11.ts",
+      std::nullopt,    "http://panel/movie/u-p1/pw/12",
+      std::nullopt};
   f.rowQueries = 0;
   f.profileReads = 0;
   EXPECT_EQ(await(PlayLauncher::resolveUrls(
@@ -143,8 +133,8 @@ TEST(PlayLauncher, ManyXtreamItemsTakeOneQueryAndListsWithoutThemNone) {
 
   f.rowQueries = 0;
   f.profileReads = 0;
-  EXPECT_EQ(await(PlayLauncher::resolveUrls(s, {channel("a", "src", "http://h/a"),
-                                                channel("c", "stremio-live:tv", "")})),
+  EXPECT_EQ(await(PlayLauncher::resolveUrls(
+                s, {channel("a", "src", "http://h/a"), channel("c", "stremio-live:tv", "")})),
             (std::vector<std::optional<std::string>>{"http://h/a", std::nullopt}));
   EXPECT_EQ(f.rowQueries, 0);
   EXPECT_EQ(f.profileReads, 0);
@@ -155,8 +145,8 @@ TEST(PlayLauncher, ProfileFailureSurfacesOnlyWhereAnXtreamUrlNeedsIt) {
   f.xtreamRow("x1", 11);
   f.profileFails = true;
   auto s = f.services();
-  EXPECT_EQ(await(PlayLauncher::resolveUrls(s, {channel("gone", "src", "", 5),
-                                                channel("a", "src", "http://h/a")})),
+  EXPECT_EQ(await(PlayLauncher::resolveUrls(
+                s, {channel("gone", "src", "", 5), channel("a", "src", "http://h/a")})),
             (std::vector<std::optional<std::string>>{std::nullopt, "http://h/a"}));
   EXPECT_THROW(await(PlayLauncher::resolveUrls(s, {channel("x1", "src", "", 11)})),
                std::runtime_error);
@@ -190,8 +180,9 @@ TEST(PlaybackRequest, ContentTypeEpisodeIdAndWatchedSeries) {
   EXPECT_EQ(stremioEpisodeIdForPlayback(
                 {{"episodeId", "tmdb:1:1:2"}, {"channelId", "stremio:ep:tt1:1:2"}}),
             "stremio:ep:tt1:1:2");
-  EXPECT_EQ(stremioEpisodeIdForPlayback({{"episodeId", "stremio:ep:a"}, {"channelId", "stremio:ep:b"}}),
-            "stremio:ep:a");
+  EXPECT_EQ(
+      stremioEpisodeIdForPlayback({{"episodeId", "stremio:ep:a"}, {"channelId", "stremio:ep:b"}}),
+      "stremio:ep:a");
   EXPECT_EQ(stremioEpisodeIdForPlayback({{"episodeId", 5}}), std::nullopt);
 
   EXPECT_TRUE(allSeriesEpisodesWatched({"a", "b"}, {"a", "b", "c"}));
@@ -201,7 +192,7 @@ TEST(PlaybackRequest, ContentTypeEpisodeIdAndWatchedSeries) {
 }
 
 LocalChannelsRowPatch liveCopy(const std::string& id, const std::string& source, int64_t order,
-                                const std::string& quality) {
+                               const std::string& quality) {
   auto c = CatalogueFixture::item(id, source, "live", id, order);
   c.quality = quality;
   c.liveGroupKey = std::string("news");
@@ -212,10 +203,11 @@ TEST(StreamAlternatives, BuildsOneCopyPerOtherAllowedSourceFromTheCatalogue) {
   CatalogueFixture f;
   LocalChannelRepository channels(*f.db);
   LocalLiveChannelRepository live(*f.db);
-  f.insert({liveCopy("a1", "A", 0, "HD"), liveCopy("a2", "A", 1, "HD"), liveCopy("b4k", "B", 1, "4K"),
-            liveCopy("bhd", "B", 5, "HD"), liveCopy("chd", "C", 2, "HD"), liveCopy("dhd", "D", 0, "HD")});
-  Channel self = channelFromLocal(
-      db::mapRows(localChannelsTable, await(f.db->select("SELECT * FROM local_channels WHERE id = 'a1'")))[0]);
+  f.insert({liveCopy("a1", "A", 0, "HD"), liveCopy("a2", "A", 1, "HD"),
+            liveCopy("b4k", "B", 1, "4K"), liveCopy("bhd", "B", 5, "HD"),
+            liveCopy("chd", "C", 2, "HD"), liveCopy("dhd", "D", 0, "HD")});
+  Channel self = channelFromLocal(db::mapRows(
+      localChannelsTable, await(f.db->select("SELECT * FROM local_channels WHERE id = 'a1'")))[0]);
   auto out = await(buildAlternativeChannels(self, channels, live, {"A", "B", "C"}));
   EXPECT_EQ(test::idsOf(out), (std::vector<std::string>{"chd", "bhd"}));
   EXPECT_TRUE(await(buildAlternativeChannels(self, channels, live, {})).empty());
@@ -225,10 +217,13 @@ TEST(StreamAlternatives, BuildsOneCopyPerOtherAllowedSourceFromTheCatalogue) {
     c.tmdbId = tmdb;
     return c;
   };
-  f.insert({film("m-a", "A", 949), film("m-b", "B", 949), film("m-b2", "B", 949), film("m-c", "C", 1)});
+  f.insert(
+      {film("m-a", "A", 949), film("m-b", "B", 949), film("m-b2", "B", 949), film("m-c", "C", 1)});
   Channel movie = channel("m-a", "A", "", {}, "movie");
   movie.tmdbId = 949;
-  EXPECT_EQ(test::idsOf(await(buildAlternativeChannels(movie, channels, live, {"A", "B", "C"}))).size(), 1u);
+  EXPECT_EQ(
+      test::idsOf(await(buildAlternativeChannels(movie, channels, live, {"A", "B", "C"}))).size(),
+      1u);
   movie.tmdbId.reset();
   EXPECT_TRUE(await(buildAlternativeChannels(movie, channels, live, {"A", "B", "C"})).empty());
 }

@@ -45,14 +45,15 @@ TEST(PlaybackSubtitleRequest, ImdbFormsResolveWithoutLookups) {
   film.filename = "film.mkv";
   r = resolve(film, noIdentity(), imdb("unused"));
   ASSERT_TRUE(r);
-  EXPECT_EQ(*r, (StremioSubtitleRequest{"movie", "tt0111161", "film.mkv", std::nullopt,
-                                        std::nullopt}));
+  EXPECT_EQ(*r,
+            (StremioSubtitleRequest{"movie", "tt0111161", "film.mkv", std::nullopt, std::nullopt}));
 }
 
 TEST(PlaybackSubtitleRequest, IdentityAndImdbLookups) {
   PlaybackSubtitleRequest item;
   item.channelId = "local-42";
-  auto r = resolve(item, identity({{"tmdb_id", 603}, {"content_type", "movie"}}), imdb("tt0133093"));
+  auto r =
+      resolve(item, identity({{"tmdb_id", 603}, {"content_type", "movie"}}), imdb("tt0133093"));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->id, "tt0133093");
   EXPECT_EQ(r->type, "movie");
@@ -84,7 +85,8 @@ TEST(PlaybackSubtitles, OnlyWebAddressesWithAHost) {
 // A local add-on speaking the add-on protocol: a manifest and one subtitles
 // resource per title.
 struct LocalAddon {
-  LocalAddon(const std::string& name, json subtitles, std::vector<std::string> resources = {"subtitles"}) {
+  LocalAddon(const std::string& name, json subtitles,
+             std::vector<std::string> resources = {"subtitles"}) {
     server.json("/manifest.json", {{"id", "org.test." + name},
                                    {"name", name},
                                    {"version", "1.0.0"},
@@ -105,16 +107,18 @@ struct LocalAddon {
 };
 
 TEST(PlaybackSubtitles, CollectedFromLocalAddonsDeduplicatedAndWebOnly) {
-  LocalAddon first("First", json::array({
-                                {{"id", "1"}, {"url", "http://subs.example/en.srt"}, {"lang", "eng"}},
-                                {{"id", "2"}, {"url", "http://subs.example/en.srt"}, {"lang", "fre"}},
-                                {{"id", "3"}, {"url", "ftp://subs.example/x.srt"}, {"lang", "eng"}},
-                                {{"id", "4"}, {"url", "nohost"}, {"lang", "eng"}},
-                            }));
-  LocalAddon second("Second", json::array({
-                                  {{"id", "5"}, {"url", "http://subs.example/en.srt"}, {"lang", "eng"}},
-                                  {{"id", "6"}, {"url", "https://other.example/de.vtt"}, {"lang", "ger"}},
-                              }));
+  LocalAddon first("First",
+                   json::array({
+                       {{"id", "1"}, {"url", "http://subs.example/en.srt"}, {"lang", "eng"}},
+                       {{"id", "2"}, {"url", "http://subs.example/en.srt"}, {"lang", "fre"}},
+                       {{"id", "3"}, {"url", "ftp://subs.example/x.srt"}, {"lang", "eng"}},
+                       {{"id", "4"}, {"url", "nohost"}, {"lang", "eng"}},
+                   }));
+  LocalAddon second("Second",
+                    json::array({
+                        {{"id", "5"}, {"url", "http://subs.example/en.srt"}, {"lang", "eng"}},
+                        {{"id", "6"}, {"url", "https://other.example/de.vtt"}, {"lang", "ger"}},
+                    }));
   LocalAddon broken("Broken", json::array());
   broken.server.on("GET", "/subtitles/*", test::Reply::withStatus(500));
   LocalAddon catalogOnly("Catalog", json::array({{{"url", "http://c.example/x.srt"}}}),
@@ -149,8 +153,9 @@ TEST(PlaybackSubtitles, CollectedFromLocalAddonsDeduplicatedAndWebOnly) {
 
 TEST(PlaybackSubtitles, ExtrasTravelInTheResourcePath) {
   LocalAddon addon("Extras", json::array());
-  addon.server.json("/subtitles/series/tt0944947:1:3/filename=a b.mkv&videoSize=42.json",
-                    {{"subtitles", json::array({{{"url", "http://s.example/1.srt"}, {"lang", "eng"}}})}});
+  addon.server.json(
+      "/subtitles/series/tt0944947:1:3/filename=a b.mkv&videoSize=42.json",
+      {{"subtitles", json::array({{{"url", "http://s.example/1.srt"}, {"lang", "eng"}}})}});
   http::HttpClient client;
   const StremioSubtitleRequest request{"series", "tt0944947:1:3", "a b.mkv", std::nullopt, 42};
   const auto list = test::await(fetchAddonSubtitles(client, addon.addon, request));

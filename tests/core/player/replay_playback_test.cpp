@@ -65,7 +65,8 @@ TEST(ReplayPlayback, OffersLiveTimeshiftOnlyWithAnArchiveAndAProgramme) {
   EXPECT_TRUE(canUseLiveTimeshift(true, true, byId, true));
   EXPECT_FALSE(canUseLiveTimeshift(true, false, none, true));
   EXPECT_TRUE(canUseLiveTimeshift(true, true, none, true));
-  EXPECT_TRUE(catchupTemplateIsMinuteAligned("http://h/timeshift/u/p/{duration:60}/{utc:Y-m-d:H-M}/1.ts"));
+  EXPECT_TRUE(
+      catchupTemplateIsMinuteAligned("http://h/timeshift/u/p/{duration:60}/{utc:Y-m-d:H-M}/1.ts"));
   EXPECT_FALSE(catchupTemplateIsMinuteAligned("http://h/s?utc={utc}"));
 }
 
@@ -89,7 +90,8 @@ Channel liveChannel(const char* id, const char* sourceId, std::optional<ChannelE
 }
 
 TEST(ReplayPlayback, FindsTheProgrammeAiringAtATime) {
-  const ChannelEpg stale{programme("old-now", 8, 9), {}, {programme("nine", 9, 10), programme("ten", 10, 11)}};
+  const ChannelEpg stale{
+      programme("old-now", 8, 9), {}, {programme("nine", 9, 10), programme("ten", 10, 11)}};
   const ChannelEpg fresh{programme("fresh-now", 9, 10), {}, {programme("fresh-ten", 10, 12)}};
   const Channel channel = liveChannel("c1", "s1", stale);
   const Channel fresher = liveChannel("c1", "s1", fresh);
@@ -113,7 +115,8 @@ TEST(ReplayPlayback, FindsTheProgrammeAiringAtATime) {
       {&noGuide, 9, 30, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto found = liveProgramAt(channel, c.current, DateTime::utc(2026, 3, 1, c.hour, c.minute));
+    const auto found =
+        liveProgramAt(channel, c.current, DateTime::utc(2026, 3, 1, c.hour, c.minute));
     EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.id) << c.hour << ":" << c.minute;
   }
   EXPECT_FALSE(liveProgramAt(noGuide, nullptr, DateTime::utc(2026, 3, 1, 9)));

@@ -33,7 +33,8 @@ TEST(SkipSegments, KeepsOnlyWellFormedSegments) {
       R"("intro")",
       R"(null)",
   };
-  for (const char* text : dropped) EXPECT_TRUE(SkipSegments::fromJson(json::parse(text)).empty()) << text;
+  for (const char* text : dropped)
+    EXPECT_TRUE(SkipSegments::fromJson(json::parse(text)).empty()) << text;
 }
 
 TEST(SkipSegments, ActiveUntilOneSecondBeforeTheEndAndIntroFirst) {
@@ -67,7 +68,8 @@ TEST(SkipSegments, FetchesEachEpisodeOnceAndNeverFails) {
   std::string lastPath;
   bool fail = false;
   SkipSegmentsRepository repository(
-      [&](std::string path, std::vector<std::pair<std::string, std::string>> query) -> QCoro::Task<json> {
+      [&](std::string path,
+          std::vector<std::pair<std::string, std::string>> query) -> QCoro::Task<json> {
         ++calls;
         lastPath = path;
         lastQuery = query;

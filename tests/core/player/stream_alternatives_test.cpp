@@ -7,12 +7,10 @@ namespace {
 
 TEST(StreamAlternatives, OffersOneCopyPerOtherAllowedSourceSameQualityFirst) {
   const std::vector<AlternativeCopy> rows = {
-      {"self", "s1", "1080p", 0},   // the channel itself
+      {"self", "s1", "1080p", 0},     // the channel itself
       {"own-src", "s1", "1080p", 0},  // its own source
-      {"b-sd", "s2", "SD", 1},
-      {"b-hd", "s2", "1080p", 1},
-      {"c-sd", "s3", "SD", 2},
-      {"d-hd", "s4", "1080p", 3},  // not allowed
+      {"b-sd", "s2", "SD", 1},       {"b-hd", "s2", "1080p", 1},
+      {"c-sd", "s3", "SD", 2},       {"d-hd", "s4", "1080p", 3},  // not allowed
   };
   const std::vector<std::string> allowed = {"s1", "s2", "s3"};
   EXPECT_EQ(chooseAlternativeCopies("self", "s1", std::string("1080p"), true, rows, allowed),

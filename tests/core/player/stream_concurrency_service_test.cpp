@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
+#include "backend/standin_backend.h"
 #include "core/http/http_client.h"
 #include "core/player/stream_concurrency_service.h"
-#include "backend/standin_backend.h"
+#include "support/backend_fixture.h"
 #include "support/test_support.h"
 
 namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
-using test::await;
 using standin::Fault;
+using test::await;
 
 // The service against the stand-in backend (signed in as one account), a
 // fake clock for the heartbeat and the probe cache, and an account probe that
 // counts its requests.
 struct SlotFixture {
-  std::unique_ptr<standin::StandinBackend> backend = startBackend();
+  std::unique_ptr<standin::StandinBackend> backend =
+      test::startStandinBackend(test::standinTestOptions("secret"));
   http::HttpClient client{http::HttpClientOptions{.baseUrl = backend->baseUrl()}};
   std::string bearer = signUp();
   FakeClock clock;
@@ -29,18 +31,8 @@ struct SlotFixture {
   std::vector<std::pair<std::string, nlohmann::json>> sent;
   std::shared_ptr<StreamConcurrencyService> service;
 
-  static std::unique_ptr<standin::StandinBackend> startBackend() {
-    standin::BackendOptions options;
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    auto backend = std::make_unique<standin::StandinBackend>(options);
-    backend->start();
-    return backend;
-  }
   std::string signUp() {
-    http::HttpRequest request = http::HttpRequest::post(
-        "/auth/register", nlohmann::json{{"email", "ada@example.com"}, {"password", "long enough"}});
-    return await(client.send(request)).json()["tokens"]["access_token"].get<std::string>();
+    return test::registerAccount(backend->baseUrl(), "ada@example.com", "long enough").accessToken;
   }
   http::HttpRequest signed_(std::string method, std::string path, nlohmann::json body) {
     http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));
@@ -111,10 +103,12 @@ TEST(StreamConcurrency, GrantedSlotSendsTheBodyBeatsEvery15sAndIsReleased) {
   StreamStartOptions options;
   options.alternatives = {{{"source_id", "s2"}, {"channel_id", "c2"}, {"stream_url", "http://x"}}};
   EXPECT_EQ(f.start("s1", options), StreamStartResult::granted());
-  EXPECT_EQ(f.lastBody("/streams/start"),
-            (nlohmann::json{{"device_id", "dev-1"}, {"profile_id", "p1"}, {"device_name", ""},
-                            {"channel_id", "c1"}, {"source_id", "s1"},
-                            {"alternatives", options.alternatives}}));
+  EXPECT_EQ(f.lastBody("/streams/start"), (nlohmann::json{{"device_id", "dev-1"},
+                                                          {"profile_id", "p1"},
+                                                          {"device_name", ""},
+                                                          {"channel_id", "c1"},
+                                                          {"source_id", "s1"},
+                                                          {"alternatives", options.alternatives}}));
   EXPECT_EQ(f.service->registeredSourceId(), "s1");
 
   f.clock.advance(14s);
@@ -141,9 +135,10 @@ TEST(StreamConcurrency, GrantedSlotSendsTheBodyBeatsEvery15sAndIsReleased) {
 
 TEST(StreamConcurrency, SwitchedSlotRegistersTheAlternative) {
   SlotFixture f;
-  f.answer("POST", "/streams/start", 200,
-           {{"switched", true},
-            {"alternative", {{"stream_url", "http://alt"}, {"channel_id", "c9"}, {"source_id", "s9"}}}});
+  f.answer(
+      "POST", "/streams/start", 200,
+      {{"switched", true},
+       {"alternative", {{"stream_url", "http://alt"}, {"channel_id", "c9"}, {"source_id", "s9"}}}});
   StreamStartResult expected{.allowed = true, .switched = true};
   expected.streamUrl = "http://alt";
   expected.channelId = "c9";
@@ -166,12 +161,21 @@ TEST(StreamConcurrency, RefusalsAndFailOpenAnswers) {
   busy.activeProfileName = "Kids";
   busy.activeDeviceName = "Living room";
   const std::vector<Case> cases = {
-      {"409 with names", 409,
-       {{"no_source_free", true}, {"active_profile_name", "Kids"}, {"active_device_name", "Living room"}},
-       busy, std::nullopt, false},
+      {"409 with names",
+       409,
+       {{"no_source_free", true},
+        {"active_profile_name", "Kids"},
+        {"active_device_name", "Living room"}},
+       busy,
+       std::nullopt,
+       false},
       {"409 without a body", 409, nullptr, StreamStartResult::refused(), std::nullopt, false},
-      {"403 share ended", 403, {{"code", "source_share_ended"}}, StreamStartResult::refused(),
-       std::nullopt, false},
+      {"403 share ended",
+       403,
+       {{"code", "source_share_ended"}},
+       StreamStartResult::refused(),
+       std::nullopt,
+       false},
       {"403 other code", 403, {{"code", "forbidden"}}, StreamStartResult::granted(), "s1", false},
       {"500", 500, nullptr, StreamStartResult::granted(), "s1", false},
       {"200 without a body", 200, nullptr, StreamStartResult::granted(), "s1", true},
@@ -201,8 +205,9 @@ TEST(StreamConcurrency, RefusalsAndFailOpenAnswers) {
 TEST(StreamConcurrency, TheStandInRefusesAThirdDeviceWith409) {
   SlotFixture f;
   for (const char* device : {"tv", "phone"}) {
-    await(f.client.send(f.signed_("POST", "/streams/start",
-                                  {{"device_id", device}, {"device_name", device}, {"profile_id", "Kids"}})));
+    await(f.client.send(
+        f.signed_("POST", "/streams/start",
+                  {{"device_id", device}, {"device_name", device}, {"profile_id", "Kids"}})));
   }
   StreamStartResult expected;
   expected.noSourceFree = true;
@@ -300,15 +305,18 @@ TEST(StreamConcurrency, ExternalUseProbeRulesAndCache) {
 
 TEST(StreamConcurrency, FreeExternalAlternativeFollowsThePreference) {
   SlotFixture f;
-  std::vector<nlohmann::json> alternatives = {
-      {{"source_id", ""}}, {{"source_id", "nocreds"}}, {{"source_id", "busy"}}, {{"source_id", "free"}}};
+  std::vector<nlohmann::json> alternatives = {{{"source_id", ""}},
+                                              {{"source_id", "nocreds"}},
+                                              {{"source_id", "busy"}},
+                                              {{"source_id", "free"}}};
   auto credentialsFor = [](std::string id) -> QCoro::Task<std::optional<XtreamCredentials>> {
     std::optional<XtreamCredentials> out;
     if (id != "nocreds") out = XtreamCredentials{"http://" + id, "u", "p", ""};
     co_return out;
   };
   f.autoSwitch = false;
-  EXPECT_EQ(await(f.service->findFreeExternalAlternative(alternatives, credentialsFor)), std::nullopt);
+  EXPECT_EQ(await(f.service->findFreeExternalAlternative(alternatives, credentialsFor)),
+            std::nullopt);
   EXPECT_EQ(f.accountRequests, 0);
 
   f.autoSwitch = true;

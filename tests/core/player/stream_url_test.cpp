@@ -17,7 +17,9 @@ TEST(StreamUrl, SplitsAtTheFirstBarOnly) {
   } cases[] = {
       {"http://h/a.m3u8", "http://h/a.m3u8", {}},
       {"http://h/a.m3u8|", "http://h/a.m3u8", {}},
-      {"http://h/a|user-agent=A+B&Referer=r%2Fx", "http://h/a", {{"User-Agent", "A B"}, {"Referer", "r/x"}}},
+      {"http://h/a|user-agent=A+B&Referer=r%2Fx",
+       "http://h/a",
+       {{"User-Agent", "A B"}, {"Referer", "r/x"}}},
       {"http://h/a|a=1|b=2", "http://h/a", {{"a", "1|b=2"}}},
       {"|X-Only=1", "", {{"X-Only", "1"}}},
   };
@@ -36,12 +38,14 @@ TEST(StreamUrl, ReadsAliasesAndSkipsMalformedPairsOneByOne) {
       {"!Referer=x", {{"Referer", "x"}}},
       {"%21referrer=x", {{"Referer", "x"}}},
       {"=x&noequals&&seekable=0&VerifyPeer=false&inputstream=a&Connection-Timeout=5", {}},
-      {"cookies=c&http-origin=o&HTTP-REFERER=r&Cookie=d", {{"Cookie", "d"}, {"Origin", "o"}, {"Referer", "r"}}},
+      {"cookies=c&http-origin=o&HTTP-REFERER=r&Cookie=d",
+       {{"Cookie", "d"}, {"Origin", "o"}, {"Referer", "r"}}},
       {"User-Agent=a&http-user-agent=b", {{"User-Agent", "b"}}},
       {" X-Pad =%20v%20", {{"X-Pad", " v "}}},
       {"a=b=c", {{"a", "b=c"}}},
       {"bad name=1&X-Ok=2", {{"X-Ok", "2"}}},
-      {"X-Broken=%zz&X-Raw=\xC3\xA9&X-Encoded=%C3%A9&X-Half=%C3&X-Tail=%4", {{"X-Encoded", "\xC3\xA9"}}},
+      {"X-Broken=%zz&X-Raw=\xC3\xA9&X-Encoded=%C3%A9&X-Half=%C3&X-Tail=%4",
+       {{"X-Encoded", "\xC3\xA9"}}},
       // HTTP names ignore case: a later spelling replaces the value in place.
       {"X-A=1&X-B=2&x-a=3", {{"X-A", "3"}, {"X-B", "2"}}},
   };
@@ -72,12 +76,14 @@ TEST(StreamUrl, OptionLinesGiveHeadersInPlaylistOrderAndPipeHeadersWin) {
   EXPECT_TRUE(applyM3uOptionLine(headers, "#EXTVLCOPT: http-referrer =http://a/"));
   EXPECT_TRUE(applyM3uOptionLine(headers, "#EXTVLCOPT:network-caching=1000"));
   EXPECT_TRUE(applyM3uOptionLine(headers, "#EXTVLCOPT:http-cookie=a\rb"));
-  EXPECT_TRUE(applyM3uOptionLine(headers,
-                                 "#KODIPROP:inputstream.adaptive.manifest_headers=Origin=http%3A%2F%2Fo&Referer=http://b/"));
+  EXPECT_TRUE(applyM3uOptionLine(
+      headers,
+      "#KODIPROP:inputstream.adaptive.manifest_headers=Origin=http%3A%2F%2Fo&Referer=http://b/"));
   EXPECT_TRUE(applyM3uOptionLine(headers, "#KODIPROP:inputstream.adaptive.license_key=k"));
   EXPECT_FALSE(applyM3uOptionLine(headers, "#EXTGRP:News"));
-  EXPECT_EQ(headers.entries(),
-            (Entries{{"User-Agent", "Agent/1.0 (X11)"}, {"Referer", "http://b/"}, {"Origin", "http://o"}}));
+  EXPECT_EQ(headers.entries(), (Entries{{"User-Agent", "Agent/1.0 (X11)"},
+                                        {"Referer", "http://b/"},
+                                        {"Origin", "http://o"}}));
 
   headers.setAll(parseM3uStreamUrl("http://h/s.m3u8|User-Agent=Pipe").headers);
   EXPECT_EQ(headers.get("user-agent"), "Pipe");
@@ -92,10 +98,12 @@ TEST(StreamUrl, ReadsVlcAndKodiOptionsOfARealPlaylist) {
   const M3uPlaybackOptions options = test::optionsOf(playlist, entry);
   // The KODIPROP list is written with "&amp;": its "amp;User-Agent" pair is
   // not a header name and is dropped, its Referer replaces the VLC one in place.
-  EXPECT_EQ(options.headers.entries(),
-            (Entries{{"Referer", "http://www.radio2m.ma/"},
-                     {"User-Agent",
-                      "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:134.0) Gecko/20100101 Firefox/134.0"}}));
+  EXPECT_EQ(
+      options.headers.entries(),
+      (Entries{
+          {"Referer", "http://www.radio2m.ma/"},
+          {"User-Agent",
+           "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:134.0) Gecko/20100101 Firefox/134.0"}}));
   EXPECT_FALSE(options.catchup);
   EXPECT_TRUE(options.carriesSomething());
 }
@@ -110,7 +118,8 @@ TEST(StreamUrl, ReadsPipeHeadersOfARealPlaylist) {
     if (parsed.headers.empty()) continue;
     ++withHeaders;
     EXPECT_EQ(parsed.url, "https://live-xtra-sg1.global.ssl.fastly.net/live-hls/tonton1.m3u8");
-    EXPECT_EQ(parsed.headers.entries(), (Entries{{"Referer", "https://live-xtra-sg1.global.ssl.fastly.net/"}}));
+    EXPECT_EQ(parsed.headers.entries(),
+              (Entries{{"Referer", "https://live-xtra-sg1.global.ssl.fastly.net/"}}));
   }
   EXPECT_EQ(withHeaders, 1);
 }
@@ -123,7 +132,8 @@ TEST(StreamUrl, PlaybackRequestMergesGivenThenStoredThenPipeHeaders) {
 
   const auto request = m3uPlaybackRequest(url, given, false, &stored);
   EXPECT_EQ(request.url, "http://h/live.m3u8");
-  EXPECT_EQ(request.headers.entries(), (Entries{{"User-Agent", "c"}, {"X-Given", "g"}, {"Cookie", "k"}}));
+  EXPECT_EQ(request.headers.entries(),
+            (Entries{{"User-Agent", "c"}, {"X-Given", "g"}, {"Cookie", "k"}}));
 
   const auto withoutOptions = m3uPlaybackRequest("http://h/x", given);
   EXPECT_EQ(withoutOptions.headers, given);

@@ -9,8 +9,8 @@ namespace ombrix::test {
 namespace {
 
 std::filesystem::path freshTempDir() {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("ombrix-media-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("ombrix-media-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -22,8 +22,7 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
 const char* kSrt =
     "1\n00:00:00,000 --> 00:00:02,500\nHello from the test\n\n"
     "2\n00:00:02,500 --> 00:00:04,000\nSecond line\n";
-const char* kVtt =
-    "WEBVTT\n\n00:00:00.000 --> 00:00:02.500\nHello from the web\n";
+const char* kVtt = "WEBVTT\n\n00:00:00.000 --> 00:00:02.500\nHello from the web\n";
 
 }  // namespace
 
@@ -62,30 +61,85 @@ std::filesystem::path TestMedia::make(const std::string& name,
 }
 
 std::filesystem::path TestMedia::transportStream() {
-  return make("clip.ts", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
-                          "-i", "sine=frequency=440:sample_rate=44100", "-t", "3", "-c:v",
-                          "mpeg2video", "-c:a", "mp2", "-ac", "2", "-f", "mpegts"});
+  return make("clip.ts", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=44100", "-t", "3", "-c:v", "mpeg2video",
+                          "-c:a", "mp2", "-ac", "2", "-f", "mpegts"});
 }
 
 std::filesystem::path TestMedia::hlsPlaylist() {
   const auto segments = (dir_ / "hls" / "seg%d.ts").string();
-  return make("hls/index.m3u8",
-              {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
-               "sine=frequency=440:sample_rate=48000", "-t", "4", "-c:v", "mpeg2video", "-g",
-               "25", "-c:a", "mp2", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
-               "-hls_playlist_type", "vod", "-hls_segment_filename", segments});
+  return make("hls/index.m3u8", {"-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc=size=320x240:rate=25",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=440:sample_rate=48000",
+                                 "-t",
+                                 "4",
+                                 "-c:v",
+                                 "mpeg2video",
+                                 "-g",
+                                 "25",
+                                 "-c:a",
+                                 "mp2",
+                                 "-f",
+                                 "hls",
+                                 "-hls_time",
+                                 "1",
+                                 "-hls_list_size",
+                                 "0",
+                                 "-hls_playlist_type",
+                                 "vod",
+                                 "-hls_segment_filename",
+                                 segments});
 }
 
 std::filesystem::path TestMedia::multiTrackMkv() {
   const auto subs = srt().string();
-  return make("tracks.mkv",
-              {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
-               "sine=frequency=440:sample_rate=48000", "-f", "lavfi", "-i",
-               "sine=frequency=660:sample_rate=48000", "-i", subs, "-map", "0", "-map", "1",
-               "-map", "2", "-map", "3", "-t", "3", "-c:v", "mpeg2video", "-c:a", "mp2", "-c:s",
-               "srt", "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English",
-               "-metadata:s:a:1", "language=deu", "-metadata:s:s:0", "language=fre",
-               "-disposition:a:0", "default", "-disposition:a:1", "0"});
+  return make("tracks.mkv", {"-f",
+                             "lavfi",
+                             "-i",
+                             "testsrc=size=320x240:rate=25",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:sample_rate=48000",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=660:sample_rate=48000",
+                             "-i",
+                             subs,
+                             "-map",
+                             "0",
+                             "-map",
+                             "1",
+                             "-map",
+                             "2",
+                             "-map",
+                             "3",
+                             "-t",
+                             "3",
+                             "-c:v",
+                             "mpeg2video",
+                             "-c:a",
+                             "mp2",
+                             "-c:s",
+                             "srt",
+                             "-metadata:s:a:0",
+                             "language=eng",
+                             "-metadata:s:a:0",
+                             "title=English",
+                             "-metadata:s:a:1",
+                             "language=deu",
+                             "-metadata:s:s:0",
+                             "language=fre",
+                             "-disposition:a:0",
+                             "default",
+                             "-disposition:a:1",
+                             "0"});
 }
 
 std::filesystem::path TestMedia::surround1080() {
@@ -96,16 +150,18 @@ std::filesystem::path TestMedia::surround1080() {
 }
 
 std::filesystem::path TestMedia::uhd2160() {
-  return make("uhd.mkv", {"-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=2", "-f", "lavfi",
-                          "-i", "sine=frequency=440:sample_rate=44100", "-t", "1", "-c:v",
-                          "mpeg2video", "-b:v", "300k", "-c:a", "mp2", "-ac", "2"});
+  return make("uhd.mkv", {"-f", "lavfi", "-i", "testsrc=size=3840x2160:rate=2", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=44100", "-t", "1", "-c:v", "mpeg2video",
+                          "-b:v", "300k", "-c:a", "mp2", "-ac", "2"});
 }
 
 std::filesystem::path TestMedia::longTransportStream() {
-  return make("long.ts", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi",
-                          "-i", "sine=frequency=440:sample_rate=22050", "-t", "12", "-c:v",
-                          "mpeg2video", "-b:v", "120k", "-c:a", "mp2", "-b:a", "32k", "-ac", "1",
-                          "-f", "mpegts"});
+  return make("long.ts", {"-f",   "lavfi", "-i",   "testsrc=size=160x120:rate=10",
+                          "-f",   "lavfi", "-i",   "sine=frequency=440:sample_rate=22050",
+                          "-t",   "12",    "-c:v", "mpeg2video",
+                          "-b:v", "120k",  "-c:a", "mp2",
+                          "-b:a", "32k",   "-ac",  "1",
+                          "-f",   "mpegts"});
 }
 
 std::filesystem::path TestMedia::srt() { return dir_ / "sub.srt"; }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "core/api/backend_fixture.h"
 #include "core/errors.h"
 #include "data/local/local_db_test_support.h"
+#include "support/backend_fixture.h"
 
 namespace ombrix::test {
 namespace {

@@ -6,18 +6,17 @@ namespace ombrix {
 namespace {
 
 TEST(SearchFold, FoldsLikeTheStoredSearchNames) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"ABC 123", "abc 123"},
-      {"  two  spaces ", "  two  spaces "},
-      {"Amélie", "amelie"},
-      {"Straße", "strasse"},
-      {"Œuvre", "oeuvre"},
-      {"ÀÉÎÕÜ", "aeiou"},
-      {"æøå", "aeøa"},
-      {"Nord-Süd: Ça va?", "nord-sud: ca va?"},
-      {"Łódź", "łodź"},
-      {"ПРИВЕТ", "привет"}};
+  const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                       {"ABC 123", "abc 123"},
+                                                       {"  two  spaces ", "  two  spaces "},
+                                                       {"Amélie", "amelie"},
+                                                       {"Straße", "strasse"},
+                                                       {"Œuvre", "oeuvre"},
+                                                       {"ÀÉÎÕÜ", "aeiou"},
+                                                       {"æøå", "aeøa"},
+                                                       {"Nord-Süd: Ça va?", "nord-sud: ca va?"},
+                                                       {"Łódź", "łodź"},
+                                                       {"ПРИВЕТ", "привет"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(searchFold(in), out) << in;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/player/m3u_playback_store.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -38,7 +39,8 @@ TEST(M3uPlaybackOptions, ReadsDaysCorrectionAndModeFromPlaylistAttributes) {
   };
   for (const auto& c : cases) {
     const auto options = M3uPlaybackOptions::fromPlaylist(c.attributes, {}, "http://h/s.m3u8");
-    const std::string what = nlohmann::json(std::map(c.attributes.begin(), c.attributes.end())).dump();
+    const std::string what =
+        nlohmann::json(std::map(c.attributes.begin(), c.attributes.end())).dump();
     EXPECT_EQ(options.days, c.days) << what;
     EXPECT_EQ(options.correction, c.correction) << what;
     EXPECT_EQ(options.catchup.has_value(), c.hasTemplate) << what;
@@ -48,15 +50,16 @@ TEST(M3uPlaybackOptions, ReadsDaysCorrectionAndModeFromPlaylistAttributes) {
 }
 
 TEST(M3uPlaybackOptions, KeepsHeadersWhenTheTemplateFails) {
-  const auto options = M3uPlaybackOptions::fromPlaylist({{"catchup", "shift"}}, StreamHeaders{{"Referer", "r"}},
-                                                         "rtp://239.3.1.129:8008");
+  const auto options = M3uPlaybackOptions::fromPlaylist(
+      {{"catchup", "shift"}}, StreamHeaders{{"Referer", "r"}}, "rtp://239.3.1.129:8008");
   EXPECT_FALSE(options.catchup);
   EXPECT_EQ(options.days, 0);
   EXPECT_EQ(options.headers.entries(), (Entries{{"Referer", "r"}}));
 }
 
 TEST(M3uPlaybackOptions, WritesItsJsonInAFixedOrder) {
-  EXPECT_EQ(M3uPlaybackOptions{}.toJson().dump(), R"({"headers":{},"catchup":null,"correction":0,"days":0})");
+  EXPECT_EQ(M3uPlaybackOptions{}.toJson().dump(),
+            R"({"headers":{},"catchup":null,"correction":0,"days":0})");
 
   M3uPlaybackOptions full;
   full.headers = StreamHeaders{{"User-Agent", "a"}, {"Referer", "r"}};
@@ -66,9 +69,10 @@ TEST(M3uPlaybackOptions, WritesItsJsonInAFixedOrder) {
   full.xtreamId = 42;
   full.xtreamAccount = "ab12";
   full.disabled = true;
-  EXPECT_EQ(full.toJson().dump(),
-            R"({"headers":{"User-Agent":"a","Referer":"r"},"catchup":"http://h/s?utc={utc}","correction":-3600,)"
-            R"("days":3,"xtreamId":42,"xtreamAccount":"ab12","disabled":true})");
+  EXPECT_EQ(
+      full.toJson().dump(),
+      R"({"headers":{"User-Agent":"a","Referer":"r"},"catchup":"http://h/s?utc={utc}","correction":-3600,)"
+      R"("days":3,"xtreamId":42,"xtreamAccount":"ab12","disabled":true})");
   EXPECT_EQ(M3uPlaybackOptions::fromJson(full.toJson()), full);
 }
 
@@ -82,29 +86,18 @@ TEST(M3uPlaybackOptions, ReadsLenientNumbersButRejectsWrongKinds) {
   EXPECT_TRUE(lenient.headers.empty());
 
   const char* wrong[] = {
-      R"({"correction":"5"})", R"({"days":true})",         R"({"headers":{"a":1}})",
-      R"({"headers":["a"]})",  R"({"catchup":5})",         R"({"xtreamId":"7"})",
+      R"({"correction":"5"})",  R"({"days":true})",
+      R"({"headers":{"a":1}})", R"({"headers":["a"]})",
+      R"({"catchup":5})",       R"({"xtreamId":"7"})",
       R"({"xtreamAccount":1})", R"([])",
   };
   for (const char* text : wrong) {
-    EXPECT_THROW(M3uPlaybackOptions::fromJson(nlohmann::ordered_json::parse(text)), TypeError) << text;
+    EXPECT_THROW(M3uPlaybackOptions::fromJson(nlohmann::ordered_json::parse(text)), TypeError)
+        << text;
   }
 }
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    if (failReads) throw std::runtime_error("database is locked");
-    const auto it = rows.find(key);
-    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = std::move(value);
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-  bool failReads = false;
-};
+using test::MemoryAppMeta;
 
 TEST(M3uPlaybackStore, SavesOneRowPerSourceAndReadsItBack) {
   MemoryAppMeta meta;
@@ -163,7 +156,8 @@ namespace ombrix {
 namespace {
 
 TEST(M3uPlaybackOptions, FingerprintsAnXtreamAccountWithoutKeepingItsPassword) {
-  const std::string fingerprint = m3uXtreamAccountFingerprint("http://panel.example:8080", "user", "p\"ass/1");
+  const std::string fingerprint =
+      m3uXtreamAccountFingerprint("http://panel.example:8080", "user", "p\"ass/1");
   // sha256 of ["http://panel.example:8080","user","p\"ass/1"]
   EXPECT_EQ(fingerprint, "f0edf0453ab15c18dc78314f19cfe7c08656e98901224b5d96c373584ac573aa");
   EXPECT_NE(m3uXtreamAccountFingerprint("http://panel.example:8080", "user", "other"), fingerprint);
@@ -179,7 +173,8 @@ namespace {
 // tree per stream; it must agree with toJson / fromJson exactly.
 TEST(M3uPlaybackStore, RowCodecAgreesWithTheOptionsJsonForm) {
   M3uPlaybackOptions full;
-  full.headers = StreamHeaders{{"User-Agent", "a \"quoted\" \\ \t\x01 \xC3\xA9 \xF0\x9F\x93\xBA"}, {"Referer", "r"}};
+  full.headers = StreamHeaders{{"User-Agent", "a \"quoted\" \\ \t\x01 \xC3\xA9 \xF0\x9F\x93\xBA"},
+                               {"Referer", "r"}};
   full.catchup = "http://h/s?utc={utc}&x=\x7F";
   full.correction = -86400;
   full.days = 14;
@@ -191,7 +186,8 @@ TEST(M3uPlaybackStore, RowCodecAgreesWithTheOptionsJsonForm) {
   for (const auto& options : {full, small}) {
     EXPECT_EQ(M3uPlaybackStore::encode({{"live:\"1\"", options}}),
               R"({"live:\"1\"":)" + options.toJson().dump() + "}");
-    EXPECT_EQ(M3uPlaybackStore::decode(M3uPlaybackStore::encode({{"k", options}})).at("k"), options);
+    EXPECT_EQ(M3uPlaybackStore::decode(M3uPlaybackStore::encode({{"k", options}})).at("k"),
+              options);
   }
 
   const char* members[] = {
@@ -199,8 +195,13 @@ TEST(M3uPlaybackStore, RowCodecAgreesWithTheOptionsJsonForm) {
       R"({"headers":{"B":"1","A":"2"},"catchup":"c","correction":1.9,"days":-2,"unknown":[1]})",
       R"({"headers":null,"catchup":null,"correction":null,"xtreamId":1e30,"xtreamAccount":null,"disabled":1})",
       R"({"correction":18446744073709551615,"days":9999999999,"disabled":true})",
-      R"({"correction":"5"})", R"({"days":false})", R"({"headers":{"a":1}})", R"({"headers":[]})",
-      R"({"catchup":{}})", R"({"xtreamId":"7"})", R"({"xtreamAccount":2})",
+      R"({"correction":"5"})",
+      R"({"days":false})",
+      R"({"headers":{"a":1}})",
+      R"({"headers":[]})",
+      R"({"catchup":{}})",
+      R"({"xtreamId":"7"})",
+      R"({"xtreamAccount":2})",
   };
   for (const char* member : members) {
     const auto decoded = M3uPlaybackStore::decode(std::string(R"({"k":)") + member + "}");

@@ -106,7 +106,7 @@ TEST(AsyncCells, FutureWaitsForTheResultAndWatchingItChainsAsyncCells) {
   auto direct = container.read(base.future());
   source.complete(41);
   EXPECT_EQ(test::await(std::move(direct)), 41);
-  test::processEventsUntil([&] { return container.read(dependent).hasValue(); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return container.read(dependent).hasValue(); }));
   EXPECT_EQ(container.read(dependent).requireValue(), 42);
   // The completion of base's own build did not restart the dependent cell.
   EXPECT_EQ(dependentBuilds, 1);
@@ -182,7 +182,7 @@ TEST(AsyncCells, StreamValuesFromAnotherThreadArriveOnTheContainerThread) {
     for (int i = 0; i < 3; ++i) controller.add(i);
   });
   producer.join();
-  test::processEventsUntil([&] { return values.size() == 3; });
+  ASSERT_TRUE(test::processEventsUntil([&] { return values.size() == 3; }));
   EXPECT_EQ(values, (std::vector<int>{0, 1, 2}));
 }
 

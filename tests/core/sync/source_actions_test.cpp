@@ -1,6 +1,7 @@
 #include "core/sync/source_actions.h"
 
 #include "core/sync/sync_coordinator.h"
+#include "support/xtream_panels.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -9,14 +10,7 @@ namespace {
 using tools::XtreamPanel;
 using tools::XtreamPanelOptions;
 
-XtreamPanelOptions tinyPanel() {
-  XtreamPanelOptions o;
-  o.liveCount = 6;
-  o.movieCount = 6;
-  o.seriesCount = 3;
-  o.categoryCount = 2;
-  return o;
-}
+using test::tinyPanel;
 
 // A sync followed through SourceActions: what the stream delivers.
 class SourceSyncStream : public SyncFixture {
@@ -37,7 +31,8 @@ class SourceSyncStream : public SyncFixture {
     Source source;
     source.id = sourceId;
     subscription = actions->syncWithProgress(sourceId, source, options)
-                       .listen({[this](const SyncProgress& p) { values.push_back(p); }, {},
+                       .listen({[this](const SyncProgress& p) { values.push_back(p); },
+                                {},
                                 [this] { closed = true; }});
   }
   std::vector<std::string> phases() const {
@@ -59,8 +54,8 @@ TEST_F(SourceSyncStream, FullSyncEndsWithOneDoneValue) {
   backend.xtream(panel.baseUrl());
   follow("src");
   ASSERT_TRUE(processEventsUntil([&] { return closed; }));
-  const std::vector<std::string> expected{"connecting", "downloading", "parsing", "storing",
-                                          "pushing_user_catalog", "cleanup", "done"};
+  const std::vector<std::string> expected{
+      "connecting", "downloading", "parsing", "storing", "pushing_user_catalog", "cleanup", "done"};
   EXPECT_EQ(phases(), expected);
   ASSERT_TRUE(values.back().result);
   EXPECT_EQ(values.back().result->sourceId, "src");
@@ -73,7 +68,7 @@ TEST_F(SourceSyncStream, EventsOfOtherSourcesOrProfilesNeverArrive) {
   backend.xtream(panel.baseUrl());
   backend.hold = true;
   follow("src");
-  processEventsUntil([&] { return backend.credentialRequests() == 1; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 1; }));
   SyncProgressEvent other;
   other.sourceId = "other";
   other.profileId = "p1";
@@ -82,7 +77,15 @@ TEST_F(SourceSyncStream, EventsOfOtherSourcesOrProfilesNeverArrive) {
   other.sourceId = "src";
   other.profileId = "p2";
   orchestrator->emitObservedProgress(other);
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  // An event of the followed source and profile, sent after them, arrives;
+  // the two before it never do.
+  SyncProgressEvent own;
+  own.sourceId = "src";
+  own.profileId = "p1";
+  own.phase = SyncPhase::parse;
+  orchestrator->emitObservedProgress(own);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return !values.empty() && values.back().phase == "parsing"; }));
   for (const auto& v : values) EXPECT_NE(v.phase, "storing");
   backend.hold = false;
   EXPECT_TRUE(processEventsUntil([&] { return closed; }));
@@ -96,10 +99,10 @@ TEST_F(SourceSyncStream, CallerCancellationClosesTheStreamWithoutAValue) {
     std::optional<CatalogueContentTypeSet> types;
     bool cancelFirst;
   };
-  const std::vector<Case> cases{
-      {"full, cancelled before listening", std::nullopt, true},
-      {"full, cancelled while running", std::nullopt, false},
-      {"partial, cancelled while running", CatalogueContentTypeSet{CatalogueContentType::live}, false}};
+  const std::vector<Case> cases{{"full, cancelled before listening", std::nullopt, true},
+                                {"full, cancelled while running", std::nullopt, false},
+                                {"partial, cancelled while running",
+                                 CatalogueContentTypeSet{CatalogueContentType::live}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     values.clear();
@@ -116,13 +119,13 @@ TEST_F(SourceSyncStream, CallerCancellationClosesTheStreamWithoutAValue) {
       EXPECT_TRUE(closed);
       EXPECT_EQ(backend.credentialRequests(), 0u);
     } else {
-      processEventsUntil([&] { return backend.credentialRequests() == 1; });
+      ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 1; }));
       caller.cancel("left");
       EXPECT_TRUE(processEventsUntil([&] { return closed; }));
     }
     const size_t before = values.size();
     backend.hold = false;
-    processEventsUntil([&] { return coordinator->permitsInUse() == 0; });
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator->permitsInUse() == 0; }));
     EXPECT_EQ(values.size(), before);
     for (const auto& v : values) EXPECT_FALSE(v.isTerminal());
   }
@@ -146,7 +149,7 @@ TEST_F(SourceSyncStream, FailuresEndWithOneErrorValue) {
   closed = false;
   backend.hold = true;
   follow("src");
-  processEventsUntil([&] { return backend.credentialRequests() == 2; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 2; }));
   SourceShareAccess::instance().revoke("src");
   backend.hold = false;
   ASSERT_TRUE(processEventsUntil([&] { return closed; }));
@@ -163,15 +166,16 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
     std::optional<std::string> code;
     int64_t current, shownTotal;
   };
-  const std::vector<Case> cases{{SyncPhase::credentials, 3, 4, "connecting", 0, 0},
-                                {SyncPhase::download, std::nullopt, std::nullopt, "downloading", 0, 0},
-                                {SyncPhase::download, 2, 3, "downloading", 2, 3},
-                                {SyncPhase::parse, 5, 6, "parsing", 0, 0},
-                                {SyncPhase::upsert, 10, 20, "storing", 10, 20},
-                                {SyncPhase::push, 1, 1, "pushing_user_catalog", 0, 0},
-                                {SyncPhase::analyze, 1, 1, "cleanup", 0, 0},
-                                {SyncPhase::complete, 1, 1, std::nullopt, 0, 0},
-                                {SyncPhase::error, 1, 1, std::nullopt, 0, 0}};
+  const std::vector<Case> cases{
+      {SyncPhase::credentials, 3, 4, "connecting", 0, 0},
+      {SyncPhase::download, std::nullopt, std::nullopt, "downloading", 0, 0},
+      {SyncPhase::download, 2, 3, "downloading", 2, 3},
+      {SyncPhase::parse, 5, 6, "parsing", 0, 0},
+      {SyncPhase::upsert, 10, 20, "storing", 10, 20},
+      {SyncPhase::push, 1, 1, "pushing_user_catalog", 0, 0},
+      {SyncPhase::analyze, 1, 1, "cleanup", 0, 0},
+      {SyncPhase::complete, 1, 1, std::nullopt, 0, 0},
+      {SyncPhase::error, 1, 1, std::nullopt, 0, 0}};
   for (const Case& c : cases) {
     SyncProgressEvent e;
     e.phase = c.phase;
@@ -190,7 +194,9 @@ TEST(SourceSyncProgressMapping, EnginePhasesBecomeViewPhases) {
       EXPECT_EQ(mapped->subLabel, "films");
       EXPECT_EQ(mapped->byteMessage, "1.2 MB");
     }
-    if (c.phase == SyncPhase::upsert) EXPECT_EQ(mapped->knownTotal, c.total);
+    if (c.phase == SyncPhase::upsert) {
+      EXPECT_EQ(mapped->knownTotal, c.total);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
+#include "support/xtream_panels.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -10,14 +11,7 @@ namespace {
 using tools::XtreamPanel;
 using tools::XtreamPanelOptions;
 
-XtreamPanelOptions tinyPanel() {
-  XtreamPanelOptions o;
-  o.liveCount = 6;
-  o.movieCount = 6;
-  o.seriesCount = 3;
-  o.categoryCount = 2;
-  return o;
-}
+using test::tinyPanel;
 
 class SyncCoordination : public SyncFixture {
  protected:
@@ -55,7 +49,7 @@ TEST_F(SyncCoordination, CancellingOneOfTwoCallersEndsOnlyThatCaller) {
   b.cancelToken = staying;
   auto first = c->syncOne("src", "p1", a);
   auto second = c->syncOne("src", "p1", b);
-  processEventsUntil([&] { return backend.credentialRequests() == 1; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 1; }));
 
   leaving.cancel("user left");
   try {
@@ -73,11 +67,11 @@ TEST_F(SyncCoordination, CancellingOneOfTwoCallersEndsOnlyThatCaller) {
   SyncOneOptions o;
   o.cancelToken = only;
   auto lone = c->syncOne("other", "p1", o);
-  processEventsUntil([&] { return backend.credentialRequests() == 2; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 2; }));
   only.cancel("bye");
   EXPECT_THROW(await(std::move(lone)), http::HttpException);
   backend.hold = false;
-  processEventsUntil([&] { return printed("syncSource other cancelled"); });
+  ASSERT_TRUE(processEventsUntil([&] { return printed("syncSource other cancelled"); }));
   EXPECT_TRUE(printed("syncSource other cancelled"));
 }
 
@@ -92,7 +86,7 @@ TEST_F(SyncCoordination, FourthRunWaitsForAPermitWithAHeartbeat) {
   auto sub = watch();
   std::vector<QCoro::Task<SyncResult>> runs;
   for (const char* id : {"s1", "s2", "s3", "s4"}) runs.push_back(c->syncOne(id, "p1"));
-  processEventsUntil([&] { return backend.credentialRequests() == 3; });
+  ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 3; }));
   EXPECT_EQ(c->permitsInUse(), 3);
 
   seen.clear();
@@ -105,7 +99,7 @@ TEST_F(SyncCoordination, FourthRunWaitsForAPermitWithAHeartbeat) {
   // A credentials-phase event every 10 s while it waits.
   for (size_t beat = 1; beat <= 2; ++beat) {
     clock.advance(std::chrono::seconds(10));
-    processEventsUntil([&] { return waiting().size() == beat; });
+    ASSERT_TRUE(processEventsUntil([&] { return waiting().size() == beat; }));
     ASSERT_EQ(waiting().size(), beat);
     EXPECT_EQ(waiting().back().phase, SyncPhase::credentials);
     EXPECT_EQ(waiting().back().elapsed, std::chrono::seconds(10 * beat));
@@ -132,8 +126,8 @@ TEST_F(SyncCoordination, LeaseHeldByAnotherProcessIsMirroredNotDuplicated) {
   claim.mode = SyncExecutionMode::system;
   auto held = await(theirs.acquire(claim));
   ASSERT_TRUE(held);
-  nlohmann::ordered_json progress = {{"phase", "download"}, {"processed", 1}, {"total", 3},
-                                     {"elapsedMs", 1500}};
+  nlohmann::ordered_json progress = {
+      {"phase", "download"}, {"processed", 1}, {"total", 3}, {"elapsedMs", 1500}};
   ASSERT_TRUE(await(theirs.renew(*held, progress)));
 
   SyncCoordinatorOptions options;
@@ -145,9 +139,10 @@ TEST_F(SyncCoordination, LeaseHeldByAnotherProcessIsMirroredNotDuplicated) {
   auto c = coordinator(options);
   auto sub = watch();
   auto run = c->syncOne("src", "p1");
-  processEventsUntil([&] {
-    return std::any_of(seen.begin(), seen.end(), [](auto& e) { return e.phase == SyncPhase::download; });
-  });
+  ASSERT_TRUE(processEventsUntil([&] {
+    return std::any_of(seen.begin(), seen.end(),
+                       [](auto& e) { return e.phase == SyncPhase::download; });
+  }));
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back().phase, SyncPhase::download);
   EXPECT_EQ(seen.back().processed, 1);
@@ -162,7 +157,7 @@ TEST_F(SyncCoordination, LeaseHeldByAnotherProcessIsMirroredNotDuplicated) {
   auto waiter = finish();
   for (int i = 0; i < 20 && !done; ++i) {
     clock.advance(std::chrono::seconds(1));
-    processEventsUntil([&] { return done; }, std::chrono::milliseconds(200));
+    if (processEventsUntil([&] { return done; }, std::chrono::milliseconds(200))) break;
   }
   ASSERT_TRUE(done);
   EXPECT_EQ(result.items, 0);
@@ -174,7 +169,9 @@ TEST_F(SyncCoordination, RunWithoutAnAccountFails) {
   LocalCatalogueSyncRuntimeRepository runtime(*db, clock);
   SyncCoordinatorOptions options;
   options.runtime = &runtime;
-  options.ownerIdResolver = []() -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; };
+  options.ownerIdResolver = []() -> QCoro::Task<std::optional<std::string>> {
+    co_return std::nullopt;
+  };
   auto c = coordinator(options);
   try {
     await(c->syncOne("src", "p1"));

@@ -49,7 +49,7 @@ TEST_F(SyncFollowUps, PushAnnouncesOnlyNewlyIndexedTitles) {
   backend.server.on("POST", "/api/profiles/p1/sources/*",
                     Reply::json({{"added", 3}, {"refreshed", 0}}));
   await(orchestrator->cataloguePush().postMatchedCatalogue("p1", "src", items));
-  processEventsUntil([&] { return !indexed.empty(); }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(processEventsUntil([&] { return !indexed.empty(); }, std::chrono::milliseconds(500)));
   ASSERT_EQ(indexed.size(), 1u);
   EXPECT_EQ(indexed[0].types, std::set<std::string>{"series"});
 }
@@ -59,8 +59,11 @@ TEST_F(SyncFollowUps, ResolveAnswersAndGenres) {
                             {{{"source_local_ref", 12}, {"tmdb_id", 5}},
                              {{"source_local_ref", "a"}, {"tmdb_id", 0}},
                              "junk",
-                             {{"source_local_ref", "b"}, {"tmdb_id", 7}, {"genres", {"Action", "Drama"}},
-                              {"vote_count", 12.9}, {"rating", 7}}}}};
+                             {{"source_local_ref", "b"},
+                              {"tmdb_id", 7},
+                              {"genres", {"Action", "Drama"}},
+                              {"vote_count", 12.9},
+                              {"rating", 7}}}}};
   auto hits = parseTmdbResolveAnswer(answer);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].first, "b");
@@ -70,7 +73,9 @@ TEST_F(SyncFollowUps, ResolveAnswersAndGenres) {
   EXPECT_EQ(hits[0].second.genres, "[\"Action\",\"Drama\"]");
   EXPECT_EQ(encodeTmdbGenres(nlohmann::json::array({28, 35})), "[28,35]");
   EXPECT_EQ(encodeTmdbGenres(nlohmann::json::array()), std::nullopt);
-  EXPECT_EQ(encodeTmdbGenres("Drama"), "Drama");
+  EXPECT_EQ(encodeTmdbGenres(R"(["Drama"])"), R"(["Drama"])");
+  EXPECT_EQ(encodeTmdbGenres("Drama"), std::nullopt);  // not JSON: not stored
+  EXPECT_EQ(encodeTmdbGenres("[1,"), std::nullopt);
   EXPECT_TRUE(parseTmdbResolveAnswer(nlohmann::json::array()).empty());
 }
 
@@ -88,12 +93,12 @@ TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
     queued.push_back({path, body, key});
     co_return;
   };
-  orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels,
-                                                      *categories, *states, settings);
+  orchestrator = std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories,
+                                                    *states, settings);
   nlohmann::json migrations = {{{"old_tmdb_id", 3}, {"new_tmdb_id", 4}, {"content_type", "movie"}}};
   backend.server.on("POST", "/api/profiles/p1/history/migrate-tmdb", Reply::withStatus(503));
   await(orchestrator->tmdbEnrichment().migrateWatchHistoryTmdb(migrations, "p1"));
-  processEventsUntil([&] { return !queued.empty(); }, std::chrono::milliseconds(500));
+  ASSERT_TRUE(processEventsUntil([&] { return !queued.empty(); }, std::chrono::milliseconds(500)));
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].path, "/profiles/p1/history/migrate-tmdb");
   EXPECT_EQ(queued[0].key, "history-migrate-tmdb:p1:movie:3");
@@ -149,7 +154,7 @@ TEST(SyncEnrichmentQueue, RunsAtMostItsWidthInOrder) {
     co_return;
   });
   EXPECT_TRUE(order.empty());  // never started inside schedule
-  processEventsUntil([&] { return !order.empty(); });
+  ASSERT_TRUE(processEventsUntil([&] { return !order.empty(); }));
   EXPECT_EQ(queue.running(), 1);
   gate->complete();
   await(std::move(first));

@@ -113,6 +113,10 @@ TEST(SyncErrorTexts, RetryAfterIsClampedToTenSeconds) {
   const DateTime now = DateTime::utc(2024, 1, 1, 12);
   EXPECT_EQ(parseSyncRetryAfter(std::string("30"), now), 10s);
   EXPECT_EQ(parseSyncRetryAfter(std::string("0"), now), 0s);
+  EXPECT_EQ(parseSyncRetryAfter(std::string("-5"), now), 0s);
+  EXPECT_EQ(parseSyncRetryAfter(std::string("+5"), now), 5s);
+  EXPECT_EQ(parseSyncRetryAfter(std::string("-99999999"), now), 0s);
+  EXPECT_EQ(parseSyncRetryAfter(std::string("+99999999"), now), 10s);
   EXPECT_EQ(parseSyncRetryAfter(std::string("Mon, 01 Jan 2024 12:00:04 GMT"), now), 4s);
   EXPECT_EQ(parseSyncRetryAfter(std::string("Mon, 01 Jan 2024 11:00:00 GMT"), now), 0s);
   EXPECT_EQ(parseSyncRetryAfter(std::string("soon"), now), std::nullopt);
@@ -135,8 +139,8 @@ TEST(SyncErrorTexts, CredentialsAreRedactedInEveryForm) {
 }  // namespace ombrix
 
 #include "core/sync/sync_error_presentation.h"
-#include "l10n/app_localizations.h"
 #include "l10n/app_locale.h"
+#include "l10n/app_localizations.h"
 #include "l10n/message_catalogue.h"
 
 namespace ombrix {

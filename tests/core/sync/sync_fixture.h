@@ -44,7 +44,8 @@ class SyncBackend {
       if (r.path.find("/user_catalog/sync_v3") != std::string::npos) {
         return Reply::json({{"added", 0}, {"refreshed", 0}});
       }
-      if (r.path.find("/tmdb-resolve") != std::string::npos) return Reply::json({{"resolved", nlohmann::json::array()}});
+      if (r.path.find("/tmdb-resolve") != std::string::npos)
+        return Reply::json({{"resolved", nlohmann::json::array()}});
       return Reply::json(nlohmann::json::object());
     });
     http::HttpClientOptions options;
@@ -64,7 +65,8 @@ class SyncBackend {
   std::vector<nlohmann::json> pushes() const {
     std::vector<nlohmann::json> out;
     for (const auto& r : server.requests()) {
-      if (r.path.find("/user_catalog/sync_v3") != std::string::npos) out.push_back(nlohmann::json::parse(r.body));
+      if (r.path.find("/user_catalog/sync_v3") != std::string::npos)
+        out.push_back(nlohmann::json::parse(r.body));
     }
     return out;
   }
@@ -90,7 +92,7 @@ class SyncFixture : public ::testing::Test {
   void SetUp() override {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
-                            std::make_shared<InMemorySecureStorage>(), nullptr});
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
     SourceShareAccess::instance().resetForTesting();
     db = dbFixture.open();
     channels = std::make_unique<LocalChannelRepository>(*db);
@@ -112,13 +114,14 @@ class SyncFixture : public ::testing::Test {
       std::lock_guard lock(linesMutex);
       lines.push_back(line);
     };
-    return std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories,
-                                                *states, settings);
+    return std::make_unique<SyncOrchestrator>(*backend.client, *db, *channels, *categories, *states,
+                                              settings);
   }
 
   // Runs a full sync and collects its events.
   SyncResult sync(SyncRunOptions options = {}, const std::string& sourceId = "src") {
-    auto sub = orchestrator->progress().listen({[this](const SyncProgressEvent& e) { events.push_back(e); }, {}, {}});
+    auto sub = orchestrator->progress().listen(
+        {[this](const SyncProgressEvent& e) { events.push_back(e); }, {}, {}});
     CancelToken token;
     return await(orchestrator->syncSourceTypes(sourceId, token, "p1", options));
   }

@@ -5,6 +5,7 @@
 #include "core/logging/app_logger.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "support/xtream_panels.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -13,13 +14,7 @@ namespace {
 using tools::XtreamPanel;
 using tools::XtreamPanelOptions;
 
-XtreamPanelOptions smallPanel() {
-  XtreamPanelOptions o;
-  o.liveCount = 60;
-  o.movieCount = 60;
-  o.seriesCount = 20;
-  return o;
-}
+using test::smallPanel;
 
 class SyncEngine : public SyncFixture {};
 
@@ -40,11 +35,11 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   EXPECT_EQ(result.inserted, 140);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), 140);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE source_id = 'src'"), 18);
-  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
-  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
-                                        SyncPhase::parse,       SyncPhase::upsert,
-                                        SyncPhase::push,        SyncPhase::analyze,
-                                        SyncPhase::complete};
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
+  const std::vector<SyncPhase> expected{
+      SyncPhase::credentials, SyncPhase::download, SyncPhase::parse,   SyncPhase::upsert,
+      SyncPhase::push,        SyncPhase::analyze,  SyncPhase::complete};
   EXPECT_EQ(phasesOf(events), expected);
   EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
   EXPECT_TRUE(printed("\"success\":true"));
@@ -64,6 +59,17 @@ TEST_F(SyncEngine, XtreamSyncPublishesInPhasesWithOneMetricLine) {
   EXPECT_EQ(backend.pushes()[0]["items_matched"], nlohmann::json::array());
   // The panel password never reaches a debug line.
   for (const auto& line : lines) EXPECT_EQ(line.find("password=demo"), std::string::npos) << line;
+}
+
+// Only "m3u" marks a playlist in a credentials answer: any other type is a panel.
+TEST_F(SyncEngine, UnknownSourceTypeInCredentialsTakesThePanelRoad) {
+  XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  {
+    std::lock_guard lock(backend.mutex);
+    backend.credentials["source_type"] = "stremio";
+  }
+  EXPECT_EQ(sync().items, 140);
 }
 
 TEST_F(SyncEngine, LongStepsSendAHeartbeatEvery10Seconds) {
@@ -108,7 +114,8 @@ TEST_F(SyncEngine, UnchangedPayloadSkipsWrite) {
   EXPECT_EQ(again.items, 140);
   EXPECT_EQ(again.inserted + again.updated + again.deleted, 0);
   EXPECT_EQ(scalar("SELECT max(rowid) FROM local_channels"), before);
-  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
   EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const SyncProgressEvent& e) {
     return e.phase == SyncPhase::parse && e.subLabel == "unchanged";
   }));
@@ -177,7 +184,8 @@ TEST_F(SyncEngine, PayloadWithoutFilmsKeepsTheSourcesFilms) {
   backend.xtream(panel.baseUrl());
   sync();
   const int64_t links = scalar(
-      "SELECT count(*) FROM local_channel_categories l JOIN local_channels c ON c.id = l.channel_id "
+      "SELECT count(*) FROM local_channel_categories l JOIN local_channels c ON c.id = "
+      "l.channel_id "
       "WHERE c.type = 'movie'");
 
   XtreamPanelOptions noFilms = smallPanel();
@@ -212,7 +220,8 @@ TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
         "SELECT count(*), total(length(id) * rowid), total(length(raw_name)) FROM local_channels";
     auto snapshot = [&] {
       auto rows = await(db->select(published));
-      return std::vector<double>{rows[0][0].asDouble(), rows[0][1].asDouble(), rows[0][2].asDouble()};
+      return std::vector<double>{rows[0][0].asDouble(), rows[0][1].asDouble(),
+                                 rows[0][2].asDouble()};
     };
     const auto rowsBefore = snapshot();
     const int64_t categoriesBefore = scalar("SELECT count(*) FROM local_categories");
@@ -255,7 +264,7 @@ TEST_F(SyncEngine, CancelledRunStopsWithoutStoringAnError) {
   panel.stall("get_vod_streams");
   CancelToken token;
   auto task = orchestrator->syncSource("src", token, "p1");
-  processEventsUntil([&] { return panel.requestCount("get_vod_streams") > 0; });
+  ASSERT_TRUE(processEventsUntil([&] { return panel.requestCount("get_vod_streams") > 0; }));
   token.cancel("sync cancelled");
   EXPECT_THROW(await(std::move(task)), http::HttpException);
   auto state = await(states->byId("src"));
@@ -299,12 +308,13 @@ TEST_F(SyncEngine, M3uSyncPublishesThePlaylistAndItsIdentities) {
 
   EXPECT_GT(result.items, 0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), result.items);
-  EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"), 1);
-  processEventsUntil([&] { return !events.empty() && events.back().phase == SyncPhase::complete; });
-  const std::vector<SyncPhase> expected{SyncPhase::credentials, SyncPhase::download,
-                                        SyncPhase::parse,       SyncPhase::upsert,
-                                        SyncPhase::push,        SyncPhase::analyze,
-                                        SyncPhase::complete};
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_app_meta WHERE key LIKE 'cache:m3u_identity:src%'"),
+            1);
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !events.empty() && events.back().phase == SyncPhase::complete; }));
+  const std::vector<SyncPhase> expected{
+      SyncPhase::credentials, SyncPhase::download, SyncPhase::parse,   SyncPhase::upsert,
+      SyncPhase::push,        SyncPhase::analyze,  SyncPhase::complete};
   EXPECT_EQ(phasesOf(events), expected);
   EXPECT_EQ(countPrinted("SYNC_METRIC "), 1u);
   EXPECT_TRUE(processEventsUntil([&] { return backend.pushes().size() == 1; }));
@@ -441,7 +451,8 @@ TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) 
   backend.xtream(panel.baseUrl());
   sync();
   const std::string name =
-      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0].asText();
+      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0]
+          .asText();
   const std::string id = canonicalCategoryId(name, "src", "movie");
 
   CancelToken token;
@@ -453,7 +464,8 @@ TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) 
   EXPECT_EQ(panel.requestCount("get_vod_streams"), 2u);  // the full sync, then one category
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 140);
   // No panel request went to the backend.
-  for (const auto& r : backend.server.requests()) EXPECT_EQ(r.path.find("player_api"), std::string::npos);
+  for (const auto& r : backend.server.requests())
+    EXPECT_EQ(r.path.find("player_api"), std::string::npos);
 
   std::set<std::string> renamed{canonicalCategoryId("Gone", "src", "movie")};
   SyncResult none = await(orchestrator->syncCategories(token, renamed, std::nullopt, "p1", "src"));
@@ -465,10 +477,10 @@ TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
   tools::XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
   sync();  // the deferred enrichment refreshes the formats once
-  processEventsUntil([&] {
+  ASSERT_TRUE(processEventsUntil([&] {
     auto& q = orchestrator->foregroundQueue();
     return panel.requestCount("") >= 1 && q.running() == 0 && q.waiting() == 0;
-  });
+  }));
   const size_t before = panel.requestCount("");
   auto first = orchestrator->refreshLiveFormats("src", "p1");
   auto second = orchestrator->refreshLiveFormats("src", "p1");
@@ -476,7 +488,8 @@ TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
   await(std::move(second));
   EXPECT_EQ(panel.requestCount(""), before + 1);
   EXPECT_EQ(await(db->select("SELECT value FROM local_app_meta WHERE key = "
-                             "'cache:xtream-live-formats:src'"))[0][0].asText(),
+                             "'cache:xtream-live-formats:src'"))[0][0]
+                .asText(),
             "m3u8,ts");
   auto state = await(states->byId("src"));
   ASSERT_TRUE(state);

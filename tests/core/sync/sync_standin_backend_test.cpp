@@ -1,6 +1,7 @@
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "core/sync/source_access_check.h"
+#include "support/backend_fixture.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -12,24 +13,17 @@ class SyncWithStandinBackend : public SyncFixture {
  protected:
   void SetUp() override {
     SyncFixture::SetUp();
-    standin::BackendOptions options;
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    server = std::make_unique<standin::StandinBackend>(options);
-    server->start();
+    server = test::startStandinBackend(test::standinTestOptions("secret"));
     userId = signUp("ada@example.com", client);
   }
 
   // A new account; `out` becomes a client signed in as it.
   std::string signUp(const std::string& email, std::unique_ptr<http::HttpClient>& out) {
-    http::HttpClient anonymous(http::HttpClientOptions{server->baseUrl()});
-    http::HttpRequest request = http::HttpRequest::post(
-        "/auth/register", nlohmann::json{{"email", email}, {"password", "correct horse"}});
-    const auto answer = await(anonymous.send(request)).json();
+    const test::RegisteredAccount account = test::registerAccount(server->baseUrl(), email);
     http::HttpClientOptions authed{server->baseUrl()};
-    authed.headers.set("Authorization", "Bearer " + answer["tokens"]["access_token"].get<std::string>());
+    authed.headers.set("Authorization", "Bearer " + account.accessToken);
     out = std::make_unique<http::HttpClient>(authed);
-    return answer["user"]["id"].get<std::string>();
+    return account.userId;
   }
 
   std::string xtreamSource(const tools::XtreamPanel& panel) {
@@ -48,8 +42,8 @@ class SyncWithStandinBackend : public SyncFixture {
       lines.push_back(l);
     };
     orchestrator.reset();
-    orchestrator = std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories,
-                                                        *states, settings);
+    orchestrator =
+        std::make_unique<SyncOrchestrator>(*client, *db, *channels, *categories, *states, settings);
   }
 
   SyncResult syncOn(const std::string& sourceId, SyncRunOptions options = {}) {
@@ -58,10 +52,10 @@ class SyncWithStandinBackend : public SyncFixture {
   }
 
   void waitForEnrichment() {
-    processEventsUntil([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
       auto& q = orchestrator->foregroundQueue();
       return q.running() == 0 && q.waiting() == 0 && printed("tmdb-resolve");
-    });
+    }));
   }
 
   // Outlives the orchestrator: TearDown drops it before members go.
@@ -105,11 +99,13 @@ TEST_F(SyncWithStandinBackend, CatchupModeIsDetectedAndStoredOnce) {
     const std::string sourceId = xtreamSource(panel);
     useStandin();
     syncOn(sourceId);
-    for (int i = 0; i < c.failingTimeshiftProbes; ++i) panel.fail("timeshift", Reply::withStatus(404));
+    for (int i = 0; i < c.failingTimeshiftProbes; ++i)
+      panel.fail("timeshift", Reply::withStatus(404));
 
     EXPECT_TRUE(await(orchestrator->detectCatchupModeForSource("p1", sourceId)));
 
-    const auto stored = server->db().query("SELECT catchup_url_mode FROM sources WHERE id = ?", {sourceId});
+    const auto stored =
+        server->db().query("SELECT catchup_url_mode FROM sources WHERE id = ?", {sourceId});
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0][0].text, c.mode);
     EXPECT_TRUE(printed(sourceId + ": detected catchup mode=" + c.mode + " (persisted)"));
@@ -127,7 +123,8 @@ TEST_F(SyncWithStandinBackend, CatchupDetectionSkipsSourcesItCannotProbe) {
   const std::string noRef = xtreamSource(panel);
   useStandin();
   auto archived = [&](const std::string& sourceId, const std::string& ref) {
-    auto row = LocalChannelsRowPatch::insert(sourceId + "-1", sourceId, ref, "live", "News", "news", 1);
+    auto row =
+        LocalChannelsRowPatch::insert(sourceId + "-1", sourceId, ref, "live", "News", "news", 1);
     row.tvArchive = true;
     std::vector<LocalChannelsRowPatch> rows{row};
     await(channels->diffApply(std::move(rows), sourceId));
@@ -163,29 +160,33 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
   auto advanceUntil = [&](const std::string& line) {
     for (int i = 0; i < 6 && !printed(line); ++i) {
       clock.advance(std::chrono::seconds(300));
-      processEventsUntil([&] { return printed(line); }, std::chrono::milliseconds(500));
+      if (processEventsUntil([&] { return printed(line); }, std::chrono::milliseconds(500))) break;
     }
     return printed(line);
   };
-  ASSERT_TRUE(advanceUntil(sourceId + ": reactive backfill iteration 1/5 — 150 null-tmdb rows remaining"));
+  ASSERT_TRUE(
+      advanceUntil(sourceId + ": reactive backfill iteration 1/5 — 150 null-tmdb rows remaining"));
 
   // The server's cache learns 100 of the titles once this pass has ended; the
   // next pass applies them.
-  processEventsUntil([&] {
+  ASSERT_TRUE(processEventsUntil([&] {
     auto& q = orchestrator->foregroundQueue();
     return q.running() == 0 && q.waiting() == 0 && countPrinted("0 cache hits") == 2;
-  });
+  }));
   auto rows = await(channels->nullTmdbChannels(sourceId));
   ASSERT_EQ(rows.size(), 150u);
   for (size_t i = 0; i < 100; ++i) {
     std::string name = rows[i].name;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    server->db().run("INSERT OR IGNORE INTO tmdb_titles (type, name, year, tmdb_id) VALUES (?, ?, ?, ?)",
-                     {rows[i].type, name, rows[i].year.value_or(0), int64_t(1000 + i)});
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
+    server->db().run(
+        "INSERT OR IGNORE INTO tmdb_titles (type, name, year, tmdb_id) VALUES (?, ?, ?, ?)",
+        {rows[i].type, name, rows[i].year.value_or(0), int64_t(1000 + i)});
   }
   ASSERT_TRUE(advanceUntil(sourceId + ": reactive backfill iteration 2/5"));
   ASSERT_TRUE(advanceUntil(sourceId + ": reactive backfill done — "));
-  EXPECT_LE(scalar("SELECT count(*) FROM local_channels WHERE type = 'movie' AND tmdb_id IS NULL"), 100);
+  EXPECT_LE(scalar("SELECT count(*) FROM local_channels WHERE type = 'movie' AND tmdb_id IS NULL"),
+            100);
   EXPECT_TRUE(printed("null-tmdb rows remaining (below threshold 100) after 3 iterations"));
   EXPECT_FALSE(printed("reactive backfill iteration 3/5"));
 }
@@ -204,9 +205,9 @@ TEST_F(SyncWithStandinBackend, FilmOnlySyncStartsNoReactiveBackfill) {
   waitForEnrichment();
   for (int i = 0; i < 3; ++i) {
     clock.advance(std::chrono::seconds(300));
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_FALSE(processEventsUntil([&] { return printed("reactive backfill"); },
+                                    std::chrono::milliseconds(100)));
   }
-  EXPECT_FALSE(printed("reactive backfill"));
 }
 
 TEST_F(SyncWithStandinBackend, AccessCheckFollowsActivityAndShareLeases) {
@@ -242,7 +243,8 @@ TEST_F(SyncWithStandinBackend, AccessCheckFollowsActivityAndShareLeases) {
       EXPECT_EQ(e.kind(), http::HttpErrorKind::badResponse);
       ASSERT_TRUE(e.response());
       EXPECT_EQ(e.status(), 403);
-      EXPECT_EQ(e.response()->json(), nlohmann::json({{"error", "source is inactive or unavailable"}}));
+      EXPECT_EQ(e.response()->json(),
+                nlohmann::json({{"error", "source is inactive or unavailable"}}));
     }
   }
   // The leases of received shares are registered with the share access.

@@ -29,8 +29,8 @@ struct CrashReporterFixture : ::testing::Test {
   void SetUp() override {
     receiver.on("POST", "/api/42/envelope/", test::Reply::json({{"id", "x"}}));
     CrashReporterOptions options;
-    options.dsn = "http://" + std::string(kKey) + "@127.0.0.1:" +
-                  std::to_string(receiver.port()) + "/42";
+    options.dsn =
+        "http://" + std::string(kKey) + "@127.0.0.1:" + std::to_string(receiver.port()) + "/42";
     options.release = "3.10.5";
     options.beforeBreadcrumb = sanitizeConsoleBreadcrumb;
     options.beforeSend = crashNoiseFilter;

@@ -25,7 +25,8 @@ QtObject {
   property string title: AppLocalizations.settingsSearch
   property string count: AppLocalizations.rpRatingCount(3)
 }
-)", QUrl());
+)",
+                    QUrl());
   std::unique_ptr<QObject> object(component.create());
   ASSERT_TRUE(object) << component.errorString().toStdString();
   EXPECT_EQ(object->property("surface").value<QColor>(), QColor::fromRgba(0xFF101114));

@@ -69,8 +69,7 @@ TEST(Tokens, InterpolateAsAnimationsNeed) {
   const MotionTokens one{1us, 1us, 1us, origin.curve};
   const MotionTokens two{2us, 2us, 2us, origin.curve};
   EXPECT_EQ(one.lerp(two, 0.5).durationShort, 2us);
-  EXPECT_EQ(ShapeTokens({8, 12, 16, 3}).lerp({10, 14, 16, 1}, 0.5),
-            (ShapeTokens{9, 13, 16, 2}));
+  EXPECT_EQ(ShapeTokens({8, 12, 16, 3}).lerp({10, 14, 16, 1}, 0.5), (ShapeTokens{9, 13, 16, 2}));
   EXPECT_EQ(lerpArgb(0xFF000000, 0xFFFFFFFF, 0.5), 0xFF808080u);
   EXPECT_EQ(MotionTokens::resolve(true, 200ms), 0us);
   EXPECT_EQ(MotionTokens::resolve(false, 200ms), 200ms);
@@ -92,7 +91,8 @@ TEST(ThemeBuilder, BuildsTheColourSchemeFromThePalette) {
   EXPECT_EQ(&ThemeBuilder::dark(Id::iris), &ThemeBuilder::dark(Id::iris));
   EXPECT_NE(&ThemeBuilder::dark(Id::iris), &ThemeBuilder::light(Id::iris));
   // The idle field border lies 18 % of the way from the outline to the muted text.
-  EXPECT_EQ(ThemeBuilder::dark(Id::origin).fieldBorderColor, lerpArgb(0xFF626570, 0xFFB5B7BF, 0.18));
+  EXPECT_EQ(ThemeBuilder::dark(Id::origin).fieldBorderColor,
+            lerpArgb(0xFF626570, 0xFFB5B7BF, 0.18));
 }
 
 TEST(ThemeBuilder, PlayerVariantUsesThePlayerPalettesAndFonts) {

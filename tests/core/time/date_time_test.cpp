@@ -19,8 +19,10 @@ class DateTimeTest : public ::testing::Test {
     tzset();
   }
   void TearDown() override {
-    if (saved_.empty()) unsetenv("TZ");
-    else setenv("TZ", saved_.c_str(), 1);
+    if (saved_.empty())
+      unsetenv("TZ");
+    else
+      setenv("TZ", saved_.c_str(), 1);
     tzset();
   }
   std::string saved_;

@@ -28,12 +28,13 @@ struct TransferRun {
   std::vector<std::string> log;
 };
 
-TransferRun download(TestHttpServer& server, const std::filesystem::path& file, TransferPolicy policy,
-             std::string path = "/file", bool requireMedia = false,
-             std::optional<CancelToken> token = std::nullopt) {
+TransferRun download(TestHttpServer& server, const std::filesystem::path& file,
+                     TransferPolicy policy, std::string path = "/file", bool requireMedia = false,
+                     std::optional<CancelToken> token = std::nullopt) {
   FakeClock clock;
   TransferRun run;
-  TransferClient client(nullptr, clock, [&run](const std::string& line) { run.log.push_back(line); });
+  TransferClient client(nullptr, clock,
+                        [&run](const std::string& line) { run.log.push_back(line); });
   bool done = false;
   auto body = [&]() -> QCoro::Task<void> {
     try {
@@ -46,7 +47,10 @@ TransferRun download(TestHttpServer& server, const std::filesystem::path& file, 
   };
   auto task = body();
   while (!done) {
-    test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 20s);
+    const bool moved =
+        test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 20s);
+    EXPECT_TRUE(moved);
+    if (!moved) break;
     int seconds = 0;
     // One wait ends when its timer fires, even if the next attempt has
     // already scheduled the following one.
@@ -106,7 +110,8 @@ TEST(TransferClient, RangeAnswersByStatus) {
   }
   {  // 206 starting elsewhere: invalid, never retried.
     TestHttpServer server;
-    server.on("GET", "/file", Reply::text("abc", 206).header("Content-Range", "bytes 999-1001/1002"));
+    server.on("GET", "/file",
+              Reply::text("abc", 206).header("Content-Range", "bytes 999-1001/1002"));
     writeAll(file, std::string(1000, 'x'));
     const TransferRun run = download(server, file, TransferPolicy::forDownloads("browser", {}));
     ASSERT_TRUE(run.failure);
@@ -135,8 +140,9 @@ TEST(TransferClient, RetriesAfterRetryAfterOrGrowingDelay) {
   TransferPolicy policy = TransferPolicy::forSelfUpdate();  // 3 attempts
   {
     TestHttpServer server;
-    server.on("GET", "/file", std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"),
-                                                 Reply::text("ok")});
+    server.on(
+        "GET", "/file",
+        std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"), Reply::text("ok")});
     const TransferRun run = download(server, dir / "a", policy);
     EXPECT_FALSE(run.failure);
     EXPECT_EQ(run.waitsSeconds, std::vector<int>{7});
@@ -153,16 +159,28 @@ TEST(TransferClient, RetriesAfterRetryAfterOrGrowingDelay) {
     EXPECT_EQ(run.waitsSeconds, (std::vector<int>{2, 4}));
     EXPECT_EQ(server.requestCount(), 3u);
   }
+  {  // A Retry-After belongs to its own failure: a later cut connection waits the usual delay.
+    TestHttpServer server;
+    Reply cut = Reply::bytes(BodySource::pattern(5000));
+    cut.dropAfter = 100;
+    server.on("GET", "/file",
+              std::vector<Reply>{Reply::withStatus(503).header("Retry-After", "7"), cut,
+                                 Reply::text("ok")});
+    const TransferRun run = download(server, dir / "c", policy);
+    EXPECT_FALSE(run.failure);
+    EXPECT_EQ(run.waitsSeconds, (std::vector<int>{7, 4}));
+  }
 }
 
 TEST(TransferClient, RefusesPlaylistsWhereMediaIsExpected) {
   test::TempDir dir;
   TestHttpServer server;
-  server.on("GET", "/file", Reply::text("#EXTM3U\n#EXT-X-VERSION:3\n", 200,
-                                        "application/octet-stream"));
+  server.on("GET", "/file",
+            Reply::text("#EXTM3U\n#EXT-X-VERSION:3\n", 200, "application/octet-stream"));
   server.on("GET", "/list.m3u8", Reply::bytes(BodySource::pattern(100), "video/mp2t"));
   server.on("GET", "/short", Reply::bytes(BodySource::text("#EX"), "video/mp2t"));
-  const TransferRun hls = download(server, dir / "a", TransferPolicy::forDownloads("vlc", {}), "/file", true);
+  const TransferRun hls =
+      download(server, dir / "a", TransferPolicy::forDownloads("vlc", {}), "/file", true);
   ASSERT_TRUE(hls.failure);
   EXPECT_EQ(hls.failure->kind(), TransferFailureKind::invalidResponse);
   EXPECT_EQ(hls.failure->message(), "The extension returned an HLS playlist");
@@ -171,8 +189,8 @@ TEST(TransferClient, RefusesPlaylistsWhereMediaIsExpected) {
       download(server, dir / "b", TransferPolicy::forDownloads("vlc", {}), "/list.m3u8", true);
   ASSERT_TRUE(path.failure);
   EXPECT_EQ(path.failure->message(), "The extension returned a playlist or a non-media response");
-  EXPECT_FALSE(download(server, dir / "c", TransferPolicy::forDownloads("vlc", {}), "/short", true)
-                   .failure);
+  EXPECT_FALSE(
+      download(server, dir / "c", TransferPolicy::forDownloads("vlc", {}), "/short", true).failure);
   EXPECT_EQ(readAll(dir / "c"), "#EX");
 }
 

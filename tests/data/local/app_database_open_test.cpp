@@ -8,15 +8,21 @@ namespace {
 
 using test::await;
 
-const std::set<std::string> kTables = {
-    "local_channels",           "local_categories",
-    "local_channel_categories", "local_epg_programs",
-    "local_detail_cache",       "local_source_sync_states",
-    "local_source_content_sync_states", "local_account_state",
-    "local_channel_order",      "local_channel_user_state",
-    "local_channel_profile_order", "local_app_meta",
-    "local_stremio_addons",     "local_stremio_catalog_cache",
-    "local_stremio_meta_cache"};
+const std::set<std::string> kTables = {"local_channels",
+                                       "local_categories",
+                                       "local_channel_categories",
+                                       "local_epg_programs",
+                                       "local_detail_cache",
+                                       "local_source_sync_states",
+                                       "local_source_content_sync_states",
+                                       "local_account_state",
+                                       "local_channel_order",
+                                       "local_channel_user_state",
+                                       "local_channel_profile_order",
+                                       "local_app_meta",
+                                       "local_stremio_addons",
+                                       "local_stremio_catalog_cache",
+                                       "local_stremio_meta_cache"};
 
 const std::set<std::string> kIndexes = {
     "idx_channels_source_type_order", "idx_channels_type_tmdb",
@@ -65,12 +71,13 @@ TEST(AppDatabaseOpening, EveryConnectionRunsThePragmas) {
   auto db = f.open();
   // Readers answer selects; writer answers RETURNING and statements.
   for (int i = 0; i < 4; ++i) {
-    auto rs = await(db->select("SELECT (SELECT foreign_keys FROM pragma_foreign_keys) AS fk, "
-                               "(SELECT timeout FROM pragma_busy_timeout) AS bt, "
-                               "(SELECT synchronous FROM pragma_synchronous) AS sync, "
-                               "(SELECT cache_size FROM pragma_cache_size) AS cache, "
-                               "(SELECT temp_store FROM pragma_temp_store) AS ts, "
-                               "(SELECT recursive_triggers FROM pragma_recursive_triggers) AS rt"));
+    auto rs =
+        await(db->select("SELECT (SELECT foreign_keys FROM pragma_foreign_keys) AS fk, "
+                         "(SELECT timeout FROM pragma_busy_timeout) AS bt, "
+                         "(SELECT synchronous FROM pragma_synchronous) AS sync, "
+                         "(SELECT cache_size FROM pragma_cache_size) AS cache, "
+                         "(SELECT temp_store FROM pragma_temp_store) AS ts, "
+                         "(SELECT recursive_triggers FROM pragma_recursive_triggers) AS rt"));
     EXPECT_EQ(rs[0].at("fk").asInt(), 1);
     EXPECT_EQ(rs[0].at("bt").asInt(), 8000);
     EXPECT_EQ(rs[0].at("sync").asInt(), 1);
@@ -155,8 +162,9 @@ TEST(AppDatabase, Fts5DropAndRecreateReseedsNamedRows) {
                                "'local_channels_fts%'"))
                   .empty());
   await(db->recreateFts5());
-  auto rs = await(db->select("SELECT channel_id FROM local_channels_fts WHERE "
-                             "local_channels_fts MATCH 'alp*'"));
+  auto rs =
+      await(db->select("SELECT channel_id FROM local_channels_fts WHERE "
+                       "local_channels_fts MATCH 'alp*'"));
   ASSERT_EQ(rs.size(), 1u);
   EXPECT_EQ(rs[0][0].asText(), "a");
   EXPECT_EQ(await(db->select("SELECT count(*) FROM local_channels_fts"))[0][0].asInt(), 1);

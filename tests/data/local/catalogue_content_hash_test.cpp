@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/crypto/digest.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "core/sync/catalogue_fingerprint.h"
+#include "data/local/tables/catalogue_content_hash.h"
 
 namespace ombrix {
 namespace {

@@ -52,11 +52,11 @@ TEST(ChannelFromLocal, CopiesTheRowAndLeavesTheRestUnset) {
   EXPECT_EQ(c.sourceId, "src-1");
   EXPECT_EQ(c.sourceLocalRef, "ref-1");
   EXPECT_EQ(c.name, "Show");
-  EXPECT_EQ(c.tmdbTitle, "Show");
+  EXPECT_EQ(c.tmdbTitle.base, "Show");
   EXPECT_EQ(c.tmdbSortTitle, "Fight Club");
   EXPECT_EQ(c.streamUrl, "http://h/series/1.mkv");
   EXPECT_EQ(c.logoUrl, "poster");
-  EXPECT_EQ(c.tmdbPosterUrl, "poster");
+  EXPECT_EQ(c.tmdbPosterUrl.base, "poster");
   EXPECT_EQ(c.coverUrl, "poster");
   EXPECT_EQ(c.tmdbRating, 8.4);
   EXPECT_EQ(c.tmdbSortRating, 8.4);
@@ -77,8 +77,8 @@ TEST(ChannelFromLocal, CopiesTheRowAndLeavesTheRestUnset) {
   EXPECT_EQ(c.tvArchiveDuration, 3);
   EXPECT_EQ(c.createdAt, DateTime::local(2024, 2, 3, 4, 5, 6));
   // Not carried over from the row.
-  EXPECT_FALSE(c.containerExtension || c.tmdbGenres || c.groupTitle || c.tmdbBackdropUrl || c.epg ||
-               c.favoritePosition || c.seriesName);
+  EXPECT_FALSE(c.containerExtension || c.tmdbGenres || c.groupTitle || c.tmdbBackdropUrl.base ||
+               c.epg || c.favoritePosition || c.seriesName);
   EXPECT_EQ(c.catchupCorrectionSeconds, 0);
   EXPECT_TRUE(c.streamHeaders.empty());
   EXPECT_EQ(c.qualityVariantCount, 1);
@@ -92,7 +92,7 @@ TEST(ChannelFromLocal, RawLiveNameOnlyForLiveRows) {
   live.cleanedName = "TF1";
   const Channel raw = channelFromLocal(live, /*useRawLiveName=*/true);
   EXPECT_EQ(raw.name, "FR: TF1 HD");
-  EXPECT_EQ(raw.tmdbTitle, "FR: TF1 HD");
+  EXPECT_EQ(raw.tmdbTitle.base, "FR: TF1 HD");
   EXPECT_TRUE(raw.useRawLiveName);
   EXPECT_EQ(channelFromLocal(live).name, "TF1");
 

@@ -66,8 +66,8 @@ TEST(DatabaseLayer, BatchRunsInOneTransactionAndRollsBackOnFailure) {
     c.execute("INSERT INTO local_app_meta (key) SELECT id FROM staging");
   }));
   EXPECT_EQ(countMeta(*db), 1);
-  auto returned = await(db->select(
-      "INSERT INTO local_app_meta (key, value) VALUES ('r', 'v') RETURNING key"));
+  auto returned =
+      await(db->select("INSERT INTO local_app_meta (key, value) VALUES ('r', 'v') RETURNING key"));
   EXPECT_EQ(returned[0][0].asText(), "r");
   await(db->close());
 }
@@ -87,18 +87,29 @@ TEST(DatabaseLayer, StreamsReEmitAfterTypedWritesToTheirTables) {
   ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() == 2; }));
   EXPECT_EQ(sizes.back(), 1u);
 
-  // Raw statements and writes to other tables notify nothing.
+  // Raw statements and writes to other tables notify nothing: the next
+  // notification is the one of the typed write that follows them.
   await(db->execute("INSERT INTO local_app_meta (key) VALUES ('raw')"));
   await(db->localCategories().insert(LocalCategoriesRowPatch::insert("c", "s", "n", "live")));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_EQ(sizes.size(), 2u);
+  LocalAppMetaRowPatch marker;
+  marker.key = "marker";
+  await(db->localAppMeta().insert(marker));
+  ASSERT_TRUE(test::processEventsUntil([&] { return sizes.size() > 2; }));
+  EXPECT_EQ(sizes, (std::vector<size_t>{0, 1, 3}));
 
+  // A cancelled subscription hears nothing of a write another listener hears.
   sub.cancel();
+  std::vector<size_t> probe;
+  auto probeStream = db->localAppMeta().watch({}, {}, "key");
+  auto probeSub = probeStream->listen([&](const db::ResultSet& rs) { probe.push_back(rs.size()); });
+  ASSERT_TRUE(test::processEventsUntil([&] { return probe.size() == 1; }));
   LocalAppMetaRowPatch b;
   b.key = "b";
   await(db->localAppMeta().insert(b));
-  test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-  EXPECT_EQ(sizes.size(), 2u);
+  ASSERT_TRUE(test::processEventsUntil([&] { return probe.size() == 2; }));
+  EXPECT_EQ(probe.back(), 4u);
+  EXPECT_EQ(sizes.size(), 3u);
+  probeSub.cancel();
   await(db->close());
 }
 
@@ -108,7 +119,7 @@ TEST(DatabaseLayer, BulkInsertAllUsesOneTransaction) {
   std::vector<LocalChannelsRowPatch> items;
   for (int i = 0; i < 2000; ++i) {
     auto c = LocalChannelsRowPatch::insert("id" + std::to_string(i), "s", std::to_string(i),
-                                            "movie", "Raw", "Clean", i);
+                                           "movie", "Raw", "Clean", i);
     c.searchName = "name " + std::to_string(i);
     items.push_back(std::move(c));
   }

@@ -100,13 +100,16 @@ struct WipeTest : ::testing::Test {
                                  i % 2 ? "movie" : "live", "Name " + s + std::to_string(i), s));
     }
     await(db->localChannels().insertAll(std::move(items)));
-    await(db->localCategories().insert(LocalCategoriesRowPatch::insert(s + "-cat", s, "Cat", "live")));
-    exec("INSERT INTO local_channel_categories(channel_id, category_id) SELECT id, ? FROM "
-         "local_channels WHERE source_id = ?",
-         db::args(s + "-cat", s));
-    exec("INSERT INTO local_channel_profile_order(profile_id, channel_id, category_id, user_order) "
-         "SELECT 'p1', id, ?, source_order FROM local_channels WHERE source_id = ?",
-         db::args(s + "-cat", s));
+    await(db->localCategories().insert(
+        LocalCategoriesRowPatch::insert(s + "-cat", s, "Cat", "live")));
+    exec(
+        "INSERT INTO local_channel_categories(channel_id, category_id) SELECT id, ? FROM "
+        "local_channels WHERE source_id = ?",
+        db::args(s + "-cat", s));
+    exec(
+        "INSERT INTO local_channel_profile_order(profile_id, channel_id, category_id, user_order) "
+        "SELECT 'p1', id, ?, source_order FROM local_channels WHERE source_id = ?",
+        db::args(s + "-cat", s));
     await(db->localEpgPrograms().insert(
         LocalEpgProgramsRowPatch::insert(s + "-e1", s, "tvg", "Show", at(kNow), at(kNow + 60))));
     await(db->localSourceSyncStates().insert(LocalSourceSyncStatesRowPatch::insert(s)));
@@ -125,10 +128,9 @@ struct WipeTest : ::testing::Test {
     userState.channelKey = "key-" + s;
     userState.isHidden = true;
     await(db->localChannelUserState().insert(userState));
-    for (const std::string& key :
-         {"cache:xtream-live-formats:" + s, "cache:m3u_epg:" + s, "cache:m3u_epg:" + s + ":hdr",
-          "cache:m3u_identity:" + s + ":v1", "cache:m3u_playback:" + s + ":v1",
-          "source_note:" + s}) {
+    for (const std::string& key : {"cache:xtream-live-formats:" + s, "cache:m3u_epg:" + s,
+                                   "cache:m3u_epg:" + s + ":hdr", "cache:m3u_identity:" + s + ":v1",
+                                   "cache:m3u_playback:" + s + ":v1", "source_note:" + s}) {
       exec("INSERT INTO local_app_meta(key, value) VALUES (?, 'v')", db::args(key));
     }
   }
@@ -225,8 +227,8 @@ TEST_F(WipeTest, WipeDuringGuideAndCataloguePublicationsLetsNeitherPublish) {
 
   // A guide refresh of s1 in progress, guarded as the refresh service guards it.
   auto guide = await(LocalEpgScratchWriter::create(*db, "s1"));
-  await(guide->stageBatch({LocalEpgProgramsRowPatch::insert("g1", "s1", "tvg", "New", at(kNow),
-                                                             at(kNow + 60))}));
+  await(guide->stageBatch(
+      {LocalEpgProgramsRowPatch::insert("g1", "s1", "tvg", "New", at(kNow), at(kNow + 60))}));
   const int64_t epoch = db->epgRefreshGeneration();
   const int64_t generation = db->epgSourceGeneration("s1");
   AppDatabase& database = *db;
@@ -306,18 +308,18 @@ TEST_F(WipeTest, PurgeRemovesOneSourceInSlicesAndKeepsASourceSharingItsPrefix) {
         "local_source_content_sync_states", "local_channel_order", "local_channel_user_state"}) {
     EXPECT_EQ(countFor(table, "s1"), 0) << table;
   }
-  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id LIKE 's1-%'"), 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories WHERE channel_id LIKE 's1-%'"),
+            0);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_profile_order WHERE channel_id LIKE 's1-%'"),
             0);
   EXPECT_EQ(sourceRows("s10"), sibling);
   EXPECT_TRUE(test::ftsMatchesRows(*db));
-  EXPECT_EQ(metaKeys(),
-            (std::vector<std::string>{
-                "cache:details:x", "cache:m3u_epg:s10", "cache:m3u_epg:s10:hdr",
-                "cache:m3u_identity:s10:v1", "cache:m3u_playback:s10:v1",
-                "cache:xtream-live-formats:s10", "keep_me", "last_channel_state_profile",
-                "live_order_sync_enabled_p1", "pending_live_order_p1", "source_note:s1",
-                "source_note:s10"}));
+  EXPECT_EQ(metaKeys(), (std::vector<std::string>{
+                            "cache:details:x", "cache:m3u_epg:s10", "cache:m3u_epg:s10:hdr",
+                            "cache:m3u_identity:s10:v1", "cache:m3u_playback:s10:v1",
+                            "cache:xtream-live-formats:s10", "keep_me",
+                            "last_channel_state_profile", "live_order_sync_enabled_p1",
+                            "pending_live_order_p1", "source_note:s1", "source_note:s10"}));
   EXPECT_EQ(scalar("SELECT count(*) FROM local_detail_cache"), 1);
   EXPECT_EQ(db->epgSourceGeneration("s1"), generation + 1);
   EXPECT_EQ(db->epgSourceGeneration("s10"), siblingGeneration);
@@ -341,8 +343,9 @@ TEST_F(WipeTest, FailedPurgeRemovesNothingButKeepsItsRevocation) {
   const std::string before = sourceRows("s1");
   const int64_t generation = db->epgSourceGeneration("s1");
   // The last table of the purge refuses deletions.
-  exec("CREATE TRIGGER main.refuse BEFORE DELETE ON local_channel_user_state BEGIN "
-       "SELECT RAISE(ABORT, 'refused'); END");
+  exec(
+      "CREATE TRIGGER main.refuse BEFORE DELETE ON local_channel_user_state BEGIN "
+      "SELECT RAISE(ABORT, 'refused'); END");
   DebugLines log;
 
   EXPECT_THROW(await(wipe.purgeSource("s1")), std::exception);
@@ -360,7 +363,8 @@ TEST_F(WipeTest, PurgeRevokesOnlyAnUnfinishedSyncOfTheSameSource) {
     bool finished;
     bool revoked;
   };
-  for (const Case& c : {Case{"s1", false, true}, Case{"s2", false, false}, Case{"s1", true, false}}) {
+  for (const Case& c :
+       {Case{"s1", false, true}, Case{"s2", false, false}, Case{"s1", true, false}}) {
     SCOPED_TRACE(c.leaseSource + (c.finished ? " finished" : " running"));
     exec("DELETE FROM local_app_meta");
     auto lease = await(runtime.acquire(claimFor(c.leaseSource)));

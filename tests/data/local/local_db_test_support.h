@@ -36,16 +36,17 @@ class LocalDbFixture {
   }
   int64_t scalar(const std::string& sql) { return raw()->select(sql)[0][0].asInt(); }
   std::set<std::string> names(const std::string& type) {
-    auto rs = raw()->select("SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE "
-                            "'sqlite_%' ORDER BY name",
-                            std::vector<db::SqlValue>{type});
+    auto rs = raw()->select(
+        "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE "
+        "'sqlite_%' ORDER BY name",
+        std::vector<db::SqlValue>{type});
     std::set<std::string> out;
     for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());
     return out;
   }
   std::set<std::string> columns(const std::string& table) {
-    auto rs = raw()->select("SELECT name FROM pragma_table_info(?1)",
-                            std::vector<db::SqlValue>{table});
+    auto rs =
+        raw()->select("SELECT name FROM pragma_table_info(?1)", std::vector<db::SqlValue>{table});
     std::set<std::string> out;
     for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());
     return out;

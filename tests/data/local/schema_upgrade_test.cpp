@@ -130,9 +130,9 @@ void expectCurrentSchema(LocalDbFixture& f) {
   EXPECT_EQ(f.columns("local_source_sync_states").size(), 11u);
   EXPECT_EQ(f.columns("local_source_content_sync_states").size(), 6u);
   EXPECT_EQ(f.columns("local_channel_categories").size(), 3u);
-  EXPECT_EQ(f.names("trigger"), (std::set<std::string>{"local_channels_fts_ad",
-                                                         "local_channels_fts_ai",
-                                                         "local_channels_fts_au"}));
+  EXPECT_EQ(f.names("trigger"),
+            (std::set<std::string>{"local_channels_fts_ad", "local_channels_fts_ai",
+                                   "local_channels_fts_au"}));
   for (const char* t : {"local_channel_order", "local_channel_user_state",
                         "local_channel_profile_order", "local_app_meta", "local_stremio_addons",
                         "local_stremio_catalog_cache", "local_stremio_meta_cache"}) {
@@ -159,20 +159,23 @@ TEST(SchemaUpgrade, Version10FileKeepsRowsAndGainsEveryLaterStep) {
   f.openOnce();
   expectCurrentSchema(f);
   auto raw = f.raw();
-  auto rows = raw->select("SELECT id, tmdb_id, tv_archive, is_hidden, quality, created_at FROM "
-                          "local_channels ORDER BY id");
+  auto rows = raw->select(
+      "SELECT id, tmdb_id, tv_archive, is_hidden, quality, created_at FROM "
+      "local_channels ORDER BY id");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].at("tmdb_id").asInt(), 77);
   EXPECT_EQ(rows[0].at("tv_archive").asInt(), 0);
   EXPECT_EQ(rows[0].at("is_hidden").asInt(), 0);
   EXPECT_EQ(rows[0].at("created_at").asInt(), 1000);
-  EXPECT_EQ(raw->select("SELECT count(*) FROM local_channel_categories WHERE user_order IS NULL")[0][0]
-                .asInt(),
-            1);
+  EXPECT_EQ(
+      raw->select("SELECT count(*) FROM local_channel_categories WHERE user_order IS NULL")[0][0]
+          .asInt(),
+      1);
   EXPECT_TRUE(f.names("index").count("idx_local_channels_hidden"));
   // Step 32 copied the per-source figures to each content type.
-  auto states = raw->select("SELECT content_type, last_sync_at, items_count FROM "
-                            "local_source_content_sync_states ORDER BY content_type");
+  auto states = raw->select(
+      "SELECT content_type, last_sync_at, items_count FROM "
+      "local_source_content_sync_states ORDER BY content_type");
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[0].at("content_type").asText(), "live");
   EXPECT_EQ(states[2].at("content_type").asText(), "series");
@@ -192,11 +195,12 @@ TEST(SchemaUpgrade, Version16RebuildsChannelsAndReseedsTheFullTextIndex) {
   f.openOnce();
   expectCurrentSchema(f);
   auto raw = f.raw();
-  EXPECT_EQ(raw->select("SELECT tv_archive_duration FROM local_channels WHERE id = 'c2'")[0][0]
-                .asInt(),
-            3);
-  auto fts = raw->select("SELECT channel_id FROM local_channels_fts WHERE local_channels_fts "
-                         "MATCH 'fil*'");
+  EXPECT_EQ(
+      raw->select("SELECT tv_archive_duration FROM local_channels WHERE id = 'c2'")[0][0].asInt(),
+      3);
+  auto fts = raw->select(
+      "SELECT channel_id FROM local_channels_fts WHERE local_channels_fts "
+      "MATCH 'fil*'");
   ASSERT_EQ(fts.size(), 1u);
   EXPECT_EQ(fts[0][0].asText(), "c1");
   EXPECT_EQ(raw->select("SELECT count(*) FROM local_channels_fts")[0][0].asInt(), 1);

@@ -87,8 +87,8 @@ TEST(TableFamily, RequiredOnlyInsertTakesColumnDefaults) {
   test::LocalDbFixture f;
   auto db = f.open();
   const int64_t before = DateTime::systemNow().secondsSinceEpoch();
-  await(db->localChannels().insert(LocalChannelsRowPatch::insert("a", "s", "1", "movie", "Raw",
-                                                                    "Clean", 4)));
+  await(db->localChannels().insert(
+      LocalChannelsRowPatch::insert("a", "s", "1", "movie", "Raw", "Clean", 4)));
   auto rows = await(db->localChannels().select());
   ASSERT_EQ(rows.size(), 1u);
   const LocalChannel& r = rows[0];
@@ -105,7 +105,7 @@ TEST(TableFamily, RequiredOnlyInsertTakesColumnDefaults) {
   EXPECT_EQ(r.sourceOrder, 4);
 
   auto stremio = LocalStremioAddonsRowPatch::insert("i", "u", "a", "n", "{}",
-                                                     DateTime::local(2024, 1, 2, 3, 4, 5));
+                                                    DateTime::local(2024, 1, 2, 3, 4, 5));
   await(db->localStremioAddons().insert(stremio));
   auto addons = await(db->localStremioAddons().select());
   EXPECT_TRUE(addons.at(0).isEnabled);
@@ -121,8 +121,8 @@ TEST(TableFamily, DateTimesAreStoredAsWholeSeconds) {
   test::LocalDbFixture f;
   auto db = f.open();
   auto c = LocalEpgProgramsRowPatch::insert("p", "s", "tv", "Title",
-                                             DateTime::local(2024, 3, 1, 10, 20, 30, 456),
-                                             DateTime::local(2024, 3, 1, 11, 0, 0));
+                                            DateTime::local(2024, 3, 1, 10, 20, 30, 456),
+                                            DateTime::local(2024, 3, 1, 11, 0, 0));
   await(db->localEpgPrograms().insert(c));
   auto rows = await(db->localEpgPrograms().select());
   ASSERT_EQ(rows.size(), 1u);

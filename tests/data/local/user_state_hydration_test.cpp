@@ -41,12 +41,13 @@ TEST_F(HydrationTest, ResolvesInOrderExactRowThenTitleThenCacheThenName) {
   EXPECT_EQ(bare->streamUrl, "");
 
   await(f.db->localDetailCache().insert(LocalDetailCacheRowPatch::insert(
-      550, "movie", R"({"title":"Fight Club","title_fr":"Fight Club FR","poster_url":"p.jpg","year":1999.7})",
+      550, "movie",
+      R"({"title":"Fight Club","title_fr":"Fight Club FR","poster_url":"p.jpg","year":1999.7})",
       clock.now())));
   auto cached = resolve({std::nullopt, std::nullopt, std::nullopt, 550, "movie", {}});
   EXPECT_EQ(cached->name, "Fight Club FR");
-  EXPECT_EQ(cached->tmdbTitle, "Fight Club");
-  EXPECT_EQ(cached->tmdbPosterUrl, "p.jpg");
+  EXPECT_EQ(cached->tmdbTitle.base, "Fight Club");
+  EXPECT_EQ(cached->tmdbPosterUrl.base, "p.jpg");
   EXPECT_EQ(cached->tmdbYear, 1999);
 
   EXPECT_EQ(resolve({std::nullopt, std::nullopt, std::nullopt, 0, "live", "CANAL INFO"})->id, "n1");
@@ -59,7 +60,11 @@ TEST_F(HydrationTest, ResolvesInOrderExactRowThenTitleThenCacheThenName) {
 TEST_F(HydrationTest, ListFormWrapsEveryItemInOrder) {
   std::vector<Channel> items;
   for (const char* id : {"a", "b", "c"}) {
-    items.push_back(Channel{.id = id, .sourceId = "", .name = id, .streamUrl = "", .type = "live",
+    items.push_back(Channel{.id = id,
+                            .sourceId = "",
+                            .name = id,
+                            .streamUrl = "",
+                            .type = "live",
                             .createdAt = clock.now()});
   }
   auto out = await(hydrateUserStateChannels(items));

@@ -1,8 +1,8 @@
 #include <chrono>
 #include <fstream>
 
-#include <QTimer>
 #include <gtest/gtest.h>
+#include <QTimer>
 
 #include "data/local/db/sqlite_error.h"
 #include "local_db_test_support.h"
@@ -16,7 +16,8 @@ using Clock = std::chrono::steady_clock;
 // Another connection holding an exclusive lock on the (rollback-journal) file.
 std::unique_ptr<db::Connection> holdExclusiveLock(test::LocalDbFixture& f) {
   auto other = f.raw();
-  other->executeScript("CREATE TABLE IF NOT EXISTS t(x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
+  other->executeScript(
+      "CREATE TABLE IF NOT EXISTS t(x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
   return other;
 }
 
@@ -51,7 +52,7 @@ TEST(WalSwitchRetry, OpeningSucceedsWhenTheLockIsReleasedInTime) {
   test::LocalDbFixture f;
   auto lock = holdExclusiveLock(f);
   QTimer::singleShot(300, [&] { lock->executeScript("COMMIT"); });  // real time on purpose
-  auto [code, took] = openTimed(f, PragmaOptions{});  // the default 50 ms / 8 s retry
+  auto [code, took] = openTimed(f, PragmaOptions{});                // the default 50 ms / 8 s retry
   EXPECT_EQ(code, 0);
   EXPECT_GE(took, 250ms);
   EXPECT_EQ(f.scalar("PRAGMA user_version"), 37);

@@ -23,7 +23,8 @@ class StandinBackendTest : public ::testing::Test {
     backend->start();
     client = std::make_unique<http::HttpClient>(http::HttpClientOptions{backend->baseUrl()});
   }
-  nlohmann::json post(const std::string& path, nlohmann::json body, const std::string& bearer = "") {
+  nlohmann::json post(const std::string& path, nlohmann::json body,
+                      const std::string& bearer = "") {
     http::HttpRequest request = http::HttpRequest::post(path, body);
     if (!bearer.empty()) request.header("Authorization", "Bearer " + bearer);
     return await(client->send(request)).json();
@@ -40,7 +41,8 @@ class StandinBackendTest : public ::testing::Test {
 TEST_F(StandinBackendTest, AccountsSurviveARestartAndPasswordsAreNotStoredInTheClear) {
   ombrix::test::TempDir dir;
   start((dir / "backend.sqlite").string());
-  const auto signedUp = post("/auth/register", {{"email", "ada@example.com"}, {"password", "correct horse"}});
+  const auto signedUp =
+      post("/auth/register", {{"email", "ada@example.com"}, {"password", "correct horse"}});
   EXPECT_TRUE(signedUp["tokens"]["access_token"].is_string());
   const auto stored = backend->db().query("SELECT password_hash FROM users");
   ASSERT_EQ(stored.size(), 1u);
@@ -49,7 +51,8 @@ TEST_F(StandinBackendTest, AccountsSurviveARestartAndPasswordsAreNotStoredInTheC
 
   backend->stop();
   start((dir / "backend.sqlite").string());
-  const auto signedIn = post("/auth/login", {{"email", "ada@example.com"}, {"password", "correct horse"}});
+  const auto signedIn =
+      post("/auth/login", {{"email", "ada@example.com"}, {"password", "correct horse"}});
   EXPECT_EQ(signedIn["user"]["id"], signedUp["user"]["id"]);
 }
 
@@ -76,8 +79,12 @@ TEST_F(StandinBackendTest, ASeededAccountSignsInLikeASignUpAndIsMadeOnce) {
 TEST_F(StandinBackendTest, StatusesOfTheAuthRoutes) {
   start();
   post("/auth/register", {{"email", "ada@example.com"}, {"password", "correct horse"}});
-  auto req = [](std::string path, nlohmann::json body) { return http::HttpRequest::post(path, body); };
-  EXPECT_EQ(status(req("/auth/register", {{"email", "ADA@example.com"}, {"password", "another one"}})), 409);
+  auto req = [](std::string path, nlohmann::json body) {
+    return http::HttpRequest::post(path, body);
+  };
+  EXPECT_EQ(
+      status(req("/auth/register", {{"email", "ADA@example.com"}, {"password", "another one"}})),
+      409);
   EXPECT_EQ(status(req("/auth/register", {{"email", "nope"}, {"password", "another one"}})), 422);
   EXPECT_EQ(status(req("/auth/login", {{"email", "ada@example.com"}, {"password", "wrong"}})), 401);
   EXPECT_EQ(status(req("/auth/login", {{"email", "who@example.com"}, {"password", "wrong"}})), 401);
@@ -91,7 +98,8 @@ TEST_F(StandinBackendTest, StatusesOfTheAuthRoutes) {
 
 TEST_F(StandinBackendTest, TokensAreSignedRotatedAndRevokedEverywhere) {
   start();
-  const auto first = post("/auth/register", {{"email", "ada@example.com"}, {"password", "correct horse"}});
+  const auto first =
+      post("/auth/register", {{"email", "ada@example.com"}, {"password", "correct horse"}});
   const std::string access = first["tokens"]["access_token"];
   const std::string id = first["user"]["id"];
   EXPECT_EQ(backend->verifyAccessToken(access), id);
@@ -103,16 +111,19 @@ TEST_F(StandinBackendTest, TokensAreSignedRotatedAndRevokedEverywhere) {
 
   const std::string refresh = first["tokens"]["refresh_token"];
   const auto renewed = post("/auth/refresh", {{"refresh_token", refresh}});
-  EXPECT_EQ(status(http::HttpRequest::post("/auth/refresh", nlohmann::json{{"refresh_token", refresh}})), 401);
+  EXPECT_EQ(
+      status(http::HttpRequest::post("/auth/refresh", nlohmann::json{{"refresh_token", refresh}})),
+      401);
 
   const std::string newAccess = renewed["tokens"]["access_token"];
   http::HttpRequest all = http::HttpRequest::post("/auth/logout-all");
   all.header("Authorization", "Bearer " + newAccess);
   EXPECT_EQ(status(all), 204);
   EXPECT_EQ(backend->verifyAccessToken(newAccess), std::nullopt);
-  EXPECT_EQ(status(http::HttpRequest::post(
-                "/auth/refresh", nlohmann::json{{"refresh_token", renewed["tokens"]["refresh_token"]}})),
-            401);
+  EXPECT_EQ(
+      status(http::HttpRequest::post(
+          "/auth/refresh", nlohmann::json{{"refresh_token", renewed["tokens"]["refresh_token"]}})),
+      401);
 }
 
 TEST_F(StandinBackendTest, ScriptsForceStatusesDelaysAndDrops) {

@@ -6,8 +6,9 @@
 #include "core/crypto/digest.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/search_fold.h"
+#include "data/local/tables/catalogue_content_hash.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -28,9 +29,9 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
   ParsedCatalogue& catalogue = out.catalogue;
 
   for (const auto& e : entries) {
-    if (e.type == "movie") {
+    if (e.type == CatalogueContentType::movie) {
       ++catalogue.providerMoviesCount;
-    } else if (e.type == "series") {
+    } else if (e.type == CatalogueContentType::series) {
       ++catalogue.providerSeriesCount;
     } else {
       ++catalogue.providerLiveCount;
@@ -47,19 +48,20 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
   for (size_t i = 0; i < entries.size(); ++i) {
     const M3uEntry& e = entries[i];
     if (e.url.empty()) continue;
+    const std::string_view typeName = toName(e.type);
     const std::string_view refView = resolver.referenceOf(i);
-    if (!emitted.insert(M3uKey{e.type, refView})) continue;
+    if (!emitted.insert(M3uKey{typeName, refView})) continue;
     const std::string ref(refView);
 
     const M3uPlaybackOptions& options = *e.playbackOptions;
-    if (worthStoring(options)) out.playback[m3uPlaybackKey(e.type, ref)] = options;
+    if (worthStoring(options)) out.playback[m3uPlaybackKey(typeName, ref)] = options;
 
     const std::string_view group =
         e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
-    const M3uKey groupKey{e.type, group};
+    const M3uKey groupKey{typeName, group};
     const std::string* categoryId = categoryIds.find(groupKey);
     if (!categoryId) {
-      const std::string type(e.type);
+      const std::string type(typeName);
       std::string id = canonicalCategoryId(group, sourceId, type);
       auto row = LocalCategoriesRowPatch::insert(id, sourceId, std::string(group), type);
       row.displayOrder = categoriesPerType[type]++;
@@ -69,16 +71,16 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
 
     const std::string rawName(e.rawName.empty() ? e.name : e.rawName);
     std::string cleaned(e.name);
-    if (e.type == "series") {
+    if (e.type == CatalogueContentType::series) {
       SeriesInfo info = M3uParser::parseSeriesInfo(e.name);
       if (!info.seriesName.empty() && info.episode > 0) cleaned = std::move(info.seriesName);
     }
-    const bool live = e.type != "movie" && e.type != "series";
+    const bool live = e.type == CatalogueContentType::live;
     std::string folded = searchFold(cleaned);
 
-    auto row = LocalChannelsRowPatch::insert(uuidV4(), sourceId, ref, std::string(e.type), rawName,
-                                              std::move(cleaned),
-                                              static_cast<int64_t>(catalogue.channels.size()));
+    auto row = LocalChannelsRowPatch::insert(uuidV4(), sourceId, ref, std::string(typeName),
+                                             rawName, std::move(cleaned),
+                                             static_cast<int64_t>(catalogue.channels.size()));
     if (live) row.liveGroupKey = folded;
     row.searchName = std::move(folded);
     row.year = Field<int64_t>::of(M3uParser::extractYearFromName(rawName));
@@ -90,12 +92,11 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
     row.tvArchiveDuration = live ? static_cast<int64_t>(options.days) : 0;
     row.contentHash = catalogueContentHash(row);
 
-    catalogue.links.push_back(
-        LocalChannelCategoriesRowPatch::insert(row.id.value(), *categoryId));
+    catalogue.links.push_back(LocalChannelCategoriesRowPatch::insert(row.id.value(), *categoryId));
     catalogue.channels.push_back(std::move(row));
-    if (e.type == "movie") {
+    if (e.type == CatalogueContentType::movie) {
       ++catalogue.moviesCount;
-    } else if (e.type == "series") {
+    } else if (e.type == CatalogueContentType::series) {
       ++catalogue.seriesCount;
     } else {
       ++catalogue.liveCount;

@@ -15,7 +15,7 @@ namespace ombrix {
 struct M3uParseWithIdentities {
   ParsedCatalogue catalogue;
   std::vector<M3uIdentity> identities;  // reservations to persist
-  M3uPlaybackOptionsMap playback;        // "type:ref" → options worth storing
+  M3uPlaybackOptionsMap playback;       // "type:ref" → options worth storing
 };
 
 // Turns the entries of one playlist into catalogue rows. Pure, synchronous;
@@ -25,9 +25,9 @@ class M3uCatalogueBuilder {
   // Rows in playlist order, one per distinct (type, reference); categories
   // from group titles ("Uncategorized" when empty) with canonical ids; item
   // counts over every entry.
-  static M3uParseWithIdentities parseWithIdentities(std::span<const M3uEntry> entries,
-                                                    const std::vector<M3uIdentity>& previousIdentities,
-                                                    const std::string& sourceId);
+  static M3uParseWithIdentities parseWithIdentities(
+      std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previousIdentities,
+      const std::string& sourceId);
 };
 
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/sources/m3u_playback.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -16,8 +17,8 @@ struct M3uEntry {
   std::string_view tvgId;       // "tvg-id", empty when absent
   std::string_view tvgLogo;     // "tvg-logo", empty when absent
   std::string_view groupTitle;  // "group-title", empty when absent
-  std::string_view type;        // "live", "movie" or "series"
-  std::string_view quality;     // quality label, possibly empty
+  CatalogueContentType type = CatalogueContentType::live;
+  std::string_view quality;                             // quality label, possibly empty
   const M3uPlaybackOptions* playbackOptions = nullptr;  // never null in a playlist
 };
 

@@ -19,7 +19,8 @@ const QRegularExpression& headerRegex() {
 
 const QRegularExpression& guideAttributeRegex() {
   static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("(?:^|\\s)(?:x-tvg-url|url-tvg|tvg-url)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"), true);
+      QStringLiteral("(?:^|\\s)(?:x-tvg-url|url-tvg|tvg-url)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
+      true);
   return re;
 }
 
@@ -29,7 +30,9 @@ std::string M3uEpgDiscovery::cacheKey(std::string_view sourceId) {
   return "cache:m3u_epg:" + std::string(sourceId);
 }
 
-std::string M3uEpgDiscovery::playlistFingerprint(std::string_view playlistUrl) { return sha256Hex(playlistUrl); }
+std::string M3uEpgDiscovery::playlistFingerprint(std::string_view playlistUrl) {
+  return sha256Hex(playlistUrl);
+}
 
 std::optional<std::string> M3uEpgDiscovery::fromHeader(std::string_view playlistText,
                                                        std::string_view playlistUrl) {
@@ -81,8 +84,9 @@ QCoro::Task<void> M3uEpgDiscovery::record(std::string sourceId, std::string play
   nlohmann::ordered_json value = nlohmann::ordered_json::object();
   value["playlist"] = playlistFingerprint(playlistUrl);
   value["epg"] = epgUrl ? nlohmann::ordered_json(*epgUrl) : nlohmann::ordered_json(nullptr);
-  co_await storage_.put(cacheKey(sourceId),
-                        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  co_await storage_.put(
+      cacheKey(sourceId),
+      value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 QCoro::Task<std::optional<M3uEpgLookup>> M3uEpgDiscovery::lookup(std::string sourceId,

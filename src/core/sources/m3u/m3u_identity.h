@@ -15,12 +15,12 @@ class AppMetaStorage;
 // key (type, guide id, URL line), the reference it was given, and its name and
 // quality for matching a moved entry. Immutable.
 struct M3uIdentity {
-  std::string type;     // "live", "movie" or "series"
-  std::string tvg;      // "tvg-id", empty when absent
-  std::string url;      // URL line as stored in stream_url
-  std::string ref;      // source_local_ref of the row
-  std::string name;     // raw display name
-  std::string quality;  // quality label
+  std::string type;       // "live", "movie" or "series"
+  std::string tvg;        // "tvg-id", empty when absent
+  std::string url;        // URL line as stored in stream_url
+  std::string ref;        // source_local_ref of the row
+  std::string name;       // raw display name
+  std::string quality;    // quality label
   bool reserved = false;  // remembered even while no row carries it
 
   nlohmann::ordered_json toJson() const;

@@ -56,7 +56,7 @@ class KeyGroups {
 std::string_view entryName(const M3uEntry& e) { return e.rawName.empty() ? e.name : e.rawName; }
 
 std::string hashedReference(const M3uEntry& e) {
-  const nlohmann::json array = nlohmann::json::array({e.type, e.tvgId, e.url});
+  const nlohmann::json array = nlohmann::json::array({toName(e.type), e.tvgId, e.url});
   return "m3u:" + sha256Hex(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -77,16 +77,26 @@ struct Slot {
 // references of the previous identities and those given so far.
 class SlotTable {
  public:
-  SlotTable(size_t capacity, std::span<const M3uEntry> entries, const LargePageVector<uint32_t>& unique,
-            const std::vector<M3uIdentity>& previous)
-      : entries_(entries), unique_(unique), previous_(previous), byTypeRef_(capacity), byRef_(capacity) {
+  SlotTable(size_t capacity, std::span<const M3uEntry> entries,
+            const LargePageVector<uint32_t>& unique, const std::vector<M3uIdentity>& previous)
+      : entries_(entries),
+        unique_(unique),
+        previous_(previous),
+        byTypeRef_(capacity),
+        byRef_(capacity) {
     items_.reserve(capacity);
   }
 
   const M3uEntry& entry(const Slot& s) const { return entries_[unique_[s.source]]; }
-  std::string_view type(const Slot& s) const { return s.fromEntry ? entry(s).type : previous_[s.source].type; }
-  std::string_view tvg(const Slot& s) const { return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg; }
-  std::string_view url(const Slot& s) const { return s.fromEntry ? entry(s).url : previous_[s.source].url; }
+  std::string_view type(const Slot& s) const {
+    return s.fromEntry ? toName(entry(s).type) : previous_[s.source].type;
+  }
+  std::string_view tvg(const Slot& s) const {
+    return s.fromEntry ? entry(s).tvgId : previous_[s.source].tvg;
+  }
+  std::string_view url(const Slot& s) const {
+    return s.fromEntry ? entry(s).url : previous_[s.source].url;
+  }
   std::string_view name(const Slot& s) const {
     return s.fromEntry ? entryName(entry(s)) : std::string_view(previous_[s.source].name);
   }
@@ -124,7 +134,8 @@ class SlotTable {
     const auto id = static_cast<uint32_t>(items_.size());
     const std::string_view ref = slot.ref;
     const bool fresh =
-        byRef_.findOrInsert(refHash, id, [&](uint32_t held) { return items_[held].ref == ref; }).second;
+        byRef_.findOrInsert(refHash, id, [&](uint32_t held) { return items_[held].ref == ref; })
+            .second;
     if (fresh) items_.push_back(slot);
     return fresh;
   }
@@ -137,8 +148,13 @@ class SlotTable {
   const LargePageVector<Slot>& items() const { return items_; }
 
   M3uIdentity materialise(const Slot& s, bool reserved) const {
-    return {std::string(type(s)), std::string(tvg(s)),     std::string(url(s)), std::string(s.ref),
-            std::string(name(s)), std::string(quality(s)), reserved};
+    return {std::string(type(s)),
+            std::string(tvg(s)),
+            std::string(url(s)),
+            std::string(s.ref),
+            std::string(name(s)),
+            std::string(quality(s)),
+            reserved};
   }
 
  private:
@@ -151,7 +167,9 @@ class SlotTable {
       return s.ref == ref && table->type(s) == type;
     }
   };
-  HoldsTypeRef holdsTypeRef(std::string_view t, std::string_view ref) const { return {this, t, ref}; }
+  HoldsTypeRef holdsTypeRef(std::string_view t, std::string_view ref) const {
+    return {this, t, ref};
+  }
 
   std::span<const M3uEntry> entries_;
   const LargePageVector<uint32_t>& unique_;
@@ -183,12 +201,12 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     for (size_t i = 0; i < entries.size(); ++i) {
       const M3uEntry& e = entries[i];
       if (e.url.empty()) continue;
-      const auto [u, inserted] = byKey.findOrInsert(
-          hashOf(Key{e.type, e.tvgId, e.url}), static_cast<uint32_t>(unique.size()),
-          [&](uint32_t held) {
-            const M3uEntry& h = entries[unique[held]];
-            return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
-          });
+      const auto [u, inserted] =
+          byKey.findOrInsert(hashOf(Key{toName(e.type), e.tvgId, e.url}),
+                             static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
+                               const M3uEntry& h = entries[unique[held]];
+                               return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
+                             });
       if (inserted) unique.push_back(static_cast<uint32_t>(i));
       uniqueOf_[i] = u;
     }
@@ -196,12 +214,14 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   references_.assign(unique.size(), std::string_view());
 
   // 1. Previous identities by (type, ref); a reservation survives a duplicate.
-  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique, previousIdentities);
+  SlotTable identities(previousIdentities.size() + unique.size(), entries, unique,
+                       previousIdentities);
   for (size_t i = 0; i < previousIdentities.size(); ++i) {
     const M3uIdentity& p = previousIdentities[i];
     const Slot* earlier = identities.find(p.type, p.ref);
     const bool reserved = p.reserved || (earlier && earlier->reserved);
-    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}), false);
+    identities.put(Slot{static_cast<uint32_t>(i), false, reserved, p.ref}, hashOf(Key{p.ref}),
+                   false);
   }
 
   // Without previous identities passes 1 and 2 can match nothing: their
@@ -213,7 +233,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   KeyGroups groups(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
-    groups.add(Key{e.type, e.tvgId}, u);
+    groups.add(Key{toName(e.type), e.tvgId}, u);
   }
   groups.finish();
 
@@ -221,13 +241,14 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
-    ++*nameQualityCount.tryEmplace(Key{e.type, e.tvgId, entryName(e), e.quality}, 0).first;
+    ++*nameQualityCount.tryEmplace(Key{toName(e.type), e.tvgId, entryName(e), e.quality}, 0).first;
   }
   KeyGroups byTvg(previous.size()), byTvgUrl(previous.size()), byUrl(previous.size()),
       byTvgNameQuality(previous.size());
   for (size_t i = 0; i < previous.size(); ++i) {
     const Slot& p = previous[i];
-    const std::string_view type = identities.type(p), tvg = identities.tvg(p), url = identities.url(p);
+    const std::string_view type = identities.type(p), tvg = identities.tvg(p),
+                           url = identities.url(p);
     byTvg.add(Key{type, tvg}, i);
     byTvgUrl.add(Key{type, tvg, url}, i);
     byUrl.add(Key{type, url}, i);
@@ -244,7 +265,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   auto assign = [&](size_t u, std::string_view ref, size_t refHash) {
     const M3uEntry& e = entries[unique[u]];
     references_[u] = ref;
-    if (matchPrevious) takenTypeRefs.insert(Key{e.type, ref});
+    if (matchPrevious) takenTypeRefs.insert(Key{toName(e.type), ref});
     identities.put(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash, true);
     assigned[u] = 1;
   };
@@ -252,8 +273,8 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // 5. Pass 1: exact key, else the URL alone.
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
-    auto candidates = byTvgUrl.find(Key{e.type, e.tvgId, e.url});
-    if (candidates.empty()) candidates = byUrl.find(Key{e.type, e.url});
+    auto candidates = byTvgUrl.find(Key{toName(e.type), e.tvgId, e.url});
+    if (candidates.empty()) candidates = byUrl.find(Key{toName(e.type), e.url});
     if (candidates.size() == 1) {
       const std::string_view ref = previous[candidates.front()].ref;
       assign(u, ref, hashOf(Key{ref}));
@@ -266,21 +287,22 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     for (const size_t u : group) {
       const M3uEntry& e = entries[unique[u]];
       if (assigned[u] || e.tvgId.empty()) continue;
-      const Key nq{e.type, e.tvgId, entryName(e), e.quality};
+      const Key nq{toName(e.type), e.tvgId, entryName(e), e.quality};
       const auto byName = byTvgNameQuality.find(nq);
       const int* sameNameQuality = nameQualityCount.find(nq);
       if (byName.size() == 1 && sameNameQuality && *sameNameQuality == 1) {
         const std::string_view ref = previous[byName.front()].ref;
-        if (!takenTypeRefs.contains(Key{e.type, ref})) {
+        if (!takenTypeRefs.contains(Key{toName(e.type), ref})) {
           assign(u, ref, hashOf(Key{ref}));
           continue;
         }
       }
       if (group.size() == 1) {
-        const auto sameTvg = byTvg.find(Key{e.type, e.tvgId});
+        const auto sameTvg = byTvg.find(Key{toName(e.type), e.tvgId});
         if (sameTvg.size() == 1) {
           const Slot& p = previous[sameTvg.front()];
-          if (identities.quality(p) == e.quality && !takenTypeRefs.contains(Key{e.type, p.ref})) {
+          if (identities.quality(p) == e.quality &&
+              !takenTypeRefs.contains(Key{toName(e.type), p.ref})) {
             assign(u, p.ref, hashOf(Key{p.ref}));
           }
         }
@@ -292,7 +314,8 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // or an assigned entry carries it, whatever the type; a new one is taken
   // on the spot (nothing is assigned after this pass).
   auto take = [&](size_t u, std::string_view ref, size_t refHash) {
-    if (!identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash)) return false;
+    if (!identities.putFresh(Slot{static_cast<uint32_t>(u), true, false, ref}, refHash))
+      return false;
     references_[u] = ref;
     assigned[u] = 1;
     return true;
@@ -300,7 +323,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   for (size_t u = 0; u < unique.size(); ++u) {
     if (assigned[u]) continue;
     const M3uEntry& e = entries[unique[u]];
-    if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{e.type, e.tvgId}).empty()) &&
+    if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{toName(e.type), e.tvgId}).empty()) &&
         take(u, e.tvgId, hashOf(Key{e.tvgId}))) {
       continue;
     }
@@ -324,9 +347,9 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     for (size_t i = 0; i < all.size(); ++i) {
       const std::string_view tvg = identities.tvg(all[i]);
       if (tvg.empty()) continue;
-      const auto [first, inserted] = byTvgOnly.findOrInsert(
-          hashOf(Key{tvg}), static_cast<uint32_t>(i),
-          [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
+      const auto [first, inserted] =
+          byTvgOnly.findOrInsert(hashOf(Key{tvg}), static_cast<uint32_t>(i),
+                                 [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
       firstOfTvg[i] = first;
       ++perTvg[first];
     }

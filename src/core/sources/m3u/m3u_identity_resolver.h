@@ -37,9 +37,9 @@ class M3uIdentityResolver {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  LargePageVector<uint32_t> uniqueOf_;           // entry → its unique key, or kNone
+  LargePageVector<uint32_t> uniqueOf_;            // entry → its unique key, or kNone
   LargePageVector<std::string_view> references_;  // unique key → reference
-  std::deque<std::string> hashedRefs_;        // owns the "m3u:" references
+  std::deque<std::string> hashedRefs_;            // owns the "m3u:" references
   std::vector<M3uIdentity> reservations_;
 };
 

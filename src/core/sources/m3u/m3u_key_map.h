@@ -120,8 +120,8 @@ class M3uIdTable {
     // Fresh mappings are zero already: only the places a key lands on are
     // ever touched.
     const size_t bytes = places_ * sizeof(uint64_t);
-    slots_ = static_cast<uint64_t*>(bytes >= kLargePageBytes ? mapLargePages(bytes)
-                                                             : std::calloc(places_, sizeof(uint64_t)));
+    slots_ = static_cast<uint64_t*>(
+        bytes >= kLargePageBytes ? mapLargePages(bytes) : std::calloc(places_, sizeof(uint64_t)));
     if (!slots_) throw std::bad_alloc();
   }
   M3uIdTable(const M3uIdTable&) = delete;

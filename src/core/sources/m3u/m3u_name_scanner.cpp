@@ -22,9 +22,9 @@ bool equalsUpper(std::string_view token, std::string_view upperWord) {
 }
 
 constexpr std::string_view kPlainTags[] = {
-    "FHD", "UHD", "2160P", "1080P", "720P", "480P", "4K",   "HD",    "SD",     "HQ",   "LQ",
-    "DV",  "HDR10", "HDR", "SDR",   "HEVC", "X265", "X264", "H265",  "H264",   "AV1",  "MULTI",
-    "VOSTFR", "VOST", "VFF", "VF",  "VO",   "TRUEFRENCH"};
+    "FHD", "UHD",   "2160P",  "1080P", "720P", "480P", "4K",   "HD",        "SD",   "HQ",
+    "LQ",  "DV",    "HDR10",  "HDR",   "SDR",  "HEVC", "X265", "X264",      "H265", "H264",
+    "AV1", "MULTI", "VOSTFR", "VOST",  "VFF",  "VF",   "VO",   "TRUEFRENCH"};
 
 bool isPlainTag(std::string_view word) {
   for (const auto tag : kPlainTags) {

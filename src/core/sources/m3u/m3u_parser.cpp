@@ -68,10 +68,10 @@ const QRegularExpression& seriesRegex() {
 }
 
 const QRegularExpression& liveQualityRunRegex() {
-  static const QRegularExpression re = ecmaRegex(
-      QStringLiteral("\\b((?:FHD|UHD|2160p|1080p|720p|480p|4K|HD|SD|HQ|LQ)\\+?"
-                     "(?:\\s+(?:HDR10\\+|HDR10|HDR|DV|SDR))?)\\s*$"),
-      true);
+  static const QRegularExpression re =
+      ecmaRegex(QStringLiteral("\\b((?:FHD|UHD|2160p|1080p|720p|480p|4K|HD|SD|HQ|LQ)\\+?"
+                               "(?:\\s+(?:HDR10\\+|HDR10|HDR|DV|SDR))?)\\s*$"),
+                true);
   return re;
 }
 
@@ -253,7 +253,7 @@ std::string m3u_names::cleanDisplayNameByPatterns(std::string_view name) {
   return ecmaTrim(s).toStdString();
 }
 
-std::string_view M3uParser::detectType(std::string_view groupTitle, std::string_view name) {
+CatalogueContentType M3uParser::detectType(std::string_view groupTitle, std::string_view name) {
   // Playlists list their entries in long runs of one group: the group's
   // words are looked up once per run.
   enum class GroupKind { other, series, movie };
@@ -282,9 +282,9 @@ std::string_view M3uParser::detectType(std::string_view groupTitle, std::string_
     lastGroup.assign(groupTitle);
     known = true;
   }
-  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return "series";
-  if (lastKind == GroupKind::movie) return "movie";
-  return "live";
+  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return CatalogueContentType::series;
+  if (lastKind == GroupKind::movie) return CatalogueContentType::movie;
+  return CatalogueContentType::live;
 }
 
 std::string_view M3uParser::extractQuality(std::string_view name) {
@@ -298,8 +298,10 @@ std::string_view M3uParser::extractQuality(std::string_view name) {
     while (j < name.size() && isWordByte(name[j])) ++j;
     const std::string_view word = name.substr(i, j - i);
     if (equalsUpper(word, "FHD") || equalsUpper(word, "1080P")) return "1080p";
-    if (equalsUpper(word, "UHD") || equalsUpper(word, "2160P") || equalsUpper(word, "4K")) return "4K";
-    if (equalsUpper(word, "HD") || equalsUpper(word, "720P") || equalsUpper(word, "HQ")) return "720p";
+    if (equalsUpper(word, "UHD") || equalsUpper(word, "2160P") || equalsUpper(word, "4K"))
+      return "4K";
+    if (equalsUpper(word, "HD") || equalsUpper(word, "720P") || equalsUpper(word, "HQ"))
+      return "720p";
     if (equalsUpper(word, "SD") || equalsUpper(word, "LQ")) return "SD";
     i = j;
   }
@@ -307,7 +309,7 @@ std::string_view M3uParser::extractQuality(std::string_view name) {
 }
 
 std::string_view M3uParser::extractQualityWithFormat(std::string_view name,
-                                                    std::string_view groupTitle) {
+                                                     std::string_view groupTitle) {
   std::string_view q = extractQuality(name);
   // Scratch texts reused across calls: this runs once per playlist entry.
   thread_local std::string all;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/sources/m3u_playback.h"
 #include "core/sources/m3u/m3u_playlist.h"
+#include "core/sources/m3u_playback.h"
 
 namespace ombrix {
 
@@ -34,7 +34,7 @@ class M3uParser {
   static M3uPlaylist parse(std::string text);
 
   // "series" (group or "S01E02" name), "movie" (film/VOD group) or "live".
-  static std::string_view detectType(std::string_view groupTitle, std::string_view name);
+  static CatalogueContentType detectType(std::string_view groupTitle, std::string_view name);
 
   // "1080p", "4K", "720p", "SD" or "" from the leftmost quality word.
   static std::string_view extractQuality(std::string_view name);

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "core/sources/m3u/m3u_parser.h"
@@ -193,12 +193,14 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
   entry.groupTitle = lastValue(scratch_, "group-title");
   entry.quality = M3uParser::extractQualityWithFormat(rawName, entry.groupTitle);
   const std::string_view name = M3uParser::cleanDisplayName(rawName, nameScratch_);
-  const bool slice = name.data() >= rawName.data() && name.data() + name.size() <= rawName.data() + rawName.size();
+  const bool slice =
+      name.data() >= rawName.data() && name.data() + name.size() <= rawName.data() + rawName.size();
   entry.name = slice || name.empty() ? name : storage_.rewritten.keep(name);
   entry.type = M3uParser::detectType(entry.groupTitle, entry.name);
 
   bool entryCatchup = false;
-  for (const auto& attribute : scratch_) entryCatchup = entryCatchup || isCatchupName(attribute.first);
+  for (const auto& attribute : scratch_)
+    entryCatchup = entryCatchup || isCatchupName(attribute.first);
   const size_t pipe = urlLine.find('|');
   if (!entryCatchup && headerCatchup_.empty() && pipe == std::string_view::npos &&
       pendingHeaders_.empty()) {
@@ -252,7 +254,7 @@ size_t countEntryLines(std::string_view text) {
 
 void PlaylistReader::read(std::string_view text) {
   entries_.reserve(countEntryLines(text));  // one allocation, no growth copies
-  std::string_view pending;  // the pending "#EXTINF:" line
+  std::string_view pending;                 // the pending "#EXTINF:" line
   bool hasPending = false;
   size_t nextBom = text.find(kBom);  // searched once, not per line
 
@@ -261,7 +263,8 @@ void PlaylistReader::read(std::string_view text) {
   while (pos < size) {
     const char* start = text.data() + pos;
     const void* feed = std::memchr(start, '\n', size - pos);
-    const size_t end = feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : size;
+    const size_t end =
+        feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : size;
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
 

@@ -5,6 +5,7 @@
 
 #include "core/details/language_tag.h"
 #include "core/sources/m3u/m3u_parser.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -15,12 +16,13 @@ std::optional<M3uSeriesEpisode> parseM3uSeriesEpisode(std::string_view rawName) 
 }
 
 bool isM3uSeriesEpisode(const LocalChannel& row) {
-  return row.type == "series" && !row.xtreamId.has_value() && row.streamUrl.has_value() &&
-         !row.streamUrl->empty() && parseM3uSeriesEpisode(row.rawName).has_value();
+  return catalogueContentTypeFromName(row.type) == CatalogueContentType::series &&
+         !row.xtreamId.has_value() && row.streamUrl.has_value() && !row.streamUrl->empty() &&
+         parseM3uSeriesEpisode(row.rawName).has_value();
 }
 
-std::vector<LocalChannel> m3uSeriesVariantRepresentatives(const std::vector<LocalChannel>& candidateRows,
-                                                          const LocalChannel& currentRow) {
+std::vector<LocalChannel> m3uSeriesVariantRepresentatives(
+    const std::vector<LocalChannel>& candidateRows, const LocalChannel& currentRow) {
   using VariantKey = std::tuple<std::string, std::string, std::optional<std::string>>;
   auto keyOf = [](const LocalChannel& row) {
     return VariantKey{row.sourceId, row.quality, extractLanguageTag(row.rawName)};
@@ -28,7 +30,8 @@ std::vector<LocalChannel> m3uSeriesVariantRepresentatives(const std::vector<Loca
   std::set<VariantKey> seen;
   std::vector<LocalChannel> out;
   bool currentListed = false;
-  for (const auto& candidate : candidateRows) currentListed = currentListed || candidate.id == currentRow.id;
+  for (const auto& candidate : candidateRows)
+    currentListed = currentListed || candidate.id == currentRow.id;
   if (currentListed) {
     out.push_back(currentRow);
     if (isM3uSeriesEpisode(currentRow)) seen.insert(keyOf(currentRow));
@@ -52,11 +55,12 @@ std::vector<LocalChannel> m3uEpisodePlaybackVariants(const std::vector<LocalChan
     for (const auto& candidate : candidateRows) {
       if (!isM3uSeriesEpisode(candidate)) continue;
       const auto other = parseM3uSeriesEpisode(candidate.rawName);
-      if (other->season == episode->season && other->episode == episode->episode) out.push_back(candidate);
+      if (other->season == episode->season && other->episode == episode->episode)
+        out.push_back(candidate);
     }
     return out;
   }
-  if (row.type == "series") {
+  if (catalogueContentTypeFromName(row.type) == CatalogueContentType::series) {
     for (const auto& candidate : candidateRows) {
       if (!isM3uSeriesEpisode(candidate)) out.push_back(candidate);
     }

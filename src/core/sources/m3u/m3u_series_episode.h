@@ -31,8 +31,8 @@ bool isM3uSeriesEpisode(const LocalChannel& row);
 // One row per distinct version of a title: M3U episodes collapse to one per
 // (source, quality, language tag); other rows are all kept. The current row
 // comes first when it is among the candidates.
-std::vector<LocalChannel> m3uSeriesVariantRepresentatives(const std::vector<LocalChannel>& candidateRows,
-                                                          const LocalChannel& currentRow);
+std::vector<LocalChannel> m3uSeriesVariantRepresentatives(
+    const std::vector<LocalChannel>& candidateRows, const LocalChannel& currentRow);
 
 // The rows the player may switch to for `row`: for an M3U episode, the M3U
 // episodes with the same season and episode; for another series row, the

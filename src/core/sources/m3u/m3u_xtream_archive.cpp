@@ -5,9 +5,10 @@
 #include <unordered_map>
 
 #include "core/async/async.h"
+#include "core/text/number_text.h"
 #include "core/text/uri_text.h"
 #include "data/local/tables/catalogue_content_hash.h"
-#include "core/text/number_text.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -82,7 +83,10 @@ M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* 
   std::vector<LocalChannelsRowPatch> rows = input.catalogue.channels;
   bool changed = false;
   for (auto& row : rows) {
-    if (!row.type.hasValue() || row.type.value() != "live") continue;
+    if (!row.type.hasValue() ||
+        catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live) {
+      continue;
+    }
     if (!row.streamUrl.hasValue()) continue;
     const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), connection);
     if (!id) continue;
@@ -144,8 +148,9 @@ M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* 
 std::optional<long long> validatedM3uXtreamStreamId(std::string_view streamUrl,
                                                     const XtreamPlaylistConnection& connection) {
   const std::string_view withoutOptions = streamUrl.substr(0, streamUrl.find('|'));
-  const QUrl stream(QString::fromUtf8(withoutOptions.data(), static_cast<qsizetype>(withoutOptions.size())),
-                    QUrl::TolerantMode);
+  const QUrl stream(
+      QString::fromUtf8(withoutOptions.data(), static_cast<qsizetype>(withoutOptions.size())),
+      QUrl::TolerantMode);
   const QUrl base(QString::fromStdString(connection.xtreamHost), QUrl::TolerantMode);
   if (!stream.isValid() || !base.isValid()) return std::nullopt;
   const QString scheme = stream.scheme().toLower();
@@ -183,20 +188,24 @@ QCoro::Task<M3uArchiveEnrichment> enrichM3uXtreamArchive(
   M3uArchiveEnrichment input{std::move(catalogue), std::move(playback)};
   const auto connection = XtreamPlaylistConnection::fromUrl(playlistUrl, false);
   if (!connection || cancelToken.isCancelled()) co_return input;
-  const std::string account = m3uXtreamAccountFingerprint(connection->xtreamHost,
-                                                          connection->username, connection->password);
+  const std::string account = m3uXtreamAccountFingerprint(
+      connection->xtreamHost, connection->username, connection->password);
 
   std::set<long long> wanted;
   for (const auto& row : input.catalogue.channels) {
-    if (!row.type.hasValue() || row.type.value() != "live" || !row.streamUrl.hasValue()) continue;
-    if (const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), *connection)) wanted.insert(*id);
+    if (!row.type.hasValue() ||
+        catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live ||
+        !row.streamUrl.hasValue()) {
+      continue;
+    }
+    if (const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), *connection))
+      wanted.insert(*id);
   }
   if (wanted.empty()) co_return input;
 
   CancelToken requestToken;
-  const auto forward = cancelToken.onCancel([requestToken](const std::string& reason) {
-    requestToken.cancel(reason);
-  });
+  const auto forward = cancelToken.onCancel(
+      [requestToken](const std::string& reason) { requestToken.cancel(reason); });
   std::unique_ptr<XtreamLiveStreamsClient> client;
   std::optional<StreamMap> streams;
   try {

@@ -47,7 +47,8 @@ std::vector<std::vector<size_t>> collisionGroups(const std::vector<std::string>&
 
 }  // namespace
 
-std::string _rawNameResidue(const std::string& rawName, const std::vector<std::string>& groupRawNames) {
+std::string _rawNameResidue(const std::string& rawName,
+                            const std::vector<std::string>& groupRawNames) {
   bool first = true;
   QSet<QString> common;
   for (const auto& other : groupRawNames) {
@@ -115,9 +116,9 @@ std::vector<std::string> buildVariantLabels(const std::vector<VariantLabelEntry>
     std::vector<std::string> updated;
     for (const size_t i : group) {
       const std::string residue = _rawNameResidue(entries[i].rawName, rawNames);
-      updated.push_back(residue.empty()         ? labels[i]
-                        : labels[i].empty()     ? residue
-                                                : labels[i] + " \u00B7 " + residue);
+      updated.push_back(residue.empty()     ? labels[i]
+                        : labels[i].empty() ? residue
+                                            : labels[i] + " \u00B7 " + residue);
     }
     for (size_t k = 0; k < group.size(); ++k) labels[group[k]] = updated[k];
   }

@@ -22,6 +22,7 @@ std::vector<std::string> buildVariantLabels(const std::vector<VariantLabelEntry>
 
 // The words of `rawName` that the other names of its group do not all share,
 // without quality, codec and language words; at most 20 characters.
-std::string _rawNameResidue(const std::string& rawName, const std::vector<std::string>& groupRawNames);
+std::string _rawNameResidue(const std::string& rawName,
+                            const std::vector<std::string>& groupRawNames);
 
 }  // namespace ombrix

@@ -1,5 +1,7 @@
 #include "core/sources/xtream/json_array_stream_splitter.h"
 
+#include <algorithm>
+
 namespace ombrix {
 
 namespace {
@@ -26,6 +28,7 @@ void JsonArrayStreamSplitter::scanAll(bool atEnd, const ElementSink& sink) {
   }
   buffer_.erase(0, pos_);
   bufferOffset_ += static_cast<int64_t>(pos_);
+  if (inElement_) scanAt_ -= pos_;
   pos_ = 0;
   if (ended_) buffer_.clear();
 }
@@ -35,18 +38,17 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
   const size_t n = buffer_.size();
   auto absolute = [&](size_t i) { return bufferOffset_ + static_cast<int64_t>(i); };
   auto streamEnded = [&](size_t i) -> Step {
-    throw JsonStreamFormatException(
-        "Unterminated JSON array: stream ended before closing \"]\"", absolute(i));
+    throw JsonStreamFormatException("Unterminated JSON array: stream ended before closing \"]\"",
+                                    absolute(i));
   };
 
   if (!started_) {
     while (pos_ < n && isJsonSpace(buffer_[pos_])) ++pos_;
     if (pos_ >= n) return atEnd ? streamEnded(pos_) : Step::needMore;
     if (buffer_[pos_] != '[') {
-      throw JsonStreamFormatException(
-          "Expected JSON array starting with \"[\", got byte " +
-              std::to_string(static_cast<unsigned char>(buffer_[pos_])),
-          absolute(pos_));
+      throw JsonStreamFormatException("Expected JSON array starting with \"[\", got byte " +
+                                          std::to_string(static_cast<unsigned char>(buffer_[pos_])),
+                                      absolute(pos_));
     }
     started_ = true;
     ++pos_;
@@ -77,12 +79,19 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
         absolute(pos_));
   }
 
-  // An element starts here.
+  // An element starts here (or its scan goes on where the last chunk ended).
   const size_t start = pos_;
-  size_t depth = 0;
-  bool inString = false;
+  if (!inElement_) {
+    inElement_ = true;
+    scanAt_ = start;
+    depth_ = 0;
+    inString_ = false;
+  }
+  size_t depth = depth_;
+  bool inString = inString_;
   size_t end = std::string::npos;
-  size_t i = start;
+  size_t i = scanAt_;
+  const size_t scanFrom = i;
   while (i < n) {
     const char c = buffer_[i];
     if (inString) {
@@ -122,8 +131,15 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
     ++i;
   }
 
+  if (i > scanFrom) scanned_ += std::min(i, n) - scanFrom;
   if (end == std::string::npos) {
-    if (!atEnd) return Step::needMore;
+    if (!atEnd) {
+      scanAt_ = i;
+      depth_ = depth;
+      inString_ = inString;
+      return Step::needMore;
+    }
+    inElement_ = false;
     if (depth > 0) {
       throw JsonStreamFormatException(
           "Unterminated JSON array: EOF reached with unclosed container (depth " +
@@ -138,6 +154,7 @@ JsonArrayStreamSplitter::Step JsonArrayStreamSplitter::scanOne(bool atEnd,
                                     absolute(start));
   }
 
+  inElement_ = false;
   size_t a = start;
   size_t b = end;
   while (a < b && isJsonSpace(buffer_[a])) ++a;

@@ -31,8 +31,9 @@ struct JsonElementBytes {
 };
 
 // Cuts a top-level JSON array arriving in chunks into its elements without
-// decoding them. Holds only the unscanned tail of the input; an element that
-// is not complete yet is scanned again from its start when more bytes arrive.
+// decoding them. Holds only the unscanned tail of the input; the scan of an
+// element that is not complete yet resumes where it stopped when more bytes
+// arrive, so every byte is examined once whatever the element's size.
 // Not thread-safe; one instance per stream. Throws JsonStreamFormatException.
 class JsonArrayStreamSplitter {
  public:
@@ -45,6 +46,8 @@ class JsonArrayStreamSplitter {
   // The input ended: passes on a last element or fails when the array is not closed.
   void finish(const ElementSink& sink);
   bool ended() const { return ended_; }
+  // How many bytes the element scan has examined so far (about the input's size).
+  uint64_t scannedBytes() const { return scanned_; }
 
   // The whole stream at once (convenience for small inputs and tests).
   static std::vector<JsonElementBytes> splitChunksWithBytes(const std::vector<std::string>& chunks);
@@ -60,6 +63,12 @@ class JsonArrayStreamSplitter {
   bool started_ = false;
   bool ended_ = false;
   bool separatorExpected_ = false;
+  // Where the scan of an incomplete element stopped (index into buffer_).
+  bool inElement_ = false;
+  size_t scanAt_ = 0;
+  size_t depth_ = 0;
+  bool inString_ = false;
+  uint64_t scanned_ = 0;
 };
 
 }  // namespace ombrix

@@ -9,8 +9,8 @@
 #include "core/errors.h"
 #include "core/http/http_client.h"
 #include "core/net/source_dns.h"
-#include "core/sources/xtream/xtream_client.h"
 #include "core/sources/provider_failure.h"
+#include "core/sources/xtream/xtream_client.h"
 
 namespace ombrix {
 
@@ -197,7 +197,8 @@ QCoro::Task<void> validateM3uSource(std::string url, Clock& clock) {
     client.close();
     if (state->found) co_return;
     if (*limit.fired) throw TimeoutException("Playlist validation timed out");
-    if (state->buffer.size() >= kValidationBytes) throw FormatException("Invalid or empty M3U playlist");
+    if (state->buffer.size() >= kValidationBytes)
+      throw FormatException("Invalid or empty M3U playlist");
     throw;
   }
   client.close();

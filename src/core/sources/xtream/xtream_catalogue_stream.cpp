@@ -8,19 +8,20 @@
 #include "core/category_id.h"
 #include "core/sources/xtream/xtream_item.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
 std::string_view xtreamLocalType(XtreamCatalogueType type) {
   switch (type) {
     case XtreamCatalogueType::vod:
-      return "movie";
+      return toName(CatalogueContentType::movie);
     case XtreamCatalogueType::series:
-      return "series";
+      return toName(CatalogueContentType::series);
     case XtreamCatalogueType::live:
-      return "live";
+      return toName(CatalogueContentType::live);
   }
-  return "live";
+  return toName(CatalogueContentType::live);
 }
 
 std::string_view xtreamIdMember(XtreamCatalogueType type) {
@@ -90,8 +91,10 @@ struct XtreamCatalogueWireParser::Impl {
     if (planned == plan.end()) return;
     seenCategoryIds.insert(planned->first);
     if (hidden.count(planned->second.canonicalId) != 0) return;
-    const XtreamValue& idValue = type == XtreamCatalogueType::series ? item.seriesId : item.streamId;
-    if (XtreamPayloadParser::valueText(idValue).empty() || XtreamPayloadParser::_int(idValue) == 0) {
+    const XtreamValue& idValue =
+        type == XtreamCatalogueType::series ? item.seriesId : item.streamId;
+    if (XtreamPayloadParser::valueText(idValue).empty() ||
+        XtreamPayloadParser::_int(idValue) == 0) {
       return;
     }
     std::optional<LocalChannelsRowPatch> row;
@@ -101,11 +104,11 @@ struct XtreamCatalogueWireParser::Impl {
         break;
       case XtreamCatalogueType::series:
         row = XtreamPayloadParser::seriesRowToRowPatch(item, planned->second.name, sourceId, 0,
-                                                          false);
+                                                       false);
         break;
       case XtreamCatalogueType::live:
-        row = XtreamPayloadParser::liveRowToRowPatch(item, planned->second.name, sourceId, 0,
-                                                        false);
+        row =
+            XtreamPayloadParser::liveRowToRowPatch(item, planned->second.name, sourceId, 0, false);
         break;
     }
     if (!row) return;
@@ -145,7 +148,7 @@ struct XtreamCatalogueWireParser::Impl {
         std::string name = memberText(entry, "category_name");
         if (name.empty()) continue;
         auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(name, sourceId, localType),
-                                                    sourceId, name, localType);
+                                                   sourceId, name, localType);
         row.displayOrder = displayOrder++;
         last.categories.push_back(std::move(row));
       }
@@ -177,9 +180,8 @@ void XtreamCatalogueWireParser::feed(std::string_view chunk, const BatchSink& si
 }
 
 void XtreamCatalogueWireParser::finish(const BatchSink& sink) {
-  impl_->splitter.finish([&](int64_t offset, std::string_view bytes) {
-    impl_->onElement(offset, bytes, sink);
-  });
+  impl_->splitter.finish(
+      [&](int64_t offset, std::string_view bytes) { impl_->onElement(offset, bytes, sink); });
   impl_->finish(sink);
 }
 

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/errors.h"
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/sources/provider_failure.h"
+#include "core/text/json_nesting.h"
 
 namespace ombrix {
 
@@ -37,15 +39,42 @@ std::string jsonKindName(const nlohmann::json& value) {
   return "a list";
 }
 
+// The action a player API address asks for ("" for the account answer).
+std::string actionOf(const std::string& url) {
+  const size_t at = url.find("&action=");
+  if (at == std::string::npos) return {};
+  const size_t start = at + 8;
+  return url.substr(start, url.find('&', start) - start);
+}
+
 // The body as the panel declared it: JSON when the content type says so (text
-// when it does not parse), text otherwise.
-nlohmann::json decodeBody(const http::HttpResponse& response) {
+// when it does not parse), text otherwise. JSON nested too deeply to be handled
+// safely fails with a format error naming the endpoint.
+nlohmann::json decodeBody(const http::HttpResponse& response, const std::string& url) {
   const std::string type = lower(response.headers.value("content-type"));
   if (type.find("json") == std::string::npos) return response.body;
   if (response.body.empty()) return nullptr;
+  if (exceedsJsonNesting(response.body)) {
+    const std::string action = actionOf(url);
+    throw FormatException("Xtream endpoint \"" + (action.empty() ? "account" : action) +
+                          "\" returned JSON nested deeper than " + std::to_string(kMaxJsonNesting) +
+                          " levels.");
+  }
   nlohmann::json parsed = nlohmann::json::parse(response.body, nullptr, false);
   if (parsed.is_discarded()) return response.body;
   return parsed;
+}
+
+constexpr const char* kLoginRejected = "Authentication failed. Check your username and password.";
+
+// The account object says the login was refused ("user_info": {"auth": 0}).
+bool loginRejected(const nlohmann::json& answer) {
+  auto info = answer.find("user_info");
+  if (info == answer.end() || !info->is_object()) return false;
+  auto auth = info->find("auth");
+  if (auth == info->end()) return false;
+  return (auth->is_number() && auth->get<double>() == 0) ||
+         (auth->is_string() && auth->get<std::string>() == "0");
 }
 
 bool isTransportError(const http::HttpException& error) {
@@ -62,15 +91,24 @@ SyncFailure redacted(const SyncFailure& failure, const XtreamClient& client) {
 
 }  // namespace
 
+std::string listTooLargeMessage(int64_t maxBytes) {
+  const int64_t mib = int64_t{1} << 20;
+  const int64_t kib = int64_t{1} << 10;
+  const std::string limit = maxBytes % mib == 0   ? std::to_string(maxBytes / mib) + " MiB"
+                            : maxBytes % kib == 0 ? std::to_string(maxBytes / kib) + " KiB"
+                                                  : std::to_string(maxBytes) + " bytes";
+  return "The playlist or list is larger than the limit of " + limit + ".";
+}
+
 QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& client,
                                             std::string prefix, SpoolProgress onProgress,
                                             std::filesystem::path directory,
                                             std::optional<CancelToken> cancelToken,
-                                            http::HttpHeaders headers) {
+                                            http::HttpHeaders headers, int64_t maxBytes) {
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-  const size_t urlHash = std::hash<std::string>{}(url) & 0x7FFFFFFFFFFFFFFFull;
+  const size_t urlHash = std::hash<std::string>{}(url)&0x7FFFFFFFFFFFFFFFull;
   const std::string name = prefix + "-" + std::to_string(micros) + "-" + std::to_string(urlHash);
   const std::filesystem::path part = directory / (name + ".part");
   const std::filesystem::path spool = directory / (name + ".spool");
@@ -81,6 +119,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
     int64_t received = 0;
     int64_t total = -1;
     bool opened = false;
+    bool tooLarge = false;
     std::filesystem::path path;
   };
   auto sink = std::make_shared<Sink>();
@@ -94,7 +133,11 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
   request.timeouts.receive = std::chrono::seconds(30);
   request.cancelToken = cancelToken;
   request.onProgress = [sink](int64_t, int64_t total) { sink->total = total; };
-  request.onChunk = [sink, onProgress](std::string_view chunk) {
+  request.onChunk = [sink, onProgress, maxBytes](std::string_view chunk) {
+    if (sink->received + static_cast<int64_t>(chunk.size()) > maxBytes) {
+      sink->tooLarge = true;
+      throw std::runtime_error("Download size limit reached");
+    }
     if (!sink->opened) {
       sink->out.open(sink->path, std::ios::binary | std::ios::trunc);
       if (!sink->out) throw std::runtime_error("Cannot open the spool file");
@@ -130,6 +173,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
     std::filesystem::rename(part, spool);
   } catch (const http::HttpException& error) {
     discardPart();
+    if (sink->tooLarge) throw PermanentSyncFailure("provider", listTooLargeMessage(maxBytes));
     if (isTransportError(error)) throw mapProviderHttpException(error);
     throw;
   } catch (...) {
@@ -140,7 +184,8 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
 }
 
 XtreamClient::XtreamClient(std::string host, std::string username, std::string password,
-                           std::optional<CancelToken> cancelToken, Clock& clock)
+                           std::optional<CancelToken> cancelToken, Clock& clock,
+                           std::chrono::milliseconds receiveTimeout)
     : host_(std::move(host)),
       username_(std::move(username)),
       password_(std::move(password)),
@@ -148,7 +193,7 @@ XtreamClient::XtreamClient(std::string host, std::string username, std::string p
       clock_(clock) {
   http::HttpClientOptions options;
   options.connectTimeout = std::chrono::seconds(30);
-  options.receiveTimeout = std::chrono::seconds(120);
+  options.receiveTimeout = receiveTimeout;
   options.headers = {{"User-Agent", kUserAgent}, {"Accept-Encoding", "gzip"}};
   options.maxConnectionsPerHost = 8;
   options.idleConnectionSeconds = 60;
@@ -182,6 +227,7 @@ QCoro::Task<nlohmann::json> XtreamClient::getWithRetry(std::string url, int maxR
   std::optional<SyncFailure> last;
   for (int i = 0; i < maxRetries; ++i) {
     throwIfCancelled();
+    if (auto hung = timedOut_.find(url); hung != timedOut_.end()) throw hung->second;
     if (i > 0) {
       const std::chrono::milliseconds wait(1000LL << (i - 1));
       if (cancelToken_) {
@@ -195,7 +241,7 @@ QCoro::Task<nlohmann::json> XtreamClient::getWithRetry(std::string url, int maxR
     request.cancelToken = cancelToken_;
     try {
       const http::HttpResponse response = co_await http_->send(request);
-      if (response.status == 200) co_return decodeBody(response);
+      if (response.status == 200) co_return decodeBody(response, url);
       last = providerHttpFailure(response.status,
                                  "Provider returned HTTP " + std::to_string(response.status),
                                  response.headers.get("retry-after"));
@@ -203,6 +249,10 @@ QCoro::Task<nlohmann::json> XtreamClient::getWithRetry(std::string url, int maxR
     } catch (const http::HttpException& error) {
       if (error.kind() == http::HttpErrorKind::cancelled) throw;
       last = redacted(mapProviderHttpException(error), *this);
+      if (isRequestTimeout(*last)) {
+        timedOut_.insert_or_assign(url, *last);
+        break;
+      }
     }
   }
   if (!last)
@@ -217,11 +267,7 @@ QCoro::Task<nlohmann::json> XtreamClient::authenticate(bool allowInactive) {
   if (!answer.is_object()) throw SyncFailure("provider", "Unexpected response from provider.");
   auto info = answer.find("user_info");
   if (allowInactive || info == answer.end() || !info->is_object()) co_return answer;
-  if (auto auth = info->find("auth"); auth != info->end()) {
-    if ((auth->is_number() && auth->get<double>() == 0) ||
-        (auth->is_string() && auth->get<std::string>() == "0"))
-      throw SyncFailure("provider", "Authentication failed. Check your username and password.");
-  }
+  if (loginRejected(answer)) throw PermanentSyncFailure("provider", kLoginRejected);
   if (auto status = info->find("status"); status != info->end() && !status->is_null()) {
     const std::string text =
         lower(status->is_string() ? status->get<std::string>() : status->dump());
@@ -239,6 +285,9 @@ QCoro::Task<XtreamAccountInfo> XtreamClient::getAccountInfo() {
 QCoro::Task<nlohmann::json> XtreamClient::getListStrict(std::string action) {
   const std::string url = apiURL(action);
   nlohmann::json body = co_await getWithRetry(url, 3);
+  // A panel that rejects the login answers list calls with its account object.
+  if (body.is_object() && loginRejected(body))
+    throw PermanentSyncFailure("provider", kLoginRejected);
   if (!body.is_array())
     throw SyncFailure("provider", "Xtream endpoint \"" + action + "\" returned " +
                                       jsonKindName(body) + " instead of a list.");
@@ -269,9 +318,17 @@ QCoro::Task<nlohmann::json> XtreamClient::getSimpleDataTable(std::string streamI
 QCoro::Task<XtreamSpool> XtreamClient::fetchToTempFile(std::string url,
                                                        std::optional<CancelToken> token,
                                                        SpoolProgress onProgress,
-                                                       std::filesystem::path directory) {
+                                                       std::filesystem::path directory,
+                                                       int64_t maxBytes) {
+  if (auto hung = timedOut_.find(url); hung != timedOut_.end()) throw hung->second;
   std::string prefix = "xtream";
-  co_return co_await fetchUrlToTempFile(url, *http_, prefix, onProgress, directory, token);
+  try {
+    co_return co_await fetchUrlToTempFile(url, *http_, prefix, onProgress, directory, token, {},
+                                          maxBytes);
+  } catch (const SyncFailure& failure) {
+    if (isRequestTimeout(failure)) timedOut_.insert_or_assign(url, failure);
+    throw;
+  }
 }
 
 }  // namespace ombrix

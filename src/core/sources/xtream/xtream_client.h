@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
 #include "core/http/http_client.h"
+#include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_credentials.h"
 
 namespace ombrix {
@@ -32,11 +34,18 @@ using SpoolProgress = std::function<void(int64_t received, int64_t total)>;
 // ".spool" when complete. Status ≠ 200 raises the provider HTTP failure;
 // transport errors are mapped; a cancellation passes unchanged. No ".part"
 // survives a failure. Error texts never hold the URL.
+//
+// A body longer than `maxBytes` stops the download with a PermanentSyncFailure
+// naming the limit (one limit for playlists and Xtream lists).
+inline constexpr int64_t kMaxListDownloadBytes = int64_t{512} << 20;
 QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& client,
                                             std::string prefix, SpoolProgress onProgress,
                                             std::filesystem::path directory,
                                             std::optional<CancelToken> cancelToken,
-                                            http::HttpHeaders headers = {});
+                                            http::HttpHeaders headers = {},
+                                            int64_t maxBytes = kMaxListDownloadBytes);
+// The failure text of a download past `maxBytes` ("… limit of 512 MiB.").
+std::string listTooLargeMessage(int64_t maxBytes);
 
 // The client of one Xtream panel account ("player_api.php"). Owns its HTTP
 // client (closed by `close` or destruction). All failures are SyncFailure or
@@ -47,7 +56,8 @@ class XtreamClient {
  public:
   XtreamClient(std::string host, std::string username, std::string password,
                std::optional<CancelToken> cancelToken = std::nullopt,
-               Clock& clock = Clock::system());
+               Clock& clock = Clock::system(),
+               std::chrono::milliseconds receiveTimeout = std::chrono::seconds(120));
   ~XtreamClient();
   XtreamClient(const XtreamClient&) = delete;
   XtreamClient& operator=(const XtreamClient&) = delete;
@@ -61,7 +71,9 @@ class XtreamClient {
   std::string apiURL(std::string_view action) const;
 
   // GET with up to `maxRetries` attempts: waits 1 s, 2 s, … between attempts,
-  // stops at a status below 500, returns the JSON body of a 200.
+  // stops at a status below 500, returns the JSON body of a 200. An address
+  // that timed out once is not asked again by this client: later calls fail
+  // at once with the same failure (a hung panel costs one wait per endpoint).
   QCoro::Task<nlohmann::json> getWithRetry(std::string url, int maxRetries = 3);
 
   QCoro::Task<nlohmann::json> authenticate(bool allowInactive = false);
@@ -72,7 +84,8 @@ class XtreamClient {
   QCoro::Task<nlohmann::json> getSimpleDataTable(std::string streamId);
   QCoro::Task<XtreamSpool> fetchToTempFile(std::string url, std::optional<CancelToken> token,
                                            SpoolProgress onProgress,
-                                           std::filesystem::path directory);
+                                           std::filesystem::path directory,
+                                           int64_t maxBytes = kMaxListDownloadBytes);
 
   // Timeshift URL forms.
   std::string timeshiftURL(std::string_view streamId, int minutes, int64_t startUnixSeconds) const;
@@ -103,6 +116,8 @@ class XtreamClient {
   std::optional<CancelToken> cancelToken_;
   Clock& clock_;
   std::unique_ptr<http::HttpClient> http_;
+  // Addresses that timed out, with their failure (see getWithRetry).
+  std::map<std::string, SyncFailure> timedOut_;
 };
 
 }  // namespace ombrix

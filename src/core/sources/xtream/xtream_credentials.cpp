@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 
@@ -48,7 +49,7 @@ std::optional<DateTime> secondsField(const nlohmann::json& info, const char* key
   if (it == info.end()) return std::nullopt;
   auto seconds = parseInteger(valueText(*it));
   if (!seconds || *seconds < 1) return std::nullopt;
-  return DateTime::fromSecondsSinceEpoch(*seconds);
+  return instantFromEpochSeconds(*seconds);
 }
 
 }  // namespace
@@ -84,16 +85,20 @@ XtreamAccountInfo XtreamAccountInfo::fromJson(const nlohmann::json& answer) {
     }
   }
   if (auto it = info.find("status"); it != info.end()) {
-    if (it->is_string() && !it->get<std::string>().empty()) out.status = it->get<std::string>();
-    else if (it->is_number() || it->is_boolean()) out.status = it->dump();
+    if (it->is_string() && !it->get<std::string>().empty())
+      out.status = it->get<std::string>();
+    else if (it->is_number() || it->is_boolean())
+      out.status = it->dump();
   }
   out.expiry = secondsField(info, "exp_date");
   out.createdAt = secondsField(info, "created_at");
   out.maxConnections = integerField(info, "max_connections");
   out.activeConnections = integerField(info, "active_cons");
   if (auto it = info.find("is_trial"); it != info.end()) {
-    if (it->is_boolean()) out.isTrial = it->get<bool>();
-    else if (it->is_number()) out.isTrial = it->get<double>() == 1;
+    if (it->is_boolean())
+      out.isTrial = it->get<bool>();
+    else if (it->is_number())
+      out.isTrial = it->get<double>() == 1;
     else if (it->is_string())
       out.isTrial = it->get<std::string>() == "1" || lower(it->get<std::string>()) == "true";
   }

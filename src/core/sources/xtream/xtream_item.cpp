@@ -1,7 +1,7 @@
 #include "core/sources/xtream/xtream_item.h"
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include "core/text/number_text.h"
 

@@ -92,7 +92,8 @@ QCoro::Task<std::optional<XtreamFormatSet>> XtreamLiveFormats::forSource(std::st
   size_t start = 0;
   while (start <= row->size()) {
     const size_t comma = row->find(',', start);
-    std::string item = row->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string item =
+        row->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (!item.empty() && !has(out, item)) out.push_back(item);
     if (comma == std::string::npos) break;
     start = comma + 1;

@@ -36,8 +36,8 @@ class XtreamLiveFormats {
   // The union of the stored formats of `sourceIds` (sorted, so "m3u8" comes
   // before "ts"), at once and after every change of the app-meta table; one
   // empty set for no ids. `appMeta` must outlive every subscription.
-  static state::ValueStream<XtreamFormatSet> watchAvailable(LocalAppMetaRepository& appMeta,
-                                                            const std::vector<std::string>& sourceIds);
+  static state::ValueStream<XtreamFormatSet> watchAvailable(
+      LocalAppMetaRepository& appMeta, const std::vector<std::string>& sourceIds);
   // The union of stored rows (each formats joined by ","), empty items dropped.
   static XtreamFormatSet unionOfRows(const std::vector<std::string>& rows);
 

@@ -7,17 +7,17 @@
 
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
-#include "core/text/uri_text.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "core/text/number_text.h"
 #include "core/text/search_fold.h"
+#include "core/text/uri_text.h"
+#include "core/time/epoch_seconds.h"
+#include "data/local/tables/catalogue_content_hash.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
 namespace {
-
-enum class RowKind { movie, series, live };
 
 // A real number read as the ECMAScript-like double parser reads it; none when
 // the whole trimmed text is not a number.
@@ -36,12 +36,12 @@ int64_t truncated(double value) {
   return static_cast<int64_t>(value);
 }
 
-std::optional<LocalChannelsRowPatch> buildRow(RowKind kind, const XtreamItem& item,
-                                               std::string_view categoryName,
-                                               const std::string& sourceId, int64_t sourceOrder,
-                                               bool includeContentHash) {
+std::optional<LocalChannelsRowPatch> buildRow(CatalogueContentType kind, const XtreamItem& item,
+                                              std::string_view categoryName,
+                                              const std::string& sourceId, int64_t sourceOrder,
+                                              bool includeContentHash) {
   using P = XtreamPayloadParser;
-  const XtreamValue& idValue = kind == RowKind::series ? item.seriesId : item.streamId;
+  const XtreamValue& idValue = kind == CatalogueContentType::series ? item.seriesId : item.streamId;
   std::string ref = P::valueText(idValue);
   if (ref.empty()) return std::nullopt;
   const int64_t xtreamId = P::_int(idValue);
@@ -50,34 +50,34 @@ std::optional<LocalChannelsRowPatch> buildRow(RowKind kind, const XtreamItem& it
   std::string rawName = P::valueText(item.name);
   std::string cleaned = M3uParser::cleanDisplayName(rawName);
   std::string folded = searchFold(cleaned);
-  const char* type = kind == RowKind::movie ? "movie" : kind == RowKind::series ? "series" : "live";
 
-  auto row = LocalChannelsRowPatch::insert(uuidV4(), sourceId, std::move(ref), type, rawName,
-                                            std::move(cleaned), sourceOrder);
+  auto row =
+      LocalChannelsRowPatch::insert(uuidV4(), sourceId, std::move(ref), std::string(toName(kind)),
+                                    rawName, std::move(cleaned), sourceOrder);
   row.xtreamId = xtreamId;
   row.searchName = folded;
-  if (kind == RowKind::live) row.liveGroupKey = std::move(folded);
+  if (kind == CatalogueContentType::live) row.liveGroupKey = std::move(folded);
   row.year = Field<int64_t>::of(M3uParser::extractYearFromName(rawName));
 
   std::string quality;
-  if (kind == RowKind::live) quality = M3uParser::extractLiveQualityTag(rawName);
+  if (kind == CatalogueContentType::live) quality = M3uParser::extractLiveQualityTag(rawName);
   if (quality.empty()) quality = M3uParser::extractQualityWithFormat(rawName, categoryName);
   row.quality = std::move(quality);
 
-  const XtreamValue& poster = kind == RowKind::series ? item.cover : item.streamIcon;
+  const XtreamValue& poster = kind == CatalogueContentType::series ? item.cover : item.streamIcon;
   if (auto v = P::nullableStr(poster)) row.sourcePosterUrl = std::move(*v);
   if (auto v = P::optionalDouble(item.rating)) row.sourceRating = *v;
   if (auto v = P::_optionalInt(item.tmdbId)) row.tmdbId = *v;
-  if (kind == RowKind::live) {
+  if (kind == CatalogueContentType::live) {
     if (auto v = P::nullableStr(item.epgChannelId)) row.tvgId = std::move(*v);
     row.tvArchive = P::_int(item.tvArchive) > 0;
     row.tvArchiveDuration = P::_int(item.tvArchiveDuration);
   }
-  if (kind == RowKind::movie) {
+  if (kind == CatalogueContentType::movie) {
     if (auto v = P::nullableStr(item.containerExtension)) row.containerExtension = std::move(*v);
   }
   std::optional<DateTime> added;
-  if (kind == RowKind::series && !item.lastModified.isNullish()) {
+  if (kind == CatalogueContentType::series && !item.lastModified.isNullish()) {
     added = P::parseUnixTimestamp(item.lastModified);
   } else {
     added = P::parseUnixTimestamp(item.added);
@@ -89,20 +89,20 @@ std::optional<LocalChannelsRowPatch> buildRow(RowKind kind, const XtreamItem& it
 }
 
 struct TypeMembers {
-  RowKind kind;
-  const char* type;
+  CatalogueContentType kind;
   const char* categoriesKey;
   const char* streamsKey;
 };
 
 void parseType(const TypeMembers& members, const nlohmann::json& payload,
-               const std::string& sourceId, const std::set<std::string>& hidden,
-               int64_t& position, ParsedCatalogue& result, int64_t& rowCount,
-               int64_t& itemCount) {
+               const std::string& sourceId, const std::set<std::string>& hidden, int64_t& position,
+               ParsedCatalogue& result, int64_t& rowCount, int64_t& itemCount) {
   static const nlohmann::json kEmpty;
-  const auto categoriesIt = payload.is_object() ? payload.find(members.categoriesKey) : payload.end();
+  const auto categoriesIt =
+      payload.is_object() ? payload.find(members.categoriesKey) : payload.end();
   const auto streamsIt = payload.is_object() ? payload.find(members.streamsKey) : payload.end();
-  const bool hasStreams = payload.is_object() && streamsIt != payload.end() && streamsIt->is_object();
+  const bool hasStreams =
+      payload.is_object() && streamsIt != payload.end() && streamsIt->is_object();
 
   if (hasStreams) {
     for (const auto& [key, value] : streamsIt->items()) {
@@ -128,16 +128,17 @@ void parseType(const TypeMembers& members, const nlohmann::json& payload,
     const auto streams = streamsIt->find(categoryId);
     if (streams == streamsIt->end() || !streams->is_array() || streams->empty()) continue;
 
-    std::string canonicalId = canonicalCategoryId(categoryName, sourceId, members.type);
-    auto categoryRow = LocalCategoriesRowPatch::insert(canonicalId, sourceId, categoryName,
-                                                        members.type);
+    const std::string type(toName(members.kind));
+    std::string canonicalId = canonicalCategoryId(categoryName, sourceId, type);
+    auto categoryRow = LocalCategoriesRowPatch::insert(canonicalId, sourceId, categoryName, type);
     categoryRow.displayOrder = displayOrder++;
     result.categories.push_back(std::move(categoryRow));
     if (hidden.count(canonicalId) != 0) continue;
 
     for (const auto& element : *streams) {
       const XtreamItem item = XtreamItem::fromJson(element);
-      const XtreamValue& idValue = members.kind == RowKind::series ? item.seriesId : item.streamId;
+      const XtreamValue& idValue =
+          members.kind == CatalogueContentType::series ? item.seriesId : item.streamId;
       if (XtreamPayloadParser::valueText(idValue).empty()) continue;
       const int64_t id = XtreamPayloadParser::_int(idValue);
       if (id == 0 || !taken.insert(id).second) continue;
@@ -232,37 +233,40 @@ std::optional<DateTime> XtreamPayloadParser::parseUnixTimestamp(const XtreamValu
       return std::nullopt;
   }
   if (seconds <= 0) return std::nullopt;
-  return DateTime::fromSecondsSinceEpoch(seconds, false);
+  return instantFromEpochSeconds(seconds, false);
 }
 
 std::optional<LocalChannelsRowPatch> XtreamPayloadParser::liveRowToRowPatch(
     const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
     int64_t sourceOrder, bool includeContentHash) {
-  return buildRow(RowKind::live, item, categoryName, sourceId, sourceOrder, includeContentHash);
+  return buildRow(CatalogueContentType::live, item, categoryName, sourceId, sourceOrder,
+                  includeContentHash);
 }
 
 std::optional<LocalChannelsRowPatch> XtreamPayloadParser::vodRowToRowPatch(
     const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
     int64_t sourceOrder, bool includeContentHash) {
-  return buildRow(RowKind::movie, item, categoryName, sourceId, sourceOrder, includeContentHash);
+  return buildRow(CatalogueContentType::movie, item, categoryName, sourceId, sourceOrder,
+                  includeContentHash);
 }
 
 std::optional<LocalChannelsRowPatch> XtreamPayloadParser::seriesRowToRowPatch(
     const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
     int64_t sourceOrder, bool includeContentHash) {
-  return buildRow(RowKind::series, item, categoryName, sourceId, sourceOrder, includeContentHash);
+  return buildRow(CatalogueContentType::series, item, categoryName, sourceId, sourceOrder,
+                  includeContentHash);
 }
 
-ParsedCatalogue XtreamPayloadParser::parseCatalogue(const nlohmann::json& payload,
-                                                 const std::string& sourceId,
-                                                 const std::set<std::string>& hiddenCategoryIds) {
+ParsedCatalogue XtreamPayloadParser::parseCatalogue(
+    const nlohmann::json& payload, const std::string& sourceId,
+    const std::set<std::string>& hiddenCategoryIds) {
   ParsedCatalogue result;
   int64_t position = 0;
-  parseType({RowKind::movie, "movie", "vod_categories", "vod_streams"}, payload, sourceId,
+  parseType({CatalogueContentType::movie, "vod_categories", "vod_streams"}, payload, sourceId,
             hiddenCategoryIds, position, result, result.moviesCount, result.providerMoviesCount);
-  parseType({RowKind::series, "series", "series_categories", "series_list"}, payload, sourceId,
+  parseType({CatalogueContentType::series, "series_categories", "series_list"}, payload, sourceId,
             hiddenCategoryIds, position, result, result.seriesCount, result.providerSeriesCount);
-  parseType({RowKind::live, "live", "live_categories", "live_streams"}, payload, sourceId,
+  parseType({CatalogueContentType::live, "live_categories", "live_streams"}, payload, sourceId,
             hiddenCategoryIds, position, result, result.liveCount, result.providerLiveCount);
   return result;
 }

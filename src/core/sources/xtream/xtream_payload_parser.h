@@ -8,8 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/sources/xtream/xtream_item.h"
 #include "core/sources/xtream/parsed_catalogue.h"
+#include "core/sources/xtream/xtream_item.h"
 
 namespace ombrix {
 
@@ -25,18 +25,24 @@ class XtreamPayloadParser {
   // channels; a stream listed in several categories gets one row, linked to
   // the first category that lists it.
   static ParsedCatalogue parseCatalogue(const nlohmann::json& payload, const std::string& sourceId,
-                                     const std::set<std::string>& hiddenCategoryIds = {});
+                                        const std::set<std::string>& hiddenCategoryIds = {});
 
   // One row per item; none when the item's id is empty or reads as 0.
-  static std::optional<LocalChannelsRowPatch> liveRowToRowPatch(
-      const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
-      int64_t sourceOrder, bool includeContentHash = true);
-  static std::optional<LocalChannelsRowPatch> vodRowToRowPatch(
-      const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
-      int64_t sourceOrder, bool includeContentHash = true);
-  static std::optional<LocalChannelsRowPatch> seriesRowToRowPatch(
-      const XtreamItem& item, std::string_view categoryName, const std::string& sourceId,
-      int64_t sourceOrder, bool includeContentHash = true);
+  static std::optional<LocalChannelsRowPatch> liveRowToRowPatch(const XtreamItem& item,
+                                                                std::string_view categoryName,
+                                                                const std::string& sourceId,
+                                                                int64_t sourceOrder,
+                                                                bool includeContentHash = true);
+  static std::optional<LocalChannelsRowPatch> vodRowToRowPatch(const XtreamItem& item,
+                                                               std::string_view categoryName,
+                                                               const std::string& sourceId,
+                                                               int64_t sourceOrder,
+                                                               bool includeContentHash = true);
+  static std::optional<LocalChannelsRowPatch> seriesRowToRowPatch(const XtreamItem& item,
+                                                                  std::string_view categoryName,
+                                                                  const std::string& sourceId,
+                                                                  int64_t sourceOrder,
+                                                                  bool includeContentHash = true);
 
   // The value rules of the row builders.
   static std::string valueText(const XtreamValue& value);

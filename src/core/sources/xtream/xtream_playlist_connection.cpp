@@ -8,8 +8,8 @@
 
 namespace ombrix {
 
-std::optional<XtreamPlaylistConnection> XtreamPlaylistConnection::fromUrl(std::string_view url,
-                                                                          bool requireFullCatalogue) {
+std::optional<XtreamPlaylistConnection> XtreamPlaylistConnection::fromUrl(
+    std::string_view url, bool requireFullCatalogue) {
   const QUrl parsed(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())),
                     QUrl::TolerantMode);
   if (!parsed.isValid()) return std::nullopt;
@@ -56,8 +56,7 @@ std::optional<XtreamPlaylistConnection> XtreamPlaylistConnection::fromUrl(std::s
   if (parsed.port() != -1) base.setPort(parsed.port());
   if (!segments.isEmpty()) base.setPath(u'/' + segments.join(u'/'));
   return XtreamPlaylistConnection{base.toString(QUrl::FullyEncoded).toStdString(),
-                                  usernames.front().toStdString(),
-                                  passwords.front().toStdString()};
+                                  usernames.front().toStdString(), passwords.front().toStdString()};
 }
 
 namespace {
@@ -95,8 +94,9 @@ std::string buildXtreamPlaylistUrl(std::string_view host, std::string_view usern
 }
 
 std::string XtreamPlaylistConnection::accountApiUri() const {
-  return withoutTrailingSlash(xtreamHost) + "/player_api.php?username=" +
-         encodeQueryComponent(username) + "&password=" + encodeQueryComponent(password);
+  return withoutTrailingSlash(xtreamHost) +
+         "/player_api.php?username=" + encodeQueryComponent(username) +
+         "&password=" + encodeQueryComponent(password);
 }
 
 }  // namespace ombrix

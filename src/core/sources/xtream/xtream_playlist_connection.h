@@ -23,7 +23,8 @@ struct XtreamPlaylistConnection {
   // password: never log it.
   std::string accountApiUri() const;
 
-  friend bool operator==(const XtreamPlaylistConnection&, const XtreamPlaylistConnection&) = default;
+  friend bool operator==(const XtreamPlaylistConnection&,
+                         const XtreamPlaylistConnection&) = default;
 };
 
 // host + "/get.php?username=…&password=…&type=m3u_plus".

@@ -5,6 +5,7 @@
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 
@@ -107,6 +108,7 @@ QCoro::Task<std::string> XtreamClient::detectCatchupURLMode(std::string streamId
     const int64_t start = listingSeconds(*it, "start_timestamp");
     const int64_t stop = listingSeconds(*it, "stop_timestamp");
     if (start == 0 || stop == 0 || start >= stop || start > now + 300) continue;
+    if (!instantFromEpochSeconds(start) || !instantFromEpochSeconds(stop)) continue;
     ++tried;
     int minutes = static_cast<int>(std::lround(static_cast<double>(stop - start) / 60.0));
     if (minutes <= 0) minutes = 60;

@@ -8,8 +8,9 @@
 #include "core/net/source_dns.h"
 #include "core/platform/async_gate.h"
 #include "core/sources/catchup_template.h"
-#include "core/sources/xtream/xtream_client.h"
 #include "core/sources/provider_failure.h"
+#include "core/sources/xtream/xtream_client.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -36,7 +37,7 @@ std::string XtreamUrlBuilder::normaliseHost(std::string_view host) {
 }
 
 std::string XtreamUrlBuilder::resolveExtension(const LocalChannel& row) {
-  if (row.type == "live") return "ts";
+  if (catalogueContentTypeFromName(row.type) == CatalogueContentType::live) return "ts";
   return row.containerExtension.value_or("");
 }
 
@@ -49,8 +50,8 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::getCredentials(
     std::string profileId, std::string sourceId, bool refreshM3u) {
   const std::string key = profileId + ":" + sourceId;
   if (auto it = cache_.find(key); it != cache_.end()) {
-    const int64_t age = deps_.clock.now().microsecondsSinceEpoch() -
-                        it->second.fetchedAt.microsecondsSinceEpoch();
+    const int64_t age =
+        deps_.clock.now().microsecondsSinceEpoch() - it->second.fetchedAt.microsecondsSinceEpoch();
     if (age < kCredentialLifetimeMicros && (!refreshM3u || it->second.credentials.url.empty())) {
       std::optional<XtreamCredentials> cached = it->second.credentials;
       co_return cached;
@@ -73,7 +74,8 @@ QCoro::Task<std::optional<XtreamCredentials>> XtreamUrlBuilder::fetchCredentials
   try {
     const nlohmann::json answer = co_await deps_.credentials.fetchCredentials(profileId, sourceId);
     XtreamCredentials credentials = XtreamCredentials::fromJson(answer);
-    if (!credentials.host.empty()) SourceDnsPreferences::instance().registerSourceHost(credentials.host);
+    if (!credentials.host.empty())
+      SourceDnsPreferences::instance().registerSourceHost(credentials.host);
     cache_[key] = CachedCreds{credentials, deps_.clock.now()};
     pending->credentials = std::move(credentials);
   } catch (const std::exception& error) {
@@ -126,13 +128,14 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildUrl(LocalChannel 
   const std::string user = http::percentEncode(creds->username);
   const std::string pass = http::percentEncode(creds->password);
   const std::string id = std::to_string(*row.xtreamId);
-  if (row.type == "live") {
+  const auto kind = catalogueContentTypeFromName(row.type);
+  if (kind == CatalogueContentType::live) {
     const std::string extension = co_await liveFormat(row.sourceId);
     co_return prefix + "/live/" + user + "/" + pass + "/" + id + "." + extension;
   }
-  if (row.type == "movie" || row.type == "series") {
+  if (isMovieOrSeries(kind)) {
     const std::string extension = resolveExtension(row);
-    co_return prefix + "/" + row.type + "/" + user + "/" + pass + "/" + id +
+    co_return prefix + "/" + std::string(toName(*kind)) + "/" + user + "/" + pass + "/" + id +
         (extension.empty() ? "" : "." + extension);
   }
   co_return std::nullopt;
@@ -141,10 +144,9 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildUrl(LocalChannel 
 QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
     std::optional<std::string> catchupId, LocalChannel row, Duration duration,
     std::optional<M3uPlaybackOptions> options, std::string profileId, DateTime start) {
-  if (row.type != "live") co_return std::nullopt;
+  if (catalogueContentTypeFromName(row.type) != CatalogueContentType::live) co_return std::nullopt;
   if (row.xtreamId) {
-    const std::optional<XtreamCredentials> creds =
-        co_await getCredentials(profileId, row.sourceId);
+    const std::optional<XtreamCredentials> creds = co_await getCredentials(profileId, row.sourceId);
     if (!creds) co_return std::nullopt;
     co_return normaliseHost(creds->host) + "/timeshift/" + http::percentEncode(creds->username) +
         "/" + http::percentEncode(creds->password) + "/" +
@@ -153,13 +155,12 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
         std::to_string(*row.xtreamId) + ".ts";
   }
   if (!options) {
-    std::string type = "live";
+    std::string type(toName(CatalogueContentType::live));
     std::optional<std::string> typeArg = type;
     options = co_await playbackStore_.get(row.sourceId, row.sourceLocalRef, typeArg);
   }
   if (!options || !options->hasCatchup()) co_return std::nullopt;
-  co_return formatM3uCatchupUrl(*options->catchup, start, duration, options->correction,
-                                catchupId);
+  co_return formatM3uCatchupUrl(*options->catchup, start, duration, options->correction, catchupId);
 }
 
 }  // namespace ombrix

@@ -54,9 +54,10 @@ class XtreamUrlBuilder {
                                                                bool refreshM3u = false);
   QCoro::Task<std::optional<std::string>> buildUrl(LocalChannel row, std::string profileId);
   QCoro::Task<std::string> liveFormat(std::string sourceId);
-  QCoro::Task<std::optional<std::string>> buildCatchupUrl(
-      std::optional<std::string> catchupId, LocalChannel row, Duration duration,
-      std::optional<M3uPlaybackOptions> options, std::string profileId, DateTime start);
+  QCoro::Task<std::optional<std::string>> buildCatchupUrl(std::optional<std::string> catchupId,
+                                                          LocalChannel row, Duration duration,
+                                                          std::optional<M3uPlaybackOptions> options,
+                                                          std::string profileId, DateTime start);
 
   static std::string normaliseHost(std::string_view host);
   static std::string resolveExtension(const LocalChannel& row);

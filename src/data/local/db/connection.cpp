@@ -34,9 +34,15 @@ Statement::~Statement() {
 Statement& Statement::bind(int index, const SqlValue& value) {
   int rc = SQLITE_OK;
   switch (value.storage().index()) {
-    case 0: rc = sqlite3_bind_null(stmt_, index); break;
-    case 1: rc = sqlite3_bind_int64(stmt_, index, std::get<int64_t>(value.storage())); break;
-    case 2: rc = sqlite3_bind_double(stmt_, index, std::get<double>(value.storage())); break;
+    case 0:
+      rc = sqlite3_bind_null(stmt_, index);
+      break;
+    case 1:
+      rc = sqlite3_bind_int64(stmt_, index, std::get<int64_t>(value.storage()));
+      break;
+    case 2:
+      rc = sqlite3_bind_double(stmt_, index, std::get<double>(value.storage()));
+      break;
     case 3: {
       const auto& s = std::get<std::string>(value.storage());
       rc = sqlite3_bind_text64(stmt_, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -53,11 +59,13 @@ Statement& Statement::bind(int index, const SqlValue& value) {
 }
 
 Statement& Statement::bindInt(int index, int64_t v) {
-  if (int rc = sqlite3_bind_int64(stmt_, index, v); rc != SQLITE_OK) conn_->fail(rc, sqlite3_sql(stmt_));
+  if (int rc = sqlite3_bind_int64(stmt_, index, v); rc != SQLITE_OK)
+    conn_->fail(rc, sqlite3_sql(stmt_));
   return *this;
 }
 Statement& Statement::bindDouble(int index, double v) {
-  if (int rc = sqlite3_bind_double(stmt_, index, v); rc != SQLITE_OK) conn_->fail(rc, sqlite3_sql(stmt_));
+  if (int rc = sqlite3_bind_double(stmt_, index, v); rc != SQLITE_OK)
+    conn_->fail(rc, sqlite3_sql(stmt_));
   return *this;
 }
 Statement& Statement::bindText(int index, std::string_view v) {
@@ -67,7 +75,8 @@ Statement& Statement::bindText(int index, std::string_view v) {
   return *this;
 }
 Statement& Statement::bindNull(int index) {
-  if (int rc = sqlite3_bind_null(stmt_, index); rc != SQLITE_OK) conn_->fail(rc, sqlite3_sql(stmt_));
+  if (int rc = sqlite3_bind_null(stmt_, index); rc != SQLITE_OK)
+    conn_->fail(rc, sqlite3_sql(stmt_));
   return *this;
 }
 Statement& Statement::bindAll(std::span<const SqlValue> args) {
@@ -110,14 +119,18 @@ std::string_view Statement::columnText(int i) const {
 
 SqlValue Statement::columnValue(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return SqlValue(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT: return SqlValue(std::string(columnText(i)));
+    case SQLITE_INTEGER:
+      return SqlValue(static_cast<int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+      return SqlValue(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT:
+      return SqlValue(std::string(columnText(i)));
     case SQLITE_BLOB: {
       const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, i));
       return SqlValue(Blob(p, p + sqlite3_column_bytes(stmt_, i)));
     }
-    default: return SqlValue();
+    default:
+      return SqlValue();
   }
 }
 

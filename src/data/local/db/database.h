@@ -93,7 +93,8 @@ struct WorkerAwaiter {
       } catch (...) {
         call->error = std::current_exception();
       }
-      QMetaObject::invokeMethod(a, [h] { h.resume(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          a, [h] { h.resume(); }, Qt::QueuedConnection);
     });
   }
   // Never throws: the caller rethrows the call's error after the co_await.

@@ -56,9 +56,7 @@ class SqlValue {
   std::optional<double> optDouble() const {
     return isNull() ? std::nullopt : std::optional(asDouble());
   }
-  std::optional<bool> optBool() const {
-    return isNull() ? std::nullopt : std::optional(asBool());
-  }
+  std::optional<bool> optBool() const { return isNull() ? std::nullopt : std::optional(asBool()); }
   std::optional<std::string> optText() const {
     return isNull() ? std::nullopt : std::optional(asText());
   }

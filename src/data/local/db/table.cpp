@@ -29,9 +29,12 @@ std::string textForm(const DateTime& v) {
 
 std::string sqlTypeName(SqlType t) {
   switch (t) {
-    case SqlType::text: return "TEXT";
-    case SqlType::real: return "REAL";
-    default: return "INTEGER";
+    case SqlType::text:
+      return "TEXT";
+    case SqlType::real:
+      return "REAL";
+    default:
+      return "INTEGER";
   }
 }
 

@@ -26,8 +26,8 @@ enum class SqlType { text, integer, boolean, real, dateTime };
 
 // The runtime description of one column.
 struct ColumnInfo {
-  std::string_view name;        // SQL name
-  std::string_view field;       // field name (lowerCamelCase)
+  std::string_view name;   // SQL name
+  std::string_view field;  // field name (lowerCamelCase)
   SqlType type;
   bool nullable;
   std::string_view defaultSql;  // empty: no default
@@ -49,10 +49,14 @@ struct Unoptional<std::optional<T>> {
 };
 template <typename V>
 constexpr SqlType sqlTypeOf() {
-  if constexpr (std::is_same_v<V, std::string>) return SqlType::text;
-  else if constexpr (std::is_same_v<V, bool>) return SqlType::boolean;
-  else if constexpr (std::is_same_v<V, int64_t>) return SqlType::integer;
-  else if constexpr (std::is_same_v<V, double>) return SqlType::real;
+  if constexpr (std::is_same_v<V, std::string>)
+    return SqlType::text;
+  else if constexpr (std::is_same_v<V, bool>)
+    return SqlType::boolean;
+  else if constexpr (std::is_same_v<V, int64_t>)
+    return SqlType::integer;
+  else if constexpr (std::is_same_v<V, double>)
+    return SqlType::real;
   else {
     static_assert(std::is_same_v<V, DateTime>, "unsupported column type");
     return SqlType::dateTime;
@@ -73,10 +77,9 @@ struct Column {
 // Declares a column; the SQL type and nullability follow the row field's type.
 template <typename Row, typename RowPatch, typename M, typename V>
 constexpr Column<Row, RowPatch, M, V> column(std::string_view name, std::string_view field,
-                                              M Row::*rowMember,
-                                              Field<V> RowPatch::*companionMember,
-                                              std::string_view defaultSql = {},
-                                              std::string_view constraint = {}) {
+                                             M Row::*rowMember, Field<V> RowPatch::*companionMember,
+                                             std::string_view defaultSql = {},
+                                             std::string_view constraint = {}) {
   static_assert(std::is_same_v<typename detail::Unoptional<M>::type, V>,
                 "row and companion fields differ in type");
   return {{name, field, detail::sqlTypeOf<V>(), detail::Unoptional<M>::optional, defaultSql,
@@ -105,8 +108,8 @@ constexpr auto tableSpec(std::string_view name, std::string_view rowName,
                          std::string_view companionName, Columns columns,
                          std::array<std::string_view, K> key,
                          std::array<std::string_view, C> constraints = {}, bool hasRowid = true) {
-  return TableSpec<Row, RowPatch, Columns, K, C>{name,   rowName, companionName, columns,
-                                                  key,    constraints, hasRowid};
+  return TableSpec<Row, RowPatch, Columns, K, C>{name, rowName,     companionName, columns,
+                                                 key,  constraints, hasRowid};
 }
 
 // ---- value text forms ----
@@ -157,8 +160,8 @@ const ColumnInfo* findColumn(const Spec& spec, std::string_view name) {
 // CREATE TABLE IF NOT EXISTS "t" (<columns>, PRIMARY KEY (...), <constraints>);
 template <typename Spec>
 std::string createTableSql(const Spec& spec, std::string_view asName = {}) {
-  std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(asName.empty() ? spec.name : asName) +
-                    " (";
+  std::string sql =
+      "CREATE TABLE IF NOT EXISTS " + quoted(asName.empty() ? spec.name : asName) + " (";
   bool first = true;
   forEachColumn(spec, [&](const auto& c) {
     if (!first) sql += ", ";
@@ -189,17 +192,24 @@ std::string addColumnSql(const Spec& spec, std::string_view columnName) {
 namespace detail {
 template <typename V>
 V readValue(const SqlValue& v) {
-  if constexpr (std::is_same_v<V, std::string>) return v.asText();
-  else if constexpr (std::is_same_v<V, bool>) return v.asBool();
-  else if constexpr (std::is_same_v<V, int64_t>) return v.asInt();
-  else if constexpr (std::is_same_v<V, double>) return v.asDouble();
-  else return v.asDateTime();
+  if constexpr (std::is_same_v<V, std::string>)
+    return v.asText();
+  else if constexpr (std::is_same_v<V, bool>)
+    return v.asBool();
+  else if constexpr (std::is_same_v<V, int64_t>)
+    return v.asInt();
+  else if constexpr (std::is_same_v<V, double>)
+    return v.asDouble();
+  else
+    return v.asDateTime();
 }
 
 template <typename T>
 nlohmann::ordered_json jsonOf(const T& v) {
-  if constexpr (std::is_same_v<T, DateTime>) return v.millisecondsSinceEpoch();
-  else return v;
+  if constexpr (std::is_same_v<T, DateTime>)
+    return v.millisecondsSinceEpoch();
+  else
+    return v;
 }
 template <typename T>
 nlohmann::ordered_json jsonOf(const std::optional<T>& v) {
@@ -343,12 +353,16 @@ size_t rowHash(const Spec& spec, const typename Spec::RowType& row) {
     const auto& v = row.*(c.rowMember);
     auto one = [&](const auto& x) {
       using X = std::decay_t<decltype(x)>;
-      if constexpr (std::is_same_v<X, DateTime>) mix(std::hash<int64_t>{}(x.microsecondsSinceEpoch()));
-      else mix(std::hash<X>{}(x));
+      if constexpr (std::is_same_v<X, DateTime>)
+        mix(std::hash<int64_t>{}(x.microsecondsSinceEpoch()));
+      else
+        mix(std::hash<X>{}(x));
     };
     if constexpr (detail::Unoptional<std::decay_t<decltype(v)>>::optional) {
-      if (v) one(*v);
-      else mix(0x51ed27);
+      if (v)
+        one(*v);
+      else
+        mix(0x51ed27);
     } else {
       one(v);
     }
@@ -371,8 +385,8 @@ void validateIntegrity(const Spec& spec, const typename Spec::RowPatchType& comp
                     "fields thus can't be inserted.\n";
       }
     } else if (isInserting && c.info.requiredOnInsert()) {
-      failures += "\u2022 " + std::string(c.info.field) +
-                  ": This value was required, but isn't present\n";
+      failures +=
+          "\u2022 " + std::string(c.info.field) + ": This value was required, but isn't present\n";
     }
   });
   if (!failures.empty()) {

@@ -57,11 +57,9 @@ class TableAccessor {
     auto values = companionToColumns(spec_, c);
     std::vector<std::string_view> key(spec_.primaryKey.begin(), spec_.primaryKey.end());
     std::string sql = insertSql(spec_.name, values, InsertMode::insert, key);
-    return db_.write(
-        [sql = std::move(sql), values = std::move(values)](Connection& conn) {
-          bindAndRun(conn, sql, values, {});
-        },
-        tableSet());
+    return db_.write([sql = std::move(sql), values = std::move(values)](
+                         Connection& conn) { bindAndRun(conn, sql, values, {}); },
+                     tableSet());
   }
 
   // Inserts many companions in one transaction; rows of the same column shape
@@ -103,8 +101,8 @@ class TableAccessor {
   // Rows are read and mapped on a reader thread.
   QCoro::Task<std::vector<Row>> select(std::string where = {}, SqlArgs args = {},
                                        std::string orderBy = {}) {
-    return db_.read([sql = selectSql(where, orderBy), args = std::move(args),
-                     spec = &spec_](Connection& conn) { return mapRows(*spec, conn.select(sql, args)); });
+    return db_.read([sql = selectSql(where, orderBy), args = std::move(args), spec = &spec_](
+                        Connection& conn) { return mapRows(*spec, conn.select(sql, args)); });
   }
 
   // A stream of the rows matching `where`; re-runs after typed writes to this table.

@@ -8,8 +8,8 @@
 
 namespace ombrix {
 
-QCoro::Task<std::map<std::string, std::vector<LocalCategory>>>
-LiveDiscoveryRepository::memberships(std::vector<std::string> channelIds) {
+QCoro::Task<std::map<std::string, std::vector<LocalCategory>>> LiveDiscoveryRepository::memberships(
+    std::vector<std::string> channelIds) {
   return db_.read([channelIds = std::move(channelIds)](db::Connection& c) {
     std::map<std::string, std::vector<LocalCategory>> out;
     if (channelIds.empty()) return out;

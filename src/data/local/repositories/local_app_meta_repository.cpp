@@ -52,8 +52,7 @@ QCoro::Task<int64_t> LocalAppMetaRepository::deleteByPrefix(std::string prefix) 
   co_return co_await std::move(task);
 }
 
-QCoro::Task<int64_t> LocalAppMetaRepository::deleteKeyFamily(std::string key,
-                                                             std::string separator,
+QCoro::Task<int64_t> LocalAppMetaRepository::deleteKeyFamily(std::string key, std::string separator,
                                                              db::Transaction* tx) {
   std::string childPrefix = key + separator;
   if (tx) {
@@ -80,15 +79,14 @@ state::ValueStream<std::vector<std::string>> LocalAppMetaRepository::watchValues
   }
   sql += ")";
   auto query = db_.watch(std::move(sql), std::move(args), db::tables(kTable));
-  return mapQueryStream<std::vector<std::string>>(
-      std::move(query), [](const db::ResultSet& rs) {
-        std::vector<std::string> values;
-        values.reserve(rs.size());
-        for (size_t i = 0; i < rs.size(); ++i) {
-          if (!rs[i][0].isNull()) values.push_back(rs[i][0].asText());
-        }
-        return values;
-      });
+  return mapQueryStream<std::vector<std::string>>(std::move(query), [](const db::ResultSet& rs) {
+    std::vector<std::string> values;
+    values.reserve(rs.size());
+    for (size_t i = 0; i < rs.size(); ++i) {
+      if (!rs[i][0].isNull()) values.push_back(rs[i][0].asText());
+    }
+    return values;
+  });
 }
 
 }  // namespace ombrix

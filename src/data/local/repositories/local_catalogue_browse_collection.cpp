@@ -7,6 +7,7 @@
 #include "core/live/kids_filter.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 namespace {
@@ -22,10 +23,13 @@ std::string collectionKids(std::optional<int64_t> kidsAge) {
   if (rule.empty()) return {};
   std::string out = " AND " + rule;
   if (*kidsAge <= 6) {
-    out += std::string(" AND (c.tmdb_certification_age IS NOT NULL OR c.tmdb_is_kids_safe = 1 OR "
-                       "(EXISTS (SELECT 1 FROM json_each(") +
-           kGuardedGenres + ") WHERE value IN (16,10751,10762)) AND NOT EXISTS (SELECT 1 FROM "
-           "json_each(" + kGuardedGenres + ") WHERE value = 27)))";
+    out += std::string(
+               " AND (c.tmdb_certification_age IS NOT NULL OR c.tmdb_is_kids_safe = 1 OR "
+               "(EXISTS (SELECT 1 FROM json_each(") +
+           kGuardedGenres +
+           ") WHERE value IN (16,10751,10762)) AND NOT EXISTS (SELECT 1 FROM "
+           "json_each(" +
+           kGuardedGenres + ") WHERE value = 27)))";
   }
   return out;
 }
@@ -64,13 +68,14 @@ QCoro::Task<IptvCollectionPage> LocalCatalogueBrowseRepository::browseIptvCollec
     std::vector<int64_t> movieTmdbIds, int64_t offset, std::vector<int64_t> seriesTmdbIds,
     std::vector<std::string> sourceIds, std::optional<std::string> type) {
   return db_.read([=](db::Connection& c) -> IptvCollectionPage {
-    if (sourceIds.empty() || (type && *type != "movie" && *type != "series")) return {};
+    if (sourceIds.empty() || (type && !isMovieOrSeries(catalogueContentTypeFromName(*type))))
+      return {};
     const int64_t pageLimit = std::clamp<int64_t>(limit, 1, 120);
     const int64_t pageOffset = std::max<int64_t>(offset, 0);
     const std::string tables = collectionTables(kidsAge);
     db::SqlArgs args{catalogue_sql::jsonArray(sourceIds),
-                     type ? db::SqlValue(*type) : db::SqlValue(),
-                     idArray(movieTmdbIds), idArray(seriesTmdbIds),
+                     type ? db::SqlValue(*type) : db::SqlValue(), idArray(movieTmdbIds),
+                     idArray(seriesTmdbIds),
                      catalogue_sql::jsonArray(std::vector<std::string>(hiddenCategoryIds.begin(),
                                                                        hiddenCategoryIds.end()))};
     db::SqlArgs pageArgs = args;
@@ -88,8 +93,7 @@ QCoro::Task<IptvCollectionPage> LocalCatalogueBrowseRepository::browseIptvCollec
     if (!rs.empty()) {
       out.total = rs[0].at("collection_total").asInt();
     } else if (pageOffset > 0) {
-      const auto count =
-          c.select(tables + "SELECT COUNT(*) AS collection_total FROM titles", args);
+      const auto count = c.select(tables + "SELECT COUNT(*) AS collection_total FROM titles", args);
       out.total = count.empty() ? 0 : count[0][0].asInt();
     }
     return out;

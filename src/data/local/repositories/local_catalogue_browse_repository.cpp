@@ -103,8 +103,8 @@ std::string categorySortTerms(const std::string& sortId) {
   return it == terms.end() ? std::string() : it->second;
 }
 
-std::vector<BrowseChannelRow> recentlyAddedSorted(db::Connection& c,
-                                                  std::optional<int64_t> kidsAge, int64_t offset,
+std::vector<BrowseChannelRow> recentlyAddedSorted(db::Connection& c, std::optional<int64_t> kidsAge,
+                                                  int64_t offset,
                                                   const std::vector<std::string>& sourceIds,
                                                   const std::string& type,
                                                   const std::string& sortId) {
@@ -128,11 +128,12 @@ std::vector<BrowseChannelRow> recentlyAddedSorted(db::Connection& c,
   return browseRowsOf(c.select(sql, args));
 }
 
-std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
-                                                std::optional<int64_t> kidsAge, int64_t offset,
+std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c, std::optional<int64_t> kidsAge,
+                                                int64_t offset,
                                                 const std::vector<std::string>& sourceIds,
                                                 const std::string& type) {
-  const size_t target = static_cast<size_t>(offset + LocalCatalogueBrowseRepository::kRecentlyAddedPage);
+  const size_t target =
+      static_cast<size_t>(offset + LocalCatalogueBrowseRepository::kRecentlyAddedPage);
   const int64_t batch = std::max<int64_t>(4 * static_cast<int64_t>(target), 240);
   const std::string kids = kidsClause(kidsAge);
   const std::string sourceIn = " AND source_id IN (" + placeholders(sourceIds.size()) + ")";
@@ -149,8 +150,7 @@ std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
       // Only the grouping key's columns: the page's rows are read in full below.
       "SELECT tmdb_id, cleaned_name, year FROM local_channels INDEXED BY idx_channels_added_at "
       "WHERE type = ?" +
-      sourceIn +
-      kids + " ORDER BY added_at DESC LIMIT ? OFFSET ?";
+      sourceIn + kids + " ORDER BY added_at DESC LIMIT ? OFFSET ?";
   int64_t consumed = 0;
   while (order.size() < target) {
     db::SqlArgs args{type};
@@ -223,7 +223,8 @@ std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c,
       const int repRank = browseQualityRank(std::string_view(rep->quality));
       if (rank > repRank || (rank == repRank && row->sourceOrder < rep->sourceOrder)) rep = row;
       if (row->year && (!year || *row->year > *year)) year = row->year;
-      if (row->sourceRating && (!rating || *row->sourceRating > *rating)) rating = row->sourceRating;
+      if (row->sourceRating && (!rating || *row->sourceRating > *rating))
+        rating = row->sourceRating;
     }
     out.push_back(BrowseChannelRow{rep->tmdbId, rep->type, rep->cleanedName, rep->sourcePosterUrl,
                                    year, rating, rep->id});
@@ -251,15 +252,18 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
           " FROM ranked r2 WHERE r2.type = r.type AND r2.tmdb_id = r.tmdb_id ORDER BY "
           "r2.quality_rank DESC, r2.source_order ASC LIMIT 1)";
       const std::string sql =
-          std::string("WITH ranked AS (SELECT type, tmdb_id, id, source_poster_url, "
-                      "cleaned_name, year, source_rating, source_order, source_id, ") +
+          std::string(
+              "WITH ranked AS (SELECT type, tmdb_id, id, source_poster_url, "
+              "cleaned_name, year, source_rating, source_order, source_id, ") +
           kBrowseQualityRankSql +
           " AS quality_rank FROM local_channels WHERE type = ?1 AND tmdb_id IN (" +
           catalogue_sql::numberedPlaceholders(2, n) + ")" +
-          (sourceIds.empty() ? std::string()
-                             : LocalLiveChannelRepository::sourceInClause(sourceIds.size(), n + 2)) +
-          ") SELECT r.type, r.tmdb_id, (SELECT r2.id" + pick + " AS id, (SELECT r2.source_poster_url" +
-          pick + " AS poster_url, (SELECT r2.cleaned_name" + pick +
+          (sourceIds.empty()
+               ? std::string()
+               : LocalLiveChannelRepository::sourceInClause(sourceIds.size(), n + 2)) +
+          ") SELECT r.type, r.tmdb_id, (SELECT r2.id" + pick +
+          " AS id, (SELECT r2.source_poster_url" + pick +
+          " AS poster_url, (SELECT r2.cleaned_name" + pick +
           " AS title, MAX(r.year) AS year, MAX(r.source_rating) AS rating FROM ranked r GROUP BY "
           "r.type, r.tmdb_id";
       for (auto& row : browseRowsOf(c.select(sql, args))) {
@@ -314,7 +318,8 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
   return db_.read([=](db::Connection& c) -> std::vector<BrowseChannelRow> {
     if (sourceIds.empty()) return {};
     const int64_t start = std::max<int64_t>(offset, 0);
-    if (sortId != "added_desc") return recentlyAddedSorted(c, kidsAge, start, sourceIds, type, sortId);
+    if (sortId != "added_desc")
+      return recentlyAddedSorted(c, kidsAge, start, sourceIds, type, sortId);
     return recentlyAddedScan(c, kidsAge, start, sourceIds, type);
   });
 }
@@ -344,7 +349,7 @@ db::StreamSubscription RecentlyAddedStream::listen(OnData onData,
         if (kidsAge && *kidsAge >= 1) {
           std::erase_if(rows, [&](const LocalChannel& r) {
             return !passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe,
-                                     kidsAge, r.type);
+                                     kidsAge, catalogueContentTypeFromName(r.type));
           });
           if (static_cast<int64_t>(rows.size()) > limit) rows.resize(static_cast<size_t>(limit));
         }
@@ -371,14 +376,16 @@ std::shared_ptr<RecentlyAddedStream> LocalCatalogueBrowseRepository::watchRecent
     args.emplace_back(*type);
   }
   if (!hiddenCategoryIds.empty()) {
-    sql += " AND id NOT IN (SELECT channel_id FROM local_channel_categories WHERE category_id IN (" +
-           placeholders(hiddenCategoryIds.size()) + "))";
+    sql +=
+        " AND id NOT IN (SELECT channel_id FROM local_channel_categories WHERE category_id IN (" +
+        placeholders(hiddenCategoryIds.size()) + "))";
     for (const auto& id : hiddenCategoryIds) args.emplace_back(id);
     tables.push_back("local_channel_categories");
   }
   if (kidsAge && *kidsAge >= 1) {
-    sql += " AND (tmdb_is_kids_safe IS NULL OR tmdb_is_kids_safe = 1) AND "
-           "(tmdb_certification_age IS NULL OR tmdb_certification_age <= ?)";
+    sql +=
+        " AND (tmdb_is_kids_safe IS NULL OR tmdb_is_kids_safe = 1) AND "
+        "(tmdb_certification_age IS NULL OR tmdb_certification_age <= ?)";
     args.emplace_back(*kidsAge);
   }
   sql += " ORDER BY added_at DESC LIMIT ?";
@@ -402,14 +409,15 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
     sql += " AND c.is_hidden = 0";
     const std::string kids = kidsFilterExactSql(kidsAge, "c.");
     if (!kids.empty()) sql += " AND " + kids;
-    sql += " ORDER BY " + categorySortTerms(sortId) + "c.source_order ASC, c.id ASC LIMIT ? OFFSET ?";
+    sql +=
+        " ORDER BY " + categorySortTerms(sortId) + "c.source_order ASC, c.id ASC LIMIT ? OFFSET ?";
     args.emplace_back(limit);
     args.emplace_back(std::max<int64_t>(offset, 0));
     auto rows = channelsOf(c.select(sql, args));
     if (kidsAge && *kidsAge >= 1) {
       std::erase_if(rows, [&](const LocalChannel& r) {
         return !passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
-                                 r.type);
+                                 catalogueContentTypeFromName(r.type));
       });
     }
     return rows;
@@ -417,8 +425,8 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
 }
 
 QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryWithCounts(
-    std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge,
-    std::string sourceId, std::string type) {
+    std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge, std::string sourceId,
+    std::string type) {
   return db_.read([=](db::Connection& c) {
     constexpr size_t kPerCategory = 15;
     const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
@@ -438,7 +446,8 @@ QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCateg
       sql += " AND lcc.category_id NOT IN (" + list + ")";
     }
     sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
-    if (type == "live") sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
+    if (catalogueContentTypeFromName(type) == CatalogueContentType::live)
+      sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
     args.emplace_back(cap);
     const auto rs = c.select(sql, args);
     const auto rows = channelsOf(rs);
@@ -450,7 +459,7 @@ QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCateg
       out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
       const LocalChannel& r = rows[i];
       if (!passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
-                            r.type)) {
+                            catalogueContentTypeFromName(r.type))) {
         continue;
       }
       auto& list = out.channelsByCategory[cat];

@@ -24,9 +24,9 @@ struct BrowseChannelRow {
   std::string type;
   std::string title;  // the representative's cleaned name
   std::optional<std::string> posterUrl;
-  std::optional<int64_t> year;  // highest year among the title's rows
+  std::optional<int64_t> year;   // highest year among the title's rows
   std::optional<double> rating;  // highest source_rating among the title's rows
-  std::string id;  // the representative's id
+  std::string id;                // the representative's id
 
   friend bool operator==(const BrowseChannelRow&, const BrowseChannelRow&) = default;
 };
@@ -85,23 +85,26 @@ class LocalCatalogueBrowseRepository {
   // The titles behind TMDB ids, in input order (ids without rows skipped; an id
   // given twice gives its entry twice). Empty sources: every source counts.
   QCoro::Task<std::vector<BrowseChannelRow>> browseByTmdbIds(std::vector<std::string> sourceIds,
-                                                            std::vector<int64_t> tmdbIds,
-                                                            std::string type);
-  QCoro::Task<std::vector<BrowseChannelRow>> browseDedupedByTmdb(
-      std::optional<int64_t> kidsAge, std::vector<std::string> sourceIds, std::string type);
+                                                             std::vector<int64_t> tmdbIds,
+                                                             std::string type);
+  QCoro::Task<std::vector<BrowseChannelRow>> browseDedupedByTmdb(std::optional<int64_t> kidsAge,
+                                                                 std::vector<std::string> sourceIds,
+                                                                 std::string type);
   QCoro::Task<BrowsePage> browseLocalCatalogue(std::optional<int64_t> kidsAge, int64_t offset,
                                                std::vector<std::string> sourceIds,
                                                std::string type);
   // 60 titles newest first ("added_desc"), or in another sort order.
-  QCoro::Task<std::vector<BrowseChannelRow>> browseRecentlyAdded(
-      std::optional<int64_t> kidsAge, int64_t offset, std::vector<std::string> sourceIds,
-      std::string type, std::string sortId = "added_desc");
+  QCoro::Task<std::vector<BrowseChannelRow>> browseRecentlyAdded(std::optional<int64_t> kidsAge,
+                                                                 int64_t offset,
+                                                                 std::vector<std::string> sourceIds,
+                                                                 std::string type,
+                                                                 std::string sortId = "added_desc");
   QCoro::Task<int64_t> countRecentlyAdded(std::optional<int64_t> kidsAge,
                                           std::vector<std::string> sourceIds, std::string type);
   std::shared_ptr<RecentlyAddedStream> watchRecentlyAdded(
       std::optional<int64_t> kidsAge, int64_t limit, std::vector<std::string> sourceIds,
-      std::set<std::string> hiddenCategoryIds = {},
-      std::optional<std::string> type = std::nullopt, Duration window = std::chrono::hours(24 * 30));
+      std::set<std::string> hiddenCategoryIds = {}, std::optional<std::string> type = std::nullopt,
+      Duration window = std::chrono::hours(24 * 30));
   // One page of a category. With a kids age the rule is applied in SQL, so the
   // limit and offset count shown items (pages never repeat an item).
   QCoro::Task<std::vector<LocalChannel>> findByCategory(std::string categoryId,

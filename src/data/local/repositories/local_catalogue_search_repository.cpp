@@ -63,8 +63,7 @@ struct ItemFilter {
 // search's time, and most of that is FTS5 looking up each row's token count;
 // bm25_sized gives the same scores from the joined "_docsize" row instead.
 constexpr const char* kRank = "bm25_sized(local_channels_fts, d.sz)";
-constexpr const char* kSizesJoin =
-    " LEFT JOIN local_channels_fts_docsize d ON d.id = fts.rowid";
+constexpr const char* kSizesJoin = " LEFT JOIN local_channels_fts_docsize d ON d.id = fts.rowid";
 constexpr const char* kFtsJoin =
     " FROM local_channels c INNER JOIN local_channels_fts fts ON c.rowid = fts.rowid LEFT JOIN "
     "local_channels_fts_docsize d ON d.id = fts.rowid WHERE local_channels_fts MATCH ?";
@@ -112,12 +111,11 @@ std::vector<LocalChannel> rankedMatches(db::Connection& c, const std::string& ft
           "ON c.rowid = top.rid WHERE true" +
           filter.sql("c.") + " ORDER BY top.r, top.rid LIMIT ?",
       args));
-  const bool exact =
-      static_cast<int64_t>(rows.size()) == want ||
-      countOf(c,
-              "SELECT COUNT(*) FROM (SELECT rowid FROM local_channels_fts WHERE "
-              "local_channels_fts MATCH ? LIMIT ?)",
-              db::SqlArgs{fts, window + 1}) <= window;
+  const bool exact = static_cast<int64_t>(rows.size()) == want ||
+                     countOf(c,
+                             "SELECT COUNT(*) FROM (SELECT rowid FROM local_channels_fts WHERE "
+                             "local_channels_fts MATCH ? LIMIT ?)",
+                             db::SqlArgs{fts, window + 1}) <= window;
   if (exact) {
     if (static_cast<int64_t>(rows.size()) <= offset) return {};
     rows.erase(rows.begin(), rows.begin() + offset);
@@ -206,9 +204,10 @@ std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants,
     args.emplace_back(LocalCatalogueSearchRepository::kPageSize);
     args.emplace_back(offset);
     const std::string matching =
-        std::string("SELECT c.* FROM local_channels c WHERE (c.search_name = ? OR "
-                    "(c.search_name IS NULL AND (lower(c.cleaned_name) = lower(?) OR "
-                    "lower(c.raw_name) = lower(?))))") +
+        std::string(
+            "SELECT c.* FROM local_channels c WHERE (c.search_name = ? OR "
+            "(c.search_name IS NULL AND (lower(c.cleaned_name) = lower(?) OR "
+            "lower(c.raw_name) = lower(?))))") +
         kLive + sources;
     return LocalLiveChannelRepository::groupsOf(
         c.select(groupedOver(k, matching, " ORDER BY source_order ASC LIMIT ? OFFSET ?"), args));
@@ -241,10 +240,12 @@ std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants,
   args.emplace_back(LocalCatalogueSearchRepository::kPageSize - static_cast<int64_t>(out.size()));
   args.emplace_back(likeOffset);
   const std::string matching =
-      std::string("SELECT c.* FROM local_channels c WHERE c.search_name IS NULL AND "
-                  "(c.cleaned_name LIKE ? ESCAPE '\\' OR c.raw_name LIKE ? ESCAPE '\\')") +
+      std::string(
+          "SELECT c.* FROM local_channels c WHERE c.search_name IS NULL AND "
+          "(c.cleaned_name LIKE ? ESCAPE '\\' OR c.raw_name LIKE ? ESCAPE '\\')") +
       kLive + sources;
-  auto like = LocalLiveChannelRepository::groupsOf(c.select(groupedOver(k, matching, kLikeOrder), args));
+  auto like =
+      LocalLiveChannelRepository::groupsOf(c.select(groupedOver(k, matching, kLikeOrder), args));
   std::unordered_set<std::string> seen;
   for (const auto& g : out) seen.insert(g.channel.id);
   for (auto& g : like) {
@@ -258,16 +259,14 @@ std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants,
 QCoro::Task<std::vector<LocalChannel>> LocalCatalogueSearchRepository::searchByName(
     std::optional<int64_t> kidsAge, int64_t offset, std::string query,
     std::vector<std::string> sourceIds, std::optional<std::string> type) {
-  return db_.read([=](db::Connection& c) {
-    return searchItems(c, kidsAge, offset, query, sourceIds, type);
-  });
+  return db_.read(
+      [=](db::Connection& c) { return searchItems(c, kidsAge, offset, query, sourceIds, type); });
 }
 
 QCoro::Task<std::vector<LiveCategoryGroup>> LocalCatalogueSearchRepository::searchLiveGroupedByName(
     bool groupVariants, int64_t offset, std::string query, std::vector<std::string> sourceIds) {
-  return db_.read([=](db::Connection& c) {
-    return searchLive(c, groupVariants, offset, query, sourceIds);
-  });
+  return db_.read(
+      [=](db::Connection& c) { return searchLive(c, groupVariants, offset, query, sourceIds); });
 }
 
 }  // namespace ombrix

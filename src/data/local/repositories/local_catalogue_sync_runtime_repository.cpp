@@ -22,22 +22,21 @@ const std::string kForegroundKey = "catalogue_sync_foreground";
 const std::string kTable = "local_app_meta";
 
 constexpr const char* kSelectValue = "SELECT * FROM \"local_app_meta\" WHERE \"key\" = ?";
-constexpr const char* kFirstTaking = "INSERT OR IGNORE INTO local_app_meta(key, value) VALUES(?, ?)";
-constexpr const char* kCompareAndSet = "UPDATE local_app_meta SET value = ? WHERE key = ? AND value = ?";
+constexpr const char* kFirstTaking =
+    "INSERT OR IGNORE INTO local_app_meta(key, value) VALUES(?, ?)";
+constexpr const char* kCompareAndSet =
+    "UPDATE local_app_meta SET value = ? WHERE key = ? AND value = ?";
 constexpr const char* kCompareAndSetNull =
     "UPDATE local_app_meta SET value = ? WHERE key = ? AND value IS NULL";
 constexpr const char* kLockTouch = "UPDATE local_app_meta SET value = value WHERE key = ?";
 constexpr const char* kDeleteIfUnchanged = "DELETE FROM local_app_meta WHERE key = ? AND value = ?";
 constexpr const char* kDeleteIfNull = "DELETE FROM local_app_meta WHERE key = ? AND value IS NULL";
 
-std::string encode(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string encode(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // "<microseconds since the epoch>-<secure random below 2^32>"
 std::string freshIdentity(const DateTime& now) {
-  return std::to_string(now.microsecondsSinceEpoch()) + "-" +
-         std::to_string(secureRandomUint32());
+  return std::to_string(now.microsecondsSinceEpoch()) + "-" + std::to_string(secureRandomUint32());
 }
 
 http::HttpException syncCancelled(const std::string& reason) {
@@ -82,8 +81,8 @@ std::optional<ForegroundRequest> decodeForeground(const std::optional<std::strin
   auto account = j.find("accountId");
   auto profile = j.find("profileId");
   auto expires = j.find("expiresAt");
-  if (account == j.end() || !account->is_string() || profile == j.end() ||
-      !profile->is_string() || expires == j.end() || !expires->is_number_integer()) {
+  if (account == j.end() || !account->is_string() || profile == j.end() || !profile->is_string() ||
+      expires == j.end() || !expires->is_number_integer()) {
     qDebug().noquote() << "[syncRuntime] stored foreground request is unreadable; ignored";
     return std::nullopt;
   }
@@ -100,8 +99,8 @@ bool generationMatches(const Json& lease, const std::string& generation) {
 
 // The ownership rule shared by the publication check.
 void assertOwner(const SyncRuntimeLease& lease, const std::optional<DecodedLease>& stored,
-                 const std::optional<ForegroundRequest>& foreground,
-                 const std::string& generation, int64_t nowMs) {
+                 const std::optional<ForegroundRequest>& foreground, const std::string& generation,
+                 int64_t nowMs) {
   if (foreground && isLive(foreground->expiresAtMs, nowMs)) {
     if (!stored || foreground->accountId != stored->snapshot.accountId ||
         foreground->profileId != stored->snapshot.profileId) {
@@ -141,8 +140,8 @@ void assertOwnerOn(db::Connection& c, const SyncRuntimeLease& lease, int64_t now
 
   Json next = stored->object;
   next["expiresAt"] = now + LocalCatalogueSyncRuntimeRepository::kLeaseValidity.count();
-  const int64_t changed = c.execute(kCompareAndSet, db::args(encode(next), kLeaseKey,
-                                                             **leaseValue));
+  const int64_t changed =
+      c.execute(kCompareAndSet, db::args(encode(next), kLeaseKey, **leaseValue));
   if (changed != 1) throw StateError("Publication owner changed inside write transaction");
 }
 
@@ -377,7 +376,7 @@ QCoro::Task<bool> LocalCatalogueSyncRuntimeRepository::hasForegroundRequest() {
   auto value = co_await readValue(kForegroundKey);
   if (!value || !*value) co_return false;
   auto request = decodeForeground(*value);
-  co_return request && isLive(request->expiresAtMs, nowMs());
+  co_return request&& isLive(request->expiresAtMs, nowMs());
 }
 
 QCoro::Task<std::optional<SyncRuntimeSnapshot>> LocalCatalogueSyncRuntimeRepository::observe() {

@@ -174,9 +174,9 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         co_await std::move(published);
       }
       auto commit = [](db::Connection& c) { c.execute("COMMIT"); };
-      auto commitTask = db_.write(std::move(commit), db::tables("local_channels", "local_categories",
-                                                                "local_channel_categories",
-                                                                "local_source_sync_states"));
+      auto commitTask = db_.write(
+          std::move(commit), db::tables("local_channels", "local_categories",
+                                        "local_channel_categories", "local_source_sync_states"));
       co_await std::move(commitTask);
       opened = false;
       stats.emplace(std::move(result));

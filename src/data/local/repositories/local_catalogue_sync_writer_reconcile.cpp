@@ -23,6 +23,7 @@
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -233,10 +234,12 @@ void buildRanking(db::Connection& c, const std::string& C, const std::string& K)
     read.bindText(1, K);
     while (read.step()) {
       const std::string_view id = read.columnText(0);
-      const std::string_view type = read.columnText(1);
-      keys.push_back({static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(id.size()),
-                      type == "live", type == "movie" ? 0 : (type == "series" ? 1 : 2),
-                      read.columnInt(2), read.columnInt(3), 0});
+      const auto type = catalogueContentTypeFromName(read.columnText(1));
+      keys.push_back(
+          {static_cast<uint32_t>(ids.size()), static_cast<uint32_t>(id.size()),
+           type == CatalogueContentType::live,
+           type == CatalogueContentType::movie ? 0 : (type == CatalogueContentType::series ? 1 : 2),
+           read.columnInt(2), read.columnInt(3), 0});
       ids.append(id);
     }
   }
@@ -315,7 +318,9 @@ StagedSummary summarizeStaged(db::Connection& c) {
     }
     if (read.columnInt(1) != 0) ++out.changed;
     if (read.columnInt(2) != 0) out.otherSource = true;
-    if (type == "live") out.live.push_back(liveKeyAt(read, 3));
+    if (catalogueContentTypeFromName(type) == CatalogueContentType::live) {
+      out.live.push_back(liveKeyAt(read, 3));
+    }
   }
   out.counts = {tally.begin(), tally.end()};
   return out;

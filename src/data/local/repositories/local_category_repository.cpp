@@ -41,7 +41,8 @@ auto inSavepoint(db::Connection& c, const char* name, F&& fn) {
 
 template <typename F>
 auto onWriter(AppDatabase& db, db::Transaction* tx, F job, db::TableSet updates) {
-  return tx ? tx->run(std::move(job), std::move(updates)) : db.write(std::move(job), std::move(updates));
+  return tx ? tx->run(std::move(job), std::move(updates))
+            : db.write(std::move(job), std::move(updates));
 }
 
 void insertCategoryLinks(db::Connection& c,
@@ -64,15 +65,16 @@ void insertCategoryLinks(db::Connection& c,
 void requireLinkIds(const std::vector<LocalChannelCategoriesRowPatch>& links) {
   for (const auto& l : links) {
     if (!l.channelId.hasValue() || !l.categoryId.hasValue()) {
-      throw db::InvalidDataException("local_channel_categories: channel_id and category_id are required");
+      throw db::InvalidDataException(
+          "local_channel_categories: channel_id and category_id are required");
     }
   }
 }
 
 }  // namespace
 
-QCoro::Task<void> LocalCategoryRepository::bulkUpsert(std::vector<LocalCategoriesRowPatch> categories,
-                                                      db::Transaction* tx) {
+QCoro::Task<void> LocalCategoryRepository::bulkUpsert(
+    std::vector<LocalCategoriesRowPatch> categories, db::Transaction* tx) {
   if (categories.empty()) co_return;
   for (const auto& c : categories) db::validateIntegrity(localCategoriesTable, c, true);
   auto job = [categories = std::move(categories)](db::Connection& c) {
@@ -80,8 +82,8 @@ QCoro::Task<void> LocalCategoryRepository::bulkUpsert(std::vector<LocalCategorie
       const std::vector<std::string_view> key{"id"};
       for (const auto& cat : categories) {
         auto values = db::companionToColumns(localCategoriesTable, cat);
-        db::Statement st =
-            c.prepare(db::insertSql(localCategoriesTable.name, values, db::InsertMode::insert, key));
+        db::Statement st = c.prepare(
+            db::insertSql(localCategoriesTable.name, values, db::InsertMode::insert, key));
         int i = 1;
         for (const auto& [name, value] : values) st.bind(i++, value);
         st.run();
@@ -98,12 +100,11 @@ int64_t LocalCategoryRepository::deleteBySourceWhereNotInOn(
   db::SqlArgs args = db::args(sourceId);
   for (const auto& t : guardedTypes) args.emplace_back(t);
   if (keepIds.empty()) {
-    return c.execute("DELETE FROM local_categories WHERE source_id = ? " + guardClause(guardedTypes),
-                     args);
+    return c.execute(
+        "DELETE FROM local_categories WHERE source_id = ? " + guardClause(guardedTypes), args);
   }
-  db::ResultSet rs =
-      c.select("SELECT id FROM local_categories WHERE source_id = ? " + guardClause(guardedTypes),
-               args);
+  db::ResultSet rs = c.select(
+      "SELECT id FROM local_categories WHERE source_id = ? " + guardClause(guardedTypes), args);
   std::vector<std::string> stale;
   for (size_t i = 0; i < rs.size(); ++i) {
     std::string id = rs[i][0].asText();
@@ -123,8 +124,9 @@ QCoro::Task<int64_t> LocalCategoryRepository::deleteBySourceWhereNotIn(
     db::Transaction* tx) {
   auto job = [sourceId = std::move(sourceId), keepIds = std::move(keepIds),
               guardedTypes = std::move(guardedTypes)](db::Connection& c) {
-    return inSavepoint(c, "category_delete",
-                       [&] { return deleteBySourceWhereNotInOn(c, sourceId, keepIds, guardedTypes); });
+    return inSavepoint(c, "category_delete", [&] {
+      return deleteBySourceWhereNotInOn(c, sourceId, keepIds, guardedTypes);
+    });
   };
   auto task = onWriter(db_, tx, std::move(job), db::tables("local_categories"));
   co_return co_await std::move(task);
@@ -255,8 +257,9 @@ QCoro::Task<std::set<std::string>> LocalCategoryRepository::getChannelIdsByCateg
   std::vector<std::string> ids(categoryIds.begin(), categoryIds.end());
   for (size_t from = 0; from < ids.size(); from += kIdSlice) {
     const size_t n = std::min(kIdSlice, ids.size() - from);
-    std::string sql = "SELECT DISTINCT channel_id FROM local_channel_categories WHERE category_id IN (" +
-                      placeholders(n) + ")";
+    std::string sql =
+        "SELECT DISTINCT channel_id FROM local_channel_categories WHERE category_id IN (" +
+        placeholders(n) + ")";
     db::SqlArgs args(ids.begin() + from, ids.begin() + from + n);
     auto task = db_.select(std::move(sql), std::move(args));
     db::ResultSet rs = co_await std::move(task);
@@ -290,9 +293,9 @@ QCoro::Task<void> LocalCategoryRepository::setUserOrder(
           }
           st.run();
         }
-        c.execute("UPDATE local_channel_categories SET user_order = NULL WHERE category_id IN " +
-                      inList,
-                  catArgs);
+        c.execute(
+            "UPDATE local_channel_categories SET user_order = NULL WHERE category_id IN " + inList,
+            catArgs);
         if (!positions.empty()) {
           c.execute(
               "UPDATE local_channel_categories AS links SET user_order = (SELECT "

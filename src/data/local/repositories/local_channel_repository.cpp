@@ -11,6 +11,7 @@
 #include "data/local/app_database.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/sql_lists.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -60,8 +61,8 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByIds(
   if (ids.empty()) co_return std::vector<LocalChannel>{};
   // One statement for any number of ids: the ids travel as one JSON array.
   const std::string list = nlohmann::json(distinctInOrder(ids)).dump();
-  auto task = db_.localChannels().select("\"id\" IN (SELECT value FROM json_each(?))",
-                                         db::args(list));
+  auto task =
+      db_.localChannels().select("\"id\" IN (SELECT value FROM json_each(?))", db::args(list));
   co_return co_await std::move(task);
 }
 
@@ -72,11 +73,10 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByTmdbId(int6
   });
 }
 
-std::vector<LocalChannel> LocalChannelRepository::findByTmdbIdOn(db::Connection& c,
-                                                                 int64_t tmdbId,
+std::vector<LocalChannel> LocalChannelRepository::findByTmdbIdOn(db::Connection& c, int64_t tmdbId,
                                                                  const std::string& type) {
-  return catalogue_sql::channelsOf(
-      c.select("SELECT * FROM local_channels WHERE type = ? AND tmdb_id = ?", db::args(type, tmdbId)));
+  return catalogue_sql::channelsOf(c.select(
+      "SELECT * FROM local_channels WHERE type = ? AND tmdb_id = ?", db::args(type, tmdbId)));
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByCleanedName(
@@ -94,10 +94,8 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findByCleanedName
 
 QCoro::Task<std::optional<LocalChannel>> LocalChannelRepository::findByLocalRef(
     std::string sourceId, std::string ref, std::string type) {
-  return db_.read([sourceId = std::move(sourceId), ref = std::move(ref),
-                   type = std::move(type)](db::Connection& c) {
-    return findByLocalRefOn(c, sourceId, ref, type);
-  });
+  return db_.read([sourceId = std::move(sourceId), ref = std::move(ref), type = std::move(type)](
+                      db::Connection& c) { return findByLocalRefOn(c, sourceId, ref, type); });
 }
 
 std::optional<LocalChannel> LocalChannelRepository::findByLocalRefOn(db::Connection& c,
@@ -106,7 +104,8 @@ std::optional<LocalChannel> LocalChannelRepository::findByLocalRefOn(db::Connect
                                                                      const std::string& type) {
   const bool byType = !type.empty();
   auto first = [&](std::string sql, const db::SqlArgs& args) -> std::optional<LocalChannel> {
-    auto rows = catalogue_sql::channelsOf(c.select(sql + " ORDER BY source_order ASC LIMIT 1", args));
+    auto rows =
+        catalogue_sql::channelsOf(c.select(sql + " ORDER BY source_order ASC LIMIT 1", args));
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
   };
@@ -163,9 +162,9 @@ LocalChannelRepository::findVariantIdsByCleanedNames(std::set<std::string> names
                                                      std::string type) {
   std::map<std::string, std::vector<std::string>> out;
   if (names.empty() || sourceIds.empty()) co_return out;
-  std::string sql = "SELECT cleaned_name, id FROM local_channels WHERE type = ? AND cleaned_name IN (" +
-                    placeholders(names.size()) + ") AND source_id IN (" +
-                    placeholders(sourceIds.size()) + ")";
+  std::string sql =
+      "SELECT cleaned_name, id FROM local_channels WHERE type = ? AND cleaned_name IN (" +
+      placeholders(names.size()) + ") AND source_id IN (" + placeholders(sourceIds.size()) + ")";
   db::SqlArgs args = db::args(std::move(type));
   for (const auto& n : names) args.emplace_back(n);
   for (auto& s : sourceIds) args.emplace_back(std::move(s));
@@ -195,7 +194,7 @@ LocalChannelRepository::findVariantIdsByTmdbIds(std::vector<std::string> sourceI
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findM3uSeriesEpisodes(
     LocalChannel series, bool allVersions, std::optional<std::string> sourceId) {
   std::vector<LocalChannel> out;
-  if (series.type != "series") co_return out;
+  if (catalogueContentTypeFromName(series.type) != CatalogueContentType::series) co_return out;
   const std::optional<M3uSeriesEpisode> own = parseM3uSeriesEpisode(series.rawName);
   if (!allVersions && (series.xtreamId || !own)) co_return out;
   const std::string name = own ? own->seriesName : series.cleanedName;

@@ -6,11 +6,11 @@
 #include <QDebug>
 
 #include "core/async/clock.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
+#include "data/local/tables/catalogue_content_hash.h"
 
 namespace ombrix {
 
@@ -51,9 +51,8 @@ std::string upsertConflictClause() {
                    c + " END");
   }
   sets.push_back("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
-  for (const char* c : {"source_order", "tvg_id", "stream_url", "container_extension",
-                        "tv_archive", "tv_archive_duration", "added_at", "updated_at",
-                        "content_hash"}) {
+  for (const char* c : {"source_order", "tvg_id", "stream_url", "container_extension", "tv_archive",
+                        "tv_archive_duration", "added_at", "updated_at", "content_hash"}) {
     sets.push_back(std::string(c) + "=excluded." + c);
   }
   for (size_t i = 0; i < sets.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -200,7 +201,9 @@ QCoro::Task<NullTmdbChannelPage> LocalChannelRepository::nullTmdbChannelsPage(
 QCoro::Task<int64_t> LocalChannelRepository::countNullTmdbChannels(std::string sourceId,
                                                                    std::vector<std::string> types) {
   types.erase(std::remove_if(types.begin(), types.end(),
-                             [](const std::string& t) { return t != "movie" && t != "series"; }),
+                             [](const std::string& t) {
+                               return !isMovieOrSeries(catalogueContentTypeFromName(t));
+                             }),
               types.end());
   if (types.empty()) co_return 0;
   // All rows of the types (the source index alone) less those with a TMDB id

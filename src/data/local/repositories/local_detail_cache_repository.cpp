@@ -22,8 +22,7 @@ nlohmann::json decodeObject(const std::string& payload) {
 
 }  // namespace
 
-LocalDetailCacheRepository::LocalDetailCacheRepository(AppDatabase& db, Clock& clock,
-                                                       Duration ttl)
+LocalDetailCacheRepository::LocalDetailCacheRepository(AppDatabase& db, Clock& clock, Duration ttl)
     : db_(db), clock_(clock), ttl_(ttl) {}
 
 bool LocalDetailCacheRepository::isFresh(const DateTime& fetchedAt, const DateTime& now) const {
@@ -33,7 +32,7 @@ bool LocalDetailCacheRepository::isFresh(const DateTime& fetchedAt, const DateTi
 QCoro::Task<void> LocalDetailCacheRepository::put(int64_t tmdbId, std::string type,
                                                   std::string payloadJson) {
   auto row = LocalDetailCacheRowPatch::insert(tmdbId, std::move(type), std::move(payloadJson),
-                                               clock_.now());
+                                              clock_.now());
   auto task = db_.localDetailCache().insertOnConflictUpdate(row);
   co_await std::move(task);
 }
@@ -47,8 +46,8 @@ QCoro::Task<void> LocalDetailCacheRepository::putJson(int64_t tmdbId, std::strin
 
 QCoro::Task<std::optional<std::string>> LocalDetailCacheRepository::get(int64_t tmdbId,
                                                                         std::string type) {
-  auto task = db_.localDetailCache().select("tmdb_id = ? AND type = ? LIMIT 1",
-                                            db::args(tmdbId, type));
+  auto task =
+      db_.localDetailCache().select("tmdb_id = ? AND type = ? LIMIT 1", db::args(tmdbId, type));
   auto rows = co_await std::move(task);
   if (rows.empty() || !isFresh(rows.front().fetchedAt, clock_.now())) co_return std::nullopt;
   co_return std::move(rows.front().payloadJson);
@@ -112,8 +111,8 @@ QCoro::Task<std::map<DetailCacheKey, nlohmann::json>> LocalDetailCacheRepository
 }
 
 QCoro::Task<void> LocalDetailCacheRepository::remove(int64_t tmdbId, std::string type) {
-  auto task = db_.localDetailCache().deleteWhere("tmdb_id = ? AND type = ?",
-                                                 db::args(tmdbId, type));
+  auto task =
+      db_.localDetailCache().deleteWhere("tmdb_id = ? AND type = ?", db::args(tmdbId, type));
   co_await std::move(task);
 }
 

@@ -1,5 +1,7 @@
 #include "data/local/repositories/local_epg_refresh_writer.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
 
 namespace ombrix {
@@ -51,7 +53,8 @@ QCoro::Task<int64_t> LocalEpgRefreshWriter::run(std::string sql, db::SqlArgs arg
 }
 
 QCoro::Task<void> LocalEpgRefreshWriter::upsertBatch(std::vector<LocalEpgProgramsRowPatch> rows) {
-  static const std::string head = std::string("INSERT INTO local_epg_programs(") + kColumns + ") VALUES ";
+  static const std::string head =
+      std::string("INSERT INTO local_epg_programs(") + kColumns + ") VALUES ";
   static const char* const tail =
       " ON CONFLICT(id) DO UPDATE SET source_id=excluded.source_id,tvg_id=excluded.tvg_id,"
       "title=excluded.title,description=excluded.description,start_time=excluded.start_time,"
@@ -76,8 +79,43 @@ QCoro::Task<int64_t> LocalEpgRefreshWriter::commit(DateTime earliestStart, DateT
                               db::SqlValue::secondsOf(latestStart));
   db::TableSet updates = db::tables("local_epg_programs");
   db::Transaction* inside = tx ? tx : tx_;
-  if (inside) co_return co_await inside->execute(std::move(sql), std::move(args), std::move(updates));
+  if (inside)
+    co_return co_await inside->execute(std::move(sql), std::move(args), std::move(updates));
   co_return co_await database_.execute(std::move(sql), std::move(args), std::move(updates));
+}
+
+QCoro::Task<int64_t> LocalEpgRefreshWriter::deleteOverlapping(
+    const std::vector<LocalEpgProgramsRowPatch>& rows) {
+  // 4 values a row; the index on (source_id, tvg_id, start_time) finds the candidates.
+  constexpr size_t kRows = 2000;
+  int64_t removed = 0;
+  for (size_t at = 0; at < rows.size(); at += kRows) {
+    const size_t count = std::min(kRows, rows.size() - at);
+    std::string sql = "WITH incoming(id, tvg_id, start_time, end_time) AS (VALUES ";
+    db::SqlArgs args;
+    args.reserve(count * 4 + 1);
+    for (size_t i = at; i < at + count; ++i) {
+      const LocalEpgProgramsRowPatch& row = rows[i];
+      if (i > at) sql.push_back(',');
+      sql.append("(?,?,?,?)");
+      args.emplace_back(required(row.id, "id"));
+      args.emplace_back(required(row.tvgId, "tvg_id"));
+      args.emplace_back(db::SqlValue::secondsOf(required(row.startTime, "start_time")));
+      args.emplace_back(db::SqlValue::secondsOf(required(row.endTime, "end_time")));
+    }
+    sql.append(
+        ") DELETE FROM local_epg_programs WHERE id IN (SELECT p.id FROM incoming n JOIN "
+        "local_epg_programs p ON p.source_id = ? AND p.tvg_id = n.tvg_id AND "
+        "p.start_time < n.end_time AND p.end_time > n.start_time AND p.id != n.id)");
+    args.emplace_back(sourceId_);
+    db::TableSet updates = db::tables("local_epg_programs");
+    if (tx_) {
+      removed += co_await tx_->execute(std::move(sql), std::move(args), std::move(updates));
+    } else {
+      removed += co_await database_.execute(std::move(sql), std::move(args), std::move(updates));
+    }
+  }
+  co_return removed;
 }
 
 QCoro::Task<int64_t> LocalEpgRefreshWriter::deleteSourceRows() {

@@ -47,6 +47,10 @@ class LocalEpgRefreshWriter {
                               db::Transaction* tx = nullptr);
   // Deletes every row of the source (a replacing import); answers how many.
   QCoro::Task<int64_t> deleteSourceRows();
+  // Deletes the source's rows on the same guide id that overlap one of `rows`
+  // in time (other ids only), so that the rows can be written without a
+  // channel holding two programmes at once; answers how many.
+  QCoro::Task<int64_t> deleteOverlapping(const std::vector<LocalEpgProgramsRowPatch>& rows);
 
   // Appends the twelve values of `row` in column order. Throws TypeError when
   // the id, source id, tvg id, title, start or end is absent or null.

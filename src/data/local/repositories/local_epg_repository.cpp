@@ -131,7 +131,8 @@ LocalEpgRepository::getProgramsForChannels(std::vector<EpgChannelRef> channels, 
 
 QCoro::Task<std::optional<EpgCoverage>> LocalEpgRepository::getProgramsCoverage(
     std::vector<EpgChannelRef> channels) {
-  return db_.read([channels = std::move(channels)](db::Connection& c) -> std::optional<EpgCoverage> {
+  return db_.read([channels =
+                       std::move(channels)](db::Connection& c) -> std::optional<EpgCoverage> {
     std::optional<int64_t> first;
     std::optional<int64_t> last;
     for (const auto& chunk : channelChunks(channels)) {
@@ -139,7 +140,8 @@ QCoro::Task<std::optional<EpgCoverage>> LocalEpgRepository::getProgramsCoverage(
       catalogue_sql::appendAll(args, chunk.tvgIds);
       const auto rs = c.select(
           "SELECT MIN(start_time), MAX(end_time) FROM local_epg_programs WHERE source_id = ? AND "
-          "tvg_id IN (" + placeholders(chunk.tvgIds.size()) + ") AND end_time > start_time",
+          "tvg_id IN (" +
+              placeholders(chunk.tvgIds.size()) + ") AND end_time > start_time",
           args);
       if (rs.empty()) continue;
       if (auto lo = rs[0][0].optInt(); lo && (!first || *lo < *first)) first = lo;
@@ -165,7 +167,7 @@ QCoro::Task<std::optional<LocalEpgProgram>> LocalEpgRepository::getNextGuideProg
 }
 
 QCoro::Task<EpgRefreshCoverage> LocalEpgRepository::getRefreshCoverage(std::string sourceId,
-                                                                      DateTime now) {
+                                                                       DateTime now) {
   return db_.read([sourceId = std::move(sourceId), now](db::Connection& c) {
     const int64_t n = seconds(now);
     const db::SqlArgs args{sourceId, sourceId, n - 86400, n, n + 172800, n, n, n + 172800};
@@ -199,8 +201,7 @@ QCoro::Task<int64_t> LocalEpgRepository::deleteOutsideRetentionWindow(DateTime s
                                             db::SqlArgs{start, end});
 }
 
-QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId,
-                                                        db::Transaction* tx) {
+QCoro::Task<int64_t> LocalEpgRepository::deleteBySource(std::string sourceId, db::Transaction* tx) {
   if (!tx) {
     return db_.localEpgPrograms().deleteWhere("source_id = ?", db::SqlArgs{std::move(sourceId)});
   }
@@ -215,8 +216,8 @@ QCoro::Task<void> LocalEpgRepository::bulkUpsert(std::vector<LocalEpgProgramsRow
         const std::vector<std::string_view> key{"id"};
         for (const auto& comp : companions) {
           const auto values = db::companionToColumns(localEpgProgramsTable, comp);
-          db::Statement st = c.prepare(db::insertSql(localEpgProgramsTable.name, values,
-                                                     db::InsertMode::insert, key));
+          db::Statement st = c.prepare(
+              db::insertSql(localEpgProgramsTable.name, values, db::InsertMode::insert, key));
           int i = 1;
           for (const auto& [name, value] : values) st.bind(i++, value);
           st.run();

@@ -64,10 +64,10 @@ class LocalEpgRepository {
   QCoro::Task<std::unordered_map<std::string, EpgNowNext>> getNowAndNextBatch(
       std::vector<EpgChannelRef> channels, DateTime at);
   QCoro::Task<std::vector<LocalEpgProgram>> getProgramsForChannel(std::string sourceId,
-                                                                  std::string tvgId,
-                                                                  DateTime start, DateTime end);
-  QCoro::Task<std::unordered_map<std::string, std::vector<LocalEpgProgram>>>
-  getProgramsForChannels(std::vector<EpgChannelRef> channels, DateTime start, DateTime end);
+                                                                  std::string tvgId, DateTime start,
+                                                                  DateTime end);
+  QCoro::Task<std::unordered_map<std::string, std::vector<LocalEpgProgram>>> getProgramsForChannels(
+      std::vector<EpgChannelRef> channels, DateTime start, DateTime end);
   QCoro::Task<std::optional<EpgCoverage>> getProgramsCoverage(std::vector<EpgChannelRef> channels);
   QCoro::Task<std::optional<LocalEpgProgram>> getNextGuideProgram(std::string sourceId,
                                                                   std::string tvgId,

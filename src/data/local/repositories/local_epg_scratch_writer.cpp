@@ -8,11 +8,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "data/local/repositories/local_epg_refresh_writer.h"
 #include "core/errors.h"
 #include "core/io/sync_temp_workspace.h"
 #include "data/local/app_database.h"
 #include "data/local/db/database.h"
+#include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -91,8 +91,10 @@ void bindRow(db::Statement& st, int offset, const LocalEpgProgramsRowPatch& row)
     sqlite3_bind_text64(h, ++at, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
   };
   const auto optionalText = [&](const Field<std::string>& v) {
-    if (v.hasValue()) text(v.value());
-    else sqlite3_bind_null(h, ++at);
+    if (v.hasValue())
+      text(v.value());
+    else
+      sqlite3_bind_null(h, ++at);
   };
   text(required(row.id, "id"));
   text(required(row.sourceId, "source_id"));
@@ -104,10 +106,14 @@ void bindRow(db::Statement& st, int offset, const LocalEpgProgramsRowPatch& row)
   optionalText(row.category);
   optionalText(row.iconUrl);
   optionalText(row.catchupId);
-  if (row.starRating.hasValue()) sqlite3_bind_double(h, ++at, row.starRating.value());
-  else sqlite3_bind_null(h, ++at);
-  if (row.isPremiere.hasValue()) sqlite3_bind_int64(h, ++at, row.isPremiere.value() ? 1 : 0);
-  else sqlite3_bind_null(h, ++at);
+  if (row.starRating.hasValue())
+    sqlite3_bind_double(h, ++at, row.starRating.value());
+  else
+    sqlite3_bind_null(h, ++at);
+  if (row.isPremiere.hasValue())
+    sqlite3_bind_int64(h, ++at, row.isPremiere.value() ? 1 : 0);
+  else
+    sqlite3_bind_null(h, ++at);
 }
 
 // Statements on the writer connection are cached; the cache holds statements
@@ -233,7 +239,8 @@ QCoro::Task<void> LocalEpgScratchWriter::stageBatch(std::vector<LocalEpgPrograms
       }
       const size_t count = end - begin;
       static const std::string full = insertSql(kSliceRows);
-      db::Statement st = count == kSliceRows ? c.prepare(full) : c.prepareUncached(insertSql(count));
+      db::Statement st =
+          count == kSliceRows ? c.prepare(full) : c.prepareUncached(insertSql(count));
       for (size_t i = begin; i < end; ++i) bindRow(st, static_cast<int>((i - begin) * 12), all[i]);
       st.run();
     }

@@ -60,8 +60,7 @@ class LocalEpgScratchWriter {
   // `guard` runs under the lock before anything is attached and again as the
   // transaction's last step; its exception rolls everything back. Throws
   // StateError "EPG scratch is closed" unless open.
-  QCoro::Task<int64_t> publish(Guard guard, DateTime windowStart, DateTime windowEnd,
-                               bool replace);
+  QCoro::Task<int64_t> publish(Guard guard, DateTime windowStart, DateTime windowEnd, bool replace);
 
   // Closes the scratch file and deletes the workspace; runs once. Rethrows a
   // failure to close the scratch file after the workspace is gone.

@@ -61,11 +61,11 @@ std::optional<LocalChannel> LocalLiveChannelRepository::findByLiveGroupKeyOn(
     db::Connection& c, const std::string& key) {
   if (key.empty()) return std::nullopt;
   const db::SqlArgs args{key, key, key};
-  auto rows = channelsOf(c.select(
-      "SELECT * FROM local_channels WHERE type = 'live' AND is_hidden = 0 AND "
-      "(live_group_key = ?1 OR search_name = ?2 OR lower(cleaned_name) = ?3) "
-      "ORDER BY source_order ASC LIMIT 1",
-      args));
+  auto rows =
+      channelsOf(c.select("SELECT * FROM local_channels WHERE type = 'live' AND is_hidden = 0 AND "
+                          "(live_group_key = ?1 OR search_name = ?2 OR lower(cleaned_name) = ?3) "
+                          "ORDER BY source_order ASC LIMIT 1",
+                          args));
   if (rows.empty()) return std::nullopt;
   return std::move(rows.front());
 }
@@ -109,16 +109,16 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveChannels(
 
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVariants(
     std::string categoryId, std::string groupKey) {
-  return db_.read([categoryId = std::move(categoryId),
-                   groupKey = std::move(groupKey)](db::Connection& c) {
-    const db::SqlArgs args{categoryId, groupKey};
-    return channelsOf(c.select(
-        std::string("SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc "
-                    "ON lcc.channel_id = c.id WHERE lcc.category_id = ?1 AND c.type = 'live' "
-                    "AND c.is_hidden = 0 AND ") +
-            kLiveGroupKeySql + " = ?2" + kVariantsOrder,
-        args));
-  });
+  return db_.read(
+      [categoryId = std::move(categoryId), groupKey = std::move(groupKey)](db::Connection& c) {
+        const db::SqlArgs args{categoryId, groupKey};
+        return channelsOf(c.select(
+            std::string("SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc "
+                        "ON lcc.channel_id = c.id WHERE lcc.category_id = ?1 AND c.type = 'live' "
+                        "AND c.is_hidden = 0 AND ") +
+                kLiveGroupKeySql + " = ?2" + kVariantsOrder,
+            args));
+      });
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVariantsByGroup(
@@ -135,25 +135,25 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVa
   });
 }
 
-QCoro::Task<std::vector<LocalChannel>>
-LocalLiveChannelRepository::liveQualityVariantsAcrossSources(std::string groupKey,
-                                                             std::vector<std::string> sourceIds) {
+QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVariantsAcrossSources(
+    std::string groupKey, std::vector<std::string> sourceIds) {
   return db_.read([groupKey = std::move(groupKey), sourceIds = std::move(sourceIds)](
                       db::Connection& c) -> std::vector<LocalChannel> {
     if (groupKey.empty() || sourceIds.empty()) return {};
     db::SqlArgs args;
     catalogue_sql::appendAll(args, sourceIds);
     args.emplace_back(groupKey);
-    return channelsOf(c.select("SELECT c.* FROM local_channels c WHERE c.type = 'live' AND "
-                               "c.source_id IN (" +
-                                   placeholders(sourceIds.size()) + ") AND c.is_hidden = 0 AND " +
-                                   kLiveGroupKeySql + " = ?" + kVariantsOrder,
-                               args));
+    return channelsOf(
+        c.select("SELECT c.* FROM local_channels c WHERE c.type = 'live' AND "
+                 "c.source_id IN (" +
+                     placeholders(sourceIds.size()) + ") AND c.is_hidden = 0 AND " +
+                     kLiveGroupKeySql + " = ?" + kVariantsOrder,
+                 args));
   });
 }
 
 QCoro::Task<int64_t> LocalLiveChannelRepository::countLiveCategoryGroups(std::string categoryId,
-                                                                        bool groupVariants) {
+                                                                         bool groupVariants) {
   return db_.read([categoryId = std::move(categoryId), groupVariants](db::Connection& c) {
     const db::SqlArgs args{categoryId};
     auto rs = c.select(std::string("SELECT COUNT(DISTINCT ") + partitionExpression(groupVariants) +
@@ -171,9 +171,9 @@ namespace {
 std::string groupWindows(const char* k, const std::string& priorityOrder,
                          const char* userOrderColumn) {
   const std::string over = std::string(" OVER (PARTITION BY ") + k + ")";
-  return std::string("ROW_NUMBER() OVER (PARTITION BY ") + k + " ORDER BY " + priorityOrder +
-         ", " + LocalLiveChannelRepository::kLiveQualityRankSql + ", c.id ASC) AS _rn, COUNT(*)" +
-         over + " AS _vcount, MIN(" + userOrderColumn + ")" + over +
+  return std::string("ROW_NUMBER() OVER (PARTITION BY ") + k + " ORDER BY " + priorityOrder + ", " +
+         LocalLiveChannelRepository::kLiveQualityRankSql + ", c.id ASC) AS _rn, COUNT(*)" + over +
+         " AS _vcount, MIN(" + userOrderColumn + ")" + over +
          " AS _sort_order, MIN(c.source_order)" + over + " AS _source_order";
 }
 
@@ -258,20 +258,20 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManaged
 QCoro::Task<std::vector<LocalChannel>>
 LocalLiveChannelRepository::loadManagedLiveChannelsForReordering(
     std::vector<std::string> categoryIds) {
-  return db_.read([categoryIds = std::move(categoryIds)](
-                      db::Connection& c) -> std::vector<LocalChannel> {
-    if (categoryIds.empty()) return {};
-    db::SqlArgs args;
-    catalogue_sql::appendAll(args, categoryIds);
-    args.emplace_back("live");
-    return channelsOf(c.select(
-        "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
-        "lcc.channel_id = c.id WHERE lcc.category_id IN (" +
-            placeholders(categoryIds.size()) +
-            ") AND c.type = ? GROUP BY c.id ORDER BY COALESCE(MIN(lcc.user_order), "
-            "c.source_order), c.source_order, c.id",
-        args));
-  });
+  return db_.read(
+      [categoryIds = std::move(categoryIds)](db::Connection& c) -> std::vector<LocalChannel> {
+        if (categoryIds.empty()) return {};
+        db::SqlArgs args;
+        catalogue_sql::appendAll(args, categoryIds);
+        args.emplace_back("live");
+        return channelsOf(
+            c.select("SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
+                     "lcc.channel_id = c.id WHERE lcc.category_id IN (" +
+                         placeholders(categoryIds.size()) +
+                         ") AND c.type = ? GROUP BY c.id ORDER BY COALESCE(MIN(lcc.user_order), "
+                         "c.source_order), c.source_order, c.id",
+                     args));
+      });
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::catchupChannels() {

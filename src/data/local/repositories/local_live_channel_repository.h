@@ -56,7 +56,7 @@ class LocalLiveChannelRepository {
   // p … ELSE 999999 END ASC, source_order ASC" with the source ids bound from
   // parameter `firstParam` on (entries by ascending priority).
   static SqlPiece sourcePriorityOrderExpr(const std::optional<SourcePriority>& priority,
-                                           size_t firstParam);
+                                          size_t firstParam);
   // " AND source_id IN (?s,…)" for `count` ids numbered from `first`.
   static std::string sourceInClause(size_t count, size_t first);
 

@@ -98,10 +98,10 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
     fallback = true;
   }
   if (!fallback) co_return;
-  auto raw = db_.execute(kRawMarkSynced,
-                         db::args(sourceId, now, std::nullopt, std::nullopt, durationMs,
-                                  record.itemsCount),
-                         db::tables(kTable));
+  auto raw = db_.execute(
+      kRawMarkSynced,
+      db::args(sourceId, now, std::nullopt, std::nullopt, durationMs, record.itemsCount),
+      db::tables(kTable));
   co_await std::move(raw);
 }
 

@@ -16,9 +16,9 @@ LocalStremioCatalogCacheRepository::LocalStremioCatalogCacheRepository(AppDataba
 QCoro::Task<void> LocalStremioCatalogCacheRepository::put(std::string addonId, std::string type,
                                                           std::string catalogId,
                                                           std::string payloadJson) {
-  auto row = LocalStremioCatalogCacheRowPatch::insert(
-      std::move(addonId), std::move(type), std::move(catalogId), std::move(payloadJson),
-      clock_.now());
+  auto row = LocalStremioCatalogCacheRowPatch::insert(std::move(addonId), std::move(type),
+                                                      std::move(catalogId), std::move(payloadJson),
+                                                      clock_.now());
   auto task = db_.localStremioCatalogCache().insertOnConflictUpdate(row);
   co_await std::move(task);
 }

@@ -16,7 +16,7 @@ LocalStremioMetaCacheRepository::LocalStremioMetaCacheRepository(AppDatabase& db
 QCoro::Task<void> LocalStremioMetaCacheRepository::put(std::string stremioId, std::string type,
                                                        std::string payloadJson) {
   auto row = LocalStremioMetaCacheRowPatch::insert(std::move(stremioId), std::move(type),
-                                                    std::move(payloadJson), clock_.now());
+                                                   std::move(payloadJson), clock_.now());
   auto task = db_.localStremioMetaCache().insertOnConflictUpdate(row);
   co_await std::move(task);
 }

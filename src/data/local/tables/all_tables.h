@@ -14,11 +14,11 @@
 namespace ombrix {
 
 // The fifteen tables in schema order (also the order of creation).
-inline constexpr auto allTables = std::tie(
-    localChannelsTable, localCategoriesTable, localChannelCategoriesTable, localEpgProgramsTable,
-    localDetailCacheTable, localSourceSyncStatesTable, localSourceContentSyncStatesTable,
-    localAccountStateTable, localChannelOrderTable, localChannelUserStateTable,
-    localChannelProfileOrderTable, localAppMetaTable, localStremioAddonsTable,
-    localStremioCatalogCacheTable, localStremioMetaCacheTable);
+inline constexpr auto allTables =
+    std::tie(localChannelsTable, localCategoriesTable, localChannelCategoriesTable,
+             localEpgProgramsTable, localDetailCacheTable, localSourceSyncStatesTable,
+             localSourceContentSyncStatesTable, localAccountStateTable, localChannelOrderTable,
+             localChannelUserStateTable, localChannelProfileOrderTable, localAppMetaTable,
+             localStremioAddonsTable, localStremioCatalogCacheTable, localStremioMetaCacheTable);
 
 }  // namespace ombrix

@@ -13,7 +13,8 @@
 
 namespace ombrix {
 
-// The account that the local data belongs to (one row, id 1). Stored in `local_account_state`; date-times are local values of whole seconds.
+// The account that the local data belongs to (one row, id 1). Stored in `local_account_state`;
+// date-times are local values of whole seconds.
 struct LocalAccount {
   int64_t id = 1;
   std::optional<std::string> userId;
@@ -34,24 +35,32 @@ struct LocalAccountStateRowPatch {
   Field<DateTime> lastLoginAt;
   Field<DateTime> lastVacuumAt;
 
-  friend bool operator==(const LocalAccountStateRowPatch&, const LocalAccountStateRowPatch&) = default;
+  friend bool operator==(const LocalAccountStateRowPatch&,
+                         const LocalAccountStateRowPatch&) = default;
 };
 
 // The description of `local_account_state`.
-inline constexpr auto localAccountStateTable = db::tableSpec<LocalAccount, LocalAccountStateRowPatch>(
-    "local_account_state", "LocalAccount", "LocalAccountStateRowPatch",
-    std::make_tuple(
-        db::column("id", "id", &LocalAccount::id, &LocalAccountStateRowPatch::id, "1"),
-        db::column("user_id", "userId", &LocalAccount::userId, &LocalAccountStateRowPatch::userId),
-        db::column("account_email", "accountEmail", &LocalAccount::accountEmail, &LocalAccountStateRowPatch::accountEmail),
-        db::column("first_login_at", "firstLoginAt", &LocalAccount::firstLoginAt, &LocalAccountStateRowPatch::firstLoginAt),
-        db::column("last_login_at", "lastLoginAt", &LocalAccount::lastLoginAt, &LocalAccountStateRowPatch::lastLoginAt),
-        db::column("last_vacuum_at", "lastVacuumAt", &LocalAccount::lastVacuumAt, &LocalAccountStateRowPatch::lastVacuumAt)),
-    std::array<std::string_view, 1>{"id"},
-    std::array<std::string_view, 1>{"CHECK (id = 1)"}, false);
+inline constexpr auto localAccountStateTable =
+    db::tableSpec<LocalAccount, LocalAccountStateRowPatch>(
+        "local_account_state", "LocalAccount", "LocalAccountStateRowPatch",
+        std::make_tuple(
+            db::column("id", "id", &LocalAccount::id, &LocalAccountStateRowPatch::id, "1"),
+            db::column("user_id", "userId", &LocalAccount::userId,
+                       &LocalAccountStateRowPatch::userId),
+            db::column("account_email", "accountEmail", &LocalAccount::accountEmail,
+                       &LocalAccountStateRowPatch::accountEmail),
+            db::column("first_login_at", "firstLoginAt", &LocalAccount::firstLoginAt,
+                       &LocalAccountStateRowPatch::firstLoginAt),
+            db::column("last_login_at", "lastLoginAt", &LocalAccount::lastLoginAt,
+                       &LocalAccountStateRowPatch::lastLoginAt),
+            db::column("last_vacuum_at", "lastVacuumAt", &LocalAccount::lastVacuumAt,
+                       &LocalAccountStateRowPatch::lastVacuumAt)),
+        std::array<std::string_view, 1>{"id"}, std::array<std::string_view, 1>{"CHECK (id = 1)"},
+        false);
 using LocalAccountStateTable = std::decay_t<decltype(localAccountStateTable)>;
 
-// One small persistent fact (key-value). Stored in `local_app_meta`; date-times are local values of whole seconds.
+// One small persistent fact (key-value). Stored in `local_app_meta`; date-times are local values of
+// whole seconds.
 struct LocalAppMetaRow {
   std::string key;
   std::optional<std::string> value;
@@ -81,8 +90,7 @@ inline constexpr auto localAppMetaTable = db::tableSpec<LocalAppMetaRow, LocalAp
     std::make_tuple(
         db::column("key", "key", &LocalAppMetaRow::key, &LocalAppMetaRowPatch::key),
         db::column("value", "value", &LocalAppMetaRow::value, &LocalAppMetaRowPatch::value)),
-    std::array<std::string_view, 1>{"key"},
-    std::array<std::string_view, 0>{});
+    std::array<std::string_view, 1>{"key"}, std::array<std::string_view, 0>{});
 using LocalAppMetaTable = std::decay_t<decltype(localAppMetaTable)>;
 
 }  // namespace ombrix

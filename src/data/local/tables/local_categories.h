@@ -13,7 +13,8 @@
 
 namespace ombrix {
 
-// A provider category of one source and content type. Stored in `local_categories`; date-times are local values of whole seconds.
+// A provider category of one source and content type. Stored in `local_categories`; date-times are
+// local values of whole seconds.
 struct LocalCategory {
   std::string id;
   std::string sourceId;
@@ -34,7 +35,8 @@ struct LocalCategoriesRowPatch {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalCategoriesRowPatch insert(std::string id, std::string sourceId, std::string name, std::string type) {
+  static LocalCategoriesRowPatch insert(std::string id, std::string sourceId, std::string name,
+                                        std::string type) {
     LocalCategoriesRowPatch c;
     c.id = std::move(id);
     c.sourceId = std::move(sourceId);
@@ -51,15 +53,17 @@ inline constexpr auto localCategoriesTable = db::tableSpec<LocalCategory, LocalC
     "local_categories", "LocalCategory", "LocalCategoriesRowPatch",
     std::make_tuple(
         db::column("id", "id", &LocalCategory::id, &LocalCategoriesRowPatch::id),
-        db::column("source_id", "sourceId", &LocalCategory::sourceId, &LocalCategoriesRowPatch::sourceId),
+        db::column("source_id", "sourceId", &LocalCategory::sourceId,
+                   &LocalCategoriesRowPatch::sourceId),
         db::column("name", "name", &LocalCategory::name, &LocalCategoriesRowPatch::name),
         db::column("type", "type", &LocalCategory::type, &LocalCategoriesRowPatch::type),
-        db::column("display_order", "displayOrder", &LocalCategory::displayOrder, &LocalCategoriesRowPatch::displayOrder, "0")),
-    std::array<std::string_view, 1>{"id"},
-    std::array<std::string_view, 0>{});
+        db::column("display_order", "displayOrder", &LocalCategory::displayOrder,
+                   &LocalCategoriesRowPatch::displayOrder, "0")),
+    std::array<std::string_view, 1>{"id"}, std::array<std::string_view, 0>{});
 using LocalCategoriesTable = std::decay_t<decltype(localCategoriesTable)>;
 
-// A link between a catalogue item and a category. Stored in `local_channel_categories`; date-times are local values of whole seconds.
+// A link between a catalogue item and a category. Stored in `local_channel_categories`; date-times
+// are local values of whole seconds.
 struct LocalChannelCategory {
   std::string channelId;
   std::string categoryId;
@@ -83,18 +87,22 @@ struct LocalChannelCategoriesRowPatch {
     return c;
   }
 
-  friend bool operator==(const LocalChannelCategoriesRowPatch&, const LocalChannelCategoriesRowPatch&) = default;
+  friend bool operator==(const LocalChannelCategoriesRowPatch&,
+                         const LocalChannelCategoriesRowPatch&) = default;
 };
 
 // The description of `local_channel_categories`.
-inline constexpr auto localChannelCategoriesTable = db::tableSpec<LocalChannelCategory, LocalChannelCategoriesRowPatch>(
-    "local_channel_categories", "LocalChannelCategory", "LocalChannelCategoriesRowPatch",
-    std::make_tuple(
-        db::column("channel_id", "channelId", &LocalChannelCategory::channelId, &LocalChannelCategoriesRowPatch::channelId),
-        db::column("category_id", "categoryId", &LocalChannelCategory::categoryId, &LocalChannelCategoriesRowPatch::categoryId),
-        db::column("user_order", "userOrder", &LocalChannelCategory::userOrder, &LocalChannelCategoriesRowPatch::userOrder)),
-    std::array<std::string_view, 2>{"channel_id", "category_id"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localChannelCategoriesTable =
+    db::tableSpec<LocalChannelCategory, LocalChannelCategoriesRowPatch>(
+        "local_channel_categories", "LocalChannelCategory", "LocalChannelCategoriesRowPatch",
+        std::make_tuple(db::column("channel_id", "channelId", &LocalChannelCategory::channelId,
+                                   &LocalChannelCategoriesRowPatch::channelId),
+                        db::column("category_id", "categoryId", &LocalChannelCategory::categoryId,
+                                   &LocalChannelCategoriesRowPatch::categoryId),
+                        db::column("user_order", "userOrder", &LocalChannelCategory::userOrder,
+                                   &LocalChannelCategoriesRowPatch::userOrder)),
+        std::array<std::string_view, 2>{"channel_id", "category_id"},
+        std::array<std::string_view, 0>{});
 using LocalChannelCategoriesTable = std::decay_t<decltype(localChannelCategoriesTable)>;
 
 }  // namespace ombrix

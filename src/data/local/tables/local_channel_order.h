@@ -13,7 +13,8 @@
 
 namespace ombrix {
 
-// A channel position inside a category. Stored in `local_channel_order`; date-times are local values of whole seconds.
+// A channel position inside a category. Stored in `local_channel_order`; date-times are local
+// values of whole seconds.
 struct LocalChannelOrderRow {
   std::string channelKey;
   std::string sourceId;
@@ -31,22 +32,28 @@ struct LocalChannelOrderRowPatch {
   Field<int64_t> userOrder;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalChannelOrderRowPatch&, const LocalChannelOrderRowPatch&) = default;
+  friend bool operator==(const LocalChannelOrderRowPatch&,
+                         const LocalChannelOrderRowPatch&) = default;
 };
 
 // The description of `local_channel_order`.
-inline constexpr auto localChannelOrderTable = db::tableSpec<LocalChannelOrderRow, LocalChannelOrderRowPatch>(
-    "local_channel_order", "LocalChannelOrderRow", "LocalChannelOrderRowPatch",
-    std::make_tuple(
-        db::column("channel_key", "channelKey", &LocalChannelOrderRow::channelKey, &LocalChannelOrderRowPatch::channelKey),
-        db::column("source_id", "sourceId", &LocalChannelOrderRow::sourceId, &LocalChannelOrderRowPatch::sourceId),
-        db::column("category_id", "categoryId", &LocalChannelOrderRow::categoryId, &LocalChannelOrderRowPatch::categoryId),
-        db::column("user_order", "userOrder", &LocalChannelOrderRow::userOrder, &LocalChannelOrderRowPatch::userOrder)),
-    std::array<std::string_view, 3>{"channel_key", "source_id", "category_id"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localChannelOrderTable =
+    db::tableSpec<LocalChannelOrderRow, LocalChannelOrderRowPatch>(
+        "local_channel_order", "LocalChannelOrderRow", "LocalChannelOrderRowPatch",
+        std::make_tuple(db::column("channel_key", "channelKey", &LocalChannelOrderRow::channelKey,
+                                   &LocalChannelOrderRowPatch::channelKey),
+                        db::column("source_id", "sourceId", &LocalChannelOrderRow::sourceId,
+                                   &LocalChannelOrderRowPatch::sourceId),
+                        db::column("category_id", "categoryId", &LocalChannelOrderRow::categoryId,
+                                   &LocalChannelOrderRowPatch::categoryId),
+                        db::column("user_order", "userOrder", &LocalChannelOrderRow::userOrder,
+                                   &LocalChannelOrderRowPatch::userOrder)),
+        std::array<std::string_view, 3>{"channel_key", "source_id", "category_id"},
+        std::array<std::string_view, 0>{});
 using LocalChannelOrderTable = std::decay_t<decltype(localChannelOrderTable)>;
 
-// A user's hidden flag and rename of a channel. Stored in `local_channel_user_state`; date-times are local values of whole seconds.
+// A user's hidden flag and rename of a channel. Stored in `local_channel_user_state`; date-times
+// are local values of whole seconds.
 struct LocalChannelUserStateRow {
   std::string sourceId;
   std::string channelKey;
@@ -54,7 +61,8 @@ struct LocalChannelUserStateRow {
   std::optional<std::string> rename;
   DateTime updatedAt;
 
-  friend bool operator==(const LocalChannelUserStateRow&, const LocalChannelUserStateRow&) = default;
+  friend bool operator==(const LocalChannelUserStateRow&,
+                         const LocalChannelUserStateRow&) = default;
 };
 
 // An insert or update of `local_channel_user_state`: absent fields are not written.
@@ -66,30 +74,41 @@ struct LocalChannelUserStateRowPatch {
   Field<DateTime> updatedAt;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalChannelUserStateRowPatch&, const LocalChannelUserStateRowPatch&) = default;
+  friend bool operator==(const LocalChannelUserStateRowPatch&,
+                         const LocalChannelUserStateRowPatch&) = default;
 };
 
 // The description of `local_channel_user_state`.
-inline constexpr auto localChannelUserStateTable = db::tableSpec<LocalChannelUserStateRow, LocalChannelUserStateRowPatch>(
-    "local_channel_user_state", "LocalChannelUserStateRow", "LocalChannelUserStateRowPatch",
-    std::make_tuple(
-        db::column("source_id", "sourceId", &LocalChannelUserStateRow::sourceId, &LocalChannelUserStateRowPatch::sourceId),
-        db::column("channel_key", "channelKey", &LocalChannelUserStateRow::channelKey, &LocalChannelUserStateRowPatch::channelKey),
-        db::column("is_hidden", "isHidden", &LocalChannelUserStateRow::isHidden, &LocalChannelUserStateRowPatch::isHidden, "0", "CHECK (\"is_hidden\" IN (0, 1))"),
-        db::column("rename", "rename", &LocalChannelUserStateRow::rename, &LocalChannelUserStateRowPatch::rename),
-        db::column("updated_at", "updatedAt", &LocalChannelUserStateRow::updatedAt, &LocalChannelUserStateRowPatch::updatedAt, "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))")),
-    std::array<std::string_view, 2>{"source_id", "channel_key"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localChannelUserStateTable =
+    db::tableSpec<LocalChannelUserStateRow, LocalChannelUserStateRowPatch>(
+        "local_channel_user_state", "LocalChannelUserStateRow", "LocalChannelUserStateRowPatch",
+        std::make_tuple(
+            db::column("source_id", "sourceId", &LocalChannelUserStateRow::sourceId,
+                       &LocalChannelUserStateRowPatch::sourceId),
+            db::column("channel_key", "channelKey", &LocalChannelUserStateRow::channelKey,
+                       &LocalChannelUserStateRowPatch::channelKey),
+            db::column("is_hidden", "isHidden", &LocalChannelUserStateRow::isHidden,
+                       &LocalChannelUserStateRowPatch::isHidden, "0",
+                       "CHECK (\"is_hidden\" IN (0, 1))"),
+            db::column("rename", "rename", &LocalChannelUserStateRow::rename,
+                       &LocalChannelUserStateRowPatch::rename),
+            db::column("updated_at", "updatedAt", &LocalChannelUserStateRow::updatedAt,
+                       &LocalChannelUserStateRowPatch::updatedAt,
+                       "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))")),
+        std::array<std::string_view, 2>{"source_id", "channel_key"},
+        std::array<std::string_view, 0>{});
 using LocalChannelUserStateTable = std::decay_t<decltype(localChannelUserStateTable)>;
 
-// A profile's position of an item inside a category. Stored in `local_channel_profile_order`; date-times are local values of whole seconds.
+// A profile's position of an item inside a category. Stored in `local_channel_profile_order`;
+// date-times are local values of whole seconds.
 struct LocalChannelProfileOrderRow {
   std::string profileId;
   std::string channelId;
   std::string categoryId;
   int64_t userOrder = 0;
 
-  friend bool operator==(const LocalChannelProfileOrderRow&, const LocalChannelProfileOrderRow&) = default;
+  friend bool operator==(const LocalChannelProfileOrderRow&,
+                         const LocalChannelProfileOrderRow&) = default;
 };
 
 // An insert or update of `local_channel_profile_order`: absent fields are not written.
@@ -100,19 +119,26 @@ struct LocalChannelProfileOrderRowPatch {
   Field<int64_t> userOrder;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalChannelProfileOrderRowPatch&, const LocalChannelProfileOrderRowPatch&) = default;
+  friend bool operator==(const LocalChannelProfileOrderRowPatch&,
+                         const LocalChannelProfileOrderRowPatch&) = default;
 };
 
 // The description of `local_channel_profile_order`.
-inline constexpr auto localChannelProfileOrderTable = db::tableSpec<LocalChannelProfileOrderRow, LocalChannelProfileOrderRowPatch>(
-    "local_channel_profile_order", "LocalChannelProfileOrderRow", "LocalChannelProfileOrderRowPatch",
-    std::make_tuple(
-        db::column("profile_id", "profileId", &LocalChannelProfileOrderRow::profileId, &LocalChannelProfileOrderRowPatch::profileId),
-        db::column("channel_id", "channelId", &LocalChannelProfileOrderRow::channelId, &LocalChannelProfileOrderRowPatch::channelId),
-        db::column("category_id", "categoryId", &LocalChannelProfileOrderRow::categoryId, &LocalChannelProfileOrderRowPatch::categoryId),
-        db::column("user_order", "userOrder", &LocalChannelProfileOrderRow::userOrder, &LocalChannelProfileOrderRowPatch::userOrder)),
-    std::array<std::string_view, 3>{"profile_id", "channel_id", "category_id"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localChannelProfileOrderTable =
+    db::tableSpec<LocalChannelProfileOrderRow, LocalChannelProfileOrderRowPatch>(
+        "local_channel_profile_order", "LocalChannelProfileOrderRow",
+        "LocalChannelProfileOrderRowPatch",
+        std::make_tuple(
+            db::column("profile_id", "profileId", &LocalChannelProfileOrderRow::profileId,
+                       &LocalChannelProfileOrderRowPatch::profileId),
+            db::column("channel_id", "channelId", &LocalChannelProfileOrderRow::channelId,
+                       &LocalChannelProfileOrderRowPatch::channelId),
+            db::column("category_id", "categoryId", &LocalChannelProfileOrderRow::categoryId,
+                       &LocalChannelProfileOrderRowPatch::categoryId),
+            db::column("user_order", "userOrder", &LocalChannelProfileOrderRow::userOrder,
+                       &LocalChannelProfileOrderRowPatch::userOrder)),
+        std::array<std::string_view, 3>{"profile_id", "channel_id", "category_id"},
+        std::array<std::string_view, 0>{});
 using LocalChannelProfileOrderTable = std::decay_t<decltype(localChannelProfileOrderTable)>;
 
 }  // namespace ombrix

@@ -13,7 +13,8 @@
 
 namespace ombrix {
 
-// A cached backend detail record of a title. Stored in `local_detail_cache`; date-times are local values of whole seconds.
+// A cached backend detail record of a title. Stored in `local_detail_cache`; date-times are local
+// values of whole seconds.
 struct LocalDetailCacheEntry {
   int64_t tmdbId = 0;
   std::string type;
@@ -32,7 +33,8 @@ struct LocalDetailCacheRowPatch {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalDetailCacheRowPatch insert(int64_t tmdbId, std::string type, std::string payloadJson, DateTime fetchedAt) {
+  static LocalDetailCacheRowPatch insert(int64_t tmdbId, std::string type, std::string payloadJson,
+                                         DateTime fetchedAt) {
     LocalDetailCacheRowPatch c;
     c.tmdbId = tmdbId;
     c.type = std::move(type);
@@ -41,19 +43,24 @@ struct LocalDetailCacheRowPatch {
     return c;
   }
 
-  friend bool operator==(const LocalDetailCacheRowPatch&, const LocalDetailCacheRowPatch&) = default;
+  friend bool operator==(const LocalDetailCacheRowPatch&,
+                         const LocalDetailCacheRowPatch&) = default;
 };
 
 // The description of `local_detail_cache`.
-inline constexpr auto localDetailCacheTable = db::tableSpec<LocalDetailCacheEntry, LocalDetailCacheRowPatch>(
-    "local_detail_cache", "LocalDetailCacheEntry", "LocalDetailCacheRowPatch",
-    std::make_tuple(
-        db::column("tmdb_id", "tmdbId", &LocalDetailCacheEntry::tmdbId, &LocalDetailCacheRowPatch::tmdbId),
-        db::column("type", "type", &LocalDetailCacheEntry::type, &LocalDetailCacheRowPatch::type),
-        db::column("payload_json", "payloadJson", &LocalDetailCacheEntry::payloadJson, &LocalDetailCacheRowPatch::payloadJson),
-        db::column("fetched_at", "fetchedAt", &LocalDetailCacheEntry::fetchedAt, &LocalDetailCacheRowPatch::fetchedAt)),
-    std::array<std::string_view, 2>{"tmdb_id", "type"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localDetailCacheTable =
+    db::tableSpec<LocalDetailCacheEntry, LocalDetailCacheRowPatch>(
+        "local_detail_cache", "LocalDetailCacheEntry", "LocalDetailCacheRowPatch",
+        std::make_tuple(
+            db::column("tmdb_id", "tmdbId", &LocalDetailCacheEntry::tmdbId,
+                       &LocalDetailCacheRowPatch::tmdbId),
+            db::column("type", "type", &LocalDetailCacheEntry::type,
+                       &LocalDetailCacheRowPatch::type),
+            db::column("payload_json", "payloadJson", &LocalDetailCacheEntry::payloadJson,
+                       &LocalDetailCacheRowPatch::payloadJson),
+            db::column("fetched_at", "fetchedAt", &LocalDetailCacheEntry::fetchedAt,
+                       &LocalDetailCacheRowPatch::fetchedAt)),
+        std::array<std::string_view, 2>{"tmdb_id", "type"}, std::array<std::string_view, 0>{});
 using LocalDetailCacheTable = std::decay_t<decltype(localDetailCacheTable)>;
 
 }  // namespace ombrix

@@ -13,7 +13,8 @@
 
 namespace ombrix {
 
-// One programme of a source's guide. Stored in `local_epg_programs`; date-times are local values of whole seconds.
+// One programme of a source's guide. Stored in `local_epg_programs`; date-times are local values of
+// whole seconds.
 struct LocalEpgProgram {
   std::string id;
   std::string sourceId;
@@ -48,7 +49,8 @@ struct LocalEpgProgramsRowPatch {
   Field<int64_t> rowid;
 
   // The required values present; every other field absent (column defaults apply).
-  static LocalEpgProgramsRowPatch insert(std::string id, std::string sourceId, std::string tvgId, std::string title, DateTime startTime, DateTime endTime) {
+  static LocalEpgProgramsRowPatch insert(std::string id, std::string sourceId, std::string tvgId,
+                                         std::string title, DateTime startTime, DateTime endTime) {
     LocalEpgProgramsRowPatch c;
     c.id = std::move(id);
     c.sourceId = std::move(sourceId);
@@ -59,27 +61,39 @@ struct LocalEpgProgramsRowPatch {
     return c;
   }
 
-  friend bool operator==(const LocalEpgProgramsRowPatch&, const LocalEpgProgramsRowPatch&) = default;
+  friend bool operator==(const LocalEpgProgramsRowPatch&,
+                         const LocalEpgProgramsRowPatch&) = default;
 };
 
 // The description of `local_epg_programs`.
-inline constexpr auto localEpgProgramsTable = db::tableSpec<LocalEpgProgram, LocalEpgProgramsRowPatch>(
-    "local_epg_programs", "LocalEpgProgram", "LocalEpgProgramsRowPatch",
-    std::make_tuple(
-        db::column("id", "id", &LocalEpgProgram::id, &LocalEpgProgramsRowPatch::id),
-        db::column("source_id", "sourceId", &LocalEpgProgram::sourceId, &LocalEpgProgramsRowPatch::sourceId),
-        db::column("tvg_id", "tvgId", &LocalEpgProgram::tvgId, &LocalEpgProgramsRowPatch::tvgId),
-        db::column("title", "title", &LocalEpgProgram::title, &LocalEpgProgramsRowPatch::title),
-        db::column("description", "description", &LocalEpgProgram::description, &LocalEpgProgramsRowPatch::description),
-        db::column("start_time", "startTime", &LocalEpgProgram::startTime, &LocalEpgProgramsRowPatch::startTime),
-        db::column("end_time", "endTime", &LocalEpgProgram::endTime, &LocalEpgProgramsRowPatch::endTime),
-        db::column("category", "category", &LocalEpgProgram::category, &LocalEpgProgramsRowPatch::category),
-        db::column("icon_url", "iconUrl", &LocalEpgProgram::iconUrl, &LocalEpgProgramsRowPatch::iconUrl),
-        db::column("catchup_id", "catchupId", &LocalEpgProgram::catchupId, &LocalEpgProgramsRowPatch::catchupId),
-        db::column("star_rating", "starRating", &LocalEpgProgram::starRating, &LocalEpgProgramsRowPatch::starRating),
-        db::column("is_premiere", "isPremiere", &LocalEpgProgram::isPremiere, &LocalEpgProgramsRowPatch::isPremiere, "", "CHECK (\"is_premiere\" IN (0, 1))")),
-    std::array<std::string_view, 1>{"id"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localEpgProgramsTable =
+    db::tableSpec<LocalEpgProgram, LocalEpgProgramsRowPatch>(
+        "local_epg_programs", "LocalEpgProgram", "LocalEpgProgramsRowPatch",
+        std::make_tuple(
+            db::column("id", "id", &LocalEpgProgram::id, &LocalEpgProgramsRowPatch::id),
+            db::column("source_id", "sourceId", &LocalEpgProgram::sourceId,
+                       &LocalEpgProgramsRowPatch::sourceId),
+            db::column("tvg_id", "tvgId", &LocalEpgProgram::tvgId,
+                       &LocalEpgProgramsRowPatch::tvgId),
+            db::column("title", "title", &LocalEpgProgram::title, &LocalEpgProgramsRowPatch::title),
+            db::column("description", "description", &LocalEpgProgram::description,
+                       &LocalEpgProgramsRowPatch::description),
+            db::column("start_time", "startTime", &LocalEpgProgram::startTime,
+                       &LocalEpgProgramsRowPatch::startTime),
+            db::column("end_time", "endTime", &LocalEpgProgram::endTime,
+                       &LocalEpgProgramsRowPatch::endTime),
+            db::column("category", "category", &LocalEpgProgram::category,
+                       &LocalEpgProgramsRowPatch::category),
+            db::column("icon_url", "iconUrl", &LocalEpgProgram::iconUrl,
+                       &LocalEpgProgramsRowPatch::iconUrl),
+            db::column("catchup_id", "catchupId", &LocalEpgProgram::catchupId,
+                       &LocalEpgProgramsRowPatch::catchupId),
+            db::column("star_rating", "starRating", &LocalEpgProgram::starRating,
+                       &LocalEpgProgramsRowPatch::starRating),
+            db::column("is_premiere", "isPremiere", &LocalEpgProgram::isPremiere,
+                       &LocalEpgProgramsRowPatch::isPremiere, "",
+                       "CHECK (\"is_premiere\" IN (0, 1))")),
+        std::array<std::string_view, 1>{"id"}, std::array<std::string_view, 0>{});
 using LocalEpgProgramsTable = std::decay_t<decltype(localEpgProgramsTable)>;
 
 }  // namespace ombrix

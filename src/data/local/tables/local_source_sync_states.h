@@ -13,7 +13,8 @@
 
 namespace ombrix {
 
-// The sync state of one source. Stored in `local_source_sync_states`; date-times are local values of whole seconds.
+// The sync state of one source. Stored in `local_source_sync_states`; date-times are local values
+// of whole seconds.
 struct LocalSourceSyncState {
   std::string sourceId;
   std::optional<DateTime> lastSyncAt;
@@ -52,29 +53,50 @@ struct LocalSourceSyncStatesRowPatch {
     return c;
   }
 
-  friend bool operator==(const LocalSourceSyncStatesRowPatch&, const LocalSourceSyncStatesRowPatch&) = default;
+  friend bool operator==(const LocalSourceSyncStatesRowPatch&,
+                         const LocalSourceSyncStatesRowPatch&) = default;
 };
 
 // The description of `local_source_sync_states`.
-inline constexpr auto localSourceSyncStatesTable = db::tableSpec<LocalSourceSyncState, LocalSourceSyncStatesRowPatch>(
-    "local_source_sync_states", "LocalSourceSyncState", "LocalSourceSyncStatesRowPatch",
-    std::make_tuple(
-        db::column("source_id", "sourceId", &LocalSourceSyncState::sourceId, &LocalSourceSyncStatesRowPatch::sourceId),
-        db::column("last_sync_at", "lastSyncAt", &LocalSourceSyncState::lastSyncAt, &LocalSourceSyncStatesRowPatch::lastSyncAt),
-        db::column("last_sync_error_at", "lastSyncErrorAt", &LocalSourceSyncState::lastSyncErrorAt, &LocalSourceSyncStatesRowPatch::lastSyncErrorAt),
-        db::column("last_sync_error_msg", "lastSyncErrorMsg", &LocalSourceSyncState::lastSyncErrorMsg, &LocalSourceSyncStatesRowPatch::lastSyncErrorMsg),
-        db::column("last_sync_duration_ms", "lastSyncDurationMs", &LocalSourceSyncState::lastSyncDurationMs, &LocalSourceSyncStatesRowPatch::lastSyncDurationMs),
-        db::column("last_sync_items_count", "lastSyncItemsCount", &LocalSourceSyncState::lastSyncItemsCount, &LocalSourceSyncStatesRowPatch::lastSyncItemsCount),
-        db::column("supports_hls", "supportsHls", &LocalSourceSyncState::supportsHls, &LocalSourceSyncStatesRowPatch::supportsHls, "", "CHECK (\"supports_hls\" IN (0, 1))"),
-        db::column("last_synced_definition_version", "lastSyncedDefinitionVersion", &LocalSourceSyncState::lastSyncedDefinitionVersion, &LocalSourceSyncStatesRowPatch::lastSyncedDefinitionVersion),
-        db::column("last_synced_connection_version", "lastSyncedConnectionVersion", &LocalSourceSyncState::lastSyncedConnectionVersion, &LocalSourceSyncStatesRowPatch::lastSyncedConnectionVersion),
-        db::column("catalogue_hash", "catalogueHash", &LocalSourceSyncState::catalogueHash, &LocalSourceSyncStatesRowPatch::catalogueHash),
-        db::column("provider_payload_hash", "providerPayloadHash", &LocalSourceSyncState::providerPayloadHash, &LocalSourceSyncStatesRowPatch::providerPayloadHash)),
-    std::array<std::string_view, 1>{"source_id"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localSourceSyncStatesTable =
+    db::tableSpec<LocalSourceSyncState, LocalSourceSyncStatesRowPatch>(
+        "local_source_sync_states", "LocalSourceSyncState", "LocalSourceSyncStatesRowPatch",
+        std::make_tuple(
+            db::column("source_id", "sourceId", &LocalSourceSyncState::sourceId,
+                       &LocalSourceSyncStatesRowPatch::sourceId),
+            db::column("last_sync_at", "lastSyncAt", &LocalSourceSyncState::lastSyncAt,
+                       &LocalSourceSyncStatesRowPatch::lastSyncAt),
+            db::column("last_sync_error_at", "lastSyncErrorAt",
+                       &LocalSourceSyncState::lastSyncErrorAt,
+                       &LocalSourceSyncStatesRowPatch::lastSyncErrorAt),
+            db::column("last_sync_error_msg", "lastSyncErrorMsg",
+                       &LocalSourceSyncState::lastSyncErrorMsg,
+                       &LocalSourceSyncStatesRowPatch::lastSyncErrorMsg),
+            db::column("last_sync_duration_ms", "lastSyncDurationMs",
+                       &LocalSourceSyncState::lastSyncDurationMs,
+                       &LocalSourceSyncStatesRowPatch::lastSyncDurationMs),
+            db::column("last_sync_items_count", "lastSyncItemsCount",
+                       &LocalSourceSyncState::lastSyncItemsCount,
+                       &LocalSourceSyncStatesRowPatch::lastSyncItemsCount),
+            db::column("supports_hls", "supportsHls", &LocalSourceSyncState::supportsHls,
+                       &LocalSourceSyncStatesRowPatch::supportsHls, "",
+                       "CHECK (\"supports_hls\" IN (0, 1))"),
+            db::column("last_synced_definition_version", "lastSyncedDefinitionVersion",
+                       &LocalSourceSyncState::lastSyncedDefinitionVersion,
+                       &LocalSourceSyncStatesRowPatch::lastSyncedDefinitionVersion),
+            db::column("last_synced_connection_version", "lastSyncedConnectionVersion",
+                       &LocalSourceSyncState::lastSyncedConnectionVersion,
+                       &LocalSourceSyncStatesRowPatch::lastSyncedConnectionVersion),
+            db::column("catalogue_hash", "catalogueHash", &LocalSourceSyncState::catalogueHash,
+                       &LocalSourceSyncStatesRowPatch::catalogueHash),
+            db::column("provider_payload_hash", "providerPayloadHash",
+                       &LocalSourceSyncState::providerPayloadHash,
+                       &LocalSourceSyncStatesRowPatch::providerPayloadHash)),
+        std::array<std::string_view, 1>{"source_id"}, std::array<std::string_view, 0>{});
 using LocalSourceSyncStatesTable = std::decay_t<decltype(localSourceSyncStatesTable)>;
 
-// The sync state of one content type of one source. Stored in `local_source_content_sync_states`; date-times are local values of whole seconds.
+// The sync state of one content type of one source. Stored in `local_source_content_sync_states`;
+// date-times are local values of whole seconds.
 struct LocalSourceContentSyncState {
   std::string sourceId;
   std::string contentType;
@@ -83,7 +105,8 @@ struct LocalSourceContentSyncState {
   std::optional<int64_t> providerItemsCount;
   std::optional<std::string> payloadHash;
 
-  friend bool operator==(const LocalSourceContentSyncState&, const LocalSourceContentSyncState&) = default;
+  friend bool operator==(const LocalSourceContentSyncState&,
+                         const LocalSourceContentSyncState&) = default;
 };
 
 // An insert or update of `local_source_content_sync_states`: absent fields are not written.
@@ -96,21 +119,31 @@ struct LocalSourceContentSyncStatesRowPatch {
   Field<std::string> payloadHash;
   Field<int64_t> rowid;
 
-  friend bool operator==(const LocalSourceContentSyncStatesRowPatch&, const LocalSourceContentSyncStatesRowPatch&) = default;
+  friend bool operator==(const LocalSourceContentSyncStatesRowPatch&,
+                         const LocalSourceContentSyncStatesRowPatch&) = default;
 };
 
 // The description of `local_source_content_sync_states`.
-inline constexpr auto localSourceContentSyncStatesTable = db::tableSpec<LocalSourceContentSyncState, LocalSourceContentSyncStatesRowPatch>(
-    "local_source_content_sync_states", "LocalSourceContentSyncState", "LocalSourceContentSyncStatesRowPatch",
-    std::make_tuple(
-        db::column("source_id", "sourceId", &LocalSourceContentSyncState::sourceId, &LocalSourceContentSyncStatesRowPatch::sourceId),
-        db::column("content_type", "contentType", &LocalSourceContentSyncState::contentType, &LocalSourceContentSyncStatesRowPatch::contentType),
-        db::column("last_sync_at", "lastSyncAt", &LocalSourceContentSyncState::lastSyncAt, &LocalSourceContentSyncStatesRowPatch::lastSyncAt),
-        db::column("items_count", "itemsCount", &LocalSourceContentSyncState::itemsCount, &LocalSourceContentSyncStatesRowPatch::itemsCount, "0"),
-        db::column("provider_items_count", "providerItemsCount", &LocalSourceContentSyncState::providerItemsCount, &LocalSourceContentSyncStatesRowPatch::providerItemsCount),
-        db::column("payload_hash", "payloadHash", &LocalSourceContentSyncState::payloadHash, &LocalSourceContentSyncStatesRowPatch::payloadHash)),
-    std::array<std::string_view, 2>{"source_id", "content_type"},
-    std::array<std::string_view, 0>{});
+inline constexpr auto localSourceContentSyncStatesTable =
+    db::tableSpec<LocalSourceContentSyncState, LocalSourceContentSyncStatesRowPatch>(
+        "local_source_content_sync_states", "LocalSourceContentSyncState",
+        "LocalSourceContentSyncStatesRowPatch",
+        std::make_tuple(
+            db::column("source_id", "sourceId", &LocalSourceContentSyncState::sourceId,
+                       &LocalSourceContentSyncStatesRowPatch::sourceId),
+            db::column("content_type", "contentType", &LocalSourceContentSyncState::contentType,
+                       &LocalSourceContentSyncStatesRowPatch::contentType),
+            db::column("last_sync_at", "lastSyncAt", &LocalSourceContentSyncState::lastSyncAt,
+                       &LocalSourceContentSyncStatesRowPatch::lastSyncAt),
+            db::column("items_count", "itemsCount", &LocalSourceContentSyncState::itemsCount,
+                       &LocalSourceContentSyncStatesRowPatch::itemsCount, "0"),
+            db::column("provider_items_count", "providerItemsCount",
+                       &LocalSourceContentSyncState::providerItemsCount,
+                       &LocalSourceContentSyncStatesRowPatch::providerItemsCount),
+            db::column("payload_hash", "payloadHash", &LocalSourceContentSyncState::payloadHash,
+                       &LocalSourceContentSyncStatesRowPatch::payloadHash)),
+        std::array<std::string_view, 2>{"source_id", "content_type"},
+        std::array<std::string_view, 0>{});
 using LocalSourceContentSyncStatesTable = std::decay_t<decltype(localSourceContentSyncStatesTable)>;
 
 }  // namespace ombrix

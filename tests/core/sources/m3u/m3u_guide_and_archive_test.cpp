@@ -3,11 +3,12 @@
 #include <map>
 
 #include "core/async/clock.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "data/local/tables/catalogue_content_hash.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -39,18 +40,7 @@ TEST(M3uEpgDiscovery, ReadsTheGuideUrlFromTheHeader) {
   }
 }
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    const auto it = rows.find(key);
-    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = std::move(value);
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 TEST(M3uEpgDiscovery, RecordIsTiedToThePlaylistUrl) {
   MemoryAppMeta meta;
@@ -58,7 +48,8 @@ TEST(M3uEpgDiscovery, RecordIsTiedToThePlaylistUrl) {
   EXPECT_EQ(M3uEpgDiscovery::cacheKey("s"), "cache:m3u_epg:s");
   EXPECT_FALSE(test::await(discovery.lookup("s", "http://a")));
   test::await(discovery.record("s", "http://a", std::string("http://g/1.xml")));
-  EXPECT_EQ(meta.rows.at("cache:m3u_epg:s").find("http://a"), std::string::npos);  // fingerprint only
+  EXPECT_EQ(meta.rows.at("cache:m3u_epg:s").find("http://a"),
+            std::string::npos);  // fingerprint only
   EXPECT_EQ(test::await(discovery.lookup("s", "http://a"))->url, "http://g/1.xml");
   EXPECT_FALSE(test::await(discovery.lookup("s", "http://b")));
   EXPECT_FALSE(test::await(discovery.lookup("s", "")));
@@ -91,7 +82,8 @@ TEST(M3uXtreamArchive, StreamIdOfAPanelUrl) {
   EXPECT_EQ(validatedM3uXtreamStreamId("https://panel.example/live/user/pass/9.ts", noPort), 9);
   const XtreamPlaylistConnection withPath{"http://panel.example/iptv", "user", "pass"};
   EXPECT_EQ(validatedM3uXtreamStreamId("http://panel.example/iptv/user/pass/9.ts", withPath), 9);
-  EXPECT_EQ(validatedM3uXtreamStreamId("http://panel.example/user/pass/9.ts", withPath), std::nullopt);
+  EXPECT_EQ(validatedM3uXtreamStreamId("http://panel.example/user/pass/9.ts", withPath),
+            std::nullopt);
 }
 
 TEST(XtreamPlaylistConnection, RecognisesPanelExports) {
@@ -99,14 +91,17 @@ TEST(XtreamPlaylistConnection, RecognisesPanelExports) {
       "http://h.example:8080/get.php?username=a&password=b&type=m3u_plus&output=ts");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->xtreamHost, "http://h.example:8080");
-  EXPECT_EQ(XtreamPlaylistConnection::fromUrl("http://h/iptv/get.php?username=a&password=b")->xtreamHost,
-            "http://h/iptv");
+  EXPECT_EQ(
+      XtreamPlaylistConnection::fromUrl("http://h/iptv/get.php?username=a&password=b")->xtreamHost,
+      "http://h/iptv");
   const char* extra = "http://h/get.php?username=a&password=b&foo=1";
   EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(extra));
   EXPECT_TRUE(XtreamPlaylistConnection::fromUrl(extra, false));
-  EXPECT_FALSE(XtreamPlaylistConnection::fromUrl("http://h/get.php?username=a&username=c&password=b", false));
+  EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(
+      "http://h/get.php?username=a&username=c&password=b", false));
   EXPECT_FALSE(XtreamPlaylistConnection::fromUrl("http://h/GET.PHP?username=a&password=b"));
-  EXPECT_FALSE(XtreamPlaylistConnection::fromUrl("http://h/get.php?username=a&password=b&type=m3u8"));
+  EXPECT_FALSE(
+      XtreamPlaylistConnection::fromUrl("http://h/get.php?username=a&password=b&type=m3u8"));
 }
 
 // A panel answering from memory (the HTTP client implements the same seam).
@@ -125,12 +120,15 @@ class FakePanel : public XtreamLiveStreamsClient {
   bool* closed_;
 };
 
-const char* kPanelPlaylist = "http://panel.example:8080/get.php?username=user&password=pass&type=m3u_plus";
+const char* kPanelPlaylist =
+    "http://panel.example:8080/get.php?username=user&password=pass&type=m3u_plus";
 
 M3uParseWithIdentities parsePanelPlaylist(const std::string& extra = "") {
   return M3uCatalogueBuilder::parseWithIdentities(
-      M3uParser::parse("#EXTM3U\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://panel.example:8080/live/user/pass/11.ts\n"
-                       "#EXTINF:-1 tvg-id=\"b\"" + extra + ",B\nhttp://panel.example:8080/user/pass/12.ts\n"),
+      M3uParser::parse(
+          "#EXTM3U\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://panel.example:8080/live/user/pass/11.ts\n"
+          "#EXTINF:-1 tvg-id=\"b\"" +
+          extra + ",B\nhttp://panel.example:8080/user/pass/12.ts\n"),
       {}, "src");
 }
 
@@ -139,11 +137,12 @@ TEST(M3uXtreamArchive, PanelArchiveFlagsTheRows) {
   bool closed = false;
   auto factory = [&closed](const XtreamPlaylistConnection&, CancelToken) {
     return std::make_unique<FakePanel>(
-        nlohmann::json::parse(R"([{"stream_id":"11","tv_archive":"1"},{"stream_id":12,"tv_archive":1}])"),
+        nlohmann::json::parse(
+            R"([{"stream_id":"11","tv_archive":"1"},{"stream_id":12,"tv_archive":1}])"),
         &closed);
   };
-  const auto result = test::await(enrichM3uXtreamArchive(CancelToken(), parsed.catalogue, parsed.playback,
-                                                         kPanelPlaylist, {}, factory));
+  const auto result = test::await(enrichM3uXtreamArchive(
+      CancelToken(), parsed.catalogue, parsed.playback, kPanelPlaylist, {}, factory));
   EXPECT_TRUE(closed);
   const auto& a = result.catalogue.channels[0];
   EXPECT_TRUE(a.tvArchive.value());
@@ -168,7 +167,8 @@ TEST(M3uXtreamArchive, UnreachablePanelReusesThePreviousSyncOfTheSameAccount) {
     return std::make_unique<FakePanel>(std::nullopt, &closed);
   };
   M3uPlaybackOptions previous;
-  previous.catchup = "http://panel.example:8080/timeshift/user/pass/{duration:60}/{utc:Y-m-d:H-M}/11.ts";
+  previous.catchup =
+      "http://panel.example:8080/timeshift/user/pass/{duration:60}/{utc:Y-m-d:H-M}/11.ts";
   previous.days = 3;
   previous.xtreamId = 11;
   previous.xtreamAccount = m3uXtreamAccountFingerprint("http://panel.example:8080", "user", "pass");
@@ -176,9 +176,9 @@ TEST(M3uXtreamArchive, UnreachablePanelReusesThePreviousSyncOfTheSameAccount) {
   otherAccount.xtreamAccount = "someone else";
   otherAccount.xtreamId = 12;
 
-  const auto result = test::await(enrichM3uXtreamArchive(
-      CancelToken(), parsed.catalogue, parsed.playback, kPanelPlaylist,
-      {{"live:a", previous}, {"live:b", otherAccount}}, factory));
+  const auto result = test::await(
+      enrichM3uXtreamArchive(CancelToken(), parsed.catalogue, parsed.playback, kPanelPlaylist,
+                             {{"live:a", previous}, {"live:b", otherAccount}}, factory));
   EXPECT_TRUE(closed);
   EXPECT_TRUE(result.catalogue.channels[0].tvArchive.value());
   EXPECT_EQ(result.catalogue.channels[0].tvArchiveDuration.value(), 3);
@@ -189,12 +189,13 @@ TEST(M3uXtreamArchive, UnreachablePanelReusesThePreviousSyncOfTheSameAccount) {
 TEST(M3uXtreamArchive, NoPanelExportMeansNoRequest) {
   const auto parsed = parsePanelPlaylist();
   bool called = false;
-  auto factory = [&called](const XtreamPlaylistConnection&, CancelToken) -> std::unique_ptr<XtreamLiveStreamsClient> {
+  auto factory = [&called](const XtreamPlaylistConnection&,
+                           CancelToken) -> std::unique_ptr<XtreamLiveStreamsClient> {
     called = true;
     return nullptr;
   };
-  const auto result = test::await(enrichM3uXtreamArchive(CancelToken(), parsed.catalogue, parsed.playback,
-                                                         "http://example/list.m3u", {}, factory));
+  const auto result = test::await(enrichM3uXtreamArchive(
+      CancelToken(), parsed.catalogue, parsed.playback, "http://example/list.m3u", {}, factory));
   EXPECT_FALSE(called);
   EXPECT_EQ(result.catalogue.channels, parsed.catalogue.channels);
 }

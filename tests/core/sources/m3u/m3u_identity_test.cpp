@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
 #include "core/errors.h"
 #include "core/player/m3u_playback_store.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity.h"
 #include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_catalogue_builder.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
-#include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 
 namespace ombrix {
 namespace {
@@ -33,7 +34,8 @@ std::vector<M3uIdentity> previousOf(const M3uParseWithIdentities& run) {
 
 std::map<std::string, std::string> refsByName(const M3uParseWithIdentities& run) {
   std::map<std::string, std::string> out;
-  for (const auto& row : run.catalogue.channels) out[row.rawName.value()] = row.sourceLocalRef.value();
+  for (const auto& row : run.catalogue.channels)
+    out[row.rawName.value()] = row.sourceLocalRef.value();
   return out;
 }
 
@@ -58,7 +60,7 @@ TEST(M3uCatalogueBuilder, BuildsRowsCategoriesAndCounts) {
   EXPECT_EQ(c.seriesCount, 1);
 
   const auto refs = refsByName(run);
-  EXPECT_EQ(refs.at("TF1 HD"), "tf1.fr");           // unique new guide id
+  EXPECT_EQ(refs.at("TF1 HD"), "tf1.fr");              // unique new guide id
   EXPECT_EQ(refs.at("TF1 SD"), "http://s/tok1/2.ts");  // guide id taken: its URL
   EXPECT_EQ(refs.at("M6"), "m6.fr");
   EXPECT_EQ(refs.at("No Guide"), "http://s/tok1/4.ts");
@@ -89,13 +91,15 @@ TEST(M3uCatalogueBuilder, BuildsRowsCategoriesAndCounts) {
 
 TEST(M3uCatalogueBuilder, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {
   const auto first = M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), {}, "src");
-  const auto second = M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), previousOf(first), "src");
+  const auto second =
+      M3uCatalogueBuilder::parseWithIdentities(parse(kPlaylist), previousOf(first), "src");
   EXPECT_EQ(refsByName(first), refsByName(second));
 
   // New token in every URL: guide-id entries keep their refs, the entry without one changes.
   std::string moved = kPlaylist;
   for (size_t at; (at = moved.find("tok1")) != std::string::npos;) moved.replace(at, 4, "tok2");
-  const auto third = M3uCatalogueBuilder::parseWithIdentities(parse(moved), previousOf(second), "src");
+  const auto third =
+      M3uCatalogueBuilder::parseWithIdentities(parse(moved), previousOf(second), "src");
   const auto before = refsByName(second);
   const auto after = refsByName(third);
   EXPECT_EQ(after.at("TF1 HD"), before.at("TF1 HD"));
@@ -107,7 +111,8 @@ TEST(M3uCatalogueBuilder, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {
   EXPECT_GE(third.identities.size(), second.identities.size());
   for (const auto& kept : second.identities) {
     bool found = false;
-    for (const auto& now : third.identities) found = found || (now.ref == kept.ref && now.type == kept.type);
+    for (const auto& now : third.identities)
+      found = found || (now.ref == kept.ref && now.type == kept.type);
     EXPECT_TRUE(found) << kept.ref;
   }
 }
@@ -116,8 +121,7 @@ TEST(M3uCatalogueBuilder, TakenReferencesGetAStableHashWithACollisionSuffix) {
   const std::string url = "http://s/shared.ts";
   // A stored live channel holds the URL as its reference; a film entry with that URL is new.
   std::vector<M3uIdentity> previous = {{"live", "", "http://other", url, "Live", "", false}};
-  const std::string hashed =
-      "m3u:" + sha256Hex(R"(["movie","","http://s/shared.ts"])");
+  const std::string hashed = "m3u:" + sha256Hex(R"(["movie","","http://s/shared.ts"])");
   previous.push_back({"series", "", "http://x", hashed, "Taken", "", false});
   const auto run = M3uCatalogueBuilder::parseWithIdentities(
       parse("#EXTINF:-1 group-title=\"Films\",Film\n" + url + "\n"), previous, "src");
@@ -137,11 +141,13 @@ TEST(M3uCatalogueBuilder, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
   const size_t cut = text.find("#EXTINF", text.size() / 2);
   std::string tail = text.substr(text.find("#EXTINF"), 20000);
   tail = tail.substr(0, tail.rfind("#EXTINF"));
-  for (size_t at = 0; (at = tail.find("http://", at)) != std::string::npos; at += 7) tail.insert(at + 7, "x.");
+  for (size_t at = 0; (at = tail.find("http://", at)) != std::string::npos; at += 7)
+    tail.insert(at + 7, "x.");
   text.insert(cut, tail);
 
   const auto first = M3uCatalogueBuilder::parseWithIdentities(parse(text), {}, "src");
-  const auto second = M3uCatalogueBuilder::parseWithIdentities(parse(text), previousOf(first), "src");
+  const auto second =
+      M3uCatalogueBuilder::parseWithIdentities(parse(text), previousOf(first), "src");
   ASSERT_GT(first.catalogue.channels.size(), 20000u);
   ASSERT_EQ(first.catalogue.channels.size(), second.catalogue.channels.size());
   EXPECT_FALSE(first.identities.empty());
@@ -150,7 +156,8 @@ TEST(M3uCatalogueBuilder, GeneratedPlaylistKeepsEveryReferenceOnTheNextSync) {
     const auto& a = first.catalogue.channels[i];
     const auto& b = second.catalogue.channels[i];
     EXPECT_EQ(a.sourceLocalRef.value(), b.sourceLocalRef.value()) << a.rawName.value();
-    EXPECT_TRUE(seen.emplace(a.type.value(), a.sourceLocalRef.value()).second) << a.sourceLocalRef.value();
+    EXPECT_TRUE(seen.emplace(a.type.value(), a.sourceLocalRef.value()).second)
+        << a.sourceLocalRef.value();
     if (HasFailure()) return;
   }
 }
@@ -169,18 +176,7 @@ TEST(M3uCatalogueBuilder, PlaybackOptionsAreKeptOnlyWhenTheyCarrySomething) {
   EXPECT_EQ(run.catalogue.channels[0].tvArchiveDuration.value(), 2);
 }
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    const auto it = rows.find(key);
-    co_return it == rows.end() ? std::nullopt : std::optional(it->second);
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = std::move(value);
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 TEST(M3uIdentityStore, SavesLoadsAndRejectsMalformedValues) {
   MemoryAppMeta meta;
@@ -190,8 +186,9 @@ TEST(M3uIdentityStore, SavesLoadsAndRejectsMalformedValues) {
 
   const std::vector<M3uIdentity> identities = {{"live", "t", "u", "r", "n", "q", true}};
   test::await(store.save("s1", identities));
-  EXPECT_EQ(meta.rows.at("cache:m3u_identity:s1:v1"),
-            R"([{"type":"live","tvg":"t","url":"u","ref":"r","name":"n","quality":"q","reserved":true}])");
+  EXPECT_EQ(
+      meta.rows.at("cache:m3u_identity:s1:v1"),
+      R"([{"type":"live","tvg":"t","url":"u","ref":"r","name":"n","quality":"q","reserved":true}])");
   EXPECT_EQ(test::await(store.load("s1")), identities);
 
   meta.rows["cache:m3u_identity:s1:v1"] =

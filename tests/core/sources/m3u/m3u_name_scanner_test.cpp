@@ -18,26 +18,67 @@ void expectSameAsPatterns(const std::string& name) {
 }
 
 TEST(M3uNameScanner, AgreesWithThePatternsOnTrickyNames) {
-  for (const char* name :
-       {"|FR| TF1 FHD", "FR| Movie Title 2019 MULTI 1080p", "Film [VOSTFR 720p] (D)",
-        "UK - BBC One HD", "|FR||UK| X", "|open", "ABCDEFG| x", "AB+| y", "A_B| z",
-        "ABCDEFGHIJK - x", "AB-CD - x", "A- - x", "ab - x", "A -x", "Movie (2010) {HEVC x265}",
-        "Film (Director's cut)", "Film (x.265)", "Film (H264)", "Film [a (HD] x)", "Film (a [HD]",
-        "Film (HD", "Film  (HD)  (E)", "X (Y)", "(A)", " (B)", "Movie 1999 4K+", "Movie 2019",
-        "Movie 2019 HDR10+", "Movie 2019 hdr10+ x.264", "Movie 2031 FHD", "Movie 2099 FHD",
-        "Movie 1899 FHD", "Show S01E02 FHD", "NL: Nova Sports HEVC", "PT - Code Squad S02 E06",
-        "RU - Россия 1 (1986) FHD", "FR - Héros du Québec (1988) 4K", "HD", "  HD  ", "a\tHD",
-        "Title+ HD+", "Title HD++", "Title -HD", "Title (HD) 2019 HD", "[HD] Title", "T [4K]x",
-        "Movie (2019) (2020) HD", "Name\xC2\xA0HD", "Nom (VF) 2001 SD", "A|B", "2019 HD"}) {
+  for (const char* name : {"|FR| TF1 FHD",
+                           "FR| Movie Title 2019 MULTI 1080p",
+                           "Film [VOSTFR 720p] (D)",
+                           "UK - BBC One HD",
+                           "|FR||UK| X",
+                           "|open",
+                           "ABCDEFG| x",
+                           "AB+| y",
+                           "A_B| z",
+                           "ABCDEFGHIJK - x",
+                           "AB-CD - x",
+                           "A- - x",
+                           "ab - x",
+                           "A -x",
+                           "Movie (2010) {HEVC x265}",
+                           "Film (Director's cut)",
+                           "Film (x.265)",
+                           "Film (H264)",
+                           "Film [a (HD] x)",
+                           "Film (a [HD]",
+                           "Film (HD",
+                           "Film  (HD)  (E)",
+                           "X (Y)",
+                           "(A)",
+                           " (B)",
+                           "Movie 1999 4K+",
+                           "Movie 2019",
+                           "Movie 2019 HDR10+",
+                           "Movie 2019 hdr10+ x.264",
+                           "Movie 2031 FHD",
+                           "Movie 2099 FHD",
+                           "Movie 1899 FHD",
+                           "Show S01E02 FHD",
+                           "NL: Nova Sports HEVC",
+                           "PT - Code Squad S02 E06",
+                           "RU - Россия 1 (1986) FHD",
+                           "FR - Héros du Québec (1988) 4K",
+                           "HD",
+                           "  HD  ",
+                           "a\tHD",
+                           "Title+ HD+",
+                           "Title HD++",
+                           "Title -HD",
+                           "Title (HD) 2019 HD",
+                           "[HD] Title",
+                           "T [4K]x",
+                           "Movie (2019) (2020) HD",
+                           "Name\xC2\xA0HD",
+                           "Nom (VF) 2001 SD",
+                           "A|B",
+                           "2019 HD"}) {
     expectSameAsPatterns(name);
   }
 }
 
 TEST(M3uNameScanner, AgreesWithThePatternsOnRandomNames) {
   const std::vector<std::string> pieces = {
-      "|FR|", "|", "FR|", "UK -", " - ", "-", "(", ")", "[", "]", "{", "}", "HD", "fhd", "4K",
-      "2019", "1999", "2040", "x.265", "H264", "VOSTFR", "+", " ", "  ", "\t", "Movie", "Été",
-      "S01E02", "(D)", "Title", "ab", "MULTI", "hdr10", "SDR", ":", "_", "."};
+      "|FR|",   "|",     "FR|",   "UK -", " - ", "-",     "(",    ")",      "[",     "]",
+      "{",      "}",     "HD",    "fhd",  "4K",  "2019",  "1999", "2040",   "x.265", "H264",
+      "VOSTFR", "+",     " ",     "  ",   "\t",  "Movie", "Été",  "S01E02", "(D)",   "Title",
+      "ab",     "MULTI", "hdr10", "SDR",  ":",   "_",     "."};
   std::mt19937 random(20240101);
   for (int n = 0; n < 20000; ++n) {
     std::string name;

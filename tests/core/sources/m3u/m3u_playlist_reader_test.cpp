@@ -26,10 +26,10 @@ TEST(M3uParserParse, ReadsEntriesWithTheirAttributes) {
   EXPECT_EQ(entries[0].tvgId, "tf1.fr");
   EXPECT_EQ(entries[0].tvgLogo, "http://l/1.png");
   EXPECT_EQ(entries[0].groupTitle, "France");
-  EXPECT_EQ(entries[0].type, "live");
+  EXPECT_EQ(entries[0].type, CatalogueContentType::live);
   EXPECT_EQ(entries[0].url, "http://s/1.ts");
   EXPECT_EQ(entries[1].rawName, "Named");  // no comma outside quotes: tvg-name
-  EXPECT_EQ(entries[1].type, "movie");
+  EXPECT_EQ(entries[1].type, CatalogueContentType::movie);
 }
 
 TEST(M3uParserParse, DropsIncompleteEntries) {
@@ -99,12 +99,13 @@ TEST(M3uParserTypes, DetectType) {
     const char* name;
     const char* type;
   } cases[] = {
-      {"Séries VF", "X", "series"}, {"SÉRIES", "X", "series"},  {"Sports", "Show S01E02", "series"},
-      {"Sports", "S01E02", "live"},  {"VOD Films", "X", "movie"}, {"News", "X", "live"},
-      {"Kids TV Shows", "X", "series"}, {"", "Show s1 e3", "series"},
+      {"Séries VF", "X", "series"},        {"SÉRIES", "X", "series"},
+      {"Sports", "Show S01E02", "series"}, {"Sports", "S01E02", "live"},
+      {"VOD Films", "X", "movie"},         {"News", "X", "live"},
+      {"Kids TV Shows", "X", "series"},    {"", "Show s1 e3", "series"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(M3uParser::detectType(c.group, c.name), c.type) << c.group << " / " << c.name;
+    EXPECT_EQ(toName(M3uParser::detectType(c.group, c.name)), c.type) << c.group << " / " << c.name;
   }
 }
 
@@ -142,11 +143,16 @@ TEST(M3uParserNames, FastAndFullCleaningAgree) {
     const char* raw;
     const char* cleaned;
   } cases[] = {
-      {"TF1 FHD", "TF1"},          {"Movie 2019 MULTI 1080p", "Movie (2019)"},
-      {"Canal+ HDR10+", "Canal+"}, {"Film x.265 VOSTFR", "Film"},
-      {"HD", "HD"},                {"News  \t HD  ", "News"},
-      {"Первый канал HD", "Первый канал"}, {"Show S01E02 FHD", "Show S01E02"},
-      {"|FR| TF1 FHD", "TF1"},     {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
+      {"TF1 FHD", "TF1"},
+      {"Movie 2019 MULTI 1080p", "Movie (2019)"},
+      {"Canal+ HDR10+", "Canal+"},
+      {"Film x.265 VOSTFR", "Film"},
+      {"HD", "HD"},
+      {"News  \t HD  ", "News"},
+      {"Первый канал HD", "Первый канал"},
+      {"Show S01E02 FHD", "Show S01E02"},
+      {"|FR| TF1 FHD", "TF1"},
+      {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
   };
   for (const auto& c : cases) EXPECT_EQ(M3uParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
 }
@@ -155,7 +161,8 @@ TEST(Utf8Lenient, ReplacesMalformedBytesInsteadOfFailing) {
   EXPECT_EQ(decodeUtf8Lenient("caf\xE9 ok"), "caf\xEF\xBF\xBD ok");
   EXPECT_EQ(decodeUtf8Lenient("caf\xC3\xA9"), "caf\xC3\xA9");
   EXPECT_EQ(decodeUtf8Lenient("\xE2\x82"), "\xEF\xBF\xBD");
-  const auto entries = M3uParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
+  const auto entries =
+      M3uParser::parse(decodeUtf8Lenient("#EXTM3U\n#EXTINF:-1,Cha\xEEne\nhttp://s/1\n"));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].rawName, "Cha\xEF\xBF\xBDne");
 }
@@ -165,9 +172,7 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
   const std::string bytes =
       "\xEF\xBB\xBF#EXTM3U\n#EXTINF:-1 tvg-id=\"a\" group-title=\"Films\",Cha\xEEne (2019) FHD\n"
       "http://s/1\n#EXTINF:-1,B\xEF\xBB\xBF\nhttp://s/2";
-  {
-    std::ofstream(dir / "list.m3u", std::ios::binary) << bytes;
-  }
+  { std::ofstream(dir / "list.m3u", std::ios::binary) << bytes; }
   const M3uPlaylist file = M3uPlaylist::readFile((dir / "list.m3u").string());
   const M3uPlaylist text = M3uParser::parse(bytes);
   ASSERT_EQ(file.size(), 2u);
@@ -175,7 +180,7 @@ TEST(M3uPlaylist, ReadFileGivesTheEntriesOfTheDecodedText) {
   EXPECT_EQ(file[0].rawName, "Cha\xEF\xBF\xBDne (2019) FHD");
   EXPECT_EQ(file[0].name, "Cha\xEF\xBF\xBDne (2019)");
   EXPECT_EQ(file[0].quality, "1080p");
-  EXPECT_EQ(file[0].type, "movie");
+  EXPECT_EQ(file[0].type, CatalogueContentType::movie);
   EXPECT_EQ(file[1].rawName, "B");
   EXPECT_EQ(file[1].url, "http://s/2");
   for (size_t i = 0; i < 2; ++i) {

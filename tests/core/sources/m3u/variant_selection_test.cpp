@@ -50,27 +50,31 @@ TEST(M3uSeriesEpisode, RepresentativesCollapseEpisodesPerSourceQualityAndLanguag
   EXPECT_EQ(ids(playback), (std::vector<std::string>{"1", "4"}));
   auto xtream = episodeRow("9", "Show", "");
   xtream.xtreamId = 1;
-  EXPECT_EQ(ids(m3uEpisodePlaybackVariants({rows[0], xtream}, xtream)), (std::vector<std::string>{"9"}));
+  EXPECT_EQ(ids(m3uEpisodePlaybackVariants({rows[0], xtream}, xtream)),
+            (std::vector<std::string>{"9"}));
 }
 
 TEST(VariantLabels, RefineOnlyCollidingLabels) {
   EXPECT_EQ(buildVariantLabels({{"1080p", "VF", "A", ""}, {"1080p", "VOSTFR", "A", ""}}),
             (std::vector<std::string>{"1080p · VF", "1080p · VOSTFR"}));
-  EXPECT_EQ(buildVariantLabels({{"1080p", std::nullopt, "TF1 HD", ""},
-                                {"1080p", std::nullopt, "TF1 FHD", ""}}),
+  EXPECT_EQ(buildVariantLabels(
+                {{"1080p", std::nullopt, "TF1 HD", ""}, {"1080p", std::nullopt, "TF1 FHD", ""}}),
             (std::vector<std::string>{"1080p", "1080p"}));
   EXPECT_EQ(buildVariantLabels({{"1080p", std::nullopt, "TF1 HD Paris", ""},
                                 {"1080p", std::nullopt, "TF1 HD Lyon", ""},
                                 {"720p", std::nullopt, "TF1 Marseille", ""}}),
             (std::vector<std::string>{"1080p · Paris", "1080p · Lyon", "720p"}));
-  EXPECT_EQ(buildVariantLabels({{"", std::nullopt, "X", "Sports"}, {"", std::nullopt, "Y", "News"}}),
-            (std::vector<std::string>{"Sports", "News"}));
-  EXPECT_EQ(buildVariantLabels({{"HD", std::nullopt, "A", "Sports"}, {"HD", std::nullopt, "B", "News"}}),
-            (std::vector<std::string>{"Sports", "News"}));
+  EXPECT_EQ(
+      buildVariantLabels({{"", std::nullopt, "X", "Sports"}, {"", std::nullopt, "Y", "News"}}),
+      (std::vector<std::string>{"Sports", "News"}));
+  EXPECT_EQ(
+      buildVariantLabels({{"HD", std::nullopt, "A", "Sports"}, {"HD", std::nullopt, "B", "News"}}),
+      (std::vector<std::string>{"Sports", "News"}));
 }
 
 TEST(VariantLabels, LongResiduesAreCut) {
-  const std::string residue = _rawNameResidue("Common abcdefghij klmnopqrstuvw", {"Common abcdefghij klmnopqrstuvw", "Common"});
+  const std::string residue = _rawNameResidue("Common abcdefghij klmnopqrstuvw",
+                                              {"Common abcdefghij klmnopqrstuvw", "Common"});
   EXPECT_EQ(residue, "abcdefghij klmnopqr\u2026");
   EXPECT_EQ(_rawNameResidue("Only", {"Only"}), "");
 }

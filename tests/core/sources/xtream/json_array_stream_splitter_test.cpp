@@ -78,5 +78,31 @@ TEST(JsonArrayStreamSplitter, FindsEveryElementWholeWhereverChunksSplit) {
   EXPECT_EQ(JsonArrayStreamSplitter::splitChunksWithBytes(bytes), whole);
 }
 
+TEST(JsonArrayStreamSplitter, OneHugeElementIsScannedOnce) {
+  // A 64 MiB object arriving in 64 KiB chunks: each byte is examined once, not
+  // once per chunk that arrives while the element is still open.
+  const size_t chunk = size_t{64} << 10;
+  const size_t filler = size_t{64} << 20;
+  JsonArrayStreamSplitter splitter;
+  std::vector<size_t> sizes;
+  const JsonArrayStreamSplitter::ElementSink sink = [&](int64_t, std::string_view bytes) {
+    sizes.push_back(bytes.size());
+  };
+  splitter.feed(R"([{"a":"x\"y","b":[)", sink);
+  const std::string piece(chunk, '7');
+  std::string body;
+  for (size_t sent = 0; sent < filler; sent += chunk) {
+    body = piece;
+    body.back() = ',';
+    splitter.feed(body, sink);
+  }
+  splitter.feed("1]},2]", sink);
+  splitter.finish(sink);
+  ASSERT_EQ(sizes.size(), 2u);
+  EXPECT_EQ(sizes[0], filler + 20);
+  EXPECT_EQ(sizes[1], 1u);
+  EXPECT_LE(splitter.scannedBytes(), filler + 64);
+}
+
 }  // namespace
 }  // namespace ombrix

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/errors.h"
-#include "core/sources/xtream/source_import.h"
 #include "core/sources/sync_failure.h"
+#include "core/sources/xtream/source_import.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"

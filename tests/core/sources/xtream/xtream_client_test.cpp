@@ -52,8 +52,10 @@ RetryRun runRetries(std::vector<Reply> replies) {
   auto task = body();
   const std::vector<std::chrono::milliseconds> expected = {1000ms, 2000ms, 4000ms};
   while (!done && run.waits.size() < expected.size()) {
-    test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 10s);
-    if (done) break;
+    const bool moved =
+        test::processEventsUntil([&] { return done || clock.pendingTimers() > 0; }, 10s);
+    EXPECT_TRUE(moved);
+    if (done || !moved) break;
     const auto step = expected[run.waits.size()];
     const size_t before = server.requestCount();
     clock.advance(step - 1ms);
@@ -78,8 +80,7 @@ TEST(XtreamClient, RetriesServerErrorsOnlyWithGrowingWaits) {
   EXPECT_EQ(unavailable.waits, (std::vector<std::chrono::milliseconds>{1000ms, 2000ms}));
   EXPECT_EQ(unavailable.failure->message(), "Provider returned an unexpected HTTP status.");
 
-  const RetryRun limited =
-      runRetries({Reply::text("slow down", 429).header("Retry-After", "30")});
+  const RetryRun limited = runRetries({Reply::text("slow down", 429).header("Retry-After", "30")});
   EXPECT_EQ(limited.requests, 1u);
   EXPECT_EQ(limited.failure->retryAfter(), 10s);
   EXPECT_EQ(limited.failure->retryAfterHeader(), "30");
@@ -198,8 +199,7 @@ TEST(XtreamClient, SpoolsDownloadsWithDigestAndLeavesNothingOnFailure) {
 
   // A 503 raises the provider failure and leaves nothing either.
   panel.fail("get_live_streams", Reply::withStatus(503));
-  EXPECT_THROW(test::await(client.fetchToTempFile(url, std::nullopt, {}, dir.path())),
-               SyncFailure);
+  EXPECT_THROW(test::await(client.fetchToTempFile(url, std::nullopt, {}, dir.path())), SyncFailure);
   // Cut mid-body: a mapped transport failure, nothing left.
   panel.cutAfter("get_live_streams", 1000);
   try {
@@ -250,8 +250,11 @@ TEST(XtreamAccountInfo, FieldRules) {
   EXPECT_EQ(a.status, "1");
   EXPECT_EQ(b.status, "unknown");
   EXPECT_EQ(b.maxConnections, 0);
-  for (const nlohmann::json& none : {nlohmann::json("0"), nlohmann::json(nullptr),
-                                     nlohmann::json("unlimited")})
+  // Instants no calendar holds read as absent, like unreadable ones.
+  for (const nlohmann::json& none :
+       {nlohmann::json("0"), nlohmann::json(nullptr), nlohmann::json("unlimited"),
+        nlohmann::json("9223372036854775807"), nlohmann::json(INT64_MAX),
+        nlohmann::json(8'640'000'000'001)})
     EXPECT_FALSE(XtreamAccountInfo::fromJson({{"user_info", {{"exp_date", none}}}}).expiry);
   EXPECT_THROW(XtreamAccountInfo::fromJson({{"user_info", "x"}}), TypeError);
 }
@@ -267,7 +270,8 @@ TEST(XtreamCatchup, ProbeJudgesMediaByStatusTypeAndBytes) {
   server.on("GET", "/ts", test::Reply::text("xx", 206, "video/mp2t"));
   server.on("GET", "/html", test::Reply::text("<html>", 200, "text/html"));
   server.on("GET", "/sync", [](const test::RecordedRequest&) {
-    test::Reply r = test::Reply::bytes(test::BodySource::text(std::string(1, char(0x47)) + "abc"), "");
+    test::Reply r =
+        test::Reply::bytes(test::BodySource::text(std::string(1, char(0x47)) + "abc"), "");
     r.contentType = "";
     return r;
   });

@@ -29,8 +29,8 @@ TEST(XtreamLiveFormats, WatchAvailableFollowsTheUnionOfTheSources) {
   std::vector<XtreamFormatSet> none;
   bool done = false;
   auto emptyStream = XtreamLiveFormats::watchAvailable(meta, {});
-  auto emptySub = emptyStream.listen({[&](const XtreamFormatSet& v) { none.push_back(v); }, {},
-                                      [&] { done = true; }});
+  auto emptySub = emptyStream.listen(
+      {[&](const XtreamFormatSet& v) { none.push_back(v); }, {}, [&] { done = true; }});
   ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
   EXPECT_EQ(none, std::vector<XtreamFormatSet>{XtreamFormatSet{}});
   sub.cancel();

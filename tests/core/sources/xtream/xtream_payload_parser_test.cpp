@@ -12,11 +12,14 @@ namespace {
 using nlohmann::json;
 
 TEST(CanonicalCategoryId, IsANameBasedIdOfTheTrimmedLowerCasedName) {
-  EXPECT_EQ(canonicalCategoryId(" Sports ", "src1", "live"), "dc2cbb54-c026-5829-b119-0a13ab7aea32");
+  EXPECT_EQ(canonicalCategoryId(" Sports ", "src1", "live"),
+            "dc2cbb54-c026-5829-b119-0a13ab7aea32");
   EXPECT_EQ(canonicalCategoryId("sports", "src1", "live"), "dc2cbb54-c026-5829-b119-0a13ab7aea32");
   EXPECT_EQ(canonicalCategoryId("Sports", "src1", "movie"), "db6bf5cf-f539-5d26-8d81-1a98cc199f22");
-  EXPECT_NE(canonicalCategoryId("Sports", "src2", "live"), canonicalCategoryId("Sports", "src1", "live"));
-  EXPECT_EQ(canonicalCategoryId("Séries ÉTÉ", "s", "series"), canonicalCategoryId("séries été", "s", "series"));
+  EXPECT_NE(canonicalCategoryId("Sports", "src2", "live"),
+            canonicalCategoryId("Sports", "src1", "live"));
+  EXPECT_EQ(canonicalCategoryId("Séries ÉTÉ", "s", "series"),
+            canonicalCategoryId("séries été", "s", "series"));
 }
 
 XtreamItem item(const char* text) { return XtreamItem::fromJson(json::parse(text)); }
@@ -73,7 +76,7 @@ TEST(XtreamPayloadParser, LiveRowColumns) {
   EXPECT_EQ(row->id.value().size(), 36u);
 
   const auto plain = XtreamPayloadParser::liveRowToRowPatch(item(R"({"stream_id":6,"name":"X"})"),
-                                                               "", "src", 0, false);
+                                                            "", "src", 0, false);
   EXPECT_FALSE(plain->tvArchive.value());
   EXPECT_EQ(plain->tvArchiveDuration.value(), 0);
   EXPECT_TRUE(plain->contentHash.isAbsent());
@@ -93,11 +96,14 @@ TEST(XtreamPayloadParser, ValueRules) {
   EXPECT_EQ(P::optionalDouble(v("\"7.5\"")), 7.5);
   EXPECT_FALSE(P::parseUnixTimestamp(v("\"0\"")));
   EXPECT_FALSE(P::parseUnixTimestamp(v("\"abc\"")));
+  EXPECT_FALSE(P::parseUnixTimestamp(v("\"9223372036854775807\"")));
+  EXPECT_FALSE(P::parseUnixTimestamp(v("9223372036854775807")));
 }
 
 TEST(XtreamPayloadParser, SeriesAddedFallsBackOnlyForMissingOrNullLastModified) {
   const auto fallback = XtreamPayloadParser::seriesRowToRowPatch(
-      item(R"({"series_id":1,"name":"S","last_modified":null,"added":"100","cover":"c"})"), "", "s", 0);
+      item(R"({"series_id":1,"name":"S","last_modified":null,"added":"100","cover":"c"})"), "", "s",
+      0);
   EXPECT_EQ(fallback->addedAt.value().secondsSinceEpoch(), 100);
   EXPECT_EQ(fallback->sourcePosterUrl.value(), "c");
   EXPECT_TRUE(fallback->liveGroupKey.isAbsent());

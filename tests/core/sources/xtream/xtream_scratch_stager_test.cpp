@@ -46,7 +46,8 @@ std::vector<XtreamCatalogueBatch> batchesOf(const std::string& streams, const js
 std::string liveStreams(int count, const char* categoryId = "1") {
   json array = json::array();
   for (int i = 1; i <= count; ++i) {
-    array.push_back({{"stream_id", i}, {"name", "Channel " + std::to_string(i) + " HD"},
+    array.push_back({{"stream_id", i},
+                     {"name", "Channel " + std::to_string(i) + " HD"},
                      {"category_id", categoryId}});
   }
   return array.dump();
@@ -116,9 +117,8 @@ TEST_F(XtreamScratchStagerTest, StagesRowsAndKeepsTheFirstCategoryOfADuplicate) 
   request.sourceId = "src";
   request.batchSize = 3000;
   request.inputs.push_back({XtreamCatalogueType::live, write("live.json", live), categories});
-  request.inputs.push_back(
-      {XtreamCatalogueType::vod, write("vod.json", vod),
-       json::parse(R"([{"category_id":"3","category_name":"Films"}])")});
+  request.inputs.push_back({XtreamCatalogueType::vod, write("vod.json", vod),
+                            json::parse(R"([{"category_id":"3","category_name":"Films"}])")});
   request.scratchPath = (tmp_ / "scratch.db").string();
 
   const XtreamScratchResult result = test::await(stageXtreamCatalogueToScratch(request));
@@ -131,16 +131,18 @@ TEST_F(XtreamScratchStagerTest, StagesRowsAndKeepsTheFirstCategoryOfADuplicate) 
   EXPECT_EQ(queryText(db, "SELECT category_order FROM channels WHERE type='live' AND xtream_id=10"),
             "0");
   EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM links"), "3");
-  EXPECT_EQ(queryText(db, "SELECT category_id FROM links JOIN channels ON parser_id = "
-                          "parser_channel_id WHERE xtream_id = 10 AND type = 'live'"),
+  EXPECT_EQ(queryText(db,
+                      "SELECT category_id FROM links JOIN channels ON parser_id = "
+                      "parser_channel_id WHERE xtream_id = 10 AND type = 'live'"),
             canonicalCategoryId("Sports", "src", "live"));
   EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM categories"), "3");
   EXPECT_EQ(queryText(db, "SELECT content_hash FROM channels LIMIT 1"), "direct-v1");
   EXPECT_EQ(queryText(db, "SELECT tv_archive_duration FROM channels WHERE xtream_id=11"), "0");
   EXPECT_EQ(queryText(db, "SELECT year || '|' || quality FROM channels WHERE type='movie'"),
             "2001|720p");
-  EXPECT_EQ(queryText(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name "
-                          "IN ('channels_natural','channels_xtream')"),
+  EXPECT_EQ(queryText(db,
+                      "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name "
+                      "IN ('channels_natural','channels_xtream')"),
             "2");
 }
 
@@ -148,7 +150,8 @@ TEST_F(XtreamScratchStagerTest, SevenThousandRowsArriveInThreeBatches) {
   XtreamScratchRequest request;
   request.sourceId = "src";
   request.batchSize = 3000;
-  request.inputs.push_back({XtreamCatalogueType::live, write("live.json", liveStreams(7000)), kOneCategory});
+  request.inputs.push_back(
+      {XtreamCatalogueType::live, write("live.json", liveStreams(7000)), kOneCategory});
   request.scratchPath = (tmp_ / "scratch.db").string();
   const auto result = stageXtreamCatalogueToScratchNow(request);
   EXPECT_EQ(result.channelCount, 7000);
@@ -158,8 +161,8 @@ TEST_F(XtreamScratchStagerTest, SevenThousandRowsArriveInThreeBatches) {
 TEST_F(XtreamScratchStagerTest, AMalformedSpoolFailsTheStaging) {
   XtreamScratchRequest request;
   request.sourceId = "src";
-  request.inputs.push_back({XtreamCatalogueType::live, write("live.json", R"([{"stream_id":1} {"x":2}])"),
-                            kOneCategory});
+  request.inputs.push_back({XtreamCatalogueType::live,
+                            write("live.json", R"([{"stream_id":1} {"x":2}])"), kOneCategory});
   request.scratchPath = (tmp_ / "scratch.db").string();
   EXPECT_THROW(test::await(stageXtreamCatalogueToScratch(request)), JsonStreamFormatException);
   request.inputs[0].spoolPath = (tmp_ / "missing.json").string();
@@ -169,7 +172,8 @@ TEST_F(XtreamScratchStagerTest, AMalformedSpoolFailsTheStaging) {
 
 TEST(XtreamCorpus, RealStreamListsStageWithoutError) {
   OMBRIX_REQUIRE_CORPUS();
-  for (const char* file : {"xtream/hellraiser_get_live_streams.json", "xtream/hellraiser_get_vod_streams.json"}) {
+  for (const char* file :
+       {"xtream/hellraiser_get_live_streams.json", "xtream/hellraiser_get_vod_streams.json"}) {
     std::ifstream in(test::corpusPath(file), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty()) << file;

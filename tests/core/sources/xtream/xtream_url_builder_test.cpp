@@ -6,6 +6,7 @@
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sources/xtream/xtream_url_builder.h"
+#include "support/memory_app_meta.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -13,20 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MemoryAppMeta : public AppMetaStorage {
- public:
-  QCoro::Task<std::optional<std::string>> get(std::string key) override {
-    auto it = rows.find(key);
-    if (it == rows.end()) co_return std::nullopt;
-    std::optional<std::string> copy = it->second;
-    co_return copy;
-  }
-  QCoro::Task<void> put(std::string key, std::string value) override {
-    rows[key] = value;
-    co_return;
-  }
-  std::map<std::string, std::string> rows;
-};
+using test::MemoryAppMeta;
 
 // Answers after `delay` on the given clock, counting calls.
 class FakeBackend : public XtreamCredentialsProvider {
@@ -55,17 +43,22 @@ struct Fixture {
   MemoryAppMeta meta;
   bool hls = false;
   std::optional<std::string> preferred;
-  XtreamUrlBuilder builder{XtreamUrlBuilder::Dependencies{
-      backend, meta,
-      [this](std::string) -> QCoro::Task<bool> { const bool value = hls; co_return value; },
-      [this]() -> QCoro::Task<std::optional<std::string>> {
-        std::optional<std::string> value = preferred;
-        co_return value;
-      }, clock}};
+  XtreamUrlBuilder builder{
+      XtreamUrlBuilder::Dependencies{backend, meta,
+                                     [this](std::string) -> QCoro::Task<bool> {
+                                       const bool value = hls;
+                                       co_return value;
+                                     },
+                                     [this]() -> QCoro::Task<std::optional<std::string>> {
+                                       std::optional<std::string> value = preferred;
+                                       co_return value;
+                                     },
+                                     clock}};
 
   template <typename T>
   T run(QCoro::Task<T>&& task) {
-    test::processEventsUntil([&] { return clock.pendingTimers() > 0 || task.isReady(); }, 1s);
+    EXPECT_TRUE(
+        test::processEventsUntil([&] { return clock.pendingTimers() > 0 || task.isReady(); }, 1s));
     clock.advance(10ms);
     return test::await(std::move(task));
   }
@@ -155,9 +148,8 @@ TEST(XtreamUrlBuilder, CatchupUrlsClampMinutesAndFormatLocalTime) {
   for (const Case& c : {Case{0s, 1}, Case{30s, 1}, Case{90min, 90}, Case{48h, 1440}}) {
     auto task = f.builder.buildCatchupUrl(std::nullopt, row("live", 9), c.duration, std::nullopt,
                                           "p1", start);
-    EXPECT_EQ(f.run(std::move(task)),
-              "http://panel:8080/timeshift/a%20b/p%2F%3F%23/" + std::to_string(c.minutes) +
-                  "/2024-03-05:07-04/9.ts");
+    EXPECT_EQ(f.run(std::move(task)), "http://panel:8080/timeshift/a%20b/p%2F%3F%23/" +
+                                          std::to_string(c.minutes) + "/2024-03-05:07-04/9.ts");
   }
   EXPECT_EQ(test::await(f.builder.buildCatchupUrl(std::nullopt, row("movie", 9), 1h, std::nullopt,
                                                   "p1", start)),
@@ -179,16 +171,17 @@ TEST(XtreamPlaylistConnection, RecognisesPanelExports) {
       "http://h:8080/get.php?username=a&password=b&type=m3u_plus&output=ts");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->xtreamHost, "http://h:8080");
-  EXPECT_EQ(XtreamPlaylistConnection::fromUrl("https://h/iptv/get.php?username=a&password=b")
-                ->xtreamHost,
-            "https://h/iptv");
+  EXPECT_EQ(
+      XtreamPlaylistConnection::fromUrl("https://h/iptv/get.php?username=a&password=b")->xtreamHost,
+      "https://h/iptv");
   const std::string extra = "http://h/get.php?username=a&password=b&foo=1";
   EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(extra));
   EXPECT_TRUE(XtreamPlaylistConnection::fromUrl(extra, false));
   for (const char* bad :
-       {"http://h/get.php?username=a&username=c&password=b", "http://h/GET.PHP?username=a&password=b",
-        "http://u:p@h/get.php?username=a&password=b", "http://h/get.php?username=a&password=b#x",
-        "http://h/get.php?username=%20a&password=b", "http://h/get.php?username=a&password=b&type=m3u8",
+       {"http://h/get.php?username=a&username=c&password=b",
+        "http://h/GET.PHP?username=a&password=b", "http://u:p@h/get.php?username=a&password=b",
+        "http://h/get.php?username=a&password=b#x", "http://h/get.php?username=%20a&password=b",
+        "http://h/get.php?username=a&password=b&type=m3u8",
         "ftp://h/get.php?username=a&password=b"})
     EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(bad)) << bad;
   EXPECT_FALSE(XtreamPlaylistConnection::fromUrl(

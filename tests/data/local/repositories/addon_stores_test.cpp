@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 const DateTime kStart = DateTime::fromSecondsSinceEpoch(1'800'000'000);
 
 LocalStremioAddonsRowPatch addon(const std::string& id, std::optional<int64_t> priority,
-                                  std::optional<bool> enabled = std::nullopt) {
+                                 std::optional<bool> enabled = std::nullopt) {
   auto c = LocalStremioAddonsRowPatch::insert(id, "https://addon.example/" + id, "org." + id,
-                                               "Add-on " + id, "{}", kStart);
+                                              "Add-on " + id, "{}", kStart);
   if (priority) c.priorityOrder = *priority;
   if (enabled) c.isEnabled = *enabled;
   return c;
@@ -79,8 +79,7 @@ TEST_F(AddonStoresTest, CatalogueEntryIsFreshForExactlyOneDay) {
   EXPECT_FALSE(await(catalogs.get("addon", "movie", "top")));
   EXPECT_EQ(await(catalogs.get("addon", "movie", "new")), "[3]");
   EXPECT_EQ(await(catalogs.evictStale()), 1);
-  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_stremio_catalog_cache"))[0][0].asInt(),
-            1);
+  EXPECT_EQ(await(db->select("SELECT count(*) FROM local_stremio_catalog_cache"))[0][0].asInt(), 1);
 }
 
 TEST_F(AddonStoresTest, ItemMetadataIsKeyedByIdAndTypeAndFreshForThirtyDays) {

@@ -38,8 +38,8 @@ TEST_F(AppMetaTest, PutReplacesAndNullReadsAsNone) {
 }
 
 TEST_F(AppMetaTest, DeleteByPrefixMatchesThePrefixLiterallyAndCaseSensitively) {
-  putAll({"cache:a", "cache:b", "Cache:upper", "cachex", "other", "cache_1:x", "cacheZ1:x",
-          "50%:a", "50x:a", "c\\d:1", "c\\x:1", "cache:é:1", "cache:e:1"});
+  putAll({"cache:a", "cache:b", "Cache:upper", "cachex", "other", "cache_1:x", "cacheZ1:x", "50%:a",
+          "50x:a", "c\\d:1", "c\\x:1", "cache:é:1", "cache:e:1"});
   EXPECT_EQ(await(meta.deleteByPrefix("cache:")), 4);  // cache:a, cache:b, cache:é:1, cache:e:1
   EXPECT_EQ(await(meta.deleteByPrefix("cache_")), 1);
   EXPECT_EQ(await(meta.deleteByPrefix("50%")), 1);
@@ -61,8 +61,8 @@ TEST_F(AppMetaTest, WatchValuesFollowsWritesToTheTable) {
   auto empty = meta.watchValues({});
   std::vector<std::vector<std::string>> emptySeen;
   bool done = false;
-  auto emptySub = empty.listen({[&](const auto& v) { emptySeen.push_back(v); }, {},
-                                [&] { done = true; }});
+  auto emptySub =
+      empty.listen({[&](const auto& v) { emptySeen.push_back(v); }, {}, [&] { done = true; }});
   ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
   EXPECT_EQ(emptySeen, std::vector<std::vector<std::string>>{{}});
 

@@ -12,8 +12,8 @@ namespace ombrix::test {
 
 // A catalogue item companion with the usual values filled in.
 inline LocalChannelsRowPatch item(const std::string& id, const std::string& ref,
-                                   const std::string& type, const std::string& name,
-                                   const std::string& sourceId = "src") {
+                                  const std::string& type, const std::string& name,
+                                  const std::string& sourceId = "src") {
   auto c = LocalChannelsRowPatch::insert(id, sourceId, ref, type, name, name, 0);
   c.searchName = name;
   c.quality = "HD";
@@ -36,14 +36,15 @@ inline ::testing::AssertionResult ftsMatchesRows(AppDatabase& db) {
       "SELECT count(*) FROM local_channels_fts f WHERE NOT EXISTS (SELECT 1 FROM local_channels "
       "c WHERE c.rowid = f.rowid)");
   if (missing == 0 && named == namedFts && orphans == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << missing << " rows without their full-text row; "
-                                       << namedFts << " named full-text rows for " << named
-                                       << " named rows; " << orphans << " orphans";
+  return ::testing::AssertionFailure()
+         << missing << " rows without their full-text row; " << namedFts
+         << " named full-text rows for " << named << " named rows; " << orphans << " orphans";
 }
 
 inline int64_t triggerCount(AppDatabase& db) {
-  return await(db.select("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name "
-                         "LIKE 'local_channels_fts_%'"))[0][0]
+  return await(
+             db.select("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name "
+                       "LIKE 'local_channels_fts_%'"))[0][0]
       .asInt();
 }
 

@@ -16,8 +16,8 @@ class CatalogueFixture {
   ~CatalogueFixture() { await(db->close()); }
 
   static LocalChannelsRowPatch item(const std::string& id, const std::string& source,
-                                     const std::string& type, const std::string& name,
-                                     int64_t order) {
+                                    const std::string& type, const std::string& name,
+                                    int64_t order) {
     auto c = LocalChannelsRowPatch::insert(id, source, "ref-" + id, type, name, name, order);
     return c;
   }
@@ -26,9 +26,10 @@ class CatalogueFixture {
   }
   void link(const std::string& channelId, const std::string& categoryId,
             std::optional<int64_t> userOrder = std::nullopt) {
-    await(db->execute(
-        "INSERT INTO local_channel_categories (channel_id, category_id, user_order) VALUES (?, ?, ?)",
-        db::args(channelId, categoryId, db::SqlValue(userOrder))));
+    await(
+        db->execute("INSERT INTO local_channel_categories (channel_id, category_id, user_order) "
+                    "VALUES (?, ?, ?)",
+                    db::args(channelId, categoryId, db::SqlValue(userOrder))));
   }
   void category(const std::string& id, const std::string& source, const std::string& type) {
     await(db->localCategories().insert(LocalCategoriesRowPatch::insert(id, source, id, type)));

@@ -100,8 +100,9 @@ TEST_F(SyncWriterTest, FirstPublicationRanksFilmsSeriesThenLiveAndMarksTheSource
   EXPECT_EQ(orders, (std::vector<std::pair<std::string, int64_t>>{
                         {"pl1", 1}, {"pl2", 0}, {"pf1", 1}, {"pf2", 0}, {"ps1", 2}}));
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), 5);
-  auto marker = await(db->select("SELECT catalogue_hash FROM local_source_sync_states WHERE "
-                                 "source_id = 'src'"));
+  auto marker =
+      await(db->select("SELECT catalogue_hash FROM local_source_sync_states WHERE "
+                       "source_id = 'src'"));
   EXPECT_EQ(marker[0][0].asText(), "direct-v1");
   EXPECT_TRUE(test::ftsMatchesRows(*db));
   EXPECT_EQ(test::triggerCount(*db), 3);
@@ -133,8 +134,9 @@ TEST_F(SyncWriterTest, ChangedAndRemovedItemsKeepTheFullTextIndexInStep) {
     s.commit();
   }
   publish(scratchPath("b.sqlite"));
-  auto row = await(db->select("SELECT id, search_name FROM local_channels WHERE source_local_ref "
-                              "= 'l1'"));
+  auto row =
+      await(db->select("SELECT id, search_name FROM local_channels WHERE source_local_ref "
+                       "= 'l1'"));
   EXPECT_EQ(row[0][0].asText(), "pl1");  // the stored id stays
   EXPECT_EQ(row[0][1].asText(), "Renamed");
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_local_ref IN ('l2','f2')"), 0);
@@ -159,9 +161,10 @@ TEST_P(SyncWriterMovedLinkTest, MovedLinkAndSwappedLiveOrderArePublished) {
           "INSERT INTO local_channels(id,source_id,source_local_ref,type,raw_name,cleaned_name,"
           "source_order) VALUES (?1,?1,'f1','movie','X','x',0)",
           db::args(source)));
-      await(db->execute("INSERT INTO local_channel_categories(channel_id,category_id) VALUES "
-                        "(?,'cf')",
-                        db::args(source)));
+      await(
+          db->execute("INSERT INTO local_channel_categories(channel_id,category_id) VALUES "
+                      "(?,'cf')",
+                      db::args(source)));
     }
   }
   {
@@ -213,8 +216,9 @@ TEST_F(SyncWriterTest, NewLiveItemBetweenStoredOnesRenumbersTheLiveItems) {
     s.commit();
   }
   publish(scratchPath("b.sqlite"));
-  auto rs = await(db->select("SELECT source_local_ref, source_order FROM local_channels ORDER BY "
-                             "source_local_ref"));
+  auto rs =
+      await(db->select("SELECT source_local_ref, source_order FROM local_channels ORDER BY "
+                       "source_local_ref"));
   std::vector<std::pair<std::string, int64_t>> orders;
   for (size_t i = 0; i < rs.size(); ++i) orders.emplace_back(rs[i][0].asText(), rs[i][1].asInt());
   EXPECT_EQ(orders, (std::vector<std::pair<std::string, int64_t>>{
@@ -251,8 +255,9 @@ TEST_F(SyncWriterTest, StagedItemOfAnotherSourcePairsWithThatSourcesItem) {
   db::Connection(scratchPath("b.sqlite"))
       .execute("UPDATE channels SET source_id = 'other' WHERE parser_id = 'po1'");
   publish(scratchPath("b.sqlite"));
-  auto rs = await(db->select("SELECT channel_id, category_id FROM local_channel_categories WHERE "
-                             "channel_id IN ('o1','pf1') ORDER BY 1, 2"));
+  auto rs =
+      await(db->select("SELECT channel_id, category_id FROM local_channel_categories WHERE "
+                       "channel_id IN ('o1','pf1') ORDER BY 1, 2"));
   ASSERT_EQ(rs.size(), 2u);
   EXPECT_EQ(rs[0][0].asText() + ":" + rs[0][1].asText(), "o1:cs");
   EXPECT_EQ(rs[1][0].asText() + ":" + rs[1][1].asText(), "pf1:cf");

@@ -21,7 +21,7 @@ struct CategoryRepositoryTest : ::testing::Test {
   LocalCategoryRepository repo{*db};
   void SetUp() override {
     std::vector<LocalChannelsRowPatch> rows{test::item("a", "1", "live", "A"),
-                                             test::item("b", "2", "live", "B")};
+                                            test::item("b", "2", "live", "B")};
     await(channels.diffApply(rows, "src"));
     await(db->execute(
         "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
@@ -36,8 +36,9 @@ struct CategoryRepositoryTest : ::testing::Test {
     await(repo.bulkUpsert(cats));
   }
   std::vector<std::pair<std::string, std::string>> links() {
-    auto rs = await(db->select("SELECT channel_id, category_id FROM local_channel_categories "
-                               "ORDER BY 1, 2"));
+    auto rs =
+        await(db->select("SELECT channel_id, category_id FROM local_channel_categories "
+                         "ORDER BY 1, 2"));
     std::vector<std::pair<std::string, std::string>> out;
     for (size_t i = 0; i < rs.size(); ++i) out.emplace_back(rs[i][0].asText(), rs[i][1].asText());
     return out;
@@ -47,7 +48,7 @@ struct CategoryRepositoryTest : ::testing::Test {
 
 TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSparesOtherSources) {
   std::vector<LocalChannelCategoriesRowPatch> first{link("a", "c1"), link("b", "c1"),
-                                                     link("other", "c1")};
+                                                    link("other", "c1")};
   await(repo.replaceCategoryLinks("src", first, true));
   std::vector<std::pair<std::string, int64_t>> order{{"b", 0}, {"a", 1}};
   await(repo.setUserOrder({"c1"}, order));
@@ -70,11 +71,11 @@ TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSpar
 
 TEST_F(CategoryRepositoryTest, ListsNamesAndDeletesBySource) {
   std::vector<LocalChannelCategoriesRowPatch> all{link("a", "c1"), link("a", "c2"),
-                                                   link("a", "c3")};
+                                                  link("a", "c3")};
   await(repo.addCategoryLinks(all));
   auto names = await(repo.getCategoryNamesByChannelIds({"a", "a", "zzz"}));
-  EXPECT_EQ(names, (std::map<std::string, std::vector<std::string>>{
-                       {"a", {"First", "Alpha", "Zeta"}}}));
+  EXPECT_EQ(names,
+            (std::map<std::string, std::vector<std::string>>{{"a", {"First", "Alpha", "Zeta"}}}));
   EXPECT_TRUE(await(repo.getCategoryNamesByChannelIds({})).empty());
   std::set<std::string> none;
   auto listed = await(repo.listBySource("src", none));

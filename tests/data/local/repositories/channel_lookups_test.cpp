@@ -20,8 +20,8 @@ struct ChannelLookupsTest : ::testing::Test {
 
   void put(LocalChannelsRowPatch c) { await(db->localChannels().insert(c)); }
   LocalChannelsRowPatch film(const std::string& id, const std::string& name,
-                              std::optional<int64_t> year, std::optional<int64_t> tmdb,
-                              const std::string& source = "src") {
+                             std::optional<int64_t> year, std::optional<int64_t> tmdb,
+                             const std::string& source = "src") {
     auto c = test::item(id, id, "movie", name, source);
     c.year = Field<int64_t>::of(year);
     c.tmdbId = Field<int64_t>::of(tmdb);

@@ -53,9 +53,9 @@ TEST_F(DetailCacheTest, GetJsonManyReadsChunksOfMixedTypesAndFoldsRepeats) {
   }
   std::vector<DetailCacheKey> pairs;
   for (int64_t id = 1; id <= 401; ++id) pairs.push_back({id % 2 ? "movie" : "tv", id});
-  pairs.push_back({"movie", 1});   // repeated
-  pairs.push_back({"movie", 2});   // stored under another type
-  pairs.push_back({"tv", 999});    // missing
+  pairs.push_back({"movie", 1});  // repeated
+  pairs.push_back({"movie", 2});  // stored under another type
+  pairs.push_back({"tv", 999});   // missing
   auto many = await(cache.getJsonMany(pairs));
   ASSERT_EQ(many.size(), 401u);
   EXPECT_EQ((many[{"tv", 400}])["id"], 400);

@@ -10,7 +10,7 @@ using test::await;
 using test::item;
 
 std::vector<LocalChannelsRowPatch> items(int n, const std::string& type = "live",
-                                          const std::string& prefix = "") {
+                                         const std::string& prefix = "") {
   std::vector<LocalChannelsRowPatch> out;
   for (int i = 0; i < n; ++i) {
     auto c = item("p" + prefix + std::to_string(i), prefix + std::to_string(i), type,
@@ -77,8 +77,9 @@ TEST_F(DiffApplyTest, ReapplyingTheSameRowsChangesNothing) {
 
 TEST_F(DiffApplyTest, UserStateAndStoredIdsSurviveAndNewParserIdsAreRemapped) {
   apply(items(3));
-  await(db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1, "
-                    "created_at = 100 WHERE source_local_ref = '1'"));
+  await(
+      db->execute("UPDATE local_channels SET user_rename = 'Mine', is_hidden = 1, "
+                  "created_at = 100 WHERE source_local_ref = '1'"));
   auto next = items(3);
   next[1].id = "new-parser-id";
   next[1].rawName = "Changed";
@@ -195,7 +196,8 @@ TEST_F(DiffApplyTest, WipeGuardKeepsItemsCategoriesLinksAndOrderOfAnEmptiedType)
             600);
   EXPECT_EQ(await(categories.userOrderForCategory("c-film")),
             (std::map<std::string, int64_t>{{"pf0", 2}, {"pf1", 1}}));
-  EXPECT_EQ(stats.toString(), "DiffStats(inserted: 0, updated: 0, deleted: 0, wipeGuarded: [movie])");
+  EXPECT_EQ(stats.toString(),
+            "DiffStats(inserted: 0, updated: 0, deleted: 0, wipeGuarded: [movie])");
 }
 
 }  // namespace

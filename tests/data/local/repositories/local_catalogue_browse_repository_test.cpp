@@ -19,9 +19,9 @@ class BrowseTest : public ::testing::Test {
   const std::vector<std::string> sources{"s1", "s2"};
 
   static LocalChannelsRowPatch film(const std::string& id, const std::string& source,
-                                     const std::string& name, int64_t order,
-                                     std::optional<int64_t> tmdb, const std::string& quality,
-                                     int64_t addedAt = 1000) {
+                                    const std::string& name, int64_t order,
+                                    std::optional<int64_t> tmdb, const std::string& quality,
+                                    int64_t addedAt = 1000) {
     auto c = CatalogueFixture::item(id, source, "movie", name, order);
     if (tmdb) c.tmdbId = *tmdb;
     c.quality = quality;
@@ -33,8 +33,8 @@ class BrowseTest : public ::testing::Test {
 TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
   auto kids = film("a2", "s2", "Alpha", 1, 10, "4k");  // lower-case 4k ranks like 4K
   kids.year = 2001;
-  f.insert({film("a1", "s1", "Alpha", 0, 10, "HD"), kids,
-            film("b1", "s1", "Beta", 5, 20, "FHD"), film("b2", "s2", "Beta", 2, 20, "1080p"),
+  f.insert({film("a1", "s1", "Alpha", 0, 10, "HD"), kids, film("b1", "s1", "Beta", 5, 20, "FHD"),
+            film("b2", "s2", "Beta", 2, 20, "1080p"),
             film("n1", "s1", "Gamma", 3, std::nullopt, "SD"),
             film("n2", "s1", "Gamma", 4, std::nullopt, "SD")});
   await(f.db->execute("UPDATE local_channels SET year = 1999 WHERE id = 'n2'"));
@@ -63,10 +63,11 @@ TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
 
 TEST_F(BrowseTest, RecentlyAddedPagesScanPastCopiesWithoutRepeatsOrGaps) {
   std::vector<LocalChannelsRowPatch> rows;
-  for (int i = 0; i < 300; ++i) rows.push_back(film("copy" + std::to_string(i), "s1", "Copy", i, 1, "SD", 100000 - i));
+  for (int i = 0; i < 300; ++i)
+    rows.push_back(film("copy" + std::to_string(i), "s1", "Copy", i, 1, "SD", 100000 - i));
   for (int i = 0; i < 130; ++i) {
-    rows.push_back(film("t" + std::to_string(i), "s1", "T" + std::to_string(i), 1000 + i,
-                        100 + i, "HD", 50000 - i));
+    rows.push_back(film("t" + std::to_string(i), "s1", "T" + std::to_string(i), 1000 + i, 100 + i,
+                        "HD", 50000 - i));
   }
   f.insert(std::move(rows));
   std::vector<std::string> seen;
@@ -122,7 +123,8 @@ TEST_F(BrowseTest, IptvCollectionAlternatesFilmsAndSeriesAndClampsItsLimit) {
     m.tmdbPopularity = 500.0 - i;
     rows.push_back(m);
     films.push_back(1000 + i);
-    auto s = CatalogueFixture::item("v" + std::to_string(i), "s1", "series", "V" + std::to_string(i), i);
+    auto s =
+        CatalogueFixture::item("v" + std::to_string(i), "s1", "series", "V" + std::to_string(i), i);
     s.tmdbId = 2000 + i;
     s.tmdbPopularity = 500.0 - i;
     rows.push_back(s);

@@ -13,8 +13,8 @@ using test::CatalogueFixture;
 using test::idsOf;
 
 LocalChannelsRowPatch named(const std::string& id, const std::string& name, int64_t order,
-                             std::optional<std::string> searchName,
-                             const std::string& type = "movie") {
+                            std::optional<std::string> searchName,
+                            const std::string& type = "movie") {
   auto c = CatalogueFixture::item(id, "s1", type, name, order);
   if (searchName) c.searchName = *searchName;
   return c;
@@ -61,7 +61,8 @@ TEST_F(SearchTest, PagesOfMixedFullTextAndLikeResultsHaveNoRepeatsOrGaps) {
                          "star " + std::to_string(i)));
   }
   for (int i = 0; i < 40; ++i) {
-    rows.push_back(named("l" + std::to_string(i), "Star L" + std::to_string(i), 100 + i, std::nullopt));
+    rows.push_back(
+        named("l" + std::to_string(i), "Star L" + std::to_string(i), 100 + i, std::nullopt));
   }
   f.insert(std::move(rows));
   std::vector<std::string> all;
@@ -89,9 +90,9 @@ TEST_F(SearchTest, FullTextRankingMatchesBm25ScoreForScore) {
       named("trek", "Star Trek", 3, std::string("star trek")),
       named("other", "Starling", 4, std::string("starling city"))};
   for (int i = 0; i < 30; ++i) {
-    rows.push_back(named("n" + std::to_string(i), "N", 5 + i,
-                         "star " + std::string(static_cast<size_t>(i % 4) + 1, 'x') + " y" +
-                             std::to_string(i)));
+    rows.push_back(named(
+        "n" + std::to_string(i), "N", 5 + i,
+        "star " + std::string(static_cast<size_t>(i % 4) + 1, 'x') + " y" + std::to_string(i)));
   }
   f.insert(std::move(rows));
   for (const char* match : {"star*", "star* tr*", "w1*"}) {

@@ -14,7 +14,7 @@ constexpr int64_t kTen = 1'700'000'000 - 1'700'000'000 % 3600;  // a whole hour 
 DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds); }
 
 LocalEpgProgramsRowPatch programme(const std::string& id, const std::string& source,
-                                    const std::string& tvg, int64_t start, int64_t end) {
+                                   const std::string& tvg, int64_t start, int64_t end) {
   return LocalEpgProgramsRowPatch::insert(id, source, tvg, id, at(start), at(end));
 }
 

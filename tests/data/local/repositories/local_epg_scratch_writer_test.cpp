@@ -18,10 +18,10 @@ constexpr int64_t kBase = 1'700'000'000 - 1'700'000'000 % 3600;
 
 DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds); }
 
-LocalEpgProgramsRowPatch programme(const std::string& id, const std::string& source,
-                                    int64_t start, const std::string& title = "T") {
-  auto row = LocalEpgProgramsRowPatch::insert(id, source, "news.hd", title, at(start),
-                                               at(start + 1800));
+LocalEpgProgramsRowPatch programme(const std::string& id, const std::string& source, int64_t start,
+                                   const std::string& title = "T") {
+  auto row =
+      LocalEpgProgramsRowPatch::insert(id, source, "news.hd", title, at(start), at(start + 1800));
   row.description = Field<std::string>::of(std::nullopt);
   row.starRating = 7.5;
   row.isPremiere = true;
@@ -29,7 +29,7 @@ LocalEpgProgramsRowPatch programme(const std::string& id, const std::string& sou
 }
 
 std::vector<LocalEpgProgramsRowPatch> programmes(const std::string& source, int count,
-                                                  const std::string& prefix = "p") {
+                                                 const std::string& prefix = "p") {
   std::vector<LocalEpgProgramsRowPatch> rows;
   rows.reserve(count);
   for (int i = 0; i < count; ++i) {
@@ -141,8 +141,7 @@ TEST_F(EpgScratchWriterTest, RowOfAnotherSourceStopsTheBatchAfterTheSlicesBefore
 }
 
 TEST_F(EpgScratchWriterTest, LaterRowWithTheSameIdReplacesTheStagedOne) {
-  publishRows({programme("p", "s1", kBase, "first"), programme("p", "s1", kBase, "second")},
-              false);
+  publishRows({programme("p", "s1", kBase, "first"), programme("p", "s1", kBase, "second")}, false);
   auto rs = await(f.db->select("SELECT title FROM local_epg_programs"));
   ASSERT_EQ(rs.size(), 1u);
   EXPECT_EQ(rs[0][0].asText(), "second");
@@ -207,8 +206,9 @@ TEST_F(EpgScratchWriterTest, ReplaceAndWindowDecideWhichStoredProgrammesStay) {
     SCOPED_TRACE(testing::Message() << "replace " << c.replace << " end " << c.windowEnd);
     await(f.db->execute("DELETE FROM local_epg_programs"));
     LocalEpgRepository repo(*f.db);
-    await(repo.bulkUpsert({programme("old", "s1", kBase + 120), programme("late", "s1", kBase + 7200),
-                           programme("other", "s2", kBase + 9999999)}));
+    await(
+        repo.bulkUpsert({programme("old", "s1", kBase + 120), programme("late", "s1", kBase + 7200),
+                         programme("other", "s2", kBase + 9999999)}));
     EXPECT_EQ(publishRows(programmes("s1", 2, "new"), c.replace, {}, c.windowEnd),
               c.removedByWindow);
     EXPECT_EQ(storedIds(), c.expected);
@@ -219,8 +219,9 @@ TEST_F(EpgScratchWriterTest, RepublishingTheSameGuideRewritesNoRow) {
   // Counts every rewrite of a stored programme.
   await(f.db->execute("CREATE TABLE main.rewrites(n INTEGER)"));
   await(f.db->execute("INSERT INTO main.rewrites VALUES (0)"));
-  await(f.db->execute("CREATE TRIGGER main.count_rewrites AFTER UPDATE ON local_epg_programs "
-                      "BEGIN UPDATE rewrites SET n = n + 1; END"));
+  await(
+      f.db->execute("CREATE TRIGGER main.count_rewrites AFTER UPDATE ON local_epg_programs "
+                    "BEGIN UPDATE rewrites SET n = n + 1; END"));
   publishRows(programmes("s1", 50), false);
   const auto first = snapshot();
   publishRows(programmes("s1", 50), false);

@@ -11,7 +11,7 @@ using test::CatalogueFixture;
 using test::idsOf;
 
 LocalChannelsRowPatch live(const std::string& id, const std::string& source, int64_t order,
-                            const std::string& quality, const std::string& group = "news") {
+                           const std::string& quality, const std::string& group = "news") {
   auto c = CatalogueFixture::item(id, source, "live", id, order);
   c.quality = quality;
   c.liveGroupKey = group;
@@ -40,8 +40,10 @@ TEST(LiveGrouping, RepresentativeByPriorityThenOrderThenQualityThenId) {
   auto preferB = await(
       repo.findLiveCategoryGrouped("cat", true, 10, 0, SourcePriority{{"o'neil", 1}, {"A", 2}}));
   EXPECT_EQ(idsOf(preferB)[1], "b-fhd");
-  EXPECT_EQ(LocalLiveChannelRepository::sourcePriorityOrderExpr(SourcePriority{{"b", 1}, {"a", 2}}, 4).sql,
-            "CASE source_id WHEN ?4 THEN 1 WHEN ?5 THEN 2 ELSE 999999 END ASC, source_order ASC");
+  EXPECT_EQ(
+      LocalLiveChannelRepository::sourcePriorityOrderExpr(SourcePriority{{"b", 1}, {"a", 2}}, 4)
+          .sql,
+      "CASE source_id WHEN ?4 THEN 1 WHEN ?5 THEN 2 ELSE 999999 END ASC, source_order ASC");
 
   EXPECT_EQ(await(repo.countLiveCategoryGroups("cat", true)), 3);
   EXPECT_EQ(await(repo.countLiveCategoryGroups("cat", false)), 6);
@@ -69,7 +71,8 @@ TEST(LiveGrouping, AcrossCategoriesCountsAChannelOnceWithTotals) {
   ASSERT_EQ(idsOf(groups), (std::vector<std::string>{"y", "x1"}));
   EXPECT_EQ(groups[1].variantCount, 2);
   EXPECT_EQ(groups[0].totalGroups, 2);
-  EXPECT_TRUE(await(repo.findLiveGroupedAcrossCategories({"c1"}, true, 10, std::nullopt, 5)).empty());
+  EXPECT_TRUE(
+      await(repo.findLiveGroupedAcrossCategories({"c1"}, true, 10, std::nullopt, 5)).empty());
 }
 
 TEST(LiveGrouping, ManagedListMatchesPercentAndUnderscoreLiterally) {
@@ -91,7 +94,9 @@ TEST(LiveGrouping, ManagedListMatchesPercentAndUnderscoreLiterally) {
   EXPECT_EQ(idsOf(await(repo.browseManagedLiveChannels({"c"}, 0, "MY_"))),
             (std::vector<std::string>{"h"}));
   EXPECT_EQ(await(repo.browseManagedLiveChannels({"c"}, 0, "   ")).size(), 4u);
-  EXPECT_EQ(await(repo.liveChannels(10, std::nullopt, 0, std::nullopt, std::vector<std::string>{})).size(), 0u);
+  EXPECT_EQ(await(repo.liveChannels(10, std::nullopt, 0, std::nullopt, std::vector<std::string>{}))
+                .size(),
+            0u);
   EXPECT_EQ(await(repo.liveChannels(10, std::string("c"))).size(), 3u);
 }
 

@@ -154,9 +154,8 @@ TEST_F(SourceSyncStateTest, SourceIdsCoverEveryTableWithData) {
 TEST_F(SourceSyncStateTest, WatchByIdEmitsNoneThenTheRow) {
   std::vector<std::optional<LocalSourceSyncState>> seen;
   auto stream = states.watchById("s1");
-  auto sub = stream.listen({[&](const std::optional<LocalSourceSyncState>& v) { seen.push_back(v); },
-                            {},
-                            {}});
+  auto sub = stream.listen(
+      {[&](const std::optional<LocalSourceSyncState>& v) { seen.push_back(v); }, {}, {}});
   ASSERT_TRUE(test::processEventsUntil([&] { return seen.size() == 1; }));
   EXPECT_FALSE(seen[0]);
   SourceSyncRecord record;

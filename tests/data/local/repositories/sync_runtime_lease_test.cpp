@@ -64,7 +64,8 @@ struct SyncLeaseTest : ::testing::Test {
   }
   void publishInTransaction(const SyncRuntimeLease& lease) {
     auto action = [&](db::Transaction& tx) -> QCoro::Task<void> {
-      std::string sql = "INSERT OR REPLACE INTO local_app_meta(key, value) VALUES('published', 'yes')";
+      std::string sql =
+          "INSERT OR REPLACE INTO local_app_meta(key, value) VALUES('published', 'yes')";
       auto write = tx.execute(std::move(sql));
       co_await std::move(write);
       auto check = repo.assertPublicationOwner(lease, tx);
@@ -122,14 +123,17 @@ TEST_F(SyncLeaseTest, RenewExtendsTheLeaseAndStoresProgressButNeverRevivesALapse
   auto lease = acquireAs("owner-1");
   ASSERT_TRUE(lease);
   clock.advance(10s);
-  nlohmann::ordered_json progress = {{"phase", "download"}, {"processed", 10},
-                                     {"total", nullptr},    {"downloadFraction", 0.5}};
+  nlohmann::ordered_json progress = {
+      {"phase", "download"}, {"processed", 10}, {"total", nullptr}, {"downloadFraction", 0.5}};
   EXPECT_TRUE(await(repo.renew(*lease, progress)));
   auto snapshot = await(repo.observe());
   EXPECT_EQ(snapshot->expiresAt.millisecondsSinceEpoch(), 1800000070000);
   EXPECT_EQ(snapshot->progress, progress);
-  EXPECT_NE(stored("catalogue_sync_runtime")->find(R"("progress":{"phase":"download","processed":10,"total":null,"downloadFraction":0.5})"),
-            std::string::npos);
+  EXPECT_NE(
+      stored("catalogue_sync_runtime")
+          ->find(
+              R"("progress":{"phase":"download","processed":10,"total":null,"downloadFraction":0.5})"),
+      std::string::npos);
 
   clock.advance(60s);
   EXPECT_FALSE(await(repo.renew(*lease, progress)));
@@ -205,8 +209,7 @@ TEST_F(SyncLeaseTest, RevokeSessionScopedToAnotherAccountChangesNothing) {
   EXPECT_EQ(await(repo.sessionGeneration()), "0");
   EXPECT_EQ(stored("catalogue_sync_runtime"), leaseText);
   EXPECT_EQ(stored("catalogue_sync_foreground"), foreground);
-  EXPECT_EQ(*foreground,
-            R"({"accountId":"acc","profileId":"p1","expiresAt":1800000060000})");
+  EXPECT_EQ(*foreground, R"({"accountId":"acc","profileId":"p1","expiresAt":1800000060000})");
 
   await(repo.revokeSession(std::string("acc"), std::string("p1")));
   EXPECT_NE(await(repo.sessionGeneration()), "0");
