@@ -95,8 +95,9 @@ TEST_F(ProfileListCells, APublishedProfileStaysOverCachedAnswersUntilTheNetworkL
   ASSERT_EQ(republished.size(), 2u);
   EXPECT_EQ(republished[0]["id"], kB);
   EXPECT_EQ(republished[1]["name"], "Renamed");
-  // Every rebuild so far answered from the kept copy (revalidations aside).
-  processEventsUntil([&] { return backend->count("GET", "/profiles") >= before + 2; });
+  // The rebuild's background revalidation reached the server; its answer
+  // equals the kept copy, so it changes nothing.
+  EXPECT_TRUE(processEventsUntil([&] { return backend->count("GET", "/profiles") >= before + 1; }));
 
   // A network answer without it drops it.
   await(CacheService::clear());
@@ -321,27 +322,52 @@ TEST_F(ProfileSelection, AScopeMatchesOnlyItsEpochProfileAndSettledState) {
   using V = state::AsyncValue<Profile>;
   const V settledA = V::data(profile(kA));
   const V reloadingA = settledA.asLoading(true);
+  const V nothingYet = V::loading();
+  // Ids as plain texts (null: none).
+  auto id = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
   struct Case {
-    ProfileStateScope scope;
+    const char* scopeId;
+    int64_t scopeEpoch;
     int64_t epoch;
-    V current;
-    std::optional<std::string> selected;
+    const V* current;
+    const char* selected;
     bool expected;
   };
   const Case cases[] = {
-      {{kA, 1}, 1, settledA, kA, true},
-      {{kA, 0}, 1, settledA, kA, false},                         // the epoch moved
-      {{kB, 1}, 1, settledA, kB, false},                         // not yet the current profile
-      {{kA, 1}, 1, reloadingA, kB, false},                       // right after select(B)
-      {{kA, 1}, 1, reloadingA, kA, true},                        // reloading the same profile
-      {{kA, 1}, 1, reloadingA, std::nullopt, true},              // nothing selected
-      {{std::nullopt, 1}, 1, V::loading(), std::nullopt, true},  // nothing yet on either side
-      {{kA, 1}, 1, V::loading(), kA, false},
+      {kA, 1, 1, &settledA, kA, true},
+      {kA, 0, 1, &settledA, kA, false},             // the epoch moved
+      {kB, 1, 1, &settledA, kB, false},             // not yet the current profile
+      {kA, 1, 1, &reloadingA, kB, false},           // right after select(B)
+      {kA, 1, 1, &reloadingA, kA, true},            // reloading the same profile
+      {kA, 1, 1, &reloadingA, nullptr, true},       // nothing selected
+      {nullptr, 1, 1, &nothingYet, nullptr, true},  // nothing yet on either side
+      {kA, 1, 1, &nothingYet, kA, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.scope.matches(c.epoch, c.current, c.selected), c.expected)
-        << c.scope.profileId.value_or("-") << "@" << c.scope.epoch;
+    const ProfileStateScope scope{id(c.scopeId), c.scopeEpoch};
+    EXPECT_EQ(scope.matches(c.epoch, *c.current, id(c.selected)), c.expected)
+        << (c.scopeId ? c.scopeId : "-") << "@" << c.scopeEpoch;
   }
+}
+
+// A cell's own build, once the cell has rebuilt, is never current again,
+// even for the same profile and epoch.
+TEST_F(ProfileSelection, AScopeOfARebuiltCellIsStale) {
+  StartupCache::setProfileId(std::string(kA));
+  auto container = withProfiles(std::vector{profile(kA)});
+  ASSERT_EQ(await(container->read(currentProfileProvider.future())).id, kA);
+  auto builds = std::make_shared<std::vector<std::shared_ptr<state::Ref>>>();
+  const state::Provider<int> cell([builds](state::Ref& ref) {
+    builds->push_back(ref.shared_from_this());
+    return static_cast<int>(builds->size());
+  });
+  auto sub = container->listen(cell, [](const auto&) {});
+  const ProfileStateScope scope{std::string(kA), 0};
+  EXPECT_TRUE(isCurrent(scope, *builds->back(), /*subscribe=*/false));
+  container->invalidate(cell);
+  ASSERT_EQ(container->read(cell), 2);
+  EXPECT_FALSE(isCurrent(scope, *builds->front(), /*subscribe=*/false));
+  EXPECT_TRUE(isCurrent(scope, *builds->back(), /*subscribe=*/false));
 }
 
 TEST_F(ProfileSelection, AResultOfAnEarlierSelectionIsNeverShown) {
@@ -364,10 +390,9 @@ TEST_F(ProfileSelection, AResultOfAnEarlierSelectionIsNeverShown) {
       [&items](state::Ref& ref) { return profileScopedRead(ref, ref.watch(items)); });
   auto sub = container->listen(shown, [](const auto&) {});
   auto settle = [&] {
-    processEventsUntil([&] { return clock.pendingTimers() > 0; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(processEventsUntil([&] { return clock.pendingTimers() > 0; }));
     clock.advance(std::chrono::seconds(1));
-    processEventsUntil([&] { return !container->read(items).isLoading(); },
-                       std::chrono::milliseconds(500));
+    EXPECT_TRUE(processEventsUntil([&] { return !container->read(items).isLoading(); }));
   };
   settle();
   ASSERT_TRUE(container->read(shown).hasValue());
@@ -392,6 +417,16 @@ TEST_F(ProfileSelection, AResultOfAnEarlierSelectionIsNeverShown) {
   value = container->read(shown);
   ASSERT_TRUE(value.hasValue());
   EXPECT_EQ(value.valueOrNull()->scope()->epoch, 2);
+
+  // To B and back to A while nothing has loaded: the result of the earlier
+  // A stays hidden until the load of the latest selection ends.
+  selection.select(kB);
+  selection.select(kA);
+  EXPECT_FALSE(container->read(shown).hasValue());
+  settle();
+  value = container->read(shown);
+  ASSERT_TRUE(value.hasValue());
+  EXPECT_EQ(value.valueOrNull()->scope()->epoch, 4);
 }
 
 TEST_F(ProfileSelection, ValuesWithoutAScopePassUnchanged) {

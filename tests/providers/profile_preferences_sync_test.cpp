@@ -11,6 +11,7 @@ namespace ombrix::test {
 namespace {
 
 constexpr const char* kProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kOther = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 
 // The sync of one signed-in profile against the stand-in backend; the views
 // of synced preferences are one counting probe.
@@ -21,6 +22,7 @@ class ProfilePreferencesSync : public BackendTest {
     StartupCache::resetForTesting();
     const std::string owner = signUp("ada@example.com");
     standin::insertProfile(backend->db(), owner, {{"id", kProfile}, {"name", "Ada"}}, 1000);
+    standin::insertProfile(backend->db(), owner, {{"id", kOther}, {"name", "Bo"}}, 1000);
     StartupCache::setProfileId(std::string(kProfile));
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
@@ -40,13 +42,17 @@ class ProfilePreferencesSync : public BackendTest {
     container->invalidate(profilePreferencesSyncProvider);
     return await(container->read(profilePreferencesSyncProvider.future()));
   }
+  // The notifier once its first pull has ended, as the settings switch
+  // finds it (a pull still in flight would store the flag it read).
   ProfilePreferencesSyncNotifier& sync() {
+    await(container->read(profilePreferencesSyncProvider.future()));
     return container->read(profilePreferencesSyncProvider.notifier());
   }
-  std::vector<nlohmann::json> bodies(const std::string& method, const std::string& tail) {
+  std::vector<nlohmann::json> bodies(const std::string& method, const std::string& tail,
+                                     const std::string& profileId = kProfile) {
     std::vector<nlohmann::json> out;
     for (const auto& call : backend->calls()) {
-      if (call.method == method && call.path == std::string("/profiles/") + kProfile + tail) {
+      if (call.method == method && call.path == "/profiles/" + profileId + tail) {
         out.push_back(nlohmann::json::parse(call.body));
       }
     }
@@ -88,8 +94,14 @@ TEST_F(ProfilePreferencesSync, EnablingAgainstAnOlderBackendDropsRefusedKeysInto
     return n;
   };
   ASSERT_TRUE(processEventsUntil([&] { return patchesNaming("live_channel_name_rules") >= 2; }));
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
-  // One flush only: queueing the refused keys did not call the change listener.
+  // One flush only: queueing the refused keys did not call the change
+  // listener, so no second flush offers them again.
+  EXPECT_FALSE(processEventsUntil(
+      [&] {
+        return patchesNaming("arrow_seek_seconds") > 2 ||
+               patchesNaming("live_channel_name_rules") > 2;
+      },
+      std::chrono::milliseconds(300)));
   EXPECT_EQ(patchesNaming("arrow_seek_seconds"), 2u);
   EXPECT_EQ(patchesNaming("live_channel_name_rules"), 2u);
   const PreferenceChanges pending = await(TokenStorage::pendingProfilePreferences(kProfile));
@@ -167,6 +179,58 @@ TEST_F(ProfilePreferencesSync, DisablingTurnsSyncOffOnBothSidesAndDropsTheJourna
                   {.status = 503});
   EXPECT_THROW(await(sync().disable()), http::HttpException);
   EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
+}
+
+TEST_F(ProfilePreferencesSync, TwoQuickChangesRunOneFlushAndAtMostOneFollowUp) {
+  await(sync().enable());
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return await(TokenStorage::pendingProfilePreferences(kProfile)).empty(); }));
+  backend->clearCalls();
+  setLocal("theme_mode", "dark");
+  setLocal("visual_theme", "ocean");
+  auto stored = [&](const char* key) {
+    const auto rows = backend->db().query(
+        "SELECT value FROM profile_preferences WHERE profile_id = ? AND key = ?",
+        {std::string(kProfile), std::string(key)});
+    return rows.empty() ? std::string() : rows[0][0].text;
+  };
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return stored("theme_mode") == "dark" && stored("visual_theme") == "ocean"; }));
+  EXPECT_FALSE(processEventsUntil([&] { return bodies("PATCH", "/preferences").size() > 2; },
+                                  std::chrono::milliseconds(200)));
+  EXPECT_TRUE(await(TokenStorage::pendingProfilePreferences(kProfile)).empty());
+}
+
+// A pull overtaken by a profile switch still stores what it read for its
+// profile, but refreshes no view and uploads nothing; the pull of the new
+// profile does that.
+TEST_F(ProfilePreferencesSync, APullOvertakenByASwitchStoresItsProfileButTouchesNoView) {
+  backend->db().run("INSERT INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)",
+                    {std::string(kProfile)});
+  backend->db().run(
+      "INSERT INTO profile_preferences (profile_id, key, value) VALUES (?, 'theme_mode', 'dark')",
+      {std::string(kProfile)});
+  const std::string path = std::string("/profiles/") + kProfile + "/preferences";
+  backend->script("GET", path, {.delay = std::chrono::milliseconds(300), .times = 1});
+  auto listening = container->listen(profilePreferencesSyncProvider, [](const auto&) {});
+  ASSERT_TRUE(processEventsUntil([&] { return backend->count("GET", path) == 1; }));
+  container->read(selectedProfileIdProvider.notifier()).select(kOther);
+
+  // The new profile's pull ends with sync off, its views refreshed once.
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto value = container->read(profilePreferencesSyncProvider);
+    return value.hasValue() && !value.isLoading() && answers->count(path) == 1;
+  }));
+  EXPECT_FALSE(*container->read(profilePreferencesSyncProvider).valueOrNull());
+  EXPECT_EQ(TokenStorage::activePreferenceProfile(), kOther);
+  // The first profile's answer was stored for it.
+  ASSERT_TRUE(processEventsUntil([&] {
+    return await(TokenStorage::getProfilePref(kProfile, "theme_mode")) ==
+           std::optional<std::string>("dark");
+  }));
+  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
+  EXPECT_EQ(*readerRefreshes, 1);
+  EXPECT_TRUE(bodies("PATCH", "/preferences").empty());
 }
 
 }  // namespace

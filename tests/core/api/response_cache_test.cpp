@@ -58,10 +58,12 @@ class ResponseCache : public BackendTest {
     subscription = container->listen(*cell, [](const auto&) {});
   }
   std::string cellValue() { return await(container->read(cell->future())); }
-  // Lets background revalidations run to their end.
-  void settle(size_t expectedGets) {
-    processEventsUntil([&] { return profileGets() >= expectedGets; }, milliseconds(2000));
-    processEventsUntil([] { return false; }, milliseconds(150));
+  // Waits for `gets` requests of "/profiles" and `builds` builds of the
+  // cell, then checks that no further request or build follows.
+  void settle(size_t gets, int builds) {
+    ASSERT_TRUE(processEventsUntil([&] { return profileGets() >= gets && *builds_ >= builds; }));
+    EXPECT_FALSE(processEventsUntil([&] { return profileGets() > gets || *builds_ > builds; },
+                                    milliseconds(150)));
   }
 
   TempDir dir;
@@ -148,17 +150,14 @@ TEST_F(ResponseCache, JsonEqualityIgnoresKeyOrderOnly) {
 TEST_F(ResponseCache, SwrRevalidatesAfterEveryCallWithoutAPeriod) {
   makeCell({});
   EXPECT_EQ(nlohmann::json::parse(cellValue())["profiles"].size(), 0u);
-  settle(2);
-  EXPECT_EQ(profileGets(), 2u);  // the first answer and one revalidation
-  EXPECT_EQ(*builds_, 1);        // same body: no recompute
+  settle(2, 1);  // the first answer and one revalidation; same body: no recompute
 
   // A changed list recomputes the cell once, from the fresh copy.
   standin::insertProfile(backend->db(), owner, {{"name", "Ada"}}, 1000);
   container->invalidate(*cell);
   EXPECT_EQ(nlohmann::json::parse(cellValue())["profiles"].size(), 0u);  // the kept copy first
-  settle(4);
+  settle(4, 3);
   EXPECT_EQ(nlohmann::json::parse(cellValue())["profiles"].size(), 1u);
-  EXPECT_EQ(*builds_, 3);
 }
 
 TEST_F(ResponseCache, SwrWithAPeriodRevalidatesOnlyOldCopies) {
@@ -166,20 +165,17 @@ TEST_F(ResponseCache, SwrWithAPeriodRevalidatesOnlyOldCopies) {
   options.revalidateAfter = hours(1);
   makeCell(options);
   cellValue();  // from the network: stamped, nothing more
-  settle(1);
-  EXPECT_EQ(profileGets(), 1u);
+  settle(1, 1);
   EXPECT_TRUE(await(TokenStorage::getPref("swr_ts:/profiles")).has_value());
 
   container->invalidate(*cell);  // a kept copy with a young stamp
   cellValue();
-  settle(1);
-  EXPECT_EQ(profileGets(), 1u);
+  settle(1, 2);
 
   clock.advance(hours(1));  // the stamp is old now
   container->invalidate(*cell);
   cellValue();
-  settle(2);
-  EXPECT_EQ(profileGets(), 2u);
+  settle(2, 3);
 }
 
 TEST_F(ResponseCache, SwrWithoutTheCacheSendsOnlyThePlainRequest) {
@@ -188,8 +184,7 @@ TEST_F(ResponseCache, SwrWithoutTheCacheSendsOnlyThePlainRequest) {
   cellValue();
   container->invalidate(*cell);
   cellValue();
-  settle(2);
-  EXPECT_EQ(profileGets(), 2u);
+  settle(2, 2);
 }
 
 }  // namespace
