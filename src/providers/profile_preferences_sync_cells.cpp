@@ -195,8 +195,21 @@ void ProfilePreferencesSyncNotifier::refreshLocalReaders() {
   for (const auto& invalidate : readers.invalidators) invalidate(container);
 }
 
+QCoro::Task<void> ProfilePreferencesSyncNotifier::settlePull() {
+  // A pull still in flight would store the flag its (older) answer holds
+  // after the switch stored the new one, and drop the journal with it.
+  try {
+    auto pulling = ref().container().read(profilePreferencesSyncProvider.future());
+    co_await pulling;
+  } catch (...) {
+    // The switch meets the same failure when it asks for the current profile.
+  }
+}
+
 QCoro::Task<bool> ProfilePreferencesSyncNotifier::enable() {
   auto self = shared_from_this();
+  auto settling = settlePull();
+  co_await settling;
   const int64_t epoch = ref().read(profileSelectionEpochProvider);
   auto profileTask = ref().read(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref().read(backendClientProvider);
@@ -266,6 +279,8 @@ QCoro::Task<bool> ProfilePreferencesSyncNotifier::enable() {
 
 QCoro::Task<void> ProfilePreferencesSyncNotifier::disable() {
   auto self = shared_from_this();
+  auto settling = settlePull();
+  co_await settling;
   const int64_t epoch = ref().read(profileSelectionEpochProvider);
   auto profileTask = ref().read(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref().read(backendClientProvider);

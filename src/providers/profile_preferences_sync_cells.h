@@ -46,6 +46,9 @@ class ProfilePreferencesSyncNotifier
  public:
   QCoro::Task<bool> build(state::Ref& ref) override;
 
+  // Both switches first wait for a pull in flight, so that its older answer
+  // cannot overwrite the flag they store.
+  //
   // Turns sync on: uploads the whole local snapshot (without the keys an
   // older backend refuses with 400, which are journalled instead), merges
   // the answer and starts a flush. Returns the backend's "newly_enabled".
@@ -60,6 +63,8 @@ class ProfilePreferencesSyncNotifier
 
  private:
   QCoro::Task<void> flushOnce();
+  // Waits for a pull in flight to end (enable and disable run after it).
+  QCoro::Task<void> settlePull();
   bool stillCurrent(int64_t epoch, const std::string& profileId);
   void refreshLocalReaders();
 

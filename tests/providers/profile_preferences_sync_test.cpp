@@ -42,10 +42,9 @@ class ProfilePreferencesSync : public BackendTest {
     container->invalidate(profilePreferencesSyncProvider);
     return await(container->read(profilePreferencesSyncProvider.future()));
   }
-  // The notifier once its first pull has ended, as the settings switch
-  // finds it (a pull still in flight would store the flag it read).
+  // The notifier; its first pull starts with it, so a switch right away
+  // meets that pull in flight.
   ProfilePreferencesSyncNotifier& sync() {
-    await(container->read(profilePreferencesSyncProvider.future()));
     return container->read(profilePreferencesSyncProvider.notifier());
   }
   std::vector<nlohmann::json> bodies(const std::string& method, const std::string& tail,
