@@ -28,6 +28,8 @@
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/profile_preferences_sync_cells.h"
 #include "providers/seasonal_theme_cells.h"
 #include "providers/showcase_posters_cells.h"
 
@@ -76,6 +78,16 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   hooks.refreshLiveEpg = [container = container_.get()] {
     container->read(liveEpgRefreshProvider.notifier()).refresh();
   };
+  hooks.currentProfileId = [container = container_.get()]() -> std::optional<std::string> {
+    const auto current = container->read(signedInCurrentProfileProvider);
+    if (!current || !current->hasValue() || current->hasError()) return std::nullopt;
+    return current->valueOrNull()->id;
+  };
+  hooks.syncProfilePreferences = [container = container_.get()]() -> QCoro::Task<bool> {
+    container->invalidate(profilePreferencesSyncProvider);
+    auto pulling = container->read(profilePreferencesSyncProvider.future());
+    co_return co_await pulling;
+  };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
@@ -101,6 +113,8 @@ AppContent::~AppContent() {
   AuthSessionHooks& session = AuthSessionHooks::instance();
   session.runBootstrap = nullptr;
   session.beginFirstSetup = nullptr;
+  session.clearSelectedProfile = nullptr;
+  session.invalidateAccountCells = nullptr;
   localeSubscription_ = {};
   themeController_.reset();
   interfaceScale_.reset();
@@ -129,17 +143,28 @@ void AppContent::installSessionHooks() {
   session.beginFirstSetup = [container](const std::string& accountId) {
     container->read(firstSetupProvider.notifier()).begin(accountId);
   };
+  // Sign-in, registration and sign-out forget the selected profile and
+  // read the account's profiles again.
+  session.clearSelectedProfile = [container] {
+    container->read(selectedProfileIdProvider.notifier()).clear();
+  };
+  session.invalidateAccountCells = [container] { container->invalidate(profilesProvider); };
 }
 
 HomeInputs AppContent::homeInputs() {
-  // The source and profile cells are not part of this build yet: the page
-  // sees an empty source list for the start-up profile.
+  // The source cells are not part of this build yet: the page sees an
+  // empty source list for the current profile.
   HomeInputs in;
   in.sources = HomeSourcesValue{.loading = false, .sources = std::vector<std::string>{}};
   in.startupProfileId =
       container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
-  in.currentProfileId = in.startupProfileId;
-  in.selectedProfileId = in.startupProfileId;
+  // The current profile (the previous one while it reloads or failed).
+  if (const auto current = container_->read(signedInCurrentProfileProvider)) {
+    if (const auto& profile = current->valueOrNull()) in.currentProfileId = profile->id;
+    in.currentProfileUnsettled = current->isLoading() || current->hasError();
+  }
+  in.selectionEpoch = container_->read(profileSelectionEpochProvider);
+  in.selectedProfileId = container_->read(selectedProfileIdProvider);
   in.pendingPairing = StartupCache::pendingPairing();
   if (const auto setup = container_->read(currentFirstSetupProvider); setup && setup->addLater) {
     in.addLaterProfileId = setup->profileId;
@@ -182,7 +207,9 @@ HomeScreenModel* AppContent::createHomeModel(QObject* page) {
   services.logout = [container] {
     detach(container->read(authProvider.notifier()).logout(), "auth");
   };
-  services.clearSelectedProfile = [] { StartupCache::setProfileId(std::nullopt); };
+  services.clearSelectedProfile = [container] {
+    container->read(selectedProfileIdProvider.notifier()).clear();
+  };
   return new HomeScreenModel(
       std::move(services), [this] { return homeInputs(); }, &describeHomeError, page);
 }

@@ -7,6 +7,7 @@
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
 #include "providers/auth_cells.h"
+#include "providers/profile_cells.h"
 
 namespace ombrix {
 
@@ -32,7 +33,7 @@ const state::Provider<SetupSignIn> setupSignInProvider(
     state::ProviderOptions{}.named("setupSignInProvider"));
 
 const state::Provider<std::optional<std::string>> firstSetupSelectedProfileProvider(
-    [](state::Ref&) { return std::optional<std::string>(); },
+    [](state::Ref& ref) { return ref.watch(selectedProfileIdProvider); },
     state::ProviderOptions{}.named("firstSetupSelectedProfileProvider"));
 
 const state::Provider<std::optional<FirstSetup>> currentFirstSetupProvider(

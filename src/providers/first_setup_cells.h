@@ -34,7 +34,7 @@ struct SetupSignIn {
 };
 extern const state::Provider<SetupSignIn> setupSignInProvider;
 
-// The selected profile id (the profile cells fill it; none until then).
+// The selected profile id (`selectedProfileIdProvider`).
 extern const state::Provider<std::optional<std::string>> firstSetupSelectedProfileProvider;
 
 // Remembers the first setup of the signed-in account for this process; only

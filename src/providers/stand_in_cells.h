@@ -4,7 +4,8 @@
 // that the local database cells read. Each goes when its feature's own cell
 // lands:
 //   sourcesProvider                                 source management
-//   Profile, currentProfileProvider                 profiles
+// (`Profile` and `currentProfileProvider` are the real ones of
+// providers/profile_cells.h, included here for the readers of this file.)
 
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "data/local/tables/local_epg_programs.h"
+#include "providers/profile_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 
 namespace ombrix {
@@ -34,21 +36,5 @@ class LocalEpgRepository;
 inline const auto sourcesProvider = state::FutureProvider<std::vector<Source>>(
     [](state::Ref&) -> QCoro::Task<std::vector<Source>> { co_return std::vector<Source>{}; },
     state::ProviderOptions{}.named("sourcesProvider"));
-
-// The profile the user works in: here only its id.
-struct Profile {
-  std::string id;
-  friend bool operator==(const Profile&, const Profile&) = default;
-};
-
-// The current profile: the preference profile selected at start-up; fails
-// while none is selected.
-inline const auto currentProfileProvider = state::FutureProvider<Profile>(
-    [](state::Ref&) -> QCoro::Task<Profile> {
-      std::optional<std::string> id = TokenStorage::activePreferenceProfile();
-      if (!id) throw StateError("No profile selected");
-      co_return Profile{*id};
-    },
-    state::ProviderOptions{}.named("currentProfileProvider"));
 
 }  // namespace ombrix

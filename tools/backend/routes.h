@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,21 @@ void registerStreamRoutes(StandinBackend& backend);
 // Stores a source (the members of a credentials answer, "id" optional) for
 // an account; its id.
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);
+
+// Profiles of an account (UUID ids; PINs kept as salted hashes, only
+// "has_pin" is sent): GET and POST /profiles, GET and PATCH
+// /profiles/*/preferences, PUT and DELETE /profiles/*/preferences/sync,
+// PUT /profiles/*/catalogue/channel-orders (bodies kept in
+// profile_channel_orders).
+void createProfileSchema(Database& db);
+void registerProfileRoutes(StandinBackend& backend);
+// Stores a profile (the members of a profile answer, "id" and "sort_order"
+// optional, "pin" in clear) for an account; its id.
+std::string insertProfile(Database& db, const std::string& userId, const nlohmann::json& profile,
+                          int passwordIterations);
+// Makes the preference routes refuse these keys with 400, as a backend that
+// does not know them (tests); an empty list accepts every key again.
+void refuseProfilePreferenceKeys(Database& db, const std::vector<std::string>& keys);
 
 void createSyncSchema(Database& db);
 // /profiles/*/hidden-categories, /profiles/*/sources/*/{user_catalog/sync_v3,

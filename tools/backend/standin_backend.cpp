@@ -26,6 +26,13 @@ bool pathMatches(const std::string& pattern, const std::string& path) {
   return pattern == path;
 }
 
+// Whether the server reads a body for this request's method, which it does
+// only after the pre-routing handler.
+bool hasBody(const httplib::Request& req) {
+  return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+         req.method == "DELETE";
+}
+
 void writeReply(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
@@ -41,6 +48,7 @@ StandinBackend::StandinBackend(BackendOptions options)
       server_(std::make_unique<httplib::Server>()) {
   createAccountSchema(*db_);
   createSourceSchema(*db_);
+  createProfileSchema(*db_);
   createSyncSchema(*db_);
 }
 
@@ -54,15 +62,23 @@ void StandinBackend::install() {
   if (installed_) return;
   installed_ = true;
   registerRoutes(*this);
+  // A request without a body is recorded (and scripted) before routing. The
+  // body of any other is only read once a route takes it, so the route
+  // wrappers, and for paths without a route the catch-all routes below, do
+  // that: the recorded call holds the body, and a scripted answer never
+  // leaves an unread body on a kept-alive connection.
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    {
-      std::lock_guard lock(mutex_);
-      std::string path = req.path.rfind(kApi, 0) == 0 ? req.path.substr(4) : req.path;
-      calls_.push_back({req.method, path, req.get_header_value("Authorization"), req.body});
-    }
-    return applyScript(req, res) ? httplib::Server::HandlerResponse::Handled
-                                 : httplib::Server::HandlerResponse::Unhandled;
+    if (hasBody(req)) return httplib::Server::HandlerResponse::Unhandled;
+    return admit(req, res) ? httplib::Server::HandlerResponse::Handled
+                           : httplib::Server::HandlerResponse::Unhandled;
   });
+  const auto unrouted = [this](const httplib::Request& req, httplib::Response& res) {
+    if (!admit(req, res)) res.status = 404;
+  };
+  server_->Post(".*", unrouted);
+  server_->Put(".*", unrouted);
+  server_->Patch(".*", unrouted);
+  server_->Delete(".*", unrouted);
   server_->set_keep_alive_timeout(1);
   server_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -118,6 +134,7 @@ void StandinBackend::route(const std::string& method, const std::string& path, A
   auto pattern = std::string(kApi) + path;
   auto wrapped = [this, auth, handler = std::move(handler)](const httplib::Request& req,
                                                             httplib::Response& res) {
+    if (hasBody(req) && admit(req, res)) return;  // pre-routing admitted the others
     nlohmann::json body = nullptr;
     if (!req.body.empty()) body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded()) {
@@ -157,6 +174,15 @@ void StandinBackend::script(std::string method, std::string path, Fault fault) {
 void StandinBackend::clearScripts() {
   std::lock_guard lock(mutex_);
   scripts_.clear();
+}
+
+bool StandinBackend::admit(const httplib::Request& req, httplib::Response& res) {
+  {
+    std::lock_guard lock(mutex_);
+    std::string path = req.path.rfind(kApi, 0) == 0 ? req.path.substr(4) : req.path;
+    calls_.push_back({req.method, path, req.get_header_value("Authorization"), req.body});
+  }
+  return applyScript(req, res);
 }
 
 bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response& res) {

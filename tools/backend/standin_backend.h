@@ -126,6 +126,9 @@ class StandinBackend {
 
  private:
   void install();
+  // Records the call and applies a matching script; true when the script
+  // answered it. Runs once the request's body has been read.
+  bool admit(const httplib::Request& req, httplib::Response& res);
   bool applyScript(const httplib::Request& req, httplib::Response& res);
   void sleepFor(std::chrono::milliseconds d);
 

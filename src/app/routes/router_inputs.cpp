@@ -1,5 +1,7 @@
 #include "app/routes/router_inputs.h"
 
+#include "app/routes/router_cells.h"
+
 #include "core/api/token_refresh.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
@@ -21,8 +23,12 @@ RedirectInputs readRedirectInputs(state::ProviderContainer& container) {
   in.authLoading = auth.status == AuthStatus::loading;
   in.signedIn = auth.status == AuthStatus::authenticated;
   if (auth.user) in.userId = auth.user->id;
-  // The profile list and the has-sources answer come with the profile and
-  // source cells; until then nothing is known of them.
+  if (const auto profiles = container.read(signedInProfilesProvider)) {
+    in.profilesLoading = profiles->isLoading();
+    if (const auto& list = profiles->valueOrNull()) in.profilesEmpty = list->empty();
+  }
+  // The has-sources answer comes with the source cells; until then nothing
+  // is known of it.
   return in;
 }
 

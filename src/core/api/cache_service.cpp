@@ -1,14 +1,16 @@
 #include "core/api/cache_service.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <nlohmann/json.hpp>
 
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
 #include "core/logging/app_logger.h"
-#include "core/preferences/token_storage.h"
 
 namespace ombrix {
 
@@ -16,18 +18,49 @@ using http::HttpErrorKind;
 
 namespace {
 
-constexpr const char* kExtraNoCache = "ombrix_no_cache";
+constexpr const char* kExtraCachePolicy = "ombrix_cache_policy";
+constexpr const char* kExtraFromNetwork = "@fromNetwork@";
+constexpr const char* kNoCache = "no_cache";
+constexpr const char* kNetworkRefresh = "network_refresh";
+constexpr const char* kContentCache = "content_cache";
 
 std::optional<std::filesystem::path>& cacheDir() {
   static std::optional<std::filesystem::path> dir;
   return dir;
 }
 
+std::string policyOf(const http::HttpRequest& request) {
+  auto it = request.extras.find(kExtraCachePolicy);
+  if (it == request.extras.end() || !it->second.is_string()) return kNetworkRefresh;
+  return it->second.get<std::string>();
+}
+
+// "account:<owner>" for a bearer token with a readable owner, else
+// "credential:<header>", else "anonymous".
+std::string scopeOf(const http::HttpRequest& request) {
+  std::string credential = request.headers.value("authorization");
+  const auto first = credential.find_first_not_of(" \t");
+  const auto last = credential.find_last_not_of(" \t");
+  credential =
+      first == std::string::npos ? std::string() : credential.substr(first, last - first + 1);
+  std::string lower = credential;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.rfind("bearer ", 0) == 0) {
+    std::string token = credential.substr(7);
+    const auto start = token.find_first_not_of(" \t");
+    token = start == std::string::npos ? std::string() : token.substr(start);
+    if (auto owner = accountOwnerFromAccessToken(token)) return "account:" + *owner;
+  }
+  if (!credential.empty()) return "credential:" + credential;
+  return "anonymous";
+}
+
 std::string cacheKey(const http::HttpRequest& request) {
-  const auto owner = accountOwnerFromAccessToken(TokenStorage::cachedAccessToken());
-  const std::string material = owner.value_or("-") + "\n" + request.method + " " +
-                               http::appendQuery(request.url, request.query);
-  return QCryptographicHash::hash(QByteArray::fromStdString(material), QCryptographicHash::Sha256)
+  const nlohmann::json material = {
+      scopeOf(request), request.method + " " + http::appendQuery(request.url, request.query)};
+  return QCryptographicHash::hash(QByteArray::fromStdString(material.dump()),
+                                  QCryptographicHash::Sha256)
       .toHex()
       .toStdString();
 }
@@ -41,18 +74,74 @@ bool holdsSourceCredentials(const http::HttpRequest& request) {
 
 bool cacheable(const http::HttpRequest& request) {
   return cacheDir() && request.method == "GET" && isBackendRequest(request) &&
-         !request.extraFlag(kExtraNoCache) && !holdsSourceCredentials(request);
+         policyOf(request) != kNoCache && !holdsSourceCredentials(request);
+}
+
+std::string pathOnly(const std::string& url) {
+  const auto cut = url.find_first_of("?#");
+  return cut == std::string::npos ? url : url.substr(0, cut);
+}
+
+struct KeptAnswer {
+  http::HttpResponse response;
+  std::optional<int64_t> storedAtMicros;
+};
+
+std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
+  try {
+    std::ifstream in(*cacheDir() / cacheKey(request), std::ios::binary);
+    if (!in) return std::nullopt;
+    const auto entry = nlohmann::json::parse(in);
+    KeptAnswer kept;
+    kept.response.status = entry.at("status").get<int>();
+    kept.response.headers.set("content-type", entry.at("content_type").get<std::string>());
+    kept.response.body = entry.at("body").get<std::string>();
+    kept.response.bodyBytes = static_cast<int64_t>(kept.response.body.size());
+    kept.response.extras[kExtraServedFromCache] = true;
+    kept.response.extras[kExtraFromNetwork] = false;
+    if (entry.contains("stored_at") && entry["stored_at"].is_number_integer()) {
+      kept.storedAtMicros = entry["stored_at"].get<int64_t>();
+    }
+    return kept;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 class CacheInterceptor final : public http::HttpInterceptor {
  public:
+  explicit CacheInterceptor(Clock& clock) : clock_(clock) {}
+
+  QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override {
+    if (!cacheable(request) || policyOf(request) != kContentCache) co_return std::nullopt;
+    auto kept = readKept(request);
+    if (!kept || !kept->storedAtMicros) co_return std::nullopt;
+    const int64_t age = clock_.now().microsecondsSinceEpoch() - *kept->storedAtMicros;
+    const int64_t limit =
+        std::chrono::duration_cast<std::chrono::microseconds>(CacheService::kMaxStale).count();
+    if (age > limit) co_return std::nullopt;
+    co_return std::move(kept->response);
+  }
+
   QCoro::Task<Flow> onResponse(const http::HttpRequest& request,
                                http::HttpResponse& response) override {
+    if (!isBackendRequest(request)) co_return Flow::next;
+    response.extras[kExtraFromNetwork] = true;
     if (!cacheable(request) || response.status < 200 || response.status > 299) co_return Flow::next;
     try {
+      const std::string contentType = response.headers.value("content-type");
+      nlohmann::json headers = {{"content-type", contentType}};
+      const int64_t size = static_cast<int64_t>(response.body.size() + headers.dump().size());
+      if (size > CacheService::kMaxEntryBytes) {
+        const std::string line = "[CacheService] Skipping cache for " + pathOnly(request.url) +
+                                 ": " + std::to_string(size) + " bytes exceeds limit";
+        qDebug().noquote() << QString::fromStdString(line);
+        co_return Flow::next;
+      }
       std::filesystem::create_directories(*cacheDir());
       nlohmann::json entry = {{"status", response.status},
-                              {"content_type", response.headers.value("content-type")},
+                              {"content_type", contentType},
+                              {"stored_at", clock_.now().microsecondsSinceEpoch()},
                               {"body", response.body}};
       std::ofstream out(*cacheDir() / cacheKey(request), std::ios::binary | std::ios::trunc);
       out << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -65,26 +154,26 @@ class CacheInterceptor final : public http::HttpInterceptor {
   QCoro::Task<std::optional<http::HttpResponse>> onError(const http::HttpRequest& request,
                                                          http::HttpException& error) override {
     const auto kind = error.kind();
-    const bool offline = kind == HttpErrorKind::connectionError ||
-                         kind == HttpErrorKind::connectionTimeout ||
-                         kind == HttpErrorKind::receiveTimeout;
-    if (!offline || !cacheable(request)) co_return std::nullopt;
-    try {
-      std::ifstream in(*cacheDir() / cacheKey(request), std::ios::binary);
-      if (!in) co_return std::nullopt;
-      const auto entry = nlohmann::json::parse(in);
-      http::HttpResponse response;
-      response.status = entry.at("status").get<int>();
-      response.headers.set("content-type", entry.at("content_type").get<std::string>());
-      response.body = entry.at("body").get<std::string>();
-      response.bodyBytes = static_cast<int64_t>(response.body.size());
-      response.extras[kExtraServedFromCache] = true;
-      co_return response;
-    } catch (const std::exception&) {
-      co_return std::nullopt;
-    }
+    const bool offline =
+        kind == HttpErrorKind::connectionError || kind == HttpErrorKind::connectionTimeout ||
+        kind == HttpErrorKind::sendTimeout || kind == HttpErrorKind::receiveTimeout;
+    const int status = error.status();
+    const bool unavailable = kind == HttpErrorKind::badResponse &&
+                             (status == 500 || status == 502 || status == 503 || status == 504);
+    if (!(offline || unavailable) || !cacheable(request)) co_return std::nullopt;
+    auto kept = readKept(request);
+    if (!kept) co_return std::nullopt;
+    co_return std::move(kept->response);
   }
+
+ private:
+  Clock& clock_;
 };
+
+bool setPolicy(http::HttpRequest& request, const char* policy) {
+  request.extras[kExtraCachePolicy] = policy;
+  return cacheDir().has_value();
+}
 
 }  // namespace
 
@@ -92,18 +181,37 @@ void CacheService::configure(std::filesystem::path directory) { cacheDir() = std
 
 void CacheService::disableForTesting() { cacheDir().reset(); }
 
-std::shared_ptr<http::HttpInterceptor> CacheService::interceptor() {
+bool CacheService::enabled() { return cacheDir().has_value(); }
+
+std::shared_ptr<http::HttpInterceptor> CacheService::interceptor(Clock& clock) {
   if (!cacheDir()) return nullptr;
-  return std::make_shared<CacheInterceptor>();
+  return std::make_shared<CacheInterceptor>(clock);
 }
 
-void CacheService::noCache(http::HttpRequest& request) { request.extras[kExtraNoCache] = true; }
+bool CacheService::noCache(http::HttpRequest& request) { return setPolicy(request, kNoCache); }
+
+bool CacheService::networkRefresh(http::HttpRequest& request) {
+  return setPolicy(request, kNetworkRefresh);
+}
+
+bool CacheService::contentCache(http::HttpRequest& request) {
+  return setPolicy(request, kContentCache);
+}
+
+std::optional<bool> CacheService::fromNetwork(const http::HttpResponse& response) {
+  auto it = response.extras.find(kExtraFromNetwork);
+  if (it == response.extras.end() || !it->second.is_boolean()) return std::nullopt;
+  return it->second.get<bool>();
+}
 
 QCoro::Task<void> CacheService::clear() {
   if (!cacheDir()) co_return;
   std::error_code ec;
   std::filesystem::remove_all(*cacheDir(), ec);
-  if (ec) AppLogger::instance().warning("cache", "clear failed: " + ec.message());
+  if (ec) {
+    const std::string line = "[CacheService] clean() error ignored: " + ec.message();
+    qDebug().noquote() << QString::fromStdString(line);
+  }
 }
 
 }  // namespace ombrix

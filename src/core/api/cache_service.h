@@ -6,27 +6,55 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/async/clock.h"
 #include "core/http/http_interceptor.h"
 #include "core/http/http_request.h"
+#include "core/http/http_response.h"
 
 namespace ombrix {
 
-// The on-disk HTTP response cache of the backend client. Successful GET
-// answers of the backend are kept under a key made of the signed-in account
-// and the request path (never a token or a source credential); when the
-// network fails, the kept answer is served, marked as served from the cache.
+// The on-disk HTTP response cache of the backend client.
+//
+// Successful GET answers of the backend are kept, one file per request,
+// under a key made of the account of the request's bearer token (else a
+// hash of its credential, else "anonymous") and its URL: two accounts never
+// share an entry, a refreshed token of the same account keeps its entries,
+// and no token or credential is written in clear. An entry whose content
+// and headers exceed 5 MiB is not kept; source credentials never are.
+//
+// Each request picks a policy (default: `networkRefresh`):
+//  - noCache: always sent, never stored, no kept copy even on errors;
+//  - networkRefresh: always sent, stored; on a network failure or a status
+//    500, 502, 503 or 504 the kept copy is served, whatever its age;
+//  - contentCache: a kept copy at most 7 days old answers without any
+//    request; otherwise as networkRefresh.
+// Every answer that passes the cache stage carries the mark `fromNetwork`.
 //
 // Thread affinity: the UI thread.
 class CacheService {
  public:
+  static constexpr int64_t kMaxEntryBytes = 5 * 1024 * 1024;
+  static constexpr std::chrono::hours kMaxStale{24 * 7};
+
   // Turns the cache on in `directory` (off until called).
   static void configure(std::filesystem::path directory);
   static void disableForTesting();
-  // The cache stage, or null when the cache is off.
-  static std::shared_ptr<http::HttpInterceptor> interceptor();
-  // Request options that bypass the cache (always sent, never stored).
-  static void noCache(http::HttpRequest& request);
-  // Empties the whole cache; failures are logged.
+  static bool enabled();
+  // The cache stage on `clock` (entry ages), or null when the cache is off.
+  static std::shared_ptr<http::HttpInterceptor> interceptor(Clock& clock = Clock::system());
+
+  // Request policies; each returns false (and sets nothing but the no-cache
+  // mark, which is harmless) while the cache is off.
+  static bool noCache(http::HttpRequest& request);
+  static bool networkRefresh(http::HttpRequest& request);
+  static bool contentCache(http::HttpRequest& request);
+
+  // Whether an answer came from the network (true) or from a kept copy
+  // (false); none when it did not pass the cache stage (the cache is off).
+  static std::optional<bool> fromNetwork(const http::HttpResponse& response);
+
+  // Empties the whole cache; concurrent calls share one run; failures are
+  // logged.
   static QCoro::Task<void> clear();
 };
 

@@ -137,6 +137,24 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
   co_return std::move(std::get<HttpResponse>(result));
 }
 
+namespace {
+
+// The request a response answers, without its body (which may be large).
+HttpResponse& withRequest(HttpResponse& response, const HttpRequest& request) {
+  if (response.request) return response;
+  auto head = std::make_shared<HttpRequest>();
+  head->method = request.method;
+  head->url = request.url;
+  head->query = request.query;
+  head->headers = request.headers;
+  head->timeouts = request.timeouts;
+  head->extras = request.extras;
+  response.request = std::move(head);
+  return response;
+}
+
+}  // namespace
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   // The chain as it is now; the stages stay alive even if the client goes
   // away while the request is in flight.
@@ -145,7 +163,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   try {
     for (const auto& stage : stages) {
       std::optional<HttpResponse> resolved = co_await stage->onRequest(request);
-      if (resolved) co_return std::move(*resolved);
+      if (resolved) co_return std::move(withRequest(*resolved, request));
     }
   } catch (...) {
     failure = asHttpException(std::current_exception());
@@ -158,7 +176,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         const HttpInterceptor::Flow flow = co_await stage->onResponse(request, response);
         if (flow == HttpInterceptor::Flow::stop) break;
       }
-      co_return response;
+      co_return std::move(withRequest(response, request));
     } catch (...) {
       failure = asHttpException(std::current_exception());
     }
@@ -167,7 +185,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   for (const auto& stage : stages) {
     try {
       std::optional<HttpResponse> resolved = co_await stage->onError(request, *failure);
-      if (resolved) co_return std::move(*resolved);
+      if (resolved) co_return std::move(withRequest(*resolved, request));
     } catch (...) {
       failure = asHttpException(std::current_exception());
     }

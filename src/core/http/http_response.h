@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 #include "core/http/http_headers.h"
 
 namespace ombrix::http {
+
+struct HttpRequest;
 
 // The answer to a request: the final response after redirects.
 struct HttpResponse {
@@ -24,6 +27,9 @@ struct HttpResponse {
   int64_t bodyBytes = 0;  // decoded body bytes delivered (memory, file or callback)
   // Values interceptors attach (for instance "served from cache"); never sent.
   std::map<std::string, nlohmann::json> extras;
+  // The request as the chain last saw it (headers and extras; without its
+  // body). Set by HttpClient::send.
+  std::shared_ptr<const HttpRequest> request;
 
   // The body parsed as JSON; throws FormatException when it is not JSON.
   nlohmann::json json() const;

@@ -17,7 +17,9 @@ namespace ombrix::state {
 // disposed the Ref is stale: `mounted()` turns false and every other call
 // throws StateError (so an async build that resumes too late fails inside
 // its own, already dropped, result instead of touching a newer build).
-class Ref {
+// Work that outlives the build (a background refresh) keeps a
+// `weak_from_this()` and tests `mounted()` after locking it.
+class Ref : public std::enable_shared_from_this<Ref> {
  public:
   explicit Ref(ElementBase* element) : element_(element) {}
   Ref(const Ref&) = delete;

@@ -1,0 +1,270 @@
+// The viewer profiles of an account: the list, creation, the per-profile
+// preference copy with its sync switch, and the uploaded channel orders.
+#include <set>
+
+#include <httplib.h>
+
+#include "backend/routes.h"
+#include "backend/standin_backend.h"
+#include "backend/token_crypto.h"
+
+namespace ombrix::standin {
+
+namespace {
+
+using Auth = StandinBackend::Auth;
+
+// A random UUID version 4, lower case.
+std::string randomUuid() {
+  std::string hex = randomHex(16);
+  hex[12] = '4';
+  const char variant[] = "89ab";
+  hex[16] = variant[std::stoi(hex.substr(16, 1), nullptr, 16) % 4];
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+         hex.substr(16, 4) + "-" + hex.substr(20);
+}
+
+constexpr const char* kProfileColumns =
+    "id, name, avatar_url, is_kids, kids_age, pin_hash, sort_order, created_at";
+
+nlohmann::json profileJson(const SqlRow& row) {
+  auto textOrNull = [](const SqlValue& v) -> nlohmann::json {
+    return v.kind == SqlValue::Kind::null ? nlohmann::json(nullptr) : nlohmann::json(v.text);
+  };
+  return {{"id", row[0].text},
+          {"name", row[1].text},
+          {"avatar_url", textOrNull(row[2])},
+          {"is_kids", row[3].integer != 0},
+          {"kids_age", row[4].kind == SqlValue::Kind::null ? nlohmann::json(nullptr)
+                                                           : nlohmann::json(row[4].integer)},
+          {"has_pin", row[5].kind != SqlValue::Kind::null},
+          {"sort_order", row[6].integer},
+          {"created_at", row[7].text}};
+}
+
+std::optional<nlohmann::json> profileById(Database& db, const std::string& userId,
+                                          const std::string& id) {
+  const auto rows = db.query(
+      std::string("SELECT ") + kProfileColumns + " FROM profiles WHERE id = ? AND user_id = ?",
+      {id, userId});
+  if (rows.empty()) return std::nullopt;
+  return profileJson(rows[0]);
+}
+
+bool ownsProfile(Database& db, const std::string& userId, const std::string& id) {
+  return !db.query("SELECT 1 FROM profiles WHERE id = ? AND user_id = ?", {id, userId}).empty();
+}
+
+std::set<std::string> refusedKeys(Database& db) {
+  std::set<std::string> keys;
+  for (const auto& row : db.query("SELECT key FROM refused_preference_keys"))
+    keys.insert(row[0].text);
+  return keys;
+}
+
+nlohmann::json storedValues(Database& db, const std::string& profileId) {
+  nlohmann::json values = nlohmann::json::object();
+  for (const auto& row :
+       db.query("SELECT key, value FROM profile_preferences WHERE profile_id = ? ORDER BY key",
+                {profileId})) {
+    values[row[0].text] = row[1].text;
+  }
+  return values;
+}
+
+bool syncEnabled(Database& db, const std::string& profileId) {
+  const auto rows =
+      db.query("SELECT enabled FROM profile_preference_sync WHERE profile_id = ?", {profileId});
+  return !rows.empty() && rows[0][0].integer != 0;
+}
+
+}  // namespace
+
+void createProfileSchema(Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS profiles ("
+      "  id TEXT PRIMARY KEY,"
+      "  user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+      "  name TEXT NOT NULL,"
+      "  avatar_url TEXT,"
+      "  is_kids INTEGER NOT NULL DEFAULT 0,"
+      "  kids_age INTEGER,"
+      "  pin_hash TEXT,"
+      "  sort_order INTEGER NOT NULL DEFAULT 0,"
+      "  created_at TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS profile_creations ("
+      "  user_id TEXT NOT NULL, idempotency_key TEXT NOT NULL, profile_id TEXT NOT NULL,"
+      "  PRIMARY KEY (user_id, idempotency_key));"
+      "CREATE TABLE IF NOT EXISTS profile_preferences ("
+      "  profile_id TEXT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,"
+      "  key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (profile_id, key));"
+      "CREATE TABLE IF NOT EXISTS profile_preference_sync ("
+      "  profile_id TEXT PRIMARY KEY REFERENCES profiles(id) ON DELETE CASCADE,"
+      "  enabled INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS profile_channel_orders ("
+      "  id INTEGER PRIMARY KEY, profile_id TEXT NOT NULL, body TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS refused_preference_keys (key TEXT PRIMARY KEY);");
+}
+
+std::string insertProfile(Database& db, const std::string& userId, const nlohmann::json& profile,
+                          int passwordIterations) {
+  std::string id = jsonText(profile, "id");
+  if (id.empty()) id = randomUuid();
+  SqlValue avatar;
+  if (profile.contains("avatar_url") && profile["avatar_url"].is_string()) {
+    avatar = SqlValue(profile["avatar_url"].get<std::string>());
+  }
+  SqlValue kidsAge;
+  if (profile.contains("kids_age") && profile["kids_age"].is_number_integer()) {
+    kidsAge = SqlValue(profile["kids_age"].get<int64_t>());
+  }
+  SqlValue pinHash;
+  if (const std::string pin = jsonText(profile, "pin"); !pin.empty()) {
+    pinHash = SqlValue(hashPassword(pin, passwordIterations));
+  }
+  int64_t sortOrder = 0;
+  if (profile.contains("sort_order") && profile["sort_order"].is_number_integer()) {
+    sortOrder = profile["sort_order"].get<int64_t>();
+  } else {
+    const auto rows = db.query(
+        "SELECT COALESCE(MAX(sort_order) + 1, 0) FROM profiles WHERE user_id = ?", {userId});
+    sortOrder = rows.empty() ? 0 : rows[0][0].integer;
+  }
+  std::string createdAt = jsonText(profile, "created_at");
+  if (createdAt.empty()) createdAt = isoNow();
+  const bool kids = profile.is_object() && profile.value("is_kids", false) == true;
+  db.run(
+      "INSERT INTO profiles (id, user_id, name, avatar_url, is_kids, kids_age, pin_hash, "
+      "sort_order, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {id, userId, jsonText(profile, "name"), avatar, kids ? 1 : 0, kidsAge, pinHash, sortOrder,
+       createdAt});
+  return id;
+}
+
+void refuseProfilePreferenceKeys(Database& db, const std::vector<std::string>& keys) {
+  db.run("DELETE FROM refused_preference_keys");
+  for (const auto& key : keys)
+    db.run("INSERT INTO refused_preference_keys (key) VALUES (?)", {key});
+}
+
+void registerProfileRoutes(StandinBackend& backend) {
+  StandinBackend* b = &backend;
+
+  backend.route("GET", "/profiles", Auth::required, [b](Call& call) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& row :
+         b->db().query(std::string("SELECT ") + kProfileColumns +
+                           " FROM profiles WHERE user_id = ? ORDER BY sort_order, created_at, id",
+                       {*call.userId})) {
+      list.push_back(profileJson(row));
+    }
+    return Reply::json({{"profiles", list}});
+  });
+
+  backend.route("POST", "/profiles", Auth::required, [b](Call& call) {
+    const std::string name = jsonText(call.body, "name");
+    if (name.empty()) return Reply::error(422, "name required");
+    const std::string key = call.request.get_header_value("Idempotency-Key");
+    if (!key.empty()) {
+      const auto earlier = b->db().query(
+          "SELECT profile_id FROM profile_creations WHERE user_id = ? AND idempotency_key = ?",
+          {*call.userId, key});
+      if (!earlier.empty()) {
+        if (auto profile = profileById(b->db(), *call.userId, earlier[0][0].text)) {
+          return Reply::json({{"profile", *profile}}, 201);
+        }
+      }
+    }
+    nlohmann::json fields = call.body;
+    fields.erase("id");
+    fields.erase("sort_order");
+    fields.erase("created_at");
+    const std::string id =
+        insertProfile(b->db(), *call.userId, fields, b->options().passwordIterations);
+    if (!key.empty()) {
+      b->db().run(
+          "INSERT OR REPLACE INTO profile_creations (user_id, idempotency_key, profile_id) "
+          "VALUES (?, ?, ?)",
+          {*call.userId, key, id});
+    }
+    return Reply::json({{"profile", *profileById(b->db(), *call.userId, id)}}, 201);
+  });
+
+  backend.route("GET", "/profiles/([^/]+)/preferences", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
+    return Reply::json(
+        {{"enabled", syncEnabled(b->db(), id)}, {"values", storedValues(b->db(), id)}});
+  });
+
+  backend.route("PATCH", "/profiles/([^/]+)/preferences", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
+    if (!call.body.is_object() || !call.body.contains("changes") ||
+        !call.body["changes"].is_object()) {
+      return Reply::error(400, "changes must be an object");
+    }
+    const auto refused = refusedKeys(b->db());
+    for (const auto& [key, value] : call.body["changes"].items()) {
+      if (refused.count(key)) return Reply::error(400, "unknown preference key: " + key);
+      if (!value.is_string() && !value.is_null()) return Reply::error(400, "invalid value");
+    }
+    for (const auto& [key, value] : call.body["changes"].items()) {
+      if (value.is_null()) {
+        b->db().run("DELETE FROM profile_preferences WHERE profile_id = ? AND key = ?", {id, key});
+      } else {
+        b->db().run(
+            "INSERT OR REPLACE INTO profile_preferences (profile_id, key, value) VALUES (?, ?, ?)",
+            {id, key, value.get<std::string>()});
+      }
+    }
+    return Reply::json({{"values", storedValues(b->db(), id)}});
+  });
+
+  backend.route("PUT", "/profiles/([^/]+)/preferences/sync", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
+    if (!call.body.is_object() || call.body.value("enabled", false) != true) {
+      return Reply::error(400, "enabled must be true");
+    }
+    nlohmann::json values = call.body.value("values", nlohmann::json::object());
+    if (!values.is_object()) return Reply::error(400, "values must be an object");
+    const auto refused = refusedKeys(b->db());
+    for (const auto& [key, value] : values.items()) {
+      if (refused.count(key)) return Reply::error(400, "unknown preference key: " + key);
+      if (!value.is_string()) return Reply::error(400, "invalid value");
+    }
+    const bool wasEnabled = syncEnabled(b->db(), id);
+    for (const auto& [key, value] : values.items()) {
+      b->db().run(
+          "INSERT OR REPLACE INTO profile_preferences (profile_id, key, value) VALUES (?, ?, ?)",
+          {id, key, value.get<std::string>()});
+    }
+    b->db().run(
+        "INSERT OR REPLACE INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)", {id});
+    return Reply::json(
+        {{"enabled", true}, {"values", storedValues(b->db(), id)}, {"newly_enabled", !wasEnabled}});
+  });
+
+  backend.route("DELETE", "/profiles/([^/]+)/preferences/sync", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
+    b->db().run(
+        "INSERT OR REPLACE INTO profile_preference_sync (profile_id, enabled) VALUES (?, 0)", {id});
+    return Reply::empty();
+  });
+
+  backend.route("PUT", "/profiles/([^/]+)/catalogue/channel-orders", Auth::required,
+                [b](Call& call) {
+                  const std::string id = call.param(1);
+                  if (!ownsProfile(b->db(), *call.userId, id)) {
+                    return Reply::error(404, "profile not found");
+                  }
+                  if (!call.body.is_object()) return Reply::error(400, "body must be an object");
+                  b->db().run("INSERT INTO profile_channel_orders (profile_id, body) VALUES (?, ?)",
+                              {id, call.body.dump()});
+                  return Reply::json({{"ok", true}});
+                });
+}
+
+}  // namespace ombrix::standin
