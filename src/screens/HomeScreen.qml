@@ -89,9 +89,7 @@ Page {
             visible: page.model !== null && (page.model.countdown >= 0 || page.model.retryable)
             enabled: page.model !== null && page.model.countdown < 0
             highlighted: true
-            text: page.model && page.model.countdown >= 0
-                  ? AppLocalizations.retryInSeconds(page.model.countdown)
-                  : AppLocalizations.retry
+            text: page.model ? page.model.retryLabel : AppLocalizations.retry
             onClicked: page.model.retry()
         }
         Button {

@@ -25,6 +25,8 @@ class HomeScreenModel : public QObject {
   Q_PROPERTY(bool retryable READ retryable NOTIFY changed)
   // Seconds until the automatic retry; -1 when none is shown.
   Q_PROPERTY(int countdown READ countdown NOTIFY changed)
+  // The retry button: the seconds left while counting down, else "Retry".
+  Q_PROPERTY(QString retryLabel READ retryLabel NOTIFY changed)
   Q_PROPERTY(bool pairing READ pairing NOTIFY changed)
   Q_PROPERTY(bool addLater READ addLater NOTIFY changed)
 
@@ -41,6 +43,7 @@ class HomeScreenModel : public QObject {
   QString errorText() const { return errorText_; }
   bool retryable() const { return retryable_; }
   int countdown() const { return view_.countdownSeconds.value_or(-1); }
+  QString retryLabel() const;
   bool pairing() const { return view_.pairing; }
   bool addLater() const { return view_.addLater; }
 
