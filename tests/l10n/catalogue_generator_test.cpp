@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -29,20 +31,23 @@ class CatalogueGenerator : public ::testing::Test {
  protected:
   static fs::path catalogues() { return fs::path(OMBRIX_SOURCE_DIR) / "src/l10n"; }
 
-  // Copies the catalogues and their key lists into the scratch folder.
-  void copyCatalogues() {
+  // Copies the catalogues and their key lists into `folder` (a new folder
+  // under the scratch folder), which the calls below then work on.
+  void copyCatalogues(const std::string& name = "catalogues") {
+    folder = dir / name;
+    fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(catalogues())) {
-      const std::string name = entry.path().filename().string();
-      if (name.ends_with(".json") || name.ends_with("_keys.txt"))
-        fs::copy_file(entry.path(), dir / name, fs::copy_options::overwrite_existing);
+      const std::string file = entry.path().filename().string();
+      if (file.ends_with(".json") || file.ends_with("_keys.txt"))
+        fs::copy_file(entry.path(), folder / file, fs::copy_options::overwrite_existing);
     }
   }
   Json read(const std::string& file) {
-    std::ifstream in(dir / file);
+    std::ifstream in(folder / file);
     return Json::parse(in);
   }
   void write(const std::string& file, const Json& data) {
-    std::ofstream(dir / file) << data.dump(2);
+    std::ofstream(folder / file) << data.dump(2);
   }
 
  public:
@@ -57,37 +62,58 @@ class CatalogueGenerator : public ::testing::Test {
     }
     write(file, data);
   }
-  void removeFile(const std::string& file) { fs::remove(dir / file); }
+  void removeFile(const std::string& file) { fs::remove(folder / file); }
 
  protected:
-  GeneratorRun generate(bool withOutput = false) {
+  // Starts the generator over `folder` (with an output folder beside it).
+  std::unique_ptr<QProcess> start(bool withOutput = false) {
     QStringList args{
         QString::fromStdString(
             (fs::path(OMBRIX_SOURCE_DIR) / "cmake/generate_localizations.py").string()),
-        QStringLiteral("--messages"), QString::fromStdString(dir.path().string())};
+        QStringLiteral("--messages"), QString::fromStdString(folder.string())};
     if (withOutput)
-      args << QStringLiteral("--out") << QString::fromStdString((dir / "out").string());
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("python3")), args);
+      args << QStringLiteral("--out") << QString::fromStdString((folder / "out").string());
+    auto process = std::make_unique<QProcess>();
+    process->start(QStandardPaths::findExecutable(QStringLiteral("python3")), args);
+    return process;
+  }
+  static GeneratorRun finish(QProcess& process) {
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(),
             QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts)};
   }
+  GeneratorRun generate(bool withOutput = false) { return finish(*start(withOutput)); }
+  std::string generated() {
+    std::ifstream source(folder / "out/l10n/app_localizations_generated.cpp");
+    return std::string((std::istreambuf_iterator<char>(source)), {});
+  }
 
   test::TempDir dir;
+  fs::path folder;
 };
 
 TEST_F(CatalogueGenerator, AcceptsTheApplicationsCatalogues) {
   copyCatalogues();
   const GeneratorRun run = generate(true);
   ASSERT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
-  std::ifstream source(dir / "out/l10n/app_localizations_generated.cpp");
-  const std::string text((std::istreambuf_iterator<char>(source)), {});
+  const std::string text = generated();
   // Brazilian Portuguese leaves every key it does not list to Portuguese.
   EXPECT_NE(text.find("{\"pt_BR\", "), std::string::npos);
   EXPECT_NE(text.find("nullptr,"), std::string::npos);
   // Integers travel as digits, never through a locale's number format.
   EXPECT_NE(text.find("{count__digits} / {total__digits}"), std::string::npos);
+}
+
+// Where a language has a two category, a plural without a two form answers 2
+// with its few form rather than its other form.
+TEST_F(CatalogueGenerator, TwoTakesTheFewFormWhenNoTwoFormIsGiven) {
+  copyCatalogues();
+  setKey("app_ar.json", "seasonEpisodeCount",
+         "{count, plural, zero{z} one{o} few{{count} f} many{{count} m} other{{count} x}}");
+  const GeneratorRun run = generate(true);
+  ASSERT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+  EXPECT_NE(generated().find("other{{count__digits} x} two{{count__digits} f}}"),
+            std::string::npos);
 }
 
 TEST_F(CatalogueGenerator, RefusesEachBrokenRuleWithOneLineNamingFileAndKey) {
@@ -166,13 +192,23 @@ TEST_F(CatalogueGenerator, RefusesEachBrokenRuleWithOneLineNamingFileAndKey) {
        [](C& c) { c.setKey("app_es.json", "seeAllCategory", "Ver todo: {title"); },
        "app_es.json: 'seeAllCategory': expected ',' or '}' at character 16"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    copyCatalogues();
-    c.breakIt(*this);
-    const GeneratorRun run = generate();
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines.join('\n').toStdString(), std::string("message catalogue: ") + c.line);
+  // A few runs at a time, each over its own copy.
+  constexpr std::size_t kAtOnce = 4;
+  const std::size_t count = std::size(cases);
+  for (std::size_t first = 0; first < count; first += kAtOnce) {
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (std::size_t i = first; i < std::min(first + kAtOnce, count); ++i) {
+      copyCatalogues("case" + std::to_string(i));
+      cases[i].breakIt(*this);
+      running.push_back(start());
+    }
+    for (std::size_t i = first; i < std::min(first + kAtOnce, count); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      const GeneratorRun run = finish(*running[i - first]);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.lines.join('\n').toStdString(),
+                std::string("message catalogue: ") + cases[i].line);
+    }
   }
 }
 
