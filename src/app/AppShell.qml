@@ -7,7 +7,8 @@ import "../widgets"
 // The application content: the offline banner above the routed pages, the
 // bootstrap gate over them. Each page enters and leaves with its route's
 // transition (none when reduced motion is asked for). The whole content is
-// the component kit's scope: shared controls inside draw with the kit.
+// the component kit's scope: shared controls inside draw with the kit, and
+// its toaster shows the messages.
 ComponentKitScope {
     id: shell
     required property AppContent appContent
@@ -108,12 +109,11 @@ ComponentKitScope {
                 anchors.fill: parent
                 model: shell.appContent.bootstrap
             }
-
-            OmbrixSnackBar {
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 24
-            }
         }
+    }
+
+    // Messages shown inside the application content stack here as toasts.
+    OmbrixToaster {
+        anchors.fill: parent
     }
 }

@@ -78,4 +78,12 @@ ApplicationWindow {
         anchors.fill: parent
         visible: StartupGate.failed
     }
+
+    // The window's messenger: messages outside the application content (its
+    // toaster takes them inside).
+    OmbrixSnackBar {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
 }

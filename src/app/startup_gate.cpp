@@ -2,6 +2,7 @@
 
 #include <QJSEngine>
 
+#include "app/kit/kit_style.h"
 #include "core/async/async.h"
 #include "core/logging/app_logger.h"
 
@@ -74,6 +75,7 @@ void StartupGate::contentFrameShown() {
 void StartupGate::setReducedMotion(bool reduced) {
   if (reduced == reducedMotion_) return;
   reducedMotion_ = reduced;
+  KitStyle::instance().setReducedMotion(reduced);
   // Turned on during the fade: the splash goes at once.
   if (reduced && exiting_ && showSplash_) showSplash_ = false;
   emit changed();

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ombrix.Core
+import "../widgets"
 
 // The application log, live: filter by level, clear, send to support.
 Page {
@@ -18,40 +19,33 @@ Page {
         function onCloseRequested() { if (page.router && page.router.canPop) page.router.pop() }
     }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "\u2190"
-                visible: page.router !== null && page.router.canPop
-                onClicked: page.router.pop()
-            }
-            Label {
-                objectName: "debugTitle"
-                text: AppLocalizations.debugLogs
-                textFormat: Text.PlainText
-                color: Theme.onSurface
-                font.pixelSize: 20
-                Layout.fillWidth: true
-            }
-            ToolButton {
-                id: filterButton
-                objectName: "debugFilterButton"
-                text: "\u2630"
-                ToolTip.text: AppLocalizations.debugFilter
-                ToolTip.visible: hovered
-                onClicked: filterMenu.open()
-                Menu {
-                    id: filterMenu
-                    Repeater {
-                        model: page.model.filterNames
-                        MenuItem {
-                            required property string modelData
-                            required property int index
-                            text: modelData
-                            onTriggered: page.model.chooseFilter(index)
-                        }
+    header: OmbrixAppBar {
+        title: AppLocalizations.debugLogs
+        titleObjectName: "debugTitle"
+        canGoBack: page.router !== null && page.router.canPop
+        onBackRequested: page.router.pop()
+        OmbrixIconButton {
+            objectName: "debugFilterButton"
+            glyph: Glyphs.filter
+            label: AppLocalizations.debugFilter
+            onClicked: filterMenu.open()
+        }
+    }
+
+    OmbrixActionMenu {
+        id: filterMenu
+        OmbrixActionGroup {
+            Repeater {
+                model: page.model.filterNames
+                OmbrixActionRow {
+                    required property string modelData
+                    required property int index
+                    title: modelData
+                    selected: index === page.model.filterIndex
+                    showCheckWhenSelected: true
+                    onActivated: {
+                        page.model.chooseFilter(index);
+                        filterMenu.close();
                     }
                 }
             }
@@ -70,23 +64,17 @@ Page {
             Layout.bottomMargin: 8
             spacing: 12
 
-            Button {
+            OmbrixFilledButton {
                 objectName: "debugSendButton"
-                visible: !page.model.sending
                 enabled: !page.model.sending
-                highlighted: true
+                busy: page.model.sending
+                glyph: Glyphs.send
                 text: AppLocalizations.debugSend
                 onClicked: page.model.send()
             }
-            Row {
-                visible: page.model.sending
-                spacing: 8
-                BusyIndicator { width: 16; height: 16; running: page.model.sending }
-                Label { text: "Sending..."; textFormat: Text.PlainText; color: Theme.onSurface }
-            }
-            Button {
+            OmbrixOutlinedButton {
                 objectName: "debugClearButton"
-                flat: true
+                glyph: Glyphs.trash2
                 text: AppLocalizations.debugClear
                 onClicked: page.model.clear()
             }
@@ -116,14 +104,11 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            Label {
+            EmptyState {
                 objectName: "debugEmpty"
-                anchors.centerIn: parent
+                anchors.fill: parent
                 visible: page.model.empty
-                text: AppLocalizations.debugEmpty
-                textFormat: Text.PlainText
-                color: Theme.onSurface
-                opacity: 0.5
+                title: AppLocalizations.debugEmpty
             }
 
             ListView {

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ombrix.Core
+import "../widgets"
 
 // "/link-device": a signed-in device confirms the code shown on a TV.
 Page {
@@ -18,23 +19,10 @@ Page {
         routeCode: page.entry && page.entry.query && page.entry.query.code ? page.entry.query.code : ""
     }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "\u2190"
-                visible: page.router !== null && page.router.canPop
-                onClicked: page.router.pop()
-            }
-            Label {
-                text: AppLocalizations.linkDevice
-                textFormat: Text.PlainText
-                color: Theme.onSurface
-                font: Theme.titleLarge.font
-                Layout.fillWidth: true
-            }
-        }
+    header: OmbrixAppBar {
+        title: AppLocalizations.linkDevice
+        canGoBack: page.router !== null && page.router.canPop
+        onBackRequested: page.router.pop()
     }
 
     Flickable {
@@ -83,6 +71,18 @@ Page {
                 enabled: !model.submitting
                 font.pixelSize: 22
                 font.letterSpacing: 4
+                color: Theme.text
+                placeholderTextColor: Theme.faintText
+                leftPadding: Theme.fieldPaddingHorizontal
+                rightPadding: Theme.fieldPaddingHorizontal
+                topPadding: Theme.fieldPaddingVertical
+                bottomPadding: Theme.fieldPaddingVertical
+                background: Rectangle {
+                    radius: Theme.radiusMedium
+                    color: Theme.card
+                    border.color: codeField.activeFocus ? Theme.primary : Theme.fieldBorderColor
+                    border.width: codeField.activeFocus ? Theme.fieldFocusedBorderWidth : 1
+                }
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 Accessible.name: AppLocalizations.enterDeviceCode
                 Component.onCompleted: { text = model.code; forceActiveFocus() }
@@ -102,21 +102,14 @@ Page {
                 color: Theme.error
                 Accessible.role: Accessible.AlertMessage
             }
-            Button {
+            OmbrixFilledButton {
                 objectName: "deviceConfirmButton"
                 Layout.fillWidth: true
-                Layout.minimumHeight: 48
-                highlighted: true
+                minimumHeight: 48
                 enabled: model.canConfirm
+                busy: model.submitting
                 text: model.submitting ? "" : AppLocalizations.confirm
                 onClicked: model.confirmCode()
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 20
-                    height: 20
-                    visible: model.submitting
-                    running: visible
-                }
             }
         }
     }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ombrix.Core
+import "../widgets"
 
 // The notice every installation accepts once before anything else.
 Page {
@@ -102,11 +103,11 @@ Page {
                 textFormat: Text.PlainText
             }
             Item { width: 1; height: 18 }
-            Button {
+            OmbrixFilledButton {
                 objectName: "disclaimerAccept"
                 width: parent.width
-                highlighted: true
                 text: AppLocalizations.disclaimerAccept
+                focus: true
                 onClicked: if (page.app) page.app.disclaimer.accept()
             }
         }

@@ -62,43 +62,24 @@ Page {
             color: Theme.mutedText
             textFormat: Text.PlainText
         }
-        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+        OmbrixCircularProgress { anchors.horizontalCenter: parent.horizontalCenter }
     }
     // The first content keeps the start-up splash up while it loads.
     Component { id: pendingHold; StartupContentPending {} }
     Loader { active: page.kind === "contentLoading"; sourceComponent: pendingHold }
 
-    Column {
+    // A failure: the message, retry (counting down while the automatic
+    // retry is due) and log-out.
+    ErrorState {
         objectName: "homeError"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 460)
-        spacing: 16
+        anchors.fill: parent
         visible: page.kind === "error"
-        Label {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: page.model ? page.model.errorText : ""
-            color: Theme.onSurface
-            font.pixelSize: 16
-            textFormat: Text.PlainText
-        }
-        Button {
-            objectName: "homeRetry"
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: page.model !== null && (page.model.countdown >= 0 || page.model.retryable)
-            enabled: page.model !== null && page.model.countdown < 0
-            highlighted: true
-            text: page.model ? page.model.retryLabel : AppLocalizations.retry
-            onClicked: page.model.retry()
-        }
-        Button {
-            anchors.horizontalCenter: parent.horizontalCenter
-            flat: true
-            palette.buttonText: Theme.primary
-            text: AppLocalizations.logOut
-            onClicked: page.model.logout()
-        }
+        message: page.model ? page.model.errorText : ""
+        hasRetry: page.model !== null && (page.model.countdown >= 0 || page.model.retryable)
+        countdown: page.model ? page.model.countdown : -1
+        hasLogOut: true
+        onRetry: page.model.retry()
+        onLogOut: page.model.logout()
     }
 
     Column {
@@ -135,27 +116,25 @@ Page {
             color: Theme.mutedText
             textFormat: Text.PlainText
         }
-        Button {
+        OmbrixFilledButton {
             id: primaryAction
             anchors.horizontalCenter: parent.horizontalCenter
-            highlighted: true
-            text: parent.pairing ? "\u21C4  " + AppLocalizations.remoteConfiguration
-                                 : "+  " + AppLocalizations.profileWizardSourceNew
+            glyph: parent.pairing ? "" : Glyphs.plus
+            text: parent.pairing ? AppLocalizations.remoteConfiguration
+                                 : AppLocalizations.profileWizardSourceNew
             onClicked: parent.pairing ? page.model.openPairing() : page.model.addSource()
             Component.onCompleted: if (page.model && page.model.addLater) forceActiveFocus()
         }
-        Button {
+        OmbrixTextButton {
             anchors.horizontalCenter: parent.horizontalCenter
-            flat: true
-            palette.buttonText: Theme.primary
+            accent: true
             text: parent.pairing ? AppLocalizations.profileWizardSourceNew
                                  : AppLocalizations.remoteConfiguration
             onClicked: parent.pairing ? page.model.addSource() : page.model.openPairing()
         }
-        Button {
+        OmbrixTextButton {
             anchors.horizontalCenter: parent.horizontalCenter
-            flat: true
-            palette.buttonText: Theme.primary
+            accent: true
             visible: !parent.pairing
             text: AppLocalizations.stremioAddons
             onClicked: page.model.openExtensions()

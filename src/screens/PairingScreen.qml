@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ombrix.Core
+import "../widgets"
 
 // "/pairing": shows a code that lets someone link a source to this account.
 Page {
@@ -17,23 +18,10 @@ Page {
         content: page.app
     }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "\u2190"
-                visible: page.router !== null && page.router.canPop
-                onClicked: page.router.pop()
-            }
-            Label {
-                text: AppLocalizations.remoteConfiguration
-                textFormat: Text.PlainText
-                color: Theme.onSurface
-                font: Theme.titleLarge.font
-                Layout.fillWidth: true
-            }
-        }
+    header: OmbrixAppBar {
+        title: AppLocalizations.remoteConfiguration
+        canGoBack: page.router !== null && page.router.canPop
+        onBackRequested: page.router.pop()
     }
 
     Flickable {
@@ -76,25 +64,13 @@ Page {
             }
 
             // Loading.
-            ColumnLayout {
+            LoadingState {
                 objectName: "pairingLoading"
                 visible: model.view === "loading"
-                Layout.alignment: Qt.AlignHCenter
-                spacing: 8
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: AppLocalizations.loading
-                    textFormat: Text.PlainText
-                    font: Theme.titleMedium.font
-                    color: Theme.text
-                }
-                Label {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: AppLocalizations.pairingGenerating
-                    textFormat: Text.PlainText
-                    color: Theme.mutedText
-                }
+                Layout.fillWidth: true
+                compact: true
+                title: AppLocalizations.loading
+                subtitle: AppLocalizations.pairingGenerating
             }
 
             // A failed request, or an expired code: a new code.
@@ -121,10 +97,10 @@ Page {
                     font: parent.failed ? Theme.titleMedium.font : Theme.titleLarge.font
                     color: Theme.text
                 }
-                Button {
+                OmbrixFilledButton {
                     Layout.alignment: Qt.AlignHCenter
-                    highlighted: true
-                    text: "\u21BB  " + (parent.failed ? AppLocalizations.retry : AppLocalizations.pairingGetNewCode)
+                    glyph: Glyphs.refreshCw
+                    text: parent.failed ? AppLocalizations.retry : AppLocalizations.pairingGetNewCode
                     onClicked: model.generateCode()
                 }
             }
@@ -160,7 +136,7 @@ Page {
                     Layout.maximumWidth: column.width
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 8
-                    BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
+                    OmbrixCircularProgress { implicitWidth: 16; implicitHeight: 16; strokeWidth: 2 }
                     Label {
                         Layout.fillWidth: true
                         text: AppLocalizations.pairingWaiting
@@ -169,11 +145,12 @@ Page {
                         color: Theme.mutedText
                     }
                 }
-                Button {
+                OmbrixTextButton {
                     objectName: "pairingCopyButton"
                     Layout.alignment: Qt.AlignHCenter
-                    flat: true
-                    text: "\u2398  " + AppLocalizations.copyCode
+                    accent: true
+                    glyph: Glyphs.copy
+                    text: AppLocalizations.copyCode
                     onClicked: model.copyCode()
                 }
             }

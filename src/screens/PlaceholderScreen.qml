@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ombrix.Core
+import "../widgets"
 
 // A page of a route whose screen comes later: its title from the catalogue.
 Page {
@@ -9,17 +10,9 @@ Page {
     property RouterModel router
     background: Rectangle { color: Theme.scaffoldBackground }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.surface }
-        Row {
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            ToolButton {
-                text: "\u2190"
-                visible: page.router !== null && page.router.canPop
-                onClicked: page.router.pop()
-            }
-        }
+    header: OmbrixAppBar {
+        canGoBack: page.router !== null && page.router.canPop
+        onBackRequested: page.router.pop()
     }
 
     Text {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Ombrix.Core
+import "../widgets"
 
 // A location that matches no route: what failed, and the way home.
 Page {
@@ -42,12 +43,12 @@ Page {
             color: Theme.mutedText
             textFormat: Text.PlainText
         }
-        Button {
+        OmbrixFilledButton {
             objectName: "routeErrorHome"
             anchors.horizontalCenter: parent.horizontalCenter
-            highlighted: true
+            glyph: Glyphs.house
             // The label of this button is not translated.
-            text: "\u2302  Home"
+            text: "Home"
             onClicked: if (page.router) page.router.go("/home")
         }
     }

@@ -60,10 +60,9 @@ Rectangle {
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
         }
-        ProgressBar {
+        OmbrixLinearProgress {
             width: parent.width
-            height: gate.model.view === "libraryProgress" ? 4 : 8
-            indeterminate: true
+            minimumHeight: gate.model.view === "libraryProgress" ? 4 : 8
             visible: gate.model.view !== "error"
         }
         Label {
@@ -76,22 +75,21 @@ Rectangle {
             color: Theme.mutedText
             textFormat: Text.PlainText
         }
-        Button {
+        OmbrixFilledButton {
             id: retryButton
             objectName: "bootstrapRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: gate.model.view === "error"
-            highlighted: true
-            text: "\u21BB  " + AppLocalizations.bootstrapRetry
+            glyph: Glyphs.refreshCw
+            text: AppLocalizations.bootstrapRetry
             onVisibleChanged: if (visible) forceActiveFocus()
             onClicked: gate.model.retry()
         }
-        Button {
+        OmbrixTextButton {
             objectName: "bootstrapContinue"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: gate.model.view === "error"
-            flat: true
-            palette.buttonText: Theme.primary
+            accent: true
             text: AppLocalizations.bootstrapContinue
             onClicked: gate.model.continueAnyway()
         }

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Ombrix.Core
 
 // The settings rows about the account's e-mail. `display` "verification":
@@ -19,12 +20,30 @@ ColumnLayout {
         display: section.display
     }
 
-    component NavigationRow: ItemDelegate {
+    component NavigationRow: T.ItemDelegate {
         id: row
         property string title
         property string subtitle
         property string trailing
         Layout.fillWidth: true
+        implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
+        leftPadding: 16
+        rightPadding: 24
+        topPadding: 8
+        bottomPadding: 8
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: row.clicked()
+        Keys.onEnterPressed: row.clicked()
+        background: Rectangle {
+            color: row.hovered ? KitStyle.rowHover : "transparent"
+            radius: Theme.radiusSmall
+            FocusRing {
+                visible: row.visualFocus
+                anchors.margins: 0
+                cornerRadius: parent.radius
+            }
+        }
         contentItem: RowLayout {
             spacing: 12
             ColumnLayout {
@@ -89,36 +108,15 @@ ColumnLayout {
     }
     // The switch never flips on its own: it shows the server's value and a
     // click asks for the other one.
-    SwitchDelegate {
+    OmbrixSwitchListTile {
         id: consentRow
         objectName: "emailConsentRow"
         Layout.fillWidth: true
         visible: model.consentRow
         enabled: model.consentEnabled
-        checkable: false
         checked: model.consent
-        text: AppLocalizations.emailMarketingTitle
-        onClicked: model.setConsent(!model.consent)
-        contentItem: ColumnLayout {
-            spacing: 2
-            Label {
-                Layout.fillWidth: true
-                Layout.rightMargin: consentRow.indicator.width + consentRow.spacing
-                text: AppLocalizations.emailMarketingTitle
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.bodyLarge.font
-                color: Theme.text
-            }
-            Label {
-                Layout.fillWidth: true
-                Layout.rightMargin: consentRow.indicator.width + consentRow.spacing
-                text: model.consentSubtitle
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Theme.bodyMedium.font
-                color: Theme.mutedText
-            }
-        }
+        title: AppLocalizations.emailMarketingTitle
+        subtitle: model.consentSubtitle
+        onChangeRequested: (value) => model.setConsent(value)
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ombrix.Core
 
 // The floating TV guide progress card: title, phase text, an approximate
@@ -56,11 +55,10 @@ Rectangle {
             font.pixelSize: 13
             elide: Text.ElideRight
         }
-        ProgressBar {
+        OmbrixLinearProgress {
             objectName: "epgToastBar"
             width: parent.width
-            from: 0
-            to: 1
+            determinate: true
             value: toast.model.fraction
         }
     }

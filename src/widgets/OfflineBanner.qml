@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ombrix.Core
 
 // The banner shown while the device is offline.
@@ -21,12 +20,12 @@ Rectangle {
         color: "white"
         font.pixelSize: 13
     }
-    ToolButton {
+    OmbrixIconButton {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        text: "\u2715"
-        ToolTip.text: AppLocalizations.close
-        ToolTip.visible: hovered
+        glyph: Glyphs.x
+        label: AppLocalizations.close
+        foreground: "white"
         onClicked: banner.closeClicked()
     }
 }

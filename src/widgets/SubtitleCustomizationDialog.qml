@@ -180,19 +180,16 @@ Rectangle {
             Layout.margins: 16
             spacing: 8
             Item { Layout.fillWidth: true }
-            Button {
+            OmbrixTextButton {
                 objectName: "subtitleResetButton"
-                flat: true
                 text: AppLocalizations.reset
-                palette.buttonText: Theme.primary
+                foreground: Theme.primary
                 onClicked: dialog.notifier.reset()
             }
-            Button {
+            OmbrixTextButton {
                 objectName: "subtitleDoneButton"
-                flat: true
                 text: AppLocalizations.ok
-                font.bold: true
-                palette.buttonText: PlayerPanelPalette.accentBlue
+                foreground: PlayerPanelPalette.accentBlue
                 onClicked: dialog.closeRequested()
             }
         }

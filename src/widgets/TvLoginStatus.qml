@@ -20,11 +20,12 @@ RowLayout {
     Accessible.role: Accessible.AlertMessage
     Accessible.name: status.message
 
-    BusyIndicator {
+    OmbrixCircularProgress {
         visible: status.busy && !status.reducedMotion
-        running: visible
         implicitWidth: 18
         implicitHeight: 18
+        strokeWidth: 2
+        color: status.tint
     }
     Label {
         visible: !status.busy || status.reducedMotion

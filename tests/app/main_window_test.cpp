@@ -226,8 +226,8 @@ TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
   gate.start();
   ASSERT_TRUE(test::processEventsUntil([&] { return gate.failed(); }));
   ASSERT_TRUE(test::processEventsUntil(
-      [&] { return findVisible(window, QStringLiteral("startupErrorText")) != nullptr; }));
-  EXPECT_EQ(findVisible(window, QStringLiteral("startupErrorText"))->property("text").toString(),
+      [&] { return findVisible(window, QStringLiteral("errorStateMessage")) != nullptr; }));
+  EXPECT_EQ(findVisible(window, QStringLiteral("errorStateMessage"))->property("text").toString(),
             "Something went wrong");
   saveShot(window, QStringLiteral("startup_error"));
   window->close();

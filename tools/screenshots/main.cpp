@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 
 #include "app/auth/login_view_model.h"
+#include "app/kit/kit_style.h"
 #include "app/settings/debug_log_view_model.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
@@ -39,15 +40,16 @@ void settle(QQuickWindow& window, int ms) {
   }
 }
 
-// Renders `file` (under src/screens) at `width` × `height` into OUT/name.png.
-bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
-           int width, int height, const QString& name) {
-  QQmlComponent component(
-      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
+// Renders the QML file at `path` at `width` × `height` into OUT/name.png;
+// with `popup`, first opens the popup the root item has under that name.
+bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
+               const QVariantMap& properties, int width, int height, const QString& name,
+               const char* popup = nullptr) {
+  QQmlComponent component(&engine, QUrl::fromLocalFile(path));
   std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
   auto* item = qobject_cast<QQuickItem*>(created.get());
   if (!item) {
-    std::fprintf(stderr, "%s: %s\n", file, qPrintable(component.errorString()));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(component.errorString()));
     return false;
   }
   QQuickWindow window;
@@ -56,12 +58,27 @@ bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVari
   item->setSize(QSizeF(width, height));
   window.show();
   settle(window, 300);
-  const QString path = out + "/" + name + ".png";
-  const bool saved = window.grabWindow().save(path);
+  if (popup) {
+    QObject* target = item->property(popup).value<QObject*>();
+    if (!target || !QMetaObject::invokeMethod(target, "open")) {
+      std::fprintf(stderr, "%s: no popup %s\n", qPrintable(path), popup);
+      return false;
+    }
+    settle(window, 300);
+  }
+  const QString png = out + "/" + name + ".png";
+  const bool saved = window.grabWindow().save(png);
   std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
-               qPrintable(path));
+               qPrintable(png));
   item->setParentItem(nullptr);
   return saved;
+}
+
+// Renders `file` (under src/screens).
+bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
+           int width, int height, const QString& name) {
+  return shootFile(engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file,
+                   properties, width, height, name);
 }
 
 }  // namespace
@@ -125,6 +142,29 @@ int main(int argc, char** argv) {
     ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
                 QString("tv-login-%1x%2").arg(size.width).arg(size.height));
   }
+
+  // The shared kit: the gallery and, over it, the dialog, the kit's and the
+  // frosted sheet and the action menu, in dark origin and light clay.
+  KitStyle::instance().setReducedMotion(true);
+  for (const Look look : {Look{VisualThemeId::origin, Brightness::dark},
+                          Look{VisualThemeId::clay, Brightness::light}}) {
+    Theme::instance().apply(look.id, look.brightness);
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      for (const char* popup :
+           {static_cast<const char*>(nullptr), "dialog", "sheet", "frosted", "menu"}) {
+        const QString name = QString("kit-%1-%2-%3-%4x%5")
+                                 .arg(popup ? popup : "gallery")
+                                 .arg(QString::fromUtf8(visualThemeIdName(look.id).data()))
+                                 .arg(look.brightness == Brightness::dark ? "dark" : "light")
+                                 .arg(size.width)
+                                 .arg(size.height);
+        ok &= shootFile(engine, out,
+                        QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/KitGallery.qml"), {},
+                        size.width, size.height, name, popup);
+      }
+    }
+  }
+  Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
 
   // The sign-in and debug-log pages in German and French, wide and narrow.
   FakeClock clock(DateTime::local(2026, 3, 14, 20, 15, 7));

@@ -41,7 +41,7 @@ void DeviceLinkViewModel::componentComplete() {
       if (!router->pop()) router->go("/settings");
     };
   }
-  services_.showSnackBar = showOmbrixSnackBar;
+  services_.showSnackBar = [](const QString& message) { showSnackBar(message); };
   start();
 }
 

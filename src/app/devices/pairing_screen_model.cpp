@@ -56,7 +56,7 @@ void PairingScreenModel::componentComplete() {
   services_.markPaired = [] { return markPairedInStartupCache(); };
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.clipboard = &Clipboard::system();
-  services_.showSnackBar = showOmbrixSnackBar;
+  services_.showSnackBar = [](const QString& message) { showSnackBar(message); };
   generateCode();
 }
 

@@ -36,11 +36,6 @@ QString HomeScreenModel::kind() const {
   return "contentLoading";
 }
 
-QString HomeScreenModel::retryLabel() const {
-  const AppLocalizations& l10n = AppLocalizations::instance();
-  return view_.countdownSeconds ? l10n.retryInSeconds(*view_.countdownSeconds) : l10n.retry();
-}
-
 void HomeScreenModel::inputsChanged() {
   view_ = controller_->build();
   errorText_.clear();

@@ -25,8 +25,6 @@ class HomeScreenModel : public QObject {
   Q_PROPERTY(bool retryable READ retryable NOTIFY changed)
   // Seconds until the automatic retry; -1 when none is shown.
   Q_PROPERTY(int countdown READ countdown NOTIFY changed)
-  // The retry button: the seconds left while counting down, else "Retry".
-  Q_PROPERTY(QString retryLabel READ retryLabel NOTIFY changed)
   Q_PROPERTY(bool pairing READ pairing NOTIFY changed)
   Q_PROPERTY(bool addLater READ addLater NOTIFY changed)
 
@@ -43,7 +41,6 @@ class HomeScreenModel : public QObject {
   QString errorText() const { return errorText_; }
   bool retryable() const { return retryable_; }
   int countdown() const { return view_.countdownSeconds.value_or(-1); }
-  QString retryLabel() const;
   bool pairing() const { return view_.pairing; }
   bool addLater() const { return view_.addLater; }
 

@@ -48,6 +48,8 @@ class DebugLogViewModel : public QAbstractListModel {
   Q_PROPERTY(QString status READ status NOTIFY statusChanged)
   Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY statusChanged)
   Q_PROPERTY(QStringList filterNames READ filterNames CONSTANT)
+  // The filter menu's entry in force (index into filterNames).
+  Q_PROPERTY(int filterIndex READ filterIndex NOTIFY filterChanged)
 
  public:
   enum Role {
@@ -77,6 +79,7 @@ class DebugLogViewModel : public QAbstractListModel {
   // The filter menu: "All", "DBG", "INF", "WRN", "ERR"; index 0 clears.
   QStringList filterNames() const;
   Q_INVOKABLE void chooseFilter(int menuIndex);
+  int filterIndex() const { return filterLevel() + 1; }
 
   QString counterText() const;
   bool empty() const { return filtered_.empty(); }

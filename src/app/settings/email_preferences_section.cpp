@@ -85,7 +85,7 @@ void EmailPreferencesSection::componentComplete() {
   if (!content_) return;
   services_.container = &content_->container();
   services_.lifecycle = &AppLifecycleTracker::instance();
-  services_.showSnackBar = showOmbrixSnackBar;
+  services_.showSnackBar = [](const QString& message) { showSnackBar(message); };
   Router* router = &content_->appRouter().router();
   services_.push = [router](const std::string& location) { router->push(location); };
   start();

@@ -17,9 +17,30 @@ void ComponentKitScope::refresh() {
   emit colorsChanged();
 }
 
+namespace {
+
+// The popup whose own item `item` is, or null. A popup's item lives in the
+// window's overlay, outside every scope.
+QObject* popupOf(const QQuickItem* item) {
+  if (!item->inherits("QQuickPopupItem")) return nullptr;
+  QObject* popup = item->parent();
+  return popup && popup->inherits("QQuickPopup") ? popup : nullptr;
+}
+
+// The item a popup's content stands for: the walk goes on from the item the
+// popup was opened from (its `parent`). Null for any other item.
+const QQuickItem* popupAnchor(const QQuickItem* item) {
+  const QObject* popup = popupOf(item);
+  return popup ? popup->property("parent").value<QQuickItem*>() : nullptr;
+}
+
+}  // namespace
+
 ComponentKitScope* ComponentKitScope::of(const QQuickItem* item) {
-  for (const QQuickItem* at = item; at; at = at->parentItem()) {
+  for (const QQuickItem* at = item; at;) {
     if (auto* scope = qobject_cast<ComponentKitScope*>(const_cast<QQuickItem*>(at))) return scope;
+    const QQuickItem* anchor = popupAnchor(at);
+    at = anchor ? anchor : at->parentItem();
   }
   return nullptr;
 }
@@ -35,16 +56,48 @@ ComponentKitScopeAttached* ComponentKitScope::qmlAttachedProperties(QObject* obj
 
 ComponentKitScopeAttached::ComponentKitScopeAttached(QObject* owner)
     : QObject(owner), item_(qobject_cast<QQuickItem*>(owner)) {
-  if (item_)
-    connect(item_, &QQuickItem::parentChanged, this, &ComponentKitScopeAttached::scopeChanged);
+  if (!item_ && owner && owner->inherits("QQuickPopup")) popup_ = owner;
+  track();
+}
+
+void ComponentKitScopeAttached::track() {
+  for (const auto& link : links_) disconnect(link);
+  links_.clear();
+  const auto watch = [this](QObject* object, const char* signal) {
+    links_.push_back(connect(object, signal, this, SLOT(chainChanged())));
+  };
+  if (popup_) watch(popup_, SIGNAL(parentChanged()));
+  for (const QQuickItem* at = item(); at;) {
+    if (qobject_cast<const ComponentKitScope*>(at)) break;
+    auto* mutableAt = const_cast<QQuickItem*>(at);
+    watch(mutableAt, SIGNAL(parentChanged(QQuickItem*)));
+    if (QObject* popup = popupOf(at)) {
+      watch(popup, SIGNAL(parentChanged()));
+      at = popup->property("parent").value<QQuickItem*>();
+    } else {
+      at = at->parentItem();
+    }
+  }
+}
+
+void ComponentKitScopeAttached::chainChanged() {
+  track();
+  emit scopeChanged();
+}
+
+const QQuickItem* ComponentKitScopeAttached::item() const {
+  if (item_) return item_;
+  return popup_ ? popup_->property("parent").value<QQuickItem*>() : nullptr;
 }
 
 bool ComponentKitScopeAttached::useForControl() const {
-  return ComponentKitScope::useForControl(item_, false);
+  return ComponentKitScope::useForControl(item(), false);
 }
 
 bool ComponentKitScopeAttached::useForTvControl() const {
-  return ComponentKitScope::useForControl(item_, true);
+  return ComponentKitScope::useForControl(item(), true);
 }
+
+QQuickItem* ComponentKitScopeAttached::scope() const { return ComponentKitScope::of(item()); }
 
 }  // namespace ombrix

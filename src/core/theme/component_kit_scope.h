@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <vector>
 
 #include "core/theme/component_kit_theme.h"
 
@@ -81,7 +82,9 @@ class ComponentKitScope : public QQuickItem {
   // Whether a control at `item` draws with the kit: only inside a scope,
   // and in TV mode only when the control allows it.
   static bool useForControl(const QQuickItem* item, bool allowTV = false);
-  // The nearest scope around `item`, or null.
+  // The nearest scope around `item`, or null. Content of a popup (dialog,
+  // sheet, menu) counts as standing where the popup's `parent` stands, so a
+  // popup opened from inside the scope draws with the kit.
   static ComponentKitScope* of(const QQuickItem* item);
 
   static ComponentKitScopeAttached* qmlAttachedProperties(QObject* object);
@@ -96,24 +99,38 @@ class ComponentKitScope : public QQuickItem {
   KitColors colors_;
 };
 
-// `ComponentKitScope.useForControl` and `.useForTvControl` of any item;
-// re-evaluated when the item moves to another parent.
+// `ComponentKitScope.useForControl`, `.useForTvControl` and `.scope` (the
+// scope item itself, or null) of any item, or of a popup (which stands where
+// its `parent` stands); re-evaluated whenever the item, or anything between
+// it and the scope, moves to another parent.
 class ComponentKitScopeAttached : public QObject {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(bool useForControl READ useForControl NOTIFY scopeChanged)
   Q_PROPERTY(bool useForTvControl READ useForTvControl NOTIFY scopeChanged)
+  Q_PROPERTY(QQuickItem* scope READ scope NOTIFY scopeChanged)
 
  public:
   explicit ComponentKitScopeAttached(QObject* owner);
   bool useForControl() const;
   bool useForTvControl() const;
+  QQuickItem* scope() const;
 
  signals:
   void scopeChanged();
 
  private:
+  const QQuickItem* item() const;
+  // Watches every link of the chain up to the window for a change.
+  void track();
+
+ private slots:
+  void chainChanged();
+
+ private:
   QPointer<QQuickItem> item_;
+  QPointer<QObject> popup_;
+  std::vector<QMetaObject::Connection> links_;
 };
 
 }  // namespace ombrix

@@ -9,7 +9,9 @@ namespace ombrix {
 // name in that font; views draw them with `Theme.iconFont(size)`.
 namespace lucide {
 
+inline constexpr char32_t arrowDown = 0xE042;
 inline constexpr char32_t arrowLeft = 0xE048;
+inline constexpr char32_t arrowUp = 0xE04A;
 inline constexpr char32_t bookmark = 0xE060;
 inline constexpr char32_t check = 0xE06C;
 inline constexpr char32_t chevronDown = 0xE06D;
@@ -20,19 +22,31 @@ inline constexpr char32_t circle = 0xE076;
 inline constexpr char32_t circleAlert = 0xE077;
 inline constexpr char32_t cloud = 0xE088;
 inline constexpr char32_t cloudOff = 0xE08D;
+inline constexpr char32_t copy = 0xE09E;
 inline constexpr char32_t download = 0xE0B2;
+inline constexpr char32_t ellipsis = 0xE0B6;
+inline constexpr char32_t ellipsisVertical = 0xE0B7;
 inline constexpr char32_t eye = 0xE0BA;
 inline constexpr char32_t eyeOff = 0xE0BB;
+inline constexpr char32_t filter = 0xE0DC;
 inline constexpr char32_t gripHorizontal = 0xE0EA;
+inline constexpr char32_t gripVertical = 0xE0EB;
 inline constexpr char32_t house = 0xE0F5;
+inline constexpr char32_t inbox = 0xE0F7;
 inline constexpr char32_t info = 0xE0F9;
+inline constexpr char32_t loaderCircle = 0xE10A;
 inline constexpr char32_t logOut = 0xE10E;
 inline constexpr char32_t menu = 0xE115;
+inline constexpr char32_t play = 0xE13C;
 inline constexpr char32_t plus = 0xE13D;
+inline constexpr char32_t refreshCw = 0xE145;
 inline constexpr char32_t save = 0xE14D;
 inline constexpr char32_t search = 0xE151;
+inline constexpr char32_t send = 0xE152;
 inline constexpr char32_t settings = 0xE154;
+inline constexpr char32_t star = 0xE176;
 inline constexpr char32_t thumbsUp = 0xE18A;
+inline constexpr char32_t trash2 = 0xE18D;
 inline constexpr char32_t triangleAlert = 0xE193;
 inline constexpr char32_t tv = 0xE195;
 inline constexpr char32_t wifiOff = 0xE1AF;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+
+#include "core/theme/lucide_icons.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace ombrix {
+
+// The Lucide glyphs the kit's views draw (QML: `Glyphs.check` …), so that no
+// view spells a code point.
+class Glyphs : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(QString arrowDown READ arrowDown CONSTANT)
+  Q_PROPERTY(QString arrowLeft READ arrowLeft CONSTANT)
+  Q_PROPERTY(QString arrowUp READ arrowUp CONSTANT)
+  Q_PROPERTY(QString check READ check CONSTANT)
+  Q_PROPERTY(QString chevronDown READ chevronDown CONSTANT)
+  Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+  Q_PROPERTY(QString circleAlert READ circleAlert CONSTANT)
+  Q_PROPERTY(QString copy READ copy CONSTANT)
+  Q_PROPERTY(QString ellipsis READ ellipsis CONSTANT)
+  Q_PROPERTY(QString eye READ eye CONSTANT)
+  Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
+  Q_PROPERTY(QString filter READ filter CONSTANT)
+  Q_PROPERTY(QString gripHorizontal READ gripHorizontal CONSTANT)
+  Q_PROPERTY(QString house READ house CONSTANT)
+  Q_PROPERTY(QString inbox READ inbox CONSTANT)
+  Q_PROPERTY(QString info READ info CONSTANT)
+  Q_PROPERTY(QString loaderCircle READ loaderCircle CONSTANT)
+  Q_PROPERTY(QString logOut READ logOut CONSTANT)
+  Q_PROPERTY(QString plus READ plus CONSTANT)
+  Q_PROPERTY(QString refreshCw READ refreshCw CONSTANT)
+  Q_PROPERTY(QString send READ send CONSTANT)
+  Q_PROPERTY(QString star READ star CONSTANT)
+  Q_PROPERTY(QString trash2 READ trash2 CONSTANT)
+  Q_PROPERTY(QString tv READ tv CONSTANT)
+  Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
+  Q_PROPERTY(QString x READ x CONSTANT)
+
+ public:
+  using QObject::QObject;
+  static Glyphs* create(QQmlEngine*, QJSEngine*) { return new Glyphs(); }
+
+  QString arrowDown() const { return lucide::glyph(lucide::arrowDown); }
+  QString arrowLeft() const { return lucide::glyph(lucide::arrowLeft); }
+  QString arrowUp() const { return lucide::glyph(lucide::arrowUp); }
+  QString check() const { return lucide::glyph(lucide::check); }
+  QString chevronDown() const { return lucide::glyph(lucide::chevronDown); }
+  QString chevronRight() const { return lucide::glyph(lucide::chevronRight); }
+  QString circleAlert() const { return lucide::glyph(lucide::circleAlert); }
+  QString copy() const { return lucide::glyph(lucide::copy); }
+  QString ellipsis() const { return lucide::glyph(lucide::ellipsis); }
+  QString eye() const { return lucide::glyph(lucide::eye); }
+  QString eyeOff() const { return lucide::glyph(lucide::eyeOff); }
+  QString filter() const { return lucide::glyph(lucide::filter); }
+  QString gripHorizontal() const { return lucide::glyph(lucide::gripHorizontal); }
+  QString house() const { return lucide::glyph(lucide::house); }
+  QString inbox() const { return lucide::glyph(lucide::inbox); }
+  QString info() const { return lucide::glyph(lucide::info); }
+  QString loaderCircle() const { return lucide::glyph(lucide::loaderCircle); }
+  QString logOut() const { return lucide::glyph(lucide::logOut); }
+  QString plus() const { return lucide::glyph(lucide::plus); }
+  QString refreshCw() const { return lucide::glyph(lucide::refreshCw); }
+  QString send() const { return lucide::glyph(lucide::send); }
+  QString star() const { return lucide::glyph(lucide::star); }
+  QString trash2() const { return lucide::glyph(lucide::trash2); }
+  QString tv() const { return lucide::glyph(lucide::tv); }
+  QString wifiOff() const { return lucide::glyph(lucide::wifiOff); }
+  QString x() const { return lucide::glyph(lucide::x); }
+};
+
+}  // namespace ombrix

@@ -1,0 +1,416 @@
+// The kit's flows in real QML scenes, driven with key and mouse events:
+// dialogs, the action menu, toast actions, keyboard reordering and the
+// controls' edge cases.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "app/kit/kit_style.h"
+#include "app/kit/toaster.h"
+#include "app/snack_bar_host.h"
+#include "support/test_support.h"
+
+void qml_register_types_Ombrix_Core();
+
+namespace ombrix {
+namespace {
+
+class KitScenes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+      QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qml_register_types_Ombrix_Core();
+    KitStyle::instance().setReducedMotion(true);  // modal surfaces open at once
+  }
+  void TearDown() override {
+    root.reset();
+    window.reset();
+  }
+
+  // Shows `qml` (written as if it were a file among the shared widgets) in a
+  // window of `width` × `height`.
+  QQuickItem* load(const QString& qml, int width = 800, int height = 600) {
+    QQmlComponent component(&engine);
+    component.setData(qml.toUtf8(), QUrl::fromLocalFile(QStringLiteral(
+                                        OMBRIX_SOURCE_DIR "/src/widgets/KitSceneUnderTest.qml")));
+    root.reset(component.create());
+    EXPECT_TRUE(root) << component.errorString().toStdString();
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    if (!item) return nullptr;
+    window = std::make_unique<QQuickWindow>();
+    window->resize(width, height);
+    item->setParentItem(window->contentItem());
+    item->setSize(QSizeF(width, height));
+    window->show();
+    window->requestActivate();
+    EXPECT_TRUE(test::processEventsUntil([&] { return window->isExposed(); }));
+    settle();
+    return item;
+  }
+  // Lets queued work run and the window lay out and draw one frame.
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (window) (void)window->grabWindow();
+  }
+  QQuickItem* find(const char* name, QQuickItem* from = nullptr) {
+    QQuickItem* start = from ? from : window->contentItem();
+    if (start->objectName() == QLatin1String(name)) return start;
+    for (QQuickItem* child : start->childItems()) {
+      if (QQuickItem* found = find(name, child)) return found;
+    }
+    return nullptr;
+  }
+  void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+    QKeyEvent press(QEvent::KeyPress, k, modifiers, QString(), autoRepeat);
+    QGuiApplication::sendEvent(window.get(), &press);
+    if (!autoRepeat) {
+      QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+      QGuiApplication::sendEvent(window.get(), &release);
+    }
+    settle();
+  }
+  void clickAt(QPointF scenePos) {
+    QMouseEvent press(QEvent::MouseButtonPress, scenePos, window->mapToGlobal(scenePos),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window.get(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, scenePos, window->mapToGlobal(scenePos),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window.get(), &release);
+    settle();
+  }
+  void click(QQuickItem* item, qreal fx = 0.5, qreal fy = 0.5) {
+    ASSERT_NE(item, nullptr);
+    clickAt(item->mapToScene(QPointF(item->width() * fx, item->height() * fy)));
+  }
+  QQuickItem* focused() const { return window->activeFocusItem(); }
+
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  std::unique_ptr<QQuickWindow> window;
+};
+
+const char* const kDialogScene = R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    id: scope
+    property int accepted: 0
+    property int rejected: 0
+    property alias dialog: dialog
+    property alias bare: bare
+    OmbrixFilledButton { id: opener; objectName: "opener"; text: "Open"; onClicked: dialog.open() }
+    OmbrixAlertDialog {
+        id: dialog
+        title: "Delete this list?"
+        text: "Its titles stay in your library."
+        onAccepted: scope.accepted++
+        onRejected: scope.rejected++
+        actions: [
+            OmbrixTextButton { objectName: "cancel"; text: "Keep the list"; onClicked: dialog.reject() },
+            OmbrixFilledButton { objectName: "confirm"; text: "Delete it"; onClicked: dialog.accept() }
+        ]
+    }
+    OmbrixAlertDialog { id: bare; title: "Nothing to do" }
+}
+)";
+
+TEST_F(KitScenes, DialogOpensConfirmsAndEscapesWithTheKeyboard) {
+  QQuickItem* scene = load(kDialogScene);
+  ASSERT_NE(scene, nullptr);
+  QObject* dialog = scene->property("dialog").value<QObject*>();
+  find("opener")->forceActiveFocus(Qt::TabFocusReason);
+  key(Qt::Key_Return);
+  ASSERT_TRUE(dialog->property("opened").toBool());
+  EXPECT_EQ(dialog->property("width").toReal(), 440);
+  // The popup stands in the kit's scope: its buttons draw with the kit.
+  EXPECT_TRUE(find("confirm")->property("kitRendering").toBool());
+  EXPECT_FALSE(find("alertDialogActions")->property("stacked").toBool());
+  // Keyboard users start on the main action.
+  EXPECT_EQ(focused(), find("confirm"));
+
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(dialog->property("visible").toBool());
+  EXPECT_EQ(scene->property("rejected").toInt(), 1);
+  EXPECT_EQ(scene->property("accepted").toInt(), 0);
+
+  QMetaObject::invokeMethod(dialog, "open");
+  settle();
+  key(Qt::Key_Return);
+  EXPECT_FALSE(dialog->property("visible").toBool());
+  EXPECT_EQ(scene->property("accepted").toInt(), 1);
+
+  // Tab reaches the other action; Space presses it.
+  QMetaObject::invokeMethod(dialog, "open");
+  settle();
+  key(Qt::Key_Tab);
+  EXPECT_EQ(focused(), find("cancel"));
+  key(Qt::Key_Space);
+  EXPECT_EQ(scene->property("rejected").toInt(), 2);
+}
+
+TEST_F(KitScenes, DialogStacksActionsThatDoNotFitAndHasNoBarWithoutActions) {
+  QQuickItem* scene = load(kDialogScene, 260, 600);
+  ASSERT_NE(scene, nullptr);
+  QObject* dialog = scene->property("dialog").value<QObject*>();
+  QMetaObject::invokeMethod(dialog, "open");
+  settle();
+  EXPECT_EQ(dialog->property("width").toReal(), 260 - 48);
+  QQuickItem* bar = find("alertDialogActions");
+  EXPECT_TRUE(bar->property("stacked").toBool());
+  EXPECT_EQ(find("cancel")->x(), 0);
+  EXPECT_GT(find("confirm")->y(), find("cancel")->y());
+  key(Qt::Key_Escape);
+
+  QObject* bare = scene->property("bare").value<QObject*>();
+  QMetaObject::invokeMethod(bare, "open");
+  settle();
+  QQuickItem* bareBody = qobject_cast<QQuickItem*>(bare->property("contentItem").value<QObject*>());
+  ASSERT_NE(bareBody, nullptr);
+  QQuickItem* bareBar = find("alertDialogActions", bareBody);
+  ASSERT_NE(bareBar, nullptr);
+  EXPECT_FALSE(bareBar->isVisible());
+  // Title and padding only: 24 + the title + 24.
+  QQuickItem* title = find("alertDialogTitle", bareBody);
+  EXPECT_NEAR(bare->property("implicitHeight").toReal(), title->height() + 48, 0.5);
+}
+
+const char* const kMenuScene = R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    id: scope
+    property string result: "none"
+    property int closings: 0
+    property int infoTaps: 0
+    property alias menu: menu
+    OmbrixActionMenu {
+        id: menu
+        onClosedWith: (value) => { scope.result = value === undefined ? "dismissed" : value; scope.closings++ }
+        OmbrixActionHeader { width: parent.width; title: "Night Train"; metaLine: "2024 · Film"; rating: 7 }
+        OmbrixActionGroup {
+            OmbrixActionRow { objectName: "rowInfo"; title: "Added yesterday"; interactive: false; onActivated: scope.infoTaps++ }
+            OmbrixActionRow { objectName: "rowPlay"; title: "Play"; glyph: Glyphs.check; onActivated: menu.closeWith("play") }
+            OmbrixActionRow { objectName: "rowMore"; title: "More"; showChevron: true; onActivated: menu.closeWith("more") }
+        }
+    }
+}
+)";
+
+TEST_F(KitScenes, ActionMenuWithTheKeyboardAndTheMouse) {
+  QQuickItem* scene = load(kMenuScene);
+  ASSERT_NE(scene, nullptr);
+  QObject* menu = scene->property("menu").value<QObject*>();
+  QMetaObject::invokeMethod(menu, "open");
+  settle();
+  ASSERT_TRUE(menu->property("opened").toBool());
+  EXPECT_EQ(find("actionHeaderRating")->property("text").toString(), "★ 7.0");
+  // The information row is skipped: the first row that acts has the focus,
+  // with its frame.
+  EXPECT_EQ(focused(), find("rowPlay"));
+  EXPECT_TRUE(find("actionRowFocusFrame", find("rowPlay"))->isVisible());
+  EXPECT_FALSE(find("rowInfo")->isEnabled());
+  key(Qt::Key_Down);
+  EXPECT_EQ(focused(), find("rowMore"));
+  key(Qt::Key_Up);
+  EXPECT_EQ(focused(), find("rowPlay"));
+  key(Qt::Key_Down);
+
+  // Held Enter: one activation.
+  key(Qt::Key_Return, Qt::NoModifier, false);
+  key(Qt::Key_Return, Qt::NoModifier, true);
+  key(Qt::Key_Return, Qt::NoModifier, true);
+  EXPECT_EQ(scene->property("result").toString(), "more");
+  EXPECT_EQ(scene->property("closings").toInt(), 1);
+  EXPECT_FALSE(menu->property("visible").toBool());
+
+  // The mouse: the information row ignores the tap, another row closes.
+  QMetaObject::invokeMethod(menu, "open");
+  settle();
+  click(find("rowInfo"));
+  EXPECT_EQ(scene->property("infoTaps").toInt(), 0);
+  EXPECT_TRUE(menu->property("visible").toBool());
+  click(find("rowPlay"));
+  EXPECT_EQ(scene->property("result").toString(), "play");
+
+  // Escape dismisses without a value.
+  QMetaObject::invokeMethod(menu, "open");
+  settle();
+  key(Qt::Key_Escape);
+  EXPECT_EQ(scene->property("result").toString(), "dismissed");
+  EXPECT_EQ(scene->property("closings").toInt(), 3);
+}
+
+TEST_F(KitScenes, AToastsActionDismissesItThenRuns) {
+  QQuickItem* scene = load(R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    OmbrixToaster { anchors.fill: parent }
+}
+)");
+  ASSERT_NE(scene, nullptr);
+  auto* toaster = qobject_cast<Toaster*>(find("ombrixToaster"));
+  ASSERT_EQ(Toaster::mounted(), toaster);
+  int toastsWhenRun = -1;
+  SnackBarOptions options;
+  options.action = SnackBarAction{"Undo", [&] { toastsWhenRun = toaster->toasts()->count(); }};
+  showSnackBar("Removed from your list", options);
+  showSnackBar("Second message");
+  settle();
+  EXPECT_EQ(toaster->toasts()->count(), 2);
+  EXPECT_FALSE(SnackBarHost::instance().shown());
+  EXPECT_EQ(find("ombrixToastText")->property("text").toString(), "Removed from your list");
+
+  // The action by keyboard: focus it and press Space.
+  QQuickItem* action = find("ombrixToastAction");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->property("text").toString(), "Undo");
+  action->forceActiveFocus(Qt::TabFocusReason);
+  key(Qt::Key_Space);
+  EXPECT_EQ(toastsWhenRun, 1);
+  EXPECT_EQ(toaster->toasts()->count(), 1);
+  ToastMessenger::hideCurrentToast(&SnackBarHost::instance());
+  EXPECT_EQ(toaster->toasts()->count(), 0);
+}
+
+TEST_F(KitScenes, ReorderByKeyboardAndByTheGrip) {
+  QQuickItem* scene = load(R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    id: scope
+    property string moves: ""
+    function names() { let s = []; for (let i = 0; i < fruits.count; ++i) s.push(fruits.get(i).name); return s.join(","); }
+    ListModel {
+        id: fruits
+        ListElement { name: "apple" }
+        ListElement { name: "pear" }
+        ListElement { name: "plum" }
+    }
+    OmbrixReorderableListView {
+        objectName: "list"
+        anchors.fill: parent
+        model: fruits
+        delegate: OmbrixReorderableItem {
+            id: entry
+            required property string name
+            objectName: "item-" + name
+            Text { height: 48; text: entry.name }
+        }
+        onReordered: (from, to) => { scope.moves += from + ">" + to + ";"; fruits.move(from, to, 1) }
+    }
+}
+)");
+  ASSERT_NE(scene, nullptr);
+  auto names = [&] {
+    QVariant out;
+    QMetaObject::invokeMethod(scene, "names", Q_RETURN_ARG(QVariant, out));
+    return out.toString();
+  };
+  QQuickItem* apple = find("item-apple");
+  ASSERT_NE(apple, nullptr);
+  apple->forceActiveFocus(Qt::TabFocusReason);
+  key(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(scene->property("moves").toString(), "0>1;");
+  EXPECT_EQ(names(), "pear,apple,plum");
+  EXPECT_EQ(focused(), apple);
+  key(Qt::Key_Down, Qt::AltModifier);
+  key(Qt::Key_Down, Qt::AltModifier);  // already last: nothing
+  EXPECT_EQ(names(), "pear,plum,apple");
+  EXPECT_EQ(find("reorderAnnouncement")->property("text").toString(), "Moved to position 3 of 3");
+
+  // The grip: "grab" at rest; dragging the last item onto the first.
+  QQuickItem* grip = find("reorderGrip", find("item-apple"));
+  ASSERT_NE(grip, nullptr);
+  QQuickItem* area = grip->childItems().last();
+  EXPECT_EQ(area->cursor().shape(), Qt::OpenHandCursor);
+  const QPointF from = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2));
+  const QPointF to = find("item-pear")->mapToScene(QPointF(10, 10));
+  QMouseEvent press(QEvent::MouseButtonPress, from, window->mapToGlobal(from), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(window.get(), &press);
+  const QPointF mid(from.x(), (from.y() + to.y()) / 2);
+  for (QPointF p : {mid, QPointF(from.x(), to.y())}) {
+    QMouseEvent move(QEvent::MouseMove, p, window->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QGuiApplication::sendEvent(window.get(), &move);
+  }
+  settle();
+  EXPECT_EQ(area->cursor().shape(), Qt::ClosedHandCursor);
+  const QPointF end(from.x(), to.y());
+  QMouseEvent release(QEvent::MouseButtonRelease, end, window->mapToGlobal(end), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(window.get(), &release);
+  settle();
+  EXPECT_EQ(scene->property("moves").toString(), "0>1;1>2;2>0;");
+  EXPECT_EQ(names(), "apple,pear,plum");
+}
+
+TEST_F(KitScenes, ControlsEdgeCases) {
+  QQuickItem* scene = load(R"(
+import QtQuick
+import Ombrix.Core
+Item {
+    id: page
+    property real reported: -1
+    property int toggles: 0
+    property string pillAsked
+    ComponentKitScope {
+        anchors.fill: parent
+        Column {
+            OmbrixSlider {
+                objectName: "slider"; width: 400
+                value: 2.0; minimum: 0.5; maximum: 1.3; divisions: 16
+                onChangeRequested: (v) => page.reported = v
+            }
+            OmbrixSwitch { objectName: "deafSwitch"; enabled: false; onChangeRequested: page.toggles++ }
+            OmbrixSwitch { objectName: "liveSwitch"; checked: true; onChangeRequested: (v) => page.toggles += v ? 10 : 100 }
+            OmbrixFilledButton { objectName: "styled"; styled: true; look: KitStyle.filledButton; text: "A" }
+            OmbrixFilledButton { objectName: "kitButton"; text: "B" }
+            OmbrixChoicePill {
+                objectName: "pill"; text: "HD"; selected: true; showCheckmark: true
+                onSelectionRequested: (s) => page.pillAsked = s ? "on" : "off"
+            }
+        }
+    }
+    OmbrixFilledButton { objectName: "outside"; y: 500; text: "C" }
+}
+)");
+  ASSERT_NE(scene, nullptr);
+  QQuickItem* control = find("ombrixSliderControl");
+  EXPECT_DOUBLE_EQ(control->property("value").toDouble(), 1.0);  // 2.0 sits at the end
+  QQuickItem* slider = find("slider");
+  click(slider, 0.5, 0.5);
+  EXPECT_NEAR(scene->property("reported").toDouble(), 0.9, 1e-9);
+
+  QQuickItem* deaf = find("deafSwitch");
+  deaf->forceActiveFocus(Qt::TabFocusReason);
+  EXPECT_FALSE(deaf->hasActiveFocus());
+  click(deaf);
+  EXPECT_EQ(scene->property("toggles").toInt(), 0);
+  QQuickItem* live = find("liveSwitch");
+  live->forceActiveFocus(Qt::TabFocusReason);
+  key(Qt::Key_Space);
+  EXPECT_EQ(scene->property("toggles").toInt(), 100);  // asks for off
+  EXPECT_TRUE(live->property("checked").toBool());     // shows what it is given
+
+  EXPECT_FALSE(find("styled")->property("kitRendering").toBool());
+  EXPECT_TRUE(find("kitButton")->property("kitRendering").toBool());
+  EXPECT_FALSE(find("outside")->property("kitRendering").toBool());
+
+  // A selected pill with its check mark asks to be unselected.
+  QQuickItem* pill = find("pill");
+  EXPECT_FALSE(pill->property("glyph").toString().isEmpty());
+  click(pill);
+  EXPECT_EQ(scene->property("pillAsked").toString(), "off");
+}
+
+}  // namespace
+}  // namespace ombrix
