@@ -100,13 +100,7 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
           });
   connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(), &AppState::routeChanged);
   // The whole application speaks the chosen language (none: the device's).
-  localeSubscription_ = container_->listen(
-      appLocaleProvider,
-      [](const std::optional<AppLocale>& chosen) {
-        std::optional<AppLocale> device = AppLocale::parse(QLocale().name().toStdString());
-        AppLocalizations::instance().setLocale(resolveAppLocale(chosen ? chosen : device));
-      },
-      true);
+  localeSubscription_ = followAppLocale(*container_);
 }
 
 AppContent::~AppContent() {

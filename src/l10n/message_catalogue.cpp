@@ -1,7 +1,9 @@
 #include "l10n/message_catalogue.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <unicode/datefmt.h>
@@ -35,9 +37,33 @@ QString _toQString(const icu::UnicodeString& s) {
   return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
 }
 
+// The name under which an integer argument also travels as its ASCII digits:
+// the generator writes a plain integer "{count}" as "{count__digits}", so no
+// locale adds its own digits, grouping or direction marks.
+const icu::UnicodeString _digitsSuffix(u"__digits");
+
 icu::UnicodeString _toUnicode(const QString& s) {
   return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()),
                             static_cast<int32_t>(s.size()));
+}
+
+// ICU's formatter sets parts of itself up on first use, so a parsed pattern
+// is never shared between threads: each thread keeps its own, by table and
+// message.
+const icu::MessageFormat& _parsed(int table, int id, const char* text,
+                                  const std::string& localeName) {
+  thread_local std::unordered_map<std::int64_t, std::unique_ptr<icu::MessageFormat>> cache;
+  const std::int64_t key =
+      (static_cast<std::int64_t>(table) << 32) | static_cast<std::uint32_t>(id);
+  if (auto it = cache.find(key); it != cache.end()) return *it->second;
+  UErrorCode status = U_ZERO_ERROR;
+  auto pattern = std::make_unique<icu::MessageFormat>(icu::UnicodeString::fromUTF8(text),
+                                                      icu::Locale(localeName.c_str()), status);
+  if (U_FAILURE(status)) {
+    throw LocalizationError(std::string("message ") + std::to_string(id) + " of " + localeName +
+                            " is not a valid pattern: " + u_errorName(status));
+  }
+  return *cache.emplace(key, std::move(pattern)).first->second;
 }
 
 }  // namespace
@@ -70,24 +96,25 @@ const char* MessageCatalogue::raw(int id) const {
 QString MessageCatalogue::text(int id) const { return QString::fromUtf8(raw(id)); }
 
 QString MessageCatalogue::format(int id, std::initializer_list<MessageArg> args) const {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::MessageFormat pattern(icu::UnicodeString::fromUTF8(raw(id)),
-                             icu::Locale(localeName_.c_str()), status);
+  const icu::MessageFormat& pattern = _parsed(table_, id, raw(id), localeName_);
+  // Every integer also travels as its ASCII digits (see _digitsSuffix).
   std::vector<icu::UnicodeString> names;
   std::vector<icu::Formattable> values;
-  names.reserve(args.size());
-  values.reserve(args.size());
+  names.reserve(2 * args.size());
+  values.reserve(2 * args.size());
   for (const auto& arg : args) {
     names.emplace_back(arg.name);
     if (const auto* n = std::get_if<qint64>(&arg.value)) {
       values.emplace_back(static_cast<int64_t>(*n));
+      names.emplace_back(icu::UnicodeString(arg.name) + _digitsSuffix);
+      values.emplace_back(_toUnicode(QString::number(*n)));
     } else {
       values.emplace_back(_toUnicode(std::get<QString>(arg.value)));
     }
   }
+  UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString out;
-  if (U_SUCCESS(status))
-    pattern.format(names.data(), values.data(), static_cast<int32_t>(args.size()), out, status);
+  pattern.format(names.data(), values.data(), static_cast<int32_t>(names.size()), out, status);
   if (U_FAILURE(status)) {
     throw LocalizationError(std::string("message ") + std::to_string(id) + " of " + localeName_ +
                             " could not be formatted: " + u_errorName(status));

@@ -56,8 +56,10 @@ class MessageCatalogue {
 
   // A fixed message.
   QString text(int id) const;
-  // A message with parameters, formatted by ICU for this locale (plural
-  // forms by the locale's CLDR rules). Throws LocalizationError when the
+  // A message with parameters, built on each call for this locale: plural
+  // forms by the locale's CLDR rules, integers as ASCII digits unless the
+  // message formats them for the locale, texts unchanged. The parsed pattern
+  // is kept per thread, table and message. Throws LocalizationError when the
   // pattern or the arguments are rejected.
   QString format(int id, std::initializer_list<MessageArg> args) const;
   // A calendar date in this locale's words (ICU date formats).

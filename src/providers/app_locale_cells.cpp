@@ -1,8 +1,11 @@
 #include "providers/app_locale_cells.h"
 
+#include <QLocale>
+
 #include "core/errors.h"
 #include "core/preferences/token_storage.h"
 #include "l10n/app_locale_resolution.h"
+#include "l10n/app_localizations.h"
 
 namespace ombrix {
 
@@ -13,6 +16,16 @@ QCoro::Task<void> AppLocaleNotifier::setLocale(std::optional<AppLocale> locale) 
   const bool saved = co_await TokenStorage::saveAppLocale(tag);
   if (!saved) throw StateError("Could not save the app language");
   setState(std::move(locale));
+}
+
+state::ProviderSubscription followAppLocale(state::ProviderContainer& container) {
+  return container.listen(
+      appLocaleProvider,
+      [](const std::optional<AppLocale>& chosen) {
+        const std::optional<AppLocale> device = AppLocale::parse(QLocale().name().toStdString());
+        AppLocalizations::instance().setLocale(resolveAppLocale(chosen ? chosen : device));
+      },
+      true);
 }
 
 }  // namespace ombrix

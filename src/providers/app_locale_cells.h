@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/state/container.h"
 #include "core/state/state.h"
 #include "core/time/date_time.h"
 #include "l10n/app_locale.h"
@@ -30,6 +31,12 @@ class AppLocaleNotifier : public state::Notifier<std::optional<AppLocale>> {
 };
 
 inline const auto appLocaleProvider = state::NotifierProvider<AppLocaleNotifier>();
+
+// Keeps the application's catalogue (`AppLocalizations::instance()`) on the
+// chosen language, resolved against the supported list (none: the device's
+// locale), from now on and on every change, for the life of the returned
+// subscription. Bound views re-read their texts on the change.
+[[nodiscard]] state::ProviderSubscription followAppLocale(state::ProviderContainer& container);
 
 // The date the seasonal themes use for this session: the start-up time.
 inline const auto themeSessionDateProvider =

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include <QtQml/qqml.h>
+#include <unicode/plurrule.h>
 #include <QMetaMethod>
 #include <QMetaObject>
+
+#include "l10n/app_locale_resolution.h"
 
 #include "l10n/source_content_count_format.h"
 
@@ -76,39 +82,247 @@ TEST(AppLocalizations, DatesAreWrittenByTheLocale) {
             "March 1, 2024");
 }
 
-// Every message with parameters is a valid ICU pattern and formats; QML sees
-// fixed messages as properties and the others as invokables.
-TEST(AppLocalizations, EveryMessageFormatsThroughTheMetaObject) {
-  const auto l10n = english();
-  const QMetaObject* meta = l10n->metaObject();
-  int properties = 0;
-  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-    const QString value = meta->property(i).read(l10n.get()).toString();
-    EXPECT_FALSE(value.isEmpty()) << meta->property(i).name();
-    ++properties;
+// Every catalogue the build holds.
+std::vector<std::unique_ptr<AppLocalizations>> everyCatalogue() {
+  std::vector<std::unique_ptr<AppLocalizations>> out;
+  for (int t = 0; t < kMessageTableCount; ++t)
+    out.push_back(lookupAppLocalizations(AppLocale::parse(kMessageTables[t].localeName)));
+  return out;
+}
+
+TEST(AppLocalizations, LookupServesEverySupportedLocale) {
+  for (const AppLocale& locale : supportedAppLocales()) {
+    EXPECT_TRUE(MessageCatalogue::isSupported(locale)) << locale.name();
+    EXPECT_EQ(lookupAppLocalizations(locale)->localeName().toStdString(), locale.name());
   }
-  EXPECT_GT(properties, 1000);
-  int invokables = 0;
-  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-    const QMetaMethod method = meta->method(i);
-    if (method.methodType() != QMetaMethod::Method) continue;
-    QVariantList args;
-    for (int p = 0; p < method.parameterCount(); ++p) {
-      args << (method.parameterType(p) == QMetaType::LongLong ? QVariant(qint64(7))
-                                                              : QVariant(QStringLiteral("x")));
+  struct Case {
+    AppLocale locale;
+    const char* localeName;
+  };
+  const Case cases[] = {{{"pt", "BR"}, "pt_BR"}, {{"pt", ""}, "pt"},   {{"pt", "PT"}, "pt"},
+                        {{"de", "AT"}, "de"},    {{"de", "CH"}, "de"}, {{"fr", "CA"}, "fr"},
+                        {{"es", "MX"}, "es"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(lookupAppLocalizations(c.locale)->localeName(), c.localeName) << c.locale.name();
+  for (const char* language : {"it", "zh", "nl"})
+    EXPECT_FALSE(MessageCatalogue::isSupported({language, ""})) << language;
+}
+
+TEST(AppLocalizations, EveryKeyAnswersATextInEveryLanguage) {
+  for (const auto& l10n : everyCatalogue()) {
+    for (int id = 0; id < kMessageCount; ++id)
+      EXPECT_FALSE(l10n->catalogue().text(id).isEmpty())
+          << l10n->localeName().toStdString() << " " << kMessageKeys[id];
+  }
+}
+
+// Brazilian Portuguese answers the keys of its list with its own texts and
+// every other key exactly as Portuguese.
+TEST(AppLocalizations, BrazilianPortugueseInheritsWhatItDoesNotWordItself) {
+  std::ifstream list(std::string(OMBRIX_SOURCE_DIR) + "/src/l10n/pt_BR_keys.txt");
+  std::set<std::string> own;
+  for (std::string key; std::getline(list, key);)
+    if (!key.empty()) own.insert(key);
+  ASSERT_EQ(own.size(), 304u);
+  const auto pt = lookupAppLocalizations({"pt", ""});
+  const auto ptBr = lookupAppLocalizations({"pt", "BR"});
+  for (int id = 0; id < kMessageCount; ++id) {
+    if (own.contains(kMessageKeys[id])) {
+      EXPECT_NE(ptBr->catalogue().text(id), pt->catalogue().text(id)) << kMessageKeys[id];
+    } else {
+      EXPECT_EQ(ptBr->catalogue().text(id), pt->catalogue().text(id)) << kMessageKeys[id];
     }
-    QString result;
-    std::vector<QGenericArgument> generic;
-    for (auto& a : args) generic.emplace_back(a.typeName(), a.constData());
-    generic.resize(10);
-    ASSERT_NO_THROW(method.invoke(l10n.get(), Qt::DirectConnection, Q_RETURN_ARG(QString, result),
-                                  generic[0], generic[1], generic[2], generic[3], generic[4],
-                                  generic[5], generic[6], generic[7], generic[8], generic[9]))
-        << method.name().toStdString();
-    EXPECT_FALSE(result.isEmpty()) << method.name().toStdString();
-    ++invokables;
   }
-  EXPECT_GT(invokables, 100);
+}
+
+// Every message with parameters formats in every language for these counts
+// and texts: the texts appear unchanged and the digits are ASCII digits.
+// QML sees fixed messages as properties and the others as invokables.
+TEST(AppLocalizations, EveryMessageFormatsInEveryLanguage) {
+  const qint64 counts[] = {0, 1, 2, 5, 11, 22, 103, 1000000};
+  const QString texts[] = {QString(), QStringLiteral("My \"TV\""), QStringLiteral("{x}"),
+                           QStringLiteral("<b>x</b>")};
+  for (const auto& l10n : everyCatalogue()) {
+    const std::string locale = l10n->localeName().toStdString();
+    const QMetaObject* meta = l10n->metaObject();
+    int properties = 0;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+      EXPECT_FALSE(meta->property(i).read(l10n.get()).toString().isEmpty())
+          << locale << " " << meta->property(i).name();
+      ++properties;
+    }
+    EXPECT_GT(properties, 1000);
+    int invokables = 0;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+      const QMetaMethod method = meta->method(i);
+      if (method.methodType() != QMetaMethod::Method) continue;
+      ++invokables;
+      for (const qint64 count : counts) {
+        for (const QString& text : texts) {
+          std::vector<QVariant> values;
+          bool takesText = false;
+          for (int p = 0; p < method.parameterCount(); ++p) {
+            const bool integer = method.parameterType(p) == QMetaType::LongLong;
+            takesText |= !integer;
+            values.push_back(integer ? QVariant(count) : QVariant(text));
+          }
+          std::vector<QGenericArgument> generic;
+          for (auto& v : values) generic.emplace_back(v.typeName(), v.constData());
+          generic.resize(10);
+          QString result;
+          const std::string what = locale + " " + method.name().toStdString() + " " +
+                                   std::to_string(count) + " " + text.toStdString();
+          try {
+            method.invoke(l10n.get(), Qt::DirectConnection, Q_RETURN_ARG(QString, result),
+                          generic[0], generic[1], generic[2], generic[3], generic[4], generic[5],
+                          generic[6], generic[7], generic[8], generic[9]);
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << what << ": " << e.what();
+            continue;
+          }
+          if (takesText && !text.isEmpty()) EXPECT_TRUE(result.contains(text)) << what;
+          if (!takesText || !text.isEmpty()) EXPECT_FALSE(result.isEmpty()) << what;
+          // (The one message that writes its number in the locale's format aside.)
+          if (method.name() == "percentWatched") continue;
+          for (const QChar c : result)
+            EXPECT_FALSE(c.isDigit() && c.unicode() > 127) << what << ": " << result.toStdString();
+        }
+      }
+    }
+    EXPECT_GT(invokables, 100);
+  }
+}
+
+// The forms of the two episode counts by language and count. French and
+// Portuguese (Brazilian too) count 0 with the one form, which writes the
+// count: an empty season reads "0 épisode", never "1 épisode". Spanish,
+// French and Portuguese put 1,000,000 in the many category, which these
+// messages leave to their other form; Polish has a many form of its own.
+TEST(AppLocalizations, PluralFormsFollowEachLanguage) {
+  struct Case {
+    AppLocale locale;
+    qint64 count;
+    const char* episodes;     // seasonEpisodeCount
+    const char* newEpisodes;  // newEpisodesAvailable
+  };
+  const Case cases[] = {
+      {{"en", ""}, 0, "0 episodes", "0 new episodes"},
+      {{"en", ""}, 1, "1 episode", "1 new episode"},
+      {{"en", ""}, 1000000, "1000000 episodes", "1000000 new episodes"},
+      {{"de", ""}, 0, "0 Folgen", "0 neue Folgen"},
+      {{"de", ""}, 1, "1 Folge", "1 neue Folge"},
+      {{"de", ""}, 22, "22 Folgen", "22 neue Folgen"},
+      {{"es", ""}, 0, "0 episodios", "0 episodios nuevos"},
+      {{"es", ""}, 1, "1 episodio", "1 episodio nuevo"},
+      {{"es", ""}, 1000000, "1000000 episodios", "1000000 episodios nuevos"},
+      {{"fr", ""}, 0, "0 épisode", "0 nouvel épisode"},
+      {{"fr", ""}, 1, "1 épisode", "1 nouvel épisode"},
+      {{"fr", ""}, 2, "2 épisodes", "2 nouveaux épisodes"},
+      {{"fr", ""}, 1000000, "1000000 épisodes", "1000000 nouveaux épisodes"},
+      {{"pt", ""}, 0, "0 episódio", "0 episódio novo"},
+      {{"pt", ""}, 1, "1 episódio", "1 episódio novo"},
+      {{"pt", ""}, 11, "11 episódios", "11 episódios novos"},
+      {{"pt", ""}, 2000000, "2000000 episódios", "2000000 episódios novos"},
+      {{"pt", "BR"}, 0, "0 episódio", "0 episódio novo"},
+      {{"pt", "BR"}, 5, "5 episódios", "5 episódios novos"},
+      {{"pl", ""}, 0, "0 odcinków", "0 nowych odcinków"},
+      {{"pl", ""}, 1, "1 odcinek", "1 nowy odcinek"},
+      {{"pl", ""}, 2, "2 odcinków", "2 nowe odcinki"},
+      {{"pl", ""}, 5, "5 odcinków", "5 nowych odcinków"},
+      {{"pl", ""}, 22, "22 odcinków", "22 nowe odcinki"},
+      {{"pl", ""}, 1000000, "1000000 odcinków", "1000000 nowych odcinków"},
+      {{"tr", ""}, 1, "1 bölüm", "1 yeni bölüm"},
+      {{"tr", ""}, 5, "5 bölüm", "5 yeni bölüm"},
+      {{"bg", ""}, 0, "0 епизода", "0 нови епизода"},
+      {{"bg", ""}, 1, "1 епизод", "1 нов епизод"},
+      {{"ar", ""}, 0, "لا توجد حلقات", "لا توجد حلقات جديدة"},
+      {{"ar", ""}, 1, "حلقة واحدة", "حلقة جديدة"},
+      {{"ar", ""}, 2, "حلقتان", "حلقتان جديدتان"},
+      {{"ar", ""}, 5, "5 حلقات", "5 حلقات جديدة"},
+      {{"ar", ""}, 11, "11 حلقة", "11 حلقة جديدة"},
+      {{"ar", ""}, 22, "22 حلقة", "22 حلقة جديدة"},
+      {{"ar", ""}, 100, "100 حلقة", "100 حلقة جديدة"},
+      {{"ar", ""}, 103, "103 حلقات", "103 حلقات جديدة"},
+      {{"ar", ""}, 1000000, "1000000 حلقة", "1000000 حلقة جديدة"},
+  };
+  for (const Case& c : cases) {
+    const auto l10n = lookupAppLocalizations(c.locale);
+    EXPECT_EQ(l10n->seasonEpisodeCount(c.count), QString::fromUtf8(c.episodes))
+        << c.locale.name() << " " << c.count;
+    EXPECT_EQ(l10n->newEpisodesAvailable(c.count), QString::fromUtf8(c.newEpisodes))
+        << c.locale.name() << " " << c.count;
+  }
+}
+
+// Integers are plain ASCII digits without grouping, a minus sign first, in
+// every language; totals that are part of a text stay in it.
+TEST(AppLocalizations, NumbersArePlainDigitsInEveryLanguage) {
+  for (const auto& l10n : everyCatalogue()) {
+    const std::string locale = l10n->localeName().toStdString();
+    EXPECT_EQ(l10n->sourceContentComparison(1234567, 7654321), "1234567 / 7654321") << locale;
+    EXPECT_EQ(formatSourceContentCount(*l10n, 0, 0), "0 / 0") << locale;
+    EXPECT_TRUE(l10n->syncStepIndicator(3).endsWith("3/4")) << locale;
+    EXPECT_TRUE(l10n->profileWizardTitle(2).contains("2/3")) << locale;
+    EXPECT_TRUE(l10n->refreshEveryDays(-3).contains("-3")) << locale;
+    EXPECT_FALSE(l10n->refreshEveryDays(-3).contains(QChar(0x200E))) << locale;
+  }
+}
+
+// The plural categories of whole numbers that the catalogues' texts are
+// written for, as the locale data gives them.
+TEST(AppLocalizations, LocaleDataGivesThePluralCategoriesOfEachLanguage) {
+  struct Case {
+    const char* locale;
+    std::vector<std::pair<qint64, const char*>> categories;
+  };
+  const Case cases[] = {
+      {"en", {{0, "other"}, {1, "one"}, {2, "other"}, {1000000, "other"}}},
+      {"de", {{0, "other"}, {1, "one"}, {5, "other"}, {1000000, "other"}}},
+      {"bg", {{0, "other"}, {1, "one"}, {11, "other"}, {1000000, "other"}}},
+      {"tr", {{0, "other"}, {1, "one"}, {22, "other"}, {1000000, "other"}}},
+      {"es",
+       {{0, "other"},
+        {1, "one"},
+        {2, "other"},
+        {1000000, "many"},
+        {3000000, "many"},
+        {1000001, "other"}}},
+      {"fr", {{0, "one"}, {1, "one"}, {2, "other"}, {1000000, "many"}, {1000001, "other"}}},
+      {"pt", {{0, "one"}, {1, "one"}, {2, "other"}, {2000000, "many"}, {1000001, "other"}}},
+      {"pt_BR", {{0, "one"}, {1, "one"}, {2, "other"}, {1000000, "many"}}},
+      {"pl",
+       {{0, "many"},
+        {1, "one"},
+        {2, "few"},
+        {5, "many"},
+        {11, "many"},
+        {12, "many"},
+        {22, "few"},
+        {25, "many"},
+        {101, "many"},
+        {112, "many"}}},
+      {"ar",
+       {{0, "zero"},
+        {1, "one"},
+        {2, "two"},
+        {5, "few"},
+        {11, "many"},
+        {100, "other"},
+        {102, "other"},
+        {103, "few"},
+        {111, "many"}}},
+  };
+  for (const Case& c : cases) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(icu::Locale(c.locale), status));
+    ASSERT_TRUE(U_SUCCESS(status)) << c.locale;
+    for (const auto& [n, category] : c.categories) {
+      std::string got;
+      rules->select(static_cast<double>(n)).toUTF8String(got);
+      EXPECT_EQ(got, category) << c.locale << " " << n;
+    }
+  }
 }
 
 TEST(AppLocalizations, SingletonFollowsTheApplicationLocale) {

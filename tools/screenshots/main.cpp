@@ -14,12 +14,16 @@
 
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
+#include "app/settings/debug_log_view_model.h"
+#include "core/async/clock.h"
+#include "core/logging/app_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/state/container.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
+#include "l10n/app_localizations.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -161,5 +165,32 @@ int main(int argc, char** argv) {
     }
   }
   Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+
+  // The sign-in and debug-log pages in German and French, wide and narrow.
+  FakeClock clock(DateTime::local(2026, 3, 14, 20, 15, 7));
+  AppLogger logger(clock);
+  logger.info("startup", "Catalogue ready: 1284 channels, 5210 films, 734 series");
+  clock.advance(std::chrono::milliseconds(1450));
+  logger.warning("epg", "Guide refresh skipped: the provider answered 503");
+  clock.advance(std::chrono::milliseconds(320));
+  logger.error("player", "Stream ended early (code 4): reconnecting");
+  clock.advance(std::chrono::milliseconds(2100));
+  logger.info("sync", "Series sync finished in 2.1 s");
+  for (const char* language : {"de", "fr"}) {
+    AppLocalizations::instance().setLocale({language, ""});
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      const QString suffix = QString("%1-%2x%3").arg(language).arg(size.width).arg(size.height);
+      LoginViewModel model(container, LoginScreenServices{}, false);
+      ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
+                  size.width, size.height, "login-signin-" + suffix);
+      DebugLogServices services;
+      services.logger = &logger;
+      services.clock = &clock;
+      DebugLogViewModel log(services);
+      ok &= shoot(engine, out, "DebugLogScreen.qml", {{"model", QVariant::fromValue(&log)}},
+                  size.width, size.height, "debug-log-" + suffix);
+    }
+  }
+  AppLocalizations::instance().setLocale({"en", ""});
   return ok ? 0 : 1;
 }

@@ -12,7 +12,11 @@ ForgotPasswordViewModel::ForgotPasswordViewModel(ForgotPasswordServices services
                                                  QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
-      initialEmail_(initialEmail.value_or(QString())) {}
+      initialEmail_(initialEmail.value_or(QString())) {
+  // Texts are read from the catalogue on demand: a new language re-reads them.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &ForgotPasswordViewModel::changed);
+}
 
 ForgotPasswordViewModel::~ForgotPasswordViewModel() { *alive_ = false; }
 

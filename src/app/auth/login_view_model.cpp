@@ -20,6 +20,9 @@ LoginViewModel::LoginViewModel(state::ProviderContainer& container, LoginScreenS
       container_(container),
       services_(std::move(services)),
       signup_(initialSignup) {
+  // Texts are read from the catalogue on demand: a new language re-reads them.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &LoginViewModel::changed);
   authSubscription_ =
       container_.listen(authProvider, [this](const AuthState& next) { onAuthState(next); });
 }

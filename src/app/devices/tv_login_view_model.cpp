@@ -30,11 +30,17 @@ std::optional<std::string> backendErrorText(const http::HttpException& e) {
 
 }  // namespace
 
-TvLoginViewModel::TvLoginViewModel(QObject* parent) : QObject(parent) {}
+TvLoginViewModel::TvLoginViewModel(QObject* parent) : QObject(parent) {
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &TvLoginViewModel::changed);
+}
 
 TvLoginViewModel::TvLoginViewModel(TvLoginServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
   if (!services_.clock) services_.clock = &Clock::system();
+  // Texts are read from the catalogue on demand: a new language re-reads them.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &TvLoginViewModel::changed);
 }
 
 TvLoginViewModel::~TvLoginViewModel() {

@@ -1,5 +1,7 @@
 #include "app/home/home_screen_model.h"
 
+#include "l10n/app_localizations.h"
+
 namespace ombrix {
 
 HomeScreenModel::HomeScreenModel(HomeScreenServices services, std::function<HomeInputs()> inputs,
@@ -7,6 +9,9 @@ HomeScreenModel::HomeScreenModel(HomeScreenServices services, std::function<Home
     : QObject(parent), describe_(std::move(errorText)) {
   controller_ = std::make_unique<HomeScreenController>(std::move(services), std::move(inputs),
                                                        [this] { inputsChanged(); });
+  // A new language draws the page again, its error sentence included.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &HomeScreenModel::inputsChanged);
   inputsChanged();
   controller_->start();
 }

@@ -41,11 +41,18 @@ EmailPreferenceRows emailPreferenceRows(
   return rows;
 }
 
-EmailPreferencesSection::EmailPreferencesSection(QObject* parent) : QObject(parent) {}
+EmailPreferencesSection::EmailPreferencesSection(QObject* parent) : QObject(parent) {
+  // Texts are read from the catalogue on demand: a new language re-reads them.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &EmailPreferencesSection::changed);
+}
 
 EmailPreferencesSection::EmailPreferencesSection(EmailPreferencesServices services,
                                                  EmailPreferencesDisplay display, QObject* parent)
     : QObject(parent), services_(std::move(services)), display_(display) {
+  // Texts are read from the catalogue on demand: a new language re-reads them.
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &EmailPreferencesSection::changed);
   start();
 }
 

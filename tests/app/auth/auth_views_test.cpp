@@ -2,6 +2,8 @@
 // their models' state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,6 +16,8 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/state/container.h"
+#include "l10n/app_localizations.h"
+#include "providers/app_locale_cells.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -174,6 +178,50 @@ TEST_F(AuthViews, ForgotPasswordFacesAndPrefilledField) {
   EXPECT_FALSE(find(page, "forgot-password-email")->isVisible());
   EXPECT_FALSE(find(page, "forgot-password-submit")->isVisible());
   EXPECT_FALSE(find(page, "authHeadingSubtitle")->isVisible());
+}
+
+// The user picks another language while the sign-in page is shown: the next
+// frame already shows the page in it, the catalogue's texts and the model's.
+TEST_F(AuthViews, LanguageSwitchReRendersTheSignInPageInTheNextFrame) {
+  const state::ProviderSubscription following = followAppLocale(container);
+  LoginViewModel* model = loginModel(false);
+  QQuickItem* page = show("LoginScreen.qml", model, 1280, 800);
+  ASSERT_TRUE(page);
+  QQuickWindow* window = windows.back().get();
+  const auto shownTexts = [&] {
+    QStringList texts;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (!item->isVisible()) return;
+      if (item->inherits("QQuickText")) texts << item->property("text").toString();
+      for (auto* child : item->childItems()) walk(child);
+    };
+    walk(page);
+    return texts;
+  };
+  const auto english = lookupAppLocalizations({"en", ""});
+  const auto german = lookupAppLocalizations({"de", ""});
+  const QString englishTitle = model->title();
+  const QStringList before = shownTexts();
+  for (const QString& text :
+       {english->email(), english->password(), english->forgotPasswordLink(), englishTitle})
+    EXPECT_TRUE(before.contains(text)) << text.toStdString();
+
+  int frames = 0;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+  auto& chosen = container.read(appLocaleProvider.notifier());
+  test::await(chosen.setLocale(AppLocale{"de", ""}));
+  ASSERT_TRUE(test::processEventsUntil([&] { return frames > 0; }));
+  const QStringList after = shownTexts();
+  EXPECT_NE(model->title(), englishTitle);
+  for (const QString& text : {german->email(), german->password(), german->forgotPasswordLink(),
+                              model->title(), model->submitLabel(), model->togglePrompt()})
+    EXPECT_TRUE(after.contains(text)) << text.toStdString();
+  for (const QString& text :
+       {english->email(), english->password(), english->forgotPasswordLink(), englishTitle})
+    EXPECT_FALSE(after.contains(text)) << text.toStdString();
+
+  test::await(chosen.setLocale(std::nullopt));
+  AppLocalizations::instance().setLocale({"en", ""});
 }
 
 }  // namespace
