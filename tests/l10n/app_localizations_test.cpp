@@ -180,8 +180,12 @@ TEST(AppLocalizations, EveryMessageFormatsInEveryLanguage) {
             ADD_FAILURE() << what << ": " << e.what();
             continue;
           }
-          if (takesText && !text.isEmpty()) EXPECT_TRUE(result.contains(text)) << what;
-          if (!takesText || !text.isEmpty()) EXPECT_FALSE(result.isEmpty()) << what;
+          if (takesText && !text.isEmpty()) {
+            EXPECT_TRUE(result.contains(text)) << what;
+          }
+          if (!takesText || !text.isEmpty()) {
+            EXPECT_FALSE(result.isEmpty()) << what;
+          }
           // (The one message that writes its number in the locale's format aside.)
           if (method.name() == "percentWatched") continue;
           for (const QChar c : result)
