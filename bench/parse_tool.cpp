@@ -2,6 +2,7 @@
 // found and how long it took, as one JSON line:
 //   {"items":300000,"read_ms":…,"parse_ms":…,"rows":…}
 // Usage: ombrix-parse [--rows] FILE
+// Exit status: 0 parsed, 1 refused with a message on stderr, 2 usage.
 //   default: decode (lenient UTF-8), parse, resolve identities;
 //   --rows:  also build the catalogue rows, as the sync's worker does.
 #include <chrono>
@@ -41,16 +42,23 @@ int main(int argc, char** argv) {
   // parse_ms (read_ms stays 0).
   const double readMs = 0;
   const auto parseStart = std::chrono::steady_clock::now();
-  const ombrix::M3uPlaylist entries = ombrix::M3uPlaylist::readFile(path);
-  const double entriesMs = msSince(parseStart);
+  ombrix::M3uPlaylist entries;
+  double entriesMs = 0;
   size_t rowCount = 0;
-  if (rows) {
-    const auto result =
-        ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench-source");
-    rowCount = result.catalogue.channels.size();
-  } else {
-    const ombrix::M3uIdentityResolver resolver(entries.entries(), {});
-    rowCount = resolver.reservations().size();
+  try {
+    entries = ombrix::M3uPlaylist::readFile(path);
+    entriesMs = msSince(parseStart);
+    if (rows) {
+      const auto result =
+          ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench-source");
+      rowCount = result.catalogue.channels.size();
+    } else {
+      const ombrix::M3uIdentityResolver resolver(entries.entries(), {});
+      rowCount = resolver.reservations().size();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ombrix-parse: %s\n", e.what());
+    return 1;
   }
   const double parseMs = msSince(parseStart);
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <cstdlib>
 #include <random>
 
 namespace ombrix::test {
@@ -35,13 +36,24 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+
+// $OMBRIX_SHARED_DIR when set (a checkout that does not sit beside the shared
+// folder), else the folder beside the checkout.
+std::filesystem::path sharedDir() {
+  const char* dir = std::getenv("OMBRIX_SHARED_DIR");
+  return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(OMBRIX_SHARED_DIR);
+}
+
+}  // namespace
+
 std::filesystem::path corpusPath(const std::string& relative) {
-  return std::filesystem::path(OMBRIX_SHARED_DIR) / "corpora" / relative;
+  return sharedDir() / "corpora" / relative;
 }
 
 bool hasCorpus() {
   std::error_code ec;
-  return std::filesystem::is_directory(std::filesystem::path(OMBRIX_SHARED_DIR) / "corpora", ec);
+  return std::filesystem::is_directory(sharedDir() / "corpora", ec);
 }
 
 }  // namespace ombrix::test

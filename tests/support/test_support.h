@@ -61,7 +61,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// ../shared/corpora/<relative>, where the shared material sits beside the checkout.
+// ../shared/corpora/<relative>, where the shared material sits beside the
+// checkout ($OMBRIX_SHARED_DIR/corpora/<relative> when that is set).
 std::filesystem::path corpusPath(const std::string& relative);
 // True when the shared corpus of real playlists and guides is on this machine.
 bool hasCorpus();

@@ -106,6 +106,9 @@ class SyncContext {
   SyncEnrichmentQueue backgroundQueue{1};
   int inFlight = 0;       // tracked background tasks and queued enrichment jobs
   bool stopping = false;  // set by the orchestrator's destructor: enrichment ends at its next step
+  // Cancelled by the orchestrator's destructor: background work waiting on a
+  // delay wakes at once and ends, instead of outliving the engine.
+  CancelToken closing;
   std::unique_ptr<QObject> anchor;  // where network-thread callbacks land
   std::shared_ptr<bool> alive;
 };

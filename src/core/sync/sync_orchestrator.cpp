@@ -98,6 +98,7 @@ SyncOrchestrator::SyncOrchestrator(http::HttpClient& backend, AppDatabase& datab
 
 SyncOrchestrator::~SyncOrchestrator() {
   context_.stopping = true;
+  context_.closing.cancel("sync engine closed");
   progressClosed_ = true;
   push_.closeIndexed(false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

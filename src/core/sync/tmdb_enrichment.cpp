@@ -104,14 +104,19 @@ QCoro::Task<void> TmdbEnrichment::runDeferredEnrichment(std::shared_ptr<QCoro::T
     co_await validateExistingTmdbIds(profileId, sourceId, contentTypes);
   }
   if (live && !stopping_)
-    detach(runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
+    track(runReactiveBackfillLoop(profileId, sourceId), "sync_reactive_backfill");
 }
 
 QCoro::Task<void> TmdbEnrichment::runReactiveBackfillLoop(std::string profileId,
                                                           std::string sourceId) {
   std::weak_ptr<bool> alive = alive_;
   for (int i = 1; i <= kReactiveIterations; ++i) {
-    co_await clock_->delay(std::chrono::seconds(300));
+    // Tracked: closing the engine wakes this wait, and the engine waits for the end.
+    try {
+      co_await clock_->delay(std::chrono::seconds(300), context_.closing);
+    } catch (const CancelledException&) {
+      co_return;
+    }
     if (!alive.lock() || stopping_) co_return;
     auto done = std::make_shared<bool>(false);
     SyncEnrichmentQueue::Job job = [this, profileId, sourceId, i, done]() -> QCoro::Task<void> {

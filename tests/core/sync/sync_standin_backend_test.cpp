@@ -191,6 +191,24 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
   EXPECT_FALSE(printed("reactive backfill iteration 3/5"));
 }
 
+TEST_F(SyncWithStandinBackend, ClosingTheEngineEndsAWaitingReactiveBackfill) {
+  tools::XtreamPanelOptions o;
+  o.liveCount = 10;
+  o.movieCount = 150;
+  o.seriesCount = 0;
+  tools::XtreamPanel panel(o);
+  const std::string sourceId = xtreamSource(panel);
+  useStandin(&clock);
+  syncOn(sourceId);
+  waitForEnrichment();
+  // The loop waits 300 s before its first look; closing the engine ends that
+  // wait instead of leaving it (and the loop) behind.
+  ASSERT_TRUE(processEventsUntil([&] { return clock.pendingTimers() > 0; }));
+  orchestrator.reset();
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  EXPECT_FALSE(printed("reactive backfill"));
+}
+
 TEST_F(SyncWithStandinBackend, FilmOnlySyncStartsNoReactiveBackfill) {
   tools::XtreamPanelOptions o;
   o.liveCount = 10;
