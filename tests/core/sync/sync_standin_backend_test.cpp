@@ -58,6 +58,24 @@ class SyncWithStandinBackend : public SyncFixture {
     }));
   }
 
+  // A panel of 150 films whose titles the backend cannot match yet: after the
+  // first sync the reactive backfill loop is armed on the fake clock.
+  static tools::XtreamPanelOptions unmatchedFilmsPanel() {
+    tools::XtreamPanelOptions o;
+    o.liveCount = 10;
+    o.movieCount = 150;
+    o.seriesCount = 0;
+    return o;
+  }
+
+  std::string syncedWithEnrichment(const tools::XtreamPanel& panel) {
+    const std::string sourceId = xtreamSource(panel);
+    useStandin(&clock);
+    syncOn(sourceId);
+    waitForEnrichment();
+    return sourceId;
+  }
+
   // Outlives the orchestrator: TearDown drops it before members go.
   FakeClock clock{DateTime::fromMillisecondsSinceEpoch(1'800'000'000'000)};
   std::unique_ptr<standin::StandinBackend> server;
@@ -145,15 +163,8 @@ TEST_F(SyncWithStandinBackend, CatchupDetectionSkipsSourcesItCannotProbe) {
 }
 
 TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds) {
-  tools::XtreamPanelOptions o;
-  o.liveCount = 10;
-  o.movieCount = 150;
-  o.seriesCount = 0;
-  tools::XtreamPanel panel(o);
-  const std::string sourceId = xtreamSource(panel);
-  useStandin(&clock);
-  syncOn(sourceId);
-  waitForEnrichment();
+  tools::XtreamPanel panel(unmatchedFilmsPanel());
+  const std::string sourceId = syncedWithEnrichment(panel);
   EXPECT_TRUE(printed(sourceId + ": tmdb-resolve — 0 cache hits this sync"));
 
   // Every 300 s the loop looks at the rows still without a TMDB id.
@@ -192,15 +203,8 @@ TEST_F(SyncWithStandinBackend, ReactiveBackfillRetriesWhileManyTitlesLackTmdbIds
 }
 
 TEST_F(SyncWithStandinBackend, ClosingTheEngineEndsAWaitingReactiveBackfill) {
-  tools::XtreamPanelOptions o;
-  o.liveCount = 10;
-  o.movieCount = 150;
-  o.seriesCount = 0;
-  tools::XtreamPanel panel(o);
-  const std::string sourceId = xtreamSource(panel);
-  useStandin(&clock);
-  syncOn(sourceId);
-  waitForEnrichment();
+  tools::XtreamPanel panel(unmatchedFilmsPanel());
+  const std::string sourceId = syncedWithEnrichment(panel);
   // The loop waits 300 s before its first look; closing the engine ends that
   // wait instead of leaving it (and the loop) behind.
   ASSERT_TRUE(processEventsUntil([&] { return clock.pendingTimers() > 0; }));
