@@ -17,6 +17,7 @@ void registerRoutes(StandinBackend& backend) {
   registerStreamRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
+  registerAnnouncementRoutes(backend);
 }
 
 std::string isoNow() {

@@ -12,13 +12,16 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/announcements/announcement_banner_model.h"
 #include "app/auth/login_view_model.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "core/router/router.h"
 #include "core/state/container.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
+#include "providers/announcement_cells.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -35,15 +38,14 @@ void settle(QQuickWindow& window, int ms) {
   }
 }
 
-// Renders `file` (under src/screens) at `width` × `height` into OUT/name.png.
-bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
-           int width, int height, const QString& name) {
-  QQmlComponent component(
-      &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
+// Renders the QML file at `path` at `width` × `height` into OUT/name.png.
+bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
+               const QVariantMap& properties, int width, int height, const QString& name) {
+  QQmlComponent component(&engine, QUrl::fromLocalFile(path));
   std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
   auto* item = qobject_cast<QQuickItem*>(created.get());
   if (!item) {
-    std::fprintf(stderr, "%s: %s\n", file, qPrintable(component.errorString()));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(component.errorString()));
     return false;
   }
   QQuickWindow window;
@@ -52,13 +54,32 @@ bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVari
   item->setSize(QSizeF(width, height));
   window.show();
   settle(window, 300);
-  const QString path = out + "/" + name + ".png";
-  const bool saved = window.grabWindow().save(path);
+  const QString png = out + "/" + name + ".png";
+  const bool saved = window.grabWindow().save(png);
   std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "wrote" : "could not write",
-               qPrintable(path));
+               qPrintable(png));
   item->setParentItem(nullptr);
   return saved;
 }
+
+// Renders `file` (under src/screens).
+bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
+           int width, int height, const QString& name) {
+  return shootFile(engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file,
+                   properties, width, height, name);
+}
+
+// A fixed announcement in place of the backend's.
+class ShownAnnouncement : public AnnouncementNotifier {
+ public:
+  QCoro::Task<std::optional<AnnouncementInfo>> build(state::Ref&) override {
+    co_return AnnouncementInfo{
+        .message =
+            "Scheduled maintenance tonight from 23:00 to 01:00 UTC: signing in may "
+            "fail for a few minutes.",
+        .severity = "warning"};
+  }
+};
 
 }  // namespace
 
@@ -120,6 +141,27 @@ int main(int argc, char** argv) {
   for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
     ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
                 QString("tv-login-%1x%2").arg(size.width).arg(size.height));
+  }
+
+  // The sign-in page under a warning announcement, wide and narrow.
+  {
+    state::ProviderContainer announced(
+        {announcementProvider.overrideWith([] { return std::make_shared<ShownAnnouncement>(); })});
+    RouterConfig signIn;
+    signIn.routes = {{.path = "/login", .page = "LoginScreen.qml"}};
+    signIn.initialLocation = "/login";
+    Router router(signIn);
+    AnnouncementBannerModel banner(AnnouncementBannerServices{&announced, &router, {}}, true);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      LoginViewModel model(container, LoginScreenServices{}, false);
+      ok &= shootFile(
+          engine, out,
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/LoginWithAnnouncement.qml"),
+          {{"model", QVariant::fromValue(&model)}, {"banner", QVariant::fromValue(&banner)}},
+          size.width, size.height,
+          QString("login-announcement-warning-%1x%2").arg(size.width).arg(size.height));
+    }
   }
   return ok ? 0 : 1;
 }

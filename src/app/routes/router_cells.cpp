@@ -1,6 +1,8 @@
 #include "app/routes/router_cells.h"
 
 #include "app/routes/router_inputs.h"
+#include "core/async/async.h"
+#include "providers/announcement_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/disclaimer_cells.h"
 
@@ -18,6 +20,9 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
       state::ProviderContainer* container = &ref.container();
       AppRouterHooks hooks;
       hooks.redirectInputs = [reader, container] { return reader(*container); };
+      hooks.refreshAnnouncements = [container] {
+        detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
+      };
       auto router = std::make_shared<AppRouter>(std::move(hooks));
       AppRouter* raw = router.get();
       // The redirect runs again when the disclaimer flag settles.
