@@ -16,8 +16,8 @@ Item {
     property bool loginOnly: false
     property bool useSafeArea: false
     property real topInset: 0
-    property bool reducedMotion: StartupGate.reducedMotion
-    property AppContent content: StartupGate.content as AppContent
+    property bool reducedMotion: StartupGate?.reducedMotion ?? false
+    property AppContent content: (StartupGate?.content ?? null) as AppContent
     // Replaces the application's model (tests, screenshots).
     property AnnouncementBannerModel model: ownModel
     readonly property bool shown: root.model.shown

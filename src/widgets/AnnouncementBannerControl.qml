@@ -12,7 +12,7 @@ TvFocusable {
     property string label
     property string glyph
     property color color: Theme.mutedText
-    property bool reducedMotion: StartupGate.reducedMotion
+    property bool reducedMotion: StartupGate?.reducedMotion ?? false
     signal activated()
 
     implicitWidth: root.kind === "icon" ? 32 : caption.implicitWidth + 28

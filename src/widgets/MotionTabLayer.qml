@@ -27,15 +27,16 @@ TickerMode {
     onTabChanged: layer.attachTab()
     Component.onCompleted: layer.attachTab()
 
-    // Lays the layer out for the active index; the tab becoming active
+    // Lays the layer out for the active index `to`; the tab becoming active
     // comes from where it rested for the index `from`.
-    function settle(from: int) {
+    function settle(from: int, to: int) {
         entrance.stop()
-        const rest = FocusToolkit.motionTabOffset(layer.tabIndex, layer.activeIndex)
-        const duration = FocusToolkit.motionTabDuration(layer.tabIndex, layer.activeIndex, layer.reducedMotion)
-        if (!layer.current || from < 0 || from === layer.tabIndex || duration === 0) {
+        const rest = FocusToolkit.motionTabOffset(layer.tabIndex, to)
+        const duration = FocusToolkit.motionTabDuration(layer.tabIndex, to, layer.reducedMotion)
+        const becomesCurrent = layer.tabIndex === to
+        if (!becomesCurrent || from < 0 || from === layer.tabIndex || duration === 0) {
             layer.offset = rest
-            layer.opacity = layer.current ? 1 : 0
+            layer.opacity = becomesCurrent ? 1 : 0
             return
         }
         layer.offset = FocusToolkit.motionTabOffset(layer.tabIndex, from)

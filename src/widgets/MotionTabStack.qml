@@ -12,21 +12,21 @@ import Ombrix.Core
 Item {
     id: root
     property int index: 0
-    property bool reducedMotion: StartupGate.reducedMotion
+    property bool reducedMotion: StartupGate?.reducedMotion ?? false
     default property list<Item> tabs
     // The index the layers were last laid out for.
     property int shownIndex: -1
 
-    function layer(i: int): Item { return layers.itemAt(i) }
     function apply() {
         const from = root.shownIndex
         root.shownIndex = root.index
         for (let i = 0; i < layers.count; ++i) {
             const l = layers.itemAt(i) as MotionTabLayer
-            if (l) l.settle(from)
+            if (l) l.settle(from, root.index)
         }
     }
     onIndexChanged: root.apply()
+    Component.onCompleted: root.shownIndex = root.index
 
     Repeater {
         id: layers
@@ -40,6 +40,6 @@ Item {
             width: root.width
             height: root.height
         }
-        onItemAdded: (i, item) => (item as MotionTabLayer).settle(-1)
+        onItemAdded: (i, item) => (item as MotionTabLayer).settle(-1, root.index)
     }
 }

@@ -4,13 +4,13 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QTest>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWheelEvent>
@@ -98,25 +98,18 @@ class QuickScene {
   // coordinates).
   void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
              std::optional<QPointF> at = std::nullopt) {
-    const QPointF scene =
-        item->mapToScene(at ? *at : QPointF(item->width() / 2, item->height() / 2));
-    mouse(QEvent::MouseButtonPress, scene, button, button);
-    mouse(QEvent::MouseButtonRelease, scene, button, Qt::NoButton);
+    const QPoint scene =
+        item->mapToScene(at ? *at : QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window_.get(), button, Qt::NoModifier, scene);
     settle();
-  }
-  void mouse(QEvent::Type type, QPointF scene, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, scene, scene, window_->mapToGlobal(scene), button, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(window_.get(), &event);
   }
   // A mouse drag from `from` to `to` (scene coordinates) in `steps` moves.
   void drag(QPointF from, QPointF to, int steps = 10) {
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
     for (int i = 1; i <= steps; ++i) {
-      mouse(QEvent::MouseMove, from + (to - from) * (double(i) / steps), Qt::NoButton,
-            Qt::LeftButton);
+      QTest::mouseMove(window_.get(), (from + (to - from) * (double(i) / steps)).toPoint(), 16);
     }
-    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, to.toPoint(), 16);
     settle();
   }
   // One wheel notch (120 eighths of a degree per step; negative: down)

@@ -74,20 +74,24 @@ TEST_F(FocusScene, GridAndListMoves) {
     const char* to;
   };
   const Case cases[] = {
+      {"card0", Qt::Key_Left, "card0"},  // nothing that way: focus stays
       {"card0", Qt::Key_Right, "card1"},
       {"card1", Qt::Key_Down, "card5"},
       {"card5", Qt::Key_Up, "card1"},
-      {"card6", Qt::Key_Down, "card9"},
-      {"card8", Qt::Key_Down, "row0"},
-      {"row0", Qt::Key_Up, "card8"},
-      // The row card nearest below the list row's centre.
+      {"card8", Qt::Key_Right, "card9"},
+      // Items in the column's band win: below the fourth column the last
+      // row has no card, so Down goes on to the list.
+      {"card7", Qt::Key_Down, "row0"},
+      {"card5", Qt::Key_Down, "card9"},
+      // From a full-width row, the card nearest its centre.
+      {"row0", Qt::Key_Up, "card9"},
+      {"row0", Qt::Key_Down, "row1"},
       {"row2", Qt::Key_Down, "rowCard2"},
-      {"card0", Qt::Key_Left, "card0"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(focus(c.from));
     scene->tap(c.key);
-    EXPECT_EQ(scene->focusedName(), c.to) << c.from << " " << c.key;
+    EXPECT_EQ(scene->focusedName().toStdString(), c.to) << c.from << " " << c.key;
   }
 }
 
@@ -109,7 +113,7 @@ TEST_F(FocusScene, AWrappingScopeKeepsArrowsAndTabInside) {
   for (const Case& c : cases) {
     ASSERT_TRUE(focus(c.from));
     scene->tap(c.key, c.modifiers);
-    EXPECT_EQ(scene->focusedName(), c.to) << c.from << " " << c.key;
+    EXPECT_EQ(scene->focusedName().toStdString(), c.to) << c.from << " " << c.key;
   }
 }
 

@@ -2,8 +2,6 @@
 // mouse.
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
-
 #include "app/widgets/tv_text_field_model.h"
 #include "support/quick_scene.h"
 
@@ -43,13 +41,12 @@ TEST(TvTextFieldModel, LabelLiftingHidingAndCounter) {
 
 TEST(TvTextFieldModel, ReportsEachDistinctTextOnce) {
   TvTextFieldModel rules;
-  QSignalSpy changed(&rules, &TvTextFieldModel::changed);
+  QStringList changed;
+  QObject::connect(&rules, &TvTextFieldModel::changed,
+                   [&](const QString& text) { changed.push_back(text); });
   rules.setBaseline("ab");
   for (const char* text : {"ab", "abc", "abc", "ab", "ab", ""}) rules.report(text);
-  ASSERT_EQ(changed.size(), 3);
-  EXPECT_EQ(changed[0][0].toString(), "abc");
-  EXPECT_EQ(changed[1][0].toString(), "ab");
-  EXPECT_EQ(changed[2][0].toString(), "");
+  EXPECT_EQ(changed, QStringList({"abc", "ab", ""}));
 }
 
 class TvTextFieldView : public ::testing::Test {

@@ -142,7 +142,7 @@ class AnnouncementBannerModel : public QObject, public QQmlParserStatus {
   void updateWatching();
   void recompute();
 
-  QPointer<AppContent> content_;
+  AppContent* content_ = nullptr;
   AnnouncementBannerServices services_;
   bool loginOnly_ = false;
   bool started_ = false;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+#include "core/focus/focus_traversal.h"
 #include "core/router/router_model.h"
 
 namespace ombrix {
@@ -117,26 +118,46 @@ void TVBackHandler::attach(QQuickWindow* window) {
   window_ = window;
   content_ = window->contentItem();
   content_->installEventFilter(this);
+  focusConnection_ =
+      connect(window, &QQuickWindow::activeFocusItemChanged, this, &TVBackHandler::watchPopups);
+  watchPopups();
+}
+
+void TVBackHandler::watchPopups() {
+  for (QQuickItem* popup : focus::enclosingPopups(window_ ? window_->activeFocusItem() : nullptr)) {
+    if (std::find(popups_.begin(), popups_.end(), popup) != popups_.end()) continue;
+    popup->installEventFilter(this);
+    popups_.emplace_back(popup);
+  }
+  std::erase_if(popups_, [](const QPointer<QQuickItem>& p) { return p.isNull(); });
 }
 
 void TVBackHandler::detach() {
   if (content_) content_->removeEventFilter(this);
+  for (const QPointer<QQuickItem>& popup : popups_) {
+    if (popup) popup->removeEventFilter(this);
+  }
+  popups_.clear();
+  disconnect(focusConnection_);
   window_ = nullptr;
   content_ = nullptr;
 }
 
 bool TVBackHandler::eventFilter(QObject* watched, QEvent* event) {
-  // Keys no item used end at the content item, from the pages and from the
-  // popups above them alike.
-  if (watched == content_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (isBackKey(*key)) {
-      back();
-      key->accept();
-      return true;
-    }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!isBackKey(*key)) return false;
+  // Keys no item used end at the content item; inside a popup, at the
+  // popup (which would keep them).
+  if (watched == content_) {
+    back();
+  } else if (focus::isPopupContent(watched)) {
+    if (BackStep* step = newestStep(BackStep::Overlay)) step->trigger();
+  } else {
+    return false;
   }
-  return false;
+  key->accept();
+  return true;
 }
 
 }  // namespace ombrix

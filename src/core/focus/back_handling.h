@@ -76,9 +76,10 @@ class BackStep : public QObject {
 //   TVBackHandler { router: app.router; currentPage: stack.currentItem }
 //
 // Each key runs `back()` and is consumed, whether or not anything could go
-// back (on the first page without an exit step nothing happens). Steps
-// count only in this handler's window; page steps only inside `currentPage`
-// (every page step when it is unset).
+// back (on the first page without an exit step nothing happens). A key
+// pressed inside an open popup runs only the newest overlay step: it never
+// pops the page under a dialog. Steps count only in this handler's window;
+// page steps only inside `currentPage` (every page step when it is unset).
 class TVBackHandler : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
@@ -115,11 +116,14 @@ class TVBackHandler : public QQuickItem {
   BackStep* newestStep(BackStep::Level level) const;
   void attach(QQuickWindow* window);
   void detach();
+  void watchPopups();
 
   QPointer<RouterModel> router_;
   QPointer<QQuickItem> currentPage_;
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> content_;
+  std::vector<QPointer<QQuickItem>> popups_;
+  QMetaObject::Connection focusConnection_;
 };
 
 }  // namespace ombrix

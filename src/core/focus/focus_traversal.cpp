@@ -1,5 +1,7 @@
 #include "core/focus/focus_traversal.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -36,6 +38,19 @@ FocusTraversal::Edge FocusTraversal::edgeOf(const QQuickItem* scope) {
 }
 
 namespace focus {
+
+bool isPopupContent(const QObject* object) {
+  return object && object->inherits(kPopupContentClass);
+}
+
+std::vector<QQuickItem*> enclosingPopups(const QQuickItem* item) {
+  std::vector<QQuickItem*> popups;
+  for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+    if (isPopupContent(p)) popups.push_back(p);
+  }
+  if (isPopupContent(item)) popups.insert(popups.begin(), const_cast<QQuickItem*>(item));
+  return popups;
+}
 
 bool canTakeFocus(const QQuickItem* item) {
   return item && item->window() && item->isVisible() && item->isEnabled() &&
@@ -158,13 +173,27 @@ void DirectionalFocusTraversal::attach(QQuickWindow* window) {
   window->installEventFilter(this);
   content_->installEventFilter(this);
   focusConnection_ = connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
+    watchPopups();
     if (lastInputWasKey_ && window_) flickable::reveal(window_->activeFocusItem());
   });
+}
+
+void DirectionalFocusTraversal::watchPopups() {
+  for (QQuickItem* popup : focus::enclosingPopups(window_ ? window_->activeFocusItem() : nullptr)) {
+    if (std::find(popups_.begin(), popups_.end(), popup) != popups_.end()) continue;
+    popup->installEventFilter(this);
+    popups_.emplace_back(popup);
+  }
+  std::erase_if(popups_, [](const QPointer<QQuickItem>& p) { return p.isNull(); });
 }
 
 void DirectionalFocusTraversal::detach() {
   if (window_) window_->removeEventFilter(this);
   if (content_) content_->removeEventFilter(this);
+  for (const QPointer<QQuickItem>& popup : popups_) {
+    if (popup) popup->removeEventFilter(this);
+  }
+  popups_.clear();
   disconnect(focusConnection_);
   window_ = nullptr;
   content_ = nullptr;
@@ -186,8 +215,10 @@ bool DirectionalFocusTraversal::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  // Keys no item used end at the content item.
-  if (watched == content_ && event->type() == QEvent::KeyPress) {
+  // Keys no item used end at the content item, or at the popup they were
+  // pressed in (which would keep them).
+  if ((watched == content_ || focus::isPopupContent(watched)) &&
+      event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const auto direction = arrowDirection(key->key());
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;

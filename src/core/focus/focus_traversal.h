@@ -60,6 +60,11 @@ bool canTakeFocus(const QQuickItem* item);
 // The nearest focus scope above `item` (not `item` itself); the window's
 // content item at the top.
 QQuickItem* enclosingScope(const QQuickItem* item);
+// The content items of the popups (dialogs, menus) around `item`, innermost
+// first. A popup keeps every key that reaches it, so a root key handler
+// watches these too.
+std::vector<QQuickItem*> enclosingPopups(const QQuickItem* item);
+bool isPopupContent(const QObject* object);
 // Whether `ancestor` is `item` or one of its ancestors.
 bool contains(const QQuickItem* ancestor, const QQuickItem* item);
 // `item`'s rectangle in scene coordinates, without its own scale (a
@@ -93,7 +98,8 @@ bool focusFirstIn(QQuickItem* root);
 
 // Installs arrow-key focus moves and Tab containment for its window: an
 // arrow key (without Shift, Ctrl, Alt or Meta, repeats included) that no
-// item handled moves focus by `focus::moveFocus`; Tab and Shift+Tab stay
+// item handled (in a page or in an open popup) moves focus by
+// `focus::moveFocus`; Tab and Shift+Tab stay
 // inside a scope whose edge is Wrap; a focus change made with the keyboard
 // scrolls the newly focused item into view. Place one anywhere in a window:
 //
@@ -113,10 +119,12 @@ class DirectionalFocusTraversal : public QQuickItem {
  private:
   void attach(QQuickWindow* window);
   void detach();
+  void watchPopups();
   bool containTab(QKeyEvent* event);
 
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> content_;
+  std::vector<QPointer<QQuickItem>> popups_;
   bool lastInputWasKey_ = false;
   QMetaObject::Connection focusConnection_;
 };

@@ -4,6 +4,7 @@
 
 #include "app/announcements/announcement_banner_model.h"
 #include "backend/routes.h"
+#include "core/platform/url_launcher.h"
 #include "core/router/router.h"
 #include "core/theme/lucide_icons.h"
 #include "providers/announcement_cells.h"
@@ -31,6 +32,11 @@ class Announcements : public test::BackendTest {
     BackendTest::SetUp();
     restart();
   }
+  void TearDown() override {
+    banners.clear();
+    container.reset();
+    BackendTest::TearDown();
+  }
   // A fresh state container over the same device preferences (a restart).
   void restart() {
     banners.clear();
@@ -39,7 +45,7 @@ class Announcements : public test::BackendTest {
   }
   void serve(const nlohmann::json& body) { standin::setAnnouncement(backend->db(), body); }
   // A banner on `router` (the Home banner without one), settled.
-  AnnouncementBannerModel* banner(bool loginOnly, Router* router = nullptr) {
+  AnnouncementBannerModel* banner(bool loginOnly, Router* router = nullptr, bool wait = true) {
     AnnouncementBannerServices services;
     services.container = container.get();
     services.router = router;
@@ -49,7 +55,7 @@ class Announcements : public test::BackendTest {
     };
     banners.push_back(std::make_unique<AnnouncementBannerModel>(services, loginOnly));
     AnnouncementBannerModel* made = banners.back().get();
-    settle(made);
+    if (wait) settle(made);
     return made;
   }
   // Waits until both cells answered.
@@ -61,8 +67,20 @@ class Announcements : public test::BackendTest {
     });
     QCoreApplication::processEvents();
   }
-  void refresh() { await(container->read(announcementProvider.notifier()).refresh()); }
+  // A refresh; the first use of the cell loads it instead.
+  void refresh() {
+    await(container->read(announcementProvider.notifier()).refresh());
+    (void)test::processEventsUntil(
+        [&] { return !container->read(announcementProvider).isLoading(); });
+    QCoreApplication::processEvents();
+  }
+  Router* routerAt(const std::string& path) {
+    routers.push_back(std::make_unique<Router>(signInPages(path)));
+    return routers.back().get();
+  }
 
+  // Routers outlive the banners that follow them.
+  std::vector<std::unique_ptr<Router>> routers;
   std::unique_ptr<state::ProviderContainer> container;
   std::vector<std::unique_ptr<AnnouncementBannerModel>> banners;
   std::vector<QString> opened;
@@ -109,8 +127,7 @@ TEST_F(Announcements, SignInBannerShowsOnlyWarningsAndCriticalOnSignInPages) {
   for (const Case& c : cases) {
     restart();
     serve({{"message", "Maintenance tonight"}, {"severity", c.severity}});
-    Router router(signInPages(c.path));
-    AnnouncementBannerModel* model = banner(true, &router);
+    AnnouncementBannerModel* model = banner(true, routerAt(c.path));
     EXPECT_EQ(model->shown(), c.shown) << c.path << " " << c.severity;
     if (c.shown) {
       EXPECT_EQ(model->message(), "Maintenance tonight");
@@ -120,12 +137,12 @@ TEST_F(Announcements, SignInBannerShowsOnlyWarningsAndCriticalOnSignInPages) {
   // Off the sign-in pages the sign-in banner fetches nothing.
   restart();
   backend->clearCalls();
-  Router home(signInPages("/forgot-password"));
-  banner(true, &home);
+  Router* home = routerAt("/forgot-password");
+  banner(true, home, false);
   QCoreApplication::processEvents();
   EXPECT_EQ(backend->count("GET", "/announcement"), 0u);
   // It follows the route.
-  home.go("/login");
+  home->go("/login");
   serve({{"message", "Down"}, {"severity", "critical"}});
   EXPECT_TRUE(test::processEventsUntil([&] { return banners.back()->shown(); }));
 }
