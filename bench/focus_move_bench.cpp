@@ -58,8 +58,19 @@ struct Grid {
     window->show();
     window->requestActivate();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    first = root->findChild<QQuickItem*>("card1275");  // mid-grid
+    first = find(root, QStringLiteral("card1275"));  // mid-grid
+    if (!first) qFatal("no card");
     first->forceActiveFocus(Qt::TabFocusReason);
+  }
+
+  // By name through the visual tree (a repeater's items have no QObject
+  // parent there).
+  static QQuickItem* find(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = find(child, name)) return found;
+    }
+    return nullptr;
   }
 
   void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

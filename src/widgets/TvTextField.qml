@@ -84,44 +84,51 @@ FocusScope {
             visible: rules.liftedLabel.length > 0
         }
 
-        T.TextField {
-            id: input
-            objectName: root.objectName.length > 0 ? root.objectName + "-input" : ""
+        // The border around the field and, beside its end, the password
+        // toggle (a focus stop of its own, reached with Right or Tab).
+        Item {
             width: parent.width
-            implicitHeight: Math.max(48, contentHeight + topPadding + bottomPadding)
-            focus: true
-            enabled: root.enabled
-            placeholderText: rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint
-            placeholderTextColor: Theme.faintText
-            echoMode: rules.obscured ? TextInput.Password : TextInput.Normal
-            passwordCharacter: "\u2022"
-            maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
-            font: Theme.bodyLarge.font
-            color: Theme.text
-            selectionColor: Theme.primary
-            selectedTextColor: Theme.onPrimary
-            selectByMouse: true
-            verticalAlignment: TextInput.AlignVCenter
-            leftPadding: Theme.fieldPaddingHorizontal
-            rightPadding: Theme.fieldPaddingHorizontal + (toggle.visible ? toggle.width + 4 : 0)
-            topPadding: Theme.fieldPaddingVertical
-            bottomPadding: Theme.fieldPaddingVertical
-            Accessible.name: rules.liftedLabel.length > 0 ? rules.liftedLabel : root.label
-            Accessible.description: root.errorText.length > 0 ? root.errorText : root.helperText
-            Accessible.passwordEdit: rules.obscured
+            implicitHeight: input.implicitHeight
 
-            background: Rectangle {
+            Rectangle {
                 objectName: "tvTextFieldBorder"
+                anchors.fill: parent
                 radius: 12
                 color: root.borderless ? "transparent" : Theme.surfaceContainer
                 border.width: root.borderless ? 0 : input.activeFocus ? Theme.fieldFocusedBorderWidth : 1
                 border.color: root.errorText.length > 0 ? Theme.error
                             : input.activeFocus ? Theme.tvFocusBorderColor : Theme.fieldBorderColor
             }
+            T.TextField {
+                id: input
+                objectName: root.objectName.length > 0 ? root.objectName + "-input" : ""
+                width: parent.width - (toggle.visible ? toggle.width + 4 : 0)
+                implicitHeight: Math.max(48, contentHeight + topPadding + bottomPadding)
+                focus: true
+                enabled: root.enabled
+                placeholderText: rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint
+                placeholderTextColor: Theme.faintText
+                echoMode: rules.obscured ? TextInput.Password : TextInput.Normal
+                passwordCharacter: "\u2022"
+                maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
+                font: Theme.bodyLarge.font
+                color: Theme.text
+                selectionColor: Theme.primary
+                selectedTextColor: Theme.onPrimary
+                selectByMouse: true
+                verticalAlignment: TextInput.AlignVCenter
+                leftPadding: Theme.fieldPaddingHorizontal
+                rightPadding: toggle.visible ? 4 : Theme.fieldPaddingHorizontal
+                topPadding: Theme.fieldPaddingVertical
+                bottomPadding: Theme.fieldPaddingVertical
+                Accessible.name: rules.liftedLabel.length > 0 ? rules.liftedLabel : root.label
+                Accessible.description: root.errorText.length > 0 ? root.errorText : root.helperText
+                Accessible.passwordEdit: rules.obscured
+                background: null
 
-            onTextEdited: rules.report(input.text)
-            onAccepted: root.submitted(input.text)
-
+                onTextEdited: rules.report(input.text)
+                onAccepted: root.submitted(input.text)
+            }
             TvFocusable {
                 id: toggle
                 objectName: root.objectName.length > 0 ? root.objectName + "-toggle" : ""
@@ -129,7 +136,7 @@ FocusScope {
                 enabled: root.enabled
                 anchors.right: parent.right
                 anchors.rightMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenter: input.verticalCenter
                 width: 40
                 height: 40
                 defaultDecoration: false

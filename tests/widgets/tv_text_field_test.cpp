@@ -55,7 +55,7 @@ class TvTextFieldView : public ::testing::Test {
     auto scene = std::make_unique<test::QuickScene>(
         engine,
         "import QtQuick\nimport Ombrix.Core\nimport \"../../src/widgets\"\n"
-        "Column { width: 400; spacing: 12\n" +
+        "Column { width: 400; spacing: 12\nDirectionalFocusTraversal {}\n" +
             fields + "\n}",
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/widgets/Fields.qml")), 400,
         600);
@@ -107,6 +107,12 @@ TEST_F(TvTextFieldView, PasswordToggleCountsAndReports) {
   EXPECT_EQ(input->property("displayText").toString(), "ab");
   scene->click(toggle);
   EXPECT_EQ(input->property("echoMode").toInt(), 2);
+  // The toggle is a focus stop of its own: Right at the end of the text.
+  input->forceActiveFocus();
+  scene->tap(Qt::Key_Right);
+  EXPECT_EQ(scene->focusedName(), "password-toggle");
+  scene->tap(Qt::Key_Return);
+  EXPECT_EQ(input->property("echoMode").toInt(), 0);
   input->forceActiveFocus();
   scene->tap(Qt::Key_Return);
   EXPECT_EQ(scene->root()->property("changes").toStringList(), QStringList({"a", "ab"}));

@@ -82,15 +82,19 @@ void collectUnder(QQuickItem* parent, const QQuickItem* exclude, Focusables& out
   const QList<QQuickItem*> children = parent->childItems();
   for (QQuickItem* child : children) {
     if (!child->isVisible() || !child->isEnabled() || child->opacity() <= 0) continue;
-    if (child != exclude && child->activeFocusOnTab() && child->width() > 0 &&
-        child->height() > 0) {
-      if (!haveTransform) {
-        toScene = parent->itemTransform(nullptr, nullptr);
-        haveTransform = true;
+    if (child->activeFocusOnTab()) {
+      // A focusable item is a leaf for arrow moves: what it holds is
+      // reached with Tab or the pointer.
+      if (child != exclude && child->width() > 0 && child->height() > 0) {
+        if (!haveTransform) {
+          toScene = parent->itemTransform(nullptr, nullptr);
+          haveTransform = true;
+        }
+        out.items.push_back(child);
+        out.rects.push_back(
+            toScene.mapRect(QRectF(child->x(), child->y(), child->width(), child->height())));
       }
-      out.items.push_back(child);
-      out.rects.push_back(
-          toScene.mapRect(QRectF(child->x(), child->y(), child->width(), child->height())));
+      continue;
     }
     collectUnder(child, exclude, out);
   }
@@ -113,8 +117,12 @@ bool moveFocusFrom(QQuickItem* from, TraversalDirection direction) {
   if (!from || !from->window()) return false;
   QQuickItem* root = from->window()->contentItem();
   const QRectF origin = sceneRect(from);
+  // Kept between moves: large lists are not allocated (and faulted in) anew
+  // for every key.
+  static Focusables found;
   for (QQuickItem* scope = enclosingScope(from); scope; scope = enclosingScope(scope)) {
-    Focusables found;
+    found.items.clear();
+    found.rects.clear();
     collectFocusables(scope, from, found);
     if (auto i = nearestInDirection(origin, found.rects, direction)) {
       focusItem(found.items[*i]);

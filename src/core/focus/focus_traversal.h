@@ -73,6 +73,8 @@ QRectF sceneRect(const QQuickItem* item);
 
 // Every item under `root` that can take focus (hidden, disabled and
 // transparent subtrees skipped), but `exclude`, with its scene rectangle.
+// A focusable item is a leaf: what it holds is not searched (a card's
+// content is never walked; focusable parts of a control sit beside it).
 struct Focusables {
   std::vector<QQuickItem*> items;
   std::vector<QRectF> rects;
@@ -84,9 +86,10 @@ void collectFocusables(QQuickItem* root, const QQuickItem* exclude, Focusables& 
 void focusItem(QQuickItem* target, Qt::FocusReason reason = Qt::TabFocusReason);
 
 // Moves focus from the window's focused item to the nearest item in
-// `direction`, scope by scope outwards as each scope's edge behaviour
-// allows. With nothing focused, focuses the first item in reading order.
-// True when the key is used (focus moved, or a scope stopped it).
+// `direction` (focusable items are leaves: a card's content is never
+// searched), scope by scope outwards as each scope's edge behaviour allows. With nothing focused,
+// focuses the first item in reading order. True when the key is used (focus moved, or a scope
+// stopped it).
 bool moveFocus(QQuickWindow* window, TraversalDirection direction);
 // The same from `from`, searching only `scope` and what its edge allows.
 bool moveFocusFrom(QQuickItem* from, TraversalDirection direction);
