@@ -1,7 +1,8 @@
-// The home focus tracker and the catalogue filter header's focus targets,
-// over real items in a window.
+// The home focus tracker, the catalogue filter header's focus targets and
+// the focus utilities, over real items in a window.
 #include <gtest/gtest.h>
 
+#include "core/focus/focus_utilities.h"
 #include "core/focus/tv_catalogue_focus_controller.h"
 #include "core/focus/tv_home_focus_tracker.h"
 #include "support/quick_scene.h"
@@ -35,7 +36,17 @@ Item {
                     TvFocusable { required property int index; objectName: "b" + index; width: 100; height: 60 }
                 }
             }
+            TvFocusable { objectName: "tall"; width: 100; height: 400 }
+            TvFocusable { objectName: "low"; width: 100; height: 60 }
         }
+    }
+    FocusScope {
+        objectName: "content"
+        x: 400; y: 320
+        width: 200; height: 80
+        TvFocusable { objectName: "unlaid"; width: 0; height: 0 }
+        TvFocusable { objectName: "ready"; x: 100; width: 60; height: 40 }
+        TvFocusable { objectName: "preferred"; width: 60; height: 40 }
     }
     Row {
         y: 320
@@ -178,6 +189,45 @@ TEST_F(FocusRegistries, CatalogueFilterTargetsInOrder) {
   item("platformFilter")->setVisible(false);
   EXPECT_TRUE(controller.focusAboveClearFilter());
   EXPECT_EQ(scene->focusedName(), "genreChip");
+}
+
+TEST_F(FocusRegistries, CenterFocusedRowAlignsBelowTheTopOrAtTheTopWhenTaller) {
+  QQuickItem* page = item("page");
+  struct Case {
+    const char* name;
+    double contentY;
+  };
+  // "low" sits at 520 in a 300-high viewport: its top at 30 %. "tall" is
+  // higher than the viewport: its top at the top.
+  for (const Case& c : {Case{"low", 520 - 0.3 * 300}, Case{"tall", 120}}) {
+    item(c.name)->forceActiveFocus();
+    centerTvFocusedRow(item(c.name), true);
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return page->property("contentY").toDouble() == c.contentY; },
+        std::chrono::seconds(2)))
+        << c.name << " " << page->property("contentY").toDouble();
+  }
+}
+
+TEST_F(FocusRegistries, LiveContentTakesTheRememberedThenPreferredThenFirstReadyItem) {
+  QQuickItem* content = item("content");
+  // The remembered item is not laid out: the preferred one takes focus.
+  item("unlaid")->setFocus(true);
+  EXPECT_TRUE(focusLiveContent(content, item("preferred")));
+  EXPECT_EQ(scene->focusedName(), "preferred");
+  // Remembered and laid out now: it wins.
+  EXPECT_TRUE(focusLiveContent(content, item("ready")));
+  EXPECT_EQ(scene->focusedName(), "preferred");
+  // Neither remembered nor preferred usable: the first ready item.
+  item("preferred")->setVisible(false);
+  item("unlaid")->setFocus(true);
+  EXPECT_TRUE(focusLiveContent(content, nullptr));
+  EXPECT_EQ(scene->focusedName(), "ready");
+  // Nothing ready: false, focus unchanged.
+  item("ready")->setEnabled(false);
+  item("b0")->forceActiveFocus();
+  EXPECT_FALSE(focusLiveContent(content, item("preferred")));
+  EXPECT_EQ(scene->focusedName(), "b0");
 }
 
 }  // namespace
