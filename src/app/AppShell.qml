@@ -40,13 +40,13 @@ ComponentKitScope {
                 clip: true
                 focus: true
 
-                // A new page takes focus: its own focused field, else its
-                // first focusable item.
+                // A new page takes focus, shown as keyboard focus: its own
+                // focused field, else its first focusable item.
                 onCurrentItemChanged: Qt.callLater(stack.focusPage)
                 function focusPage() {
                     const page = stack.currentItem
                     if (!page || page.activeFocus) return
-                    page.forceActiveFocus()
+                    page.forceActiveFocus(Qt.TabFocusReason)
                     if (page.Window.activeFocusItem === page) FocusToolkit.focusFirstIn(page)
                 }
 

@@ -179,6 +179,34 @@ TEST_F(FocusScene, AKeyHandlerThatAcceptsSuppressesActivation) {
   EXPECT_EQ(own.root()->property("selects").toInt(), 1);
 }
 
+TEST_F(FocusScene, BrowseBackButtonPassesUpToItsOwner) {
+  test::QuickScene own(
+      engine, R"(
+      import QtQuick
+      import Ombrix.Core
+      import "../../src/widgets"
+      Item {
+          property int ups: 0
+          property int presses: 0
+          DirectionalFocusTraversal {}
+          TvFocusable { objectName: "above"; width: 200; height: 40 }
+          TvBrowseBackButton {
+              objectName: "back"; y: 100; width: 200; label: "Back"
+              onUp: parent.ups++
+              onPressed: parent.presses++
+          }
+      })",
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/widgets/Back.qml")), 300, 300);
+  ASSERT_TRUE(own.root()) << own.error().toStdString();
+  own.find("back")->forceActiveFocus();
+  own.tap(Qt::Key_Up);
+  own.press(Qt::Key_Up, Qt::NoModifier, true);
+  EXPECT_EQ(own.focusedName(), "back");
+  EXPECT_EQ(own.root()->property("ups").toInt(), 2);
+  own.tap(Qt::Key_Return);
+  EXPECT_EQ(own.root()->property("presses").toInt(), 1);
+}
+
 TEST_F(FocusScene, HiddenTabsKeepStateWithTheirAnimationsPaused) {
   QObject* spin = scene->root()->property("hiddenSpin").value<QObject*>();
   ASSERT_TRUE(spin);
