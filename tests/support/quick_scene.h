@@ -45,11 +45,12 @@ class QuickScene {
     load(component, width, height, properties);
   }
   // The same from QML text, resolved as if it were the file `url`.
-  QuickScene(QQmlEngine& engine, const QByteArray& qml, const QUrl& url, int width, int height) {
+  QuickScene(QQmlEngine& engine, const QByteArray& qml, const QUrl& url, int width, int height,
+             const QVariantMap& properties = {}) {
     prepare();
     QQmlComponent component(&engine);
     component.setData(qml, url);
-    load(component, width, height, {});
+    load(component, width, height, properties);
   }
 
   QQuickWindow& window() { return *window_; }

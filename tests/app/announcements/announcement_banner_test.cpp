@@ -9,6 +9,7 @@
 #include "core/theme/lucide_icons.h"
 #include "providers/announcement_cells.h"
 #include "support/backend_fixture.h"
+#include "support/quick_scene.h"
 
 namespace ombrix {
 namespace {
@@ -238,6 +239,38 @@ TEST_F(Announcements, AFailedRefreshRemovesTheBanner) {
   backend->clearScripts();
   refresh();
   EXPECT_TRUE(home->shown());
+}
+
+TEST_F(Announcements, TheBannerViewShowsTheCardAndItsControlsWork) {
+  serve({{"message", "New guide data"},
+         {"severity", "critical"},
+         {"cta_label", "Details"},
+         {"cta_url", "https://status.example.test"}});
+  AnnouncementBannerModel* home = banner(false);
+  ASSERT_TRUE(home->shown());
+  QQmlEngine engine;
+  test::QuickScene scene(
+      engine, R"(
+      import QtQuick
+      import Ombrix.Core
+      import "../../../src/widgets"
+      AnnouncementBanner { width: 600; reducedMotion: true })",
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/announcements/Banner.qml")),
+      600, 300, {{"model", QVariant::fromValue(home)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  QQuickItem* card = scene.find("announcementCard");
+  ASSERT_TRUE(card && card->isVisible());
+  EXPECT_EQ(scene.find("announcementMessage")->property("text").toString(), "New guide data");
+  EXPECT_TRUE(scene.find("announcementCta")->isVisible());
+  EXPECT_TRUE(scene.find("announcementTextDismiss")->isVisible());
+  EXPECT_GT(scene.root()->height(), 0);
+
+  // The call to action by keyboard: opens the link, then the card goes.
+  scene.find("announcementCta")->forceActiveFocus();
+  scene.tap(Qt::Key_Space);
+  EXPECT_TRUE(test::processEventsUntil([&] { return !card->isVisible(); }));
+  EXPECT_EQ(opened, std::vector<QString>{"https://status.example.test"});
+  EXPECT_DOUBLE_EQ(scene.root()->height(), 0);
 }
 
 }  // namespace
