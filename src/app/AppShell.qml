@@ -5,13 +5,21 @@ import Ombrix.Core
 import "../widgets"
 
 // The application content: the offline banner above the routed pages, the
-// bootstrap gate over them. Each page enters and leaves with its route's
-// transition (none when reduced motion is asked for). The whole content is
-// the component kit's scope: shared controls inside draw with the kit, and
-// its toaster shows the messages.
+// bootstrap gate over them, and the sign-in pages' announcement banner over
+// everything while no player is in front. Each page enters and leaves with
+// its route's transition (none when reduced motion is asked for) and opens
+// with focus on its first field or main action; Escape and the remote's
+// back key go back (TVBackHandler). The whole content is the component
+// kit's scope: shared controls inside draw with the kit, and its toaster
+// shows the messages.
 ComponentKitScope {
     id: shell
     required property AppContent appContent
+
+    TVBackHandler {
+        router: shell.appContent.router
+        currentPage: stack.currentItem
+    }
 
     Column {
         anchors.fill: parent
@@ -31,6 +39,17 @@ ComponentKitScope {
                 id: stack
                 anchors.fill: parent
                 clip: true
+                focus: true
+
+                // A new page takes focus, shown as keyboard focus: its own
+                // focused field, else its first focusable item.
+                onCurrentItemChanged: Qt.callLater(stack.focusPage)
+                function focusPage() {
+                    const page = stack.currentItem
+                    if (!page || page.activeFocus) return
+                    page.forceActiveFocus(Qt.TabFocusReason)
+                    if (page.Window.activeFocusItem === page) FocusToolkit.focusFirstIn(page)
+                }
 
                 // The timings of the page being pushed or removed.
                 property int enterMs: 0
@@ -108,6 +127,16 @@ ComponentKitScope {
             BootstrapGate {
                 anchors.fill: parent
                 model: shell.appContent.bootstrap
+            }
+
+            AnnouncementBanner {
+                objectName: "loginAnnouncementBanner"
+                anchors.top: parent.top
+                width: parent.width
+                visible: !shell.appContent.appState.playerInFront
+                loginOnly: true
+                useSafeArea: true
+                content: shell.appContent
             }
         }
     }

@@ -38,6 +38,9 @@ ApplicationWindow {
         }
     }
 
+    // Arrow keys that no item used move focus; Tab stays in wrapping scopes.
+    DirectionalFocusTraversal {}
+
     Loader {
         id: content
         anchors.fill: parent

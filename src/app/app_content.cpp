@@ -20,6 +20,7 @@
 #include "core/theme/theme.h"
 #include "l10n/app_locale_resolution.h"
 #include "l10n/app_localizations.h"
+#include "providers/announcement_cells.h"
 #include "providers/api_cells.h"
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
@@ -87,6 +88,9 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
     container->invalidate(profilePreferencesSyncProvider);
     auto pulling = container->read(profilePreferencesSyncProvider.future());
     co_return co_await pulling;
+  };
+  hooks.refreshAnnouncements = [container = container_.get()] {
+    detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
   };
   auto* connectivity = new SystemConnectivity();
   connectivity_.reset(connectivity);

@@ -62,32 +62,21 @@ Page {
                 textFormat: Text.PlainText
                 color: Theme.mutedText
             }
-            TextField {
+            TvTextField {
                 id: codeField
                 objectName: "deviceCodeField"
                 Layout.fillWidth: true
                 horizontalAlignment: TextInput.AlignHCenter
-                placeholderText: "ABC123"
+                label: AppLocalizations.enterDeviceCode
+                floatingLabel: true
+                hint: "ABC123"
                 enabled: !model.submitting
-                font.pixelSize: 22
-                font.letterSpacing: 4
-                color: Theme.text
-                placeholderTextColor: Theme.faintText
-                leftPadding: Theme.fieldPaddingHorizontal
-                rightPadding: Theme.fieldPaddingHorizontal
-                topPadding: Theme.fieldPaddingVertical
-                bottomPadding: Theme.fieldPaddingVertical
-                background: Rectangle {
-                    radius: Theme.radiusMedium
-                    color: Theme.card
-                    border.color: codeField.activeFocus ? Theme.primary : Theme.fieldBorderColor
-                    border.width: codeField.activeFocus ? Theme.fieldFocusedBorderWidth : 1
-                }
+                autofocus: true
+                font: Qt.font({ family: Theme.bodyLarge.font.family, pixelSize: 22, letterSpacing: 4 })
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                Accessible.name: AppLocalizations.enterDeviceCode
-                Component.onCompleted: { text = model.code; forceActiveFocus() }
-                onTextEdited: text = model.updateCode(text)
-                onAccepted: model.confirmCode()
+                Component.onCompleted: codeField.text = model.code
+                onChanged: (text) => codeField.text = model.updateCode(text)
+                onSubmitted: model.confirmCode()
             }
             Label {
                 objectName: "deviceCodeError"

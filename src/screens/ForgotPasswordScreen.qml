@@ -49,7 +49,7 @@ AuthPage {
                 subtitle: form.vm.sent ? "" : AppLocalizations.forgotPasswordInstructions
             }
             Item { implicitHeight: 28 }
-            AuthTextField {
+            TvTextField {
                 id: emailField
                 objectName: "forgot-password-email"
                 Layout.fillWidth: true
@@ -60,8 +60,8 @@ AuthPage {
                 errorText: form.vm.emailError
                 enabled: !form.vm.submitting
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                onAccepted: form.submit()
-                onEdited: form.vm.edited()
+                onSubmitted: form.submit()
+                onChanged: form.vm.edited()
             }
             AuthNotice {
                 id: errorNotice

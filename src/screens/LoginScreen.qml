@@ -48,7 +48,7 @@ AuthPage {
                 subtitle: form.vm.subtitle
             }
             Item { implicitHeight: 28 }
-            AuthTextField {
+            TvTextField {
                 id: emailField
                 objectName: "login-email-field"
                 Layout.fillWidth: true
@@ -57,22 +57,22 @@ AuthPage {
                 errorText: form.vm.emailError
                 enabled: !form.vm.submitting
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                onAccepted: passwordField.forceActiveFocus()
-                onEdited: form.vm.emailEdited()
+                onSubmitted: passwordField.forceActiveFocus()
+                onChanged: form.vm.emailEdited()
             }
             Item { implicitHeight: 16 }
-            AuthTextField {
+            TvTextField {
                 id: passwordField
                 objectName: "login-password-field"
                 Layout.fillWidth: true
                 label: AppLocalizations.password
-                echoMode: TextInput.Password
+                isPassword: true
                 helperText: form.vm.passwordHelper
                 errorText: form.vm.passwordError
                 enabled: !form.vm.submitting
                 inputMethodHints: Qt.ImhHiddenText | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                onAccepted: form.submit()
-                onEdited: form.vm.passwordEdited()
+                onSubmitted: form.submit()
+                onChanged: form.vm.passwordEdited()
             }
             AuthTextButton {
                 objectName: "forgot-password-link"

@@ -46,6 +46,12 @@ T.Dialog {
         border.color: root.kitRendering ? KitStyle.dialogBorder : "transparent"
         border.width: root.kitRendering ? 1 : 0
     }
+    // Escape and the remote's back key reject it (the page under it stays).
+    BackStep {
+        active: root.opened
+        onTriggered: root.reject()
+    }
+
     contentData: Flickable {
         id: scroller
         anchors.fill: parent

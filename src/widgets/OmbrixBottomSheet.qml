@@ -91,6 +91,11 @@ T.Popup {
     }
     contentData: Item {
         anchors.fill: parent
+        // Escape and the remote's back key dismiss it (the page under it stays).
+        BackStep {
+            active: root.opened
+            onTriggered: root.close()
+        }
         OmbrixSheetHandle {
             id: handle
             visible: root.showDragHandle

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -53,6 +54,15 @@ QQuickItem* findVisible(QObject* root, const QString& objectName) {
   for (auto* item : root->findChildren<QQuickItem*>(objectName))
     if (item->isVisible()) return item;
   return nullptr;
+}
+
+// A key pressed and released, delivered through the window.
+void pressKey(QQuickWindow* window, int key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &up);
+  QCoreApplication::processEvents();
 }
 
 // A signed-in user with a profile who accepted the disclaimer.
@@ -130,6 +140,13 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   EXPECT_TRUE(send->isEnabled());
   saveShot(window, QStringLiteral("debug_logs"));
 
+  // Escape goes back from a page pushed above Home.
+  const int depth = content->router()->depth();
+  pressKey(window, Qt::Key_Escape);
+  EXPECT_EQ(content->router()->depth(), depth - 1);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return findVisible(window, QStringLiteral("debugTitle")) == nullptr; }));
+
   // A location that matches no page shows what failed.
   content->router()->go(QStringLiteral("/no/such/page"));
   ASSERT_TRUE(test::processEventsUntil(
@@ -158,12 +175,27 @@ TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
             "Welcome");
   saveShot(window, QStringLiteral("disclaimer"));
 
-  QMetaObject::invokeMethod(findVisible(window, QStringLiteral("disclaimerAccept")), "clicked");
+  // The page opens with focus on its one action; Space accepts.
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return window->activeFocusItem() &&
+           window->activeFocusItem()->objectName() == "disclaimerAccept";
+  }));
+  pressKey(window, Qt::Key_Space);
   auto* content = qobject_cast<AppContent*>(gate.content());
   ASSERT_TRUE(test::processEventsUntil([&] {
     return content->router()->current().value("location").toString() == "/login?mode=signup";
   }));
   EXPECT_EQ(TokenStorage::sharedPrefs().get("disclaimer_accepted"), "true");
+
+  // The sign-up page opens with focus on its first field; Escape on the
+  // first page changes nothing.
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return window->activeFocusItem() &&
+           window->activeFocusItem()->objectName() == "login-email-field-input";
+  }));
+  pressKey(window, Qt::Key_Escape);
+  EXPECT_EQ(content->router()->current().value("location").toString(), "/login?mode=signup");
+  EXPECT_EQ(content->router()->depth(), 1);
 
   window->close();
   StartupGate::setInstance(nullptr);

@@ -1,6 +1,8 @@
 // The stand-in backend: ombrix-backend --port N --db PATH [--host H]
 //                                      [--seed-account EMAIL PASSWORD]
+//                                      [--announcement JSON]
 // --seed-account creates that account (as a sign-up would) unless it exists.
+// --announcement serves that JSON object from GET /announcement.
 // The signing key of access tokens comes from OMBRIX_BACKEND_JWT_SECRET or
 // --jwt-secret-file PATH; without either a random key is used (tokens then
 // end with the process).
@@ -23,7 +25,7 @@ void onSignal(int) {
 int main(int argc, char** argv) {
   ombrix::standin::BackendOptions options;
   options.port = 8787;
-  std::string seedEmail, seedPassword;
+  std::string seedEmail, seedPassword, announcement;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string {
@@ -42,13 +44,15 @@ int main(int argc, char** argv) {
     else if (arg == "--seed-account") {
       seedEmail = next();
       seedPassword = next();
+    } else if (arg == "--announcement") {
+      announcement = next();
     } else if (arg == "--jwt-secret-file") {
       std::ifstream in(next());
       std::getline(in, options.jwtSecret);
     } else {
       std::cerr
           << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]"
-             " [--seed-account EMAIL PASSWORD]\n";
+             " [--seed-account EMAIL PASSWORD] [--announcement JSON]\n";
       return 2;
     }
   }
@@ -59,6 +63,9 @@ int main(int argc, char** argv) {
     ombrix::standin::StandinBackend backend(options);
     if (!seedEmail.empty() && ombrix::standin::seedAccount(backend, seedEmail, seedPassword)) {
       std::cerr << "ombrix-backend: account " << seedEmail << " created\n";
+    }
+    if (!announcement.empty()) {
+      ombrix::standin::setAnnouncement(backend.db(), nlohmann::json::parse(announcement));
     }
     running = &backend;
     std::signal(SIGINT, onSignal);

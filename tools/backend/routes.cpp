@@ -18,6 +18,7 @@ void registerRoutes(StandinBackend& backend) {
   registerStreamRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
+  registerAnnouncementRoutes(backend);
 }
 
 std::string isoNow() {

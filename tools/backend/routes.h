@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,13 @@ bool expireDeviceCode(Database& db, const std::string& code);
 void registerEmailRoutes(StandinBackend& backend);
 void setEmailVerificationEnabled(Database& db, bool enabled);
 bool markEmailVerified(Database& db, const std::string& userId);
+
+// GET /announcement: the stored announcement, or 204 without a body.
+void registerAnnouncementRoutes(StandinBackend& backend);
+// Sets what GET /announcement serves: `body` as it is (any JSON, so tests
+// can serve malformed notices); none clears it. Failures are scripted with
+// `StandinBackend::script`.
+void setAnnouncement(Database& db, const std::optional<nlohmann::json>& body);
 
 // "2026-12-17T09:42:29Z".
 std::string isoNow();

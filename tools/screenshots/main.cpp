@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/announcements/announcement_banner_model.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/settings/debug_log_view_model.h"
@@ -20,10 +21,12 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "core/router/router.h"
 #include "core/state/container.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "providers/announcement_cells.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -80,6 +83,18 @@ bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVari
   return shootFile(engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file,
                    properties, width, height, name);
 }
+
+// A fixed announcement in place of the backend's.
+class ShownAnnouncement : public AnnouncementNotifier {
+ public:
+  QCoro::Task<std::optional<AnnouncementInfo>> build(state::Ref&) override {
+    co_return AnnouncementInfo{
+        .message =
+            "Scheduled maintenance tonight from 23:00 to 01:00 UTC: signing in may "
+            "fail for a few minutes.",
+        .severity = "warning"};
+  }
+};
 
 }  // namespace
 
@@ -192,5 +207,26 @@ int main(int argc, char** argv) {
     }
   }
   AppLocalizations::instance().setLocale({"en", ""});
+
+  // The sign-in page under a warning announcement, wide and narrow.
+  {
+    state::ProviderContainer announced(
+        {announcementProvider.overrideWith([] { return std::make_shared<ShownAnnouncement>(); })});
+    RouterConfig signIn;
+    signIn.routes = {{.path = "/login", .page = "LoginScreen.qml"}};
+    signIn.initialLocation = "/login";
+    Router router(signIn);
+    AnnouncementBannerModel banner(AnnouncementBannerServices{&announced, &router, {}}, true);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      LoginViewModel model(container, LoginScreenServices{}, false);
+      ok &= shootFile(
+          engine, out,
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/LoginWithAnnouncement.qml"),
+          {{"model", QVariant::fromValue(&model)}, {"banner", QVariant::fromValue(&banner)}},
+          size.width, size.height,
+          QString("login-announcement-warning-%1x%2").arg(size.width).arg(size.height));
+    }
+  }
   return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "app/routes/router_cells.h"
 
 #include "app/routes/router_inputs.h"
+#include "core/async/async.h"
+#include "providers/announcement_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/profile_cells.h"
@@ -64,6 +66,9 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
         container->invalidate(profilePreferencesSyncProvider);
         auto pulling = container->read(profilePreferencesSyncProvider.future());
         co_return co_await pulling;
+      };
+      hooks.refreshAnnouncements = [container] {
+        detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
       };
       auto router = std::make_shared<AppRouter>(std::move(hooks));
       AppRouter* raw = router.get();

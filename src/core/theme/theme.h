@@ -30,6 +30,8 @@ class ThemeProperties : public QObject {
   Q_PROPERTY(bool dark READ dark NOTIFY changed)
   Q_PROPERTY(QColor scaffoldBackground READ scaffoldBackground NOTIFY changed)
   Q_PROPERTY(QColor focusColor READ focusColor NOTIFY changed)
+  // The colour of every remote-control focus ring (TvFocusBorderColor).
+  Q_PROPERTY(QColor tvFocusBorderColor READ tvFocusBorderColor NOTIFY changed)
   Q_PROPERTY(QColor fieldBorderColor READ fieldBorderColor NOTIFY changed)
   Q_PROPERTY(qreal fieldFocusedBorderWidth READ fieldFocusedBorderWidth NOTIFY changed)
   Q_PROPERTY(qreal fieldPaddingHorizontal READ fieldPaddingHorizontal NOTIFY changed)
@@ -117,6 +119,7 @@ class ThemeProperties : public QObject {
   bool dark() const { return data_->brightness == Brightness::dark; }
   QColor scaffoldBackground() const { return color(data_->scaffoldBackground); }
   QColor focusColor() const { return color(data_->focusColor); }
+  QColor tvFocusBorderColor() const { return color(TvFocusBorderColor::of(*data_)); }
   QColor fieldBorderColor() const { return color(data_->fieldBorderColor); }
   qreal fieldFocusedBorderWidth() const { return data_->fieldFocusedBorderWidth; }
   qreal fieldPaddingHorizontal() const { return data_->fieldPaddingHorizontal; }

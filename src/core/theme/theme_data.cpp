@@ -150,6 +150,7 @@ ThemeData ThemeData::lerp(const ThemeData& o, double t) const {
   d.fieldFocusedBorderWidth = lerpDouble(fieldFocusedBorderWidth, o.fieldFocusedBorderWidth, t);
   d.fieldPaddingHorizontal = lerpDouble(fieldPaddingHorizontal, o.fieldPaddingHorizontal, t);
   d.fieldPaddingVertical = lerpDouble(fieldPaddingVertical, o.fieldPaddingVertical, t);
+  d.tvFocusBorder = tvFocusBorder.lerp(o.tvFocusBorder, t);
   return d;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/theme/text_theme.h"
 #include "core/theme/theme_tokens.h"
+#include "core/theme/tv_focus_border_color.h"
 #include "core/theme/visual_theme.h"
 
 namespace ombrix {
@@ -43,6 +44,8 @@ struct ThemeData {
   double fieldFocusedBorderWidth = 2;
   double fieldPaddingHorizontal = 12;
   double fieldPaddingVertical = 10;
+  // The focus-ring colour extension (none in the base themes).
+  TvFocusBorderColor tvFocusBorder;
 
   // Between this theme (t = 0) and `other` (t = 1), as a theme change
   // animates: colours, sizes and the extensions by their own interpolation,

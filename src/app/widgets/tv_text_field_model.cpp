@@ -1,0 +1,42 @@
+#include "app/widgets/tv_text_field_model.h"
+
+#include "core/theme/lucide_icons.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+QString TvTextFieldModel::liftedLabel() const {
+  const bool lifted = !label_.isEmpty() && !collapsed_ && !borderless_ && !floatingLabel_;
+  return lifted ? label_ : QString();
+}
+
+QString TvTextFieldModel::insideLabel() const {
+  return liftedLabel().isEmpty() ? label_ : QString();
+}
+
+QString TvTextFieldModel::toggleLabel() const {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  return revealed_ ? l10n.hide() : l10n.show();
+}
+
+QString TvTextFieldModel::toggleGlyph() const {
+  return lucide::glyph(revealed_ ? lucide::eyeOff : lucide::eye);
+}
+
+void TvTextFieldModel::toggleRevealed() {
+  revealed_ = !revealed_;
+  emit changedRules();
+}
+
+void TvTextFieldModel::report(const QString& text) {
+  if (last_ && *last_ == text) return;
+  last_ = text;
+  emit changed(text);
+}
+
+QString TvTextFieldModel::counterText(int length) const {
+  if (maxLength_ < 0) return {};
+  return QStringLiteral("%1/%2").arg(length).arg(maxLength_);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+#include <QQuickItem>
+
+class QKeyEvent;
+class QPropertyAnimation;
+class QTimer;
+
+namespace ombrix {
+
+// A key as the focusable wrapper sees it: the logical key and whether it is
+// pressed for the first time (a key-down, not a repeat) or released.
+struct TvKey {
+  enum class Name { select, enter, numpadEnter, space, contextMenu, f10, other };
+  enum class Phase { down, repeat, up };
+  Name name = Name::other;
+  Phase phase = Phase::down;
+  bool shift = false;
+
+  static TvKey fromEvent(const QKeyEvent& event, bool released);
+};
+
+// What a key does to a focusable item outside TV mode.
+struct TvKeyOutcome {
+  enum class Action { none, select, longPress };
+  bool handled = false;
+  Action action = Action::none;
+};
+
+// The key rule of the focusable wrapper outside TV mode (`hasSelect`,
+// `hasLongPress`: whether those actions are set): a key-down of
+// "ContextMenu", or of "F10" with Shift, gives the long press when there is
+// one; "Select", "Enter" and numpad Enter activate on key-down (repeats and
+// releases are ignored, so a held key activates once); "Space" activates
+// only an item with a long-press action; every other key is ignored and
+// goes on to the enclosing views (arrows then move focus).
+TvKeyOutcome tvFocusableKey(const TvKey& key, bool hasSelect, bool hasLongPress);
+
+// The focusable wrapper of every card, tile and button: it takes keyboard
+// focus (Tab and the arrows reach it), turns the select keys into `select`
+// and the context-menu keys into `longPress`, and forwards the mouse: a
+// click selects, a right click or a press held 500 ms gives the long press.
+// Without a `select` handler there is no pointer handling and no click
+// cursor. A focused item scales to 1.05 (200 ms, ease-out cubic) unless
+// `defaultDecoration` is false, when its content draws focus itself from
+// `focused`.
+//
+//   TvFocusable {
+//       width: 160; height: 240
+//       onSelect: model.open()
+//       onLongPress: model.showActions()
+//       Keys.onPressed: (event) => { … event.accepted = true }  // first look at keys
+//       PosterCard { anchors.fill: parent }
+//   }
+//
+// A `Keys.onPressed` handler that accepts an event suppresses both actions.
+//
+// Thread affinity: the UI thread.
+class TvFocusable : public QQuickItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool focused READ focused NOTIFY focusedChanged)
+  Q_PROPERTY(bool autofocus READ autofocus WRITE setAutofocus NOTIFY autofocusChanged)
+  Q_PROPERTY(bool defaultDecoration READ defaultDecoration WRITE setDefaultDecoration NOTIFY
+                 defaultDecorationChanged)
+  Q_PROPERTY(bool selectable READ selectable NOTIFY selectableChanged)
+  // The scale the default decoration moves to (1.05 while focused).
+  Q_PROPERTY(qreal focusScale READ focusScale NOTIFY focusedChanged)
+
+ public:
+  static constexpr double kFocusedScale = 1.05;
+  static constexpr int kScaleMs = 200;
+  static constexpr int kLongPressMs = 500;
+
+  explicit TvFocusable(QQuickItem* parent = nullptr);
+  ~TvFocusable() override;
+
+  bool focused() const { return focused_; }
+  bool autofocus() const { return autofocus_; }
+  void setAutofocus(bool autofocus);
+  bool defaultDecoration() const { return defaultDecoration_; }
+  void setDefaultDecoration(bool on);
+  // Whether a `select` handler is connected.
+  bool selectable() const;
+  bool hasLongPress() const;
+  qreal focusScale() const { return defaultDecoration_ && focused_ ? kFocusedScale : 1.0; }
+
+ signals:
+  void select();
+  void longPress();
+  void focusedChanged();
+  void autofocusChanged();
+  void defaultDecorationChanged();
+  void selectableChanged();
+
+ protected:
+  void componentComplete() override;
+  void connectNotify(const QMetaMethod& signal) override;
+  void disconnectNotify(const QMetaMethod& signal) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseUngrabEvent() override;
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+ private:
+  void setFocused(bool focused);
+  void updatePointer();
+  void applyDecoration();
+  void takeAutofocus();
+
+  bool focused_ = false;
+  bool autofocus_ = false;
+  bool autofocusTaken_ = false;
+  bool defaultDecoration_ = true;
+  bool completed_ = false;
+  bool pressed_ = false;
+  bool longPressFired_ = false;
+  bool lastSelectable_ = false;
+  QTimer* holdTimer_ = nullptr;
+  QPropertyAnimation* scaleAnimation_ = nullptr;
+};
+
+}  // namespace ombrix

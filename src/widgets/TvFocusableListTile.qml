@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Ombrix.Core
+
+// A list row that the keyboard and the remote operate: an optional leading
+// glyph and the title; Enter, numpad Enter, Select or a click run `tapped`.
+// Focus tints the row (it never shifts: its border is always there).
+TvFocusable {
+    id: root
+    property string leadingGlyph
+    property string title
+    signal tapped()
+
+    implicitWidth: row.implicitWidth + 32
+    implicitHeight: Math.max(56, row.implicitHeight + 16)
+    defaultDecoration: false
+    onSelect: root.tapped()
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: root.focused ? Theme.surfaceContainerHigh : hover.hovered ? Theme.surfaceContainer : "transparent"
+        border.width: 2.5
+        border.color: root.focused ? Theme.tvFocusBorderColor : "transparent"
+        Behavior on color { ColorAnimation { duration: 120 } }
+    }
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 16
+        Text {
+            visible: root.leadingGlyph.length > 0
+            text: root.leadingGlyph
+            textFormat: Text.PlainText
+            font: Theme.iconFont(24)
+            color: root.enabled ? Theme.onSurfaceVariant : Theme.faintText
+            Accessible.ignored: true
+        }
+        Text {
+            Layout.fillWidth: true
+            text: root.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Theme.bodyLarge.font
+            color: root.enabled ? Theme.onSurface : Theme.faintText
+        }
+    }
+    HoverHandler {
+        id: hover
+    }
+}

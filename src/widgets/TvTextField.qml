@@ -1,0 +1,228 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Ombrix.Core
+
+// The one text field of every form. Its label sits above the border as a
+// caption (unless `floatingLabel`, `collapsed` or `borderless` keeps it
+// inside as the placeholder); below the field the error, or else the help
+// line, and with `maxLength` the counter. A password field hides its text
+// behind bullets with a "Show"/"Hide" toggle. `changed` reports each user
+// edit once per distinct text; `submitted` is Enter. The rules are
+// TvTextFieldModel's.
+//
+//   TvTextField {
+//       label: AppLocalizations.email
+//       errorText: vm.emailError
+//       onChanged: (text) => vm.emailEdited()
+//       onSubmitted: (text) => password.forceActiveFocus()
+//   }
+FocusScope {
+    id: root
+    property string label
+    property string hint
+    property string helperText
+    property string errorText
+    property bool isPassword: false
+    property bool obscureText: false
+    property int maxLength: -1
+    property bool floatingLabel: false
+    property bool collapsed: false
+    property bool borderless: false
+    property bool autofocus: false
+    property alias text: input.text
+    property alias inputMethodHints: input.inputMethodHints
+    property alias horizontalAlignment: input.horizontalAlignment
+    property alias font: input.font
+    // The editable field itself.
+    readonly property alias input: input
+    signal changed(string text)
+    signal submitted(string text)
+
+    implicitWidth: 280
+    implicitHeight: column.implicitHeight
+
+    Component.onCompleted: {
+        rules.setBaseline(input.text)
+        if (root.autofocus)
+            input.forceActiveFocus()
+    }
+
+    TvTextFieldModel {
+        id: rules
+        label: root.label
+        floatingLabel: root.floatingLabel
+        collapsed: root.collapsed
+        borderless: root.borderless
+        isPassword: root.isPassword
+        obscureText: root.obscureText
+        maxLength: root.maxLength
+        onChanged: (text) => root.changed(text)
+    }
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 0
+
+        Text {
+            objectName: "tvTextFieldLabel"
+            visible: rules.liftedLabel.length > 0
+            width: parent.width
+            text: rules.liftedLabel
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Theme.labelLarge.font.family
+            font.pixelSize: Theme.labelLarge.font.pixelSize
+            font.weight: Font.DemiBold
+            color: root.enabled ? Theme.onSurface : Theme.onSurfaceVariant
+            Accessible.ignored: true
+        }
+        Item {
+            width: 1
+            height: 6
+            visible: rules.liftedLabel.length > 0
+        }
+
+        // The border around the field and, beside its end, the password
+        // toggle (a focus stop of its own, reached with Right or Tab).
+        Item {
+            width: parent.width
+            implicitHeight: input.implicitHeight
+
+            Rectangle {
+                objectName: "tvTextFieldBorder"
+                anchors.fill: parent
+                radius: 12
+                color: root.borderless ? "transparent" : Theme.surfaceContainer
+                border.width: root.borderless ? 0 : input.activeFocus ? Theme.fieldFocusedBorderWidth : 1
+                border.color: root.errorText.length > 0 ? Theme.error
+                            : input.activeFocus ? Theme.tvFocusBorderColor : Theme.fieldBorderColor
+            }
+            T.TextField {
+                id: input
+                objectName: root.objectName.length > 0 ? root.objectName + "-input" : ""
+                width: parent.width - (toggle.visible ? toggle.width + 4 : 0)
+                implicitHeight: Math.max(48, contentHeight + topPadding + bottomPadding)
+                focus: true
+                enabled: root.enabled
+                placeholderText: rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint
+                placeholderTextColor: Theme.faintText
+                echoMode: rules.obscured ? TextInput.Password : TextInput.Normal
+                passwordCharacter: "\u2022"
+                maximumLength: root.maxLength >= 0 ? root.maxLength : 32767
+                font: Theme.bodyLarge.font
+                color: Theme.text
+                selectionColor: Theme.primary
+                selectedTextColor: Theme.onPrimary
+                selectByMouse: true
+                verticalAlignment: TextInput.AlignVCenter
+                leftPadding: Theme.fieldPaddingHorizontal
+                rightPadding: toggle.visible ? 4 : Theme.fieldPaddingHorizontal
+                topPadding: Theme.fieldPaddingVertical
+                bottomPadding: Theme.fieldPaddingVertical
+                Accessible.name: rules.liftedLabel.length > 0 ? rules.liftedLabel : root.label
+                Accessible.description: root.errorText.length > 0 ? root.errorText : root.helperText
+                Accessible.passwordEdit: rules.obscured
+                background: null
+
+                onTextEdited: rules.report(input.text)
+                onAccepted: root.submitted(input.text)
+            }
+            TvFocusable {
+                id: toggle
+                objectName: root.objectName.length > 0 ? root.objectName + "-toggle" : ""
+                visible: rules.showToggle
+                enabled: root.enabled
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.verticalCenter: input.verticalCenter
+                width: 40
+                height: 40
+                defaultDecoration: false
+                onSelect: rules.toggleRevealed()
+                Accessible.role: Accessible.Button
+                Accessible.name: rules.toggleLabel
+                Accessible.checkable: true
+                Accessible.checked: rules.revealed
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: toggle.focused || hover.hovered ? Theme.surfaceContainerHighest : "transparent"
+                    border.width: toggle.focused ? 2 : 0
+                    border.color: Theme.tvFocusBorderColor
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: rules.toggleGlyph
+                    textFormat: Text.PlainText
+                    font: Theme.iconFont(20)
+                    color: toggle.enabled ? Theme.mutedText : Theme.faintText
+                    Accessible.ignored: true
+                }
+                HoverHandler {
+                    id: hover
+                }
+                T.ToolTip {
+                    visible: hover.hovered || toggle.focused
+                    delay: hover.hovered ? 500 : 0
+                    y: toggle.height + 4
+                    text: rules.toggleLabel
+                    padding: 8
+                    contentItem: Text {
+                        text: rules.toggleLabel
+                        textFormat: Text.PlainText
+                        font: Theme.bodySmall.font
+                        color: Theme.text
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: Theme.raisedHigh
+                    }
+                }
+            }
+        }
+
+        Item {
+            width: 1
+            height: 6
+            visible: below.visible
+        }
+        Item {
+            id: below
+            width: parent.width
+            height: Math.max(message.implicitHeight, counter.implicitHeight)
+            visible: message.text.length > 0 || counter.text.length > 0
+
+            Text {
+                id: message
+                objectName: root.errorText.length > 0
+                            ? (root.objectName.length > 0 ? root.objectName + "-error" : "")
+                            : (root.objectName.length > 0 ? root.objectName + "-helper" : "")
+                anchors.left: parent.left
+                anchors.right: counter.left
+                anchors.rightMargin: counter.text.length > 0 ? 8 : 0
+                text: root.errorText.length > 0 ? root.errorText : root.helperText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font: Theme.bodySmall.font
+                color: root.errorText.length > 0 ? Theme.error : Theme.mutedText
+                // The error is announced when it appears or changes.
+                Accessible.role: root.errorText.length > 0 ? Accessible.AlertMessage : Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                id: counter
+                objectName: "tvTextFieldCounter"
+                anchors.right: parent.right
+                text: rules.counterText(input.length)
+                textFormat: Text.PlainText
+                font: Theme.bodySmall.font
+                color: Theme.mutedText
+            }
+        }
+    }
+}

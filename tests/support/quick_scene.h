@@ -1,0 +1,157 @@
+#pragma once
+
+#include <memory>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTest>
+#include <QUrl>
+#include <QVariantMap>
+#include <QWheelEvent>
+
+#include "support/test_support.h"
+
+void qml_register_types_Ombrix_Core();
+
+namespace ombrix::test {
+
+// A QML scene in a shown, active window of its own, driven with real key,
+// mouse and wheel events (delivered through the window as the platform's
+// would be). Views render in software offscreen.
+class QuickScene {
+ public:
+  // Once per test program, before the first scene.
+  static void prepare() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+      QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qml_register_types_Ombrix_Core();
+  }
+
+  // Loads `url` (a QML file) with `properties` into a window of `width` ×
+  // `height`; `root()` is null (and the error is in `error()`) when it fails.
+  QuickScene(QQmlEngine& engine, const QUrl& url, int width, int height,
+             const QVariantMap& properties = {}) {
+    prepare();
+    QQmlComponent component(&engine, url);
+    load(component, width, height, properties);
+  }
+  // The same from QML text, resolved as if it were the file `url`.
+  QuickScene(QQmlEngine& engine, const QByteArray& qml, const QUrl& url, int width, int height,
+             const QVariantMap& properties = {}) {
+    prepare();
+    QQmlComponent component(&engine);
+    component.setData(qml, url);
+    load(component, width, height, properties);
+  }
+
+  QQuickWindow& window() { return *window_; }
+  QQuickItem* root() const { return root_; }
+  const QString& error() const { return error_; }
+
+  // The first item named `name` in the visual tree (views' delegates have
+  // no QObject parent there).
+  QQuickItem* find(const QString& name) const { return findUnder(window_->contentItem(), name); }
+  static QQuickItem* findUnder(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems()) {
+      if (QQuickItem* found = findUnder(child, name)) return found;
+    }
+    return nullptr;
+  }
+  QQuickItem* focused() const { return window_->activeFocusItem(); }
+  QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+
+  // A key press (and release unless `hold`), or a repeat of a held key.
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool repeat = false,
+             const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text, repeat);
+    QCoreApplication::sendEvent(window_.get(), &down);
+  }
+  void release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(window_.get(), &up);
+  }
+  void tap(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    press(key, modifiers, false, text);
+    release(key, modifiers);
+    settle();
+  }
+  // Types `text` key by key into the focused item.
+  void type(const QString& text) {
+    for (const QChar c : text) {
+      const int key = c.toUpper().unicode();
+      press(key, Qt::NoModifier, false, QString(c));
+      release(key);
+    }
+    settle();
+  }
+
+  // A click with `button` at the centre of `item` (or at `at` in its
+  // coordinates).
+  void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
+             std::optional<QPointF> at = std::nullopt) {
+    const QPoint scene =
+        item->mapToScene(at ? *at : QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window_.get(), button, Qt::NoModifier, scene);
+    settle();
+  }
+  // A mouse drag from `from` to `to` (scene coordinates) in `steps` moves.
+  void drag(QPointF from, QPointF to, int steps = 10) {
+    QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int i = 1; i <= steps; ++i) {
+      QTest::mouseMove(window_.get(), (from + (to - from) * (double(i) / steps)).toPoint(), 16);
+    }
+    QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, to.toPoint(), 16);
+    settle();
+  }
+  // One wheel notch (120 eighths of a degree per step; negative: down)
+  // over `item`.
+  void wheel(QQuickItem* item, QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(scene, window_->mapToGlobal(scene), QPoint(), angleDelta, Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window_.get(), &event);
+    settle();
+  }
+
+  // Lets bindings, deferred calls and a frame settle.
+  void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+ private:
+  void load(QQmlComponent& component, int width, int height, const QVariantMap& properties) {
+    window_ = std::make_unique<QQuickWindow>();
+    window_->resize(width, height);
+    QObject* created = component.createWithInitialProperties(properties);
+    if (!created) {
+      error_ = component.errorString();
+      return;
+    }
+    root_ = qobject_cast<QQuickItem*>(created);
+    created->setParent(window_.get());
+    if (root_) {
+      root_->setParentItem(window_->contentItem());
+      root_->setSize(QSizeF(width, height));
+    }
+    window_->show();
+    window_->requestActivate();
+    (void)processEventsUntil([this] { return window_->isExposed(); });
+    settle();
+  }
+
+  std::unique_ptr<QQuickWindow> window_;
+  QPointer<QQuickItem> root_;
+  QString error_;
+};
+
+}  // namespace ombrix::test
