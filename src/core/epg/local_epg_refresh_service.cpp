@@ -18,11 +18,11 @@
 #include "core/net/source_dns.h"
 #include "core/platform/async_gate.h"
 #include "core/platform/key_value_store.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
+#include "data/local/stores/m3u_epg_discovery.h"
 
 namespace ombrix {
 

@@ -13,7 +13,6 @@
 #include "core/io/path_not_found_exception.h"
 #include "core/io/sync_temp_workspace.h"
 #include "core/logging/app_logger.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "core/sources/source_share_access.h"
@@ -21,8 +20,11 @@
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/text/utf8_lenient.h"
-#include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "data/local/stores/app_meta_table_storage.h"
+#include "data/local/stores/m3u_epg_discovery.h"
+#include "data/local/stores/m3u_identity_store.h"
+#include "data/local/stores/m3u_playback_store.h"
 
 namespace ombrix {
 

@@ -8,13 +8,13 @@
 #include "core/errors.h"
 #include "core/sources/source_share_access.h"
 #include "core/sources/sync_failure.h"
-#include "core/sources/xtream/xtream_live_formats.h"
 #include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_source_inputs.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
+#include "data/local/stores/app_meta_table_storage.h"
+#include "data/local/stores/xtream_live_formats.h"
 
 namespace ombrix {
 
