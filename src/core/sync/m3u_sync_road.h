@@ -64,6 +64,10 @@ class M3uSyncRoad {
                                                            std::string sourceId);
 
  private:
+  // The playlist spooled into `directory`, read and enriched.
+  QCoro::Task<M3uRoadResult> readPlaylist(CancelToken cancelToken, std::string url,
+                                          std::string sourceId, M3uRoadCallbacks callbacks,
+                                          std::string directory);
   void throwIfCancelled(const std::string& sourceId, const CancelToken& token) const;
 
   SyncContext& context_;

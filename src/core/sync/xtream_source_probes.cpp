@@ -6,7 +6,6 @@
 
 #include "core/async/async.h"
 #include "core/errors.h"
-#include "core/sources/source_share_access.h"
 #include "core/sources/sync_failure.h"
 #include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"
@@ -82,7 +81,7 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
   try {
     CancelToken token;
     XtreamCreds creds = co_await loader();
-    if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+    throwIfShareEnded(sourceId);
     if (!creds.isM3u() && !creds.xtreamHost.empty()) {
       std::shared_ptr<XtreamClient> client =
           xtreamClientFactory_(creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, token);
@@ -117,8 +116,7 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
       }
       std::optional<XtreamFormatSet> formats = XtreamLiveFormats::fromProvider(allowed);
       if (formats) {
-        if (!SourceShareAccess::instance().canUse(sourceId))
-          throw syncCancelled("source_share_ended");
+        throwIfShareEnded(sourceId);
         const bool hls = std::find(formats->begin(), formats->end(), "m3u8") != formats->end();
         std::function<QCoro::Task<void>()> store = [this, sourceId, formats,
                                                     hls]() -> QCoro::Task<void> {

@@ -35,9 +35,19 @@ constexpr bool equalsAsciiUpper(std::string_view token, std::string_view upperWo
 }
 
 // `text` with its ASCII letters in lower case.
-inline std::string asciiLowered(std::string text) {
-  for (char& c : text) c = asciiLower(c);
-  return text;
+inline std::string asciiLowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = asciiLower(c);
+  return out;
+}
+
+// `text` without the characters of `set` at either end (a tab, a line
+// break and spaces by default).
+inline std::string trimmedAscii(std::string_view text, std::string_view set = " \t\r\n") {
+  const size_t begin = text.find_first_not_of(set);
+  if (begin == std::string_view::npos) return {};
+  const size_t end = text.find_last_not_of(set);
+  return std::string(text.substr(begin, end - begin + 1));
 }
 
 // The value of a hexadecimal digit of either case, or -1.

@@ -8,7 +8,7 @@ namespace ombrix {
 
 namespace {
 
-std::string requiredText(const nlohmann::ordered_json& json, const char* key) {
+std::string requiredIdentityText(const nlohmann::ordered_json& json, const char* key) {
   const auto it = json.find(key);
   if (it == json.end() || !it->is_string()) {
     throw TypeError(std::string("M3U identity field \"") + key + "\" is not a text");
@@ -33,12 +33,12 @@ nlohmann::ordered_json M3uIdentity::toJson() const {
 M3uIdentity M3uIdentity::fromJson(const nlohmann::ordered_json& json) {
   if (!json.is_object()) throw TypeError("M3U identity is not an object");
   M3uIdentity identity;
-  identity.type = requiredText(json, "type");
-  identity.tvg = requiredText(json, "tvg");
-  identity.url = requiredText(json, "url");
-  identity.ref = requiredText(json, "ref");
-  identity.name = requiredText(json, "name");
-  identity.quality = requiredText(json, "quality");
+  identity.type = requiredIdentityText(json, "type");
+  identity.tvg = requiredIdentityText(json, "tvg");
+  identity.url = requiredIdentityText(json, "url");
+  identity.ref = requiredIdentityText(json, "ref");
+  identity.name = requiredIdentityText(json, "name");
+  identity.quality = requiredIdentityText(json, "quality");
   const auto reserved = json.find("reserved");
   if (reserved != json.end() && !reserved->is_null()) {
     if (!reserved->is_boolean()) throw TypeError("M3U identity field \"reserved\" is not a bool");

@@ -58,7 +58,7 @@ CatalogueContentType M3uParser::detectType(std::string_view groupTitle, std::str
   if (!known || groupTitle != lastGroup) {
     std::string group;
     if (isAsciiOnly(groupTitle)) {
-      group = asciiLowered(std::string(groupTitle));
+      group = asciiLowered(groupTitle);
     } else {
       group = QString::fromUtf8(groupTitle.data(), static_cast<qsizetype>(groupTitle.size()))
                   .toLower()
