@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sources/m3u/m3u_parser.h"
+#include "core/catalogue/display_name_rules.h"
 #include "data/local/channel_from_local.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
@@ -29,7 +29,7 @@ void BM_CleanDisplayName(benchmark::State& state) {
   const auto& names = sampleNames();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(M3uParser::cleanDisplayName(names[i++ % names.size()]));
+    benchmark::DoNotOptimize(cleanDisplayName(names[i++ % names.size()]));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -2,7 +2,7 @@
 // building them from playlist attributes, and the source row round trip.
 #include <benchmark/benchmark.h>
 
-#include "core/player/m3u_playback_store.h"
+#include "data/local/stores/m3u_playback_store.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/crypto/digest.h"
+#include "core/text/ascii_text.h"
 #include "core/text/ecma_regex.h"
 
 namespace ombrix {
@@ -11,16 +12,9 @@ namespace {
 
 constexpr std::string_view kUrlNamespace = "6ba7b811-9dad-11d1-80b4-00c04fd430c8";
 
-bool isAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // Trimmed and lower-cased as ECMAScript does it; plain ASCII takes a fast path.
 std::string normalisedName(std::string_view name) {
-  if (isAscii(name)) {
+  if (isAsciiOnly(name)) {
     size_t start = 0;
     size_t end = name.size();
     auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

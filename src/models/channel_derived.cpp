@@ -16,17 +16,13 @@ namespace {
 
 using OptText = std::optional<std::string>;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool nonEmpty(const OptText& text) { return text && !text->empty(); }
+bool isNonEmpty(const OptText& text) { return text && !text->empty(); }
 
 // The language variant when it is set and not empty, else the first set value of the chain.
 OptText localized(std::string_view languageCode, const LocalizedText& text,
                   std::initializer_list<const OptText*> chain) {
   if (const OptText* variant = text.variant(languageCode);
-      variant != nullptr && nonEmpty(*variant)) {
+      variant != nullptr && isNonEmpty(*variant)) {
     return *variant;
   }
   for (const OptText* value : chain) {
@@ -101,15 +97,15 @@ std::optional<CatalogueContentType> Channel::kind() const {
 
 bool Channel::isLive() const { return kind() == CatalogueContentType::live; }
 
-bool Channel::isComingSoon() const { return startsWith(id, "coming_soon_"); }
+bool Channel::isComingSoon() const { return id.starts_with("coming_soon_"); }
 
 bool Channel::isTmdbOnly() const {
-  return isFromServerJson || id.empty() || startsWith(id, "tmdb:") ||
-         startsWith(id, "coming_soon_");
+  return isFromServerJson || id.empty() || id.starts_with("tmdb:") ||
+         id.starts_with("coming_soon_");
 }
 
 std::string Channel::effectiveLiveGroupKey() const {
-  return nonEmpty(liveGroupKey) ? *liveGroupKey : id;
+  return isNonEmpty(liveGroupKey) ? *liveGroupKey : id;
 }
 
 std::string Channel::localizedTitle(std::string_view languageCode) const {
@@ -117,11 +113,11 @@ std::string Channel::localizedTitle(std::string_view languageCode) const {
     if (!useRawLiveName) {
       return LiveChannelNameRules::current()->clean(firstSet(userRename, tmdbTitle.base, name));
     }
-    return nonEmpty(userRename) ? *userRename : name;
+    return isNonEmpty(userRename) ? *userRename : name;
   }
-  if (nonEmpty(userRename)) return *userRename;
+  if (isNonEmpty(userRename)) return *userRename;
   if (const OptText* variant = tmdbTitle.variant(languageCode);
-      variant != nullptr && nonEmpty(*variant)) {
+      variant != nullptr && isNonEmpty(*variant)) {
     return **variant;
   }
   return firstSet(userRename, tmdbTitle.base, name);
@@ -141,7 +137,7 @@ std::optional<std::string> Channel::localizedBackdropImage(std::string_view lang
 }
 
 std::optional<std::string> Channel::localizedLogoImage(std::string_view languageCode) const {
-  const OptText nonEmptyLogo = nonEmpty(tmdbLogoUrl.base) ? tmdbLogoUrl.base : std::nullopt;
+  const OptText nonEmptyLogo = isNonEmpty(tmdbLogoUrl.base) ? tmdbLogoUrl.base : std::nullopt;
   return localized(languageCode, tmdbLogoUrl, {&nonEmptyLogo});
 }
 
@@ -204,7 +200,7 @@ std::optional<std::string> Channel::formattedRuntime() const {
 }
 
 std::string Channel::detailRoute() const {
-  if (startsWith(id, "stremio:")) {
+  if (id.starts_with("stremio:")) {
     // "stremio:<addon>:<item…>": the item id may itself hold colons.
     const auto addonEnd = id.find(':', 8);
     if (addonEnd != std::string::npos) {
@@ -212,7 +208,7 @@ std::string Channel::detailRoute() const {
              encodePathSegment(std::string_view(id).substr(addonEnd + 1));
     }
   }
-  if (startsWith(id, "imdb:")) {
+  if (id.starts_with("imdb:")) {
     return "/detail/imdb/" + encodePathSegment(type) + "/" +
            encodePathSegment(std::string_view(id).substr(5));
   }

@@ -178,4 +178,13 @@ class JsonFields {
   const Json& object_;
 };
 
+// The text of `object`'s member `key`; none when the member is absent or is
+// not a text (also when `object` is no object). Never throws.
+template <class Json>
+std::optional<std::string> textMemberIfAny(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->template get<std::string>();
+}
+
 }  // namespace ombrix

@@ -7,7 +7,7 @@ namespace ombrix {
 
 namespace {
 
-bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
 
@@ -36,11 +36,11 @@ bool VirtualFavorite::hasTmdbIdentity() const {
 }
 
 bool VirtualFavorite::hasSourceRefIdentity() const {
-  return nonEmpty(sourceId) && nonEmpty(sourceLocalRef);
+  return hasText(sourceId) && hasText(sourceLocalRef);
 }
 
 bool VirtualFavorite::hasExtensionIdentity() const {
-  return nonEmpty(extensionAddonId) && nonEmpty(extensionContentId);
+  return hasText(extensionAddonId) && hasText(extensionContentId);
 }
 
 }  // namespace ombrix

@@ -5,7 +5,7 @@
 namespace ombrix {
 namespace {
 
-QString text(const std::optional<std::string>& value) {
+QString qtText(const std::optional<std::string>& value) {
   return value ? QString::fromStdString(*value) : QString();
 }
 
@@ -18,9 +18,9 @@ int AddonSubtitleTracksModel::rowCount(const QModelIndex& parent) const {
 }
 
 QString AddonSubtitleTracksModel::titleOf(const StremioSubtitle& s) {
-  if (s.label && !s.label->empty()) return text(s.label);
-  if (s.lang && !s.lang->empty()) return text(s.lang);
-  return text(s.id);
+  if (s.label && !s.label->empty()) return qtText(s.label);
+  if (s.lang && !s.lang->empty()) return qtText(s.lang);
+  return qtText(s.id);
 }
 
 QVariant AddonSubtitleTracksModel::data(const QModelIndex& index, int role) const {
@@ -30,11 +30,11 @@ QVariant AddonSubtitleTracksModel::data(const QModelIndex& index, int role) cons
     case TitleRole:
       return titleOf(s);
     case AddonNameRole:
-      return text(s.addonName);
+      return qtText(s.addonName);
     case SelectedRole:
-      return s.url.has_value() && text(s.url) == selectedUrl_;
+      return s.url.has_value() && qtText(s.url) == selectedUrl_;
     case UrlRole:
-      return text(s.url);
+      return qtText(s.url);
     default:
       return {};
   }
@@ -75,7 +75,7 @@ void AddonSubtitleTracksModel::setSelectedUrl(const QString& url) {
 void AddonSubtitleTracksModel::pick(int row) {
   if (row < 0 || row >= count()) return;
   const StremioSubtitle subtitle = subtitles_[static_cast<size_t>(row)];
-  emit picked(text(subtitle.url));
+  emit picked(qtText(subtitle.url));
   if (pick_) pick_(subtitle);
 }
 

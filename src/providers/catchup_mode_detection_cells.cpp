@@ -20,7 +20,7 @@ QCoro::Task<bool> detectThrough(std::shared_ptr<SyncOrchestrator> orchestrator,
   co_return stored;
 }
 
-QCoro::Task<std::string> currentProfileIdOf(ContainerHandle handle) {
+QCoro::Task<std::string> currentProfileIdForDetection(ContainerHandle handle) {
   auto pending = handle.get().read(currentProfileProvider.future());
   const Profile profile = co_await std::move(pending);
   co_return profile.id;
@@ -32,8 +32,8 @@ QCoro::Task<std::vector<EpgSourceInfo>> sourcesOf(ContainerHandle handle) {
   co_return epgSourceInfosOf(sources);
 }
 
-QCoro::Task<bool> operateThrough(ContainerHandle handle, std::string profileId,
-                                 std::string sourceId) {
+QCoro::Task<bool> detectThrough(ContainerHandle handle, std::string profileId,
+                                std::string sourceId) {
   const CatchupModeDetectionOperation operation =
       handle.get().read(catchupModeDetectionOperationProvider);
   auto task = operation(std::move(profileId), std::move(sourceId));
@@ -53,10 +53,10 @@ CatchupModeDetectionOperation makeCatchupModeDetectionOperation(state::Ref& ref)
 std::shared_ptr<CatchupModeDetectionNotifier> makeCatchupModeDetection(state::Ref& ref) {
   const ContainerHandle handle = ContainerHandle::of(ref.container());
   CatchupModeDetectionNotifier::Dependencies deps;
-  deps.currentProfileId = [handle] { return currentProfileIdOf(handle); };
+  deps.currentProfileId = [handle] { return currentProfileIdForDetection(handle); };
   deps.sources = [handle] { return sourcesOf(handle); };
   deps.operation = [handle](std::string profileId, std::string sourceId) {
-    return operateThrough(handle, std::move(profileId), std::move(sourceId));
+    return detectThrough(handle, std::move(profileId), std::move(sourceId));
   };
   deps.invalidateSources = [handle] {
     if (handle.isAlive()) handle.container->invalidate(sourcesProvider);

@@ -22,7 +22,7 @@ QCoro::Task<LocalEpgRefreshOutcome> refreshThrough(std::shared_ptr<LocalEpgRefre
 
 using state::ContainerHandle;
 
-QCoro::Task<std::string> currentProfileIdOf(ContainerHandle handle) {
+QCoro::Task<std::string> selectedProfileIdOf(ContainerHandle handle) {
   const std::optional<std::string> id = handle.get().read(firstSetupSelectedProfileProvider);
   if (!id) throw StateError("No current profile");
   co_return *id;
@@ -34,7 +34,7 @@ QCoro::Task<std::vector<EpgSourceInfo>> guideSourcesOf(ContainerHandle handle) {
   co_return epgSourceInfosOf(sources);
 }
 
-QCoro::Task<LocalEpgRefreshOutcome> operateThrough(ContainerHandle handle, std::string sourceId,
+QCoro::Task<LocalEpgRefreshOutcome> refreshThrough(ContainerHandle handle, std::string sourceId,
                                                    std::string profileId, EpgRefreshBatch* batch) {
   const EpgRefreshOperation operation = handle.get().read(epgRefreshOperationProvider);
   auto task = operation(std::move(sourceId), std::move(profileId), batch);
@@ -83,10 +83,10 @@ EpgLoadProgressMap watchEpgLoadProgress(state::Ref& ref) {
 EpgRefreshState EpgRefreshCellNotifier::build(state::Ref& ref) {
   const ContainerHandle handle = ContainerHandle::of(ref.container());
   Dependencies deps;
-  deps.currentProfileId = [handle] { return currentProfileIdOf(handle); };
+  deps.currentProfileId = [handle] { return selectedProfileIdOf(handle); };
   deps.sources = [handle] { return guideSourcesOf(handle); };
   deps.operation = [handle](std::string sourceId, std::string profileId, EpgRefreshBatch* batch) {
-    return operateThrough(handle, std::move(sourceId), std::move(profileId), batch);
+    return refreshThrough(handle, std::move(sourceId), std::move(profileId), batch);
   };
   deps.invalidate = [handle](std::string sourceId) {
     return invalidateThrough(handle, std::move(sourceId));

@@ -3,7 +3,7 @@
 #include "core/api/backend_xtream_credentials.h"
 #include "core/errors.h"
 #include "core/preferences/token_storage.h"
-#include "data/local/repositories/local_app_meta_storage.h"
+#include "data/local/stores/app_meta_table_storage.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
 
@@ -32,16 +32,16 @@ QCoro::Task<bool> supportsHlsOf(std::shared_ptr<LocalSourceSyncStateRepository> 
 }  // namespace
 
 XtreamUrlBuilderStores xtreamUrlBuilderStoresFromDatabase(state::Ref& ref) {
-  std::shared_ptr<LocalAppMetaRepository> meta = ref.watch(localAppMetaRepositoryProvider);
+  std::shared_ptr<AppDatabase> db = ref.watch(appDatabaseProvider);
   std::shared_ptr<LocalSourceSyncStateRepository> syncStates =
       ref.watch(localSourceSyncStateRepositoryProvider);
-  auto storage = std::make_shared<LocalAppMetaStorage>(*meta);
+  auto storage = std::make_shared<AppMetaTableStorage>(*db);
   XtreamUrlBuilderStores stores;
-  // The storage keeps the repository it reads alive.
+  // The storage keeps the database it reads alive.
   stores.appMeta = std::shared_ptr<AppMetaStorage>(
       std::make_shared<
-          std::pair<std::shared_ptr<LocalAppMetaRepository>, std::shared_ptr<LocalAppMetaStorage>>>(
-          meta, storage),
+          std::pair<std::shared_ptr<AppDatabase>, std::shared_ptr<AppMetaTableStorage>>>(db,
+                                                                                         storage),
       storage.get());
   stores.supportsHls = [syncStates](std::string sourceId) {
     return supportsHlsOf(syncStates, std::move(sourceId));

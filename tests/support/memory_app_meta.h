@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/player/m3u_playback_store.h"
+#include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix::test {
 

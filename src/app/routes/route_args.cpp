@@ -7,7 +7,7 @@ namespace ombrix {
 namespace {
 
 template <typename T>
-const T* mapValue(const RouteExtraMap& map, const std::string& key) {
+const T* extraValue(const RouteExtraMap& map, const std::string& key) {
   auto it = map.find(key);
   if (it == map.end()) return nullptr;
   return std::any_cast<T>(&it->second);
@@ -17,7 +17,7 @@ std::string paramOrEmpty(const RouterState& state, const std::string& key) {
   return state.param(key).value_or(std::string());
 }
 
-bool isBlank(std::string_view text) {
+bool isBlankText(std::string_view text) {
   return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
@@ -70,8 +70,8 @@ std::optional<int64_t> actorRouteArgs(const RouterState& state) {
 CategoryRouteArgs categoryRouteArgs(const RouterState& state) {
   CategoryRouteArgs args{paramOrEmpty(state, "catId"), "Category", std::nullopt};
   if (const RouteExtraMap* map = routeExtraMap(state)) {
-    if (const auto* name = mapValue<std::string>(*map, "name")) args.name = *name;
-    if (const auto* type = mapValue<std::string>(*map, "type")) args.type = *type;
+    if (const auto* name = extraValue<std::string>(*map, "name")) args.name = *name;
+    if (const auto* type = extraValue<std::string>(*map, "type")) args.type = *type;
   }
   return args;
 }
@@ -81,7 +81,7 @@ StremioCatalogRouteArgs stremioCatalogRouteArgs(const RouterState& state) {
                                paramOrEmpty(state, "type"), paramOrEmpty(state, "catalogId"),
                                "Catalog"};
   if (const RouteExtraMap* map = routeExtraMap(state)) {
-    if (const auto* title = mapValue<std::string>(*map, "title")) args.title = *title;
+    if (const auto* title = extraValue<std::string>(*map, "title")) args.title = *title;
   }
   return args;
 }
@@ -95,12 +95,12 @@ RecentlyAddedRouteArgs recentlyAddedRouteArgs(std::string_view type) {
 std::optional<FavoritesRouteData> favoritesRouteData(const std::any& extra) {
   const auto* map = std::any_cast<RouteExtraMap>(&extra);
   if (!map) return std::nullopt;
-  const auto* title = mapValue<std::string>(*map, "title");
+  const auto* title = extraValue<std::string>(*map, "title");
   if (!title) return std::nullopt;
-  const auto* kindText = mapValue<std::string>(*map, "kind");
+  const auto* kindText = extraValue<std::string>(*map, "kind");
   const auto kind = kindText ? catalogueContentTypeFromName(*kindText) : std::nullopt;
   const bool knownKind = kind.has_value();
-  const auto* channels = mapValue<std::vector<Channel>>(*map, "channels");
+  const auto* channels = extraValue<std::vector<Channel>>(*map, "channels");
   if (!knownKind && !channels) return std::nullopt;
   FavoritesRouteData data;
   data.title = *title;
@@ -119,11 +119,11 @@ bool searchDiscoverFlag(const RouterState& state) { return state.queryValue("dis
 bool isValidPlayerRouteData(const std::any& extra) {
   const auto* map = std::any_cast<RouteExtraMap>(&extra);
   if (!map) return false;
-  const auto* streamUrl = mapValue<std::string>(*map, "streamUrl");
+  const auto* streamUrl = extraValue<std::string>(*map, "streamUrl");
   if (!streamUrl) return false;
-  if (!isBlank(*streamUrl)) return true;
-  const auto* isLive = mapValue<bool>(*map, "isLive");
-  const auto* channels = mapValue<std::vector<Channel>>(*map, "liveChannels");
+  if (!isBlankText(*streamUrl)) return true;
+  const auto* isLive = extraValue<bool>(*map, "isLive");
+  const auto* channels = extraValue<std::vector<Channel>>(*map, "liveChannels");
   return isLive && *isLive && channels && !channels->empty();
 }
 

@@ -13,7 +13,7 @@ namespace {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 QString q(CatalogueContentType type) { return q(std::string(toName(type))); }
 
-QVariant optionalText(const std::optional<std::string>& text) {
+QVariant optionalTextVariant(const std::optional<std::string>& text) {
   return text ? QVariant(q(*text)) : QVariant();
 }
 
@@ -84,15 +84,15 @@ QVariantMap routeArgs(const RouterState& s) {
   if (name == "login") {
     args["signup"] = loginSignupMode(s);
   } else if (name == "forgotPassword") {
-    args["email"] = optionalText(s.queryValue("email"));
+    args["email"] = optionalTextVariant(s.queryValue("email"));
   } else if (name == "linkDevice") {
-    args["code"] = optionalText(s.queryValue("code"));
+    args["code"] = optionalTextVariant(s.queryValue("code"));
   } else if (name == "profiles") {
     const ProfilesRouteArgs p = profilesRouteArgs(s);
-    args["notificationProfileId"] = optionalText(p.notificationProfileId);
+    args["notificationProfileId"] = optionalTextVariant(p.notificationProfileId);
     args["notificationTmdbId"] = optionalInteger(p.notificationTmdbId);
   } else if (name == "onboardingProfile") {
-    args["source"] = optionalText(s.queryValue("source"));
+    args["source"] = optionalTextVariant(s.queryValue("source"));
   } else if (name == "channel") {
     args["id"] = q(s.param("id").value_or(""));
     args["fromQuality"] = fromQualityFlag(s);
@@ -111,13 +111,13 @@ QVariantMap routeArgs(const RouterState& s) {
     const CategoryRouteArgs c = categoryRouteArgs(s);
     args["catId"] = q(c.catId);
     args["name"] = q(c.name);
-    args["type"] = optionalText(c.type);
+    args["type"] = optionalTextVariant(c.type);
   } else if (name == "iptvCollection") {
     args["collectionId"] = q(s.param("collectionId").value_or(""));
   } else if (name == "stremioCatalog") {
     const StremioCatalogRouteArgs c = stremioCatalogRouteArgs(s);
     args["addonId"] = q(c.addonId);
-    args["installation"] = optionalText(c.installation);
+    args["installation"] = optionalTextVariant(c.installation);
     args["type"] = q(c.type);
     args["catalogId"] = q(c.catalogId);
     args["title"] = q(c.title);
@@ -148,9 +148,10 @@ QVariantMap routeArgs(const RouterState& s) {
     args["category"] = q(category);
   }
   if (name.starts_with("settings") || name == "appearance") {
-    args["setting"] = optionalText(settingArg(s));
+    args["setting"] = optionalTextVariant(settingArg(s));
   }
-  if (name == "settingsSources") args["sourceAction"] = optionalText(s.queryValue("sourceAction"));
+  if (name == "settingsSources")
+    args["sourceAction"] = optionalTextVariant(s.queryValue("sourceAction"));
   return args;
 }
 

@@ -8,19 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/clock.h"
+#include "core/text/ascii_text.h"
 #include "core/time/date_time.h"
 #include "l10n/app_localizations.h"
 
 namespace ombrix {
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 std::optional<std::string> serverMessage(const http::HttpResponse& response) {
   try {
@@ -63,7 +57,7 @@ QString _fromApiError(const ApiError& error, const AppLocalizations& l10n) {
   return l10n.errorGenericRetryHint();
 }
 
-std::string optText(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
+std::string intOrNull(const std::optional<int>& v) { return v ? std::to_string(*v) : "null"; }
 
 }  // namespace
 
@@ -97,14 +91,14 @@ bool ApiError::isRetryable() const {
 }
 
 std::string ApiError::toString() const {
-  return "ApiError(kind: " + ombrix::toString(kind_) + ", status: " + optText(status_) +
+  return "ApiError(kind: " + ombrix::toString(kind_) + ", status: " + intOrNull(status_) +
          ", msg: " + (message_ ? *message_ : std::string("null")) +
-         ", retryAfter: " + optText(retryAfter_) + ")";
+         ", retryAfter: " + intOrNull(retryAfter_) + ")";
 }
 
 std::optional<int> parseRetryAfter(const std::optional<std::string>& text, const Clock& clock) {
   if (!text) return std::nullopt;
-  const std::string t = trimmed(*text);
+  const std::string t = trimmedAscii(*text);
   if (t.empty()) return std::nullopt;
   long long value = 0;
   const char* first = t.data() + (t[0] == '+' ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "core/api/token_refresh.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
+#include "core/text/substring.h"
 
 namespace ombrix {
 
@@ -20,10 +21,6 @@ bool _matchesExpectedAccount(const HttpRequest& request, const std::optional<std
   if (it == request.extras.end()) return true;
   if (!it->second.is_string()) return false;
   return accountOwnerFromAccessToken(token) == it->second.get<std::string>();
-}
-
-bool contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
 }
 
 }  // namespace
@@ -48,8 +45,8 @@ bool AuthInterceptor::isInvalidPinResponse(const HttpResponse& response) {
 bool AuthInterceptor::carriesBearer(const HttpRequest& request) {
   if (!isBackendRequest(request)) return false;
   const std::string& path = request.url;
-  if (!contains(path, "/auth/")) return true;
-  return contains(path, "/device/confirm/") || contains(path, "/auth/logout-all");
+  if (!hasSubstring(path, "/auth/")) return true;
+  return hasSubstring(path, "/device/confirm/") || hasSubstring(path, "/auth/logout-all");
 }
 
 QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onRequest(HttpRequest& request) {
@@ -63,7 +60,7 @@ QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onRequest(HttpRequest&
 QCoro::Task<std::optional<HttpResponse>> AuthInterceptor::onError(const HttpRequest& request,
                                                                   HttpException& error) {
   if (!error.response() || error.status() != 401 || !isBackendRequest(request) ||
-      contains(request.url, "/auth/") || isInvalidPinResponse(*error.response()) ||
+      hasSubstring(request.url, "/auth/") || isInvalidPinResponse(*error.response()) ||
       request.extraFlag(kExtraAuthRetried)) {
     co_return std::nullopt;
   }

@@ -68,10 +68,10 @@ QueueState& queue() {
   return *state;
 }
 
-KeyValueStore& store() { return TokenStorage::sharedPrefs(); }
+KeyValueStore& queueStore() { return TokenStorage::sharedPrefs(); }
 
 QCoro::Task<std::vector<PendingMutation>> _read() {
-  const auto text = store().get(MutationQueue::kKey);
+  const auto text = queueStore().get(MutationQueue::kKey);
   std::vector<PendingMutation> list;
   if (!text || text->empty()) co_return list;
   try {
@@ -83,7 +83,7 @@ QCoro::Task<std::vector<PendingMutation>> _read() {
     AppLogger::instance().warning("mutation_queue", "unreadable queue dropped");
   }
   std::string key = MutationQueue::kKey;
-  co_await store().remove(key);
+  co_await queueStore().remove(key);
   co_return std::vector<PendingMutation>{};
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<std::vector<PendingMutation>> _read() {
 QCoro::Task<void> _write(const std::vector<PendingMutation>& list) {
   std::string key = MutationQueue::kKey;
   if (list.empty()) {
-    co_await store().remove(key);
+    co_await queueStore().remove(key);
     co_return;
   }
   const size_t skip =
@@ -99,7 +99,7 @@ QCoro::Task<void> _write(const std::vector<PendingMutation>& list) {
   nlohmann::json json = nlohmann::json::array();
   for (size_t i = skip; i < list.size(); ++i) json.push_back(list[i].toJson());
   std::string text = json.dump();
-  co_await store().set(key, text);
+  co_await queueStore().set(key, text);
 }
 
 enum class Outcome { sent, dropped, stop };
@@ -199,7 +199,7 @@ QCoro::Task<void> MutationQueue::clear() {
     ++queue().generation;
     queue().rateLimitedUntil.reset();
     std::string key = kKey;
-    co_await store().remove(key);
+    co_await queueStore().remove(key);
   };
   co_await queue().storageMutex.protect(wipe);
 }

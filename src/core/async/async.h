@@ -84,6 +84,33 @@ void detach(QCoro::Task<T> task, std::string tag) {
          std::move(tag));
 }
 
+// Awaits the task `work()` makes, then the task `cleanUp()` makes however the
+// work ended, and returns what the work returned. The work's failure is
+// rethrown after the clean-up; a failing clean-up throws its own failure
+// instead. Build both functions as named values before the call (see
+// runInBackground).
+template <typename T>
+QCoro::Task<T> awaitThenCleanUp(std::function<QCoro::Task<T>()> work,
+                                std::function<QCoro::Task<void>()> cleanUp) {
+  std::exception_ptr failure;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+  try {
+    auto task = work();
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      result.emplace(true);
+    } else {
+      result.emplace(co_await std::move(task));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  auto cleaning = cleanUp();
+  co_await std::move(cleaning);
+  if (failure) std::rethrow_exception(failure);
+  if constexpr (!std::is_void_v<T>) co_return std::move(*result);
+}
+
 // Thrown by `withTimeout` when the limit passes first.
 class TimeoutException : public std::runtime_error {
  public:

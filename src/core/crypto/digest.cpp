@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/text/ascii_text.h"
+
 namespace ombrix {
 
 namespace {
@@ -31,13 +33,6 @@ std::string uuidText(const std::array<unsigned char, 16>& b) {
     out.push_back(kHex[b[i] & 0x0f]);
   }
   return out;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -78,8 +73,8 @@ std::string uuidV5(std::string_view namespaceUuid, std::string_view name) {
   for (size_t i = 0; i < namespaceUuid.size(); ++i) {
     if (namespaceUuid[i] == '-') continue;
     if (i + 1 >= namespaceUuid.size() || n >= 16) throw std::invalid_argument("Invalid UUID");
-    const int hi = hexValue(namespaceUuid[i]);
-    const int lo = hexValue(namespaceUuid[i + 1]);
+    const int hi = hexDigitValue(namespaceUuid[i]);
+    const int lo = hexDigitValue(namespaceUuid[i + 1]);
     if (hi < 0 || lo < 0) throw std::invalid_argument("Invalid UUID");
     ns[n++] = static_cast<unsigned char>(hi * 16 + lo);
     ++i;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "core/catalogue/display_name_rules.h"
 #include "core/text/ecma_regex.h"
 
 namespace ombrix {
@@ -23,11 +24,6 @@ const QRegularExpression& weakFrenchRegex() {
   return re;
 }
 
-const QRegularExpression& leadingPipeTagRegex() {
-  static const QRegularExpression re = ecmaRegex(QStringLiteral("^(\\|[^|]*\\|\\s*)+"));
-  return re;
-}
-
 }  // namespace
 
 std::optional<std::string> extractLanguageTag(std::string_view name) {
@@ -41,7 +37,7 @@ std::optional<std::string> extractLanguageTag(std::string_view name) {
     if (token == u"VO") return "VO";
     return "VF";  // TRUEFRENCH, VFF, VFQ, VFI, VF
   }
-  text.remove(leadingPipeTagRegex());
+  removeLeadingPipeTags(text);
   if (weakFrenchRegex().match(text).hasMatch()) return "VF";
   return std::nullopt;
 }

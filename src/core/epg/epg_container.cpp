@@ -14,7 +14,7 @@ namespace ombrix {
 
 namespace {
 
-bool startsWith(std::string_view bytes, std::initializer_list<unsigned char> signature) {
+bool startsWithBytes(std::string_view bytes, std::initializer_list<unsigned char> signature) {
   if (bytes.size() < signature.size()) return false;
   size_t i = 0;
   for (unsigned char b : signature) {
@@ -227,11 +227,11 @@ EpgTooLargeException::EpgTooLargeException(uint64_t limit)
       limit_(limit) {}
 
 EpgContainer detectEpgContainer(std::string_view bytes) {
-  if (startsWith(bytes, {0x1F, 0x8B})) return EpgContainer::gzip;
-  if (startsWith(bytes, {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00})) return EpgContainer::xz;
-  if (startsWith(bytes, {0x50, 0x4B, 0x03, 0x04})) return EpgContainer::zip;
-  if (startsWith(bytes, {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C})) return EpgContainer::sevenZip;
-  size_t i = startsWith(bytes, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
+  if (startsWithBytes(bytes, {0x1F, 0x8B})) return EpgContainer::gzip;
+  if (startsWithBytes(bytes, {0xFD, 0x37, 0x7A, 0x58, 0x5A, 0x00})) return EpgContainer::xz;
+  if (startsWithBytes(bytes, {0x50, 0x4B, 0x03, 0x04})) return EpgContainer::zip;
+  if (startsWithBytes(bytes, {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C})) return EpgContainer::sevenZip;
+  size_t i = startsWithBytes(bytes, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
   while (i < bytes.size() &&
          (bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == ' '))
     ++i;

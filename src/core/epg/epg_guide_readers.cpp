@@ -6,7 +6,7 @@ namespace ombrix {
 
 namespace {
 
-size_t combine(size_t seed, size_t value) {
+size_t mixHash(size_t seed, size_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
@@ -48,16 +48,16 @@ std::vector<EpgChannelRef> EpgGuideChannels::refs() const {
 size_t EpgGuideChannels::hash() const {
   size_t seed = pairs_.size();
   for (const auto& p : pairs_) {
-    seed = combine(seed, std::hash<std::string>()(p.sourceId));
-    seed = combine(seed, std::hash<std::string>()(p.tvgId));
+    seed = mixHash(seed, std::hash<std::string>()(p.sourceId));
+    seed = mixHash(seed, std::hash<std::string>()(p.tvgId));
   }
   return seed;
 }
 
 size_t EpgGuideWindow::hash() const {
   size_t seed = channels.hash();
-  seed = combine(seed, std::hash<int64_t>()(start.microsecondsSinceEpoch()));
-  return combine(seed, std::hash<int64_t>()(end.microsecondsSinceEpoch()));
+  seed = mixHash(seed, std::hash<int64_t>()(start.microsecondsSinceEpoch()));
+  return mixHash(seed, std::hash<int64_t>()(end.microsecondsSinceEpoch()));
 }
 
 QCoro::Task<EpgGuidePrograms> readEpgGuidePrograms(LocalEpgRepository& repository,

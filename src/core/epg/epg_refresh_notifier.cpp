@@ -6,21 +6,12 @@
 #include <QTimer>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/platform/async_gate.h"
 
 namespace ombrix {
 
 namespace {
-
-std::string describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 void writeLine(const std::function<void(const std::string&)>& console, const std::string& line) {
   if (console)
@@ -103,7 +94,7 @@ QCoro::Task<void> EpgRefreshNotifier::_runRefresh(int64_t generation) {
     sources = co_await deps_.sources();
   } catch (...) {
     if (current()) {
-      log("live EPG refresh prerequisites failed: " + describe(std::current_exception()));
+      log("live EPG refresh prerequisites failed: " + describeException(std::current_exception()));
       EpgRefreshState next = state_;
       next.phase = EpgRefreshPhase::error;
       setState(std::move(next));
@@ -131,9 +122,8 @@ QCoro::Task<void> EpgRefreshNotifier::_runRefresh(int64_t generation) {
   }
   auto batch = ids.size() >= 2 ? std::make_unique<EpgRefreshBatch>() : nullptr;
   bool failed = false;
-  std::exception_ptr error;
   bool abandoned = false;
-  try {
+  std::function<QCoro::Task<void>()> refreshEach = [&]() -> QCoro::Task<void> {
     for (const auto& id : ids) {
       if (!current()) {
         abandoned = true;
@@ -147,7 +137,8 @@ QCoro::Task<void> EpgRefreshNotifier::_runRefresh(int64_t generation) {
           failed = true;
         }
       } catch (...) {
-        log("live EPG refresh failed for " + id + ": " + describe(std::current_exception()));
+        log("live EPG refresh failed for " + id + ": " +
+            describeException(std::current_exception()));
         phase = EpgRefreshPhase::error;
         failed = true;
       }
@@ -159,11 +150,12 @@ QCoro::Task<void> EpgRefreshNotifier::_runRefresh(int64_t generation) {
       next.sourcePhases[id] = phase;
       setState(std::move(next));
     }
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (batch) co_await batch->close();
-  if (error) std::rethrow_exception(error);
+  };
+  std::function<QCoro::Task<void>()> closeBatch = [&batch]() -> QCoro::Task<void> {
+    if (batch) co_await batch->close();
+  };
+  auto refreshing = awaitThenCleanUp(std::move(refreshEach), std::move(closeBatch));
+  co_await std::move(refreshing);
   if (abandoned || !current()) co_return;
   EpgRefreshState next = state_;
   next.phase = failed ? EpgRefreshPhase::error : EpgRefreshPhase::ready;
@@ -227,7 +219,7 @@ QCoro::Task<void> CatchupModeDetectionNotifier::runAndClear(std::shared_ptr<Run>
   try {
     co_await _detect(generation);
   } catch (...) {
-    log("[catchup] mode detection failed: " + describe(std::current_exception()));
+    log("[catchup] mode detection failed: " + describeException(std::current_exception()));
   }
   if (running_ == run) running_.reset();
   run->done->open();
@@ -240,7 +232,8 @@ QCoro::Task<void> CatchupModeDetectionNotifier::_detect(int64_t generation) {
     profileId = co_await deps_.currentProfileId();
     sources = co_await deps_.sources();
   } catch (...) {
-    log("[catchup] mode detection prerequisites failed: " + describe(std::current_exception()));
+    log("[catchup] mode detection prerequisites failed: " +
+        describeException(std::current_exception()));
     co_return;
   }
   for (const auto& source : sources) {
@@ -254,7 +247,7 @@ QCoro::Task<void> CatchupModeDetectionNotifier::_detect(int64_t generation) {
       if (stored && generation_ == generation && deps_.invalidateSources) deps_.invalidateSources();
     } catch (...) {
       log("[catchup] mode detection failed for " + source.id + ": " +
-          describe(std::current_exception()));
+          describeException(std::current_exception()));
     }
   }
 }

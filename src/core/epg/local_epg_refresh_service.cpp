@@ -12,17 +12,19 @@
 #include <QDebug>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/epg/xmltv_parser.h"
 #include "core/errors.h"
 #include "core/logging/log_redaction.h"
 #include "core/net/source_dns.h"
 #include "core/platform/async_gate.h"
 #include "core/platform/key_value_store.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/xtream/xtream_url_builder.h"
+#include "core/text/ascii_text.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
+#include "data/local/stores/m3u_epg_discovery.h"
 
 namespace ombrix {
 
@@ -31,16 +33,6 @@ namespace {
 constexpr int64_t kHourMs = 3'600'000;
 constexpr int64_t kBackSeconds = 1'209'600;  // 14 days
 constexpr int64_t kAheadSeconds = 604'800;   // 7 days
-
-std::string describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 std::string encodeUriComponent(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -58,13 +50,6 @@ std::string encodeUriComponent(std::string_view text) {
     out.push_back(kHex[c & 0x0f]);
   }
   return out;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r\n\f\v");
-  if (begin == std::string::npos) return {};
-  const auto end = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(begin, end - begin + 1);
 }
 
 std::optional<int64_t> storedMs(const KeyValueStore& store, const std::string& key) {
@@ -85,7 +70,7 @@ int64_t residentBytes() {
   return resident * static_cast<int64_t>(sysconf(_SC_PAGESIZE));
 }
 
-int64_t elapsedMs(std::chrono::steady_clock::time_point since) {
+int64_t msSince(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                since)
       .count();
@@ -295,8 +280,7 @@ QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepare(
   auto downloaded = co_await downloads_.fetch(force, sourceId, url, std::move(onProgress));
   currency->check();
   log("[local_epg_refresh] " + sourceId + ": XMLTV downloaded " +
-      std::to_string(downloaded->size()) + " bytes in " + std::to_string(elapsedMs(started)) +
-      "ms");
+      std::to_string(downloaded->size()) + " bytes in " + std::to_string(msSince(started)) + "ms");
   _report(sourceId, EpgLoadPhase::preparing);
 
   // Unpacking streams from file to file on a background thread.
@@ -311,7 +295,7 @@ QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepare(
   if (!wasPacked) co_return downloaded;
   log("[local_epg_refresh] " + sourceId + ": decompressed " + std::to_string(downloaded->size()) +
       " → " + std::to_string(unpacked->size()) + " bytes in " +
-      std::to_string(elapsedMs(unpackStarted)) + "ms");
+      std::to_string(msSince(unpackStarted)) + "ms");
   co_return unpacked;
 }
 
@@ -378,8 +362,8 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
   guide.reset();
   log("[local_epg_refresh] " + sourceId + ": streamed " + std::to_string(result.programmeCount) +
       " programmes (" + std::to_string(result.channelCount) + " channels) in " +
-      std::to_string(elapsedMs(totalStarted)) +
-      "ms cumulative (ingest=" + std::to_string(elapsedMs(ingestStarted)) + "ms)");
+      std::to_string(msSince(totalStarted)) +
+      "ms cumulative (ingest=" + std::to_string(msSince(ingestStarted)) + "ms)");
 
   if (result.programmeCount == 0) {
     log("[local_epg_refresh] " + sourceId +
@@ -392,13 +376,14 @@ QCoro::Task<LocalEpgRefreshOutcome> LocalEpgRefreshService::_runRefresh(std::str
         " orphan programmes outside new feed span");
   }
   co_await recordRefreshed(sourceId, replace, currency);
-  log("[local_epg_refresh] " + sourceId + ": complete in " +
-      std::to_string(elapsedMs(totalStarted)) + "ms — " + std::to_string(result.programmeCount) +
+  log("[local_epg_refresh] " + sourceId + ": complete in " + std::to_string(msSince(totalStarted)) +
+      "ms — " + std::to_string(result.programmeCount) +
       " programmes ingested, max_rss_bytes=" + std::to_string(maxRss));
   try {
     co_await deps_.onEpgRefresh();
   } catch (...) {
-    log("[local_epg_refresh] post-refresh callback failed: " + describe(std::current_exception()));
+    log("[local_epg_refresh] post-refresh callback failed: " +
+        describeException(std::current_exception()));
   }
   co_return LocalEpgRefreshOutcome::refreshed;
 }
@@ -435,8 +420,8 @@ QCoro::Task<LocalEpgRefreshService::GuideAddress> LocalEpgRefreshService::guideA
     address.outcome = LocalEpgRefreshOutcome::failed;
     co_return address;
   }
-  if (custom && !trimmed(*custom).empty()) {
-    address.url = trimmed(*custom);
+  if (custom && !trimmedAscii(*custom, " \t\r\n\f\v").empty()) {
+    address.url = trimmedAscii(*custom, " \t\r\n\f\v");
     log("[local_epg_refresh] " + sourceId + ": using custom epg_url");
     co_return address;
   }
@@ -482,7 +467,8 @@ QCoro::Task<void> LocalEpgRefreshService::clearStoredGuide(std::string sourceId,
   try {
     co_await deps_.onEpgRefresh();
   } catch (...) {
-    log("[local_epg_refresh] post-refresh callback failed: " + describe(std::current_exception()));
+    log("[local_epg_refresh] post-refresh callback failed: " +
+        describeException(std::current_exception()));
   }
 }
 
@@ -511,7 +497,7 @@ QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepareGu
     }
   } catch (...) {
     log("[local_epg_refresh] " + sourceId +
-        ": XMLTV preparation failed: " + describe(std::current_exception()));
+        ": XMLTV preparation failed: " + describeException(std::current_exception()));
     co_return std::shared_ptr<PreparedEpgGuide>();
   }
   co_return guide;
@@ -553,7 +539,8 @@ QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
           auto preview = rows;
           co_await deps_.onEpgPreview(sourceId, std::move(preview));
         } catch (...) {
-          log("[local_epg_refresh] preview callback failed: " + describe(std::current_exception()));
+          log("[local_epg_refresh] preview callback failed: " +
+              describeException(std::current_exception()));
         }
         currency->check();
         LocalEpgRefreshWriter writer(deps_.database, sourceId);
@@ -571,11 +558,11 @@ QCoro::Task<bool> LocalEpgRefreshService::publishOnAirNow(
       co_await deps_.database.catalogueWriteMutex().protect(std::move(publish));
     }
     log("[local_epg_refresh] " + sourceId + ": initial guide published " +
-        std::to_string(rows.size()) + " programmes in " + std::to_string(elapsedMs(quickStarted)) +
+        std::to_string(rows.size()) + " programmes in " + std::to_string(msSince(quickStarted)) +
         "ms");
   } catch (...) {
     log("[local_epg_refresh] " + sourceId +
-        ": initial guide parse failed: " + describe(std::current_exception()));
+        ": initial guide parse failed: " + describeException(std::current_exception()));
     co_return false;
   }
   co_return true;
@@ -594,7 +581,8 @@ LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<Prepar
     try {
       scratch = co_await deps_.scratch(deps_.database, sourceId);
     } catch (...) {
-      log("[local_epg_refresh] scratch unavailable: " + describe(std::current_exception()));
+      log("[local_epg_refresh] scratch unavailable: " +
+          describeException(std::current_exception()));
     }
   }
   const DateTime windowStart = runNow.subtract(std::chrono::seconds(kBackSeconds));
@@ -675,14 +663,15 @@ LocalEpgRefreshService::importGuide(std::string sourceId, std::shared_ptr<Prepar
     }
   } catch (...) {
     log("[local_epg_refresh] " + sourceId +
-        ": XMLTV ingest failed: " + describe(std::current_exception()));
+        ": XMLTV ingest failed: " + describeException(std::current_exception()));
     ingestFailed = true;
   }
   if (scratch) {
     try {
       co_await scratch->close();
     } catch (...) {
-      log("[local_epg_refresh] scratch cleanup failed: " + describe(std::current_exception()));
+      log("[local_epg_refresh] scratch cleanup failed: " +
+          describeException(std::current_exception()));
     }
   }
   if (ingestFailed) co_return std::nullopt;
@@ -722,7 +711,8 @@ QCoro::Task<void> LocalEpgRefreshService::invalidateSource(std::string sourceId)
     const std::string attemptKey = lastAttemptKey(sourceId);
     co_await deps_.preferences.remove(attemptKey);
   } catch (...) {
-    log("[local_epg_refresh] freshness invalidation failed: " + describe(std::current_exception()));
+    log("[local_epg_refresh] freshness invalidation failed: " +
+        describeException(std::current_exception()));
   }
 }
 
@@ -744,7 +734,7 @@ QCoro::Task<void> LocalEpgRefreshService::purgeNow() {
       co_await deps_.onEpgRefresh();
     }
   } catch (...) {
-    log("[local_epg_refresh] purge failed: " + describe(std::current_exception()));
+    log("[local_epg_refresh] purge failed: " + describeException(std::current_exception()));
   }
   purging_ = false;
 }

@@ -8,8 +8,8 @@ namespace {
 
 constexpr size_t kTextPiece = size_t{1} << 20;  // longest text delivered in one event
 
-inline bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-inline bool endsName(char c) { return isBlank(c) || c == '/' || c == '>' || c == '='; }
+inline bool isXmlSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+inline bool endsName(char c) { return isXmlSpace(c) || c == '/' || c == '>' || c == '='; }
 
 void appendUtf8(uint32_t cp, std::string& out) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -228,7 +228,7 @@ XmlPullReader::Parse XmlPullReader::parseStartTag() {
   name_ = std::string_view(b + nameStart, i - nameStart);
   attributes_.clear();
   for (;;) {
-    while (i < end_ && isBlank(b[i])) ++i;
+    while (i < end_ && isXmlSpace(b[i])) ++i;
     if (i >= end_) return Parse::incomplete;
     if (b[i] == '>') {
       selfClosing_ = false;
@@ -247,11 +247,11 @@ XmlPullReader::Parse XmlPullReader::parseStartTag() {
     if (i >= end_) return Parse::incomplete;
     if (i == attrStart) fail("invalid attribute in <" + std::string(name_) + ">");
     const std::string_view attrName(b + attrStart, i - attrStart);
-    while (i < end_ && isBlank(b[i])) ++i;
+    while (i < end_ && isXmlSpace(b[i])) ++i;
     if (i >= end_) return Parse::incomplete;
     if (b[i] != '=') fail("attribute without value in <" + std::string(name_) + ">");
     ++i;
-    while (i < end_ && isBlank(b[i])) ++i;
+    while (i < end_ && isXmlSpace(b[i])) ++i;
     if (i >= end_) return Parse::incomplete;
     const char quote = b[i];
     if (quote != '"' && quote != '\'') fail("unquoted attribute in <" + std::string(name_) + ">");
@@ -274,7 +274,7 @@ XmlPullReader::Parse XmlPullReader::parseEndTag() {
   if (!close) return Parse::incomplete;
   const size_t gt = static_cast<size_t>(static_cast<const char*>(close) - b);
   size_t nameEnd = gt;
-  while (nameEnd > pos_ + 2 && isBlank(b[nameEnd - 1])) --nameEnd;
+  while (nameEnd > pos_ + 2 && isXmlSpace(b[nameEnd - 1])) --nameEnd;
   name_ = std::string_view(b + pos_ + 2, nameEnd - pos_ - 2);
   if (openOffsets_.empty()) fail("unexpected </" + std::string(name_) + ">");
   if (top() != name_) {

@@ -2,36 +2,23 @@
 
 #include <QString>
 
+#include "core/text/ascii_text.h"
+
 namespace ombrix {
-
-namespace {
-
-bool isAscii(std::string_view text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
-
-bool isAsciiBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-}  // namespace
 
 XmltvChannelMatcher::XmltvChannelMatcher(XmltvLocalNames namesByTvgId)
     : localNames_(std::move(namesByTvgId)) {}
 
 std::string XmltvChannelMatcher::foldChannelText(std::string_view text) {
-  if (!isAscii(text)) {
+  if (!isAsciiOnly(text)) {
     const QString folded =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toLower();
     return folded.toStdString();
   }
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && isAsciiBlank(text[begin])) ++begin;
-  while (end > begin && isAsciiBlank(text[end - 1])) --end;
+  while (begin < end && isAsciiSpace(text[begin])) ++begin;
+  while (end > begin && isAsciiSpace(text[end - 1])) --end;
   std::string out(text.substr(begin, end - begin));
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -15,7 +15,7 @@ namespace {
 const char* const kRootError = "malformed XMLTV: expected root element <tv>";
 
 // RFC 4122 URL namespace, 6ba7b811-9dad-11d1-80b4-00c04fd430c8.
-constexpr std::array<unsigned char, 16> kUrlNamespace = {
+constexpr std::array<unsigned char, 16> kUrlNamespaceBytes = {
     0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11, 0xd1, 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
 
 // The longest text kept of any field of a programme or channel, and the most
@@ -73,7 +73,7 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t daysSinceEpochOf(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -144,7 +144,7 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
-  const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), 1) + (day - 1);
+  const int64_t days = daysSinceEpochOf(year, static_cast<unsigned>(month), 1) + (day - 1);
   const int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetMinutes * 60;
   return DateTime::fromSecondsSinceEpoch(seconds, true);
 }
@@ -152,7 +152,7 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
 std::string XmltvReader::programUuid(std::string_view sourceId, std::string_view tvgId,
                                      int64_t startMs) {
   thread_local std::string name;
-  name.assign(reinterpret_cast<const char*>(kUrlNamespace.data()), kUrlNamespace.size());
+  name.assign(reinterpret_cast<const char*>(kUrlNamespaceBytes.data()), kUrlNamespaceBytes.size());
   name.append("ombrix:epg:");
   name.append(sourceId);
   name.push_back(':');

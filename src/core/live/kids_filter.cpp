@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/text/ascii_text.h"
+
 namespace ombrix {
 namespace {
 
@@ -15,13 +17,6 @@ constexpr const char* kKidsAndExtendedGenreList = "16,10751,10762,35,12,99,14,10
 bool holdsAny(const std::set<int64_t>& genres, const auto& ids) {
   return std::any_of(std::begin(ids), std::end(ids),
                      [&](int64_t id) { return genres.count(id) > 0; });
-}
-
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(first, last - first + 1));
 }
 
 // The genres column read as a JSON array; malformed text reads as "[]".
@@ -41,7 +36,7 @@ std::set<int64_t> parseKidsGenres(const std::optional<std::string>& text) {
   while (start <= rest.size()) {
     const size_t comma = rest.find(',', start);
     const size_t end = comma == std::string_view::npos ? rest.size() : comma;
-    const std::string part = trimmed(rest.substr(start, end - start));
+    const std::string part = trimmedAscii(rest.substr(start, end - start));
     int64_t value = -1;
     const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
     if (ec != std::errc() || ptr != part.data() + part.size() || part.empty()) value = -1;

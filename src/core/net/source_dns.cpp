@@ -12,17 +12,11 @@
 #include "core/async/async.h"
 #include "core/net/dns_over_https.h"
 #include "core/platform/key_value_store.h"
+#include "core/text/ascii_text.h"
 
 namespace ombrix {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool isIpv4(const std::string& address) {
   in_addr out{};
@@ -60,7 +54,7 @@ class SourceDnsInterceptor final : public http::HttpInterceptor {
     auto overrides = SourceDnsHttpOverrides::current();
     if (!overrides) co_return std::nullopt;
     const QUrl url(QString::fromStdString(request.url));
-    const std::string host = lower(url.host().toStdString());
+    const std::string host = asciiLowered(url.host().toStdString());
     if (host.empty()) co_return std::nullopt;
     auto& prefs = SourceDnsPreferences::instance();
     std::optional<DiagnosticDnsResolver> resolver;
@@ -186,7 +180,7 @@ void SourceDnsPreferences::loadFromText(const std::optional<std::string>& value)
           continue;
         auto resolver = diagnosticDnsResolverFromName(name->get<std::string>());
         if (!resolver) continue;
-        const std::string h = lower(host->get<std::string>());
+        const std::string h = asciiLowered(host->get<std::string>());
         selections_[sourceId] = SourceDnsSelection{sourceId, h, *resolver};
         resolverByHost_[h] = *resolver;
       }
@@ -209,7 +203,7 @@ void SourceDnsPreferences::registerSourceHost(std::string_view url) {
   std::string text(url);
   if (text.find("://") == std::string::npos) text = "https://" + text;
   const QUrl parsed(QString::fromStdString(text), QUrl::TolerantMode);
-  const std::string host = lower(parsed.host().toStdString());
+  const std::string host = asciiLowered(parsed.host().toStdString());
   if (!parsed.isValid() || host.empty()) return;
   std::lock_guard lock(mutex_);
   sourceHosts_.insert(host);
@@ -217,13 +211,13 @@ void SourceDnsPreferences::registerSourceHost(std::string_view url) {
 
 bool SourceDnsPreferences::isSourceHost(std::string_view host) const {
   std::lock_guard lock(mutex_);
-  return sourceHosts_.count(lower(host)) > 0;
+  return sourceHosts_.count(asciiLowered(host)) > 0;
 }
 
 std::optional<DiagnosticDnsResolver> SourceDnsPreferences::resolverForHost(
     std::string_view host) const {
   std::lock_guard lock(mutex_);
-  auto it = resolverByHost_.find(lower(host));
+  auto it = resolverByHost_.find(asciiLowered(host));
   if (it == resolverByHost_.end()) return std::nullopt;
   return it->second;
 }

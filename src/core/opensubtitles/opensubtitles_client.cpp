@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-json objectBody(const http::HttpResponse& response) {
+json requireObjectBody(const http::HttpResponse& response) {
   json value = response.json();
   if (!value.is_object()) throw FormatException("OpenSubtitles: reply is not a JSON object");
   return value;
@@ -109,7 +109,7 @@ QCoro::Task<std::optional<OsUser>> OpenSubtitlesClient::fetchUser() {
   http::HttpRequest request = http::HttpRequest::get("/infos/user");
   request.header("Authorization", *auth);
   const http::HttpResponse response = co_await http_->send(request);
-  co_return OsUser::fromJson(objectBody(response));
+  co_return OsUser::fromJson(requireObjectBody(response));
 }
 
 QCoro::Task<std::vector<OsSubtitleFile>> OpenSubtitlesClient::searchSubtitles(
@@ -134,7 +134,7 @@ QCoro::Task<std::vector<OsSubtitleFile>> OpenSubtitlesClient::searchSubtitles(
     request.cancelToken = cancelToken;
     const http::HttpResponse response = co_await http_->send(request);
     if (cancelToken.isCancelled()) co_return files;
-    const json body = objectBody(response);
+    const json body = requireObjectBody(response);
     if (page == 1) {
       auto total = body.find("total_pages");
       pages = total != body.end() && total->is_number() ? total->get<int>() : 1;
@@ -166,7 +166,7 @@ QCoro::Task<OsDownloadResult> OpenSubtitlesClient::requestDownload(int64_t fileI
   if (auth) request.header("Authorization", *auth);
   request.cancelToken = cancelToken;
   const http::HttpResponse response = co_await http_->send(request);
-  co_return OsDownloadResult::fromJson(objectBody(response));
+  co_return OsDownloadResult::fromJson(requireObjectBody(response));
 }
 
 QCoro::Task<std::string> OpenSubtitlesClient::downloadFileBytes(std::string link,

@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 namespace {
 
 using json = nlohmann::json;
-
-std::optional<std::string> optText(const json& o, const char* key) {
-  auto it = o.find(key);
-  if (it == o.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 std::optional<int64_t> optInt(const json& o, const char* key) {
   auto it = o.find(key);
@@ -29,7 +24,7 @@ bool flag(const json& o, const char* key) {
 }
 
 std::optional<DateTime> optTime(const json& o, const char* key) {
-  const auto text = optText(o, key);
+  const auto text = textMemberIfAny(o, key);
   return text ? DateTime::tryParse(*text) : std::nullopt;
 }
 
@@ -43,7 +38,7 @@ OsUser OsUser::fromJson(const json& object) {
     source = &*u;
   OsUser user;
   user.userId = optInt(*source, "user_id");
-  user.level = optText(*source, "level");
+  user.level = textMemberIfAny(*source, "level");
   if (auto it = source->find("vip"); it != source->end() && it->is_boolean())
     user.vip = it->get<bool>();
   user.allowedDownloads = optInt(*source, "allowed_downloads").value_or(0);
@@ -63,16 +58,16 @@ OsUser OsUser::copyWith(int64_t remaining, std::optional<DateTime> resetTime) co
 OsSubtitleFile OsSubtitleFile::fromJson(const json& file, const json& attributes) {
   OsSubtitleFile f;
   f.fileId = optInt(file, "file_id").value_or(0);
-  f.fileName = optText(file, "file_name");
-  f.languageCode = optText(attributes, "language");
+  f.fileName = textMemberIfAny(file, "file_name");
+  f.languageCode = textMemberIfAny(attributes, "language");
   f.language = f.languageCode.value_or("Unknown");
-  f.format = optText(attributes, "format");
+  f.format = textMemberIfAny(attributes, "format");
   f.downloadCount = optInt(attributes, "download_count").value_or(0);
   f.forced = flag(attributes, "forced");
   f.hearingImpaired = flag(attributes, "hearing_impaired");
-  f.release = optText(attributes, "release");
+  f.release = textMemberIfAny(attributes, "release");
   if (auto it = attributes.find("uploader"); it != attributes.end() && it->is_object())
-    f.uploaderName = optText(*it, "name");
+    f.uploaderName = textMemberIfAny(*it, "name");
   return f;
 }
 
@@ -81,7 +76,7 @@ OsDownloadResult OsDownloadResult::fromJson(const json& reply) {
   OsDownloadResult r;
   const json* source = &reply;
   if (auto it = reply.find("data"); it != reply.end() && it->is_object()) source = &*it;
-  r.link = optText(*source, "link").value_or("");
+  r.link = textMemberIfAny(*source, "link").value_or("");
   r.remaining = optInt(reply, "remaining").value_or(0);
   r.resetTimeUtc = optTime(reply, "reset_time_utc");
   return r;
@@ -101,7 +96,7 @@ nlohmann::ordered_json OsStoredSubtitle::toJson() const {
 OsStoredSubtitle OsStoredSubtitle::fromJson(const json& object) {
   if (!object.is_object()) throw FormatException("stored subtitle is not an object");
   auto required = [&](const char* key) {
-    auto text = optText(object, key);
+    auto text = textMemberIfAny(object, key);
     if (!text) throw FormatException(std::string("stored subtitle: \"") + key + "\" is not text");
     return *text;
   };
@@ -109,8 +104,8 @@ OsStoredSubtitle OsStoredSubtitle::fromJson(const json& object) {
   s.channelId = required("channelId");
   s.languageCode = required("languageCode");
   s.filePath = required("filePath");
-  s.format = optText(object, "format").value_or("srt");
-  s.fileName = optText(object, "fileName");
+  s.format = textMemberIfAny(object, "format").value_or("srt");
+  s.fileName = textMemberIfAny(object, "fileName");
   s.fileId = optInt(object, "fileId");
   s.downloadedAt =
       optTime(object, "downloadedAt").value_or(DateTime::fromMicrosecondsSinceEpoch(0));

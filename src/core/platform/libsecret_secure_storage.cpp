@@ -47,7 +47,7 @@ std::optional<std::string> lookup(const std::string& key) {
   return out;
 }
 
-void store(const std::string& key, const std::string& value) {
+void storeSecret(const std::string& key, const std::string& value) {
   GError* error = nullptr;
   const std::string label = "Ombrix: " + key;
   secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<std::string>> LibsecretSecureStorage::read(std::string
 }
 
 QCoro::Task<void> LibsecretSecureStorage::write(std::string key, std::string value) {
-  auto work = [key = std::move(key), value = std::move(value)] { store(key, value); };
+  auto work = [key = std::move(key), value = std::move(value)] { storeSecret(key, value); };
   co_await runInBackground(std::move(work));
 }
 

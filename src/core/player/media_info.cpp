@@ -3,20 +3,14 @@
 #include <cstdio>
 
 #include "core/player/unified_tracks.h"
+#include "core/text/ascii_text.h"
 
 namespace ombrix {
 namespace {
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 void _appendUnique(std::vector<std::string>& labels, const std::optional<std::string>& label) {
   if (!label) return;
-  std::string text = trimmed(*label);
+  std::string text = trimmedAscii(*label);
   if (text.empty() || std::find(labels.begin(), labels.end(), text) != labels.end()) return;
   labels.push_back(std::move(text));
 }
@@ -33,7 +27,8 @@ std::optional<std::string> _formatResolution(std::optional<int> height, std::opt
 std::optional<std::string> _formatAudioLayout(std::optional<int> count,
                                               const std::optional<std::string>& explicitLayout) {
   std::string text;
-  if (explicitLayout && !trimmed(*explicitLayout).empty()) text = trimmed(*explicitLayout);
+  if (explicitLayout && !trimmedAscii(*explicitLayout).empty())
+    text = trimmedAscii(*explicitLayout);
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto has = [&](const char* needle) { return text.find(needle) != std::string::npos; };
   if (has("ATMOS")) return "Atmos";

@@ -45,7 +45,7 @@ std::string secondsText(Duration d) {
   return buffer;
 }
 
-const mpv_node* mapValue(const mpv_node& map, const char* key) {
+const mpv_node* nodeMapValue(const mpv_node& map, const char* key) {
   if (map.format != MPV_FORMAT_NODE_MAP) return nullptr;
   for (int i = 0; i < map.u.list->num; ++i)
     if (std::strcmp(map.u.list->keys[i], key) == 0) return &map.u.list->values[i];
@@ -53,13 +53,13 @@ const mpv_node* mapValue(const mpv_node& map, const char* key) {
 }
 
 std::optional<std::string> mapText(const mpv_node& map, const char* key) {
-  const mpv_node* v = mapValue(map, key);
+  const mpv_node* v = nodeMapValue(map, key);
   if (!v || v->format != MPV_FORMAT_STRING) return std::nullopt;
   return std::string(v->u.string);
 }
 
 std::optional<int64_t> mapInt(const mpv_node& map, const char* key) {
-  const mpv_node* v = mapValue(map, key);
+  const mpv_node* v = nodeMapValue(map, key);
   if (!v) return std::nullopt;
   if (v->format == MPV_FORMAT_INT64) return v->u.int64;
   if (v->format == MPV_FORMAT_DOUBLE) return static_cast<int64_t>(v->u.double_);
@@ -67,7 +67,7 @@ std::optional<int64_t> mapInt(const mpv_node& map, const char* key) {
 }
 
 bool mapFlag(const mpv_node& map, const char* key) {
-  const mpv_node* v = mapValue(map, key);
+  const mpv_node* v = nodeMapValue(map, key);
   return v && v->format == MPV_FORMAT_FLAG && v->u.flag;
 }
 

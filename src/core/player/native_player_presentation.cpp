@@ -4,16 +4,11 @@
 
 #include "core/async/async.h"
 #include "core/platform/async_gate.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 
 namespace {
-
-std::optional<std::string> textOf(const nlohmann::json& args, const char* key) {
-  const auto it = args.find(key);
-  if (it == args.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 bool isTrue(const nlohmann::json& args, const char* key) {
   const auto it = args.find(key);
@@ -106,23 +101,23 @@ QCoro::Task<bool> NativePlayerPresentation::handleTvMiniBack() { co_return false
 
 void NativePlayerPresentation::applyPlayback(const nlohmann::json& args) {
   const bool live = isTrue(args, "isLive");
-  channelId_ = live ? textOf(args, "channelId") : std::nullopt;
-  playingSourceId_ = live ? textOf(args, "sourceId") : std::nullopt;
-  liveGroupKey_ = live ? textOf(args, "liveGroupKey") : std::nullopt;
+  channelId_ = live ? textMemberIfAny(args, "channelId") : std::nullopt;
+  playingSourceId_ = live ? textMemberIfAny(args, "sourceId") : std::nullopt;
+  liveGroupKey_ = live ? textMemberIfAny(args, "liveGroupKey") : std::nullopt;
   if (playingSourceId_ && !playingSourceId_->empty() && playingSourceId_ != sourceId_)
     sourceId_ = playingSourceId_;
-  liveAddonInstallationId_ = textOf(args, "liveAddonInstallationId");
+  liveAddonInstallationId_ = textMemberIfAny(args, "liveAddonInstallationId");
 }
 
 QCoro::Task<nlohmann::json> NativePlayerPresentation::handleEvent(std::string method,
                                                                   nlohmann::json args) {
   if (!args.is_object() || !sessionId_) co_return nlohmann::json();
-  const std::optional<std::string> session = textOf(args, "sessionId");
+  const std::optional<std::string> session = textMemberIfAny(args, "sessionId");
   if (session != sessionId_) co_return nlohmann::json();
   const std::string id = *session;
 
   if (method == "nativePresentationChanged") {
-    const auto presentation = textOf(args, "presentation");
+    const auto presentation = textMemberIfAny(args, "presentation");
     if (presentation == "closed") {
       finish(id);
       co_return nlohmann::json();
@@ -138,15 +133,15 @@ QCoro::Task<nlohmann::json> NativePlayerPresentation::handleEvent(std::string me
   if (closing_) co_return nlohmann::json();
 
   if (method == "nativeLivePlayed") {
-    const auto sourceId = textOf(args, "sourceId");
-    const auto channelId = textOf(args, "channelId");
+    const auto sourceId = textMemberIfAny(args, "sourceId");
+    const auto channelId = textMemberIfAny(args, "channelId");
     if (!stopping_ && isTrue(args, "isLive") && sourceId && channelId && recordLivePlayed_)
       recordLivePlayed_(*sourceId, *channelId);
     co_return nlohmann::json();
   }
   if (method == "resolveNativeLiveAddon") {
-    const auto sourceId = textOf(args, "sourceId");
-    const auto channelId = textOf(args, "channelId");
+    const auto sourceId = textMemberIfAny(args, "sourceId");
+    const auto channelId = textMemberIfAny(args, "channelId");
     if (!resolveLiveAddon_ || !sourceId || !channelId) co_return nlohmann::json();
     auto resolving = resolveLiveAddon_(*sourceId, *channelId);
     nlohmann::json answer = co_await resolving;
@@ -162,7 +157,7 @@ QCoro::Task<nlohmann::json> NativePlayerPresentation::handleEvent(std::string me
     co_return nlohmann::json();
   }
   if (method == "nativePresentationChanged") {
-    const auto presentation = textOf(args, "presentation");
+    const auto presentation = textMemberIfAny(args, "presentation");
     if (presentation == "minimized") applyPlayback(args);
     if (presentation == "minimized" || presentation == "fullScreen") {
       const bool next = presentation == "minimized";

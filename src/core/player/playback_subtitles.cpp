@@ -7,17 +7,12 @@
 
 #include "core/http/http_client.h"
 #include "models/catalogue_content_type.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 namespace {
 
 using nlohmann::json;
-
-std::optional<std::string> optText(const json& o, const char* key) {
-  auto it = o.find(key);
-  if (it == o.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 bool containsText(const json& list, const std::string& value) {
   if (!list.is_array()) return false;
@@ -51,11 +46,11 @@ std::string addonBase(std::string transportUrl) {
 
 StremioSubtitle StremioSubtitle::fromJson(const json& object) {
   StremioSubtitle s;
-  s.url = optText(object, "url");
-  s.lang = optText(object, "lang");
-  s.id = optText(object, "id");
-  s.label = optText(object, "label");
-  s.addonName = optText(object, "addonName");
+  s.url = textMemberIfAny(object, "url");
+  s.lang = textMemberIfAny(object, "lang");
+  s.id = textMemberIfAny(object, "id");
+  s.label = textMemberIfAny(object, "label");
+  s.addonName = textMemberIfAny(object, "addonName");
   return s;
 }
 
@@ -64,7 +59,7 @@ bool SubtitleAddon::listsSubtitles() const {
   if (!resources.is_array()) return false;
   for (const auto& r : resources) {
     if (r.is_string() && r.get_ref<const std::string&>() == "subtitles") return true;
-    if (r.is_object() && optText(r, "name") == "subtitles") return true;
+    if (r.is_object() && textMemberIfAny(r, "name") == "subtitles") return true;
   }
   return false;
 }
@@ -74,7 +69,7 @@ bool SubtitleAddon::providesSubtitles(const std::string& type, const std::string
   if (!resources.is_array()) return false;
   for (const auto& r : resources) {
     const bool named = (r.is_string() && r.get_ref<const std::string&>() == "subtitles") ||
-                       (r.is_object() && optText(r, "name") == "subtitles");
+                       (r.is_object() && textMemberIfAny(r, "name") == "subtitles");
     if (!named) continue;
     const json& types = r.is_object() && field(r, "types").is_array() ? field(r, "types")
                                                                       : field(manifest, "types");
@@ -246,7 +241,7 @@ namespace ombrix {
 namespace {
 
 template <typename T>
-void combine(size_t& seed, const T& value) {
+void combineHash(size_t& seed, const T& value) {
   seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
@@ -256,24 +251,24 @@ void combine(size_t& seed, const T& value) {
 size_t std::hash<ombrix::StremioSubtitleRequest>::operator()(
     const ombrix::StremioSubtitleRequest& r) const noexcept {
   size_t seed = 0;
-  ombrix::combine(seed, r.type);
-  ombrix::combine(seed, r.id);
-  ombrix::combine(seed, r.filename);
-  ombrix::combine(seed, r.videoHash);
-  ombrix::combine(seed, r.videoSize);
+  ombrix::combineHash(seed, r.type);
+  ombrix::combineHash(seed, r.id);
+  ombrix::combineHash(seed, r.filename);
+  ombrix::combineHash(seed, r.videoHash);
+  ombrix::combineHash(seed, r.videoSize);
   return seed;
 }
 
 size_t std::hash<ombrix::PlaybackSubtitleRequest>::operator()(
     const ombrix::PlaybackSubtitleRequest& r) const noexcept {
   size_t seed = 0;
-  ombrix::combine(seed, r.channelId);
-  ombrix::combine(seed, r.episodeId);
-  ombrix::combine(seed, r.seasonNumber);
-  ombrix::combine(seed, r.episodeNumber);
-  ombrix::combine(seed, r.isLive);
-  ombrix::combine(seed, r.filename);
-  ombrix::combine(seed, r.videoHash);
-  ombrix::combine(seed, r.videoSize);
+  ombrix::combineHash(seed, r.channelId);
+  ombrix::combineHash(seed, r.episodeId);
+  ombrix::combineHash(seed, r.seasonNumber);
+  ombrix::combineHash(seed, r.episodeNumber);
+  ombrix::combineHash(seed, r.isLive);
+  ombrix::combineHash(seed, r.filename);
+  ombrix::combineHash(seed, r.videoHash);
+  ombrix::combineHash(seed, r.videoSize);
   return seed;
 }

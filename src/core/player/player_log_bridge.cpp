@@ -4,6 +4,7 @@
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/player/native_log_channel.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 namespace {
@@ -16,11 +17,6 @@ LogLevel levelOf(const nlohmann::json& entry) {
   if (text == "warning") return LogLevel::warning;
   if (text == "error") return LogLevel::error;
   return LogLevel::info;
-}
-
-std::string textOf(const nlohmann::json& entry, const char* key, const char* fallback) {
-  auto it = entry.find(key);
-  return it != entry.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
 }  // namespace
@@ -70,8 +66,8 @@ void PlayerLogBridge::handleEntry(const nlohmann::json& entry) {
   auto it = entry.find("ts");
   if (it != entry.end() && it->is_number_integer())
     ts = DateTime::fromMillisecondsSinceEpoch(it->get<int64_t>());
-  logger_.injectNativeLog(ts, levelOf(entry), textOf(entry, "tag", "native"),
-                          textOf(entry, "message", ""));
+  logger_.injectNativeLog(ts, levelOf(entry), textMemberIfAny(entry, "tag").value_or("native"),
+                          textMemberIfAny(entry, "message").value_or(""));
 }
 
 }  // namespace ombrix

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/text/substring.h"
 #include "core/text/uri_text.h"
 
 namespace ombrix {
@@ -24,10 +25,6 @@ bool containsWord(std::string_view text, std::string_view word) {
     if (!before && !behind) return true;
   }
   return false;
-}
-
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
 }
 
 // Label texts compare by UTF-16 code units, like the rest of the interface.
@@ -145,16 +142,16 @@ std::string resolveQuality(const std::optional<std::string>& quality, std::strin
   if (joined.empty()) return {};
   const std::string t = toUpperAscii(joined);
 
-  if (contains(t, "4K") || contains(t, "UHD") || contains(t, "2160P")) {
-    if (contains(t, "DOLBY VIS") || containsWord(t, "DV")) return "4K DV";
-    if (contains(t, "HDR10+")) return "4K HDR10+";
-    if (contains(t, "HDR10")) return "4K HDR10";
-    if (contains(t, "HDR")) return "4K HDR";
+  if (hasSubstring(t, "4K") || hasSubstring(t, "UHD") || hasSubstring(t, "2160P")) {
+    if (hasSubstring(t, "DOLBY VIS") || containsWord(t, "DV")) return "4K DV";
+    if (hasSubstring(t, "HDR10+")) return "4K HDR10+";
+    if (hasSubstring(t, "HDR10")) return "4K HDR10";
+    if (hasSubstring(t, "HDR")) return "4K HDR";
     return "4K";
   }
-  if (contains(t, "HEVC") || contains(t, "X265")) return "HEVC";
-  if (contains(t, "FHD") || contains(t, "1080P") || contains(t, "1080")) return "1080p";
-  if (containsWord(t, "HD") || contains(t, "720P")) return "720p";
+  if (hasSubstring(t, "HEVC") || hasSubstring(t, "X265")) return "HEVC";
+  if (hasSubstring(t, "FHD") || hasSubstring(t, "1080P") || hasSubstring(t, "1080")) return "1080p";
+  if (containsWord(t, "HD") || hasSubstring(t, "720P")) return "720p";
   if (containsWord(t, "SD")) return "SD";
   return {};
 }

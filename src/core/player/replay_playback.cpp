@@ -12,7 +12,7 @@ namespace ombrix {
 namespace {
 
 // Floor division and its ceiling counterpart, exact for negative numerators.
-int64_t floorMod(int64_t a, int64_t b) {
+int64_t wrapModulo(int64_t a, int64_t b) {
   const int64_t r = a % b;
   return r < 0 ? r + b : r;
 }
@@ -45,7 +45,8 @@ LiveArchiveSegment liveArchiveSegment(int64_t correctionSeconds, bool minuteAlig
                                       int64_t programmeEndMs, int64_t programmeStartMs,
                                       int64_t offsetMs) {
   const int64_t unit = minuteAligned ? 60000 : 1000;
-  const int64_t remainder = floorMod(programmeStartMs + offsetMs - correctionSeconds * 1000, unit);
+  const int64_t remainder =
+      wrapModulo(programmeStartMs + offsetMs - correctionSeconds * 1000, unit);
   LiveArchiveSegment segment;
   segment.segmentOffsetMs = offsetMs - remainder;
   const int64_t segmentStart = programmeStartMs + segment.segmentOffsetMs;

@@ -6,6 +6,7 @@
 #include "core/player/native_player_presentation.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 
@@ -17,19 +18,13 @@ struct MutationTurn {
   ~MutationTurn() { release(); }
 };
 
-std::optional<nlohmann::json> objectBody(const http::HttpResponse& response) {
+std::optional<nlohmann::json> objectBodyIfAny(const http::HttpResponse& response) {
   try {
     nlohmann::json body = response.json();
     if (body.is_object()) return body;
   } catch (const std::exception&) {
   }
   return std::nullopt;
-}
-
-std::optional<std::string> textMember(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
 }
 
 QCoro::Task<XtreamAccountInfo> askAccount(std::shared_ptr<XtreamClient> client) {
@@ -86,9 +81,9 @@ StreamConcurrencyService::~StreamConcurrencyService() = default;
 
 bool StreamConcurrencyService::isShareDenied(const http::HttpException& error) {
   if (error.status() != 403 || !error.response()) return false;
-  const auto body = objectBody(*error.response());
+  const auto body = objectBodyIfAny(*error.response());
   if (!body) return false;
-  const auto code = textMember(*body, "code");
+  const auto code = textMemberIfAny(*body, "code");
   return code && (*code == "source_share_ended" || *code == "source_share_unavailable" ||
                   *code == "source_share_update_required");
 }
@@ -173,11 +168,11 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
     }
     StreamStartResult noSlot;
     if (failure->response()) {
-      if (auto refusal = objectBody(*failure->response())) {
+      if (auto refusal = objectBodyIfAny(*failure->response())) {
         auto free = refusal->find("no_source_free");
         noSlot.noSourceFree = free != refusal->end() && free->is_boolean() && free->get<bool>();
-        noSlot.activeProfileName = textMember(*refusal, "active_profile_name");
-        noSlot.activeDeviceName = textMember(*refusal, "active_device_name");
+        noSlot.activeProfileName = textMemberIfAny(*refusal, "active_profile_name");
+        noSlot.activeDeviceName = textMemberIfAny(*refusal, "active_device_name");
       }
     }
     co_return noSlot;
@@ -188,7 +183,7 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
   registeredDeviceId_ = deviceId;
   registeredSourceId_ = sourceId;
   startHeartbeat();
-  const auto answer = objectBody(*reply);
+  const auto answer = objectBodyIfAny(*reply);
   auto switched = answer ? answer->find("switched") : nlohmann::json::const_iterator{};
   if (answer && switched != answer->end() && switched->is_boolean() && switched->get<bool>()) {
     nlohmann::json alternative = nlohmann::json::object();
@@ -196,9 +191,9 @@ QCoro::Task<StreamStartResult> StreamConcurrencyService::runStart(
       alternative = *it;
     }
     StreamStartResult result{.allowed = true, .switched = true};
-    result.streamUrl = textMember(alternative, "stream_url");
-    result.channelId = textMember(alternative, "channel_id");
-    result.sourceId = textMember(alternative, "source_id");
+    result.streamUrl = textMemberIfAny(alternative, "stream_url");
+    result.channelId = textMemberIfAny(alternative, "channel_id");
+    result.sourceId = textMemberIfAny(alternative, "source_id");
     if (result.sourceId) registeredSourceId_ = result.sourceId;
     co_return result;
   }
@@ -254,7 +249,7 @@ QCoro::Task<void> StreamConcurrencyService::heartbeatTick() {
   try {
     auto request = deps_.post(path, std::move(body));
     http::HttpResponse reply = co_await std::move(request);
-    const auto answer = objectBody(reply);
+    const auto answer = objectBodyIfAny(reply);
     if (answer && registeredSourceId_) {
       if (auto share = answer->find("share"); share != answer->end() && share->is_object()) {
         deps_.updateShareLease(*registeredSourceId_, *share);
@@ -364,7 +359,7 @@ QCoro::Task<std::optional<nlohmann::json>> StreamConcurrencyService::findFreeExt
   if (!autoSwitch) co_return std::nullopt;
   for (const auto& alternative : alternatives) {
     std::optional<std::string> sourceId =
-        alternative.is_object() ? textMember(alternative, "source_id") : std::nullopt;
+        alternative.is_object() ? textMemberIfAny(alternative, "source_id") : std::nullopt;
     if (!sourceId || sourceId->empty()) continue;
     auto credentialsTask = credentialsFor(*sourceId);
     std::optional<XtreamCredentials> credentials = co_await std::move(credentialsTask);

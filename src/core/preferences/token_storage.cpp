@@ -46,7 +46,7 @@ std::string pendingKey(const std::string& profileId) {
   return str(keys::kPendingPrefix) + profileId;
 }
 
-bool contains(const auto& list, std::string_view key) {
+bool isListed(const auto& list, std::string_view key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
@@ -84,7 +84,7 @@ KeyValueStore& TokenStorage::sharedPrefs() {
 }
 
 bool TokenStorage::isProfileScopedKey(const std::string& key) {
-  return contains(keys::kProfileScoped, key);
+  return isListed(keys::kProfileScoped, key);
 }
 
 std::string TokenStorage::profilePrefKey(const std::string& profileId, const std::string& key) {
@@ -435,7 +435,7 @@ QCoro::Task<void> TokenStorage::clear() {
   std::vector<QCoro::Task<void>> removals;
   for (const auto& key : store.keys()) {
     const bool deviceKey =
-        contains(keys::kDeviceKeys, key) ||
+        isListed(keys::kDeviceKeys, key) ||
         std::any_of(keys::kDeviceKeyPrefixes.begin(), keys::kDeviceKeyPrefixes.end(),
                     [&](std::string_view prefix) { return key.starts_with(prefix); });
     if (!deviceKey) removals.push_back(store.remove(key));

@@ -3,16 +3,12 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "core/catalogue/display_name_rules.h"
 #include "core/text/ecma_regex.h"
 
 namespace ombrix {
 
 namespace {
-
-const QRegularExpression& leadingPipeTagRegex() {
-  static const QRegularExpression re = ecmaRegex(QStringLiteral("^(?:\\|[^|]*\\|\\s*)+"));
-  return re;
-}
 
 const QRegularExpression& segmentSeparatorRegex() {
   static const QRegularExpression re = ecmaRegex(QStringLiteral("[|\u2551]"));
@@ -43,11 +39,6 @@ const QRegularExpression& finalGenericWordRegex() {
   return re;
 }
 
-const QRegularExpression& whiteSpaceRunRegex() {
-  static const QRegularExpression re = ecmaRegex(QStringLiteral("\\s+"));
-  return re;
-}
-
 const QRegularExpression& edgeSymbolRegex() {
   static const QRegularExpression re = ecmaRegex(QStringLiteral("^[+/_\\-\\s]+|[+/_\\-\\s]+$"));
   return re;
@@ -63,7 +54,7 @@ QString cleanSegment(QString s) {
   s.replace(slashCountRegex(), QStringLiteral(" "));
   s.replace(qualityTokenRegex(), QStringLiteral(" "));
   s.replace(finalGenericWordRegex(), QStringLiteral(" "));
-  s.replace(whiteSpaceRunRegex(), QStringLiteral(" "));
+  collapseEcmaWhiteSpace(s);
   s = ecmaTrim(s);
   s.remove(edgeSymbolRegex());
   return ecmaTrim(s);
@@ -78,7 +69,7 @@ std::string _cleanSegment(std::string_view segment) {
 
 std::string cleanCategoryName(std::string_view name) {
   QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  text.remove(leadingPipeTagRegex());
+  removeLeadingPipeTags(text);
   static const QStringList generic = {QStringLiteral("tv"), QStringLiteral("live"),
                                       QStringLiteral("channels"), QStringLiteral("chaines"),
                                       QStringLiteral("cha\u00EEnes")};

@@ -77,6 +77,9 @@ struct M3uPlaybackOptions {
   friend bool operator==(const M3uPlaybackOptions&, const M3uPlaybackOptions&) = default;
 };
 
+// Per-stream key ("live:123", or a bare ref) to the stream's options.
+using M3uPlaybackOptionsMap = std::unordered_map<std::string, M3uPlaybackOptions>;
+
 // The `xtreamAccount` fingerprint of a panel account: the lower-case hex
 // SHA-256 of the UTF-8 JSON array [base URL, user name, password].
 std::string m3uXtreamAccountFingerprint(std::string_view panelBaseUrl, std::string_view userName,

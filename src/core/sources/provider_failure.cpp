@@ -8,6 +8,7 @@
 
 #include "core/http/http_request.h"
 #include "core/logging/log_redaction.h"
+#include "core/text/substring.h"
 
 #include "core/text/ecma_space.h"
 #include "core/text/uri_text.h"
@@ -15,12 +16,6 @@
 namespace ombrix {
 
 namespace {
-
-std::string ecmaTrim(std::string_view text) { return std::string(ecmaTrimView(text)); }
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
 
 bool isProviderRequest(const http::HttpException& error) {
   const http::HttpRequest* request = error.request();
@@ -74,7 +69,7 @@ std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std:
                                                         DateTime now) {
   using std::chrono::seconds;
   if (!text) return std::nullopt;
-  const std::string value = ecmaTrim(*text);
+  const std::string value(ecmaTrimView(*text));
   // A whole number of seconds, signed or not: "-5" waits 0 s, "+5" 5 s.
   const size_t sign = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
   if (value.size() > sign &&
@@ -117,20 +112,21 @@ SyncFailure mapHttpFailure(const http::HttpException& error) {
   if (isTimeout(kind)) return SyncFailure(networkOrSide, kTimeout, status, details);
 
   const std::string d = toLowerAscii(details.value_or(""));
-  if (contains(d, "wrong_version_number"))
+  if (hasSubstring(d, "wrong_version_number"))
     return SyncFailure("network",
                        "TLS handshake failed: the server does not speak HTTPS on this port. Try "
                        "using http:// instead of https:// in the URL.",
                        status, details);
-  if (contains(d, "connection refused"))
+  if (hasSubstring(d, "connection refused"))
     return SyncFailure("network", "The remote service refused the connection.", status, details);
-  if (contains(d, "connection closed") || contains(d, "connection reset"))
+  if (hasSubstring(d, "connection closed") || hasSubstring(d, "connection reset"))
     return SyncFailure("network",
                        "The connection was closed while receiving data. Check your network "
                        "connection and try again.",
                        status, details);
-  if (contains(d, "no address associated with hostname") || contains(d, "failed host lookup") ||
-      contains(d, "name or service not known") || error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
+  if (hasSubstring(d, "no address associated with hostname") ||
+      hasSubstring(d, "failed host lookup") || hasSubstring(d, "name or service not known") ||
+      error.curlCode() == CURLE_COULDNT_RESOLVE_HOST)
     return SyncFailure("network", "The host name could not be resolved.", status, details);
   if (isSocketFailure(error.curlCode()))
     return SyncFailure("network", "A network connection could not be established.", status,

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "core/describe_exception.h"
+
 namespace ombrix::state {
 
 // The state of an asynchronous cell: loading, data or error.
@@ -63,16 +65,7 @@ class AsyncValue {
   }
   std::exception_ptr error() const { return error_; }
   // The error's what() text ("" when there is no error).
-  std::string errorMessage() const {
-    if (!error_) return {};
-    try {
-      std::rethrow_exception(error_);
-    } catch (const std::exception& e) {
-      return e.what();
-    } catch (...) {
-      return "unknown error";
-    }
-  }
+  std::string errorMessage() const { return error_ ? describeException(error_) : std::string(); }
 
   // Exactly one branch runs: the error when the latest result failed (the
   // previous data may still be there), else the data when there is some

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 
+#include "core/describe_exception.h"
 #include "core/errors.h"
 #include "core/state/container.h"
 #include "core/state/ref.h"
@@ -13,22 +14,12 @@ Q_LOGGING_CATEGORY(lcState, "ombrix.state")
 
 namespace {
 
-std::string describe(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return ex.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 QCoro::Task<void> guardedDisposal(std::function<QCoro::Task<void>()> fn, std::string name) {
   try {
     co_await fn();
   } catch (...) {
     qCWarning(lcState).noquote() << QString::fromStdString(
-        "[state] dispose of " + name + " failed: " + describe(std::current_exception()));
+        "[state] dispose of " + name + " failed: " + describeException(std::current_exception()));
   }
 }
 
@@ -105,8 +96,9 @@ void ElementBase::runDisposers(bool containerDisposing) {
     try {
       (*it)();
     } catch (...) {
-      qCWarning(lcState).noquote() << QString::fromStdString(
-          "[state] dispose of " + options_.name + " failed: " + describe(std::current_exception()));
+      qCWarning(lcState).noquote()
+          << QString::fromStdString("[state] dispose of " + options_.name +
+                                    " failed: " + describeException(std::current_exception()));
     }
   }
   auto asyncDisposers = std::move(asyncDisposers_);
@@ -187,7 +179,7 @@ void ElementBase::notifyListeners() {
     } catch (...) {
       qCWarning(lcState).noquote()
           << QString::fromStdString("[state] listener of " + options_.name +
-                                    " failed: " + describe(std::current_exception()));
+                                    " failed: " + describeException(std::current_exception()));
     }
   }
 }
@@ -204,7 +196,8 @@ void ElementBase::dispose() {
     performDispose();
   } catch (...) {
     qCWarning(lcState).noquote() << QString::fromStdString(
-        "[state] dispose of " + options_.name + " failed: " + describe(std::current_exception()));
+        "[state] dispose of " + options_.name +
+        " failed: " + describeException(std::current_exception()));
   }
   if (ref_) ref_->element_ = nullptr;
   auto listeners = std::move(listeners_);

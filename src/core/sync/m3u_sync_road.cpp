@@ -13,22 +13,21 @@
 #include "core/io/path_not_found_exception.h"
 #include "core/io/sync_temp_workspace.h"
 #include "core/logging/app_logger.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
-#include "core/sources/source_share_access.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/text/utf8_lenient.h"
-#include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "data/local/stores/app_meta_table_storage.h"
+#include "data/local/stores/m3u_epg_discovery.h"
+#include "data/local/stores/m3u_identity_store.h"
+#include "data/local/stores/m3u_playback_store.h"
 
 namespace ombrix {
 
 namespace {
-
-std::string errorText(const std::exception& e) { return e.what(); }
 
 // Adapts the Xtream client to the one call of the M3U archive enrichment.
 class ArchiveStreamsClient final : public XtreamLiveStreamsClient {
@@ -54,71 +53,76 @@ M3uSyncRoad::M3uSyncRoad(SyncContext& context)
       workspaceRoot_(context.workspaceRoot) {}
 
 void M3uSyncRoad::throwIfCancelled(const std::string& sourceId, const CancelToken& token) const {
-  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+  throwIfShareEnded(sourceId);
   if (token.isCancelled()) throw syncCancelled("sync cancelled");
 }
 
 QCoro::Task<M3uRoadResult> M3uSyncRoad::run(CancelToken cancelToken, std::string url,
                                             std::string sourceId, M3uRoadCallbacks callbacks) {
   auto workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
-  std::exception_ptr failure;
+  std::function<QCoro::Task<M3uRoadResult>()> read = [this, cancelToken, url, sourceId, callbacks,
+                                                      directory = workspace->directory()] {
+    return readPlaylist(cancelToken, url, sourceId, callbacks, directory);
+  };
+  std::function<QCoro::Task<void>()> close = [&workspace] { return workspace->close(); };
+  auto task = awaitThenCleanUp(std::move(read), std::move(close));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<M3uRoadResult> M3uSyncRoad::readPlaylist(CancelToken cancelToken, std::string url,
+                                                     std::string sourceId,
+                                                     M3uRoadCallbacks callbacks,
+                                                     std::string directory) {
   M3uRoadResult result;
-  try {
-    std::weak_ptr<bool> alive = context_.alive;
-    QObject* anchor = context_.anchor.get();
-    auto onBytes = callbacks.onDownloadProgress;
-    SpoolProgress onProgress = [alive, anchor, onBytes](int64_t received, int64_t total) {
-      QMetaObject::invokeMethod(
-          anchor,
-          [alive, onBytes, received, total] {
-            if (!alive.lock() || !onBytes) return;
-            onBytes(received, total);
-          },
-          Qt::QueuedConnection);
-    };
-    std::string directory = workspace->directory();
-    auto download = downloadM3uToFile(cancelToken, onProgress, directory, url);
-    XtreamSpool spool = co_await std::move(download);
+  std::weak_ptr<bool> alive = context_.alive;
+  QObject* anchor = context_.anchor.get();
+  auto onBytes = callbacks.onDownloadProgress;
+  SpoolProgress onProgress = [alive, anchor, onBytes](int64_t received, int64_t total) {
+    QMetaObject::invokeMethod(
+        anchor,
+        [alive, onBytes, received, total] {
+          if (!alive.lock() || !onBytes) return;
+          onBytes(received, total);
+        },
+        Qt::QueuedConnection);
+  };
+  auto download = downloadM3uToFile(cancelToken, onProgress, directory, url);
+  XtreamSpool spool = co_await std::move(download);
 
-    if (callbacks.onDownloaded) callbacks.onDownloaded();
-    throwIfCancelled(sourceId, cancelToken);
+  if (callbacks.onDownloaded) callbacks.onDownloaded();
+  throwIfCancelled(sourceId, cancelToken);
 
-    {
-      std::ifstream in(spool.file, std::ios::binary);
-      std::string head(65536, '\0');
-      in.read(head.data(), static_cast<std::streamsize>(head.size()));
-      head.resize(static_cast<size_t>(in.gcount()));
-      result.epgUrl = M3uEpgDiscovery::fromHeader(decodeUtf8Lenient(head), url);
-    }
-
-    if (callbacks.onParseStart) callbacks.onParseStart();
-    std::string path = spool.file.string();
-    auto parse = parseM3uInBackground(path, sourceId);
-    M3uParseWithIdentities parsed = co_await std::move(parse);
-
-    M3uPlaybackStore store(*appMeta_);
-    auto storedTask = store.forSource(sourceId);
-    M3uPlaybackOptionsMap stored = co_await std::move(storedTask);
-    XtreamLiveStreamsClientFactory factory =
-        [this](const XtreamPlaylistConnection& c,
-               CancelToken token) -> std::unique_ptr<XtreamLiveStreamsClient> {
-      return std::make_unique<ArchiveStreamsClient>(
-          xtreamClientFactory_(c.xtreamHost, c.username, c.password, token));
-    };
-    auto enrich =
-        enrichM3uXtreamArchive(cancelToken, std::move(parsed.catalogue), std::move(parsed.playback),
-                               url, std::move(stored), factory, *clock_);
-    M3uArchiveEnrichment enriched = co_await std::move(enrich);
-    throwIfCancelled(sourceId, cancelToken);
-
-    result.catalogue = std::move(enriched.catalogue);
-    result.identities = std::move(parsed.identities);
-    result.playback = std::move(enriched.playback);
-  } catch (...) {
-    failure = std::current_exception();
+  {
+    std::ifstream in(spool.file, std::ios::binary);
+    std::string head(65536, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    result.epgUrl = M3uEpgDiscovery::fromHeader(decodeUtf8Lenient(head), url);
   }
-  co_await workspace->close();
-  if (failure) std::rethrow_exception(failure);
+
+  if (callbacks.onParseStart) callbacks.onParseStart();
+  std::string path = spool.file.string();
+  auto parse = parseM3uInBackground(path, sourceId);
+  M3uParseWithIdentities parsed = co_await std::move(parse);
+
+  M3uPlaybackStore store(*appMeta_);
+  auto storedTask = store.forSource(sourceId);
+  M3uPlaybackOptionsMap stored = co_await std::move(storedTask);
+  XtreamLiveStreamsClientFactory factory =
+      [this](const XtreamPlaylistConnection& c,
+             CancelToken token) -> std::unique_ptr<XtreamLiveStreamsClient> {
+    return std::make_unique<ArchiveStreamsClient>(
+        xtreamClientFactory_(c.xtreamHost, c.username, c.password, token));
+  };
+  auto enrich =
+      enrichM3uXtreamArchive(cancelToken, std::move(parsed.catalogue), std::move(parsed.playback),
+                             url, std::move(stored), factory, *clock_);
+  M3uArchiveEnrichment enriched = co_await std::move(enrich);
+  throwIfCancelled(sourceId, cancelToken);
+
+  result.catalogue = std::move(enriched.catalogue);
+  result.identities = std::move(parsed.identities);
+  result.playback = std::move(enriched.playback);
   co_return result;
 }
 
@@ -170,7 +174,7 @@ QCoro::Task<M3uParseWithIdentities> M3uSyncRoad::parseM3uInBackground(std::strin
     if (reported.insert(sourceId).second) {
       nlohmann::ordered_json data;
       data["source_id"] = sourceId;
-      data["error"] = errorText(e);
+      data["error"] = e.what();
       AppLogger::instance().warning("sync", "Stored M3U identities unreadable", data);
     }
     throw;

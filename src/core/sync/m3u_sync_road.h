@@ -9,9 +9,9 @@
 #include <QCoro/QCoroTask>
 
 #include "core/async/cancel_token.h"
-#include "core/player/m3u_playback_store.h"
 #include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity.h"
+#include "core/sources/m3u_playback.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_context.h"
@@ -64,6 +64,10 @@ class M3uSyncRoad {
                                                            std::string sourceId);
 
  private:
+  // The playlist spooled into `directory`, read and enriched.
+  QCoro::Task<M3uRoadResult> readPlaylist(CancelToken cancelToken, std::string url,
+                                          std::string sourceId, M3uRoadCallbacks callbacks,
+                                          std::string directory);
   void throwIfCancelled(const std::string& sourceId, const CancelToken& token) const;
 
   SyncContext& context_;

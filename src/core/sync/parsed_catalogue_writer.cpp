@@ -2,7 +2,6 @@
 #include "core/sync/parsed_catalogue_writer.h"
 
 #include "core/async/async.h"
-#include "core/sources/source_share_access.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_context.h"
 #include "data/local/app_database.h"
@@ -12,10 +11,6 @@
 namespace ombrix {
 
 namespace {
-
-void checkShare(const std::string& sourceId) {
-  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
-}
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text = "[";
@@ -40,7 +35,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
   auto input = std::make_shared<ParsedCatalogue>(std::move(catalogue));
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
                                              skipDeletes]() -> QCoro::Task<void> {
-    checkShare(sourceId);
+    throwIfShareEnded(sourceId);
     auto apply = channels_.diffApply(std::move(input->channels), sourceId, skipDeletes);
     *diff = co_await std::move(apply);
     if (!diff->wipeGuarded.empty()) {
@@ -77,7 +72,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       auto written = onWritten();
       co_await std::move(written);
     }
-    checkShare(sourceId);
+    throwIfShareEnded(sourceId);
   };
   co_await inCatalogueTransaction(std::move(body));
   DiffStats out = *diff;

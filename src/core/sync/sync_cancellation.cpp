@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/async/cancel_token.h"
+#include "core/sources/source_share_access.h"
 
 namespace ombrix {
 
@@ -10,6 +11,10 @@ http::HttpException syncCancelled(const std::string& reason) {
   auto error = http::HttpException::cancelled(reason);
   error.setRequest(std::make_shared<http::HttpRequest>());
   return error;
+}
+
+void throwIfShareEnded(const std::string& sourceId) {
+  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
 }
 
 bool isSyncCancellation(const std::exception_ptr& error) {

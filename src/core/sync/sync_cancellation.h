@@ -16,4 +16,8 @@ http::HttpException syncCancelled(const std::string& reason = "sync cancelled");
 // a CancelledException.
 bool isSyncCancellation(const std::exception_ptr& error);
 
+// Throws syncCancelled("source_share_ended") once the source may no longer be
+// used (its share ended).
+void throwIfShareEnded(const std::string& sourceId);
+
 }  // namespace ombrix

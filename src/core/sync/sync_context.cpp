@@ -4,8 +4,8 @@
 
 #include "core/async/async.h"
 #include "core/net/source_dns.h"
-#include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "data/local/stores/app_meta_table_storage.h"
 
 namespace ombrix {
 

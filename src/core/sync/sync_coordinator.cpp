@@ -10,6 +10,7 @@
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_orchestrator.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 
@@ -54,12 +55,6 @@ std::optional<int64_t> intOf(const nlohmann::ordered_json& map, const char* key)
   auto it = map.find(key);
   if (it == map.end() || !it->is_number()) return std::nullopt;
   return it->get<int64_t>();
-}
-
-std::optional<std::string> textOf(const nlohmann::ordered_json& map, const char* key) {
-  auto it = map.find(key);
-  if (it == map.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
 }
 
 std::set<std::string> typeNames(const std::optional<CatalogueContentTypeSet>& types) {
@@ -449,7 +444,7 @@ QCoro::Task<SyncCoordinator::LeaseWait> SyncCoordinator::acquireLease(
 // when it names no known phase.
 bool SyncCoordinator::mirrorProgress(const SyncRuntimeSnapshot& held, const std::string& sourceId,
                                      const std::string& profileId) {
-  auto phaseName = textOf(held.progress, "phase");
+  auto phaseName = textMemberIfAny(held.progress, "phase");
   if (!phaseName) return false;
   auto phase = syncPhaseFromName(*phaseName);
   if (!phase) return false;
@@ -460,8 +455,8 @@ bool SyncCoordinator::mirrorProgress(const SyncRuntimeSnapshot& held, const std:
   e.elapsed = std::chrono::milliseconds(intOf(held.progress, "elapsedMs").value_or(0));
   e.processed = intOf(held.progress, "processed");
   e.total = intOf(held.progress, "total");
-  e.message = textOf(held.progress, "message");
-  e.subLabel = textOf(held.progress, "subLabel");
+  e.message = textMemberIfAny(held.progress, "message");
+  e.subLabel = textMemberIfAny(held.progress, "subLabel");
   auto fraction = held.progress.find("downloadFraction");
   if (fraction != held.progress.end() && fraction->is_number()) {
     e.downloadFraction = fraction->get<double>();

@@ -6,6 +6,7 @@
 #include <regex>
 #include <vector>
 
+#include "core/text/substring.h"
 #include "data/local/db/sqlite_error.h"
 
 #include "core/text/ecma_space.h"
@@ -13,22 +14,14 @@
 
 namespace ombrix {
 
-namespace {
-
-std::string ecmaTrim(std::string_view text) { return std::string(ecmaTrimView(text)); }
-
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool isSyncMemoryError(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error)) return true;
   if (auto db = dynamic_cast<const db::SqliteException*>(&error))
     return db->primaryCode() == 7 || db->extendedCode() == 3082;
   const std::string text = toLowerAscii(error.what());
-  return contains(text, "out of memory") || contains(text, "cannot allocate memory");
+  return hasSubstring(text, "out of memory") || hasSubstring(text, "cannot allocate memory");
 }
 
 bool isSyncStorageFullError(const std::exception& error) {
@@ -36,14 +29,15 @@ bool isSyncStorageFullError(const std::exception& error) {
     if (db->primaryCode() == 13) return true;
   }
   const std::string text = toLowerAscii(error.what());
-  return contains(text, "no space left on device") || contains(text, "database or disk is full");
+  return hasSubstring(text, "no space left on device") ||
+         hasSubstring(text, "database or disk is full");
 }
 
 bool isTlsWrongVersionError(const std::exception& error) {
   std::string text = error.what();
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return contains(text, "WRONG_VERSION_NUMBER");
+  return hasSubstring(text, "WRONG_VERSION_NUMBER");
 }
 
 std::string stripSyncExceptionPrefix(std::string_view text) {
@@ -52,7 +46,7 @@ std::string stripSyncExceptionPrefix(std::string_view text) {
   std::string out = std::regex_replace(std::string(text), exceptionPrefix, "",
                                        std::regex_constants::format_first_only);
   out = std::regex_replace(out, clientPrefix, "", std::regex_constants::format_first_only);
-  return ecmaTrim(out);
+  return std::string(ecmaTrimView(out));
 }
 
 namespace {
@@ -135,7 +129,7 @@ const std::vector<std::pair<const char*, const char*>> kFrenchMessages = {
 std::string translateToFrench(const std::string& message) {
   const std::string l = toLowerAscii(message);
   for (const auto& [needle, french] : kFrenchMessages)
-    if (contains(l, needle)) return french;
+    if (hasSubstring(l, needle)) return french;
   return message;
 }
 
@@ -175,11 +169,12 @@ std::string formatSyncErrorMessage(const std::exception& error, std::string_view
   if (auto http = dynamic_cast<const http::HttpException*>(&error))
     return failureText(mapHttpFailure(*http), french);
   const std::string text = toLowerAscii(stripSyncExceptionPrefix(error.what()));
-  if (contains(text, "no progress for") || contains(text, "boot sync time cap")) return t.tooLong;
-  if (contains(text, "cancelled")) return t.cancelled;
+  if (hasSubstring(text, "no progress for") || hasSubstring(text, "boot sync time cap"))
+    return t.tooLong;
+  if (hasSubstring(text, "cancelled")) return t.cancelled;
   for (const char* needle : {"connection abort", "connection reset", "connection closed",
                              "socket has been closed", "network is unreachable"})
-    if (contains(text, needle)) return t.unreachable;
+    if (hasSubstring(text, needle)) return t.unreachable;
   return t.generic;
 }
 

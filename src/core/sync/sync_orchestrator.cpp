@@ -4,8 +4,8 @@
 #include <QEventLoop>
 
 #include "core/async/async.h"
+#include "core/describe_exception.h"
 #include "core/logging/app_logger.h"
-#include "core/sources/source_share_access.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_error_texts.h"
 #include "core/sync/sync_orchestrator_run.h"
@@ -66,16 +66,6 @@ nlohmann::ordered_json failureData(const std::string& sourceId, SyncPhase phase,
     data["elapsed_ms"] = millisOf(elapsed);
   }
   return data;
-}
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -157,8 +147,7 @@ void SyncOrchestrator::startHeartbeat(const std::shared_ptr<Run>& run, SyncPhase
 }
 
 void SyncOrchestrator::throwIfCancelled(const Run& run) const {
-  if (!SourceShareAccess::instance().canUse(run.sourceId))
-    throw syncCancelled("source_share_ended");
+  throwIfShareEnded(run.sourceId);
   if (run.token.isCancelled()) throw syncCancelled("sync cancelled");
 }
 
@@ -325,7 +314,7 @@ QCoro::Task<void> SyncOrchestrator::recordFailure(std::shared_ptr<Run> run,
     debug("[sync_orchestrator] markError failed for " + run->sourceId + ": " + e.what());
   }
   debug("[sync_orchestrator] syncSource " + run->sourceId + " failed: " +
-        redactSourceCredentials(errorText(error), run->creds.xtreamUsername,
+        redactSourceCredentials(describeException(error), run->creds.xtreamUsername,
                                 run->creds.xtreamPassword));
 }
 

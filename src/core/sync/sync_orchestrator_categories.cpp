@@ -3,7 +3,7 @@
 
 #include "core/async/async.h"
 #include "core/category_id.h"
-#include "core/sources/source_share_access.h"
+#include "core/describe_exception.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_orchestrator.h"
@@ -16,10 +16,6 @@
 namespace ombrix {
 
 namespace {
-
-void checkShare(const std::string& sourceId) {
-  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
-}
 
 // The text form of a JSON scalar ("12" for 12 and "12").
 std::string scalarText(const nlohmann::json& value) {
@@ -67,7 +63,7 @@ QCoro::Task<bool> SyncOrchestrator::hasPublishedSince(std::optional<int64_t> con
 QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     CancelToken cancelToken, std::set<std::string> categoryIds,
     std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
-  checkShare(sourceId);
+  throwIfShareEnded(sourceId);
   if (categoryIds.empty()) co_return SyncResult::empty();
   const auto started = clock_->monotonic();
   auto event = [&](SyncPhase phase) {
@@ -233,14 +229,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     failure = std::current_exception();
   }
   if (failure) {
-    std::string text;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      text = e.what();
-    } catch (...) {
-      text = "unknown error";
-    }
+    const std::string text = describeException(failure);
     SyncProgressEvent error = event(SyncPhase::error);
     error.message = text;
     add(error);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/describe_exception.h"
+
 namespace ombrix {
 
 namespace {
@@ -75,15 +77,7 @@ SyncOutcome SyncOutcome::fail(std::exception_ptr error) {
 
 std::string SyncOutcome::toString() const {
   if (result_) return "SyncOutcome.ok(" + result_->toString() + ")";
-  std::string text;
-  try {
-    if (error_) std::rethrow_exception(error_);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-    text = "unknown error";
-  }
-  return "SyncOutcome.fail(" + text + ")";
+  return "SyncOutcome.fail(" + (error_ ? describeException(error_) : std::string()) + ")";
 }
 
 bool SyncProgressThrottle::shouldEmit(const std::string& label, int64_t bytes) {

@@ -13,7 +13,7 @@ namespace ombrix {
 
 namespace {
 
-std::string textMember(const nlohmann::json& body, const char* key, std::string fallback) {
+std::string textMemberOr(const nlohmann::json& body, const char* key, std::string fallback) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return fallback;
   if (!it->is_string()) throw TypeError(std::string("\"") + key + "\" is not a text");
@@ -39,13 +39,13 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
   if (!body.is_object()) throw FormatException("Source credentials answer is not an object");
 
   XtreamCreds creds;
-  creds.xtreamHost = textMember(body, "xtream_host", "");
-  creds.xtreamUsername = textMember(body, "xtream_username", "");
-  creds.xtreamPassword = textMember(body, "xtream_password", "");
-  creds.url = textMember(body, "url", "");
+  creds.xtreamHost = textMemberOr(body, "xtream_host", "");
+  creds.xtreamUsername = textMemberOr(body, "xtream_username", "");
+  creds.xtreamPassword = textMemberOr(body, "xtream_password", "");
+  creds.url = textMemberOr(body, "url", "");
   // Only "m3u" marks a playlist here: any other text is a panel.
   creds.sourceType =
-      sourceKindFromName(textMember(body, "source_type", "xtream")).value_or(SourceKind::xtream);
+      sourceKindFromName(textMemberOr(body, "source_type", "xtream")).value_or(SourceKind::xtream);
   auto mode = body.find("catchup_url_mode");
   if (mode != body.end() && !mode->is_null()) {
     if (!mode->is_string()) throw TypeError("\"catchup_url_mode\" is not a text");

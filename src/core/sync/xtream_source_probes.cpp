@@ -6,15 +6,14 @@
 
 #include "core/async/async.h"
 #include "core/errors.h"
-#include "core/sources/source_share_access.h"
 #include "core/sources/sync_failure.h"
-#include "core/sources/xtream/xtream_live_formats.h"
 #include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_source_inputs.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/app_meta_table_storage.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
+#include "data/local/stores/app_meta_table_storage.h"
+#include "data/local/stores/xtream_live_formats.h"
 
 namespace ombrix {
 
@@ -82,7 +81,7 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
   try {
     CancelToken token;
     XtreamCreds creds = co_await loader();
-    if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+    throwIfShareEnded(sourceId);
     if (!creds.isM3u() && !creds.xtreamHost.empty()) {
       std::shared_ptr<XtreamClient> client =
           xtreamClientFactory_(creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, token);
@@ -117,8 +116,7 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
       }
       std::optional<XtreamFormatSet> formats = XtreamLiveFormats::fromProvider(allowed);
       if (formats) {
-        if (!SourceShareAccess::instance().canUse(sourceId))
-          throw syncCancelled("source_share_ended");
+        throwIfShareEnded(sourceId);
         const bool hls = std::find(formats->begin(), formats->end(), "m3u8") != formats->end();
         std::function<QCoro::Task<void>()> store = [this, sourceId, formats,
                                                     hls]() -> QCoro::Task<void> {

@@ -13,7 +13,6 @@
 #include "core/io/path_not_found_exception.h"
 #include "core/io/sync_temp_workspace.h"
 #include "core/preferences/token_storage.h"
-#include "core/sources/source_share_access.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
 #include "core/sync/catalogue_fingerprint.h"
@@ -235,7 +234,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadParseWriteXtreamAdaptive(
   } catch (...) {
   }
   if (!missingSnapshot || !retryMissingSnapshot) std::rethrow_exception(failure);
-  if (!SourceShareAccess::instance().canUse(sourceId)) throw syncCancelled("source_share_ended");
+  throwIfShareEnded(sourceId);
   if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
   debug("[sync] " + sourceId + ": Xtream snapshot missing, downloading again");
   auto again = downloadParseWriteXtreamAdaptive(cancelToken, contentTypes, credentials, execution,
@@ -265,37 +264,44 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::xtreamRoadOnce(
   std::unique_ptr<SyncTempWorkspace> workspace = co_await SyncTempWorkspace::create(workspaceRoot_);
   state->directory = workspace->directory();
 
-  std::exception_ptr failure;
+  std::function<QCoro::Task<XtreamRoadResult>()> pass = [this, state, types, hidden, execution,
+                                                         sourceId] {
+    return downloadAndWrite(state, types, hidden, execution, sourceId);
+  };
+  std::function<QCoro::Task<void>()> close = [&workspace] { return workspace->close(); };
+  auto task = awaitThenCleanUp(std::move(pass), std::move(close));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<XtreamRoadResult> XtreamSyncRoad::downloadAndWrite(
+    std::shared_ptr<XtreamDownloads> state, CatalogueContentTypeSet types,
+    std::set<std::string> hidden, std::optional<SyncExecutionContext> execution,
+    std::string sourceId) {
   XtreamRoadResult result;
-  try {
-    co_await downloadAll(state, execution, sourceId);
-    const Fingerprints fingerprints = fingerprintDownloads(*state, hidden);
-    std::optional<XtreamRoadResult> unchanged =
-        co_await unchangedSincePublished(*state, types, fingerprints, sourceId);
-    if (unchanged) {
-      result = std::move(*unchanged);
-    } else {
-      int64_t bytes = 0;
-      for (const auto& [_, d] : state->downloads) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(d.file, ec);
-        if (!ec) bytes += static_cast<int64_t>(size);
-      }
-      const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
-                            isFullCatalogue(types) && bytes < kBufferedParseLimit;
-      debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
-            std::to_string(bytes) + " bytes (threshold=67108864, availableMb=null)");
-      if (buffered) {
-        result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
-      } else {
-        result = co_await writeStreamed(state, types, hidden, fingerprints, execution, sourceId);
-      }
+  co_await downloadAll(state, execution, sourceId);
+  const Fingerprints fingerprints = fingerprintDownloads(*state, hidden);
+  std::optional<XtreamRoadResult> unchanged =
+      co_await unchangedSincePublished(*state, types, fingerprints, sourceId);
+  if (unchanged) {
+    result = std::move(*unchanged);
+  } else {
+    int64_t bytes = 0;
+    for (const auto& [_, d] : state->downloads) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(d.file, ec);
+      if (!ec) bytes += static_cast<int64_t>(size);
     }
-  } catch (...) {
-    failure = std::current_exception();
+    const bool buffered = (!execution || execution->mode == SyncExecutionMode::blocking) &&
+                          isFullCatalogue(types) && bytes < kBufferedParseLimit;
+    debug("[sync] " + sourceId + ": " + (buffered ? "buffered" : "streaming") + " parser for " +
+          std::to_string(bytes) + " bytes (threshold=" + std::to_string(kBufferedParseLimit) +
+          ", availableMb=null)");
+    if (buffered) {
+      result = co_await writeBuffered(state, hidden, fingerprints, execution, sourceId);
+    } else {
+      result = co_await writeStreamed(state, types, hidden, fingerprints, execution, sourceId);
+    }
   }
-  co_await workspace->close();
-  if (failure) std::rethrow_exception(failure);
   co_return result;
 }
 
@@ -489,7 +495,6 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
   }
   const std::string firstLabel = state->specs.front().label;
   const std::string lastLabel = state->specs.back().label;
-  XtreamRoadResult result;
 
   const int64_t micros = clock_->now().microsecondsSinceEpoch();
   const std::string scratch = state->directory + "/ombrix-catalogue-" + std::to_string(micros) +
@@ -498,8 +503,9 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
   state->created.push_back(scratch);
   LocalCatalogueSyncWriter writer(db_, untouched, sourceId);
   co_await writer.begin();
-  std::exception_ptr streamFailure;
-  try {
+  std::function<QCoro::Task<XtreamRoadResult>()> stageAndPublish =
+      [&]() -> QCoro::Task<XtreamRoadResult> {
+    XtreamRoadResult result;
     throwIfCancelled();
     if (callbacks.onParseProgress) callbacks.onParseProgress(0, n, firstLabel);
     XtreamScratchRequest request;
@@ -547,9 +553,7 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
         auto published = onPublished(rows, payloadHash, typeHashes, counts);
         co_await std::move(published);
       }
-      if (!SourceShareAccess::instance().canUse(sourceId)) {
-        throw syncCancelled("source_share_ended");
-      }
+      throwIfShareEnded(sourceId);
     };
     auto publish = writer.publishScratch(scratch, std::move(beforeCommit));
     result.diff = co_await std::move(publish);
@@ -558,12 +562,11 @@ QCoro::Task<XtreamRoadResult> XtreamSyncRoad::writeStreamed(
     result.providerItemCounts = counts;
     result.providerPayloadHash = payloadHash;
     result.total = rows;
-  } catch (...) {
-    streamFailure = std::current_exception();
-  }
-  co_await writer.cleanup();
-  if (streamFailure) std::rethrow_exception(streamFailure);
-  co_return result;
+    co_return result;
+  };
+  std::function<QCoro::Task<void>()> cleanUp = [&writer] { return writer.cleanup(); };
+  auto task = awaitThenCleanUp(std::move(stageAndPublish), std::move(cleanUp));
+  co_return co_await std::move(task);
 }
 
 namespace {

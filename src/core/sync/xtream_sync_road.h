@@ -89,6 +89,12 @@ class XtreamSyncRoad {
                                                std::shared_ptr<XtreamDownloads> state);
   // The steps of one pass.
   struct Fingerprints;
+  // The downloads into `state`'s workspace, then the write unless unchanged.
+  QCoro::Task<XtreamRoadResult> downloadAndWrite(std::shared_ptr<XtreamDownloads> state,
+                                                 CatalogueContentTypeSet types,
+                                                 std::set<std::string> hidden,
+                                                 std::optional<SyncExecutionContext> execution,
+                                                 std::string sourceId);
   QCoro::Task<void> downloadAll(std::shared_ptr<XtreamDownloads> state,
                                 std::optional<SyncExecutionContext> execution,
                                 std::string sourceId);

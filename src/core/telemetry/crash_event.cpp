@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <sstream>
 
+#include "core/text/substring.h"
+
 namespace ombrix {
 
 namespace {
 
-bool contains(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
-
 bool anyFrameIn(const CrashException& e, std::string_view fileFragment) {
   return std::any_of(e.frameFiles.begin(), e.frameFiles.end(),
-                     [&](const std::string& f) { return contains(f, fileFragment); });
+                     [&](const std::string& f) { return hasSubstring(f, fileFragment); });
 }
 
 // Files of the libraries that take these roles in this build.
@@ -72,16 +70,16 @@ std::optional<CrashEvent> crashNoiseFilter(CrashEvent event) {
   if (event.exceptions.empty()) return event;
   const CrashException& e = event.exceptions.front();
   const std::string& v = e.value;
-  if (contains(v, "No profile available") || contains(v, "No profile selected") ||
-      contains(v, "Invalid SVG data"))
+  if (hasSubstring(v, "No profile available") || hasSubstring(v, "No profile selected") ||
+      hasSubstring(v, "Invalid SVG data"))
     return std::nullopt;
-  if (contains(v, "was not laid out") && contains(v, "RenderFractionalTranslation"))
+  if (hasSubstring(v, "was not laid out") && hasSubstring(v, "RenderFractionalTranslation"))
     return std::nullopt;
-  if (contains(v, "Unexpected end of input") && anyFrameIn(e, kImageCacheInfoStore))
+  if (hasSubstring(v, "Unexpected end of input") && anyFrameIn(e, kImageCacheInfoStore))
     return std::nullopt;
-  if (contains(v, "Failed to load font with url") && anyFrameIn(e, kFontLoader))
+  if (hasSubstring(v, "Failed to load font with url") && anyFrameIn(e, kFontLoader))
     return std::nullopt;
-  if (contains(v, "unable to open database file") && anyFrameIn(e, kCacheSqliteWrapper))
+  if (hasSubstring(v, "unable to open database file") && anyFrameIn(e, kCacheSqliteWrapper))
     return std::nullopt;
   return event;
 }

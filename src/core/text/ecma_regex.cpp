@@ -68,4 +68,9 @@ QString ecmaTrim(const QString& text) {
   return text.mid(begin, end - begin);
 }
 
+void collapseEcmaWhiteSpace(QString& text) {
+  static const QRegularExpression re = ecmaRegex(QStringLiteral("\\s+"));
+  text.replace(re, QStringLiteral(" "));
+}
+
 }  // namespace ombrix

@@ -19,4 +19,7 @@ QRegularExpression ecmaRegex(const QString& pattern, bool caseInsensitive = fals
 // ECMAScript's String.prototype.trim: removes the same white-space set from both ends.
 QString ecmaTrim(const QString& text);
 
+// Replaces every run of that white space in `text` with one " ".
+void collapseEcmaWhiteSpace(QString& text);
+
 }  // namespace ombrix

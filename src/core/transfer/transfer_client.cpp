@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/ascii_text.h"
+
 namespace ombrix {
 
 namespace {
@@ -81,17 +83,6 @@ std::optional<Millis> retryAfterDelay(const std::optional<std::string>& header, 
   if (at == -1) return std::nullopt;
   const int64_t delta = int64_t(at) * 1000 - now.microsecondsSinceEpoch() / 1000;
   return Millis(std::max<int64_t>(0, delta));
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string trim(const std::string& text) {
-  const size_t b = text.find_first_not_of(" \t");
-  const size_t e = text.find_last_not_of(" \t");
-  return b == std::string::npos ? "" : text.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -303,11 +294,11 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
                              head.status, retryAfterDelay(head.headers.get("retry-after"), now)));
     if (s.requireMediaFile) {
       std::string type = head.headers.value("content-type");
-      type = lower(trim(type.substr(0, type.find(';'))));
-      const std::string path =
-          lower(QUrl(QString::fromStdString(head.effectiveUrl.empty() ? s.url : head.effectiveUrl))
-                    .path()
-                    .toStdString());
+      type = asciiLowered(trimmedAscii(type.substr(0, type.find(';')), " \t"));
+      const std::string path = asciiLowered(
+          QUrl(QString::fromStdString(head.effectiveUrl.empty() ? s.url : head.effectiveUrl))
+              .path()
+              .toStdString());
       auto endsWith = [&path](std::string_view tail) {
         return path.size() >= tail.size() &&
                path.compare(path.size() - tail.size(), tail.size(), tail) == 0;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/player/m3u_playback_store.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
-#include "core/sources/m3u/m3u_identity.h"
-#include "core/sources/xtream/xtream_live_formats.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_app_meta_repository.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
+#include "data/local/stores/m3u_epg_discovery.h"
+#include "data/local/stores/m3u_identity_store.h"
+#include "data/local/stores/m3u_playback_store.h"
+#include "data/local/stores/xtream_live_formats.h"
 
 namespace ombrix {
 

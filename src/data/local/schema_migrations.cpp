@@ -6,6 +6,7 @@
 #include "core/telemetry/telemetry.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/db/sqlite_error.h"
 #include "data/local/tables/all_tables.h"
 
@@ -393,7 +394,7 @@ void SchemaMigrations::rebuildLocalChannels() {
   const bool foreignKeys = connection_.select("PRAGMA foreign_keys")[0][0].asInt() != 0;
   if (foreignKeys) exec("PRAGMA foreign_keys = OFF");
   try {
-    exec("BEGIN IMMEDIATE");
+    auto transaction = db::ScopedTransaction::begin(connection_);
     const auto objects = connection_.select(
         "SELECT sql FROM sqlite_master WHERE tbl_name = 'local_channels' AND type IN ('index', "
         "'trigger') AND sql IS NOT NULL");
@@ -403,9 +404,8 @@ void SchemaMigrations::rebuildLocalChannels() {
     exec("DROP TABLE \"local_channels\"");
     exec("ALTER TABLE \"tmp_for_copy_local_channels\" RENAME TO \"local_channels\"");
     for (size_t i = 0; i < objects.size(); ++i) exec(objects.cell(i, 0).asText());
-    exec("COMMIT");
+    transaction.commit();
   } catch (...) {
-    if (connection_.inTransaction()) connection_.executeScript("ROLLBACK");
     if (foreignKeys) exec("PRAGMA foreign_keys = ON");
     throw;
   }

@@ -37,7 +37,7 @@ std::optional<nlohmann::json> freshDetails(db::Connection& c, int64_t tmdbId,
   return nlohmann::json::parse(rs[0][0].asText());
 }
 
-std::optional<std::string> textOf(const nlohmann::json& p, const char* key) {
+std::optional<std::string> cachedDetailText(const nlohmann::json& p, const char* key) {
   const auto it = p.find(key);
   if (it == p.end() || it->is_null()) return std::nullopt;
   if (!it->is_string())
@@ -64,19 +64,20 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
              .tmdbId = tmdbId,
              .createdAt = now};
   if (!p) return ch;
-  const auto title = textOf(*p, "title");
-  const auto titleFr = textOf(*p, "title_fr");
+  const auto title = cachedDetailText(*p, "title");
+  const auto titleFr = cachedDetailText(*p, "title_fr");
   if (titleFr) {
     ch.name = *titleFr;
   } else if (title) {
     ch.name = *title;
   }
   ch.tmdbTitle = {.base = title, .fr = titleFr};
-  const auto posterFr = textOf(*p, "poster_url_fr");
-  ch.tmdbPosterUrl.base = posterFr ? posterFr : textOf(*p, "poster_url");
-  const auto backdropFr = textOf(*p, "backdrop_url_fr");
-  ch.tmdbBackdropUrl.base = backdropFr ? backdropFr : textOf(*p, "backdrop_url");
-  ch.tmdbOverview = {.base = textOf(*p, "overview"), .fr = textOf(*p, "overview_fr")};
+  const auto posterFr = cachedDetailText(*p, "poster_url_fr");
+  ch.tmdbPosterUrl.base = posterFr ? posterFr : cachedDetailText(*p, "poster_url");
+  const auto backdropFr = cachedDetailText(*p, "backdrop_url_fr");
+  ch.tmdbBackdropUrl.base = backdropFr ? backdropFr : cachedDetailText(*p, "backdrop_url");
+  ch.tmdbOverview = {.base = cachedDetailText(*p, "overview"),
+                     .fr = cachedDetailText(*p, "overview_fr")};
   ch.tmdbRating = numberOf(*p, "rating");
   if (const auto year = numberOf(*p, "year")) ch.tmdbYear = static_cast<int64_t>(*year);
   return ch;

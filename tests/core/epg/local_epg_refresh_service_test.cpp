@@ -5,12 +5,11 @@
 
 #include "core/epg/local_epg_refresh_service.h"
 #include "core/platform/in_memory_key_value_store.h"
-#include "core/sources/m3u/m3u_epg_discovery.h"
 #include "data/local/app_database.h"
-#include "data/local/repositories/local_app_meta_repository.h"
-#include "data/local/repositories/local_app_meta_storage.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_epg_scratch_stage.h"
+#include "data/local/stores/app_meta_table_storage.h"
+#include "data/local/stores/m3u_epg_discovery.h"
 #include "epg_archive_fixture.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
@@ -33,8 +32,7 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
     o.documentsDirectory = dir / "data";
     db = std::make_unique<AppDatabase>(o);
     repo = std::make_unique<LocalEpgRepository>(*db);
-    metaRepo = std::make_unique<LocalAppMetaRepository>(*db);
-    appMeta = std::make_unique<LocalAppMetaStorage>(*metaRepo);
+    appMeta = std::make_unique<AppMetaTableStorage>(*db);
     credentials = XtreamCredentials{panel.baseUrl() + "/", "demo", "p&ss/word", ""};
     service = make();
   }
@@ -101,8 +99,7 @@ class GuideRefresh : public ::testing::TestWithParam<bool> {
   FakeClock clock;
   std::unique_ptr<AppDatabase> db;
   std::unique_ptr<LocalEpgRepository> repo;
-  std::unique_ptr<LocalAppMetaRepository> metaRepo;
-  std::unique_ptr<LocalAppMetaStorage> appMeta;
+  std::unique_ptr<AppMetaTableStorage> appMeta;
   http::HttpClient http;
   InMemoryKeyValueStore prefs;
   std::optional<XtreamCredentials> credentials;

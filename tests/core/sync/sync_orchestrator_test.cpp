@@ -129,6 +129,8 @@ TEST_F(SyncEngine, LargeOrBackgroundSyncsAreStreamedIntoTheScratchFile) {
   ASSERT_GE(panel.listSize("get_vod_streams"), 1048576u);
   sync();
   EXPECT_TRUE(printed("streaming parser for"));
+  // The line names the size the choice was made against.
+  EXPECT_TRUE(printed("bytes (threshold=1048576,"));
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 4080);
 
   // A background run of a small panel streams too; a foreground one does not.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "data/local/db/connection.h"
 #include "data/local/db/query_stream.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/db/sqlite_error.h"
 #include "local_db_test_support.h"
 
@@ -130,6 +132,53 @@ TEST(DatabaseLayer, BulkInsertAllUsesOneTransaction) {
   await(db->localChannels().insertAll(std::move(items)));
   EXPECT_EQ(await(db->select("SELECT count(*) FROM local_channels_fts"))[0][0].asInt(), 2000);
   await(db->close());
+}
+
+TEST(ScopedTransaction, AFailureLeavesNothingAndACommitOrKeepOpenKeepsTheWrites) {
+  test::TempDir dir;
+  db::Connection c((dir.path() / "scoped.db").string());
+  c.executeScript("CREATE TABLE t (v INTEGER)");
+  auto count = [&] { return c.select("SELECT count(*) FROM t")[0][0].asInt(); };
+  using db::ScopedTransaction;
+
+  EXPECT_THROW(
+      {
+        auto tx = ScopedTransaction::begin(c);
+        c.execute("INSERT INTO t VALUES (1)");
+        throw std::runtime_error("step failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(count(), 0);
+  EXPECT_FALSE(c.inTransaction());
+
+  // A failed savepoint undoes its own writes only, inside the caller's transaction.
+  {
+    auto tx = ScopedTransaction::begin(c, ScopedTransaction::Mode::deferred);
+    c.execute("INSERT INTO t VALUES (2)");
+    EXPECT_THROW(db::inSavepoint(c, "inner",
+                                 [&] {
+                                   c.execute("INSERT INTO t VALUES (3)");
+                                   throw std::runtime_error("inner failed");
+                                 }),
+                 std::runtime_error);
+    EXPECT_TRUE(c.inTransaction());
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db::inSavepoint(c, "counted", [&] { return c.execute("INSERT INTO t VALUES (4)"); }),
+              1);
+    tx.commit();
+  }
+  EXPECT_EQ(count(), 2);
+  EXPECT_FALSE(c.inTransaction());
+
+  // Kept open: a later statement decides.
+  {
+    auto tx = ScopedTransaction::begin(c);
+    c.execute("INSERT INTO t VALUES (5)");
+    tx.keepOpen();
+  }
+  EXPECT_TRUE(c.inTransaction());
+  c.executeScript("COMMIT");
+  EXPECT_EQ(count(), 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/catalogue/display_name_rules.h"
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
@@ -83,7 +84,7 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
                                              static_cast<int64_t>(catalogue.channels.size()));
     if (live) row.liveGroupKey = folded;
     row.searchName = std::move(folded);
-    row.year = Field<int64_t>::of(M3uParser::extractYearFromName(rawName));
+    row.year = Field<int64_t>::of(extractYearFromName(rawName));
     row.quality = std::string(e.quality);
     if (!e.tvgLogo.empty()) row.sourcePosterUrl = std::string(e.tvgLogo);
     if (!e.tvgId.empty()) row.tvgId = std::string(e.tvgId);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/player/m3u_playback_store.h"
 #include "core/sources/m3u/m3u_entry.h"
 #include "core/sources/m3u/m3u_identity.h"
+#include "core/sources/m3u_playback.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 
 namespace ombrix {

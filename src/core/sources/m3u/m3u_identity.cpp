@@ -3,13 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
-#include "core/player/m3u_playback_store.h"
 
 namespace ombrix {
 
 namespace {
 
-std::string requiredText(const nlohmann::ordered_json& json, const char* key) {
+std::string requiredIdentityText(const nlohmann::ordered_json& json, const char* key) {
   const auto it = json.find(key);
   if (it == json.end() || !it->is_string()) {
     throw TypeError(std::string("M3U identity field \"") + key + "\" is not a text");
@@ -34,12 +33,12 @@ nlohmann::ordered_json M3uIdentity::toJson() const {
 M3uIdentity M3uIdentity::fromJson(const nlohmann::ordered_json& json) {
   if (!json.is_object()) throw TypeError("M3U identity is not an object");
   M3uIdentity identity;
-  identity.type = requiredText(json, "type");
-  identity.tvg = requiredText(json, "tvg");
-  identity.url = requiredText(json, "url");
-  identity.ref = requiredText(json, "ref");
-  identity.name = requiredText(json, "name");
-  identity.quality = requiredText(json, "quality");
+  identity.type = requiredIdentityText(json, "type");
+  identity.tvg = requiredIdentityText(json, "tvg");
+  identity.url = requiredIdentityText(json, "url");
+  identity.ref = requiredIdentityText(json, "ref");
+  identity.name = requiredIdentityText(json, "name");
+  identity.quality = requiredIdentityText(json, "quality");
   const auto reserved = json.find("reserved");
   if (reserved != json.end() && !reserved->is_null()) {
     if (!reserved->is_boolean()) throw TypeError("M3U identity field \"reserved\" is not a bool");
@@ -52,36 +51,6 @@ M3uIdentity M3uIdentity::reserve() const {
   M3uIdentity copy = *this;
   copy.reserved = true;
   return copy;
-}
-
-std::string M3uIdentityStore::cacheKey(std::string_view sourceId) {
-  return "cache:m3u_identity:" + std::string(sourceId) + ":v1";
-}
-
-std::vector<M3uIdentity> M3uIdentityStore::decode(std::string_view text) {
-  const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (!json.is_array()) throw FormatException("Invalid saved M3U identities");
-  std::vector<M3uIdentity> identities;
-  identities.reserve(json.size());
-  for (const auto& element : json) identities.push_back(M3uIdentity::fromJson(element));
-  return identities;
-}
-
-std::string M3uIdentityStore::encode(const std::vector<M3uIdentity>& identities) {
-  nlohmann::ordered_json array = nlohmann::ordered_json::array();
-  for (const auto& identity : identities) array.push_back(identity.toJson());
-  return array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-QCoro::Task<std::vector<M3uIdentity>> M3uIdentityStore::load(std::string sourceId) {
-  const std::optional<std::string> value = co_await storage_.get(cacheKey(sourceId));
-  if (!value) co_return std::vector<M3uIdentity>{};
-  co_return decode(*value);
-}
-
-QCoro::Task<void> M3uIdentityStore::save(std::string sourceId,
-                                         std::vector<M3uIdentity> identities) {
-  co_await storage_.put(cacheKey(sourceId), encode(identities));
 }
 
 }  // namespace ombrix

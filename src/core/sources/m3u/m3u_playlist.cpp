@@ -14,7 +14,9 @@
 #include <system_error>
 #include <utility>
 
+#include "core/catalogue/display_name_rules.h"
 #include "core/sources/m3u/m3u_parser.h"
+#include "core/text/ascii_text.h"
 #include "core/text/ecma_space.h"
 #include "core/text/utf8_lenient.h"
 
@@ -23,10 +25,6 @@ namespace ombrix {
 namespace {
 
 using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
-
-bool isWordByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // Every name=value of the line, left to right, without overlap: a name is a
 // word character followed by word characters or "-", optional white space
@@ -37,13 +35,13 @@ void scanAttributes(std::string_view line, AttributeList& out) {
   const size_t n = line.size();
   size_t i = 0;
   while (i < n) {
-    if (!isWordByte(line[i])) {
+    if (!isAsciiWordChar(line[i])) {
       ++i;
       continue;
     }
     const size_t nameStart = i;
     size_t j = i + 1;
-    while (j < n && (isWordByte(line[j]) || line[j] == '-')) ++j;
+    while (j < n && (isAsciiWordChar(line[j]) || line[j] == '-')) ++j;
     const size_t nameEnd = j;
     while (size_t w = ecmaSpaceAt(line, j)) j += w;
     if (j >= n || line[j] != '=') {
@@ -191,8 +189,8 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
   entry.tvgId = lastValue(scratch_, "tvg-id");
   entry.tvgLogo = lastValue(scratch_, "tvg-logo");
   entry.groupTitle = lastValue(scratch_, "group-title");
-  entry.quality = M3uParser::extractQualityWithFormat(rawName, entry.groupTitle);
-  const std::string_view name = M3uParser::cleanDisplayName(rawName, nameScratch_);
+  entry.quality = extractQualityWithFormat(rawName, entry.groupTitle);
+  const std::string_view name = cleanDisplayName(rawName, nameScratch_);
   const bool slice =
       name.data() >= rawName.data() && name.data() + name.size() <= rawName.data() + rawName.size();
   entry.name = slice || name.empty() ? name : storage_.rewritten.keep(name);

@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/catalogue/display_name_rules.h"
 #include "core/details/language_tag.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "models/catalogue_content_type.h"
@@ -10,7 +11,7 @@
 namespace ombrix {
 
 std::optional<M3uSeriesEpisode> parseM3uSeriesEpisode(std::string_view rawName) {
-  SeriesInfo info = M3uParser::parseSeriesInfo(M3uParser::cleanDisplayName(rawName));
+  SeriesInfo info = M3uParser::parseSeriesInfo(cleanDisplayName(rawName));
   if (info.seriesName.empty() || info.episode <= 0) return std::nullopt;
   return M3uSeriesEpisode{info.episode, info.season, std::move(info.seriesName)};
 }

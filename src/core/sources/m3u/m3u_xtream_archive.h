@@ -12,7 +12,7 @@
 
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
-#include "core/player/m3u_playback_store.h"
+#include "core/sources/m3u_playback.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 

@@ -11,12 +11,12 @@
 #include "core/net/source_dns.h"
 #include "core/sources/provider_failure.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "models/json_fields.h"
 
 namespace ombrix {
 
 namespace {
 
-constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
 constexpr size_t kValidationBytes = 65536;
 
 // Cancels `token` with `reason` when `limit` passes; `fired` tells afterwards.
@@ -31,11 +31,6 @@ struct TimeLimit {
     });
   }
 };
-
-std::string text(const nlohmann::json& fields, const char* key) {
-  auto it = fields.find(key);
-  return it != fields.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::string lowerTrimmed(std::string value) {
   for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -127,7 +122,7 @@ QCoro::Task<void> probeM3uSource(std::string url) {
   http::HttpClientOptions options;
   options.connectTimeout = std::chrono::seconds(30);
   options.receiveTimeout = std::chrono::seconds(15);
-  options.headers = {{"User-Agent", kUserAgent}};
+  options.headers = {{"User-Agent", kXtreamUserAgent}};
   http::HttpClient client(options);
   installSourceDns(client);
   installSourceIpv6Fallback(client);
@@ -164,7 +159,7 @@ QCoro::Task<void> validateM3uSource(std::string url, Clock& clock) {
   http::HttpClientOptions options;
   options.connectTimeout = std::chrono::seconds(8);
   options.receiveTimeout = std::chrono::seconds(8);
-  options.headers = {{"User-Agent", kUserAgent}};
+  options.headers = {{"User-Agent", kXtreamUserAgent}};
   http::HttpClient client(options);
   installSourceDns(client);
   installSourceIpv6Fallback(client);
@@ -208,9 +203,9 @@ QCoro::Task<void> validateM3uSource(std::string url, Clock& clock) {
 
 QCoro::Task<nlohmann::json> prepareNewSourceImport(nlohmann::json fields, Clock& clock) {
   for (const char* key : {"xtream_host", "xtream_username", "xtream_password"})
-    if (!text(fields, key).empty()) co_return fields;
+    if (!textMemberIfAny(fields, key).value_or("").empty()) co_return fields;
   const std::optional<XtreamPlaylistConnection> connection =
-      XtreamPlaylistConnection::fromUrl(text(fields, "url"), true);
+      XtreamPlaylistConnection::fromUrl(textMemberIfAny(fields, "url").value_or(""), true);
   if (!connection) co_return fields;
   try {
     const nlohmann::json answer = co_await probeXtream(*connection, clock);
@@ -228,9 +223,9 @@ QCoro::Task<nlohmann::json> prepareNewSourceImport(nlohmann::json fields, Clock&
 QCoro::Task<nlohmann::json> preflightOnboardingSource(nlohmann::json fields,
                                                       OnboardingAuthenticate authenticate,
                                                       Clock& clock) {
-  const std::string host = text(fields, "xtream_host");
-  const std::string user = text(fields, "xtream_username");
-  const std::string pass = text(fields, "xtream_password");
+  const std::string host = textMemberIfAny(fields, "xtream_host").value_or("");
+  const std::string user = textMemberIfAny(fields, "xtream_username").value_or("");
+  const std::string pass = textMemberIfAny(fields, "xtream_password").value_or("");
   if (!host.empty() && !user.empty() && !pass.empty()) {
     const XtreamPlaylistConnection connection{host, user, pass};
     nlohmann::json answer;

@@ -11,22 +11,15 @@
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/sources/provider_failure.h"
+#include "core/text/ascii_text.h"
 #include "core/text/json_nesting.h"
 
 namespace ombrix {
 
 namespace {
 
-constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
-
 std::string withoutTrailingSlash(std::string text) {
   if (!text.empty() && text.back() == '/') text.pop_back();
-  return text;
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -51,7 +44,7 @@ std::string actionOf(const std::string& url) {
 // when it does not parse), text otherwise. JSON nested too deeply to be handled
 // safely fails with a format error naming the endpoint.
 nlohmann::json decodeBody(const http::HttpResponse& response, const std::string& url) {
-  const std::string type = lower(response.headers.value("content-type"));
+  const std::string type = asciiLowered(response.headers.value("content-type"));
   if (type.find("json") == std::string::npos) return response.body;
   if (response.body.empty()) return nullptr;
   if (exceedsJsonNesting(response.body)) {
@@ -194,7 +187,7 @@ XtreamClient::XtreamClient(std::string host, std::string username, std::string p
   http::HttpClientOptions options;
   options.connectTimeout = std::chrono::seconds(30);
   options.receiveTimeout = receiveTimeout;
-  options.headers = {{"User-Agent", kUserAgent}, {"Accept-Encoding", "gzip"}};
+  options.headers = {{"User-Agent", kXtreamUserAgent}, {"Accept-Encoding", "gzip"}};
   options.maxConnectionsPerHost = 8;
   options.idleConnectionSeconds = 60;
   http_ = std::make_unique<http::HttpClient>(options);
@@ -270,7 +263,7 @@ QCoro::Task<nlohmann::json> XtreamClient::authenticate(bool allowInactive) {
   if (loginRejected(answer)) throw PermanentSyncFailure("provider", kLoginRejected);
   if (auto status = info->find("status"); status != info->end() && !status->is_null()) {
     const std::string text =
-        lower(status->is_string() ? status->get<std::string>() : status->dump());
+        asciiLowered(status->is_string() ? status->get<std::string>() : status->dump());
     if (text == "disabled" || text == "banned" || text == "expired")
       throw SyncFailure("provider", "Account is " + text + " on the provider.");
   }

@@ -20,6 +20,10 @@
 
 namespace ombrix {
 
+// The User-Agent of every request to a panel.
+inline constexpr const char* kXtreamUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
+
 // A finished spool download and the SHA-256 (lower-case hex) of its bytes.
 struct XtreamSpool {
   std::filesystem::path file;

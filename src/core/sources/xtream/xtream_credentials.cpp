@@ -5,23 +5,18 @@
 
 #include "core/errors.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/text/ascii_text.h"
 #include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 
 namespace {
 
-std::string optionalText(const nlohmann::json& json, const char* key) {
+std::string credentialText(const nlohmann::json& json, const char* key) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return {};
   if (!it->is_string()) throw TypeError(std::string("\"") + key + "\" is not a text");
   return it->get<std::string>();
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 std::string valueText(const nlohmann::json& value) {
@@ -57,13 +52,13 @@ std::optional<DateTime> secondsField(const nlohmann::json& info, const char* key
 XtreamCredentials XtreamCredentials::fromJson(const nlohmann::json& json) {
   XtreamCredentials out;
   if (!json.is_object()) return out;
-  out.url = optionalText(json, "url");
+  out.url = credentialText(json, "url");
   const auto connection = XtreamPlaylistConnection::fromUrl(out.url, false);
-  const std::string host = optionalText(json, "xtream_host");
+  const std::string host = credentialText(json, "xtream_host");
   if (!host.empty()) {
     out.host = host;
-    out.username = optionalText(json, "xtream_username");
-    out.password = optionalText(json, "xtream_password");
+    out.username = credentialText(json, "xtream_username");
+    out.password = credentialText(json, "xtream_password");
   } else if (connection) {
     out.host = connection->xtreamHost;
     out.username = connection->username;
@@ -72,7 +67,7 @@ XtreamCredentials XtreamCredentials::fromJson(const nlohmann::json& json) {
   return out;
 }
 
-bool XtreamAccountInfo::isActive() const { return lower(status) == "active"; }
+bool XtreamAccountInfo::isActive() const { return asciiLowered(status) == "active"; }
 
 XtreamAccountInfo XtreamAccountInfo::fromJson(const nlohmann::json& answer) {
   XtreamAccountInfo out;
@@ -100,7 +95,7 @@ XtreamAccountInfo XtreamAccountInfo::fromJson(const nlohmann::json& answer) {
     else if (it->is_number())
       out.isTrial = it->get<double>() == 1;
     else if (it->is_string())
-      out.isTrial = it->get<std::string>() == "1" || lower(it->get<std::string>()) == "true";
+      out.isTrial = it->get<std::string>() == "1" || asciiLowered(it->get<std::string>()) == "true";
   }
   return out;
 }

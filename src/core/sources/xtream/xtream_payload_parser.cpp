@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "core/catalogue/display_name_rules.h"
 #include "core/category_id.h"
 #include "core/crypto/digest.h"
-#include "core/sources/m3u/m3u_parser.h"
 #include "core/text/number_text.h"
 #include "core/text/search_fold.h"
 #include "core/text/uri_text.h"
@@ -48,7 +48,7 @@ std::optional<LocalChannelsRowPatch> buildRow(CatalogueContentType kind, const X
   if (xtreamId == 0) return std::nullopt;
 
   std::string rawName = P::valueText(item.name);
-  std::string cleaned = M3uParser::cleanDisplayName(rawName);
+  std::string cleaned = cleanDisplayName(rawName);
   std::string folded = searchFold(cleaned);
 
   auto row =
@@ -57,11 +57,11 @@ std::optional<LocalChannelsRowPatch> buildRow(CatalogueContentType kind, const X
   row.xtreamId = xtreamId;
   row.searchName = folded;
   if (kind == CatalogueContentType::live) row.liveGroupKey = std::move(folded);
-  row.year = Field<int64_t>::of(M3uParser::extractYearFromName(rawName));
+  row.year = Field<int64_t>::of(extractYearFromName(rawName));
 
   std::string quality;
-  if (kind == CatalogueContentType::live) quality = M3uParser::extractLiveQualityTag(rawName);
-  if (quality.empty()) quality = M3uParser::extractQualityWithFormat(rawName, categoryName);
+  if (kind == CatalogueContentType::live) quality = extractLiveQualityTag(rawName);
+  if (quality.empty()) quality = extractQualityWithFormat(rawName, categoryName);
   row.quality = std::move(quality);
 
   const XtreamValue& poster = kind == CatalogueContentType::series ? item.cover : item.streamIcon;

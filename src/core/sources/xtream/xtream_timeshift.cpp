@@ -5,16 +5,12 @@
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "core/text/ascii_text.h"
 #include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 
 namespace {
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 int64_t listingSeconds(const nlohmann::json& listing, const char* key) {
   auto it = listing.find(key);
@@ -84,7 +80,7 @@ QCoro::Task<bool> XtreamClient::probeCatchupURL(std::string url) {
   try {
     const http::HttpResponse response = co_await client.send(request);
     if (response.status == 200 || response.status == 206) {
-      const std::string type = lower(response.headers.value("content-type"));
+      const std::string type = asciiLowered(response.headers.value("content-type"));
       if (type.find("text/html") == std::string::npos) {
         media = type.find("video/") != std::string::npos ||
                 type.find("application/octet-stream") != std::string::npos ||

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/clock.h"
-#include "core/player/m3u_playback_store.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/sources/xtream/xtream_live_formats.h"
+#include "data/local/stores/m3u_playback_store.h"
+#include "data/local/stores/xtream_live_formats.h"
 #include "data/local/tables/local_channels.h"
 
 namespace ombrix {

@@ -20,6 +20,7 @@
 #include "core/errors.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/result_set.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/db/sqlite_error.h"
 #include "data/local/db/worker.h"
 
@@ -242,28 +243,15 @@ QCoro::Task<R> Database::batch(F fn, TableSet updates) {
   std::function<R(Connection&)> wrapped = [fn = std::move(fn)](Connection& c) mutable -> R {
     // Inside a transaction the writer already holds (a publication), the
     // batch nests as a savepoint and commits with that transaction.
-    const bool nested = c.inTransaction();
-    c.execute(nested ? "SAVEPOINT batch_nested" : "BEGIN IMMEDIATE");
-    const char* done = nested ? "RELEASE batch_nested" : "COMMIT";
-    try {
-      if constexpr (std::is_void_v<R>) {
-        fn(c);
-        c.execute(done);
-      } else {
-        R r = fn(c);
-        c.execute(done);
-        return r;
-      }
-    } catch (...) {
-      if (nested) {
-        try {
-          c.executeScript("ROLLBACK TO batch_nested; RELEASE batch_nested;");
-        } catch (...) {
-        }
-      } else if (c.inTransaction()) {
-        c.executeScript("ROLLBACK");
-      }
-      throw;
+    auto transaction = c.inTransaction() ? ScopedTransaction::savepoint(c, "batch_nested")
+                                         : ScopedTransaction::begin(c);
+    if constexpr (std::is_void_v<R>) {
+      fn(c);
+      transaction.commit();
+    } else {
+      R r = fn(c);
+      transaction.commit();
+      return r;
     }
   };
   return writeJob<R>(std::move(wrapped), std::move(updates));

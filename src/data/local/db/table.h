@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -139,6 +141,45 @@ std::string quoted(std::string_view name);
 template <typename Spec, typename F>
 void forEachColumn(const Spec& spec, F&& f) {
   std::apply([&](const auto&... c) { (f(c), ...); }, spec.columns);
+}
+
+// The description of the column bound to the row-patch field `member`, at
+// compile time where the table is a constant; a ColumnInfo with an empty name
+// when no column is bound to it.
+template <typename Spec, typename V, typename RowPatch>
+constexpr ColumnInfo columnOf(const Spec& spec, Field<V> RowPatch::*member) {
+  ColumnInfo found{};
+  std::apply(
+      [&](const auto&... c) {
+        (
+            [&] {
+              if constexpr (std::is_same_v<std::decay_t<decltype(c.companionMember)>,
+                                           Field<V> RowPatch::*>) {
+                if (c.companionMember == member) found = c.info;
+              }
+            }(),
+            ...);
+      },
+      spec.columns);
+  return found;
+}
+
+// The columns of `parts`, one after another.
+template <size_t... N>
+constexpr std::array<ColumnInfo, (N + ...)> concatColumns(
+    const std::array<ColumnInfo, N>&... parts) {
+  std::array<ColumnInfo, (N + ...)> out{};
+  size_t at = 0;
+  ((std::copy(parts.begin(), parts.end(), out.begin() + at), at += N), ...);
+  return out;
+}
+
+// Every column of `columns` has a name (each columnOf found its column).
+constexpr bool everyColumnNamed(std::span<const ColumnInfo> columns) {
+  for (const auto& c : columns) {
+    if (c.name.empty()) return false;
+  }
+  return true;
 }
 
 template <typename Spec>

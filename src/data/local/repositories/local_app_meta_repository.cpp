@@ -6,7 +6,7 @@
 namespace ombrix {
 namespace {
 
-const std::string kTable = "local_app_meta";
+const std::string kAppMetaTable = "local_app_meta";
 
 // substr/length count characters on both sides and "=" compares bytes, so the
 // prefix is matched literally and case-sensitively (LIKE would treat "%" and
@@ -38,7 +38,7 @@ QCoro::Task<void> LocalAppMetaRepository::remove(std::string key, db::Transactio
   if (tx) {
     std::string sql = "DELETE FROM local_app_meta WHERE \"key\" = ?";
     db::SqlArgs args = db::args(key);
-    db::TableSet changed = db::tables(kTable);
+    db::TableSet changed = db::tables(kAppMetaTable);
     auto task = tx->execute(std::move(sql), std::move(args), std::move(changed));
     co_await std::move(task);
     co_return;
@@ -48,7 +48,7 @@ QCoro::Task<void> LocalAppMetaRepository::remove(std::string key, db::Transactio
 }
 
 QCoro::Task<int64_t> LocalAppMetaRepository::deleteByPrefix(std::string prefix) {
-  auto task = db_.execute(kDeleteByPrefix, db::args(prefix), db::tables(kTable));
+  auto task = db_.execute(kDeleteByPrefix, db::args(prefix), db::tables(kAppMetaTable));
   co_return co_await std::move(task);
 }
 
@@ -57,11 +57,11 @@ QCoro::Task<int64_t> LocalAppMetaRepository::deleteKeyFamily(std::string key, st
   std::string childPrefix = key + separator;
   if (tx) {
     db::SqlArgs args = db::args(key, childPrefix);
-    db::TableSet changed = db::tables(kTable);
+    db::TableSet changed = db::tables(kAppMetaTable);
     auto task = tx->execute(kDeleteKeyFamily, std::move(args), std::move(changed));
     co_return co_await std::move(task);
   }
-  auto task = db_.execute(kDeleteKeyFamily, db::args(key, childPrefix), db::tables(kTable));
+  auto task = db_.execute(kDeleteKeyFamily, db::args(key, childPrefix), db::tables(kAppMetaTable));
   co_return co_await std::move(task);
 }
 
@@ -78,7 +78,7 @@ state::ValueStream<std::vector<std::string>> LocalAppMetaRepository::watchValues
     args.emplace_back(key);
   }
   sql += ")";
-  auto query = db_.watch(std::move(sql), std::move(args), db::tables(kTable));
+  auto query = db_.watch(std::move(sql), std::move(args), db::tables(kAppMetaTable));
   return mapQueryStream<std::vector<std::string>>(std::move(query), [](const db::ResultSet& rs) {
     std::vector<std::string> values;
     values.reserve(rs.size());

@@ -30,7 +30,7 @@ SearchText searchTextOf(const std::string& query) {
   return {t.toStdString(), t.toUcs4().size() == 1};
 }
 
-std::string lowerCase(const std::string& text) {
+std::string unicodeLowered(const std::string& text) {
   return QString::fromStdString(text).toLower().toStdString();
 }
 
@@ -163,7 +163,7 @@ std::vector<LocalChannel> searchItems(db::Connection& c, std::optional<int64_t> 
     filter.bind(args);
     return countOf(c, std::string("SELECT COUNT(*)") + kFtsJoin + filter.sql("c."), args);
   });
-  const std::string p = catalogue_sql::escapeLike(lowerCase(text.trimmed));
+  const std::string p = catalogue_sql::escapeLike(unicodeLowered(text.trimmed));
   db::SqlArgs args{"%" + p + "%", "%" + p + "%"};
   filter.bind(args);
   args.emplace_back(p + "%");
@@ -232,7 +232,7 @@ std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants,
     appendAll(args, sourceIds);
     return countOf(c, "SELECT COUNT(*) FROM (" + groupedOver(k, ftsMatching, "") + ")", args);
   });
-  const std::string p = catalogue_sql::escapeLike(lowerCase(text.trimmed));
+  const std::string p = catalogue_sql::escapeLike(unicodeLowered(text.trimmed));
   db::SqlArgs args{"%" + p + "%", "%" + p + "%"};
   appendAll(args, sourceIds);
   args.emplace_back(p + "%");

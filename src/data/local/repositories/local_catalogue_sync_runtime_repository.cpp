@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 const std::string kLeaseKey = "catalogue_sync_runtime";
 const std::string kGenerationKey = "catalogue_sync_generation";
 const std::string kForegroundKey = "catalogue_sync_foreground";
-const std::string kTable = "local_app_meta";
+const std::string kRuntimeTable = "local_app_meta";
 
 constexpr const char* kSelectValue = "SELECT * FROM \"local_app_meta\" WHERE \"key\" = ?";
 constexpr const char* kFirstTaking =
@@ -182,7 +182,7 @@ QCoro::Task<bool> LocalCatalogueSyncRuntimeRepository::_replace(
     const std::optional<std::string>& expected, const std::string& next) {
   db::SqlArgs a = expected ? db::args(next, kLeaseKey, *expected) : db::args(next, kLeaseKey);
   std::string sql = expected ? kCompareAndSet : kCompareAndSetNull;
-  auto task = db_.execute(std::move(sql), std::move(a), db::tables(kTable));
+  auto task = db_.execute(std::move(sql), std::move(a), db::tables(kRuntimeTable));
   const int64_t changed = co_await std::move(task);
   co_return changed == 1;
 }
@@ -191,7 +191,7 @@ QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::deleteIfUnchanged(
     const std::string& key, const std::optional<std::string>& expected) {
   db::SqlArgs a = expected ? db::args(key, *expected) : db::args(key);
   std::string sql = expected ? kDeleteIfUnchanged : kDeleteIfNull;
-  auto task = db_.execute(std::move(sql), std::move(a), db::tables(kTable));
+  auto task = db_.execute(std::move(sql), std::move(a), db::tables(kRuntimeTable));
   co_await std::move(task);
 }
 
@@ -242,7 +242,7 @@ QCoro::Task<std::optional<SyncRuntimeLease>> LocalCatalogueSyncRuntimeRepository
     lease["published"] = false;
     std::string text = encode(lease);
 
-    auto insert = db_.execute(kFirstTaking, db::args(kLeaseKey, text), db::tables(kTable));
+    auto insert = db_.execute(kFirstTaking, db::args(kLeaseKey, text), db::tables(kRuntimeTable));
     if (co_await std::move(insert) == 1) co_return SyncRuntimeLease{token};
 
     auto stored = co_await _read();
@@ -305,7 +305,7 @@ QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::assertPublicationOwner(
   // One job on the writer inside the caller's transaction: the touch takes the
   // write lock, so the check and the extension see a row nobody else can change.
   auto job = [lease = std::move(lease), now](db::Connection& c) { assertOwnerOn(c, lease, now); };
-  auto task = tx.run(std::move(job), db::tables(kTable));
+  auto task = tx.run(std::move(job), db::tables(kRuntimeTable));
   co_await std::move(task);
 }
 
@@ -316,7 +316,7 @@ QCoro::Task<void> LocalCatalogueSyncRuntimeRepository::assertPublicationOwner(
     if (!c.inTransaction()) throw StateError("assertPublicationOwner needs an open transaction");
     assertOwnerOn(c, lease, now);
   };
-  auto task = db_.write(std::move(job), db::tables(kTable));
+  auto task = db_.write(std::move(job), db::tables(kRuntimeTable));
   co_await std::move(task);
 }
 

@@ -7,22 +7,15 @@
 #include "core/errors.h"
 #include "core/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
+#include "data/local/db/scoped_transaction.h"
+#include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
 
 namespace {
 
-constexpr const char* kDirectMarker = "direct-v1";
-
+// After the staged items' table (`stagedChannelsTableSql`).
 constexpr const char* kTempTables[] = {
-    "CREATE TEMP TABLE IF NOT EXISTS _local_sync_channels(run_id TEXT NOT NULL, parser_id TEXT "
-    "NOT NULL, source_id TEXT NOT NULL, source_local_ref TEXT NOT NULL, xtream_id INTEGER, type "
-    "TEXT NOT NULL, raw_name TEXT NOT NULL, cleaned_name TEXT NOT NULL, search_name TEXT, "
-    "live_group_key TEXT, year INTEGER, quality TEXT NOT NULL, source_poster_url TEXT, "
-    "source_rating REAL, tmdb_id INTEGER, source_order INTEGER NOT NULL, tvg_id TEXT, stream_url "
-    "TEXT, container_extension TEXT, tv_archive INTEGER NOT NULL, tv_archive_duration INTEGER NOT "
-    "NULL, added_at INTEGER, category_order INTEGER NOT NULL, wire_order INTEGER NOT NULL, "
-    "content_hash TEXT, PRIMARY KEY(run_id, parser_id)) WITHOUT ROWID",
     "CREATE INDEX IF NOT EXISTS _local_sync_channels_natural ON _local_sync_channels(run_id, "
     "type, source_local_ref)",
     "CREATE INDEX IF NOT EXISTS _local_sync_channels_xtream ON _local_sync_channels(run_id, type, "
@@ -43,6 +36,11 @@ constexpr const char* kTempTables[] = {
     "WITHOUT ROWID",
 };
 
+std::string stagedChannelsTableSql() {
+  return "CREATE TEMP TABLE IF NOT EXISTS _local_sync_channels(" +
+         stagedChannelColumnDefinitions() + ", PRIMARY KEY(run_id, parser_id)) WITHOUT ROWID";
+}
+
 void deleteDerivedRows(db::Connection& c, const std::string& key) {
   c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(key));
   c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(key));
@@ -56,7 +54,7 @@ void deleteStagedRows(db::Connection& c, const std::string& runId) {
   }
 }
 
-void detachScratch(db::Connection& c) {
+void detachCatalogueScratch(db::Connection& c) {
   c.clearStatementCache();
   try {
     c.execute("DETACH DATABASE sync_scratch");
@@ -99,6 +97,7 @@ QCoro::Task<void> LocalCatalogueSyncWriter::begin() {
                           "_local_sync_categories", "_local_sync_channels"}) {
       c.execute(std::string("DROP TABLE IF EXISTS main.") + t);
     }
+    c.execute(stagedChannelsTableSql());
     for (const char* sql : kTempTables) c.execute(sql);
     const db::SqlArgs source = db::args(sourceId);
     c.execute(
@@ -142,7 +141,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
       throw PathNotFoundException(path, "", OsError{"Scratch catalogue was removed", -1});
     }
     auto attach = [path](db::Connection& c) {
-      detachScratch(c);
+      detachCatalogueScratch(c);
       c.execute("ATTACH DATABASE ? AS sync_scratch", db::args(path));
     };
     auto attachTask = db_.write(std::move(attach));
@@ -155,16 +154,14 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
     bool opened = false;
     try {
       auto reconcileJob = [this, path](db::Connection& c) {
-        c.execute("BEGIN IMMEDIATE");
-        try {
-          if (c.select("SELECT name FROM sync_scratch.sqlite_master LIMIT 1").empty()) {
-            throw PathNotFoundException(path, "", OsError{"Scratch catalogue is empty", -1});
-          }
-          return reconcile(c);
-        } catch (...) {
-          if (c.inTransaction()) c.executeScript("ROLLBACK");
-          throw;
+        auto transaction = db::ScopedTransaction::begin(c);
+        if (c.select("SELECT name FROM sync_scratch.sqlite_master LIMIT 1").empty()) {
+          throw PathNotFoundException(path, "", OsError{"Scratch catalogue is empty", -1});
         }
+        DiffStats stats = reconcile(c);
+        // Committed by a later job, after the publication callback.
+        transaction.keepOpen();
+        return stats;
       };
       auto reconcileTask = db_.write(std::move(reconcileJob));
       DiffStats result = co_await std::move(reconcileTask);
@@ -201,7 +198,7 @@ QCoro::Task<DiffStats> LocalCatalogueSyncWriter::publishScratch(std::string scra
         } catch (...) {
           error = std::current_exception();
         }
-        detachScratch(c);
+        detachCatalogueScratch(c);
         if (error) std::rethrow_exception(error);
       };
       auto finishTask = db_.write(std::move(finish));

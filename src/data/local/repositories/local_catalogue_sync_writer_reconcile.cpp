@@ -19,17 +19,21 @@
 
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/db/table.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
+#include "data/local/tables/staged_catalogue.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
 namespace {
 
-constexpr const char* kDirectMarker = "direct-v1";
+constexpr db::ColumnInfo kSourceOrder =
+    db::columnOf(localChannelsTable, &LocalChannelsRowPatch::sourceOrder);
+static_assert(!kSourceOrder.name.empty());
 
 // From this many new or changed items on, the full-text rows are written with
 // the large FTS5 buffer.
@@ -40,21 +44,16 @@ constexpr int64_t kBulkFullTextRows = 5000;
 // only when the incoming side has a real one.
 std::string channelChangedPredicate(const std::string& i, const std::string& t) {
   std::string s;
-  auto term = [&](const char* column) {
+  auto term = [&](const db::ColumnInfo& column) {
+    const std::string name(column.name);
     if (!s.empty()) s += " OR ";
-    s += t + "." + column + " IS NOT " + i + "." + column;
+    s += t + "." + name + " IS NOT " + i + "." + name;
   };
-  for (const char* c : {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key",
-                        "year", "quality", "source_poster_url", "source_rating"}) {
-    term(c);
-  }
+  for (const auto& c : kProviderNameColumns) term(c);
   s += " OR (" + i + ".tmdb_id IS NOT NULL AND " + t + ".tmdb_id IS NOT " + i + ".tmdb_id)";
-  for (const char* c : {"tvg_id", "stream_url", "container_extension", "tv_archive",
-                        "tv_archive_duration", "added_at"}) {
-    term(c);
-  }
-  s += " OR (" + i + ".content_hash IS NOT NULL AND " + i + ".content_hash != 'direct-v1' AND " +
-       t + ".content_hash IS NOT " + i + ".content_hash)";
+  for (const auto& c : kProviderStreamColumns) term(c);
+  s += " OR (" + i + ".content_hash IS NOT NULL AND " + i + ".content_hash != '" +
+       kDirectPublicationMarker + "' AND " + t + ".content_hash IS NOT " + i + ".content_hash)";
   return s;
 }
 
@@ -542,17 +541,18 @@ void upsertChangedItems(Reconciliation& r) {
     if (!sets.empty()) sets += ',';
     sets += a;
   };
-  for (const char* col : {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key",
-                          "year", "quality", "source_poster_url", "source_rating"}) {
-    assign(std::string(col) + "=excluded." + col);
-  }
+  assign(takeIncomingValues(kProviderNameColumns));
   assign(
       "tmdb_validated_at=CASE WHEN excluded.tmdb_id IS NOT NULL AND excluded.tmdb_id IS NOT "
       "local_channels.tmdb_id THEN NULL ELSE local_channels.tmdb_validated_at END");
   assign("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
-  for (const char* col : {"tvg_id", "stream_url", "container_extension", "tv_archive",
-                          "tv_archive_duration", "added_at", "updated_at", "content_hash"}) {
-    assign(std::string(col) + "=excluded." + col);
+  assign(takeIncomingValues(kProviderStreamColumns));
+  assign("updated_at=excluded.updated_at,content_hash=excluded.content_hash");
+  // The staged values, but the order: a new item's rank.
+  std::string stagedValues;
+  for (const auto& col : kStagedChannelColumns) {
+    if (!stagedValues.empty()) stagedValues += ',';
+    stagedValues += col.name == kSourceOrder.name ? "r.new_order" : "s." + std::string(col.name);
   }
   // Staged rows are read in key order (and the new ids arrive in that
   // order); their rank is looked up.
@@ -563,19 +563,13 @@ void upsertChangedItems(Reconciliation& r) {
                   : " FROM _local_sync_staged_items m CROSS JOIN " + r.C +
                         " s ON s.run_id = ? AND s.parser_id = m.parser_id CROSS JOIN "
                         "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
-  r.c.execute(
-      "INSERT INTO local_channels(id,source_id,source_local_ref,xtream_id,type,raw_name,"
-      "cleaned_name,search_name,live_group_key,year,quality,source_poster_url,source_rating,"
-      "tmdb_id,source_order,tvg_id,stream_url,container_extension,tv_archive,"
-      "tv_archive_duration,added_at,created_at,updated_at,content_hash) SELECT s.parser_id,"
-      "s.source_id,s.source_local_ref,s.xtream_id,s.type,s.raw_name,s.cleaned_name,"
-      "s.search_name,s.live_group_key,s.year,s.quality,s.source_poster_url,s.source_rating,"
-      "s.tmdb_id,r.new_order,s.tvg_id,s.stream_url,s.container_extension,s.tv_archive,"
-      "s.tv_archive_duration,s.added_at,(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
-      "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
-          from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets + " WHERE " +
-          channelChangedPredicate("excluded", "local_channels"),
-      db::args(r.K));
+  r.c.execute("INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
+                  ",created_at,updated_at,content_hash) SELECT s.parser_id," + stagedValues +
+                  ",(SELECT CAST(strftime('%s','now') AS INTEGER)),(SELECT "
+                  "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
+                  from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
+                  " WHERE " + channelChangedPredicate("excluded", "local_channels"),
+              db::args(r.K));
 }
 
 // 7. Live items take their rank among the staged live items. A first load
@@ -721,7 +715,7 @@ void replaceCategoriesAndFirstLinks(Reconciliation& r) {
 }
 
 // 15-16. Full-text rows of the deleted and captured items; triggers back.
-void refreshFullText(Reconciliation& r) {
+void refreshReconciledFullText(Reconciliation& r) {
   db::Connection& c = r.c;
   const bool bulkFullText = r.captured > kBulkFullTextRows;
   if (bulkFullText) SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
@@ -767,7 +761,7 @@ void markPublishedDirectly(Reconciliation& r) {
   r.c.execute(
       "INSERT INTO local_source_sync_states(source_id, catalogue_hash) VALUES (?, ?) ON "
       "CONFLICT(source_id) DO UPDATE SET catalogue_hash = excluded.catalogue_hash",
-      db::args(r.S, kDirectMarker));
+      db::args(r.S, kDirectPublicationMarker));
 }
 
 }  // namespace
@@ -779,9 +773,9 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
   const std::string G = tables_.categories;
   const std::string L = tables_.links;
 
-  c.execute("SAVEPOINT reconcile");
+  auto savepoint = db::ScopedTransaction::savepoint(c, "reconcile");
   StepTimer timer(S);
-  try {
+  {
     createWorkTables(c);
     Reconciliation r{c, K, S, C, G, L};
     pairStagedItems(r);
@@ -808,20 +802,14 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     deleteUnlistedItems(r);
     replaceCategoriesAndFirstLinks(r);
     timer.lap("categories and links");
-    refreshFullText(r);
+    refreshReconciledFullText(r);
     timer.lap("full-text");
     markPublishedDirectly(r);
-    c.execute("RELEASE reconcile");
+    savepoint.commit();
 
     DiffStats stats;
     stats.wipeGuarded = r.guarded;
     return stats;
-  } catch (...) {
-    try {
-      c.executeScript("ROLLBACK TO reconcile; RELEASE reconcile;");
-    } catch (...) {
-    }
-    throw;
   }
 }
 

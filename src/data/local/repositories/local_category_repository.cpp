@@ -1,6 +1,7 @@
 #include "data/local/repositories/local_category_repository.h"
 
 #include "data/local/app_database.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/sql_lists.h"
 
 namespace ombrix {
@@ -15,28 +16,6 @@ constexpr size_t kOrderSlice = 400;
 std::string guardClause(const std::vector<std::string>& guarded) {
   if (guarded.empty()) return {};
   return "AND type NOT IN (" + placeholders(guarded.size()) + ") ";
-}
-
-// Runs `fn` inside a savepoint so that it nests in a caller's transaction.
-template <typename F>
-auto inSavepoint(db::Connection& c, const char* name, F&& fn) {
-  c.execute(std::string("SAVEPOINT ") + name);
-  try {
-    if constexpr (std::is_void_v<decltype(fn())>) {
-      fn();
-      c.execute(std::string("RELEASE ") + name);
-    } else {
-      auto r = fn();
-      c.execute(std::string("RELEASE ") + name);
-      return r;
-    }
-  } catch (...) {
-    try {
-      c.executeScript(std::string("ROLLBACK TO ") + name + "; RELEASE " + name + ";");
-    } catch (...) {
-    }
-    throw;
-  }
 }
 
 template <typename F>
@@ -78,7 +57,7 @@ QCoro::Task<void> LocalCategoryRepository::bulkUpsert(
   if (categories.empty()) co_return;
   for (const auto& c : categories) db::validateIntegrity(localCategoriesTable, c, true);
   auto job = [categories = std::move(categories)](db::Connection& c) {
-    inSavepoint(c, "category_upsert", [&] {
+    db::inSavepoint(c, "category_upsert", [&] {
       const std::vector<std::string_view> key{"id"};
       for (const auto& cat : categories) {
         auto values = db::companionToColumns(localCategoriesTable, cat);
@@ -124,7 +103,7 @@ QCoro::Task<int64_t> LocalCategoryRepository::deleteBySourceWhereNotIn(
     db::Transaction* tx) {
   auto job = [sourceId = std::move(sourceId), keepIds = std::move(keepIds),
               guardedTypes = std::move(guardedTypes)](db::Connection& c) {
-    return inSavepoint(c, "category_delete", [&] {
+    return db::inSavepoint(c, "category_delete", [&] {
       return deleteBySourceWhereNotInOn(c, sourceId, keepIds, guardedTypes);
     });
   };
@@ -141,7 +120,7 @@ void LocalCategoryRepository::replaceCategoryLinksOn(
   for (const auto& t : guardedTypes) sourceArgs.emplace_back(t);
   const std::string sourceItems =
       "(SELECT id FROM local_channels WHERE source_id = ? " + guardClause(guardedTypes) + ")";
-  inSavepoint(c, "replace_links", [&] {
+  db::inSavepoint(c, "replace_links", [&] {
     if (links.empty()) {
       c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems,
                 sourceArgs);
@@ -202,7 +181,7 @@ QCoro::Task<void> LocalCategoryRepository::addCategoryLinks(
   if (links.empty()) co_return;
   requireLinkIds(links);
   auto job = [links = std::move(links)](db::Connection& c) {
-    inSavepoint(c, "add_links", [&] { insertCategoryLinks(c, links); });
+    db::inSavepoint(c, "add_links", [&] { insertCategoryLinks(c, links); });
   };
   auto task = onWriter(db_, tx, std::move(job), db::tables("local_channel_categories"));
   co_await std::move(task);
@@ -275,7 +254,7 @@ QCoro::Task<void> LocalCategoryRepository::setUserOrder(
               positions = std::move(positions)](db::Connection& c) {
     const std::string inList = "(" + placeholders(categoryIds.size()) + ")";
     const db::SqlArgs catArgs(categoryIds.begin(), categoryIds.end());
-    inSavepoint(c, "user_order", [&] {
+    db::inSavepoint(c, "user_order", [&] {
       try {
         c.execute(
             "CREATE TEMP TABLE IF NOT EXISTS _channel_order_updates (channel_id TEXT PRIMARY KEY, "

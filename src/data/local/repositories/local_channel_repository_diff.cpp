@@ -1,4 +1,5 @@
 // The catalogue write by difference of LocalChannelRepository.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <unordered_map>
@@ -7,10 +8,12 @@
 
 #include "core/async/clock.h"
 #include "data/local/app_database.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
 #include "data/local/schema_migrations.h"
 #include "data/local/tables/catalogue_content_hash.h"
+#include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
 
@@ -18,7 +21,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-int64_t elapsedMs(SteadyClock::time_point since) {
+int64_t millisecondsSince(SteadyClock::time_point since) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
 }
 
@@ -27,22 +30,34 @@ constexpr size_t kDeleteSlice = 500;
 constexpr size_t kFtsSlice = 400;
 constexpr size_t kLargeBatch = 500;
 
-constexpr const char* kUpsertHead =
-    "INSERT INTO local_channels (id, source_id, source_local_ref, xtream_id, type, raw_name, "
-    "cleaned_name, search_name, live_group_key, year, quality, source_poster_url, source_rating, "
-    "tmdb_id, tmdb_validated_at, source_order, tvg_id, stream_url, container_extension, "
-    "tv_archive, tv_archive_duration, added_at, created_at, updated_at, user_rename, is_hidden, "
-    "content_hash) VALUES ";
-constexpr const char* kUpsertRow = "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr int kUpsertColumns = 27;
+// The columns of an upserted row, in the order they are bound: the id, the
+// catalogue columns of a staged item, then the row's own.
+constexpr auto kUpsertColumns = db::concatColumns(
+    std::array{db::columnOf(localChannelsTable, &LocalChannelsRowPatch::id)}, kStagedChannelColumns,
+    std::array{db::columnOf(localChannelsTable, &LocalChannelsRowPatch::tmdbValidatedAt),
+               db::columnOf(localChannelsTable, &LocalChannelsRowPatch::createdAt),
+               db::columnOf(localChannelsTable, &LocalChannelsRowPatch::updatedAt),
+               db::columnOf(localChannelsTable, &LocalChannelsRowPatch::userRename),
+               db::columnOf(localChannelsTable, &LocalChannelsRowPatch::isHidden),
+               db::columnOf(localChannelsTable, &LocalChannelsRowPatch::contentHash)});
+
+static_assert(db::everyColumnNamed(kUpsertColumns));
+
+std::string upsertHead() {
+  return "INSERT INTO local_channels (" + columnNameList(kUpsertColumns) + ") VALUES ";
+}
+
+// "(?,?,…)" for one upserted row.
+std::string upsertRowPlaceholders() {
+  std::string row = "(?";
+  for (size_t i = 1; i < kUpsertColumns.size(); ++i) row += ",?";
+  return row + ")";
+}
 
 std::string upsertConflictClause() {
   std::string s = "ON CONFLICT(source_id, type, source_local_ref) DO UPDATE SET ";
   std::vector<std::string> sets;
-  for (const char* c : {"xtream_id", "raw_name", "cleaned_name", "search_name", "live_group_key",
-                        "year", "quality", "source_poster_url", "source_rating"}) {
-    sets.push_back(std::string(c) + "=excluded." + c);
-  }
+  sets.push_back(takeIncomingValues(kProviderNameColumns));
   for (const char* c : {"tmdb_validated_at", "tmdb_popularity", "tmdb_rating", "tmdb_vote_count",
                         "tmdb_release_date", "tmdb_title", "tmdb_sort_hydrated_at"}) {
     sets.push_back(std::string(c) +
@@ -51,10 +66,9 @@ std::string upsertConflictClause() {
                    c + " END");
   }
   sets.push_back("tmdb_id=COALESCE(excluded.tmdb_id,local_channels.tmdb_id)");
-  for (const char* c : {"source_order", "tvg_id", "stream_url", "container_extension", "tv_archive",
-                        "tv_archive_duration", "added_at", "updated_at", "content_hash"}) {
-    sets.push_back(std::string(c) + "=excluded." + c);
-  }
+  sets.push_back("source_order=excluded.source_order");
+  sets.push_back(takeIncomingValues(kProviderStreamColumns));
+  sets.push_back("updated_at=excluded.updated_at,content_hash=excluded.content_hash");
   for (size_t i = 0; i < sets.size(); ++i) {
     if (i) s += ',';
     s += sets[i];
@@ -66,11 +80,13 @@ std::string upsertConflictClause() {
 }
 
 std::string upsertSql(size_t rows) {
-  std::string s = kUpsertHead;
-  s.reserve(s.size() + rows * 56 + 1200);
+  static const std::string head = upsertHead();
+  static const std::string row = upsertRowPlaceholders();
+  std::string s = head;
+  s.reserve(s.size() + rows * (row.size() + 1) + 1200);
   for (size_t i = 0; i < rows; ++i) {
     if (i) s += ',';
-    s += kUpsertRow;
+    s += row;
   }
   s += ' ';
   s += upsertConflictClause();
@@ -140,13 +156,6 @@ void deleteFtsIds(db::Connection& c, const std::vector<std::string>& ids) {
   }
 }
 
-void savepointRollback(db::Connection& c) {
-  try {
-    c.executeScript("ROLLBACK TO diff_apply; RELEASE diff_apply;");
-  } catch (...) {
-  }
-}
-
 // The incoming rows by key.
 struct IncomingRows {
   std::unordered_map<std::string, IncomingKey> byKey;
@@ -208,7 +217,7 @@ std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
   }
   qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": SELECT existing " +
                             QString::number(stored.size()) + " rows in " +
-                            QString::number(elapsedMs(t0)) + "ms";
+                            QString::number(millisecondsSince(t0)) + "ms";
   return stored;
 }
 
@@ -264,8 +273,8 @@ void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPat
       bindField(st, p++, r.id);
       bindField(st, p++, r.sourceId);
       bindField(st, p++, r.sourceLocalRef);
-      bindField(st, p++, r.xtreamId);
       bindField(st, p++, r.type);
+      bindField(st, p++, r.xtreamId);
       bindField(st, p++, r.rawName);
       bindField(st, p++, r.cleanedName);
       bindField(st, p++, r.searchName);
@@ -279,7 +288,6 @@ void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPat
       bindField(st, p++, r.sourcePosterUrl);
       bindField(st, p++, r.sourceRating);
       bindField(st, p++, r.tmdbId);
-      bindField(st, p++, r.tmdbValidatedAt);
       st.bindInt(p++, in.order);
       bindField(st, p++, r.tvgId);
       bindField(st, p++, r.streamUrl);
@@ -287,6 +295,7 @@ void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPat
       st.bindInt(p++, r.tvArchive.hasValue() && r.tvArchive.value() ? 1 : 0);
       st.bindInt(p++, r.tvArchiveDuration.hasValue() ? r.tvArchiveDuration.value() : 0);
       bindField(st, p++, r.addedAt);
+      bindField(st, p++, r.tmdbValidatedAt);
       st.bindInt(p++, nowSeconds);  // created_at
       if (r.updatedAt.hasValue()) {
         st.bindInt(p++, storedSeconds(r.updatedAt.value()));
@@ -297,11 +306,11 @@ void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPat
       st.bindInt(p++, 0);  // is_hidden
       st.bindText(p++, in.hash);
     }
-    static_assert(kUpsertColumns == 27);
+    static_assert(kUpsertColumns.size() == 27);
     st.run();
     p = 1;
   }
-  const int64_t upsertMs = elapsedMs(t0);
+  const int64_t upsertMs = millisecondsSince(t0);
   const QString rate =
       upsertMs < 1 ? QStringLiteral("∞")
                    : QString::number(std::llround(double(rows.size()) * 1000.0 / double(upsertMs)));
@@ -352,14 +361,14 @@ std::vector<std::string> deleteStaleRows(db::Connection& c,
   }
   qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": delete " +
                             QString::number(stats.deleted) + " rows in " +
-                            QString::number(elapsedMs(t0)) + "ms";
+                            QString::number(millisecondsSince(t0)) + "ms";
   return deletedIds;
 }
 
 // 11-13. Full-text delta for a large batch, then the triggers again.
-void refreshFullText(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
-                     const std::vector<std::string>& deletedIds,
-                     const std::vector<std::string>& touchedIds, const std::string& sourceId) {
+void refreshDiffFullText(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
+                         const std::vector<std::string>& deletedIds,
+                         const std::vector<std::string>& touchedIds, const std::string& sourceId) {
   const auto t0 = SteadyClock::now();
   std::vector<std::string> affected = deletedIds;
   affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
@@ -389,7 +398,7 @@ void refreshFullText(db::Connection& c, const std::vector<LocalChannelsRowPatch>
   }
   SchemaMigrations::createFts5Triggers(c);
   qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": FTS5 delta in " +
-                            QString::number(elapsedMs(t0)) + "ms";
+                            QString::number(millisecondsSince(t0)) + "ms";
 }
 
 }  // namespace
@@ -400,24 +409,19 @@ DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
                                               int64_t nowSeconds) {
   const IncomingRows incoming = indexIncoming(rows);
 
-  c.execute("SAVEPOINT diff_apply");
-  try {
-    const bool largeBatch = rows.size() > kLargeBatch;
-    if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
-    const std::unordered_map<std::string, StoredKey> stored = readStored(c, sourceId);
-    DiffStats stats;
-    stats.sourceWasEmpty = stored.empty();
-    const std::vector<std::string> touchedIds = classify(rows, incoming, stored, stats);
-    upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds);
-    std::vector<std::string> deletedIds;
-    if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
-    if (largeBatch) refreshFullText(c, rows, deletedIds, touchedIds, sourceId);
-    c.execute("RELEASE diff_apply");
-    return stats;
-  } catch (...) {
-    savepointRollback(c);
-    throw;
-  }
+  auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
+  const bool largeBatch = rows.size() > kLargeBatch;
+  if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
+  const std::unordered_map<std::string, StoredKey> stored = readStored(c, sourceId);
+  DiffStats stats;
+  stats.sourceWasEmpty = stored.empty();
+  const std::vector<std::string> touchedIds = classify(rows, incoming, stored, stats);
+  upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds);
+  std::vector<std::string> deletedIds;
+  if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
+  if (largeBatch) refreshDiffFullText(c, rows, deletedIds, touchedIds, sourceId);
+  savepoint.commit();
+  return stats;
 }
 
 namespace {

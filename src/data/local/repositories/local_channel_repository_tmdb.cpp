@@ -5,6 +5,7 @@
 
 #include "core/async/clock.h"
 #include "data/local/app_database.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
 #include "models/catalogue_content_type.h"
@@ -99,22 +100,6 @@ int64_t writeGroups(db::Connection& c, const std::vector<TmdbGroup>& groups,
   return changed;
 }
 
-template <typename F>
-int64_t inTmdbSavepoint(db::Connection& c, F&& fn) {
-  c.execute("SAVEPOINT tmdb_write");
-  try {
-    int64_t r = fn();
-    c.execute("RELEASE tmdb_write");
-    return r;
-  } catch (...) {
-    try {
-      c.executeScript("ROLLBACK TO tmdb_write; RELEASE tmdb_write;");
-    } catch (...) {
-    }
-    throw;
-  }
-}
-
 int64_t nowSeconds() { return Clock::system().now().millisecondsSinceEpoch() / 1000; }
 
 }  // namespace
@@ -126,7 +111,7 @@ QCoro::Task<int64_t> LocalChannelRepository::applyTmdbMatches(std::string source
               type = std::move(type)](db::Connection& c) {
     const int64_t now = nowSeconds();
     const auto groups = groupByTmdbId(matches);
-    return inTmdbSavepoint(c,
+    return db::inSavepoint(c, "tmdb_write",
                            [&] { return writeGroups(c, groups, sourceId, type, now, true, true); });
   };
   auto task = db_.write(std::move(job), db::tables("local_channels"));
@@ -140,7 +125,7 @@ QCoro::Task<int64_t> LocalChannelRepository::applyTmdbCorrections(std::string so
   const int64_t now = nowSeconds();
   auto job = [sourceId = std::move(sourceId), confirmed = std::move(confirmed),
               corrected = std::move(corrected), type = std::move(type), now](db::Connection& c) {
-    return inTmdbSavepoint(c, [&] {
+    return db::inSavepoint(c, "tmdb_write", [&] {
       int64_t changed = 0;
       if (!corrected.empty()) {
         changed = writeGroups(c, groupByTmdbId(corrected), sourceId, type, now, true, false);

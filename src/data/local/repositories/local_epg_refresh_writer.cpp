@@ -6,28 +6,18 @@
 
 namespace ombrix {
 
-namespace {
-
-template <typename T>
-const T& required(const Field<T>& column, const char* name) {
-  if (!column.hasValue()) throw TypeError(std::string("EPG row without ") + name);
-  return column.value();
-}
-
-}  // namespace
-
 LocalEpgRefreshWriter::LocalEpgRefreshWriter(AppDatabase& database, std::string sourceId)
     : database_(database), sourceId_(std::move(sourceId)) {}
 
 void LocalEpgRefreshWriter::appendProgramValues(std::vector<db::SqlValue>& values,
                                                 const LocalEpgProgramsRowPatch& row) {
-  values.emplace_back(required(row.id, "id"));
-  values.emplace_back(required(row.sourceId, "source_id"));
-  values.emplace_back(required(row.tvgId, "tvg_id"));
-  values.emplace_back(required(row.title, "title"));
+  values.emplace_back(requiredValue(row.id, "id"));
+  values.emplace_back(requiredValue(row.sourceId, "source_id"));
+  values.emplace_back(requiredValue(row.tvgId, "tvg_id"));
+  values.emplace_back(requiredValue(row.title, "title"));
   values.push_back(nullableValue(row.description));
-  values.emplace_back(db::SqlValue::secondsOf(required(row.startTime, "start_time")));
-  values.emplace_back(db::SqlValue::secondsOf(required(row.endTime, "end_time")));
+  values.emplace_back(db::SqlValue::secondsOf(requiredValue(row.startTime, "start_time")));
+  values.emplace_back(db::SqlValue::secondsOf(requiredValue(row.endTime, "end_time")));
   values.push_back(nullableValue(row.category));
   values.push_back(nullableValue(row.iconUrl));
   values.push_back(nullableValue(row.catchupId));
@@ -98,10 +88,10 @@ QCoro::Task<int64_t> LocalEpgRefreshWriter::deleteOverlapping(
       const LocalEpgProgramsRowPatch& row = rows[i];
       if (i > at) sql.push_back(',');
       sql.append("(?,?,?,?)");
-      args.emplace_back(required(row.id, "id"));
-      args.emplace_back(required(row.tvgId, "tvg_id"));
-      args.emplace_back(db::SqlValue::secondsOf(required(row.startTime, "start_time")));
-      args.emplace_back(db::SqlValue::secondsOf(required(row.endTime, "end_time")));
+      args.emplace_back(requiredValue(row.id, "id"));
+      args.emplace_back(requiredValue(row.tvgId, "tvg_id"));
+      args.emplace_back(db::SqlValue::secondsOf(requiredValue(row.startTime, "start_time")));
+      args.emplace_back(db::SqlValue::secondsOf(requiredValue(row.endTime, "end_time")));
     }
     sql.append(
         ") DELETE FROM local_epg_programs WHERE id IN (SELECT p.id FROM incoming n JOIN "

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/errors.h"
 #include "core/time/date_time.h"
 #include "data/local/app_database.h"
 #include "data/local/db/sql_value.h"
@@ -28,6 +29,14 @@ class LocalEpgRefreshWriter {
       "catchup_id,star_rating,is_premiere";
 
   LocalEpgRefreshWriter(AppDatabase& database, std::string sourceId);
+
+  // The value of a required column of a programme row; throws TypeError
+  // ("EPG row without <name>") when the row has none.
+  template <typename T>
+  static const T& requiredValue(const Field<T>& column, const char* name) {
+    if (!column.hasValue()) throw TypeError(std::string("EPG row without ") + name);
+    return column.value();
+  }
 
   // Runs `action` in one transaction; every write of the writer inside it
   // joins that transaction; a failure rolls all of them back and passes on.

@@ -76,12 +76,6 @@ int countStatement(unsigned kind, void* context, void*, void* text) {
   return 0;
 }
 
-template <typename T>
-const T& required(const Field<T>& column, const char* name) {
-  if (!column.hasValue()) throw TypeError(std::string("EPG row without ") + name);
-  return column.value();
-}
-
 // Binds one row's twelve values after `offset` without copying its texts:
 // the rows outlive the statement's run.
 void bindRow(db::Statement& st, int offset, const LocalEpgProgramsRowPatch& row) {
@@ -96,13 +90,17 @@ void bindRow(db::Statement& st, int offset, const LocalEpgProgramsRowPatch& row)
     else
       sqlite3_bind_null(h, ++at);
   };
-  text(required(row.id, "id"));
-  text(required(row.sourceId, "source_id"));
-  text(required(row.tvgId, "tvg_id"));
-  text(required(row.title, "title"));
+  text(LocalEpgRefreshWriter::requiredValue(row.id, "id"));
+  text(LocalEpgRefreshWriter::requiredValue(row.sourceId, "source_id"));
+  text(LocalEpgRefreshWriter::requiredValue(row.tvgId, "tvg_id"));
+  text(LocalEpgRefreshWriter::requiredValue(row.title, "title"));
   optionalText(row.description);
-  sqlite3_bind_int64(h, ++at, db::SqlValue::secondsOf(required(row.startTime, "start_time")));
-  sqlite3_bind_int64(h, ++at, db::SqlValue::secondsOf(required(row.endTime, "end_time")));
+  sqlite3_bind_int64(
+      h, ++at,
+      db::SqlValue::secondsOf(LocalEpgRefreshWriter::requiredValue(row.startTime, "start_time")));
+  sqlite3_bind_int64(
+      h, ++at,
+      db::SqlValue::secondsOf(LocalEpgRefreshWriter::requiredValue(row.endTime, "end_time")));
   optionalText(row.category);
   optionalText(row.iconUrl);
   optionalText(row.catchupId);
@@ -118,7 +116,7 @@ void bindRow(db::Statement& st, int offset, const LocalEpgProgramsRowPatch& row)
 
 // Statements on the writer connection are cached; the cache holds statements
 // over the attached file, so it is emptied before every DETACH.
-void detachScratch(db::Connection& c) {
+void detachEpgScratch(db::Connection& c) {
   c.clearStatementCache();
   try {
     c.execute("DETACH DATABASE epg_scratch");
@@ -269,7 +267,7 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
     // the copy keeps most of it from being written out and read back.
     auto cacheBefore = std::make_shared<std::optional<int64_t>>();
     auto attach = [path, cacheBefore](db::Connection& c) {
-      detachScratch(c);
+      detachEpgScratch(c);
       c.execute("ATTACH DATABASE ? AS epg_scratch", db::args(path));
       // The scratch file is read once, front to back: through the page
       // cache rather than memory-mapped, so it does not count as resident.
@@ -308,7 +306,7 @@ QCoro::Task<int64_t> LocalEpgScratchWriter::publish(Guard guard, DateTime window
     }
     auto detach = [cacheBefore](db::Connection& c) {
       if (*cacheBefore) c.execute("PRAGMA main.cache_size = " + std::to_string(**cacheBefore));
-      detachScratch(c);
+      detachEpgScratch(c);
     };
     auto detachTask = db_.write(std::move(detach));
     co_await std::move(detachTask);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 
+#include "core/text/ascii_text.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/query_value_stream.h"
 
@@ -43,13 +44,7 @@ constexpr const char* kSourceIds =
     "      UNION SELECT source_id FROM local_channel_user_state\n"
     "    ";
 
-const std::string kTable = "local_source_sync_states";
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+const std::string kSyncStatesTable = "local_source_sync_states";
 
 int64_t wholeMilliseconds(Duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -64,7 +59,7 @@ bool LocalSourceSyncStateRepository::isMissingColumn(const std::exception& error
   // SQLite's own message: the statement text that the layer appends to what()
   // names the newer columns itself and must not decide.
   const auto* sqlite = dynamic_cast<const db::SqliteException*>(&error);
-  const std::string text = lowerCase(sqlite ? sqlite->sqliteMessage() : error.what());
+  const std::string text = asciiLowered(sqlite ? sqlite->sqliteMessage() : error.what());
   static constexpr std::array<const char*, 4> kNewer = {
       "supports_hls", "last_synced_definition_version", "last_synced_connection_version",
       "provider_payload_hash"};
@@ -101,7 +96,7 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markSynced(std::string sourceI
   auto raw = db_.execute(
       kRawMarkSynced,
       db::args(sourceId, now, std::nullopt, std::nullopt, durationMs, record.itemsCount),
-      db::tables(kTable));
+      db::tables(kSyncStatesTable));
   co_await std::move(raw);
 }
 
@@ -121,7 +116,8 @@ QCoro::Task<void> LocalSourceSyncStateRepository::markError(std::string sourceId
     fallback = true;
   }
   if (!fallback) co_return;
-  auto raw = db_.execute(kRawMarkError, db::args(sourceId, now, message), db::tables(kTable));
+  auto raw =
+      db_.execute(kRawMarkError, db::args(sourceId, now, message), db::tables(kSyncStatesTable));
   co_await std::move(raw);
 }
 

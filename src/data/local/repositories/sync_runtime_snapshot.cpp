@@ -15,20 +15,20 @@ using Json = nlohmann::ordered_json;
                   value.type_name());
 }
 
-const Json& member(const Json& object, const std::string& key) {
+const Json& leaseMember(const Json& object, const std::string& key) {
   static const Json null;
   auto it = object.find(key);
   return it == object.end() ? null : *it;
 }
 
-std::string text(const Json& object, const std::string& key) {
-  const Json& v = member(object, key);
+std::string leaseText(const Json& object, const std::string& key) {
+  const Json& v = leaseMember(object, key);
   if (!v.is_string()) wrongType(key, v, "text");
   return v.get<std::string>();
 }
 
-std::optional<std::string> optionalText(const Json& object, const std::string& key) {
-  const Json& v = member(object, key);
+std::optional<std::string> optionalLeaseText(const Json& object, const std::string& key) {
+  const Json& v = leaseMember(object, key);
   if (v.is_null()) return std::nullopt;
   if (!v.is_string()) wrongType(key, v, "text or null");
   return v.get<std::string>();
@@ -41,40 +41,40 @@ SyncRuntimeSnapshot SyncRuntimeSnapshot::fromJson(const Json& object) {
     throw TypeError(std::string("Sync lease: expected an object, found ") + object.type_name());
   }
   SyncRuntimeSnapshot s;
-  s.token = text(object, "token");
-  text(object, "ownerId");
-  s.accountId = text(object, "accountId");
-  s.profileId = text(object, "profileId");
-  s.sourceId = text(object, "sourceId");
-  optionalText(object, "sourceName");
-  const std::string mode = text(object, "mode");
+  s.token = leaseText(object, "token");
+  leaseText(object, "ownerId");
+  s.accountId = leaseText(object, "accountId");
+  s.profileId = leaseText(object, "profileId");
+  s.sourceId = leaseText(object, "sourceId");
+  optionalLeaseText(object, "sourceName");
+  const std::string mode = leaseText(object, "mode");
   if (!syncExecutionModeFromName(mode)) {
     throw std::invalid_argument("Sync lease \"mode\": not a sync execution mode");
   }
 
-  const Json& types = member(object, "contentTypes");
+  const Json& types = leaseMember(object, "contentTypes");
   if (!types.is_array()) wrongType("contentTypes", types, "an array");
   for (const auto& t : types) {
     if (!t.is_string()) wrongType("contentTypes", t, "text items");
     s.contentTypes.insert(t.get<std::string>());
   }
 
-  const Json& expires = member(object, "expiresAt");
+  const Json& expires = leaseMember(object, "expiresAt");
   if (!expires.is_number_integer()) wrongType("expiresAt", expires, "an integer");
   s.expiresAt = DateTime::fromMillisecondsSinceEpoch(expires.get<int64_t>());
 
-  const Json& progress = member(object, "progress");
+  const Json& progress = leaseMember(object, "progress");
   if (progress.is_object()) {
     s.progress = progress;
   } else if (!progress.is_null()) {
     wrongType("progress", progress, "an object");
   }
 
-  const Json& finished = member(object, "finished");
-  const Json& published = member(object, "published");
+  const Json& finished = leaseMember(object, "finished");
+  const Json& published = leaseMember(object, "published");
   s.finished = finished.is_boolean() && finished.get<bool>();
   s.published = published.is_boolean() && published.get<bool>();
-  s.error = optionalText(object, "error");
+  s.error = optionalLeaseText(object, "error");
   return s;
 }
 

@@ -6,7 +6,6 @@
 
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/text/utf8_lenient.h"
-#include "core/time/date_time.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -109,52 +108,13 @@ TEST(M3uParserTypes, DetectType) {
   }
 }
 
-TEST(M3uParserQuality, QualityFormatAndLiveTags) {
-  EXPECT_EQ(M3uParser::extractQuality("Movie FHD"), "1080p");
-  EXPECT_EQ(M3uParser::extractQuality("Movie 480p"), "");
-  EXPECT_EQ(M3uParser::extractQuality("HDTV"), "");
-  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie 4K HDR10+", ""), "4K HDR10+");
-  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie", "FILMS SD WEBRIP"), "SD");
-  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie HDR", ""), "");
-  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie", "4K MOVIES"), "4K");
-  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie", "HEVC films"), "HEVC");
-  EXPECT_EQ(M3uParser::extractQualityWithFormat("Movie UHD Dolby Vision", ""), "4K DV");
-  EXPECT_EQ(M3uParser::extractLiveQualityTag("|EN| Sky Sports 1 UHD HDR"), "UHD HDR");
-  EXPECT_EQ(M3uParser::extractLiveQualityTag("Canal FHD+ hdr"), "FHD+ HDR");
-  EXPECT_EQ(M3uParser::extractLiveQualityTag("Sky Sports News"), "");
-}
-
-TEST(M3uParserYears, YearInParenthesesOrPlausibleBareYear) {
-  EXPECT_EQ(M3uParser::extractYearFromName("Movie (1999)"), 1999);
-  EXPECT_EQ(M3uParser::extractYearFromName("FR| Movie 2019 MULTI 1080p"), 2019);
-  EXPECT_EQ(M3uParser::extractYearFromName("Movie 2019"), std::nullopt);
-  const int farYear = DateTime::systemNow().year() + 5;
-  const std::string far = "Movie " + std::to_string(farYear) + " FHD";
-  if (farYear < 2100) {
-    EXPECT_EQ(M3uParser::extractYearFromName(far), std::nullopt);
-    EXPECT_EQ(M3uParser::cleanDisplayName(far), "Movie " + std::to_string(farYear));
-  }
-}
-
-TEST(M3uParserNames, FastAndFullCleaningAgree) {
-  // Names that take the direct path for trailing tags and names that need the
-  // full rules give the documented results.
-  const struct {
-    const char* raw;
-    const char* cleaned;
-  } cases[] = {
-      {"TF1 FHD", "TF1"},
-      {"Movie 2019 MULTI 1080p", "Movie (2019)"},
-      {"Canal+ HDR10+", "Canal+"},
-      {"Film x.265 VOSTFR", "Film"},
-      {"HD", "HD"},
-      {"News  \t HD  ", "News"},
-      {"Первый канал HD", "Первый канал"},
-      {"Show S01E02 FHD", "Show S01E02"},
-      {"|FR| TF1 FHD", "TF1"},
-      {"FR| Movie Title 2019 MULTI 1080p", "Movie Title (2019)"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(M3uParser::cleanDisplayName(c.raw), c.cleaned) << c.raw;
+TEST(M3uParserParseSeriesInfo, ReadsSeasonAndEpisode) {
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show Name S1E10"), (SeriesInfo{"Show Name", 1, 10}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("show s01 e002 extra"), (SeriesInfo{"show", 1, 2}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show"), (SeriesInfo{"", 0, 0}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show S123E1"), (SeriesInfo{"", 0, 0}));
+  EXPECT_EQ(M3uParser::parseSeriesInfo("Show S01E99999999999999999999"),
+            (SeriesInfo{"Show", 1, 0}));
 }
 
 TEST(Utf8Lenient, ReplacesMalformedBytesInsteadOfFailing) {

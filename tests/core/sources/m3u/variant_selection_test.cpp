@@ -24,6 +24,14 @@ std::vector<std::string> ids(const std::vector<LocalChannel>& rows) {
   return out;
 }
 
+TEST(ParseM3uSeriesEpisode, NeedsASeriesNameAndAnEpisode) {
+  EXPECT_EQ(parseM3uSeriesEpisode("|FR| Show S2E5 FHD"), (M3uSeriesEpisode{5, 2, "Show"}));
+  EXPECT_EQ(parseM3uSeriesEpisode("Show S00E00"), std::nullopt);
+  EXPECT_EQ(parseM3uSeriesEpisode("S01E02"), std::nullopt);
+  EXPECT_EQ(parseM3uSeriesEpisode("Movie 2019"), std::nullopt);
+  EXPECT_EQ(parseM3uSeriesEpisode("Show S00E03"), (M3uSeriesEpisode{3, 0, "Show"}));
+}
+
 TEST(M3uSeriesEpisode, RecognisesPlaylistEpisodeRows) {
   EXPECT_FALSE(parseM3uSeriesEpisode("Show S00E00"));
   EXPECT_FALSE(parseM3uSeriesEpisode("S01E02"));

@@ -1,4 +1,4 @@
-#include "core/player/m3u_playback_store.h"
+#include "data/local/stores/m3u_playback_store.h"
 
 #include <algorithm>
 #include <cmath>

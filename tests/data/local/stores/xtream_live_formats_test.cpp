@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/sources/xtream/xtream_live_formats.h"
 #include "data/local/local_db_test_support.h"
 #include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/stores/xtream_live_formats.h"
 
 namespace ombrix {
 namespace {

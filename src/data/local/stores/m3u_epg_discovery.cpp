@@ -1,12 +1,12 @@
-#include "core/sources/m3u/m3u_epg_discovery.h"
+#include "data/local/stores/m3u_epg_discovery.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
 #include "core/crypto/digest.h"
-#include "core/player/m3u_playback_store.h"
 #include "core/text/ecma_regex.h"
+#include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix {
 

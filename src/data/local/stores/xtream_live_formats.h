@@ -8,8 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/player/m3u_playback_store.h"
 #include "core/state/value_stream.h"
+#include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ombrix::m3u_names {
+namespace ombrix::display_names {
 
 // Direct scanners for the display-name rules, equal to their patterns for
 // names whose only white space is ASCII (callers check `hasNonAsciiSpace`
@@ -13,6 +13,8 @@ namespace ombrix::m3u_names {
 // are; word boundaries over ASCII letters, digits and "_".
 
 bool hasNonAsciiSpace(std::string_view name);
+// "19xx" or "20xx".
+bool isYearToken(std::string_view token);
 std::string_view trimAsciiSpace(std::string_view text);
 
 // "^(\|[^|]*\|\s*)+"
@@ -42,4 +44,4 @@ std::string_view stripTrailingSingleLetterParen(std::string_view name);
 std::string cleanDisplayNameByPatterns(std::string_view name);
 std::optional<int64_t> extractYearByPatterns(std::string_view name);
 
-}  // namespace ombrix::m3u_names
+}  // namespace ombrix::display_names

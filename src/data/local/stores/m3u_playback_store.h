@@ -3,27 +3,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include <QCoro/QCoroTask>
 
 #include "core/sources/m3u_playback.h"
+#include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix {
-
-// Access to the rows of the app-meta table (key to text). The local database's
-// app-meta repository provides it; tests use an in-memory one.
-class AppMetaStorage {
- public:
-  virtual ~AppMetaStorage() = default;
-  // The value of `key`, or none when the row is absent.
-  virtual QCoro::Task<std::optional<std::string>> get(std::string key) = 0;
-  // Inserts or replaces the row of `key`.
-  virtual QCoro::Task<void> put(std::string key, std::string value) = 0;
-};
-
-// Per-stream key ("live:123", or a bare ref) to the stream's options.
-using M3uPlaybackOptionsMap = std::unordered_map<std::string, M3uPlaybackOptions>;
 
 // The M3U playback options of each source, one app-meta row per source:
 // "cache:m3u_playback:<source id>:v1" holding a JSON object from per-stream key

@@ -1,25 +1,11 @@
-#include "core/sources/m3u/m3u_name_scanner.h"
+#include "core/catalogue/display_name_scanner.h"
 
+#include "core/text/ascii_text.h"
 #include "core/text/ecma_space.h"
 
-namespace ombrix::m3u_names {
+namespace ombrix::display_names {
 
 namespace {
-
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isWord(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalsUpper(std::string_view token, std::string_view upperWord) {
-  if (token.size() != upperWord.size()) return false;
-  for (size_t i = 0; i < token.size(); ++i) {
-    if (upper(token[i]) != upperWord[i]) return false;
-  }
-  return true;
-}
 
 constexpr std::string_view kPlainTags[] = {
     "FHD", "UHD",   "2160P",  "1080P", "720P", "480P", "4K",   "HD",        "SD",   "HQ",
@@ -28,7 +14,7 @@ constexpr std::string_view kPlainTags[] = {
 
 bool isPlainTag(std::string_view word) {
   for (const auto tag : kPlainTags) {
-    if (equalsUpper(word, tag)) return true;
+    if (equalsAsciiUpper(word, tag)) return true;
   }
   return false;
 }
@@ -37,12 +23,12 @@ bool isPlainTag(std::string_view word) {
 // returns its end or npos. Covers the dotted codec forms "X.265", "H.264".
 size_t tagAt(std::string_view s, size_t i) {
   size_t j = i;
-  while (j < s.size() && isWord(s[j])) ++j;
+  while (j < s.size() && isAsciiWordChar(s[j])) ++j;
   if (isPlainTag(s.substr(i, j - i))) return j;
   // "X.26[45]" / "H.26[45]": one letter, a dot, then 26x and a boundary.
-  if (j == i + 1 && (upper(s[i]) == 'X' || upper(s[i]) == 'H') && j + 4 <= s.size() &&
+  if (j == i + 1 && (asciiUpper(s[i]) == 'X' || asciiUpper(s[i]) == 'H') && j + 4 <= s.size() &&
       s[j] == '.' && s[j + 1] == '2' && s[j + 2] == '6' && (s[j + 3] == '4' || s[j + 3] == '5') &&
-      (j + 4 == s.size() || !isWord(s[j + 4]))) {
+      (j + 4 == s.size() || !isAsciiWordChar(s[j + 4]))) {
     return j + 4;
   }
   return std::string_view::npos;
@@ -50,18 +36,18 @@ size_t tagAt(std::string_view s, size_t i) {
 
 // A whitespace-delimited token of a trailing run: a tag word and an optional "+".
 bool isTrailingTagToken(std::string_view token) {
-  if (token.empty() || !isWord(token[0])) return false;
+  if (token.empty() || !isAsciiWordChar(token[0])) return false;
   const size_t end = tagAt(token, 0);
   if (end == std::string_view::npos) return false;
   return end == token.size() || (end + 1 == token.size() && token[end] == '+');
 }
 
+}  // namespace
+
 bool isYearToken(std::string_view t) {
-  return t.size() == 4 && isDigit(t[2]) && isDigit(t[3]) &&
+  return t.size() == 4 && isAsciiDigit(t[2]) && isAsciiDigit(t[3]) &&
          ((t[0] == '1' && t[1] == '9') || (t[0] == '2' && t[1] == '0'));
 }
-
-}  // namespace
 
 bool hasNonAsciiSpace(std::string_view name) {
   for (size_t i = 0; i < name.size(); ++i) {
@@ -73,8 +59,8 @@ bool hasNonAsciiSpace(std::string_view name) {
 std::string_view trimAsciiSpace(std::string_view s) {
   size_t a = 0;
   size_t b = s.size();
-  while (a < b && isSpace(s[a])) ++a;
-  while (b > a && isSpace(s[b - 1])) --b;
+  while (a < b && isAsciiSpace(s[a])) ++a;
+  while (b > a && isAsciiSpace(s[b - 1])) --b;
   return s.substr(a, b - a);
 }
 
@@ -84,31 +70,31 @@ std::string_view stripPipeTags(std::string_view s) {
     const size_t close = s.find('|', i + 1);
     if (close == std::string_view::npos) break;
     i = close + 1;
-    while (i < s.size() && isSpace(s[i])) ++i;
+    while (i < s.size() && isAsciiSpace(s[i])) ++i;
   }
   return s.substr(i);
 }
 
 std::string_view stripPipeResidue(std::string_view s) {
   size_t i = 0;
-  while (i < s.size() && (isWord(s[i]) && s[i] != '_' ? true : s[i] == '+')) ++i;
+  while (i < s.size() && (isAsciiWordChar(s[i]) && s[i] != '_' ? true : s[i] == '+')) ++i;
   if (i == 0 || i > 6 || i >= s.size() || s[i] != '|') return s;
   ++i;
-  while (i < s.size() && isSpace(s[i])) ++i;
+  while (i < s.size() && isAsciiSpace(s[i])) ++i;
   return s.substr(i);
 }
 
 std::string_view stripDashPrefix(std::string_view s) {
-  auto code = [](char c) { return (c >= 'A' && c <= 'Z') || isDigit(c); };
+  auto code = [](char c) { return (c >= 'A' && c <= 'Z') || isAsciiDigit(c); };
   if (s.empty() || !code(s[0])) return s;
   size_t i = 1;
   while (i < s.size() && (code(s[i]) || s[i] == '-')) ++i;
   if (i > 10) return s;
   size_t j = i;
-  while (j < s.size() && isSpace(s[j])) ++j;
+  while (j < s.size() && isAsciiSpace(s[j])) ++j;
   if (j == i || j >= s.size() || s[j] != '-') return s;
   size_t k = j + 1;
-  while (k < s.size() && isSpace(s[k])) ++k;
+  while (k < s.size() && isAsciiSpace(s[k])) ++k;
   if (k == j + 1) return s;
   return s.substr(k);
 }
@@ -127,7 +113,7 @@ std::string_view removeBracketTags(std::string_view s, std::string& out) {
     if (close == std::string_view::npos) break;
     bool tagged = false;
     for (size_t i = p + 1; i < close && !tagged; ++i) {
-      if (isWord(s[i]) && (i == 0 || !isWord(s[i - 1]))) {
+      if (isAsciiWordChar(s[i]) && (i == 0 || !isAsciiWordChar(s[i - 1]))) {
         const size_t end = tagAt(s, i);
         tagged = end != std::string_view::npos && end <= close;
       }
@@ -139,7 +125,7 @@ std::string_view removeBracketTags(std::string_view s, std::string& out) {
     if (!removed) out.clear();
     removed = true;
     size_t start = p;
-    while (start > copied && isSpace(s[start - 1])) --start;
+    while (start > copied && isAsciiSpace(s[start - 1])) --start;
     out.append(s.substr(copied, start - copied));
     copied = close + 1;
     p = close + 1;
@@ -156,14 +142,14 @@ std::string removeBracketTags(std::string_view s) {
 
 size_t trailingTagRunStart(std::string_view s) {
   size_t end = s.size();
-  while (end > 0 && isSpace(s[end - 1])) --end;
+  while (end > 0 && isAsciiSpace(s[end - 1])) --end;
   size_t cut = std::string_view::npos;
   while (true) {
     size_t tokenStart = end;
-    while (tokenStart > 0 && !isSpace(s[tokenStart - 1])) --tokenStart;
+    while (tokenStart > 0 && !isAsciiSpace(s[tokenStart - 1])) --tokenStart;
     if (tokenStart == 0 || !isTrailingTagToken(s.substr(tokenStart, end - tokenStart))) break;
     size_t spaceStart = tokenStart;
-    while (spaceStart > 0 && isSpace(s[spaceStart - 1])) --spaceStart;
+    while (spaceStart > 0 && isAsciiSpace(s[spaceStart - 1])) --spaceStart;
     cut = spaceStart;
     end = spaceStart;
   }
@@ -174,10 +160,10 @@ std::optional<BareYear> bareYearBeforeTags(std::string_view s, size_t runStart) 
   if (runStart == std::string_view::npos) return std::nullopt;
   const std::string_view head = s.substr(0, runStart);
   size_t yearStart = head.size();
-  while (yearStart > 0 && !isSpace(head[yearStart - 1])) --yearStart;
+  while (yearStart > 0 && !isAsciiSpace(head[yearStart - 1])) --yearStart;
   if (yearStart == 0 || !isYearToken(head.substr(yearStart))) return std::nullopt;
   size_t spaceStart = yearStart;
-  while (spaceStart > 0 && isSpace(head[spaceStart - 1])) --spaceStart;
+  while (spaceStart > 0 && isAsciiSpace(head[spaceStart - 1])) --spaceStart;
   const std::string_view y = head.substr(yearStart);
   return BareYear{(y[0] - '0') * 1000 + (y[1] - '0') * 100 + (y[2] - '0') * 10 + (y[3] - '0'),
                   spaceStart};
@@ -187,9 +173,9 @@ std::string_view stripTrailingSingleLetterParen(std::string_view s) {
   const size_t n = s.size();
   if (n < 4 || s[n - 1] != ')' || s[n - 3] != '(' || s[n - 2] < 'A' || s[n - 2] > 'Z') return s;
   size_t i = n - 3;
-  if (i == 0 || !isSpace(s[i - 1])) return s;
-  while (i > 0 && isSpace(s[i - 1])) --i;
+  if (i == 0 || !isAsciiSpace(s[i - 1])) return s;
+  while (i > 0 && isAsciiSpace(s[i - 1])) --i;
   return s.substr(0, i);
 }
 
-}  // namespace ombrix::m3u_names
+}  // namespace ombrix::display_names

@@ -1,4 +1,4 @@
-#include "core/sources/xtream/xtream_live_formats.h"
+#include "data/local/stores/xtream_live_formats.h"
 
 #include <algorithm>
 #include <set>

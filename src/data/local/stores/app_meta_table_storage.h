@@ -5,8 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/player/m3u_playback_store.h"
 #include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix {
 

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <random>
 
-#include "core/sources/m3u/m3u_name_scanner.h"
+#include "core/catalogue/display_name_rules.h"
+#include "core/catalogue/display_name_scanner.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/text/utf8_lenient.h"
 #include "support/test_support.h"
@@ -13,11 +14,11 @@ namespace ombrix {
 namespace {
 
 void expectSameAsPatterns(const std::string& name) {
-  EXPECT_EQ(M3uParser::cleanDisplayName(name), m3u_names::cleanDisplayNameByPatterns(name)) << name;
-  EXPECT_EQ(M3uParser::extractYearFromName(name), m3u_names::extractYearByPatterns(name)) << name;
+  EXPECT_EQ(cleanDisplayName(name), display_names::cleanDisplayNameByPatterns(name)) << name;
+  EXPECT_EQ(extractYearFromName(name), display_names::extractYearByPatterns(name)) << name;
 }
 
-TEST(M3uNameScanner, AgreesWithThePatternsOnTrickyNames) {
+TEST(DisplayNameScanner, AgreesWithThePatternsOnTrickyNames) {
   for (const char* name : {"|FR| TF1 FHD",
                            "FR| Movie Title 2019 MULTI 1080p",
                            "Film [VOSTFR 720p] (D)",
@@ -73,7 +74,7 @@ TEST(M3uNameScanner, AgreesWithThePatternsOnTrickyNames) {
   }
 }
 
-TEST(M3uNameScanner, AgreesWithThePatternsOnRandomNames) {
+TEST(DisplayNameScanner, AgreesWithThePatternsOnRandomNames) {
   const std::vector<std::string> pieces = {
       "|FR|",   "|",     "FR|",   "UK -", " - ", "-",     "(",    ")",      "[",     "]",
       "{",      "}",     "HD",    "fhd",  "4K",  "2019",  "1999", "2040",   "x.265", "H264",
@@ -92,7 +93,7 @@ TEST(M3uNameScanner, AgreesWithThePatternsOnRandomNames) {
   }
 }
 
-TEST(M3uNameScanner, AgreesWithThePatternsOnRealPlaylists) {
+TEST(DisplayNameScanner, AgreesWithThePatternsOnRealPlaylists) {
   OMBRIX_REQUIRE_CORPUS();
   for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
     std::ifstream in(file.path(), std::ios::binary);
