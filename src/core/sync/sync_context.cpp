@@ -16,13 +16,6 @@ constexpr const char* kBrowserUserAgent =
 
 }  // namespace
 
-std::unique_ptr<XtreamClient> _defaultXtreamClientFactory(const std::string& host,
-                                                          const std::string& username,
-                                                          const std::string& password,
-                                                          std::optional<CancelToken> cancelToken) {
-  return std::make_unique<XtreamClient>(host, username, password, std::move(cancelToken));
-}
-
 SyncContext::SyncContext(http::HttpClient& backend, AppDatabase& database,
                          LocalChannelRepository& channels, LocalCategoryRepository& categories,
                          LocalSourceSyncStateRepository& syncStates,
@@ -50,7 +43,16 @@ SyncContext::SyncContext(http::HttpClient& backend, AppDatabase& database,
   installSourceIpv6Fallback(*provider);
   contentStates = std::make_unique<LocalSourceContentSyncStateRepository>(db, *clock);
   appMeta = std::make_unique<AppMetaTableStorage>(db);
-  if (!xtreamClientFactory) xtreamClientFactory = _defaultXtreamClientFactory;
+  if (!xtreamClientFactory) {
+    // The clients keep the engine's time: catch-up probes pick programmes by
+    // it and retries wait on it.
+    xtreamClientFactory = [clock = clock](const std::string& host, const std::string& username,
+                                          const std::string& password,
+                                          std::optional<CancelToken> cancelToken) {
+      return std::make_unique<XtreamClient>(host, username, password, std::move(cancelToken),
+                                            *clock);
+    };
+  }
   if (!debugPrint) {
     debugPrint = [](const std::string& line) {
       qDebug().noquote() << QString::fromStdString(line);

@@ -42,15 +42,10 @@ using XtreamClientFactory = std::function<std::unique_ptr<XtreamClient>(
     const std::string& host, const std::string& username, const std::string& password,
     std::optional<CancelToken> cancelToken)>;
 
-// The client every Xtream step of the sync engine uses by default.
-std::unique_ptr<XtreamClient> _defaultXtreamClientFactory(const std::string& host,
-                                                          const std::string& username,
-                                                          const std::string& password,
-                                                          std::optional<CancelToken> cancelToken);
-
 struct SyncOrchestratorSettings {
-  Clock* clock = nullptr;                   // default: the system clock
-  XtreamClientFactory xtreamClientFactory;  // default: _defaultXtreamClientFactory
+  Clock* clock = nullptr;  // default: the system clock
+  // Default: a plain client on the engine's clock.
+  XtreamClientFactory xtreamClientFactory;
   // Where run workspaces go; empty: SyncTempWorkspace's default root.
   std::string workspaceRoot;
   // Puts a backend write into the offline mutation queue (method, path

@@ -107,15 +107,20 @@ TEST_F(SyncWithStandinBackend, CatchupModeIsDetectedAndStoredOnce) {
     int failingTimeshiftProbes;
     std::string mode;
   };
+  // Ten minutes into a programme, on the clock of both the panel and the
+  // engine: the probe picks a programme that has started whatever the time
+  // of day.
+  clock.advance(std::chrono::minutes(10));
   for (const Case& c : {Case{0, "xtream_path"}, Case{2, "streaming_php"}}) {
     SCOPED_TRACE(c.mode);
     tools::XtreamPanelOptions o;
     o.liveCount = 6;
     o.movieCount = 0;
     o.seriesCount = 0;
+    o.clock = &clock;
     tools::XtreamPanel panel(o);
     const std::string sourceId = xtreamSource(panel);
-    useStandin();
+    useStandin(&clock);
     syncOn(sourceId);
     for (int i = 0; i < c.failingTimeshiftProbes; ++i)
       panel.fail("timeshift", Reply::withStatus(404));
