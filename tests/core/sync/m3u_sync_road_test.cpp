@@ -105,7 +105,8 @@ TEST_F(M3uRoad, LatinOneBytesBecomeReplacementCharactersAndTheSyncCompletes) {
 }
 
 TEST_F(M3uRoad, RealPlaylistsInLatinOneSyncEveryEntry) {
-  const fs::path corpus = fs::path(OMBRIX_SHARED_DIR) / "corpora" / "m3u";
+  OMBRIX_REQUIRE_CORPUS();
+  const fs::path corpus = corpusPath("m3u");
   size_t checked = 0;
   for (const auto& file : fs::directory_iterator(corpus)) {
     const std::string utf8 = readFile(file.path());
@@ -136,8 +137,8 @@ TEST_F(M3uRoad, RealPlaylistsInLatinOneSyncEveryEntry) {
 // An unchanged playlist is neither parsed nor written, and what stays stored
 // is what the full road writes for it; other changes take the full road.
 TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
-  const std::string playlist = readFile(fs::path(OMBRIX_SHARED_DIR) / "corpora" / "m3u" /
-                                        "iptv-org_2020-04_channels-pt.m3u");
+  OMBRIX_REQUIRE_CORPUS();
+  const std::string playlist = readFile(corpusPath("m3u/iptv-org_2020-04_channels-pt.m3u"));
   serve("pt.m3u", playlist);
   const SyncResult first = sync();
   ASSERT_GT(first.items, 0);
