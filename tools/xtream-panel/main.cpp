@@ -1,9 +1,11 @@
 // The stand-in Xtream panel as a program:
 //   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
+//                [--playlist FILE]
 // --demo starts from the demo catalogue (later options change it). Serves on
 // 127.0.0.1 until interrupted. DIR is a folder made by
-// "make-demo-media"; without it the streams are synthetic bytes.
+// "make-demo-media"; without it the streams are synthetic bytes. FILE is
+// served as it is at "/playlist.m3u".
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
   ombrix::tools::XtreamPanelOptions options;
   int port = 8788;
   int first = 1;
+  std::string playlist;
   if (argc > 1 && std::string(argv[1]) == "--demo") {
     options = ombrix::tools::XtreamPanelOptions::demo();
     first = 2;
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
       options.password = value;
     else if (key == "--media")
       options.mediaDir = value;
+    else if (key == "--playlist")
+      playlist = value;
     else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ombrix::tools::XtreamPanel& panel = *started;
+  if (!playlist.empty()) panel.server().file("/playlist.m3u", playlist, "audio/x-mpegurl");
   std::printf("xtream-panel: %s (user %s)\n", panel.baseUrl().c_str(), options.username.c_str());
   std::fflush(stdout);
   return app.exec();

@@ -32,14 +32,17 @@ struct BackgroundResult<void> {
   std::exception_ptr error;
 };
 
+// The worker's result travels behind a shared pointer: awaiting a future
+// hands out a copy of its value, which must cost nothing for a large result,
+// so that the value itself is moved once, to the caller.
 template <typename R>
-QCoro::Task<R> awaitBackground(QFuture<BackgroundResult<R>> future) {
-  auto result = co_await future;
+QCoro::Task<R> awaitBackground(QFuture<std::shared_ptr<BackgroundResult<R>>> future) {
+  const std::shared_ptr<BackgroundResult<R>> result = co_await future;
   if constexpr (std::is_void_v<R>) {
-    if (result.error) std::rethrow_exception(result.error);
+    if (result->error) std::rethrow_exception(result->error);
   } else {
-    if (result.value.index() == 2) std::rethrow_exception(std::get<2>(result.value));
-    co_return std::move(std::get<1>(result.value));
+    if (result->value.index() == 2) std::rethrow_exception(std::get<2>(result->value));
+    co_return std::move(std::get<1>(result->value));
   }
 }
 }  // namespace detail
@@ -55,18 +58,18 @@ QCoro::Task<R> awaitBackground(QFuture<BackgroundResult<R>> future) {
 template <typename F, typename R = std::invoke_result_t<std::decay_t<F>>>
 QCoro::Task<R> runInBackground(F fn) {
   auto future = QtConcurrent::run(&backgroundPool(), [f = std::move(fn)]() mutable {
-    detail::BackgroundResult<R> r;
+    auto r = std::make_shared<detail::BackgroundResult<R>>();
     try {
       if constexpr (std::is_void_v<R>) {
         f();
       } else {
-        r.value.template emplace<1>(f());
+        r->value.template emplace<1>(f());
       }
     } catch (...) {
       if constexpr (std::is_void_v<R>) {
-        r.error = std::current_exception();
+        r->error = std::current_exception();
       } else {
-        r.value.template emplace<2>(std::current_exception());
+        r->value.template emplace<2>(std::current_exception());
       }
     }
     return r;

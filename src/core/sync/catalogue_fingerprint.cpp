@@ -26,6 +26,22 @@ CatalogueFingerprint CatalogueFingerprint::fromXtreamDownloads(
   return f;
 }
 
+CatalogueFingerprint CatalogueFingerprint::fromM3uPlaylist(
+    const std::string& playlistSha256, const std::string& playlistUrl,
+    const std::set<std::string>& hiddenCategoryIds) {
+  // Bump the rule version whenever the rows built from the same bytes change,
+  // so that the first sync after an upgrade is never skipped.
+  constexpr int kM3uRowRules = 1;
+  nlohmann::ordered_json payload = nlohmann::ordered_json::array();
+  payload.push_back("m3u");
+  payload.push_back(kM3uRowRules);
+  payload.push_back(playlistSha256);
+  payload.push_back(sha256Hex(playlistUrl));
+  CatalogueFingerprint f = fromXtreamDownloads({}, {}, hiddenCategoryIds);
+  f.providerPayloadDigest = jsonDigest(payload);
+  return f;
+}
+
 std::string CatalogueFingerprint::providerPayloadHash() const {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["version"] = version;

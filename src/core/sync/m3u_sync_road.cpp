@@ -14,6 +14,7 @@
 #include "core/io/sync_temp_workspace.h"
 #include "core/logging/app_logger.h"
 #include "core/sources/m3u/m3u_parser.h"
+#include "core/sources/m3u/m3u_playlist.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
@@ -91,6 +92,15 @@ QCoro::Task<M3uRoadResult> M3uSyncRoad::readPlaylist(CancelToken cancelToken, st
 
   if (callbacks.onDownloaded) callbacks.onDownloaded();
   throwIfCancelled(sourceId, cancelToken);
+  if (callbacks.isPublished) {
+    auto check = callbacks.isPublished(spool.sha256);
+    const bool published = co_await std::move(check);
+    throwIfCancelled(sourceId, cancelToken);
+    if (published) {
+      result.unchanged = true;
+      co_return result;
+    }
+  }
 
   {
     std::ifstream in(spool.file, std::ios::binary);
@@ -185,15 +195,13 @@ QCoro::Task<M3uParseWithIdentities> M3uSyncRoad::parseM3uInBackground(std::strin
 
   // The worker gets the arguments as one value and returns one value.
   auto job = [sourceId, filePath, previous = std::move(previous)]() {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
+    // Mapped and decoded leniently: a byte that is not UTF-8 (a Latin-1 name)
+    // becomes U+FFFD and every other entry stays as written.
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(filePath, missing)) {
       throw PathNotFoundException(filePath, "Cannot open file", OsError{"No such file", 2});
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!isWellFormedUtf8(bytes)) {
-      throw FormatException("Failed to decode data using encoding 'utf-8'");
-    }
-    const M3uPlaylist playlist = M3uParser::parse(std::move(bytes));
+    const M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
     const auto& entries = playlist.entries();
     return M3uCatalogueBuilder::parseWithIdentities(

@@ -18,8 +18,10 @@
 
 namespace ombrix {
 
-// What the M3U road read of a playlist, ready to be written.
+// What the M3U road read of a playlist, ready to be written; nothing but
+// `unchanged` when the playlist was found unchanged since it was published.
 struct M3uRoadResult {
+  bool unchanged = false;
   ParsedCatalogue catalogue;
   std::optional<std::string> epgUrl;  // the guide the playlist announces
   std::vector<M3uIdentity> identities;
@@ -32,6 +34,10 @@ struct M3uRoadCallbacks {
   std::function<void(int64_t received, int64_t total)> onDownloadProgress;
   std::function<void()> onDownloaded;
   std::function<void()> onParseStart;
+  // Given the SHA-256 of the downloaded playlist: whether the published
+  // catalogue is what the playlist gives (then it is neither parsed nor
+  // written). Absent: always parsed.
+  std::function<QCoro::Task<bool>(std::string playlistSha256)> isPublished;
 };
 
 // The M3U road of a sync: the playlist spooled to a run workspace, its guide

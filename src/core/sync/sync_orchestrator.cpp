@@ -6,6 +6,8 @@
 #include "core/async/async.h"
 #include "core/describe_exception.h"
 #include "core/logging/app_logger.h"
+#include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/sync/catalogue_fingerprint.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_error_texts.h"
 #include "core/sync/sync_orchestrator_run.h"
@@ -180,17 +182,23 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     run->creds = co_await inputs_.fetchCredentials(profileId, sourceId, cancelToken);
 
     if (run->creds.isM3u()) {
+      // Before the download: they are part of what tells an unchanged playlist.
+      run->hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
       co_await runM3uRoad(run);
     } else {
       co_await runXtreamRoad(run);
     }
     throwIfCancelled(*run);
 
-    if (run->creds.isM3u()) {
-      auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
+    if (run->creds.isM3u() && run->unchanged) {
+      debug("[sync] " + sourceId + ": playlist unchanged since the last sync (" +
+            std::to_string(run->items) + " items), nothing to write");
+    } else if (run->creds.isM3u()) {
+      const std::set<std::string>& hidden = run->hidden;
       if (!hidden.empty()) {
         int64_t removed = 0;
-        run->catalogue = SyncSourceInputs::filterHiddenFromParsed(run->catalogue, hidden, &removed);
+        run->catalogue =
+            SyncSourceInputs::filterHiddenFromParsed(std::move(run->catalogue), hidden, &removed);
         if (removed > 0) {
           debug("[sync] " + sourceId + ": skipped " + std::to_string(removed) +
                 " hidden-only channels (" + std::to_string(run->catalogue.categories.size()) +
@@ -212,9 +220,13 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
                                                r->playback);
         co_await std::move(save);
       };
-      auto apply = writer_.applyToDb(std::move(onWritten), run->catalogue, sourceId);
-      run->diff = co_await std::move(apply);
+      // The rows go to the write (their one owner from here on); the push
+      // needs only the matched titles.
       run->items = static_cast<int64_t>(run->catalogue.channels.size());
+      run->pushItems = UserCataloguePush::matchedItemsOf(run->catalogue);
+      auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), sourceId);
+      run->catalogue = {};
+      run->diff = co_await std::move(apply);
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(clock_->monotonic() - writeStart)
               .count();
@@ -248,15 +260,15 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     const bool pushesFilms = run->contentTypes.count(CatalogueContentType::movie) ||
                              run->contentTypes.count(CatalogueContentType::series);
     std::shared_ptr<QCoro::Task<void>> push;
-    if (run->creds.isM3u()) {
-      auto task = tracked(push_.pushUserCatalog(run->catalogue, profileId, sourceId));
+    if (run->creds.isM3u() && run->unchanged) {
+      // The backend already has what an unchanged playlist would push.
+    } else if (run->creds.isM3u()) {
+      auto task = tracked(push_.pushUserCatalog(std::move(run->pushItems), profileId, sourceId));
       push = std::make_shared<QCoro::Task<void>>(std::move(task));
     } else if (pushesFilms) {
       auto task = tracked(push_.pushUserCatalogFromLocalPaged(profileId, sourceId));
       push = std::make_shared<QCoro::Task<void>>(std::move(task));
     }
-    // The parsed rows are no longer needed; the push holds its own copy.
-    run->catalogue = {};
 
     emitEvent(*run, ev(*run, SyncPhase::analyze));
     run->heartbeat.reset();
@@ -351,6 +363,9 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
     downloaded.subLabel = "playlist";
     emitEvent(*r, std::move(downloaded));
   };
+  callbacks.isPublished = [this, weak](std::string playlistSha256) {
+    return m3uPublished(weak, std::move(playlistSha256));
+  };
   callbacks.onParseStart = [this, weak] {
     auto r = weak.lock();
     if (!r) return;
@@ -362,6 +377,8 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
   try {
     auto road = m3uRoad_.run(run->token, run->creds.url, run->sourceId, callbacks);
     M3uRoadResult result = co_await std::move(road);
+    run->unchanged = result.unchanged;
+    if (result.unchanged) co_return;
     run->catalogue = std::move(result.catalogue);
     run->epgUrl = std::move(result.epgUrl);
     run->identities = std::move(result.identities);
@@ -374,6 +391,39 @@ QCoro::Task<void> SyncOrchestrator::runM3uRoad(std::shared_ptr<Run> run) {
   }
   run->heartbeat.reset();
   if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> SyncOrchestrator::m3uPublished(std::weak_ptr<Run> weak,
+                                                 std::string playlistSha256) {
+  std::shared_ptr<Run> run = weak.lock();
+  if (!run) co_return false;
+  const std::string hash =
+      CatalogueFingerprint::fromM3uPlaylist(playlistSha256, run->creds.url, run->hidden)
+          .providerPayloadHash();
+  run->providerPayloadHash = hash;
+  // A panel's export takes catch-up data from the panel's answer as well,
+  // which the playlist's bytes do not show: it is always read again.
+  if (!isFullCatalogue(run->contentTypes) ||
+      XtreamPlaylistConnection::fromUrl(run->creds.url, false)) {
+    co_return false;
+  }
+  const std::optional<LocalSourceSyncState> stored = co_await syncStates_.byId(run->sourceId);
+  if (!stored || stored->providerPayloadHash != hash || !stored->lastSyncItemsCount) {
+    co_return false;
+  }
+  const ContentSyncStates contentStates = co_await contentStates_->bySource(run->sourceId);
+  std::map<CatalogueContentType, int64_t> provided;
+  for (CatalogueContentType type : allCatalogueContentTypes()) {
+    auto it = contentStates.find(type);
+    if (it == contentStates.end() || !it->second.providerItemsCount) co_return false;
+    provided[type] = *it->second.providerItemsCount;
+  }
+  // Rows removed or added since (a purge, a partial write) need the full road.
+  const int64_t rows = co_await channels_.countBySource(run->sourceId);
+  if (rows != *stored->lastSyncItemsCount) co_return false;
+  run->providerItemCounts = std::move(provided);
+  run->items = rows;
+  co_return true;
 }
 
 // ---- Xtream road (main-road side) ----

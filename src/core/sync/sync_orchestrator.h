@@ -109,6 +109,9 @@ class SyncOrchestrator {
   void startHeartbeat(const std::shared_ptr<Run>& run, SyncPhase phase);
   void throwIfCancelled(const Run& run) const;
   QCoro::Task<void> runM3uRoad(std::shared_ptr<Run> run);
+  // Whether the source's published catalogue is what the playlist with this
+  // SHA-256 gives; sets the run's payload hash, and on a match its counts.
+  QCoro::Task<bool> m3uPublished(std::weak_ptr<Run> run, std::string playlistSha256);
   QCoro::Task<void> runXtreamRoad(std::shared_ptr<Run> run);
   QCoro::Task<void> persistPublishedState(std::shared_ptr<Run> run, int64_t items);
   QCoro::Task<void> recordFailure(std::shared_ptr<Run> run, std::exception_ptr error);

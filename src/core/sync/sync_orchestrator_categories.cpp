@@ -197,7 +197,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
     if (!hidden.empty()) {
       int64_t removed = 0;
-      catalogue = SyncSourceInputs::filterHiddenFromParsed(catalogue, hidden, &removed);
+      catalogue = SyncSourceInputs::filterHiddenFromParsed(std::move(catalogue), hidden, &removed);
       if (removed > 0) {
         debug("[sync] " + sourceId + ": partial sync skipped " + std::to_string(removed) +
               " hidden-only channels");
@@ -212,14 +212,15 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
           std::to_string(total) + " categories");
     std::function<QCoro::Task<void>()> beforePublish;
     if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
-    auto apply = writer_.applyToDb(beforePublish, catalogue, sourceId, true);
+    nlohmann::json pushed = UserCataloguePush::matchedItemsOf(catalogue);
+    auto apply = writer_.applyToDb(beforePublish, std::move(catalogue), sourceId, true);
     DiffStats diff = co_await std::move(apply);
     debug("[sync] " + sourceId +
           ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
           " updated=" + std::to_string(diff.updated) + " (no deletes)");
 
     add(event(SyncPhase::push));
-    track(push_.pushUserCatalog(std::move(catalogue), profileId, sourceId), "sync_push");
+    track(push_.pushUserCatalog(std::move(pushed), profileId, sourceId), "sync_push");
     SyncProgressEvent complete = event(SyncPhase::complete);
     complete.message = "partial: " + std::to_string(rows);
     add(complete);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,10 @@ struct SyncOrchestrator::Run {
   bool published = false;
 
   // M3U road.
-  ParsedCatalogue catalogue;
+  std::set<std::string> hidden;  // the profile's hidden category ids
+  bool unchanged = false;        // the published catalogue is the playlist's
+  ParsedCatalogue catalogue;     // until the write takes it
+  nlohmann::json pushItems;      // the matched titles the push sends
   std::optional<std::string> epgUrl;
   std::vector<M3uIdentity> identities;
   M3uPlaybackOptionsMap playback;

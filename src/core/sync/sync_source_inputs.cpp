@@ -88,7 +88,7 @@ QCoro::Task<std::set<std::string>> SyncSourceInputs::fetchHiddenCategoryIds(std:
   co_return ids;
 }
 
-ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(const ParsedCatalogue& catalogue,
+ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(ParsedCatalogue catalogue,
                                                          const std::set<std::string>& hiddenIds,
                                                          int64_t* removed) {
   if (removed) *removed = 0;
@@ -107,12 +107,12 @@ ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(const ParsedCatalogue& 
   if (dropped.empty()) return catalogue;
 
   ParsedCatalogue out;
-  out.categories = catalogue.categories;
+  out.categories = std::move(catalogue.categories);
   out.providerMoviesCount = catalogue.providerMoviesCount;
   out.providerSeriesCount = catalogue.providerSeriesCount;
   out.providerLiveCount = catalogue.providerLiveCount;
   out.channels.reserve(catalogue.channels.size());
-  for (const auto& row : catalogue.channels) {
+  for (auto& row : catalogue.channels) {
     if (dropped.count(row.id.value())) continue;
     const auto type = catalogueContentTypeFromName(row.type.value());
     if (type == CatalogueContentType::movie)
@@ -121,10 +121,10 @@ ParsedCatalogue SyncSourceInputs::filterHiddenFromParsed(const ParsedCatalogue& 
       ++out.seriesCount;
     else if (type == CatalogueContentType::live)
       ++out.liveCount;
-    out.channels.push_back(row);
+    out.channels.push_back(std::move(row));
   }
-  for (const auto& link : catalogue.links) {
-    if (!dropped.count(link.channelId.value())) out.links.push_back(link);
+  for (auto& link : catalogue.links) {
+    if (!dropped.count(link.channelId.value())) out.links.push_back(std::move(link));
   }
   if (removed) *removed = static_cast<int64_t>(catalogue.channels.size() - out.channels.size());
   return out;

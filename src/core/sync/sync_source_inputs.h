@@ -29,7 +29,7 @@ class SyncSourceInputs {
   // cannot be had (the run then writes every item).
   QCoro::Task<std::set<std::string>> fetchHiddenCategoryIds(std::string profileId);
   // The catalogue without the items whose every category is hidden.
-  static ParsedCatalogue filterHiddenFromParsed(const ParsedCatalogue& catalogue,
+  static ParsedCatalogue filterHiddenFromParsed(ParsedCatalogue catalogue,
                                                 const std::set<std::string>& hiddenIds,
                                                 int64_t* removed = nullptr);
 

@@ -80,17 +80,21 @@ QCoro::Task<void> UserCataloguePush::postMatchedCatalogue(std::string profileId,
   catalogueIndexed_.add(std::move(event));
 }
 
-QCoro::Task<void> UserCataloguePush::pushUserCatalog(ParsedCatalogue catalogue,
-                                                     std::string profileId, std::string sourceId) {
+nlohmann::json UserCataloguePush::matchedItemsOf(const ParsedCatalogue& catalogue) {
+  nlohmann::json items = nlohmann::json::array();
+  for (const auto& row : catalogue.channels) {
+    if (!row.type.hasValue()) continue;
+    const std::string& type = row.type.value();
+    if (!isMovieOrSeries(catalogueContentTypeFromName(type))) continue;
+    if (!row.tmdbId.hasValue()) continue;
+    items.push_back(item(type, row.tmdbId.value(), row.addedAt.optional()));
+  }
+  return items;
+}
+
+QCoro::Task<void> UserCataloguePush::pushUserCatalog(nlohmann::json items, std::string profileId,
+                                                     std::string sourceId) {
   try {
-    nlohmann::json items = nlohmann::json::array();
-    for (const auto& row : catalogue.channels) {
-      if (!row.type.hasValue()) continue;
-      const std::string& type = row.type.value();
-      if (!isMovieOrSeries(catalogueContentTypeFromName(type))) continue;
-      if (!row.tmdbId.hasValue()) continue;
-      items.push_back(item(type, row.tmdbId.value(), row.addedAt.optional()));
-    }
     auto post = postMatchedCatalogue(profileId, sourceId, std::move(items));
     co_await std::move(post);
   } catch (const http::HttpException& e) {

@@ -43,7 +43,10 @@ class UserCataloguePush {
   QCoro::Task<SyncResult> pushUserCatalogFromLocal(std::string profileId, std::string sourceId);
   QCoro::Task<void> postMatchedCatalogue(std::string profileId, std::string sourceId,
                                          nlohmann::json items);
-  QCoro::Task<void> pushUserCatalog(ParsedCatalogue catalogue, std::string profileId,
+  // The films and series of `catalogue` that carry a TMDB id, as pushed.
+  static nlohmann::json matchedItemsOf(const ParsedCatalogue& catalogue);
+  // Pushes `items` (from matchedItemsOf) for the source.
+  QCoro::Task<void> pushUserCatalog(nlohmann::json items, std::string profileId,
                                     std::string sourceId);
   QCoro::Task<void> pushUserCatalogFromLocalPaged(std::string profileId, std::string sourceId);
 

@@ -79,9 +79,17 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
     const bool live = e.type == CatalogueContentType::live;
     std::string folded = searchFold(cleaned);
 
-    auto row = LocalChannelsRowPatch::insert(uuidV4(), sourceId, ref, std::string(typeName),
-                                             rawName, std::move(cleaned),
-                                             static_cast<int64_t>(catalogue.channels.size()));
+    // Built where it stays: a row is large, and moving it costs as much as
+    // building it.
+    const auto order = static_cast<int64_t>(catalogue.channels.size());
+    LocalChannelsRowPatch& row = catalogue.channels.emplace_back();
+    row.id = uuidV4();
+    row.sourceId = sourceId;
+    row.sourceLocalRef = ref;
+    row.type = std::string(typeName);
+    row.rawName = rawName;
+    row.cleanedName = std::move(cleaned);
+    row.sourceOrder = order;
     if (live) row.liveGroupKey = folded;
     row.searchName = std::move(folded);
     row.year = Field<int64_t>::of(extractYearFromName(rawName));
@@ -94,7 +102,6 @@ M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
     row.contentHash = catalogueContentHash(row);
 
     catalogue.links.push_back(LocalChannelCategoriesRowPatch::insert(row.id.value(), *categoryId));
-    catalogue.channels.push_back(std::move(row));
     if (e.type == CatalogueContentType::movie) {
       ++catalogue.moviesCount;
     } else if (e.type == CatalogueContentType::series) {

@@ -141,7 +141,7 @@ struct StoredKey {
   std::string id;
   std::string type;
   std::string ref;
-  int64_t order = 0;
+  std::optional<int64_t> order;
   std::optional<std::string> hash;
   std::optional<int64_t> tmdbId;
 };
@@ -208,7 +208,7 @@ std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
       s.type = std::string(st.columnText(0));
       s.ref = std::string(st.columnText(1));
       s.id = std::string(st.columnText(2));
-      s.order = st.columnIsNull(3) ? 0 : st.columnInt(3);
+      if (!st.columnIsNull(3)) s.order = st.columnInt(3);
       if (!st.columnIsNull(4)) s.hash = std::string(st.columnText(4));
       if (!st.columnIsNull(5)) s.tmdbId = st.columnInt(5);
       std::string key = rowKey(s.type, s.ref);
@@ -221,20 +221,23 @@ std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
   return stored;
 }
 
-// 4-6. Classify; the touched ids (returned) feed the full-text delta.
-std::vector<std::string> classify(const std::vector<LocalChannelsRowPatch>& rows,
-                                  const IncomingRows& in,
+// 4-6. Classify; the touched ids (returned) feed the full-text delta. Only
+// the rows of new or changed keys stay in `in.upsertRows`: an unchanged row is
+// one the upsert's conflict condition would leave as it is.
+std::vector<std::string> classify(const std::vector<LocalChannelsRowPatch>& rows, IncomingRows& in,
                                   const std::unordered_map<std::string, StoredKey>& stored,
                                   DiffStats& stats) {
   const auto& incoming = in.byKey;
   const auto& keyOfRow = in.keyOfRow;
   std::vector<std::string> touchedIds;
+  std::vector<size_t> written;
   for (size_t i : in.upsertRows) {
     const IncomingKey& k = incoming.at(keyOfRow[i]);
     auto it = stored.find(keyOfRow[i]);
     if (it == stored.end()) {
       ++stats.inserted;
       touchedIds.push_back(rows[i].id.value());
+      written.push_back(i);
       continue;
     }
     const StoredKey& s = it->second;
@@ -243,8 +246,10 @@ std::vector<std::string> classify(const std::vector<LocalChannelsRowPatch>& rows
     if (!unchanged) {
       ++stats.updated;
       touchedIds.push_back(s.id);
+      written.push_back(i);
     }
   }
+  in.upsertRows = std::move(written);
   if (!stats.sourceWasEmpty) {
     for (size_t i = 0; i < rows.size(); ++i) {
       const auto& key = keyOfRow[i];
@@ -339,7 +344,7 @@ std::vector<std::string> deleteStaleRows(db::Connection& c,
     it->second.push_back(&s);
   }
   std::unordered_map<std::string, int64_t> incomingPerType;
-  for (size_t i : in.upsertRows) ++incomingPerType[rows[i].type.value()];
+  for (const auto& [_, k] : in.byKey) ++incomingPerType[rows[k.row].type.value()];
   const auto t0 = SteadyClock::now();
   for (auto& [type, stale] : staleByType) {
     if (!incomingPerType.count(type)) {
@@ -407,7 +412,7 @@ DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
                                               const std::vector<LocalChannelsRowPatch>& rows,
                                               const std::string& sourceId, bool skipDeletes,
                                               int64_t nowSeconds) {
-  const IncomingRows incoming = indexIncoming(rows);
+  IncomingRows incoming = indexIncoming(rows);
 
   auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
   const bool largeBatch = rows.size() > kLargeBatch;

@@ -1,0 +1,144 @@
+// M3U source sync of a large playlist (300,000 entries, about 64 MB) served
+// on loopback by the stand-in panel in a process of its own: the full sync
+// into an empty database, then the re-sync of the unchanged playlist. Reports
+// the wall time, the time of each phase (download, parse, upsert, push) and
+// the peak RSS of each run. Targets: full sync under 8 s, unchanged re-sync
+// under 1.5 s, peak RSS under 400 MB.
+//
+// OMBRIX_BENCH_PLAYLIST=FILE syncs that playlist (e.g. the side-by-side
+// harness's playlist.m3u); without it, a playlist of the same shape is
+// generated into a temporary file.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../tools/m3u_playlist_gen/playlist_generator.h"
+#include "panel_process.h"
+#include "support/test_support.h"
+#include "sync_bench_setup.h"
+
+namespace {
+
+using namespace ombrix;
+using bench::PanelProcess;
+
+PanelProcess* gPanel = nullptr;
+
+struct Setup : bench::SyncBenchSetup {
+  Setup()
+      : SyncBenchSetup(nlohmann::json::object(
+            {{"source_type", "m3u"}, {"url", gPanel->baseUrl() + "/playlist.m3u"}})) {}
+};
+
+// Times the phases of one sync from its progress events.
+class PhaseClock {
+ public:
+  explicit PhaseClock(SyncOrchestrator& orchestrator)
+      : subscription_(orchestrator.progress().listen(
+            {[this](const SyncProgressEvent& e) { mark(e.phase); }, {}, {}})) {}
+
+  // The milliseconds from each phase's first event to the next phase's.
+  void report(benchmark::State& state) {
+    mark(SyncPhase::complete);
+    for (size_t i = 0; i + 1 < order_.size(); ++i) {
+      const auto ms =
+          std::chrono::duration<double, std::milli>(order_[i + 1].second - order_[i].second)
+              .count();
+      state.counters[std::string(toString(order_[i].first)) + "_ms"] = ms;
+    }
+  }
+
+ private:
+  void mark(SyncPhase phase) {
+    if (!order_.empty() && order_.back().first == phase) return;
+    for (const auto& [p, _] : order_)
+      if (p == phase) return;
+    order_.emplace_back(phase, std::chrono::steady_clock::now());
+  }
+  std::vector<std::pair<SyncPhase, std::chrono::steady_clock::time_point>> order_;
+  state::StreamSubscription subscription_;
+};
+
+void BM_M3uFullSyncIntoEmptyDatabase(benchmark::State& state) {
+  int64_t rows = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto setup = std::make_unique<Setup>();
+    PhaseClock phases(*setup->orchestrator);
+    bench::resetPeakRss();
+    state.ResumeTiming();
+    rows = setup->sync().items;
+    state.PauseTiming();
+    peak = bench::peakRssMiB();
+    phases.report(state);
+    setup.reset();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["peak_rss_MiB"] = peak;
+}
+BENCHMARK(BM_M3uFullSyncIntoEmptyDatabase)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_M3uUnchangedResync(benchmark::State& state) {
+  Setup setup;
+  setup.sync();
+  if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
+  int64_t rows = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    PhaseClock phases(*setup.orchestrator);
+    bench::resetPeakRss();
+    state.ResumeTiming();
+    rows = setup.sync().items;
+    state.PauseTiming();
+    peak = bench::peakRssMiB();
+    phases.report(state);
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["peak_rss_MiB"] = peak;
+}
+BENCHMARK(BM_M3uUnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Appends to a file, for the generator.
+struct FileSink {
+  std::FILE* file;
+  void append(const char* data, size_t size) { std::fwrite(data, 1, size, file); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::string playlist = qEnvironmentVariable("OMBRIX_BENCH_PLAYLIST").toStdString();
+  std::unique_ptr<test::TempDir> generated;
+  if (playlist.empty()) {
+    generated = std::make_unique<test::TempDir>();
+    playlist = (generated->path() / "playlist.m3u").string();
+    FileSink sink{std::fopen(playlist.c_str(), "wb")};
+    if (!sink.file) return 1;
+    bench_data::generatePlaylist(sink, 300000, 20240101ULL);
+    std::fclose(sink.file);
+  }
+  std::fprintf(stderr, "playlist: %s (%.1f MB)\n", playlist.c_str(),
+               static_cast<double>(std::filesystem::file_size(playlist)) / 1e6);
+  PanelProcess panelProcess({"--live", "1", "--movies", "0", "--series", "0", "--playlist",
+                             QString::fromStdString(playlist)});
+  gPanel = &panelProcess;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,197 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "sync_fixture.h"
+
+namespace ombrix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class M3uRoad : public SyncFixture {
+ protected:
+  void SetUp() override {
+    SyncFixture::SetUp();
+    playlists.on("GET", "/p/*", [this](const RecordedRequest& r) {
+      std::lock_guard lock(bodiesMutex);
+      auto it = bodies.find(r.path);
+      return it == bodies.end() ? Reply::withStatus(404)
+                                : Reply::text(it->second, 200, "audio/x-mpegurl");
+    });
+  }
+
+  // Serves `bytes` at "/p/<name>" and points the source at it.
+  void serve(const std::string& name, std::string bytes) {
+    {
+      std::lock_guard lock(bodiesMutex);
+      bodies["/p/" + name] = std::move(bytes);
+    }
+    backend.m3u(playlists.url("/p/" + name));
+  }
+
+  // Every stored row of what a sync of `sourceId` writes, as text.
+  std::string stored(const std::string& sourceId) {
+    std::string out;
+    const auto dump = [&](const std::string& sql) {
+      const auto rows = await(db->select(sql, db::args(sourceId)));
+      for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t c = 0; c < rows.columns().size(); ++c) out += rows.cell(i, c).debugText() + "|";
+        out += "\n";
+      }
+    };
+    dump("SELECT * FROM local_channels WHERE source_id = ? ORDER BY id");
+    dump("SELECT * FROM local_categories WHERE source_id = ? ORDER BY id");
+    dump(
+        "SELECT l.* FROM local_channel_categories l JOIN local_channels c ON c.id = l.channel_id "
+        "WHERE c.source_id = ? ORDER BY l.channel_id, l.category_id");
+    dump("SELECT * FROM local_app_meta WHERE key LIKE '%' || ? || '%' ORDER BY key");
+    return out;
+  }
+
+  std::vector<std::string> rawNames(const std::string& sourceId) {
+    std::vector<std::string> out;
+    const auto rows = await(
+        db->select("SELECT raw_name FROM local_channels WHERE source_id = ? ORDER BY source_order",
+                   db::args(sourceId)));
+    for (size_t i = 0; i < rows.size(); ++i) out.push_back(rows[i][0].asText());
+    return out;
+  }
+
+  TestHttpServer playlists;
+  std::mutex bodiesMutex;
+  std::map<std::string, std::string> bodies;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text with every character of U+0080–U+00FF written as its one Latin-1
+// byte, as a Latin-1 playlist has it; other characters stay as they are.
+std::string asLatin1(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if ((lead == 0xC2 || lead == 0xC3) && i + 1 < utf8.size()) {
+      out += static_cast<char>(((lead & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+      ++i;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+TEST_F(M3uRoad, LatinOneBytesBecomeReplacementCharactersAndTheSyncCompletes) {
+  serve("latin1.m3u",
+        "#EXTM3U\n#EXTINF:-1 group-title=\"Caf\xE9\",Cha\xEEne 1\nhttp://tv.example/1.ts\n"
+        "#EXTINF:-1,News\nhttp://tv.example/2.ts\n");
+  const SyncResult result = sync({}, "latin1");
+  EXPECT_EQ(result.items, 2);
+  EXPECT_EQ(rawNames("latin1"),
+            (std::vector<std::string>{std::string("Cha") + kReplacement + "ne 1", "News"}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_categories WHERE source_id = 'latin1' AND name = "
+                   "'Caf\xEF\xBF\xBD'"),
+            1);
+}
+
+TEST_F(M3uRoad, RealPlaylistsInLatinOneSyncEveryEntry) {
+  OMBRIX_REQUIRE_CORPUS();
+  const fs::path corpus = corpusPath("m3u");
+  size_t checked = 0;
+  for (const auto& file : fs::directory_iterator(corpus)) {
+    const std::string utf8 = readFile(file.path());
+    const std::string latin1 = asLatin1(utf8);
+    if (latin1 == utf8) continue;  // nothing of Latin-1 in it
+    SCOPED_TRACE(file.path().filename().string());
+    const std::string name = file.path().filename().string();
+    serve("utf8-" + name, utf8);
+    const SyncResult asWritten = sync({}, "utf8-" + name);
+    serve("latin1-" + name, latin1);
+    const SyncResult inLatin1 = sync({}, "latin1-" + name);
+
+    EXPECT_GT(inLatin1.items, 0);
+    EXPECT_EQ(inLatin1.items, asWritten.items);
+    const auto expected = rawNames("utf8-" + name);
+    const auto names = rawNames("latin1-" + name);
+    ASSERT_EQ(names.size(), expected.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      // A name is kept as written, or has its Latin-1 letters replaced.
+      if (names[i] == expected[i]) continue;
+      EXPECT_NE(names[i].find(kReplacement), std::string::npos) << names[i];
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 5u);
+}
+
+// An unchanged playlist is neither parsed nor written, and what stays stored
+// is what the full road writes for it; other changes take the full road.
+TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
+  OMBRIX_REQUIRE_CORPUS();
+  const std::string playlist = readFile(corpusPath("m3u/iptv-org_2020-04_channels-pt.m3u"));
+  serve("pt.m3u", playlist);
+  const SyncResult first = sync();
+  ASSERT_GT(first.items, 0);
+  const std::string afterFirst = stored("src");
+  const auto skipped = [&] { return countPrinted("playlist unchanged since the last sync"); };
+
+  const SyncResult again = sync();
+  EXPECT_EQ(skipped(), 1u);
+  EXPECT_EQ(again.items, first.items);
+  EXPECT_EQ(stored("src"), afterFirst);
+
+  // The full road over the same playlist stores the same.
+  await(db->execute("UPDATE local_source_sync_states SET provider_payload_hash = NULL"));
+  const SyncResult full = sync();
+  EXPECT_EQ(skipped(), 1u);
+  EXPECT_EQ(full.items, first.items);
+  EXPECT_EQ(full.inserted + full.updated + full.deleted, 0);
+  EXPECT_EQ(stored("src"), afterFirst);
+  sync();
+  EXPECT_EQ(skipped(), 2u);
+
+  struct Change {
+    std::string what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes{
+      {"a changed entry",
+       [&] { serve("pt.m3u", playlist + "#EXTINF:-1,Extra\nhttp://tv.example/extra.ts\n"); }},
+      {"a newly hidden category",
+       [&] {
+         const std::string category = await(db->select(
+             "SELECT id FROM local_categories WHERE source_id = 'src' LIMIT 1"))[0][0]
+                                          .asText();
+         nlohmann::json entry = {{"local_category_id", category}, {"source_id", "src"}};
+         backend.hidden = nlohmann::json::object();
+         backend.hidden["hidden"] = nlohmann::json::array({entry});
+       }},
+      {"the same bytes at another address", [&] { serve("pt-copy.m3u", playlist); }},
+      {"rows removed since", [&] {
+         await(
+             db->execute("DELETE FROM local_channels WHERE rowid IN (SELECT rowid FROM "
+                         "local_channels WHERE source_id = 'src' LIMIT 1)"));
+       }}};
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    const size_t before = skipped();
+    change.apply();
+    sync();
+    EXPECT_EQ(skipped(), before);
+    sync();  // and now unchanged again
+    EXPECT_EQ(skipped(), before + 1);
+  }
+}
+
+}  // namespace
+}  // namespace ombrix::test
