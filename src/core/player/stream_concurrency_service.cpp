@@ -69,7 +69,7 @@ StreamConcurrencyDependencies StreamConcurrencyDependencies::withDefaults() cons
 }
 
 std::shared_ptr<StreamConcurrencyService> StreamConcurrencyService::create(
-    StreamConcurrencyDependencies deps) {
+    const StreamConcurrencyDependencies& deps) {
   return std::shared_ptr<StreamConcurrencyService>(
       new StreamConcurrencyService(deps.withDefaults()));
 }

@@ -364,8 +364,9 @@ db::StreamSubscription RecentlyAddedStream::listen(OnData onData,
 }
 
 std::shared_ptr<RecentlyAddedStream> LocalCatalogueBrowseRepository::watchRecentlyAdded(
-    std::optional<int64_t> kidsAge, int64_t limit, std::vector<std::string> sourceIds,
-    std::set<std::string> hiddenCategoryIds, std::optional<std::string> type, Duration window) {
+    std::optional<int64_t> kidsAge, int64_t limit, const std::vector<std::string>& sourceIds,
+    const std::set<std::string>& hiddenCategoryIds, std::optional<std::string> type,
+    Duration window) {
   if (sourceIds.empty()) {
     return std::make_shared<RecentlyAddedStream>(
         db_.watch("SELECT * FROM local_channels WHERE 0", {}, {}), std::nullopt, limit);
