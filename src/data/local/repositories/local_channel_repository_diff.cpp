@@ -100,6 +100,8 @@ template <typename T>
 void bindField(db::Statement& st, int i, const Field<T>& f) {
   if (!f.hasValue()) {
     st.bindNull(i);
+    // One branch per type: clang-tidy compares the branches of an instantiation.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
   } else if constexpr (std::is_same_v<T, std::string>) {
     st.bindText(i, f.value());
   } else if constexpr (std::is_same_v<T, double>) {
