@@ -333,7 +333,7 @@ std::vector<std::string> deleteStaleRows(db::Connection& c,
   for (const auto& [key, s] : stored) {
     if (in.byKey.count(key)) continue;
     auto it = std::find_if(staleByType.begin(), staleByType.end(),
-                           [&](const auto& e) { return e.first == s.type; });
+                           [&type = s.type](const auto& e) { return e.first == type; });
     if (it == staleByType.end()) {
       staleByType.emplace_back(s.type, std::vector<const StoredKey*>{});
       it = std::prev(staleByType.end());
