@@ -24,7 +24,7 @@ inline const auto backendClientProvider = state::Provider<std::shared_ptr<Backen
 // The degraded flag: its current value on listening, then every change.
 inline const auto apiHealthDegradedProvider = state::StreamProvider<bool>(
     [](state::Ref&) {
-      return state::ValueStream<bool>([](state::StreamObserver<bool> observer) {
+      return state::ValueStream<bool>([](const state::StreamObserver<bool>& observer) {
         auto& tracker = ApiHealthTracker::instance();
         const int id = tracker.addListener([observer](bool v) {
           if (observer.onValue) observer.onValue(v);
@@ -48,7 +48,7 @@ inline const auto isApiDegradedProvider = state::Provider<bool>(
 // True while at least one player is active.
 inline const auto playerActivityProvider = state::StreamProvider<bool>(
     [](state::Ref&) {
-      return state::ValueStream<bool>([](state::StreamObserver<bool> observer) {
+      return state::ValueStream<bool>([](const state::StreamObserver<bool>& observer) {
         auto& tracker = AppLifecycleTracker::instance();
         auto connection = std::make_shared<QMetaObject::Connection>(QObject::connect(
             &tracker, &AppLifecycleTracker::playerActivityChanged, &tracker, [observer](bool v) {
@@ -67,7 +67,7 @@ bool hasAnyConnection(const std::vector<ConnectionKind>& kinds);
 // True while the device has some network connection.
 inline const auto connectivityProvider = state::StreamProvider<bool>(
     [](state::Ref&) {
-      return state::ValueStream<bool>([](state::StreamObserver<bool> observer) {
+      return state::ValueStream<bool>([](const state::StreamObserver<bool>& observer) {
         auto connectivity = std::make_shared<SystemConnectivity>();
         auto connection = std::make_shared<QMetaObject::Connection>(
             QObject::connect(connectivity.get(), &Connectivity::onlineChanged, connectivity.get(),

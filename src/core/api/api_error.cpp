@@ -40,7 +40,7 @@ QString _fromApiError(const ApiError& error, const AppLocalizations& l10n) {
       return l10n.errorServerMaintenance();
     case ApiErrorKind::client: {
       if (error.message()) {
-        const QString text = QString::fromStdString(*error.message());
+        QString text = QString::fromStdString(*error.message());
         if (text.size() >= 1 && text.size() <= 199) return text;
       }
       return l10n.errorRequestRejected();
@@ -73,6 +73,8 @@ ApiError::ApiError(ApiErrorKind kind, std::optional<int> status, std::optional<s
       status_(status),
       message_(std::move(message)),
       retryAfter_(retryAfter),
+      // Kept as the cause, never thrown.
+      // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
       cause_(std::move(cause)) {
   text_ = toString();
 }

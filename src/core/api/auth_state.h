@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -46,7 +47,8 @@ struct AuthState {
   AuthState copyWith(AuthStatus next, std::optional<User> newUser = std::nullopt,
                      std::optional<LoginFailure> login = std::nullopt,
                      std::optional<RegistrationFailure> registration = std::nullopt) const {
-    return AuthState{next, newUser ? newUser : user, login, registration};
+    return AuthState{next, newUser ? std::move(newUser) : user, std::move(login),
+                     std::move(registration)};
   }
   bool operator==(const AuthState&) const = default;
 };

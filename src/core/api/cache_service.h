@@ -33,7 +33,7 @@ namespace ombrix {
 // Thread affinity: the UI thread.
 class CacheService {
  public:
-  static constexpr int64_t kMaxEntryBytes = 5 * 1024 * 1024;
+  static constexpr int64_t kMaxEntryBytes = int64_t{5} * 1024 * 1024;
   static constexpr std::chrono::hours kMaxStale{24 * 7};
 
   // Turns the cache on in `directory` (off until called).

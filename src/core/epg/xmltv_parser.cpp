@@ -213,19 +213,20 @@ std::unique_ptr<XmltvBatchStream> XmltvParser::parseStreaming(
                                            std::move(allowedTvgIds), std::move(namesByTvgId)},
                           std::max<size_t>(1, batchSize)};
   try {
-    state->thread = std::thread([state, sourceId, args = std::move(args)]() mutable {
-      detail::nameThread(sourceId);
-      try {
-        detail::runWorker(state, std::move(args));
-      } catch (...) {
-        // Out of memory while sending: the consumer learns it below.
-      }
-      {
-        std::lock_guard lock(state->mutex);
-        state->exited = true;
-      }
-      state->notifyConsumer(state);
-    });
+    state->thread =
+        std::thread([state, sourceId = std::move(sourceId), args = std::move(args)]() mutable {
+          detail::nameThread(sourceId);
+          try {
+            detail::runWorker(state, std::move(args));
+          } catch (...) {
+            // Out of memory while sending: the consumer learns it below.
+          }
+          {
+            std::lock_guard lock(state->mutex);
+            state->exited = true;
+          }
+          state->notifyConsumer(state);
+        });
   } catch (...) {
     XmltvStreamBatch last;
     last.isLast = true;

@@ -51,7 +51,7 @@ struct CompletionAwaiter {
 
 HttpException asHttpException(std::exception_ptr error) {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(std::move(error));
   } catch (const HttpException& e) {
     return e;
   } catch (const CancelledException& e) {

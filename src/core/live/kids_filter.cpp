@@ -86,7 +86,7 @@ std::string kidsFilterSql(std::optional<int64_t> kidsAge, std::string_view prefi
 }
 
 std::string kidsFilterExactSql(std::optional<int64_t> kidsAge, std::string_view prefix) {
-  const std::string base = kidsFilterSql(kidsAge, prefix);
+  std::string base = kidsFilterSql(kidsAge, prefix);
   if (base.empty() || *kidsAge >= 10) return base;
   const std::string p(prefix);
   return "(" + base + " OR (" + p + "type = 'live' AND " + p +

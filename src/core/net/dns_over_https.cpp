@@ -99,9 +99,8 @@ std::vector<std::string> parseSourceDnsAnswer(std::string_view m) {
     const size_t data = *next + 10;
     if (data + length > m.size()) return {};
     char text[INET6_ADDRSTRLEN] = {};
-    if (type == 1 && length == 4 && inet_ntop(AF_INET, m.data() + data, text, sizeof text))
-      out.emplace_back(text);
-    else if (type == 28 && length == 16 && inet_ntop(AF_INET6, m.data() + data, text, sizeof text))
+    if ((type == 1 && length == 4 && inet_ntop(AF_INET, m.data() + data, text, sizeof text)) ||
+        (type == 28 && length == 16 && inet_ntop(AF_INET6, m.data() + data, text, sizeof text)))
       out.emplace_back(text);
     at = data + length;
   }

@@ -69,7 +69,7 @@ StreamConcurrencyDependencies StreamConcurrencyDependencies::withDefaults() cons
 }
 
 std::shared_ptr<StreamConcurrencyService> StreamConcurrencyService::create(
-    StreamConcurrencyDependencies deps) {
+    const StreamConcurrencyDependencies& deps) {
   return std::shared_ptr<StreamConcurrencyService>(
       new StreamConcurrencyService(deps.withDefaults()));
 }
@@ -266,7 +266,7 @@ void StreamConcurrencyService::onShareEnded(const std::string& sourceId) {
 }
 
 void StreamConcurrencyService::terminateShare(std::string sourceId) {
-  shareEnded_.add(sourceId);
+  shareEnded_.add(std::move(sourceId));
   detach(stopStream(), "StreamConcurrency");
 }
 
@@ -322,14 +322,14 @@ QCoro::Task<bool> StreamConcurrencyService::probeExternalUse(std::string sourceI
   const int64_t limit = info->maxConnections;
   int64_t active = info->activeConnections;
   if (recording && limit < 1) co_return true;
-  // Our own connections do not count.
+  // Our own connections do not count: a minimized player of this source, or
+  // one stopped just now whose release the panel may not have seen yet.
   const NativePlayerPresentation* p = deps_.presentation;
   const std::optional<std::string> presented =
       p ? (p->playingSourceId() ? p->playingSourceId() : p->sourceId()) : std::nullopt;
-  if (p && p->minimized() && presented == sourceId) {
-    active = std::max<int64_t>(0, active - 1);
-  } else if (lastStoppedSourceId_ == sourceId && lastStoppedAt_ &&
-             deps_.clock->monotonic() - *lastStoppedAt_ < kOwnReleaseGrace) {
+  if ((p && p->minimized() && presented == sourceId) ||
+      (lastStoppedSourceId_ == sourceId && lastStoppedAt_ &&
+       deps_.clock->monotonic() - *lastStoppedAt_ < kOwnReleaseGrace)) {
     active = std::max<int64_t>(0, active - 1);
   }
   if (recording && active < 1) active = 1;

@@ -96,7 +96,8 @@ class StreamConcurrencyService : public std::enable_shared_from_this<StreamConcu
   static constexpr std::chrono::seconds kOwnReleaseGrace{15};
   static constexpr std::chrono::seconds kAccountRequestLimit{5};
 
-  static std::shared_ptr<StreamConcurrencyService> create(StreamConcurrencyDependencies deps);
+  static std::shared_ptr<StreamConcurrencyService> create(
+      const StreamConcurrencyDependencies& deps);
   ~StreamConcurrencyService();
 
   // Throws only for failures that are not HTTP errors (a device id that

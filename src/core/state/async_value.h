@@ -27,6 +27,8 @@ class AsyncValue {
     v.loading_ = false;
     return v;
   }
+  // Moved below: clang-tidy misses a move inside a template.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   static AsyncValue error(std::exception_ptr error) {
     AsyncValue v;
     v.error_ = std::move(error);

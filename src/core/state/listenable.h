@@ -31,6 +31,8 @@ void invokeListener(F& cb, const V* previous, const V& next) {
 
 template <typename V, typename F>
 ProviderSubscription listenElement(ProviderContainer& c, ValueElement<V>& e, F callback,
+                                   // Moved below: clang-tidy misses a move inside a template.
+                                   // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                    bool fireImmediately, std::function<void()> onGone = {}) {
   try {
     e.ensureFresh();

@@ -113,7 +113,7 @@ class Transaction {
   // Runs `fn(Connection&)` on the writer inside this transaction (bulk work with
   // prepared statements).
   template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
-  QCoro::Task<R> run(F fn, TableSet updates = {}) {
+  QCoro::Task<R> run(F fn, const TableSet& updates = {}) {
     declareUpdates(updates);
     return runJob<R>(std::function<R(Connection&)>(std::move(fn)));
   }

@@ -92,7 +92,9 @@ class TableAccessor {
         tableSet());
   }
 
-  QCoro::Task<int64_t> deleteWhere(std::string where, SqlArgs args = {}) {
+  // `args` is moved below: clang-tidy misses a move inside a template.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
+  QCoro::Task<int64_t> deleteWhere(const std::string& where, SqlArgs args = {}) {
     std::string sql = "DELETE FROM " + quoted(spec_.name);
     if (!where.empty()) sql += " WHERE " + where;
     return db_.execute(std::move(sql), std::move(args), tableSet());
@@ -106,6 +108,8 @@ class TableAccessor {
   }
 
   // A stream of the rows matching `where`; re-runs after typed writes to this table.
+  // `args` is moved below: clang-tidy misses a move inside a template.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   std::shared_ptr<QueryStream> watch(std::string where = {}, SqlArgs args = {},
                                      std::string orderBy = {}) {
     return db_.watch(selectSql(where, orderBy), std::move(args), tableSet());

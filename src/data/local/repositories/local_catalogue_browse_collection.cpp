@@ -67,7 +67,10 @@ QCoro::Task<IptvCollectionPage> LocalCatalogueBrowseRepository::browseIptvCollec
     std::set<std::string> hiddenCategoryIds, std::optional<int64_t> kidsAge, int64_t limit,
     std::vector<int64_t> movieTmdbIds, int64_t offset, std::vector<int64_t> seriesTmdbIds,
     std::vector<std::string> sourceIds, std::optional<std::string> type) {
-  return db_.read([=](db::Connection& c) -> IptvCollectionPage {
+  return db_.read([=, hiddenCategoryIds = std::move(hiddenCategoryIds),
+                   movieTmdbIds = std::move(movieTmdbIds), seriesTmdbIds = std::move(seriesTmdbIds),
+                   sourceIds = std::move(sourceIds),
+                   type = std::move(type)](db::Connection& c) -> IptvCollectionPage {
     if (sourceIds.empty() || (type && !isMovieOrSeries(catalogueContentTypeFromName(*type))))
       return {};
     const int64_t pageLimit = std::clamp<int64_t>(limit, 1, 120);

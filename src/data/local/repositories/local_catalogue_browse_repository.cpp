@@ -240,7 +240,8 @@ std::string LocalCatalogueBrowseRepository::recentlyAddedGroupKey(const LocalCha
 
 QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::browseByTmdbIds(
     std::vector<std::string> sourceIds, std::vector<int64_t> tmdbIds, std::string type) {
-  return db_.read([=](db::Connection& c) {
+  return db_.read([=, sourceIds = std::move(sourceIds), tmdbIds = std::move(tmdbIds),
+                   type = std::move(type)](db::Connection& c) {
     std::unordered_map<int64_t, BrowseChannelRow> found;
     constexpr size_t kChunk = 500;
     for (size_t start = 0; start < tmdbIds.size(); start += kChunk) {
@@ -281,7 +282,8 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
 
 QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::browseDedupedByTmdb(
     std::optional<int64_t> kidsAge, std::vector<std::string> sourceIds, std::string type) {
-  return db_.read([=](db::Connection& c) -> std::vector<BrowseChannelRow> {
+  return db_.read([=, sourceIds = std::move(sourceIds),
+                   type = std::move(type)](db::Connection& c) -> std::vector<BrowseChannelRow> {
     if (sourceIds.empty()) return {};
     const std::string where = "type = ?1 AND tmdb_id IS NOT NULL" +
                               LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) +
@@ -295,7 +297,8 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
 QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
     std::optional<int64_t> kidsAge, int64_t offset, std::vector<std::string> sourceIds,
     std::string type) {
-  return db_.read([=](db::Connection& c) -> BrowsePage {
+  return db_.read([=, sourceIds = std::move(sourceIds),
+                   type = std::move(type)](db::Connection& c) -> BrowsePage {
     if (sourceIds.empty()) return {};
     const std::string where = "type = ?1" +
                               LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) +
@@ -315,7 +318,8 @@ QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
 QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::browseRecentlyAdded(
     std::optional<int64_t> kidsAge, int64_t offset, std::vector<std::string> sourceIds,
     std::string type, std::string sortId) {
-  return db_.read([=](db::Connection& c) -> std::vector<BrowseChannelRow> {
+  return db_.read([=, sourceIds = std::move(sourceIds), type = std::move(type),
+                   sortId = std::move(sortId)](db::Connection& c) -> std::vector<BrowseChannelRow> {
     if (sourceIds.empty()) return {};
     const int64_t start = std::max<int64_t>(offset, 0);
     if (sortId != "added_desc")
@@ -326,7 +330,8 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
 
 QCoro::Task<int64_t> LocalCatalogueBrowseRepository::countRecentlyAdded(
     std::optional<int64_t> kidsAge, std::vector<std::string> sourceIds, std::string type) {
-  return db_.read([=](db::Connection& c) -> int64_t {
+  return db_.read([=, sourceIds = std::move(sourceIds),
+                   type = std::move(type)](db::Connection& c) -> int64_t {
     if (sourceIds.empty()) return 0;
     db::SqlArgs args{type};
     appendAll(args, sourceIds);
@@ -359,8 +364,9 @@ db::StreamSubscription RecentlyAddedStream::listen(OnData onData,
 }
 
 std::shared_ptr<RecentlyAddedStream> LocalCatalogueBrowseRepository::watchRecentlyAdded(
-    std::optional<int64_t> kidsAge, int64_t limit, std::vector<std::string> sourceIds,
-    std::set<std::string> hiddenCategoryIds, std::optional<std::string> type, Duration window) {
+    std::optional<int64_t> kidsAge, int64_t limit, const std::vector<std::string>& sourceIds,
+    const std::set<std::string>& hiddenCategoryIds, std::optional<std::string> type,
+    Duration window) {
   if (sourceIds.empty()) {
     return std::make_shared<RecentlyAddedStream>(
         db_.watch("SELECT * FROM local_channels WHERE 0", {}, {}), std::nullopt, limit);
@@ -397,7 +403,8 @@ std::shared_ptr<RecentlyAddedStream> LocalCatalogueBrowseRepository::watchRecent
 QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCategory(
     std::string categoryId, std::optional<int64_t> kidsAge, int64_t limit, std::string sortId,
     std::optional<std::string> type, int64_t offset) {
-  return db_.read([=](db::Connection& c) {
+  return db_.read([=, categoryId = std::move(categoryId), sortId = std::move(sortId),
+                   type = std::move(type)](db::Connection& c) {
     std::string sql =
         "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
         "lcc.channel_id = c.id WHERE lcc.category_id = ?";
@@ -427,7 +434,8 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
 QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryWithCounts(
     std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge, std::string sourceId,
     std::string type) {
-  return db_.read([=](db::Connection& c) {
+  return db_.read([=, excludedCategoryIds = std::move(excludedCategoryIds),
+                   sourceId = std::move(sourceId), type = std::move(type)](db::Connection& c) {
     constexpr size_t kPerCategory = 15;
     const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
     std::string sql =
@@ -471,7 +479,8 @@ QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCateg
 
 QCoro::Task<int64_t> LocalCatalogueBrowseRepository::countByCategory(
     std::string categoryId, std::optional<int64_t> kidsAge, std::optional<std::string> type) {
-  return db_.read([=](db::Connection& c) {
+  return db_.read([=, categoryId = std::move(categoryId),
+                   type = std::move(type)](db::Connection& c) {
     std::string sql =
         "SELECT COUNT(*) AS cnt FROM local_channels c INNER JOIN local_channel_categories lcc ON "
         "lcc.channel_id = c.id WHERE lcc.category_id = ?1";

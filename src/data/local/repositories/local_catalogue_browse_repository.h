@@ -102,8 +102,9 @@ class LocalCatalogueBrowseRepository {
   QCoro::Task<int64_t> countRecentlyAdded(std::optional<int64_t> kidsAge,
                                           std::vector<std::string> sourceIds, std::string type);
   std::shared_ptr<RecentlyAddedStream> watchRecentlyAdded(
-      std::optional<int64_t> kidsAge, int64_t limit, std::vector<std::string> sourceIds,
-      std::set<std::string> hiddenCategoryIds = {}, std::optional<std::string> type = std::nullopt,
+      std::optional<int64_t> kidsAge, int64_t limit, const std::vector<std::string>& sourceIds,
+      const std::set<std::string>& hiddenCategoryIds = {},
+      std::optional<std::string> type = std::nullopt,
       Duration window = std::chrono::hours(24 * 30));
   // One page of a category. With a kids age the rule is applied in SQL, so the
   // limit and offset count shown items (pages never repeat an item).

@@ -259,14 +259,18 @@ std::vector<LiveCategoryGroup> searchLive(db::Connection& c, bool groupVariants,
 QCoro::Task<std::vector<LocalChannel>> LocalCatalogueSearchRepository::searchByName(
     std::optional<int64_t> kidsAge, int64_t offset, std::string query,
     std::vector<std::string> sourceIds, std::optional<std::string> type) {
-  return db_.read(
-      [=](db::Connection& c) { return searchItems(c, kidsAge, offset, query, sourceIds, type); });
+  return db_.read([=, query = std::move(query), sourceIds = std::move(sourceIds),
+                   type = std::move(type)](db::Connection& c) {
+    return searchItems(c, kidsAge, offset, query, sourceIds, type);
+  });
 }
 
 QCoro::Task<std::vector<LiveCategoryGroup>> LocalCatalogueSearchRepository::searchLiveGroupedByName(
     bool groupVariants, int64_t offset, std::string query, std::vector<std::string> sourceIds) {
   return db_.read(
-      [=](db::Connection& c) { return searchLive(c, groupVariants, offset, query, sourceIds); });
+      [=, query = std::move(query), sourceIds = std::move(sourceIds)](db::Connection& c) {
+        return searchLive(c, groupVariants, offset, query, sourceIds);
+      });
 }
 
 }  // namespace ombrix

@@ -98,6 +98,8 @@ class StoredRowids {
     const int rc = sqlite3_create_function_v2(
         c.handle(), kStoredRowidFunction, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, state.get(), &lookup,
         nullptr, nullptr, [](void* p) { delete static_cast<State*>(p); });
+    // SQLite owns the state now: its destroy callback deletes it.
+    // NOLINTNEXTLINE(bugprone-unused-return-value)
     state.release();
     if (rc != SQLITE_OK) c.fail(rc, kStoredRowidFunction);
   }

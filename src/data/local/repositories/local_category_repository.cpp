@@ -92,7 +92,8 @@ int64_t LocalCategoryRepository::deleteBySourceWhereNotInOn(
   int64_t deleted = 0;
   for (size_t from = 0; from < stale.size(); from += kIdSlice) {
     const size_t n = std::min(kIdSlice, stale.size() - from);
-    db::SqlArgs ids(stale.begin() + from, stale.begin() + from + n);
+    const auto first = stale.begin() + static_cast<std::ptrdiff_t>(from);
+    db::SqlArgs ids(first, first + static_cast<std::ptrdiff_t>(n));
     deleted += c.execute("DELETE FROM local_categories WHERE id IN (" + placeholders(n) + ")", ids);
   }
   return deleted;
@@ -222,7 +223,8 @@ LocalCategoryRepository::getCategoryNamesByChannelIds(std::vector<std::string> c
         "SELECT l.channel_id, c.name FROM local_channel_categories l INNER JOIN local_categories "
         "c ON c.id = l.category_id WHERE l.channel_id IN (" +
         placeholders(n) + ") ORDER BY c.display_order ASC, c.name ASC";
-    db::SqlArgs args(ids.begin() + from, ids.begin() + from + n);
+    const auto first = ids.begin() + static_cast<std::ptrdiff_t>(from);
+    db::SqlArgs args(first, first + static_cast<std::ptrdiff_t>(n));
     auto task = db_.select(std::move(sql), std::move(args));
     db::ResultSet rs = co_await std::move(task);
     for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asText()].push_back(rs[i][1].asText());
@@ -239,7 +241,8 @@ QCoro::Task<std::set<std::string>> LocalCategoryRepository::getChannelIdsByCateg
     std::string sql =
         "SELECT DISTINCT channel_id FROM local_channel_categories WHERE category_id IN (" +
         placeholders(n) + ")";
-    db::SqlArgs args(ids.begin() + from, ids.begin() + from + n);
+    const auto first = ids.begin() + static_cast<std::ptrdiff_t>(from);
+    db::SqlArgs args(first, first + static_cast<std::ptrdiff_t>(n));
     auto task = db_.select(std::move(sql), std::move(args));
     db::ResultSet rs = co_await std::move(task);
     for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());

@@ -103,7 +103,7 @@ std::optional<LocalChannel> LocalChannelRepository::findByLocalRefOn(db::Connect
                                                                      const std::string& ref,
                                                                      const std::string& type) {
   const bool byType = !type.empty();
-  auto first = [&](std::string sql, const db::SqlArgs& args) -> std::optional<LocalChannel> {
+  auto first = [&](const std::string& sql, const db::SqlArgs& args) -> std::optional<LocalChannel> {
     auto rows =
         catalogue_sql::channelsOf(c.select(sql + " ORDER BY source_order ASC LIMIT 1", args));
     if (rows.empty()) return std::nullopt;

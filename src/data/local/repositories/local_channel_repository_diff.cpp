@@ -100,6 +100,8 @@ template <typename T>
 void bindField(db::Statement& st, int i, const Field<T>& f) {
   if (!f.hasValue()) {
     st.bindNull(i);
+    // One branch per type: clang-tidy compares the branches of an instantiation.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
   } else if constexpr (std::is_same_v<T, std::string>) {
     st.bindText(i, f.value());
   } else if constexpr (std::is_same_v<T, double>) {
@@ -336,7 +338,7 @@ std::vector<std::string> deleteStaleRows(db::Connection& c,
   for (const auto& [key, s] : stored) {
     if (in.byKey.count(key)) continue;
     auto it = std::find_if(staleByType.begin(), staleByType.end(),
-                           [&](const auto& e) { return e.first == s.type; });
+                           [&type = s.type](const auto& e) { return e.first == type; });
     if (it == staleByType.end()) {
       staleByType.emplace_back(s.type, std::vector<const StoredKey*>{});
       it = std::prev(staleByType.end());

@@ -289,7 +289,8 @@ QCoro::Task<std::vector<std::string>> LocalChannelRepository::tmdbContentKeysFor
     const size_t n = std::min(kKeySlice, unique.size() - from);
     std::string sql = "SELECT type, tmdb_id FROM local_channels WHERE id IN (" + placeholders(n) +
                       ") AND tmdb_id IS NOT NULL";
-    db::SqlArgs args(unique.begin() + from, unique.begin() + from + n);
+    const auto first = unique.begin() + static_cast<std::ptrdiff_t>(from);
+    db::SqlArgs args(first, first + static_cast<std::ptrdiff_t>(n));
     auto task = db_.select(std::move(sql), std::move(args));
     db::ResultSet rs = co_await std::move(task);
     for (size_t i = 0; i < rs.size(); ++i) {

@@ -81,7 +81,7 @@ QCoro::Task<std::map<DetailCacheKey, nlohmann::json>> LocalDetailCacheRepository
     for (size_t i = start; i < end; ++i) {
       const auto& [type, id] = unique[i];
       auto it = std::find_if(groups.begin(), groups.end(),
-                             [&](const auto& g) { return g.first == type; });
+                             [&t = type](const auto& g) { return g.first == t; });
       if (it == groups.end()) {
         groups.push_back({type, {}});
         it = std::prev(groups.end());

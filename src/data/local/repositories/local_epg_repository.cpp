@@ -44,7 +44,9 @@ std::vector<EpgChannelChunk> LocalEpgRepository::channelChunks(
     const auto& ids = bySource.at(source);
     for (size_t i = 0; i < ids.size(); i += kChunkSize) {
       const size_t end = std::min(ids.size(), i + kChunkSize);
-      out.push_back({source, std::vector<std::string>(ids.begin() + i, ids.begin() + end)});
+      out.push_back(
+          {source, std::vector<std::string>(ids.begin() + static_cast<std::ptrdiff_t>(i),
+                                            ids.begin() + static_cast<std::ptrdiff_t>(end))});
     }
   }
   return out;
@@ -95,7 +97,7 @@ QCoro::Task<std::unordered_map<std::string, EpgNowNext>> LocalEpgRepository::get
 
 QCoro::Task<std::vector<LocalEpgProgram>> LocalEpgRepository::getProgramsForChannel(
     std::string sourceId, std::string tvgId, DateTime start, DateTime end) {
-  return db_.read([=](db::Connection& c) {
+  return db_.read([=, sourceId = std::move(sourceId), tvgId = std::move(tvgId)](db::Connection& c) {
     const db::SqlArgs args{sourceId, tvgId, start, end};
     return programsOf(c.select(
         "SELECT * FROM local_epg_programs WHERE source_id = ? AND tvg_id = ? AND end_time > ? "
@@ -155,7 +157,8 @@ QCoro::Task<std::optional<EpgCoverage>> LocalEpgRepository::getProgramsCoverage(
 
 QCoro::Task<std::optional<LocalEpgProgram>> LocalEpgRepository::getNextGuideProgram(
     std::string sourceId, std::string tvgId, DateTime after) {
-  return db_.read([=](db::Connection& c) -> std::optional<LocalEpgProgram> {
+  return db_.read([=, sourceId = std::move(sourceId),
+                   tvgId = std::move(tvgId)](db::Connection& c) -> std::optional<LocalEpgProgram> {
     const db::SqlArgs args{sourceId, tvgId, after};
     auto rows = programsOf(c.select(
         "SELECT * FROM local_epg_programs WHERE source_id = ? AND tvg_id = ? AND start_time > ? "
