@@ -240,7 +240,8 @@ TEST_F(UpdateCells, FailedDownloadIsAnErrorWithoutAFile) {
 TEST_F(UpdateCells, BackgroundCheckAnnouncesEachReleaseOnce) {
   // The desktop's notification service shows nothing: nothing is recorded.
   publish();
-  EXPECT_TRUE(await(runUpdateBackgroundCheck(overrides(kStart), *clock_)));
+  auto desktop = overrides(kStart);
+  EXPECT_TRUE(await(runUpdateBackgroundCheck(std::move(desktop), *clock_)));
   EXPECT_EQ(stored(kUpdateNotificationVersionCodeKey), std::nullopt);
 
   // A service that shows notifications (or declines, or fails).

@@ -1,7 +1,9 @@
 // The release host of the desktop build: GET /releases/version-linux-appimage.json
 // and the artifacts under /releases/ (outside "/api", no sign-in, byte ranges).
+#include <httplib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <stdexcept>

@@ -159,6 +159,7 @@ TEST_F(AboutPage, ShowsProgressWhileDownloading) {
     scene_->tap(Qt::Key_Tab);
   scene_->tap(Qt::Key_Return);  // nothing while downloading
   EXPECT_EQ(held.read(updateDownloadProvider).progress, 0.426);
+  scene_->root()->setProperty("model", QVariant::fromValue(model_.get()));
 }
 
 TEST_F(AboutPage, FailedCheckRetriesWithAForcedCheck) {

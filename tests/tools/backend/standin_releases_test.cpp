@@ -24,34 +24,37 @@ std::string readAll(const fs::path& p) {
 
 class StandinReleases : public ::testing::Test {
  protected:
-  StandinReleases() { backend_.start(); }
+  StandinReleases() {
+    backend_.start();
+    repository_ = std::make_unique<UpdateRepository>(UpdateRepositoryOptions{
+        .releaseBaseUrl = host(), .downloadFolder = [this] { return folder_.path(); }});
+  }
   std::string host() const { return "http://127.0.0.1:" + std::to_string(backend_.port()); }
 
   StandinBackend backend_{BackendOptions{.passwordIterations = 1000}};
   ombrix::test::TempDir folder_;
-  UpdateRepository repository_{UpdateRepositoryOptions{
-      .releaseBaseUrl = host(), .downloadFolder = [this] { return folder_.path(); }}};
+  std::unique_ptr<UpdateRepository> repository_;
 };
 
 TEST_F(StandinReleases, NamesThisBuildUntilAnUpdateIsPublished) {
-  const UpdateInfo own = await(repository_.fetchLatest());
+  const UpdateInfo own = await(repository_->fetchLatest());
   EXPECT_EQ(own.version, AppInfo::version().toStdString());
   EXPECT_EQ(own.versionCode, AppInfo::buildNumber().toLongLong());
   EXPECT_FALSE(isNewer(own, installedInfo().buildNumber, installedInfo().version));
 
   publishNewerRelease(backend_.db(), ReleaseArtifact::appImage);
-  const UpdateInfo next = await(repository_.fetchLatest());
+  const UpdateInfo next = await(repository_->fetchLatest());
   EXPECT_TRUE(isNewer(next, installedInfo().buildNumber, installedInfo().version));
   EXPECT_EQ(next.url, host() + "/releases/Ombrix-" + next.version + "-x86_64.AppImage");
   EXPECT_TRUE(next.notes && next.notesFr);
 
   setReleaseManifest(backend_.db(), std::nullopt);
-  EXPECT_EQ(await(repository_.fetchLatest()), own);
+  EXPECT_EQ(await(repository_->fetchLatest()), own);
 }
 
 TEST_F(StandinReleases, ArtifactsDownloadAndResume) {
   publishNewerRelease(backend_.db(), ReleaseArtifact::appImage);
-  const UpdateInfo appImage = await(repository_.fetchLatest());
+  const UpdateInfo appImage = await(repository_->fetchLatest());
   // An interrupted earlier download of 300 000 bytes (marked, so that the
   // result shows that only the rest was fetched).
   http::HttpClient client;
@@ -64,14 +67,14 @@ TEST_F(StandinReleases, ArtifactsDownloadAndResume) {
       << R"({"etag":"\")" << appImage.version << R"(\""})";
   backend_.clearCalls();
 
-  const fs::path file = await(repository_.downloadArtifact(appImage, {}));
+  const fs::path file = await(repository_->downloadArtifact(appImage, {}));
   EXPECT_EQ(readAll(file), std::string(300'000, 'x') + whole.substr(300'000));
   EXPECT_EQ(whole.rfind("#!/bin/sh\n", 0), 0u);
   ASSERT_EQ(backend_.calls().size(), 1u);
 
   publishNewerRelease(backend_.db(), ReleaseArtifact::tarball);
-  const UpdateInfo tarball = await(repository_.fetchLatest());
-  const fs::path archive = await(repository_.downloadArtifact(tarball, {}));
+  const UpdateInfo tarball = await(repository_->fetchLatest());
+  const fs::path archive = await(repository_->downloadArtifact(tarball, {}));
   EXPECT_EQ(archive.filename(), "ombrix-linux-x64-" + tarball.version + ".tar.gz");
   const std::string bytes = readAll(archive);
   ASSERT_GT(bytes.size(), 2u);
