@@ -34,7 +34,9 @@ bool hasBody(const httplib::Request& req) {
 }
 
 void writeReply(httplib::Response& res, const Reply& reply) {
-  res.status = reply.status;
+  // Raw bytes answered with 200 leave the status to the server, which turns
+  // a request for a byte range into 206 with its Content-Range.
+  if (!(reply.bytes && reply.status == 200)) res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   if (reply.bytes)
     res.set_content(*reply.bytes, reply.contentType.c_str());
