@@ -21,6 +21,11 @@ ComponentKitScope {
         currentPage: stack.currentItem
     }
 
+    // A tap on the app-update notification opens the about page.
+    UpdateNotificationListener {
+        content: shell.appContent
+    }
+
     Column {
         anchors.fill: parent
 

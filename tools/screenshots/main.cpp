@@ -27,6 +27,7 @@
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/announcement_cells.h"
+#include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -228,5 +229,10 @@ int main(int argc, char** argv) {
           QString("login-announcement-warning-%1x%2").arg(size.width).arg(size.height));
     }
   }
+
+  ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
+                             const QString& name) {
+    return shoot(engine, out, file, properties, width, height, name);
+  });
   return ok ? 0 : 1;
 }

@@ -25,10 +25,12 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
   Q_PROPERTY(QString circleAlert READ circleAlert CONSTANT)
   Q_PROPERTY(QString copy READ copy CONSTANT)
+  Q_PROPERTY(QString download READ download CONSTANT)
   Q_PROPERTY(QString ellipsis READ ellipsis CONSTANT)
   Q_PROPERTY(QString eye READ eye CONSTANT)
   Q_PROPERTY(QString eyeOff READ eyeOff CONSTANT)
   Q_PROPERTY(QString filter READ filter CONSTANT)
+  Q_PROPERTY(QString folderOpen READ folderOpen CONSTANT)
   Q_PROPERTY(QString gripHorizontal READ gripHorizontal CONSTANT)
   Q_PROPERTY(QString house READ house CONSTANT)
   Q_PROPERTY(QString inbox READ inbox CONSTANT)
@@ -56,10 +58,12 @@ class Glyphs : public QObject {
   QString chevronRight() const { return lucide::glyph(lucide::chevronRight); }
   QString circleAlert() const { return lucide::glyph(lucide::circleAlert); }
   QString copy() const { return lucide::glyph(lucide::copy); }
+  QString download() const { return lucide::glyph(lucide::download); }
   QString ellipsis() const { return lucide::glyph(lucide::ellipsis); }
   QString eye() const { return lucide::glyph(lucide::eye); }
   QString eyeOff() const { return lucide::glyph(lucide::eyeOff); }
   QString filter() const { return lucide::glyph(lucide::filter); }
+  QString folderOpen() const { return lucide::glyph(lucide::folderOpen); }
   QString gripHorizontal() const { return lucide::glyph(lucide::gripHorizontal); }
   QString house() const { return lucide::glyph(lucide::house); }
   QString inbox() const { return lucide::glyph(lucide::inbox); }

@@ -85,7 +85,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/settings/data", "settingsData", T::slide));
   r.push_back(route("/settings/services", "settingsServices", T::slide));
   r.push_back(route("/settings/about/attributions", "attributions", T::slide));
-  r.push_back(route("/settings/about", "settingsAbout", T::slide, kPlaceholderPage,
+  r.push_back(route("/settings/about", "settingsAbout", T::slide, kAboutPage,
                     settingMovesTo("diagnostics", "/settings/sources?setting=source-diagnostic")));
   r.push_back(route("/settings/appearance", "appearance", T::slide));
   r.push_back(route("/settings/add-source", "addSource", T::standard));

@@ -57,6 +57,7 @@ inline constexpr char32_t tvMinimal = 0xE203;
 inline constexpr char32_t panelLeftClose = 0xE21C;
 inline constexpr char32_t panelLeftOpen = 0xE21D;
 inline constexpr char32_t circleCheck = 0xE226;
+inline constexpr char32_t folderOpen = 0xE247;
 inline constexpr char32_t timerOff = 0xE249;
 inline constexpr char32_t hourglass = 0xE296;
 inline constexpr char32_t slidersHorizontal = 0xE29A;

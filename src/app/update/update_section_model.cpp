@@ -1,0 +1,179 @@
+#include "app/update/update_section_model.h"
+
+#include <cmath>
+
+#include "app/app_content.h"
+#include "core/async/async.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+UpdateTileView updateTileView(const DownloadState& state, bool hasDownload) {
+  UpdateTileView view;
+  switch (state.phase) {
+    case DownloadPhase::downloading:
+      view.action = UpdateTileAction::progress;
+      view.indeterminate = state.progress <= 0;
+      view.percent = static_cast<int>(std::lround(state.progress * 100));
+      break;
+    case DownloadPhase::idle:
+      // A release without an artifact offers nothing to download.
+      if (hasDownload) {
+        view.action = UpdateTileAction::download;
+        view.pointerActive = view.keyActive = true;
+      }
+      break;
+    case DownloadPhase::readyToInstall:
+      view.action = UpdateTileAction::openFolder;
+      view.pointerActive = view.keyActive = true;
+      break;
+    case DownloadPhase::installing:
+      // The folder is being opened: a click may ask again, a key does nothing.
+      view.action = UpdateTileAction::openFolder;
+      view.pointerActive = true;
+      break;
+    case DownloadPhase::error:
+      view.action = UpdateTileAction::retry;
+      view.failed = true;
+      view.pointerActive = view.keyActive = hasDownload;
+      break;
+  }
+  return view;
+}
+
+UpdateSectionModel::UpdateSectionModel(QObject* parent) : QObject(parent) {
+  connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
+          &UpdateSectionModel::changed);
+}
+
+UpdateSectionModel::UpdateSectionModel(state::ProviderContainer& container, QObject* parent)
+    : UpdateSectionModel(parent) {
+  complete_ = true;
+  watch(container);
+}
+
+UpdateSectionModel::~UpdateSectionModel() = default;
+
+void UpdateSectionModel::setContent(AppContent* content) {
+  if (content_ == content) return;
+  content_ = content;
+  emit contentChanged();
+  if (complete_ && content_) watch(content_->container());
+}
+
+void UpdateSectionModel::componentComplete() {
+  complete_ = true;
+  if (content_) watch(content_->container());
+}
+
+void UpdateSectionModel::watch(state::ProviderContainer& container) {
+  container_ = &container;
+  statusSubscription_ = container.listen(
+      updateStatusProvider,
+      [this](const state::AsyncValue<UpdateStatus>& status) {
+        status_ = status;
+        refresh();
+      },
+      true);
+  downloadSubscription_ = container.listen(
+      updateDownloadProvider,
+      [this](const DownloadState& state) {
+        download_ = state;
+        refresh();
+      },
+      true);
+}
+
+void UpdateSectionModel::refresh() {
+  const auto& info = status_.valueOrNull() ? status_.valueOrNull()->info : std::nullopt;
+  tile_ = updateTileView(download_, info && info->hasDownload());
+  emit changed();
+}
+
+QString UpdateSectionModel::status() const {
+  if (status_.isLoading() || !status_.hasValue()) {
+    return status_.hasError() && !status_.isLoading() ? QStringLiteral("error")
+                                                      : QStringLiteral("loading");
+  }
+  switch (status_.valueOrNull()->availability) {
+    case UpdateAvailability::none:
+      return QStringLiteral("none");
+    case UpdateAvailability::upToDate:
+      return QStringLiteral("upToDate");
+    case UpdateAvailability::available:
+      return QStringLiteral("available");
+    case UpdateAvailability::error:
+      return QStringLiteral("error");
+  }
+  return QStringLiteral("none");
+}
+
+QString UpdateSectionModel::statusText() const {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  const QString s = status();
+  if (s == QLatin1String("loading")) return l10n.updateChecking();
+  if (s == QLatin1String("upToDate")) return l10n.updateUpToDate();
+  if (s == QLatin1String("error")) return l10n.updateCheckFailed();
+  return {};
+}
+
+QString UpdateSectionModel::versionText() const {
+  const auto& value = status_.valueOrNull();
+  if (!value || !value->info) return {};
+  return AppLocalizations::instance().updateVersionAvailable(
+      QString::fromStdString(value->info->version));
+}
+
+QString UpdateSectionModel::notes() const {
+  const auto& value = status_.valueOrNull();
+  if (!value || !value->info) return {};
+  const QString locale = AppLocalizations::instance().localeName();
+  const std::string language = locale.section(QLatin1Char('_'), 0, 0).toStdString();
+  const auto& text = value->info->notesFor(language);
+  return text ? QString::fromStdString(*text) : QString();
+}
+
+QString UpdateSectionModel::action() const {
+  switch (tile_.action) {
+    case UpdateTileAction::none:
+      return QStringLiteral("none");
+    case UpdateTileAction::progress:
+      return QStringLiteral("progress");
+    case UpdateTileAction::download:
+      return QStringLiteral("download");
+    case UpdateTileAction::openFolder:
+      return QStringLiteral("openFolder");
+    case UpdateTileAction::retry:
+      return QStringLiteral("retry");
+  }
+  return QStringLiteral("none");
+}
+
+QString UpdateSectionModel::percentText() const {
+  return QString::number(tile_.percent) + QLatin1Char('%');
+}
+
+void UpdateSectionModel::activate(bool fromKeyboard) {
+  if (!container_) return;
+  if (!(fromKeyboard ? tile_.keyActive : tile_.pointerActive)) return;
+  const auto& value = status_.valueOrNull();
+  UpdateDownloadNotifier& notifier = container_->read(updateDownloadProvider.notifier());
+  switch (tile_.action) {
+    case UpdateTileAction::download:
+    case UpdateTileAction::retry:
+      if (value && value->info) detach(notifier.download(*value->info), "update-download");
+      break;
+    case UpdateTileAction::openFolder:
+      detach(notifier.apply(), "update-apply");
+      break;
+    case UpdateTileAction::none:
+    case UpdateTileAction::progress:
+      break;
+  }
+}
+
+void UpdateSectionModel::retryCheck() {
+  if (container_) container_->read(forceUpdateCheckProvider.notifier()).increment();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+
+#include "core/state/async_value.h"
+#include "core/state/container.h"
+#include "providers/update_cells.h"
+
+namespace ombrix {
+
+class AppContent;
+
+// What the update tile's action area shows for a download state, and what
+// activating it does.
+enum class UpdateTileAction { none, progress, download, openFolder, retry };
+struct UpdateTileView {
+  UpdateTileAction action = UpdateTileAction::none;
+  bool indeterminate = false;  // the progress bar, while nothing arrived yet
+  int percent = 0;             // nearest whole percentage of the progress
+  bool failed = false;         // "Download failed" below the area
+  bool pointerActive = false;  // a click runs the action
+  bool keyActive = false;      // Enter on the focused area runs the action
+  bool operator==(const UpdateTileView&) const = default;
+};
+// `hasDownload`: the release names an artifact (else no download is offered
+// in the idle phase).
+UpdateTileView updateTileView(const DownloadState& state, bool hasDownload);
+
+// The update status as the about page shows it: the state of the check
+// ("loading", "upToDate", "available", "error" or "none"), the tile of an
+// available release with its download actions, and the retry of a failed
+// check (which raises the force counter).
+//
+// Thread affinity: the UI thread. Must not outlive its container.
+class UpdateSectionModel : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  Q_MOC_INCLUDE("app/app_content.h")
+  QML_ELEMENT
+  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
+  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+  Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+  Q_PROPERTY(QString notes READ notes NOTIFY changed)
+  // "none", "progress", "download", "openFolder" or "retry".
+  Q_PROPERTY(QString action READ action NOTIFY changed)
+  Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY changed)
+  Q_PROPERTY(double progress READ progress NOTIFY changed)
+  Q_PROPERTY(QString percentText READ percentText NOTIFY changed)
+  Q_PROPERTY(bool failed READ failed NOTIFY changed)
+  Q_PROPERTY(bool pointerActive READ pointerActive NOTIFY changed)
+  Q_PROPERTY(bool keyActive READ keyActive NOTIFY changed)
+
+ public:
+  explicit UpdateSectionModel(QObject* parent = nullptr);
+  // Watches `container` at once (tests, the screenshots).
+  explicit UpdateSectionModel(state::ProviderContainer& container, QObject* parent = nullptr);
+  ~UpdateSectionModel() override;
+
+  AppContent* content() const { return content_; }
+  void setContent(AppContent* content);
+
+  QString status() const;
+  QString statusText() const;
+  QString versionText() const;
+  QString notes() const;
+  QString action() const;
+  bool indeterminate() const { return tile_.indeterminate; }
+  double progress() const { return download_.progress; }
+  QString percentText() const;
+  bool failed() const { return tile_.failed; }
+  bool pointerActive() const { return tile_.pointerActive; }
+  bool keyActive() const { return tile_.keyActive; }
+  const UpdateTileView& tile() const { return tile_; }
+
+  // The tile's action by pointer or (`fromKeyboard`) by key.
+  Q_INVOKABLE void activate(bool fromKeyboard = false);
+  // A new check that skips the cache (the failed check's retry).
+  Q_INVOKABLE void retryCheck();
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+ signals:
+  void contentChanged();
+  void changed();
+
+ private:
+  void watch(state::ProviderContainer& container);
+  void refresh();
+
+  AppContent* content_ = nullptr;
+  state::ProviderContainer* container_ = nullptr;
+  bool complete_ = false;
+  state::AsyncValue<UpdateStatus> status_ = state::AsyncValue<UpdateStatus>::loading();
+  DownloadState download_;
+  UpdateTileView tile_;
+  state::ProviderSubscription statusSubscription_;
+  state::ProviderSubscription downloadSubscription_;
+};
+
+}  // namespace ombrix
