@@ -161,7 +161,9 @@ void AppContent::installSessionHooks() {
 
 HomeInputs AppContent::homeInputs() {
   HomeInputs in;
+  in.sources = HomeSourcesValue{.loading = false, .sources = std::vector<std::string>{}};
   if (container_->read(authProvider).status == AuthStatus::authenticated) {
+    in.sources = HomeSourcesValue{};
     const auto sources = container_->read(sourcesStateProvider);
     in.sources.loading = sources.isLoading();
     if (const auto& list = sources.valueOrNull()) {

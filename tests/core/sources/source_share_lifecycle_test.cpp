@@ -162,9 +162,9 @@ TEST_F(ShareLifecycle, ARefreshEndsSharesTheAccountNoLongerLists) {
 
 TEST_F(ShareLifecycle, RestoreReadsTheStoreAsFarAsItParses) {
   const DateTime end = clock.now().add(std::chrono::hours(1));
-  nlohmann::json entries = nlohmann::json::array();
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   entries.push_back(received("a", end).toDeviceJson());
-  nlohmann::json broken = received("b", end).toDeviceJson();
+  nlohmann::ordered_json broken = received("b", end).toDeviceJson();
   broken.erase("created_at");
   entries.push_back(broken);
   entries.push_back(received("c", end).toDeviceJson());
