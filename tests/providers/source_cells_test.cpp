@@ -208,6 +208,28 @@ TEST_F(SourceCells, BackendDatesSetTheShareServerClock) {
   EXPECT_GT(access.serverNow().difference(DateTime::systemNow()), std::chrono::minutes(119));
 }
 
+// Outgoing shares always come from the backend, never from the response cache.
+TEST_F(SourceCells, OutgoingSharesAreListedFromTheNetwork) {
+  TempDir cacheDir;
+  CacheService::configure(cacheDir.path());
+  const RegisteredAccount bob = registerAccount(backend->baseUrl(), "bob@example.com");
+  addSource("mine", owner);
+  const std::string share =
+      standin::shareSource(backend->db(), "mine", bob.userId, "2099-01-01T00:00:00.000Z");
+  const std::vector<SourceShare> listed =
+      await(cells().read(sourceSharesProvider("mine").future()));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].recipientEmail, "bob@example.com");
+
+  http::HttpClient asBob({backend->baseUrl()});
+  http::HttpRequest leave;
+  leave.method = "DELETE";
+  leave.url = "/users/me/source-shares/" + share;
+  leave.header("Authorization", "Bearer " + bob.accessToken);
+  EXPECT_EQ(await(asBob.send(std::move(leave))).status, 204);
+  EXPECT_TRUE(await(cells().read(sourceShareActionsProvider)->list("mine")).empty());
+}
+
 TEST(SourceSignature, ActiveSourcesByIdAndCatalogueVersion) {
   const std::vector<Source> sources{Source{.id = "b", .catalogVersion = 3, .isActive = true},
                                     Source{.id = "a", .isActive = true},
