@@ -87,7 +87,7 @@ std::shared_ptr<SourceReconciliation> buildReconciliation(state::Ref& ref) {
 }
 
 // True, false, or none when undecided.
-QCoro::Task<std::optional<bool>> accountHasSources(std::shared_ptr<BackendClient> client) {
+QCoro::Task<std::optional<bool>> askAccountHasSources(std::shared_ptr<BackendClient> client) {
   if (!client) co_return std::nullopt;
   try {
     auto requesting = client->get("/users/me/sources");
@@ -105,7 +105,7 @@ QCoro::Task<bool> computeHasSources(state::Ref& ref) {
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   const bool fallback = StartupCache::hasSourcesHint().value_or(true);
   try {
-    auto sourcesQuestion = accountHasSources(client);
+    auto sourcesQuestion = askAccountHasSources(client);
     auto addonQuestion = hasUsableAddon();
     const std::optional<bool> sources = co_await sourcesQuestion;
     const std::optional<bool> addons = co_await addonQuestion;
