@@ -14,6 +14,7 @@ class ShareAccess : public ::testing::Test {
   void SetUp() override {
     access.reset();
     access.useClock(&clock);
+    settle();  // announcements still on their way from an earlier test
     subscription =
         access.changes().listen({[this](const std::string& id) { heard.push_back(id); }});
   }

@@ -21,6 +21,7 @@ class ShareLifecycle : public ::testing::Test {
   void SetUp() override {
     access.reset();
     access.useClock(&clock);
+    settle();  // announcements still on their way from an earlier test
     heard = access.changes().listen({[this](const std::string& id) { announced.push_back(id); }});
   }
   void TearDown() override {
