@@ -33,10 +33,21 @@ bool hasBody(const httplib::Request& req) {
          req.method == "DELETE";
 }
 
-void writeReply(httplib::Response& res, const Reply& reply) {
+// An HTTP-date (IMF-fixdate) of `seconds` since the epoch.
+std::string httpDate(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return buf;
+}
+
+void writeReply(httplib::Response& res, const Reply& reply, int64_t dateShiftSeconds) {
   // Raw bytes answered with 200 leave the status to the server, which turns
   // a request for a byte range into 206 with its Content-Range.
   if (!(reply.bytes && reply.status == 200)) res.status = reply.status;
+  res.set_header("Date", httpDate(nowSeconds() + dateShiftSeconds));
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   if (reply.bytes)
     res.set_content(*reply.bytes, reply.contentType.c_str());
@@ -78,7 +89,7 @@ void StandinBackend::install() {
                            : httplib::Server::HandlerResponse::Unhandled;
   });
   const auto unrouted = [this](const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) res.status = 404;
+    if (!admit(req, res)) writeReply(res, Reply::empty(404), dateShiftSeconds_);
   };
   server_->Post(".*", unrouted);
   server_->Put(".*", unrouted);
@@ -86,8 +97,8 @@ void StandinBackend::install() {
   server_->Delete(".*", unrouted);
   server_->set_keep_alive_timeout(1);
   server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        writeReply(res, Reply::error(500, "internal error"));
+      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        writeReply(res, Reply::error(500, "internal error"), dateShiftSeconds_);
       });
 }
 
@@ -147,7 +158,7 @@ void StandinBackend::routeOutsideApi(const std::string& method, const std::strin
     nlohmann::json body = nullptr;
     if (!req.body.empty()) body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded()) {
-      writeReply(res, Reply::error(400, "invalid json"));
+      writeReply(res, Reply::error(400, "invalid json"), dateShiftSeconds_);
       return;
     }
     Call call{req, req.matches, std::move(body), std::nullopt};
@@ -155,11 +166,11 @@ void StandinBackend::routeOutsideApi(const std::string& method, const std::strin
       const std::string header = req.get_header_value("Authorization");
       if (header.rfind("Bearer ", 0) == 0) call.userId = verifyAccessToken(header.substr(7));
       if (!call.userId) {
-        writeReply(res, Reply::error(401, "unauthorized"));
+        writeReply(res, Reply::error(401, "unauthorized"), dateShiftSeconds_);
         return;
       }
     }
-    writeReply(res, handler(call));
+    writeReply(res, handler(call), dateShiftSeconds_);
   };
   if (method == "GET")
     server_->Get(pattern, wrapped);
@@ -174,6 +185,8 @@ void StandinBackend::routeOutsideApi(const std::string& method, const std::strin
   else
     throw std::invalid_argument("unsupported method " + method);
 }
+
+void StandinBackend::shiftDate(std::chrono::seconds shift) { dateShiftSeconds_ = shift.count(); }
 
 void StandinBackend::script(std::string method, std::string path, Fault fault) {
   std::lock_guard lock(mutex_);
@@ -219,7 +232,7 @@ bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response&
     return true;
   }
   if (fault->status == 0) return false;
-  writeReply(res, Reply{fault->status, fault->body, fault->headers});
+  writeReply(res, Reply{fault->status, fault->body, fault->headers}, dateShiftSeconds_);
   return true;
 }
 
