@@ -99,6 +99,41 @@ QCoro::Task<void> NativePlayerPresentation::stop() {
 
 QCoro::Task<bool> NativePlayerPresentation::handleTvMiniBack() { co_return false; }
 
+QCoro::Task<void> NativePlayerPresentation::restore() {
+  if (!sessionId_ || closing_) co_return;
+  nlohmann::json args = {{"sessionId", *sessionId_}};
+  auto sending = channel_->invokeMethod("restore", std::move(args));
+  co_await sending;
+}
+
+QCoro::Task<bool> NativePlayerPresentation::restoreLiveChannel(
+    std::string channelId, std::optional<std::string> liveGroupKey,
+    std::optional<std::string> selectionKey, std::string sourceId,
+    std::function<bool(const std::string&)> canUse,
+    std::function<void(const std::string&)> notifyBlocked) {
+  const bool groupMatches = liveGroupKey && !liveGroupKey->empty() && liveGroupKey == liveGroupKey_;
+  const bool candidate = sessionId_ && !closing_ && !stopping_ && minimized_ &&
+                         (!selectionKey || selectionKey == selectionKey_) && !sourceId.empty() &&
+                         !channelId.empty() && playingSourceId_ == sourceId &&
+                         (channelId_ == channelId || groupMatches);
+  if (!candidate) co_return false;
+  auto blockAndStop = [&]() -> QCoro::Task<bool> {
+    if (notifyBlocked) notifyBlocked(sourceId);
+    co_await stop();
+    co_return true;
+  };
+  if (canUse && !canUse(sourceId)) co_return co_await blockAndStop();
+  const std::string session = *sessionId_;
+  co_await restore();
+  const bool sameSession = sessionId_ == session;
+  if (sameSession && playingSourceId_ == sourceId && canUse && !canUse(sourceId)) {
+    co_return co_await blockAndStop();
+  }
+  if (!sameSession || closing_ || stopping_ || playingSourceId_ != sourceId) co_return false;
+  if (channelId_ == channelId) co_return true;
+  co_return liveGroupKey && !liveGroupKey->empty() && liveGroupKey == liveGroupKey_;
+}
+
 void NativePlayerPresentation::applyPlayback(const nlohmann::json& args) {
   const bool live = isTrue(args, "isLive");
   channelId_ = live ? textMemberIfAny(args, "channelId") : std::nullopt;
