@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/router/route.h"
+#include "core/router/route_extra.h"
 #include "models/catalogue_content_type.h"
 #include "models/channel.h"
 

@@ -36,8 +36,7 @@ struct EpgReplayServices {
   // The quality variant to play among those that pass the filter (the
   // category scope is bound by the caller); none when the user cancelled or
   // the view went away.
-  std::function<QCoro::Task<std::optional<Channel>>(Channel,
-                                                    std::function<bool(const Channel&)>)>
+  std::function<QCoro::Task<std::optional<Channel>>(Channel, std::function<bool(const Channel&)>)>
       resolveLiveQualityChannel;
 };
 

@@ -84,8 +84,8 @@ QCoro::Task<bool> tryLiveRestore(const PlayLauncherServices& services, const Cha
                                  const PlaybackRequest& extra) {
   if (!extra.isLive() || extra.isTrue("forceNewPlayback")) co_return false;
   if (extra.channelId().value_or(channel.id) != channel.id) co_return false;
-  const auto key =
-      liveChannelSelectionKey(extra.text("liveCategoryId"), extra.get<std::vector<Channel>>("liveChannels"));
+  const auto key = liveChannelSelectionKey(extra.text("liveCategoryId"),
+                                           extra.get<std::vector<Channel>>("liveChannels"));
   co_return co_await PlayLauncher::restoreLiveChannel(services, channel, key);
 }
 
@@ -95,7 +95,8 @@ QCoro::Task<std::optional<std::string>> resolveForLaunch(const LaunchContext& co
                                                          const Channel& channel,
                                                          const PlaybackRequest& extra) {
   const auto other = extra.channelId();
-  if (!other || *other == channel.id) co_return co_await PlayLauncher::resolveUrl(services, channel);
+  if (!other || *other == channel.id)
+    co_return co_await PlayLauncher::resolveUrl(services, channel);
   QPointer<QObject> view = context.view;
   co_return co_await PlayLauncher::resolveByChannelId(services, *other,
                                                       [view] { return !view.isNull(); });
@@ -289,14 +290,14 @@ QCoro::Task<bool> PlayLauncher::restoreLiveChannel(PlayLauncherServices services
                                                                   selectionKey, channel.sourceId);
 }
 
-QCoro::Task<bool> PlayLauncher::blockExpiredSource(PlayLauncherServices services,
-                                                   Channel channel) {
+QCoro::Task<bool> PlayLauncher::blockExpiredSource(PlayLauncherServices services, Channel channel) {
   const std::string& sourceId = channel.sourceId;
   if (sourceId.empty() || canUse(services, sourceId)) co_return false;
   announceBlocked(services, sourceId);
 
   NativePlayerPresentation& native = nativePlayer(services);
-  if (native.sessionId() && (native.sourceId() == sourceId || native.playingSourceId() == sourceId)) {
+  if (native.sessionId() &&
+      (native.sourceId() == sourceId || native.playingSourceId() == sourceId)) {
     co_await native.stop();
   }
 
@@ -305,8 +306,8 @@ QCoro::Task<bool> PlayLauncher::blockExpiredSource(PlayLauncherServices services
     const uint64_t session = persistent.sessionCounter ? persistent.sessionCounter() : 0;
     std::optional<LivePlaybackIdentity> identity;
     if (persistent.readLiveIdentity) identity = co_await persistent.readLiveIdentity();
-    const bool sameSession =
-        persistent.isOpen() && (!persistent.sessionCounter || persistent.sessionCounter() == session);
+    const bool sameSession = persistent.isOpen() &&
+                             (!persistent.sessionCounter || persistent.sessionCounter() == session);
     if (sameSession && identity && identity->sourceId == sourceId && persistent.close) {
       co_await persistent.close();
     }
@@ -328,8 +329,8 @@ QCoro::Task<std::map<std::string, std::string>> PlayLauncher::streamHeaders(
   const std::vector<LocalChannel> rows = co_await std::move(rowsTask);
   const LocalChannel* row = rows.empty() ? nullptr : &rows.front();
 
-  auto pick = [&](const std::string* fromRow, const std::optional<std::string>& fromChannel)
-      -> std::optional<std::string> {
+  auto pick = [&](const std::string* fromRow,
+                  const std::optional<std::string>& fromChannel) -> std::optional<std::string> {
     if (fromRow && !fromRow->empty()) return *fromRow;
     if (own && fromChannel && !fromChannel->empty()) return fromChannel;
     return std::nullopt;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/player/player_enums.h"
-#include "core/router/route.h"
+#include "core/router/route_extra.h"
 #include "models/channel.h"
 
 namespace ombrix {
@@ -89,7 +89,9 @@ class PlaybackRequest {
   std::map<std::string, std::string> streamHeaders() const;
   std::vector<Channel> liveChannels() const;
   std::vector<std::string> textList(const std::string& key) const;
-  int64_t catchupCorrectionSeconds() const { return integer("catchupCorrectionSeconds").value_or(0); }
+  int64_t catchupCorrectionSeconds() const {
+    return integer("catchupCorrectionSeconds").value_or(0);
+  }
 
   // ---- Neighbours and catalog ----
   PlaybackRequestLink previousEpisode() const;

@@ -36,8 +36,7 @@ class PlaybackTrackPreferences {
   static TrackPreference audioDefault(std::string_view setting, std::string_view deviceLanguage);
   // "off" gives the disabled preference; "auto" asks for forced subtitles in
   // the device language; a language asks for its non-forced subtitles.
-  static TrackPreference subtitleDefault(std::string_view setting,
-                                         std::string_view deviceLanguage);
+  static TrackPreference subtitleDefault(std::string_view setting, std::string_view deviceLanguage);
 
  private:
   std::string language() const;

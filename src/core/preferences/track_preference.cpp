@@ -1,6 +1,7 @@
 #include "core/preferences/track_preference.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_map>
 
@@ -20,15 +21,43 @@ bool isPseudoTrack(const std::string& id) {
 // other code point.
 char baseLetter(char32_t c) {
   switch (c) {
-    case U'à': case U'á': case U'â': case U'ä': case U'ã': case U'å': return 'a';
-    case U'ç': return 'c';
-    case U'è': case U'é': case U'ê': case U'ë': return 'e';
-    case U'ì': case U'í': case U'î': case U'ï': return 'i';
-    case U'ò': case U'ó': case U'ô': case U'ö': case U'õ': return 'o';
-    case U'ù': case U'ú': case U'û': case U'ü': return 'u';
-    case U'ñ': return 'n';
-    case U'ý': case U'ÿ': return 'y';
-    default: return 0;
+    case U'à':
+    case U'á':
+    case U'â':
+    case U'ä':
+    case U'ã':
+    case U'å':
+      return 'a';
+    case U'ç':
+      return 'c';
+    case U'è':
+    case U'é':
+    case U'ê':
+    case U'ë':
+      return 'e';
+    case U'ì':
+    case U'í':
+    case U'î':
+    case U'ï':
+      return 'i';
+    case U'ò':
+    case U'ó':
+    case U'ô':
+    case U'ö':
+    case U'õ':
+      return 'o';
+    case U'ù':
+    case U'ú':
+    case U'û':
+    case U'ü':
+      return 'u';
+    case U'ñ':
+      return 'n';
+    case U'ý':
+    case U'ÿ':
+      return 'y';
+    default:
+      return 0;
   }
 }
 
@@ -49,9 +78,16 @@ std::string foldForTokens(std::string_view text) {
     // Decode one UTF-8 sequence; a broken one counts as one unknown byte.
     char32_t cp = 0;
     size_t len = 0;
-    if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
+    if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      len = 4;
+    }
     bool ok = len > 0 && i + len <= text.size();
     for (size_t k = 1; ok && k < len; ++k) {
       const auto cb = static_cast<unsigned char>(text[i + k]);
@@ -78,8 +114,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 const std::vector<std::string>& stopWords() {
   static const std::vector<std::string> words = {
-      "audio", "subtitle", "subtitles", "sub",  "subs", "track", "language",
-      "lang",  "default",  "auto",      "the",  "and",  "for",   "of"};
+      "audio", "subtitle", "subtitles", "sub", "subs", "track", "language",
+      "lang",  "default",  "auto",      "the", "and",  "for",   "of"};
   return words;
 }
 

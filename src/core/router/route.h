@@ -19,12 +19,6 @@ std::string routeTransitionName(RouteTransition t);
 
 struct RouterState;
 
-// A map payload of a navigation (category, add-on catalogue, favourites,
-// player): texts are std::string, flags bool, whole numbers int64_t, channel
-// lists std::vector<Channel>. A key holding an empty value is present but
-// null. Other payload shapes count as "not a map".
-using RouteExtraMap = std::map<std::string, std::any>;
-
 // Answers a new location to go to instead, or nothing to stay.
 using RedirectFn = std::function<std::optional<std::string>(const RouterState&)>;
 
