@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -79,6 +80,8 @@ struct PlayLauncherServices {
   // Empty: the process-wide native player presentation.
   NativePlayerPresentation* nativePlayer = nullptr;
   PersistentPlayerAccess persistentPlayer;
+  // Keeps alive what the members above point into (the URL builder).
+  std::shared_ptr<const void> owner;
 };
 
 // The resolution routines shared by the launcher, source/quality/episode

@@ -43,6 +43,18 @@ CatchupProgram catchup(const std::string& url) {
                         .sourceId = "s"};
 }
 
+using Candidates = std::map<std::string, EpgProgram>;
+// Cell values compare by identity here: the stand-in values have no equality.
+template <typename T>
+using Shared = std::shared_ptr<const T>;
+
+template <typename T>
+QCoro::Task<T> readShared(state::ProviderContainer& container,
+                          state::FutureProvider<Shared<T>> cell) {
+  Shared<T> value = co_await state::readForLaunch(container, cell);
+  co_return *value;
+}
+
 // The guide's replay cells as stand-ins: auto-disposed cells read through
 // one-off subscriptions, as the launch reads the real ones.
 struct ReplayFixture {
@@ -60,24 +72,25 @@ struct ReplayFixture {
   EpgReplayServices services() {
     EpgReplayServices s;
     s.replayCandidates = [this](Channel, EpgProgram) {
-      const auto cell = state::FutureProvider<std::map<std::string, EpgProgram>>(
-          [this](state::Ref&) -> QCoro::Task<std::map<std::string, EpgProgram>> {
-            co_return candidates;
+      const auto cell = state::FutureProvider<Shared<Candidates>>(
+          [this](state::Ref&) -> QCoro::Task<Shared<Candidates>> {
+            co_return std::make_shared<const Candidates>(candidates);
           },
           state::autoDispose());
-      return state::readForLaunch(container, cell);
+      return readShared(container, cell);
     };
     s.programReplay = [this](std::string channelId, EpgProgram) {
-      const auto cell = state::FutureProvider<std::optional<EpgReplay>>(
-          [this, channelId](state::Ref&) -> QCoro::Task<std::optional<EpgReplay>> {
+      const auto cell = state::FutureProvider<Shared<std::optional<EpgReplay>>>(
+          [this, channelId](state::Ref&) -> QCoro::Task<Shared<std::optional<EpgReplay>>> {
             replayReads.push_back(channelId);
             if (replayFails) throw std::runtime_error("guide store locked");
             const auto it = replays.find(channelId);
-            if (it == replays.end()) co_return std::nullopt;
-            co_return EpgReplay{liveChannel(channelId), it->second};
+            std::optional<EpgReplay> replay;
+            if (it != replays.end()) replay = EpgReplay{liveChannel(channelId), it->second};
+            co_return std::make_shared<const std::optional<EpgReplay>>(std::move(replay));
           },
           state::autoDispose());
-      return state::readForLaunch(container, cell);
+      return readShared(container, cell);
     };
     s.resolveLiveQualityChannel =
         [this](Channel,

@@ -122,9 +122,9 @@ struct LaunchFixture : CatalogueFixture {
   }
 
   void row(const std::string& id, const std::string& source, const std::string& type,
-           std::optional<std::string> url) {
+           const std::string& url) {
     auto r = CatalogueFixture::item(id, source, type, id, 0);
-    r.streamUrl = std::move(url);
+    r.streamUrl = url;
     insert({r});
   }
   void options(const std::string& source, const std::string& key, StreamHeaders headers) {
