@@ -13,12 +13,14 @@ QCoro::Task<std::optional<M3uPlaybackOptions>> storedOptions(std::shared_ptr<App
                                                              std::string sourceId, std::string ref,
                                                              std::optional<std::string> type) {
   M3uPlaybackStore store(*meta);
-  co_return co_await store.get(std::move(sourceId), std::move(ref), std::move(type));
+  auto reading = store.get(std::move(sourceId), std::move(ref), std::move(type));
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::vector<LocalChannel>> rowsOf(std::shared_ptr<LocalChannelRepository> repo,
                                               std::vector<std::string> ids) {
-  co_return co_await repo->findByIds(std::move(ids));
+  auto reading = repo->findByIds(std::move(ids));
+  co_return co_await std::move(reading);
 }
 
 }  // namespace

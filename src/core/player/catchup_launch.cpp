@@ -51,7 +51,8 @@ PlaybackRequest buildCatchupRequest(const CatchupProgram& program,
 QCoro::Task<void> navigateToCatchup(LaunchContext context, CatchupProgram program,
                                     std::optional<CatchupProgram> nextProgram) {
   PlaybackRequest request = buildCatchupRequest(program, nextProgram);
-  co_await context.pushPlayer(std::move(request));
+  auto pushing = context.pushPlayer(std::move(request));
+  co_await std::move(pushing);
 }
 
 QCoro::Task<void> navigateToEpgReplay(LaunchContext context, EpgReplayServices services,
@@ -89,7 +90,8 @@ QCoro::Task<void> navigateToEpgReplay(LaunchContext context, EpgReplayServices s
       showUnavailable(context);
       co_return;
     }
-    co_await navigateToCatchup(context, replay->program);
+    auto playing = navigateToCatchup(context, replay->program);
+    co_await std::move(playing);
   } catch (...) {
     showUnavailable(context);
   }

@@ -46,7 +46,8 @@ QCoro::Task<void> pushPlayerRoute(Router& router, PlaybackRequest request) {
   router.push("/player", request.toExtra());
   const RouterState& top = router.state();
   if (top.name != "player") co_return;
-  co_await PageClosed{router, top.pageKey};
+  PageClosed closed{router, top.pageKey};
+  co_await closed;
 }
 
 }  // namespace ombrix

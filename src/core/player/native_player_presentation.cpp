@@ -117,21 +117,23 @@ QCoro::Task<bool> NativePlayerPresentation::restoreLiveChannel(
                          !channelId.empty() && playingSourceId_ == sourceId &&
                          (channelId_ == channelId || groupMatches);
   if (!candidate) co_return false;
-  auto blockAndStop = [&]() -> QCoro::Task<bool> {
-    if (notifyBlocked) notifyBlocked(sourceId);
-    co_await stop();
-    co_return true;
-  };
-  if (canUse && !canUse(sourceId)) co_return co_await blockAndStop();
-  const std::string session = *sessionId_;
-  co_await restore();
-  const bool sameSession = sessionId_ == session;
-  if (sameSession && playingSourceId_ == sourceId && canUse && !canUse(sourceId)) {
-    co_return co_await blockAndStop();
+  const bool blocked = canUse && !canUse(sourceId);
+  if (!blocked) {
+    const std::string session = *sessionId_;
+    auto restoring = restore();
+    co_await std::move(restoring);
+    if (sessionId_ != session) co_return false;
+    if (playingSourceId_ != sourceId || !canUse || canUse(sourceId)) {
+      if (closing_ || stopping_ || playingSourceId_ != sourceId) co_return false;
+      if (channelId_ == channelId) co_return true;
+      co_return liveGroupKey && !liveGroupKey->empty() && liveGroupKey == liveGroupKey_;
+    }
   }
-  if (!sameSession || closing_ || stopping_ || playingSourceId_ != sourceId) co_return false;
-  if (channelId_ == channelId) co_return true;
-  co_return liveGroupKey && !liveGroupKey->empty() && liveGroupKey == liveGroupKey_;
+  // The share no longer grants the source: announce it and end the session.
+  if (notifyBlocked) notifyBlocked(sourceId);
+  auto stopping = stop();
+  co_await std::move(stopping);
+  co_return true;
 }
 
 void NativePlayerPresentation::applyPlayback(const nlohmann::json& args) {

@@ -80,26 +80,32 @@ void mergeHeaders(std::map<std::string, std::string>& into, const StreamHeaders&
 }
 
 // A live request of the channel itself may bring back a minimised player.
-QCoro::Task<bool> tryLiveRestore(const PlayLauncherServices& services, const Channel& channel,
-                                 const PlaybackRequest& extra) {
+// (Every task is named before it is awaited: temporaries inside a co_await
+// expression are not safe with our compiler.)
+QCoro::Task<bool> tryLiveRestore(PlayLauncherServices services, Channel channel,
+                                 PlaybackRequest extra) {
   if (!extra.isLive() || extra.isTrue("forceNewPlayback")) co_return false;
   if (extra.channelId().value_or(channel.id) != channel.id) co_return false;
-  const auto key = liveChannelSelectionKey(extra.text("liveCategoryId"),
-                                           extra.get<std::vector<Channel>>("liveChannels"));
-  co_return co_await PlayLauncher::restoreLiveChannel(services, channel, key);
+  std::optional<std::string> key = liveChannelSelectionKey(
+      extra.text("liveCategoryId"), extra.get<std::vector<Channel>>("liveChannels"));
+  auto restoring =
+      PlayLauncher::restoreLiveChannel(std::move(services), std::move(channel), std::move(key));
+  co_return co_await std::move(restoring);
 }
 
 // The URL of the channel, or of the other item the request names.
-QCoro::Task<std::optional<std::string>> resolveForLaunch(const LaunchContext& context,
-                                                         const PlayLauncherServices& services,
-                                                         const Channel& channel,
-                                                         const PlaybackRequest& extra) {
-  const auto other = extra.channelId();
-  if (!other || *other == channel.id)
-    co_return co_await PlayLauncher::resolveUrl(services, channel);
-  QPointer<QObject> view = context.view;
-  co_return co_await PlayLauncher::resolveByChannelId(services, *other,
-                                                      [view] { return !view.isNull(); });
+QCoro::Task<std::optional<std::string>> resolveForLaunch(QPointer<QObject> view,
+                                                         PlayLauncherServices services,
+                                                         Channel channel, PlaybackRequest extra) {
+  const std::optional<std::string> other = extra.channelId();
+  if (!other || *other == channel.id) {
+    auto resolving = PlayLauncher::resolveUrl(std::move(services), std::move(channel));
+    co_return co_await std::move(resolving);
+  }
+  std::function<bool()> stillMounted = [view] { return !view.isNull(); };
+  auto resolving =
+      PlayLauncher::resolveByChannelId(std::move(services), *other, std::move(stillMounted));
+  co_return co_await std::move(resolving);
 }
 
 }  // namespace
@@ -197,17 +203,20 @@ QCoro::Task<std::optional<std::string>> PlayLauncher::resolveByChannelId(
 
 QCoro::Task<bool> PlayLauncher::launch(LaunchContext context, PlayLauncherServices services,
                                        Channel channel, PlaybackRequest extra, std::string title) {
-  if (co_await blockExpiredSource(services, channel)) co_return false;
-  if (co_await tryLiveRestore(services, channel, extra)) co_return true;
+  auto blocking = blockExpiredSource(services, channel);
+  if (co_await std::move(blocking)) co_return false;
+  auto restoring = tryLiveRestore(services, channel, extra);
+  if (co_await std::move(restoring)) co_return true;
   startTmdbValidation(services, channel.id);
-  const std::optional<std::string> url =
-      co_await resolveForLaunch(context, services, channel, extra);
+  auto resolving = resolveForLaunch(context.view, services, channel, extra);
+  const std::optional<std::string> url = co_await std::move(resolving);
   if (!url || url->empty()) {
     showUnavailable(context);
     co_return false;
   }
   if (!context.mounted()) co_return false;
-  auto headers = co_await streamHeaders(services, channel, extra, *url);
+  auto reading = streamHeaders(services, channel, extra, *url);
+  std::map<std::string, std::string> headers = co_await std::move(reading);
   if (!context.mounted()) co_return false;
 
   PlaybackRequest request = extra;
@@ -226,8 +235,10 @@ QCoro::Task<bool> PlayLauncher::launch(LaunchContext context, PlayLauncherServic
 QCoro::Task<bool> PlayLauncher::launchWithExtra(LaunchContext context,
                                                 PlayLauncherServices services, Channel channel,
                                                 PlaybackRequest extra) {
-  if (co_await blockExpiredSource(services, channel)) co_return false;
-  if (co_await tryLiveRestore(services, channel, extra)) co_return true;
+  auto blocking = blockExpiredSource(services, channel);
+  if (co_await std::move(blocking)) co_return false;
+  auto restoring = tryLiveRestore(services, channel, extra);
+  if (co_await std::move(restoring)) co_return true;
   std::optional<std::string> url = extra.text("streamUrl");
   if (url && url->empty()) url.reset();
 
@@ -247,13 +258,17 @@ QCoro::Task<bool> PlayLauncher::launchWithExtra(LaunchContext context,
   }
 
   startTmdbValidation(services, extra.channelId().value_or(channel.id));
-  if (!url) url = co_await resolveForLaunch(context, services, channel, extra);
+  if (!url) {
+    auto resolving = resolveForLaunch(context.view, services, channel, extra);
+    url = co_await std::move(resolving);
+  }
   if (!url || url->empty()) {
     showUnavailable(context);
     co_return false;
   }
   if (!context.mounted()) co_return false;
-  auto headers = co_await streamHeaders(services, channel, extra, *url);
+  auto reading = streamHeaders(services, channel, extra, *url);
+  std::map<std::string, std::string> headers = co_await std::move(reading);
   // The request carries the bare URL; its pipe headers travel in "streamHeaders".
   if (!isAddonLive(channel)) url = parseM3uStreamUrl(*url).url;
   if (!context.mounted()) co_return false;
@@ -269,47 +284,60 @@ QCoro::Task<bool> PlayLauncher::launchWithExtra(LaunchContext context,
 
 QCoro::Task<bool> PlayLauncher::restoreLiveChannel(PlayLauncherServices services, Channel channel,
                                                    std::optional<std::string> selectionKey) {
-  if (co_await blockExpiredSource(services, channel)) co_return true;
+  auto blocking = blockExpiredSource(services, channel);
+  if (co_await std::move(blocking)) co_return true;
   std::optional<std::string> groupKey;
   if (!channel.useRawLiveName) {
     bool separate = false;
     if (!isAddonLive(channel)) {
-      separate = services.separateLiveChannels ? co_await services.separateLiveChannels()
-                                               : co_await TokenStorage::getSeparateLiveChannels();
+      auto reading = services.separateLiveChannels ? services.separateLiveChannels()
+                                                   : TokenStorage::getSeparateLiveChannels();
+      separate = co_await std::move(reading);
     }
     if (!separate) groupKey = channel.effectiveLiveGroupKey();
   }
   const PlayLauncherServices* s = &services;
+  std::function<bool(const std::string&)> allowed = [s](const std::string& id) {
+    return canUse(*s, id);
+  };
+  std::function<void(const std::string&)> announce = [s](const std::string& id) {
+    announceBlocked(*s, id);
+  };
   auto restoredNative = nativePlayer(services).restoreLiveChannel(
-      channel.id, groupKey, selectionKey, channel.sourceId,
-      [s](const std::string& id) { return canUse(*s, id); },
-      [s](const std::string& id) { announceBlocked(*s, id); });
+      channel.id, groupKey, selectionKey, channel.sourceId, std::move(allowed),
+      std::move(announce));
   if (co_await std::move(restoredNative)) co_return true;
   if (!services.persistentPlayer.restoreLiveChannel) co_return false;
-  co_return co_await services.persistentPlayer.restoreLiveChannel(channel.id, groupKey,
-                                                                  selectionKey, channel.sourceId);
+  auto restoring = services.persistentPlayer.restoreLiveChannel(channel.id, groupKey, selectionKey,
+                                                                channel.sourceId);
+  co_return co_await std::move(restoring);
 }
 
 QCoro::Task<bool> PlayLauncher::blockExpiredSource(PlayLauncherServices services, Channel channel) {
-  const std::string& sourceId = channel.sourceId;
+  const std::string sourceId = channel.sourceId;
   if (sourceId.empty() || canUse(services, sourceId)) co_return false;
   announceBlocked(services, sourceId);
 
   NativePlayerPresentation& native = nativePlayer(services);
   if (native.sessionId() &&
       (native.sourceId() == sourceId || native.playingSourceId() == sourceId)) {
-    co_await native.stop();
+    auto stopping = native.stop();
+    co_await std::move(stopping);
   }
 
   const PersistentPlayerAccess& persistent = services.persistentPlayer;
   if (persistent.isOpen && persistent.isOpen()) {
     const uint64_t session = persistent.sessionCounter ? persistent.sessionCounter() : 0;
     std::optional<LivePlaybackIdentity> identity;
-    if (persistent.readLiveIdentity) identity = co_await persistent.readLiveIdentity();
+    if (persistent.readLiveIdentity) {
+      auto reading = persistent.readLiveIdentity();
+      identity = co_await std::move(reading);
+    }
     const bool sameSession = persistent.isOpen() &&
                              (!persistent.sessionCounter || persistent.sessionCounter() == session);
     if (sameSession && identity && identity->sourceId == sourceId && persistent.close) {
-      co_await persistent.close();
+      auto closing = persistent.close();
+      co_await std::move(closing);
     }
   }
   co_return true;

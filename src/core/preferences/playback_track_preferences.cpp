@@ -31,18 +31,22 @@ std::string PlaybackTrackPreferences::language() const {
 QCoro::Task<TrackPreference> PlaybackTrackPreferences::audio(
     std::optional<std::string> scope) const {
   if (scope && !scope->empty()) {
-    if (auto saved = co_await TokenStorage::getAudioPreference(*scope)) co_return *saved;
+    auto reading = TokenStorage::getAudioPreference(*scope);
+    if (auto saved = co_await std::move(reading)) co_return *saved;
   }
-  const std::string setting = co_await TokenStorage::getDefaultAudioLanguage();
+  auto readingSetting = TokenStorage::getDefaultAudioLanguage();
+  const std::string setting = co_await std::move(readingSetting);
   co_return audioDefault(setting, language());
 }
 
 QCoro::Task<TrackPreference> PlaybackTrackPreferences::subtitles(
     std::optional<std::string> scope) const {
   if (scope && !scope->empty()) {
-    if (auto saved = co_await TokenStorage::getSubtitlePreference(*scope)) co_return *saved;
+    auto reading = TokenStorage::getSubtitlePreference(*scope);
+    if (auto saved = co_await std::move(reading)) co_return *saved;
   }
-  const std::string setting = co_await TokenStorage::getDefaultSubtitleLanguage();
+  auto readingSetting = TokenStorage::getDefaultSubtitleLanguage();
+  const std::string setting = co_await std::move(readingSetting);
   co_return subtitleDefault(setting, language());
 }
 

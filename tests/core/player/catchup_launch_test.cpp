@@ -51,7 +51,8 @@ using Shared = std::shared_ptr<const T>;
 template <typename T>
 QCoro::Task<T> readShared(state::ProviderContainer& container,
                           state::FutureProvider<Shared<T>> cell) {
-  Shared<T> value = co_await state::readForLaunch(container, cell);
+  auto reading = state::readForLaunch(container, std::move(cell));
+  Shared<T> value = co_await std::move(reading);
   co_return *value;
 }
 
@@ -203,7 +204,8 @@ TEST(EpgReplay, CatchupWaitsUntilThePlayerPageCloses) {
   };
   bool closed = false;
   auto wait = [&]() -> QCoro::Task<void> {
-    co_await navigateToCatchup(context, catchup("http://h/r"), catchup("http://h/next"));
+    auto playing = navigateToCatchup(context, catchup("http://h/r"), catchup("http://h/next"));
+    co_await std::move(playing);
     closed = true;
   };
   auto task = wait();
