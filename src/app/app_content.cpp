@@ -33,6 +33,9 @@
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/seasonal_theme_cells.h"
 #include "providers/showcase_posters_cells.h"
+#include "providers/source_cells.h"
+#include "providers/source_reconciliation_cells.h"
+#include "providers/source_share_cells.h"
 
 namespace ombrix {
 
@@ -55,6 +58,11 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   // Sign-in, registration and sign-out start a new guide refresh service.
   installLocalEpgRefreshInvalidation(*container_);
+  // Received shares and reconciliation follow the account for the whole run.
+  shareLifecycleSubscription_ =
+      container_->listen(sourceShareLifecycleProvider, [](const auto&) {});
+  reconciliationSubscription_ =
+      container_->listen(sourceReconciliationProvider, [](const auto&) {});
   // The router lives as long as its cell; keep the cell alive.
   routerSubscription_ = container_->listen(routerProvider, [](const auto&) {});
   appRouter_ = container_->read(routerProvider);
@@ -122,6 +130,8 @@ AppContent::~AppContent() {
   routerModel_.reset();
   appRouter_.reset();
   routerSubscription_ = {};
+  shareLifecycleSubscription_ = {};
+  reconciliationSubscription_ = {};
   container_.reset();
 }
 
@@ -150,10 +160,19 @@ void AppContent::installSessionHooks() {
 }
 
 HomeInputs AppContent::homeInputs() {
-  // The source cells are not part of this build yet: the page sees an
-  // empty source list for the current profile.
   HomeInputs in;
   in.sources = HomeSourcesValue{.loading = false, .sources = std::vector<std::string>{}};
+  if (container_->read(authProvider).status == AuthStatus::authenticated) {
+    in.sources = HomeSourcesValue{};
+    const auto sources = container_->read(sourcesStateProvider);
+    in.sources.loading = sources.isLoading();
+    if (const auto& list = sources.valueOrNull()) {
+      std::vector<std::string> ids;
+      for (const Source& source : *list) ids.push_back(source.id);
+      in.sources.sources = std::move(ids);
+    }
+    if (sources.hasError()) in.sources.error = sources.error();
+  }
   in.startupProfileId =
       container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
   // The current profile (the previous one while it reloads or failed).
@@ -207,6 +226,16 @@ HomeScreenModel* AppContent::createHomeModel(QObject* page) {
   };
   services.clearSelectedProfile = [container] {
     container->read(selectedProfileIdProvider.notifier()).clear();
+  };
+  services.reloadSources = [container] { container->invalidate(sourcesProvider); };
+  services.readSourcesCache =
+      [](std::string profileId) -> QCoro::Task<std::optional<std::vector<std::string>>> {
+    auto reading = readSourcesCache(std::move(profileId));
+    const std::optional<std::vector<Source>> copy = co_await reading;
+    if (!copy) co_return std::nullopt;
+    std::vector<std::string> ids;
+    for (const Source& source : *copy) ids.push_back(source.id);
+    co_return ids;
   };
   return new HomeScreenModel(
       std::move(services), [this] { return homeInputs(); }, &describeHomeError, page);

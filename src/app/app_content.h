@@ -89,6 +89,8 @@ class AppContent : public QObject {
   std::unique_ptr<AppThemeController> themeController_;
   state::ProviderSubscription localeSubscription_;
   state::ProviderSubscription routerSubscription_;
+  state::ProviderSubscription shareLifecycleSubscription_;
+  state::ProviderSubscription reconciliationSubscription_;
 };
 
 }  // namespace ombrix

@@ -1,11 +1,8 @@
 #pragma once
 
-// Stand-ins for the cells of features that are not built yet, with the shape
-// that the local database cells read. Each goes when its feature's own cell
-// lands:
-//   sourcesProvider                                 source management
-// (`Profile` and `currentProfileProvider` are the real ones of
-// providers/profile_cells.h, included here for the readers of this file.)
+// What the readers of this file used to find here: `sourcesProvider` is the
+// real cell of providers/source_cells.h, `Profile` and
+// `currentProfileProvider` those of providers/profile_cells.h.
 
 #include <functional>
 #include <map>
@@ -24,6 +21,7 @@
 #include "core/state/provider.h"
 #include "data/local/tables/local_epg_programs.h"
 #include "providers/profile_cells.h"
+#include "providers/source_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 
 namespace ombrix {
@@ -31,10 +29,5 @@ namespace ombrix {
 class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
-
-// The current profile's sources (none until source management exists).
-inline const auto sourcesProvider = state::FutureProvider<std::vector<Source>>(
-    [](state::Ref&) -> QCoro::Task<std::vector<Source>> { co_return std::vector<Source>{}; },
-    state::ProviderOptions{}.named("sourcesProvider"));
 
 }  // namespace ombrix

@@ -31,7 +31,7 @@ class CatalogueSyncCells : public ::testing::Test {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                              std::make_shared<InMemorySecureStorage>(), nullptr});
-    SourceShareAccess::instance().resetForTesting();
+    SourceShareAccess::instance().reset();
     server = test::startStandinBackend(test::standinTestOptions("secret"));
     const test::RegisteredAccount account =
         test::registerAccount(server->baseUrl(), "ada@example.com");

@@ -22,18 +22,20 @@ TEST(CatchupModeDetectionCells, ProbesActivePanelsWithoutAModeAndRereadsSourcesA
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(currentProfileProvider.overrideWith(
       [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"p1"}; }));
-  overrides.push_back(
-      sourcesProvider.overrideWith([sourceReads](state::Ref&) -> QCoro::Task<std::vector<Source>> {
+  overrides.push_back(sourcesProvider.overrideWith(
+      [sourceReads](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
         ++*sourceReads;
-        co_return std::vector<Source>{
-            Source{.id = "panel", .isActive = true, .sourceType = SourceKind::xtream},
-            Source{.id = "known",
-                   .isActive = true,
-                   .sourceType = SourceKind::xtream,
-                   .catchupUrlMode = "php"},
-            Source{.id = "off", .isActive = false, .sourceType = SourceKind::xtream},
-            Source{.id = "list", .isActive = true, .sourceType = SourceKind::m3u},
-        };
+        co_return ProfileScopedList<Source>(
+            std::nullopt,
+            std::vector<Source>{
+                Source{.id = "panel", .isActive = true, .sourceType = SourceKind::xtream},
+                Source{.id = "known",
+                       .isActive = true,
+                       .sourceType = SourceKind::xtream,
+                       .catchupUrlMode = "php"},
+                Source{.id = "off", .isActive = false, .sourceType = SourceKind::xtream},
+                Source{.id = "list", .isActive = true, .sourceType = SourceKind::m3u},
+            });
       }));
   overrides.push_back(
       catchupModeDetectionOperationProvider.overrideWithValue(CatchupModeDetectionOperation(

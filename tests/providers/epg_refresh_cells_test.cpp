@@ -44,10 +44,10 @@ class GuideCells : public ::testing::Test {
         xtreamUrlBuilderProvider.overrideWithValue(std::shared_ptr<XtreamUrlBuilder>()));
     overrides.push_back(firstSetupSelectedProfileProvider.overrideWithValue(std::string("p1")));
     const std::string guide = panel.baseUrl() + "/xmltv.php?username=demo&password=demo";
-    overrides.push_back(
-        sourcesProvider.overrideWithData({Source{.id = "s1", .isActive = true, .epgUrl = guide},
-                                          Source{.id = "s2", .isActive = true},
-                                          Source{.id = "s1", .isActive = true, .epgUrl = guide}}));
+    overrides.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(
+        std::nullopt, {Source{.id = "s1", .isActive = true, .epgUrl = guide},
+                       Source{.id = "s2", .isActive = true},
+                       Source{.id = "s1", .isActive = true, .epgUrl = guide}})));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
   }
   ~GuideCells() override {

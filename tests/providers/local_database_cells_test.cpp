@@ -126,8 +126,9 @@ TEST(DatabaseCellsLookup, GuideCallbacksReadTheCurrentCells) {
       appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
   overrides.push_back(authProvider.overrideWith([] { return std::make_shared<TestAuth>(); }));
   overrides.push_back(backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
-  overrides.push_back(sourcesProvider.overrideWithData(
-      {Source{.id = "s1", .epgUrl = "https://guide.example/s1.xml"}, Source{.id = "s2"}}));
+  overrides.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(
+      std::nullopt,
+      {Source{.id = "s1", .epgUrl = "https://guide.example/s1.xml"}, Source{.id = "s2"}})));
   state::ProviderContainer container(std::move(overrides));
 
   auto service = container.read(localEpgRefreshServiceProvider);

@@ -29,14 +29,18 @@ void registerPasswordRoutes(StandinBackend& backend);
 void registerAccountRoutes(StandinBackend& backend);  // /health, /settings, /account*
 
 void createSourceSchema(Database& db);
-void registerSourceRoutes(StandinBackend& backend);    // /profiles/*/sources/*/credentials
+// GET /users/me/sources and /profiles/*/sources (full records, received
+// shares with their lease), /profiles/*/sources/*/credentials,
+// GET /users/me/sources/*/shares and DELETE /users/me/source-shares/*.
+void registerSourceRoutes(StandinBackend& backend);
 void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
 // /streams/start, /streams/heartbeat, /streams/stop (slots in memory, at most
 // kStandinStreamsPerAccount devices per account) and /skip-segments.
 inline constexpr size_t kStandinStreamsPerAccount = 2;
 void registerStreamRoutes(StandinBackend& backend);
-// Stores a source (the members of a credentials answer, "id" optional) for
-// an account; its id.
+// Stores a source (the members of a credentials answer, "id", "name",
+// "epg_url", "auto_sync_every_days" and "catalog_version" optional) for an
+// account; its id.
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);
 
 // Profiles of an account (UUID ids; PINs kept as salted hashes, only
@@ -56,8 +60,7 @@ void refuseProfilePreferenceKeys(Database& db, const std::vector<std::string>& k
 
 void createSyncSchema(Database& db);
 // /profiles/*/hidden-categories, /profiles/*/sources/*/{user_catalog/sync_v3,
-// tmdb-resolve, catchup-mode}, /profiles/*/history/{migrate-tmdb,rekey},
-// /users/me/sources
+// tmdb-resolve, catchup-mode}, /profiles/*/history/{migrate-tmdb,rekey}
 void registerSyncRoutes(StandinBackend& backend);
 // Shares an account's source with another account until `expiresAt` (ISO
 // 8601); the share's id.

@@ -8,6 +8,73 @@ namespace {
 
 using Auth = StandinBackend::Auth;
 
+nlohmann::json textOrNull(const SqlValue& v) {
+  return v.kind == SqlValue::Kind::null ? nlohmann::json(nullptr) : nlohmann::json(v.text);
+}
+
+nlohmann::json integerOrNull(const SqlValue& v) {
+  return v.kind == SqlValue::Kind::null ? nlohmann::json(nullptr) : nlohmann::json(v.integer);
+}
+
+// The full records of the caller's own sources and of those shared with it
+// (with their lease), as the backend lists them.
+nlohmann::json sourceRecords(Database& db, const std::string& userId) {
+  nlohmann::json sources = nlohmann::json::array();
+  for (const auto& r : db.query(
+           "SELECT s.id, s.user_id, COALESCE(s.name, s.id), COALESCE(s.url, s.xtream_host, ''), "
+           "NOT EXISTS (SELECT 1 FROM inactive_sources i WHERE i.source_id = s.id), "
+           "COALESCE(s.created_at, '1970-01-01T00:00:00.000Z'), s.source_type, s.xtream_host, "
+           "s.xtream_username, s.xtream_password, s.catchup_url_mode, s.epg_url, "
+           "s.auto_sync_every_days, s.catalog_version, "
+           "(SELECT COUNT(*) FROM profiles p WHERE p.user_id = s.user_id), "
+           "sh.id, sh.expires_at FROM sources s LEFT JOIN source_shares sh ON sh.source_id = "
+           "s.id AND sh.recipient_user_id = ?1 WHERE s.user_id = ?1 OR sh.id IS NOT NULL "
+           "ORDER BY s.id",
+           {userId})) {
+    nlohmann::json source = {{"id", r[0].text},
+                             {"user_id", r[1].text},
+                             {"name", r[2].text},
+                             {"url", r[3].text},
+                             {"auto_sync_every_days", integerOrNull(r[12])},
+                             {"auto_sync_live_every_days", nullptr},
+                             {"auto_sync_movie_every_days", nullptr},
+                             {"auto_sync_series_every_days", nullptr},
+                             {"auto_sync_live_on_startup", false},
+                             {"auto_sync_movie_on_startup", false},
+                             {"auto_sync_series_on_startup", false},
+                             {"last_synced_at", nullptr},
+                             {"catalog_version", integerOrNull(r[13])},
+                             {"definition_version", nullptr},
+                             {"connection_version", nullptr},
+                             {"content_sync_in_progress", false},
+                             {"live_sync_in_progress", false},
+                             {"tmdb_sync_in_progress", false},
+                             {"tmdb_initial_match_done", false},
+                             {"is_active", r[4].integer != 0},
+                             {"created_at", r[5].text},
+                             {"xtream_host", textOrNull(r[7])},
+                             {"xtream_username", textOrNull(r[8])},
+                             {"xtream_password", textOrNull(r[9])},
+                             {"source_type", r[6].text},
+                             {"catchup_url_mode", textOrNull(r[10])},
+                             {"is_read_only", r[15].kind != SqlValue::Kind::null},
+                             {"epg_url", textOrNull(r[11])},
+                             {"profile_count", r[14].integer},
+                             {"sync_phase", nullptr},
+                             {"sync_current", nullptr},
+                             {"sync_total", nullptr},
+                             {"sync_updated_at", nullptr},
+                             {"sync_error_code", nullptr},
+                             {"sync_error_message", nullptr},
+                             {"sync_failed_at", nullptr}};
+    if (r[15].kind != SqlValue::Kind::null) {
+      source["share"] = {{"id", r[15].text}, {"expires_at", r[16].text}};
+    }
+    sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
 }  // namespace
 
 void createSourceSchema(Database& db) {
@@ -29,10 +96,12 @@ void createSourceSchema(Database& db) {
       "  received_at TEXT NOT NULL,"
       "  body TEXT NOT NULL);");
   // Databases of older stand-ins lack the later columns.
-  for (const char* column : {"name", "created_at"}) {
-    if (db.query("SELECT 1 FROM pragma_table_info('sources') WHERE name = ?", {std::string(column)})
-            .empty()) {
-      db.exec(std::string("ALTER TABLE sources ADD COLUMN ") + column + " TEXT");
+  for (const char* column : {"name TEXT", "created_at TEXT", "epg_url TEXT",
+                             "auto_sync_every_days INTEGER", "catalog_version INTEGER"}) {
+    const std::string spec(column);
+    const std::string name = spec.substr(0, spec.find(' '));
+    if (db.query("SELECT 1 FROM pragma_table_info('sources') WHERE name = ?", {name}).empty()) {
+      db.exec("ALTER TABLE sources ADD COLUMN " + spec);
     }
   }
 }
@@ -47,17 +116,70 @@ std::string insertSource(Database& db, const std::string& userId, const nlohmann
     if (it == source.end() || !it->is_string()) return SqlValue();
     return SqlValue(it->get<std::string>());
   };
+  auto optionalInteger = [&](const char* key) -> SqlValue {
+    auto it = source.find(key);
+    if (it == source.end() || !it->is_number_integer()) return SqlValue();
+    return SqlValue(it->get<int64_t>());
+  };
   db.run(
       "INSERT INTO sources (id, user_id, source_type, xtream_host, xtream_username, "
-      "xtream_password, url, catchup_url_mode, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      "xtream_password, url, catchup_url_mode, name, epg_url, auto_sync_every_days, "
+      "catalog_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {id, userId, type, optional("xtream_host"), optional("xtream_username"),
-       optional("xtream_password"), optional("url"), optional("catchup_url_mode"),
-       optional("name")});
+       optional("xtream_password"), optional("url"), optional("catchup_url_mode"), optional("name"),
+       optional("epg_url"), optionalInteger("auto_sync_every_days"),
+       optionalInteger("catalog_version")});
   return id;
 }
 
 void registerSourceRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
+
+  backend.route("GET", "/users/me/sources", Auth::required, [b](Call& call) {
+    return Reply::json({{"sources", sourceRecords(b->db(), *call.userId)}});
+  });
+
+  // Profiles are not modelled for sources: a profile of the account sees
+  // every source of the account (and those shared with it).
+  backend.route("GET", "/profiles/([^/]+)/sources", Auth::required, [b](Call& call) {
+    if (b->db()
+            .query("SELECT 1 FROM profiles WHERE id = ? AND user_id = ?",
+                   {call.param(1), *call.userId})
+            .empty()) {
+      return Reply::error(404, "profile not found");
+    }
+    return Reply::json({{"sources", sourceRecords(b->db(), *call.userId)}});
+  });
+
+  // The outgoing shares of one of the caller's sources.
+  backend.route("GET", "/users/me/sources/([^/]+)/shares", Auth::required, [b](Call& call) {
+    if (b->db()
+            .query("SELECT 1 FROM sources WHERE id = ? AND user_id = ?",
+                   {call.param(1), *call.userId})
+            .empty()) {
+      return Reply::error(404, "source not found");
+    }
+    nlohmann::json shares = nlohmann::json::array();
+    for (const auto& r : b->db().query(
+             "SELECT sh.id, u.email, sh.expires_at FROM source_shares sh LEFT JOIN users u ON "
+             "u.id = sh.recipient_user_id WHERE sh.source_id = ? ORDER BY sh.expires_at, sh.id",
+             {call.param(1)})) {
+      shares.push_back(
+          {{"id", r[0].text}, {"recipient_email", textOrNull(r[1])}, {"expires_at", r[2].text}});
+    }
+    return Reply::json({{"shares", shares}});
+  });
+
+  // The recipient leaves a share it received (the owner may end it too).
+  backend.route("DELETE", "/users/me/source-shares/([^/]+)", Auth::required, [b](Call& call) {
+    const auto rows = b->db().query(
+        "SELECT 1 FROM source_shares sh JOIN sources s ON s.id = sh.source_id WHERE sh.id = ?1 "
+        "AND (sh.recipient_user_id = ?2 OR s.user_id = ?2)",
+        {call.param(1), *call.userId});
+    if (rows.empty()) return Reply::error(404, "share not found");
+    b->db().run("DELETE FROM source_shares WHERE id = ?", {call.param(1)});
+    return Reply::empty();
+  });
 
   // The connection data of a source of the caller's account. Profiles are
   // not modelled yet: any profile id of the account reaches its sources.

@@ -1,6 +1,6 @@
 // The resources a catalogue sync calls besides a source's connection data
 // (routes_sources.cpp): the profile's hidden categories, the user catalogue, the TMDB resolver, the
-// catch-up mode, the watch-history follow-ups and the account's sources.
+// catch-up mode and the watch-history follow-ups.
 #include <algorithm>
 #include <cctype>
 
@@ -135,39 +135,6 @@ void registerSyncRoutes(StandinBackend& backend) {
           return Reply::json({{"count", call.body[key].size()}});
         });
   }
-
-  // The account's own sources and those shared with it (with their lease).
-  backend.route("GET", "/users/me/sources", Auth::required, [b](Call& call) {
-    nlohmann::json sources = nlohmann::json::array();
-    for (const auto& r : b->db().query(
-             "SELECT s.id, s.user_id, COALESCE(s.name, s.id), COALESCE(s.url, s.xtream_host, ''), "
-             "NOT EXISTS (SELECT 1 FROM inactive_sources i WHERE i.source_id = s.id), "
-             "COALESCE(s.created_at, '1970-01-01T00:00:00.000Z'), s.source_type, s.xtream_host, "
-             "s.xtream_username, s.catchup_url_mode, "
-             "sh.id, sh.expires_at FROM sources s LEFT JOIN source_shares sh ON sh.source_id = "
-             "s.id AND sh.recipient_user_id = ?1 WHERE s.user_id = ?1 OR sh.id IS NOT NULL "
-             "ORDER BY s.id",
-             {*call.userId})) {
-      auto optional = [](const SqlValue& v) -> nlohmann::json {
-        return v.kind == SqlValue::Kind::null ? nlohmann::json(nullptr) : nlohmann::json(v.text);
-      };
-      nlohmann::json source = {{"id", r[0].text},
-                               {"user_id", r[1].text},
-                               {"name", r[2].text},
-                               {"url", r[3].text},
-                               {"is_active", r[4].integer != 0},
-                               {"created_at", r[5].text},
-                               {"source_type", r[6].text},
-                               {"xtream_host", optional(r[7])},
-                               {"xtream_username", optional(r[8])},
-                               {"catchup_url_mode", optional(r[9])}};
-      if (r[10].kind != SqlValue::Kind::null) {
-        source["share"] = {{"id", r[10].text}, {"expires_at", r[11].text}};
-      }
-      sources.push_back(std::move(source));
-    }
-    return Reply::json({{"sources", sources}});
-  });
 }
 
 std::string shareSource(Database& db, const std::string& sourceId,

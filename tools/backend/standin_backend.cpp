@@ -33,8 +33,19 @@ bool hasBody(const httplib::Request& req) {
          req.method == "DELETE";
 }
 
-void writeReply(httplib::Response& res, const Reply& reply) {
+// An HTTP-date (IMF-fixdate) of `seconds` since the epoch.
+std::string httpDate(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return buf;
+}
+
+void writeReply(httplib::Response& res, const Reply& reply, int64_t dateShiftSeconds) {
   res.status = reply.status;
+  res.set_header("Date", httpDate(nowSeconds() + dateShiftSeconds));
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
   if (!reply.body.is_null()) res.set_content(reply.body.dump(), "application/json");
 }
@@ -73,7 +84,7 @@ void StandinBackend::install() {
                            : httplib::Server::HandlerResponse::Unhandled;
   });
   const auto unrouted = [this](const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) res.status = 404;
+    if (!admit(req, res)) writeReply(res, Reply::empty(404), dateShiftSeconds_);
   };
   server_->Post(".*", unrouted);
   server_->Put(".*", unrouted);
@@ -81,8 +92,8 @@ void StandinBackend::install() {
   server_->Delete(".*", unrouted);
   server_->set_keep_alive_timeout(1);
   server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        writeReply(res, Reply::error(500, "internal error"));
+      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        writeReply(res, Reply::error(500, "internal error"), dateShiftSeconds_);
       });
 }
 
@@ -138,7 +149,7 @@ void StandinBackend::route(const std::string& method, const std::string& path, A
     nlohmann::json body = nullptr;
     if (!req.body.empty()) body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded()) {
-      writeReply(res, Reply::error(400, "invalid json"));
+      writeReply(res, Reply::error(400, "invalid json"), dateShiftSeconds_);
       return;
     }
     Call call{req, req.matches, std::move(body), std::nullopt};
@@ -146,11 +157,11 @@ void StandinBackend::route(const std::string& method, const std::string& path, A
       const std::string header = req.get_header_value("Authorization");
       if (header.rfind("Bearer ", 0) == 0) call.userId = verifyAccessToken(header.substr(7));
       if (!call.userId) {
-        writeReply(res, Reply::error(401, "unauthorized"));
+        writeReply(res, Reply::error(401, "unauthorized"), dateShiftSeconds_);
         return;
       }
     }
-    writeReply(res, handler(call));
+    writeReply(res, handler(call), dateShiftSeconds_);
   };
   if (method == "GET")
     server_->Get(pattern, wrapped);
@@ -165,6 +176,8 @@ void StandinBackend::route(const std::string& method, const std::string& path, A
   else
     throw std::invalid_argument("unsupported method " + method);
 }
+
+void StandinBackend::shiftDate(std::chrono::seconds shift) { dateShiftSeconds_ = shift.count(); }
 
 void StandinBackend::script(std::string method, std::string path, Fault fault) {
   std::lock_guard lock(mutex_);
@@ -210,7 +223,7 @@ bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response&
     return true;
   }
   if (fault->status == 0) return false;
-  writeReply(res, Reply{fault->status, fault->body, fault->headers});
+  writeReply(res, Reply{fault->status, fault->body, fault->headers}, dateShiftSeconds_);
   return true;
 }
 

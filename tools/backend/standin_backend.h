@@ -78,6 +78,7 @@ struct RecordedCall {
 
 // The stand-in of the product's backend: a real HTTP server speaking the
 // backend's REST API under "/api", with accounts in SQLite and signed JWTs.
+// Every answer, scripted ones included, carries a "Date" header.
 //
 // Routes are registered before `start` (see routes.h); handlers run on the
 // server's worker threads and take the database through `db()`.
@@ -107,6 +108,8 @@ class StandinBackend {
   // `method` "*" matches any.
   void script(std::string method, std::string path, Fault fault);
   void clearScripts();
+  // Every answer carries a "Date" header: the system time moved by `shift`.
+  void shiftDate(std::chrono::seconds shift);
   std::vector<RecordedCall> calls() const;
   size_t count(const std::string& method, const std::string& path) const;
   void clearCalls();
@@ -140,6 +143,7 @@ class StandinBackend {
   std::atomic<bool> listenerDone_{false};
   int port_ = 0;
   bool installed_ = false;
+  std::atomic<int64_t> dateShiftSeconds_{0};
 
   struct ScriptEntry {
     std::string method;

@@ -9,7 +9,7 @@
 #include "core/startup/startup_cache.h"
 #include "l10n/app_localizations.h"
 #include "providers/pairing_cells.h"
-#include "providers/stand_in_cells.h"
+#include "providers/source_cells.h"
 
 namespace ombrix {
 
@@ -52,7 +52,10 @@ void PairingScreenModel::componentComplete() {
   Router* router = &content_->appRouter().router();
   services_.pairing = &container->read(pairingProvider.notifier());
   services_.clearResponseCache = [] { return CacheService::clear(); };
-  services_.invalidateSources = [container] { container->invalidate(sourcesProvider); };
+  services_.invalidateSources = [container] {
+    container->invalidate(sourcesProvider);
+    container->invalidate(userSourcesProvider);
+  };
   services_.markPaired = [] { return markPairedInStartupCache(); };
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.clipboard = &Clipboard::system();

@@ -7,6 +7,7 @@
 #include "providers/disclaimer_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
+#include "providers/source_reconciliation_cells.h"
 
 namespace ombrix {
 
@@ -36,6 +37,13 @@ const state::Provider<std::optional<state::AsyncValue<Profile>>> signedInCurrent
       return ref.watch(currentProfileProvider);
     },
     state::ProviderOptions{}.named("signedInCurrentProfileProvider"));
+
+const state::Provider<std::optional<state::AsyncValue<bool>>> signedInHasSourcesProvider(
+    [](state::Ref& ref) -> std::optional<state::AsyncValue<bool>> {
+      if (!signedIn(ref)) return std::nullopt;
+      return ref.watch(hasSourcesProvider);
+    },
+    state::ProviderOptions{}.named("signedInHasSourcesProvider"));
 
 const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
     [](state::Ref& ref) {
@@ -101,6 +109,13 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
       ref.listen(signedInProfilesProvider,
                  [raw](const std::optional<state::AsyncValue<ProfileList>>& value) {
                    if (value && value->hasValue() && !value->isLoading()) raw->onProfilesLoaded();
+                 });
+      auto hasSourcesKnown = std::make_shared<bool>(false);
+      ref.listen(signedInHasSourcesProvider,
+                 [raw, hasSourcesKnown](const std::optional<state::AsyncValue<bool>>& value) {
+                   const bool known = value && value->hasValue() && !value->isLoading();
+                   if (known && !*hasSourcesKnown) raw->onFirstHasSources();
+                   *hasSourcesKnown = known;
                  });
       return router;
     },

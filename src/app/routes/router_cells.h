@@ -19,6 +19,8 @@ extern const state::Provider<std::optional<state::AsyncValue<ProfileList>>>
     signedInProfilesProvider;
 extern const state::Provider<std::optional<state::AsyncValue<Profile>>>
     signedInCurrentProfileProvider;
+// The has-sources answer as the router sees it: none while nobody is signed in.
+extern const state::Provider<std::optional<state::AsyncValue<bool>>> signedInHasSourcesProvider;
 
 // The one router of the application, for as long as the cell lives: the
 // route table, the first location, the global redirect, and the refresh

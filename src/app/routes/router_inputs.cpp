@@ -27,8 +27,10 @@ RedirectInputs readRedirectInputs(state::ProviderContainer& container) {
     in.profilesLoading = profiles->isLoading();
     if (const auto& list = profiles->valueOrNull()) in.profilesEmpty = list->empty();
   }
-  // The has-sources answer comes with the source cells; until then nothing
-  // is known of it.
+  if (const auto hasSources = container.read(signedInHasSourcesProvider)) {
+    if (hasSources->hasValue() && !hasSources->hasError())
+      in.hasSources = *hasSources->valueOrNull();
+  }
   return in;
 }
 

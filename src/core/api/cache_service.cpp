@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <regex>
+#include <vector>
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -139,7 +141,10 @@ class CacheInterceptor final : public http::HttpInterceptor {
         co_return Flow::next;
       }
       std::filesystem::create_directories(*cacheDir());
+      // The stored address lets source lists be evicted by path; backend
+      // addresses carry no source credentials.
       nlohmann::json entry = {{"status", response.status},
+                              {"url", http::appendQuery(request.url, request.query)},
                               {"content_type", contentType},
                               {"stored_at", clock_.now().microsecondsSinceEpoch()},
                               {"body", response.body}};
@@ -202,6 +207,47 @@ std::optional<bool> CacheService::fromNetwork(const http::HttpResponse& response
   auto it = response.extras.find(kExtraFromNetwork);
   if (it == response.extras.end() || !it->second.is_boolean()) return std::nullopt;
   return it->second.get<bool>();
+}
+
+namespace {
+
+std::string escapeForRegex(const std::string& text) {
+  static const std::string special = R"(\^$.|?*+()[]{}/-)";
+  std::string out;
+  for (char c : text) {
+    if (special.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<void> CacheService::invalidateSourceLists(std::string profileId) {
+  if (!cacheDir()) co_return;
+  try {
+    const std::regex profileLists("/profiles/" + escapeForRegex(profileId) +
+                                  R"(/sources(?:\?.*)?$)");
+    const std::regex accountLists(R"(/users/me/sources(?:\?.*)?$)");
+    std::error_code ec;
+    if (!std::filesystem::exists(*cacheDir(), ec)) co_return;
+    std::vector<std::filesystem::path> profileEntries;
+    std::vector<std::filesystem::path> accountEntries;
+    for (const auto& file : std::filesystem::directory_iterator(*cacheDir())) {
+      if (!file.is_regular_file()) continue;
+      std::ifstream in(file.path(), std::ios::binary);
+      const auto entry = nlohmann::json::parse(in, nullptr, false);
+      if (!entry.is_object() || !entry.contains("url") || !entry["url"].is_string()) continue;
+      const std::string url = entry["url"].get<std::string>();
+      if (std::regex_search(url, profileLists)) profileEntries.push_back(file.path());
+      if (std::regex_search(url, accountLists)) accountEntries.push_back(file.path());
+    }
+    for (const auto& path : profileEntries) std::filesystem::remove(path, ec);
+    for (const auto& path : accountEntries) std::filesystem::remove(path, ec);
+  } catch (const std::exception& e) {
+    const std::string line = std::string("[CacheService] source-list eviction failed: ") + e.what();
+    qDebug().noquote() << QString::fromStdString(line);
+  }
 }
 
 QCoro::Task<void> CacheService::clear() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QCoro/QCoroTask>
 
@@ -56,6 +57,10 @@ class CacheService {
   // Empties the whole cache; concurrent calls share one run; failures are
   // logged.
   static QCoro::Task<void> clear();
+  // Removes the kept source lists of `profileId` ("/profiles/<id>/sources")
+  // and of the account ("/users/me/sources"), with or without a query.
+  // Never fails; failures are logged.
+  static QCoro::Task<void> invalidateSourceLists(std::string profileId);
 };
 
 }  // namespace ombrix

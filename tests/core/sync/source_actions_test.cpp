@@ -150,7 +150,7 @@ TEST_F(SourceSyncStream, FailuresEndWithOneErrorValue) {
   backend.hold = true;
   follow("src");
   ASSERT_TRUE(processEventsUntil([&] { return backend.credentialRequests() == 2; }));
-  SourceShareAccess::instance().revoke("src");
+  SourceShareAccess::instance().end("src");
   backend.hold = false;
   ASSERT_TRUE(processEventsUntil([&] { return closed; }));
   ASSERT_FALSE(values.empty());

@@ -93,7 +93,7 @@ class SyncFixture : public ::testing::Test {
     TokenStorage::resetForTesting();
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                              std::make_shared<InMemorySecureStorage>(), nullptr});
-    SourceShareAccess::instance().resetForTesting();
+    SourceShareAccess::instance().reset();
     db = dbFixture.open();
     channels = std::make_unique<LocalChannelRepository>(*db);
     categories = std::make_unique<LocalCategoryRepository>(*db);

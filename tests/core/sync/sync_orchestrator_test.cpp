@@ -209,7 +209,7 @@ TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
   // buffered (foreground) and a streamed (background) publication.
   for (SyncExecutionMode mode : {SyncExecutionMode::blocking, SyncExecutionMode::system}) {
     SCOPED_TRACE(mode == SyncExecutionMode::system ? "streamed" : "buffered");
-    SourceShareAccess::instance().resetForTesting();
+    SourceShareAccess::instance().reset();
     await(db->execute("DELETE FROM local_channels"));
     await(db->execute("DELETE FROM local_channel_categories"));
     await(db->execute("DELETE FROM local_categories"));
@@ -238,7 +238,7 @@ TEST_F(SyncEngine, ShareEndingBeforeTheCommitLeavesTheDatabaseUnchanged) {
     options.execution = SyncExecutionContext{};
     options.execution->mode = mode;
     options.execution->beforePublish = []() -> QCoro::Task<void> {
-      SourceShareAccess::instance().revoke("src");
+      SourceShareAccess::instance().end("src");
       co_return;
     };
     lines.clear();
