@@ -35,7 +35,11 @@ bool canUse(const PlayLauncherServices& services, const std::string& sourceId) {
 }
 
 void announceBlocked(const PlayLauncherServices& services, const std::string& sourceId) {
-  if (services.notifyBlocked) services.notifyBlocked(sourceId);
+  if (services.notifyBlocked) {
+    services.notifyBlocked(sourceId);
+  } else {
+    SourceShareAccess::instance().notifyBlocked(sourceId);
+  }
 }
 
 NativePlayerPresentation& nativePlayer(const PlayLauncherServices& services) {

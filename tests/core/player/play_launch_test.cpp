@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <set>
 #include <tuple>
@@ -7,6 +8,7 @@
 #include "core/async/clock.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/play_launcher.h"
+#include "core/sources/source_share_access.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "data/local/repositories/catalogue_read_fixture.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -293,6 +295,22 @@ TEST(PlayLaunch, RefusedSourcesOpenNothingAndCloseThePlayerShowingThem) {
                                          channel("tmdb:1", "", "http://h/t.mp4", "movie"),
                                          request({}), "T")));
   EXPECT_EQ(f.pushed.size(), 1u);
+}
+
+TEST(PlayLaunch, ARefusedSourceIsAnnouncedByTheShareAccessService) {
+  LaunchFixture f;
+  auto services = f.services();
+  services.notifyBlocked = nullptr;  // the process-wide announcement
+  std::vector<std::string> heard;
+  auto subscription = SourceShareAccess::instance().changes().listen(
+      {[&heard](const std::string& id) { heard.push_back(id); }});
+  f.blockedSources = {"shared"};
+  EXPECT_FALSE(await(PlayLauncher::launch(
+      f.context(), services, channel("c1", "shared", "http://h/1.ts"), request({}), "T")));
+  QCoreApplication::processEvents();
+  subscription.cancel();
+  EXPECT_EQ(heard, (std::vector<std::string>{"shared"}));
+  EXPECT_TRUE(f.pushed.empty());
 }
 
 TEST(PlayLaunch, NoUrlShowsTheMessageAndAGoneViewGetsNothing) {
