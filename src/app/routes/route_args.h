@@ -9,15 +9,11 @@
 #include <vector>
 
 #include "core/router/route.h"
+#include "core/router/route_extra.h"
 #include "models/catalogue_content_type.h"
 #include "models/channel.h"
 
 namespace ombrix {
-
-// A map payload of a navigation (category, add-on catalogue, favourites,
-// player): texts are std::string, flags bool, channel lists
-// std::vector<Channel>. Other payload shapes count as "not a map".
-using RouteExtraMap = std::map<std::string, std::any>;
 
 // The payload as a map, or null when it is absent or of another shape.
 const RouteExtraMap* routeExtraMap(const RouterState& state);

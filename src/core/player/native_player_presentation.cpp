@@ -99,6 +99,43 @@ QCoro::Task<void> NativePlayerPresentation::stop() {
 
 QCoro::Task<bool> NativePlayerPresentation::handleTvMiniBack() { co_return false; }
 
+QCoro::Task<void> NativePlayerPresentation::restore() {
+  if (!sessionId_ || closing_) co_return;
+  nlohmann::json args = {{"sessionId", *sessionId_}};
+  auto sending = channel_->invokeMethod("restore", std::move(args));
+  co_await sending;
+}
+
+QCoro::Task<bool> NativePlayerPresentation::restoreLiveChannel(
+    std::string channelId, std::optional<std::string> liveGroupKey,
+    std::optional<std::string> selectionKey, std::string sourceId,
+    std::function<bool(const std::string&)> canUse,
+    std::function<void(const std::string&)> notifyBlocked) {
+  const bool groupMatches = liveGroupKey && !liveGroupKey->empty() && liveGroupKey == liveGroupKey_;
+  const bool candidate = sessionId_ && !closing_ && !stopping_ && minimized_ &&
+                         (!selectionKey || selectionKey == selectionKey_) && !sourceId.empty() &&
+                         !channelId.empty() && playingSourceId_ == sourceId &&
+                         (channelId_ == channelId || groupMatches);
+  if (!candidate) co_return false;
+  const bool blocked = canUse && !canUse(sourceId);
+  if (!blocked) {
+    const std::string session = *sessionId_;
+    auto restoring = restore();
+    co_await std::move(restoring);
+    if (sessionId_ != session) co_return false;
+    if (playingSourceId_ != sourceId || !canUse || canUse(sourceId)) {
+      if (closing_ || stopping_ || playingSourceId_ != sourceId) co_return false;
+      if (channelId_ == channelId) co_return true;
+      co_return liveGroupKey && !liveGroupKey->empty() && liveGroupKey == liveGroupKey_;
+    }
+  }
+  // The share no longer grants the source: announce it and end the session.
+  if (notifyBlocked) notifyBlocked(sourceId);
+  auto stopping = stop();
+  co_await std::move(stopping);
+  co_return true;
+}
+
 void NativePlayerPresentation::applyPlayback(const nlohmann::json& args) {
   const bool live = isTrue(args, "isLive");
   channelId_ = live ? textMemberIfAny(args, "channelId") : std::nullopt;

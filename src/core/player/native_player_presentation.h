@@ -65,6 +65,21 @@ class NativePlayerPresentation : public QObject {
   void finish(const std::string& id);
   // Whether a TV mini player consumed Back: never on this platform.
   QCoro::Task<bool> handleTvMiniBack();
+  bool stopInFlight() const { return stopping_ != nullptr; }
+
+  // Brings a minimised session back to full screen ("restore" with the
+  // session id); nothing without a session or while it closes.
+  QCoro::Task<void> restore();
+  // Brings back the minimised session when it shows this live channel (or,
+  // with a group key, another copy of it) of this source and list. A source
+  // that may no longer be used is announced through `notifyBlocked`, the
+  // session is stopped and the call counts as handled (true).
+  QCoro::Task<bool> restoreLiveChannel(std::string channelId,
+                                       std::optional<std::string> liveGroupKey,
+                                       std::optional<std::string> selectionKey,
+                                       std::string sourceId,
+                                       std::function<bool(const std::string&)> canUse,
+                                       std::function<void(const std::string&)> notifyBlocked);
 
   // One message from the native side; answers null unless stated.
   QCoro::Task<nlohmann::json> handleEvent(std::string method, nlohmann::json arguments);

@@ -11,9 +11,9 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-namespace ombrix {
+#include "core/player/player_enums.h"
 
-enum class SkipSegmentType { intro, recap, outro };
+namespace ombrix {
 
 // A part of an episode the player offers to skip; 0 <= startMs < endMs.
 struct SkipSegment {

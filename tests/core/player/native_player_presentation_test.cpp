@@ -141,3 +141,47 @@ TEST(NativePlayerLauncher, TellsLocalFilesFromNetworkAddresses) {
 
 }  // namespace
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST_F(PresentationFixture, RestoresAMinimisedSessionShowingTheChannelOrItsGroup) {
+  channel->release->open();
+  presentation.beginSession("s1", "src", "category:7", nullptr, nullptr);
+  deliver("nativePresentationChanged", {{"sessionId", "s1"},
+                                        {"presentation", "minimized"},
+                                        {"isLive", true},
+                                        {"channelId", "c1"},
+                                        {"sourceId", "src"},
+                                        {"liveGroupKey", "news"}});
+  std::vector<std::string> announced;
+  auto canUse = [](const std::string& id) { return id != "gone"; };
+  auto notify = [&](const std::string& id) { announced.push_back(id); };
+  auto restore = [&](std::string channelId, std::optional<std::string> group,
+                     std::optional<std::string> key, std::string sourceId) {
+    return test::await(
+        presentation.restoreLiveChannel(channelId, group, key, sourceId, canUse, notify));
+  };
+  EXPECT_TRUE(restore("c1", std::nullopt, "category:7", "src"));
+  ASSERT_EQ(channel->sent.size(), 1u);
+  EXPECT_EQ(channel->sent[0].first, "restore");
+  EXPECT_EQ(channel->sent[0].second, (nlohmann::json{{"sessionId", "s1"}}));
+  EXPECT_TRUE(restore("c2", "news", std::nullopt, "src"));  // another copy of the group
+  // Not a candidate: another list, another source, another channel without its group.
+  EXPECT_FALSE(restore("c1", std::nullopt, "category:8", "src"));
+  EXPECT_FALSE(restore("c1", std::nullopt, std::nullopt, "other"));
+  EXPECT_FALSE(restore("c2", std::nullopt, std::nullopt, "src"));
+  EXPECT_EQ(channel->sent.size(), 2u);
+  EXPECT_TRUE(announced.empty());
+
+  // A source the share no longer grants: announced, the session stopped, handled.
+  auto refuse = [](const std::string&) { return false; };
+  EXPECT_TRUE(test::await(
+      presentation.restoreLiveChannel("c1", std::nullopt, std::nullopt, "src", refuse, notify)));
+  EXPECT_EQ(announced, (std::vector<std::string>{"src"}));
+  EXPECT_EQ(channel->sent.back().first, "stop");
+  EXPECT_FALSE(presentation.sessionId());
+}
+
+}  // namespace
+}  // namespace ombrix

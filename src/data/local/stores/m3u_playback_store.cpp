@@ -215,10 +215,42 @@ QCoro::Task<void> M3uPlaybackStore::save(std::string sourceId, M3uPlaybackOption
   co_await storage_.put(cacheKey(sourceId), std::move(text));
 }
 
+std::optional<M3uPlaybackOptions> M3uPlaybackStore::decodeOne(
+    std::string_view text, std::string_view ref, const std::optional<std::string>& type) {
+  simdjson::dom::parser parser;
+  const simdjson::padded_string padded(text);
+  simdjson::dom::object members;
+  if (parser.parse(padded).get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
+  const std::string typedKey = type && !type->empty() ? m3uPlaybackKey(*type, ref) : std::string();
+  std::optional<M3uPlaybackOptions> typed;
+  std::optional<M3uPlaybackOptions> bare;
+  try {
+    // Every member is read, as `decode` does: a broken row gives no options
+    // for any stream. Only the looked-up streams are kept.
+    for (const auto field : members) {
+      simdjson::dom::object object;
+      if (field.value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+      M3uPlaybackOptions options = optionsOf(object);
+      if (!typedKey.empty() && field.key == typedKey) {
+        typed = std::move(options);
+      } else if (field.key == ref) {
+        bare = std::move(options);
+      }
+    }
+  } catch (const WrongKind&) {
+    return std::nullopt;
+  }
+  return typed ? typed : bare;
+}
+
 QCoro::Task<std::optional<M3uPlaybackOptions>> M3uPlaybackStore::get(
     std::string sourceId, std::string ref, std::optional<std::string> type) {
-  const auto map = co_await forSource(std::move(sourceId));
-  co_return lookup(map, ref, type);
+  auto reading = storage_.get(cacheKey(sourceId));
+  const std::optional<std::string> row = co_await std::move(reading);
+  if (!row) co_return std::nullopt;
+  // The frame outlives the background call: capture by reference.
+  auto decoding = runInBackground([&row, &ref, &type] { return decodeOne(*row, ref, type); });
+  co_return co_await std::move(decoding);
 }
 
 }  // namespace ombrix

@@ -39,6 +39,9 @@ class M3uPlaybackStore {
   // text that is not JSON or has a value of the wrong kind anywhere.
   static M3uPlaybackOptionsMap decode(std::string_view text);
   static std::string encode(const M3uPlaybackOptionsMap& map);
+  // `lookup` over `decode(text)` without building the map.
+  static std::optional<M3uPlaybackOptions> decodeOne(std::string_view text, std::string_view ref,
+                                                     const std::optional<std::string>& type);
   static std::optional<M3uPlaybackOptions> lookup(const M3uPlaybackOptionsMap& map,
                                                   std::string_view ref,
                                                   const std::optional<std::string>& type);

@@ -114,3 +114,31 @@ TEST(M3uPlaybackStore, RowCodecAgreesWithTheOptionsJsonForm) {
 
 }  // namespace
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+TEST(M3uPlaybackStore, OneStreamReadsAsTheWholeMapWouldGiveIt) {
+  MemoryAppMeta meta;
+  M3uPlaybackStore store(meta);
+  const char* rows[] = {
+      R"({"live:1":{"headers":{"Referer":"a"}},"1":{"headers":{"Referer":"b"}},"2":{"catchup":"t","days":2}})",
+      R"({"1":{"headers":{"Referer":"b"}}})",
+      R"({"live:1":{"headers":{}},"live:2":{"correction":"3600"}})",
+      "{not json",
+  };
+  const std::vector<std::pair<std::string, std::optional<std::string>>> lookups = {
+      {"1", "live"}, {"1", std::nullopt}, {"2", "movie"}, {"3", "live"}, {"1", ""}};
+  for (const char* row : rows) {
+    meta.rows[M3uPlaybackStore::cacheKey("s")] = row;
+    const auto map = test::await(store.forSource("s"));
+    for (const auto& [ref, type] : lookups) {
+      EXPECT_EQ(test::await(store.get("s", ref, type)), M3uPlaybackStore::lookup(map, ref, type))
+          << row << " " << ref << " " << type.value_or("(none)");
+    }
+  }
+  EXPECT_EQ(test::await(store.get("missing", "1", "live")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,50 @@
+#include "providers/play_launcher_cells.h"
+
+#include "data/local/stores/m3u_playback_store.h"
+#include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/xtream_url_builder_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+QCoro::Task<std::optional<M3uPlaybackOptions>> storedOptions(std::shared_ptr<AppMetaStorage> meta,
+                                                             std::string sourceId, std::string ref,
+                                                             std::optional<std::string> type) {
+  M3uPlaybackStore store(*meta);
+  auto reading = store.get(std::move(sourceId), std::move(ref), std::move(type));
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::vector<LocalChannel>> rowsOf(std::shared_ptr<LocalChannelRepository> repo,
+                                              std::vector<std::string> ids) {
+  auto reading = repo->findByIds(std::move(ids));
+  co_return co_await std::move(reading);
+}
+
+}  // namespace
+
+PlayLauncherServices playLauncherServices(state::ProviderContainer& container) {
+  PlayLauncherServices services;
+  std::shared_ptr<LocalChannelRepository> repo = container.read(localChannelRepositoryProvider);
+  services.findRowsByIds = [repo](std::vector<std::string> ids) {
+    return rowsOf(repo, std::move(ids));
+  };
+  services.currentProfileId = [&container]() -> QCoro::Task<std::string> {
+    auto pending = container.read(currentProfileProvider.future());
+    Profile profile = co_await std::move(pending);
+    co_return profile.id;
+  };
+  std::shared_ptr<XtreamUrlBuilder> builder = container.read(xtreamUrlBuilderProvider);
+  services.urlBuilder = builder.get();
+  services.owner = builder;
+  std::shared_ptr<AppMetaStorage> meta = container.read(xtreamUrlBuilderStoresProvider).appMeta;
+  services.playbackOptions = [meta](std::string sourceId, std::string ref,
+                                    std::optional<std::string> type) {
+    return storedOptions(meta, std::move(sourceId), std::move(ref), std::move(type));
+  };
+  return services;
+}
+
+}  // namespace ombrix
