@@ -16,7 +16,6 @@ FocusScope {
     readonly property bool rail: shell.model.rail
     readonly property bool onHome: shell.model.activeItem === "home"
     readonly property real railInset: ShellLayout.railCollapsedWidth()
-    readonly property list<Item> slots: [homeSlot, moviesSlot, seriesSlot, liveSlot]
 
     Binding { target: shell.model; property: "width"; value: shell.width }
     Binding { target: shell.model; property: "height"; value: shell.height }
@@ -24,8 +23,12 @@ FocusScope {
     Connections {
         target: shell.model
         function onScrollToTopRequested(tab: int) {
-            const slot = shell.slots[tab] as TabSlot
-            if (slot) slot.scrollToTop()
+            switch (tab) {
+            case 0: homeSlot.scrollToTop(); break
+            case 1: moviesSlot.scrollToTop(); break
+            case 2: seriesSlot.scrollToTop(); break
+            case 3: liveSlot.scrollToTop(); break
+            }
         }
         function onExitConfirmationRequested() { quitDialog.open() }
     }
@@ -134,8 +137,7 @@ FocusScope {
         // Side rail: the banners at the bottom centre over the content.
         ShellBanner {
             id: railTmdb
-            visible: shell.rail && shell.model.tmdbBannerShown
-            shown: shell.model.tmdbBannerShown
+            shown: shell.rail && shell.model.tmdbBannerShown
             objectName: "tmdb-banner"
             text: shell.model.tmdbBannerText
             tint: Theme.primary
@@ -144,8 +146,7 @@ FocusScope {
             width: implicitWidth
         }
         ShellBanner {
-            visible: shell.rail && shell.model.syncBannerShown
-            shown: shell.model.syncBannerShown
+            shown: shell.rail && shell.model.syncBannerShown
             objectName: "sync-banner"
             text: shell.model.syncBannerText
             tint: Theme.secondary
@@ -236,6 +237,8 @@ FocusScope {
             OmbrixIconButton {
                 objectName: "appBarProfile"
                 anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 42
+                implicitHeight: 42
                 label: AppLocalizations.manageProfiles
                 onClicked: shell.model.openProfiles()
                 ProfileAvatarTile {

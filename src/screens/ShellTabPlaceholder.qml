@@ -18,6 +18,7 @@ ListView {
     property bool programmatic: false
     readonly property real offset: feed.contentY - feed.originY
 
+    objectName: "feed-" + feed.tabIndex
     clip: true
     activeFocusOnTab: true
     keyNavigationEnabled: true

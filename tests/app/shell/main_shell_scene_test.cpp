@@ -155,6 +155,7 @@ TEST_F(MainShellScene, PhoneDockBackAndTheQuitQuestion) {
   QQuickItem* dialog = item("exitConfirmDialog");
   scene->tap(Qt::Key_Escape);
   ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+  scene->settle();
   EXPECT_EQ(scene->focusedName(), "exitConfirmNo");
   scene->tap(Qt::Key_Return);
   EXPECT_FALSE(dialog->property("opened").toBool());
@@ -171,22 +172,27 @@ TEST_F(MainShellScene, TheFloatingDockCompactsOnUserScrollsAndReselectionScrolls
   const qreal fullWidth = dock->width();
   EXPECT_EQ(fullWidth, 468);
   // The user scrolls the Home feed down.
-  QQuickItem* feed = item("home-content");
-  for (int i = 0; i < 8; ++i) scene->wheel(feed, QPoint(0, -120), Qt::NoModifier);
-  ASSERT_TRUE(test::processEventsUntil([&] { return model->dockCompact(); }));
-  scene->settle();
+  QQuickItem* feed = item("feed-0");
+  auto scrollDown = [&] {
+    for (int i = 0; i < 8; ++i) scene->wheel(feed, QPoint(0, -120), Qt::NoModifier);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !feed->property("moving").toBool(); }));
+    scene->settle();
+  };
+  scrollDown();
+  EXPECT_TRUE(model->dockCompact());
+  EXPECT_GT(feed->property("contentY").toDouble(), 80);
   EXPECT_EQ(dock->width(), 4 * 56 + 10);
   // Home again: its feed goes back to the start and the dock expands.
   scene->click(item("dock-home"));
   EXPECT_FALSE(model->dockCompact());
   EXPECT_EQ(dock->width(), fullWidth);
+  EXPECT_LE(feed->property("contentY").toDouble() - feed->property("originY").toDouble(), 0.5);
 
   // The attached bar never compacts.
   in.floatingDock = false;
   model->inputsChanged();
-  for (int i = 0; i < 8; ++i) scene->wheel(feed, QPoint(0, -120), Qt::NoModifier);
-  ASSERT_TRUE(test::processEventsUntil([&] { return model->dockCompact(); }));
-  scene->settle();
+  scrollDown();
+  EXPECT_TRUE(model->dockCompact());
   EXPECT_EQ(dock->width(), 500);
 }
 
