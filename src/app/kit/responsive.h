@@ -23,6 +23,8 @@ class Responsive : public QObject {
   Q_INVOKABLE static qreal horizontalPadding(qreal width);
   // 840 wide or more.
   Q_INVOKABLE static bool isLargeScreen(qreal width) { return width >= 840; }
+  // Narrower than 600 (the seasonal header ornament's compact form).
+  Q_INVOKABLE static bool isCompactScreen(qreal width) { return width < 600; }
 };
 
 }  // namespace ombrix
