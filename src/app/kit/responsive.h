@@ -97,6 +97,8 @@ class Responsive : public QObject {
   Q_INVOKABLE static qreal largeHeroCardHeight(qreal width, qreal height) {
     return responsive::largeHeroCardHeight(width, height);
   }
+  // Narrower than 600 (the seasonal header ornament's compact form).
+  Q_INVOKABLE static bool isCompactScreen(qreal width) { return !responsive::isTablet(width); }
 };
 
 }  // namespace ombrix

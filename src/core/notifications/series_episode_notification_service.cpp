@@ -1,0 +1,26 @@
+#include "core/notifications/series_episode_notification_service.h"
+
+namespace ombrix {
+
+SeriesEpisodeNotificationService& SeriesEpisodeNotificationService::instance() {
+  static auto* service = new SeriesEpisodeNotificationService();
+  return *service;
+}
+
+QCoro::Task<bool> SeriesEpisodeNotificationService::canNotify() { co_return false; }
+
+QCoro::Task<bool> SeriesEpisodeNotificationService::notifySeasonalTheme(SeasonalThemeNotification) {
+  co_return false;
+}
+
+state::ValueStream<SeasonalThemeNotification> SeriesEpisodeNotificationService::seasonalThemeTaps()
+    const {
+  return seasonalTaps_.stream();
+}
+
+std::optional<SeasonalThemeNotification>
+SeriesEpisodeNotificationService::takePendingSeasonalThemeTap() {
+  return std::nullopt;
+}
+
+}  // namespace ombrix
