@@ -1,8 +1,12 @@
 // The stand-in backend: ombrix-backend --port N --db PATH [--host H]
 //                                      [--seed-account EMAIL PASSWORD]
 //                                      [--announcement JSON]
+//                                      [--publish-update appimage|tarball]
 // --seed-account creates that account (as a sign-up would) unless it exists.
 // --announcement serves that JSON object from GET /announcement.
+// --publish-update makes the release host offer a newer version of the
+// application (its generated AppImage or tarball); without it the release
+// manifest names this build (up to date).
 // The signing key of access tokens comes from OMBRIX_BACKEND_JWT_SECRET or
 // --jwt-secret-file PATH; without either a random key is used (tokens then
 // end with the process).
@@ -25,7 +29,7 @@ void onSignal(int) {
 int main(int argc, char** argv) {
   ombrix::standin::BackendOptions options;
   options.port = 8787;
-  std::string seedEmail, seedPassword, announcement;
+  std::string seedEmail, seedPassword, announcement, publishUpdate;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&]() -> std::string {
@@ -46,13 +50,20 @@ int main(int argc, char** argv) {
       seedPassword = next();
     } else if (arg == "--announcement") {
       announcement = next();
+    } else if (arg == "--publish-update") {
+      publishUpdate = next();
+      if (publishUpdate != "appimage" && publishUpdate != "tarball") {
+        std::cerr << "--publish-update takes appimage or tarball\n";
+        return 2;
+      }
     } else if (arg == "--jwt-secret-file") {
       std::ifstream in(next());
       std::getline(in, options.jwtSecret);
     } else {
       std::cerr
           << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]"
-             " [--seed-account EMAIL PASSWORD] [--announcement JSON]\n";
+             " [--seed-account EMAIL PASSWORD] [--announcement JSON]"
+             " [--publish-update appimage|tarball]\n";
       return 2;
     }
   }
@@ -66,6 +77,15 @@ int main(int argc, char** argv) {
     }
     if (!announcement.empty()) {
       ombrix::standin::setAnnouncement(backend.db(), nlohmann::json::parse(announcement));
+    }
+    // The release is this run's choice, not the stored one of an earlier run.
+    ombrix::standin::setReleaseManifest(backend.db(), std::nullopt);
+    if (!publishUpdate.empty()) {
+      const auto manifest = ombrix::standin::publishNewerRelease(
+          backend.db(), publishUpdate == "tarball" ? ombrix::standin::ReleaseArtifact::tarball
+                                                   : ombrix::standin::ReleaseArtifact::appImage);
+      std::cerr << "ombrix-backend: publishing version " << manifest["version"].get<std::string>()
+                << "\n";
     }
     running = &backend;
     std::signal(SIGINT, onSignal);

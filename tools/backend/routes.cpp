@@ -19,6 +19,7 @@ void registerRoutes(StandinBackend& backend) {
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);
+  registerReleaseRoutes(backend);
 }
 
 std::string isoNow() {

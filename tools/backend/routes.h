@@ -85,6 +85,20 @@ void registerAnnouncementRoutes(StandinBackend& backend);
 // `StandinBackend::script`.
 void setAnnouncement(Database& db, const std::optional<nlohmann::json>& body);
 
+// The release host: GET /releases/version-linux-appimage.json (the stored
+// manifest, else one naming this build's own version: up to date) and the
+// generated artifacts GET /releases/Ombrix-<version>-x86_64.AppImage and
+// /releases/ombrix-linux-x64-<version>.tar.gz, with byte ranges. A "url"
+// starting with "/" is served as an address on the host that was asked.
+void registerReleaseRoutes(StandinBackend& backend);
+// Sets the manifest the host serves (any JSON, so tests can serve malformed
+// ones); none restores the default.
+void setReleaseManifest(Database& db, const std::optional<nlohmann::json>& manifest);
+enum class ReleaseArtifact { appImage, tarball };
+// Publishes the next patch version with the next build number, whose "url"
+// names the generated AppImage or tarball; the manifest as stored.
+nlohmann::json publishNewerRelease(Database& db, ReleaseArtifact artifact);
+
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
 

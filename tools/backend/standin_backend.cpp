@@ -36,7 +36,10 @@ bool hasBody(const httplib::Request& req) {
 void writeReply(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  if (!reply.body.is_null()) res.set_content(reply.body.dump(), "application/json");
+  if (reply.bytes)
+    res.set_content(*reply.bytes, reply.contentType.c_str());
+  else if (!reply.body.is_null())
+    res.set_content(reply.body.dump(), "application/json");
 }
 
 }  // namespace
@@ -131,7 +134,11 @@ void StandinBackend::sleepFor(std::chrono::milliseconds d) {
 
 void StandinBackend::route(const std::string& method, const std::string& path, Auth auth,
                            Handler handler) {
-  auto pattern = std::string(kApi) + path;
+  routeOutsideApi(method, std::string(kApi) + path, auth, std::move(handler));
+}
+
+void StandinBackend::routeOutsideApi(const std::string& method, const std::string& pattern,
+                                     Auth auth, Handler handler) {
   auto wrapped = [this, auth, handler = std::move(handler)](const httplib::Request& req,
                                                             httplib::Response& res) {
     if (hasBody(req) && admit(req, res)) return;  // pre-routing admitted the others

@@ -45,16 +45,25 @@ struct Call {
   std::string param(size_t group) const { return match[group].str(); }
 };
 
-// A route's answer: a status and a JSON body (null: no body).
+// A route's answer: a status and a JSON body (null: no body), or raw bytes
+// (served with byte ranges: "Range" gets 206 and "Content-Range").
 struct Reply {
   int status = 200;
   nlohmann::json body = nullptr;
   std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> bytes;
+  std::string contentType;
   static Reply json(nlohmann::json body, int status = 200) { return {status, std::move(body), {}}; }
   static Reply error(int status, std::string message) {
     return {status, nlohmann::json{{"error", std::move(message)}}, {}};
   }
   static Reply empty(int status = 204) { return {status, nullptr, {}}; }
+  static Reply raw(std::string data, std::string type) {
+    Reply reply;
+    reply.bytes = std::move(data);
+    reply.contentType = std::move(type);
+    return reply;
+  }
 };
 
 // A scripted fault on a route, for tests: answer `status` (0: let the route
@@ -102,6 +111,9 @@ class StandinBackend {
 
   // `path` is relative to "/api" and is a regular expression ("/profiles/([^/]+)").
   void route(const std::string& method, const std::string& path, Auth auth, Handler handler);
+  // The same for a path outside "/api" ("/releases/…").
+  void routeOutsideApi(const std::string& method, const std::string& path, Auth auth,
+                       Handler handler);
 
   // Test scripting. `path` relative to "/api"; ending in '*' matches a prefix;
   // `method` "*" matches any.

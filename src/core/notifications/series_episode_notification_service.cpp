@@ -23,4 +23,14 @@ SeriesEpisodeNotificationService::takePendingSeasonalThemeTap() {
   return std::nullopt;
 }
 
+QCoro::Task<bool> SeriesEpisodeNotificationService::notifyAppUpdate(std::string) {
+  co_return false;
+}
+
+state::ValueStream<AppUpdateTap> SeriesEpisodeNotificationService::updateTaps() const {
+  return updateTaps_.stream();
+}
+
+bool SeriesEpisodeNotificationService::takePendingUpdateTap() { return false; }
+
 }  // namespace ombrix

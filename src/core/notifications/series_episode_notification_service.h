@@ -1,15 +1,20 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "core/notifications/seasonal_theme_notification_delivery.h"
 #include "core/state/value_stream.h"
 
 namespace ombrix {
 
+// A tap on the app-update notification (it carries nothing).
+struct AppUpdateTap {};
+
 // The process-wide local-notification service. The Linux desktop shows no
-// seasonal notification, so its seasonal answers are fixed: it may not
-// notify, shows nothing, its tap stream never emits and no tap is pending.
+// seasonal or app-update notification, so those answers are fixed: it may
+// not notify, shows nothing, its tap streams never emit and no tap is
+// pending.
 //
 // Thread affinity: the UI thread. `instance()` lives until the process ends.
 class SeriesEpisodeNotificationService : public SeasonalThemeNotificationDelivery {
@@ -32,8 +37,19 @@ class SeriesEpisodeNotificationService : public SeasonalThemeNotificationDeliver
   // Always none on the desktop.
   std::optional<SeasonalThemeNotification> takePendingSeasonalThemeTap() override;
 
+  // Shows the notification of a new release `version` and yields whether it
+  // did: nothing and false on the desktop.
+  QCoro::Task<bool> notifyAppUpdate(std::string version);
+  // Taps on the app-update notification; never emits on the desktop.
+  state::ValueStream<AppUpdateTap> updateTaps() const;
+  // Whether a tap on the app-update notification arrived before anyone
+  // listened (the tap that launched the application), clearing that mark;
+  // always false on the desktop.
+  bool takePendingUpdateTap();
+
  private:
   state::StreamController<SeasonalThemeNotification> seasonalTaps_;
+  state::StreamController<AppUpdateTap> updateTaps_;
 };
 
 }  // namespace ombrix

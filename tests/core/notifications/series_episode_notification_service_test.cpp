@@ -56,6 +56,13 @@ TEST(SeriesEpisodeNotificationService, DesktopShowsNothingAndNeverReportsATap) {
   EXPECT_FALSE(await(service.notifySeasonalTheme({VisualThemeId::newYear, 2025})));
   QCoreApplication::processEvents();
   EXPECT_EQ(taps, 0);
+
+  // The app-update notification: nothing shown, no tap, none pending.
+  auto updates = service.updateTaps().listen({[&](const AppUpdateTap&) { ++taps; }, {}, {}});
+  EXPECT_FALSE(await(service.notifyAppUpdate("9.9.9")));
+  EXPECT_FALSE(service.takePendingUpdateTap());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(taps, 0);
 }
 
 }  // namespace
