@@ -268,10 +268,24 @@ FocusScope {
                 objectName: "appBarSettings"
                 anchors.verticalCenter: parent.verticalCenter
                 label: AppLocalizations.settings
-                glyph: Symbols.glyph(Symbols.Settings)
+                implicitWidth: 40
+                implicitHeight: 40
                 onClicked: shell.model.openSettings()
+                UpdateBadge {
+                    anchors.centerIn: parent
+                    OmbrixSymbolIcon {
+                        symbol: Symbols.Settings
+                        size: 20
+                        color: appBar.content
+                    }
+                }
             }
         }
+    }
+
+    // The seasonal theme's ornament along the top edge (never takes input).
+    SeasonalHeaderOverlay {
+        anchors.fill: parent
     }
 
     // Phone: the banners above the dock.

@@ -204,13 +204,21 @@ FocusScope {
                 onActivated: rail.searchRequested()
             }
             SideNavigationItem {
+                id: settingsItem
                 objectName: "side-navigation-settings"
                 width: parent.width
-                symbol: Symbols.Settings
                 label: AppLocalizations.settings
                 labelOpacity: rail.labelOpacity
                 labelWidth: rail.labelWidth
                 onActivated: rail.settingsRequested()
+                UpdateBadge {
+                    anchors.centerIn: parent
+                    OmbrixSymbolIcon {
+                        symbol: Symbols.Settings
+                        size: 22
+                        color: settingsItem.content
+                    }
+                }
             }
         }
     }
