@@ -1,5 +1,6 @@
 // The release host of the desktop build: GET /releases/version-linux-appimage.json
 // and the artifacts under /releases/ (outside "/api", no sign-in, byte ranges).
+#include <httplib.h>
 #include <zlib.h>
 
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/theme/seasonal_ornament_frame.h"
+#include "core/theme/theme.h"
 
 namespace ombrix {
 
