@@ -14,15 +14,18 @@ ListView {
     property real topInset: 0
     property real bottomInset: 0
     property bool reducedMotion: StartupGate?.reducedMotion ?? false
-    // The shell's own scroll back to the start is not the user's.
+    // The shell's own scroll back to the start is not the user's; nor is
+    // the first layout: the user moves the feed by dragging, the wheel or
+    // the keys while it has focus.
     property bool programmatic: false
+    readonly property bool userMoving: !feed.programmatic && (feed.moving || feed.activeFocus)
     readonly property real offset: feed.contentY - feed.originY
 
     objectName: "feed-" + feed.tabIndex
     clip: true
     activeFocusOnTab: true
     keyNavigationEnabled: true
-    highlightFollowsCurrentItem: false
+    highlightMoveDuration: feed.reducedMotion ? 0 : 200
     boundsBehavior: Flickable.StopAtBounds
     model: 40
     header: Item {
@@ -56,7 +59,7 @@ ListView {
         }
     }
 
-    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.offset, !feed.programmatic)
+    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.offset, feed.userMoving)
     onContentHeightChanged: if (feed.shell) feed.shell.feedResized(feed.tabIndex, feed.offset)
 
     function scrollToTop() {
