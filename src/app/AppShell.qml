@@ -36,9 +36,11 @@ ComponentKitScope {
             onCloseClicked: shell.appContent.appState.closeOfflineBanner()
         }
 
-        Item {
+        // The pages read the profile's card scale from here.
+        CardScaleScope {
             width: parent.width
             height: parent.height - (banner.shown ? banner.height : 0)
+            cardScale: shell.appContent.cardScale
 
             StackView {
                 id: stack

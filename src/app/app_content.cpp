@@ -1,6 +1,8 @@
 #include "app/app_content.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 
 #include "app/app_theme_controller.h"
 #include "app/application_start.h"
@@ -8,9 +10,11 @@
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
+#include "app/shell/content_invalidation.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
+#include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
 #include "core/async/async.h"
 #include "core/async/clock.h"
@@ -26,6 +30,7 @@
 #include "providers/appearance_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/bootstrap_cells.h"
+#include "providers/catalogue_sync_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
@@ -36,6 +41,8 @@
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
 #include "providers/source_share_cells.h"
+#include "providers/stand_in_cells.h"
+#include "providers/tmdb_enrichment_cells.h"
 
 namespace ombrix {
 
@@ -113,6 +120,14 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(), &AppState::routeChanged);
   // The whole application speaks the chosen language (none: the device's).
   localeSubscription_ = followAppLocale(*container_);
+  cardScaleSubscription_ = container_->listen(
+      cardScaleProvider,
+      [this](double scale) {
+        if (qFuzzyCompare(cardScale_, scale)) return;
+        cardScale_ = scale;
+        emit cardScaleChanged();
+      },
+      true);
 }
 
 AppContent::~AppContent() {
@@ -122,6 +137,7 @@ AppContent::~AppContent() {
   session.clearSelectedProfile = nullptr;
   session.invalidateAccountCells = nullptr;
   localeSubscription_ = {};
+  cardScaleSubscription_ = {};
   themeController_.reset();
   interfaceScale_.reset();
   appState_.reset();
@@ -256,6 +272,65 @@ std::string currentLanguageCode() {
 }
 
 }  // namespace
+
+MainShellInputs AppContent::mainShellInputs() {
+  state::ProviderContainer& c = *container_;
+  MainShellInputs in;
+  const auto sources = c.read(sourcesProvider);
+  in.sourcesLoading = sources.isLoading();
+  if (const auto& list = sources.valueOrNull()) {
+    std::vector<SourceSyncFlags> flags;
+    flags.reserve(list->size());
+    for (const Source& source : *list) flags.push_back(sourceSyncFlags(source));
+    in.sources = std::move(flags);
+  }
+  in.addons = c.read(stremioAddonsProvider).valueOrNull();
+  in.menu = c.read(menuCustomizationProvider).valueOrNull().value_or(MenuCustomization{});
+  in.floatingDock = c.read(floatingNavbarProvider);
+  in.visualTheme = c.read(visualThemeProvider);
+  in.latestProgress = c.read(syncProgressStreamProvider).valueOrNull();
+  in.tmdbProgress = c.read(tmdbEnrichmentProgressProvider).valueOrNull();
+  const auto profile = c.read(currentProfileProvider);
+  if (!profile.hasError()) in.profile = profile.valueOrNull();
+  const auto hero = c.read(homeFeaturedChannelsProvider(currentLanguageCode()));
+  in.heroItems = hero.valueOrNull() && !hero.valueOrNull()->empty();
+  return in;
+}
+
+MainShellModel* AppContent::createMainShellModel(QObject* page) {
+  MainShellServices services;
+  Router* router = &appRouter_->router();
+  services.push = [router](const std::string& location) { router->push(location); };
+  services.closeApplication = [] { QCoreApplication::quit(); };
+  services.clearResponseCache = [] { return CacheService::clear(); };
+  state::ProviderContainer* container = container_.get();
+  services.invalidateContent = [container] { invalidateAllContentProviders(*container); };
+  services.setLiveCategory = [container](std::string id) {
+    container->read(liveBrowseProvider.notifier()).setCategory(std::move(id));
+  };
+  services.guardKidsProfileExit = [container] { return guardKidsProfileExit(*container); };
+  services.now = [container] { return container->clock().now(); };
+  auto* model = new MainShellModel(
+      std::move(services), [this] { return mainShellInputs(); }, page);
+  // Follow every cell the shell reads while the model lives.
+  auto changed = [model = QPointer<MainShellModel>(model)](const auto&...) {
+    if (model) model->inputsChanged();
+  };
+  std::vector<state::ProviderSubscription> subscriptions;
+  subscriptions.push_back(container->listen(sourcesProvider, changed));
+  subscriptions.push_back(container->listen(stremioAddonsProvider, changed));
+  subscriptions.push_back(container->listen(menuCustomizationProvider, changed));
+  subscriptions.push_back(container->listen(floatingNavbarProvider, changed));
+  subscriptions.push_back(container->listen(visualThemeProvider, changed));
+  subscriptions.push_back(container->listen(syncProgressStreamProvider, changed));
+  subscriptions.push_back(container->listen(tmdbEnrichmentProgressProvider, changed));
+  subscriptions.push_back(container->listen(currentProfileProvider, changed));
+  subscriptions.push_back(
+      container->listen(homeFeaturedChannelsProvider(currentLanguageCode()), changed));
+  model->keep(std::move(subscriptions));
+  model->inputsChanged();
+  return model;
+}
 
 LoginViewModel* AppContent::createLoginModel(QObject* page, bool signup) {
   LoginScreenServices services;

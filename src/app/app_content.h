@@ -14,6 +14,7 @@
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/routes/app_router.h"
+#include "app/shell/main_shell_model.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
 #include "core/state/provider_binding.h"
@@ -46,6 +47,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::AppState* appState READ appState CONSTANT)
   Q_PROPERTY(ombrix::DisclaimerViewModel* disclaimer READ disclaimer CONSTANT)
   Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
+  // The current profile's card scale (0.5 … 1.3).
+  Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
 
  public:
   AppContent(DateTime startTime, std::optional<AppLocale> locale, AppContentOptions options = {},
@@ -56,11 +59,15 @@ class AppContent : public QObject {
   AppState* appState() const { return appState_.get(); }
   DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
   BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
+  qreal cardScale() const { return cardScale_; }
   state::ProviderContainer& container() { return *container_; }
   AppRouter& appRouter() { return *appRouter_; }
 
   // The model of one "/home" page; it lives as long as `page`.
   Q_INVOKABLE ombrix::HomeScreenModel* createHomeModel(QObject* page);
+  // The model of the main shell of one "/home" page; it lives as long as
+  // `page` and follows the cells it reads meanwhile.
+  Q_INVOKABLE ombrix::MainShellModel* createMainShellModel(QObject* page);
   // The model of one "/login" page (sign-up when `signup`); it lives as
   // long as `page`.
   Q_INVOKABLE ombrix::LoginViewModel* createLoginModel(QObject* page, bool signup);
@@ -74,8 +81,12 @@ class AppContent : public QObject {
   // The model of the TV guide progress toast; it lives as long as `view`.
   Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
 
+ signals:
+  void cardScaleChanged();
+
  private:
   HomeInputs homeInputs();
+  MainShellInputs mainShellInputs();
   void installSessionHooks();
 
   std::unique_ptr<state::ProviderContainer> container_;
@@ -91,6 +102,8 @@ class AppContent : public QObject {
   state::ProviderSubscription routerSubscription_;
   state::ProviderSubscription shareLifecycleSubscription_;
   state::ProviderSubscription reconciliationSubscription_;
+  state::ProviderSubscription cardScaleSubscription_;
+  qreal cardScale_ = 1.0;
 };
 
 }  // namespace ombrix

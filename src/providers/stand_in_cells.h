@@ -1,8 +1,14 @@
 #pragma once
 
-// What the readers of this file used to find here: `sourcesProvider` is the
-// real cell of providers/source_cells.h, `Profile` and
-// `currentProfileProvider` those of providers/profile_cells.h.
+// Stand-ins for the cells of features that are not built yet, with the shape
+// that their readers expect. Each goes when its feature's own cell lands:
+//   menuCustomizationProvider                       settings (menu customization)
+//   stremioAddonsProvider, shouldShowLiveNavigation add-ons
+//   homeFeaturedChannelsProvider                    home feed
+//   liveBrowseProvider                              live catalogue organisation
+// (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
+// and `currentProfileProvider` those of providers/profile_cells.h, included
+// here for the readers of this file.)
 
 #include <functional>
 #include <map>
@@ -17,9 +23,11 @@
 #include "core/preferences/token_storage.h"
 #include "core/sources/source.h"
 #include "core/sources/xtream/xtream_url_builder.h"
+#include "core/state/container.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "data/local/tables/local_epg_programs.h"
+#include "models/app_menu_item.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/xtream_url_builder_cells.h"
@@ -29,5 +37,53 @@ namespace ombrix {
 class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
+
+// The profile's menu arrangement: the default order, nothing hidden or
+// explicitly shown.
+inline const auto menuCustomizationProvider = state::FutureProvider<MenuCustomization>(
+    [](state::Ref&) -> QCoro::Task<MenuCustomization> { co_return MenuCustomization{}; },
+    state::ProviderOptions{}.named("menuCustomizationProvider"));
+
+// An enabled installed add-on, as far as the main menu asks about it.
+struct StremioAddonEntry {
+  std::string id;
+  bool catalogueOnly = false;
+  bool declaresLiveContent = false;
+  friend bool operator==(const StremioAddonEntry&, const StremioAddonEntry&) = default;
+};
+// The current profile's enabled add-ons (none).
+inline const auto stremioAddonsProvider = state::FutureProvider<std::vector<StremioAddonEntry>>(
+    [](state::Ref&) -> QCoro::Task<std::vector<StremioAddonEntry>> {
+      co_return std::vector<StremioAddonEntry>{};
+    },
+    state::ProviderOptions{}.named("stremioAddonsProvider"));
+// Live belongs in the menu when other live sources exist or an enabled
+// add-on that is not catalogue-only offers live content.
+inline bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons,
+                                     bool hasOtherLiveSources) {
+  if (hasOtherLiveSources) return true;
+  for (const auto& addon : addons) {
+    if (!addon.catalogueOnly && addon.declaresLiveContent) return true;
+  }
+  return false;
+}
+
+// The home hero's channel ids for a language code (none).
+inline const auto homeFeaturedChannelsProvider =
+    state::FutureProvider<std::vector<std::string>>::family<std::string>(
+        [](state::Ref&, std::string) -> QCoro::Task<std::vector<std::string>> {
+          co_return std::vector<std::string>{};
+        },
+        state::ProviderOptions{}.named("homeFeaturedChannelsProvider"));
+
+// The selected live category id.
+class LiveBrowseNotifier : public state::Notifier<std::string> {
+ public:
+  static constexpr const char* kLiveHome = "__live_home__";
+  std::string build(state::Ref&) override { return kLiveHome; }
+  void setCategory(std::string id) { setState(std::move(id)); }
+};
+inline const auto liveBrowseProvider = state::NotifierProvider<LiveBrowseNotifier>(
+    state::ProviderOptions{}.named("liveBrowseProvider"));
 
 }  // namespace ombrix

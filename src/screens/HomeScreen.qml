@@ -12,24 +12,30 @@ Page {
     readonly property AppContent app: StartupGate.content as AppContent
     // One model for the page's life (its retry timers belong to it).
     property HomeScreenModel model: null
-    Component.onCompleted: if (page.app) page.model = page.app.createHomeModel(page)
+    Component.onCompleted: {
+        if (page.app) page.model = page.app.createHomeModel(page)
+        page.makeShell()
+    }
     background: Rectangle { color: Theme.scaffoldBackground }
 
     readonly property string kind: model ? model.kind : "contentLoading"
 
-    // The main shell: one instance for the page's life.
-    Item {
+    // The main shell: one instance for the page's life, made when the
+    // profile first has content.
+    property MainShellModel shellModel: null
+    onKindChanged: page.makeShell()
+    function makeShell() {
+        if (page.kind === "shell" && !page.shellModel && page.app)
+            page.shellModel = page.app.createMainShellModel(page)
+    }
+    Loader {
         id: shell
         objectName: "homeShell"
         anchors.fill: parent
+        active: page.shellModel !== null
         visible: page.kind === "shell"
-        Label {
-            anchors.centerIn: parent
-            text: AppLocalizations.home
-            font.pixelSize: 24
-            color: Theme.onSurface
-            textFormat: Text.PlainText
-        }
+        focus: page.kind === "shell"
+        sourceComponent: MainShell { model: page.shellModel }
     }
 
     Column {

@@ -16,6 +16,7 @@
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/settings/debug_log_view_model.h"
+#include "app/shell/main_shell_model.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -234,5 +235,41 @@ int main(int argc, char** argv) {
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);
   });
+  // The main shell with a sync running: the rail collapsed and expanded,
+  // the phone's floating and attached dock; then once in a seasonal theme.
+  {
+    MainShellInputs in;
+    SourceSyncFlags syncing;
+    syncing.contentSyncInProgress = true;
+    syncing.syncUpdatedAt = Clock::system().now();
+    in.sources = std::vector{syncing};
+    in.addons = std::vector<StremioAddonEntry>{};
+    SyncProgressEvent progress;
+    progress.phase = SyncPhase::download;
+    progress.processed = 120;
+    progress.total = 500;
+    in.latestProgress = progress;
+    Profile profile;
+    profile.id = "p1";
+    profile.name = "Ana";
+    in.profile = profile;
+    auto shootShell = [&](const QString& name, int width, int height, bool expanded,
+                          bool floating) {
+      in.floatingDock = floating;
+      MainShellModel model(MainShellServices{}, [&in] { return in; });
+      model.setRailExpanded(expanded);
+      return shoot(engine, out, "MainShell.qml", {{"model", QVariant::fromValue(&model)}}, width,
+                   height, name);
+    };
+    ok &= shootShell("shell-rail-1280x800", 1280, 800, false, true);
+    ok &= shootShell("shell-rail-expanded-1280x800", 1280, 800, true, true);
+    ok &= shootShell("shell-phone-floating-500x900", 500, 900, false, true);
+    ok &= shootShell("shell-phone-attached-500x900", 500, 900, false, false);
+    in.visualTheme = VisualThemeId::halloween;
+    Theme::instance().apply(VisualThemeId::halloween, Brightness::dark);
+    ok &= shootShell("shell-halloween-rail-1280x800", 1280, 800, false, true);
+    ok &= shootShell("shell-halloween-phone-500x900", 500, 900, false, true);
+    Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+  }
   return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
@@ -8,7 +10,75 @@ class QJSEngine;
 
 namespace ombrix {
 
-// Page measures by window width (QML: `Responsive`).
+// What the sizing rules read of a place in the view tree: the window, the
+// text scale, the user's card scale and the theme's small text styles.
+struct ResponsiveContext {
+  qreal width = 0;
+  qreal height = 0;
+  qreal verticalSafePadding = 0;  // top + bottom system insets
+  qreal textScale = 1;
+  qreal cardScale = 1;
+  qreal titleSmallFontSize = 15;
+  qreal titleSmallLineHeight = 1.55;
+  qreal labelSmallFontSize = 11;
+  qreal labelSmallLineHeight = 1.2;
+  bool isTv = false;
+};
+
+// The card styles of the home rows: 2:3 posters, 16:9 wide and large cards.
+enum class HomeCardStyle { poster, wide, large };
+
+// The size of one home row's cards.
+struct HomeCardDimensions {
+  qreal width = 0;
+  qreal rowHeight = 0;  // image and footer
+  qreal imageHeight = 0;
+
+  // Without a style the plain content card (or the continue-watching card).
+  static HomeCardDimensions of(const ResponsiveContext& context,
+                               std::optional<HomeCardStyle> style = std::nullopt,
+                               bool continueWatching = false);
+};
+
+// One tile of a fixed-column grid of content cards (2:3 image over a title
+// footer).
+struct ContentGridTile {
+  qreal width = 0;
+  qreal height = 0;
+  qreal mainAxisStride = 0;
+  qreal crossAxisStride = 0;
+};
+
+// The card, row and grid sizes shared by every list of posters. p is the
+// width progress: (width − 600) / 600 clamped to 0 … 1.
+namespace responsive {
+
+bool isTablet(qreal width);       // 600 and wider
+bool isLargeScreen(qreal width);  // 840 and wider
+qreal widthProgress(qreal width);
+qreal horizontalPadding(const ResponsiveContext& c);  // 48 on TV, else 16 + 32p
+qreal baseCardWidth(const ResponsiveContext& c);      // 130 + 50p
+qreal cardWidth(const ResponsiveContext& c);          // (130 + 50p) × card scale
+// round((width − 2 × padding + 10) / (card width + 10)) within 2 … 12, then at most `max`.
+int gridCrossAxisCount(const ResponsiveContext& c, std::optional<int> max = std::nullopt);
+qreal contentTitleHeight(const ResponsiveContext& c);       // two lines of the small title
+qreal contentCardFooterHeight(const ResponsiveContext& c);  // title height + 10
+qreal contentRowHeight(const ResponsiveContext& c);
+qreal continueWatchingCardWidth(const ResponsiveContext& c);  // (150 + 70p) × card scale
+qreal continueWatchingRowHeight(const ResponsiveContext& c);  // (200 + 60p) × card scale
+// The footer under a continue-watching card.
+qreal resumeFooterHeight(const ResponsiveContext& c);
+qreal largeHeroCardHeight(qreal width, qreal height);
+// A card scale that fits one row of cards into `available` height, within
+// 0.5 … the user's scale.
+qreal cardScaleForViewport(const ResponsiveContext& c, qreal available);
+ContentGridTile contentGridTile(const ResponsiveContext& c, qreal crossAxisExtent, int count,
+                                qreal crossSpacing, qreal mainSpacing);
+
+}  // namespace responsive
+
+// The rules for QML by window width (QML: `Responsive`); the scale
+// arguments default to 1.
 class Responsive : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -18,11 +88,17 @@ class Responsive : public QObject {
   using QObject::QObject;
   static Responsive* create(QQmlEngine*, QJSEngine*) { return new Responsive(); }
 
-  // The horizontal page padding: 48 in TV mode, else 16 + 32·p with
-  // p = clamp((width − 600) / 600, 0, 1).
   Q_INVOKABLE static qreal horizontalPadding(qreal width);
-  // 840 wide or more.
-  Q_INVOKABLE static bool isLargeScreen(qreal width) { return width >= 840; }
+  Q_INVOKABLE static bool isTablet(qreal width) { return responsive::isTablet(width); }
+  Q_INVOKABLE static bool isLargeScreen(qreal width) { return responsive::isLargeScreen(width); }
+  Q_INVOKABLE static qreal cardWidth(qreal width, qreal cardScale = 1);
+  Q_INVOKABLE static int gridCrossAxisCount(qreal width, qreal cardScale = 1, int max = 0);
+  Q_INVOKABLE static qreal contentRowHeight(qreal width, qreal cardScale = 1, qreal textScale = 1);
+  Q_INVOKABLE static qreal largeHeroCardHeight(qreal width, qreal height) {
+    return responsive::largeHeroCardHeight(width, height);
+  }
+  // Narrower than 600 (the seasonal header ornament's compact form).
+  Q_INVOKABLE static bool isCompactScreen(qreal width) { return !responsive::isTablet(width); }
 };
 
 }  // namespace ombrix

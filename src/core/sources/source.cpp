@@ -139,9 +139,9 @@ nlohmann::ordered_json SourceShareLease::toJson() const {
   return {{"id", id}, {"expires_at", expiresAt.toIso8601String()}};
 }
 
-bool Source::hasFreshSyncProgress(DateTime now) const {
-  if (!syncUpdatedAt) return false;
-  return now.difference(*syncUpdatedAt) < std::chrono::seconds(600);
+bool Source::isFreshSyncProgress(const std::optional<DateTime>& updatedAt, DateTime now) {
+  if (!updatedAt) return false;
+  return now.difference(*updatedAt) < std::chrono::seconds(600);
 }
 
 Source Source::fromJson(const nlohmann::json& map) {

@@ -74,7 +74,8 @@ struct Source {
 
   // True when the last server-side progress report is less than 600 s
   // older than `now` (a report from the future counts as fresh).
-  bool hasFreshSyncProgress(DateTime now) const;
+  bool hasFreshSyncProgress(DateTime now) const { return isFreshSyncProgress(syncUpdatedAt, now); }
+  static bool isFreshSyncProgress(const std::optional<DateTime>& updatedAt, DateTime now);
 
   // Builds a source from a backend source map. "id", "user_id", "name",
   // "url", "is_active" and "created_at" are required, and

@@ -2,6 +2,7 @@
 // resolver, and the watch-history follow-ups of changed TMDB ids.
 #include "core/sync/tmdb_enrichment.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/async/async.h"
@@ -434,6 +435,20 @@ QCoro::Task<void> TmdbEnrichment::hydrateSortMetadata(std::optional<SyncExecutio
   } catch (const std::exception& e) {
     debug("[sync] " + sourceId + ": TMDB sort hydration deferred: " + e.what());
   }
+}
+
+double tmdbEnrichmentProgress(
+    const std::vector<std::vector<std::pair<std::string, int64_t>>>& breakdowns) {
+  int64_t total = 0;
+  int64_t matched = 0;
+  for (const auto& breakdown : breakdowns) {
+    for (const auto& [key, count] : breakdown) {
+      if (key == "movie" || key == "series") total += count;
+      if (key == "movie_with_tmdb" || key == "series_with_tmdb") matched += count;
+    }
+  }
+  if (total <= 0) return 1.0;
+  return std::clamp(static_cast<double>(matched) / static_cast<double>(total), 0.0, 1.0);
 }
 
 }  // namespace ombrix

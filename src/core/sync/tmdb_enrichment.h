@@ -72,4 +72,11 @@ class TmdbEnrichment {
       enqueueMutation_;
 };
 
+// The share of film and series rows that already have a TMDB id, from the
+// type breakdown of each active source ("movie", "series",
+// "movie_with_tmdb", "series_with_tmdb"; absent keys count 0), clamped to
+// 0 … 1; 1 without rows.
+double tmdbEnrichmentProgress(
+    const std::vector<std::vector<std::pair<std::string, int64_t>>>& breakdowns);
+
 }  // namespace ombrix

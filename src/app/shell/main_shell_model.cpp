@@ -1,0 +1,318 @@
+#include "app/shell/main_shell_model.h"
+
+#include <algorithm>
+
+#include <QTimer>
+#include <QVariantMap>
+
+#include "app/kit/responsive.h"
+#include "app/kit/symbols.h"
+#include "core/async/async.h"
+#include "core/async/clock.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+QString shellItemLabel(AppMenuItem item) {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  switch (item) {
+    case AppMenuItem::home:
+      return l10n.home();
+    case AppMenuItem::movies:
+      return l10n.movies();
+    case AppMenuItem::series:
+      return l10n.series();
+    case AppMenuItem::live:
+      return l10n.live();
+    case AppMenuItem::lists:
+      return l10n.customLists();
+    case AppMenuItem::search:
+      return l10n.search();
+    case AppMenuItem::calendar:
+      return l10n.seriesCalendar();
+  }
+  return {};
+}
+
+Symbols::Name shellItemSymbol(AppMenuItem item) {
+  switch (item) {
+    case AppMenuItem::home:
+      return Symbols::Home;
+    case AppMenuItem::movies:
+      return Symbols::Movies;
+    case AppMenuItem::series:
+      return Symbols::Series;
+    case AppMenuItem::live:
+      return Symbols::Live;
+    case AppMenuItem::lists:
+      return Symbols::Lists;
+    case AppMenuItem::search:
+      return Symbols::Search;
+    case AppMenuItem::calendar:
+      return Symbols::Calendar;
+  }
+  return Symbols::Home;
+}
+
+QString shellItemName(AppMenuItem item) { return QString::fromUtf8(appMenuItemName(item).data()); }
+
+}  // namespace
+
+MainShellModel::MainShellModel(MainShellServices services, std::function<MainShellInputs()> inputs,
+                               QObject* parent)
+    : QObject(parent), services_(std::move(services)), inputs_(std::move(inputs)) {
+  if (!services_.now) services_.now = [] { return Clock::system().now(); };
+  apply(inputs_());
+}
+
+MainShellModel::~MainShellModel() { *alive_ = false; }
+
+void MainShellModel::later(std::function<void()> fn) {
+  if (services_.afterFrame) {
+    services_.afterFrame(std::move(fn));
+  } else {
+    QTimer::singleShot(0, this, std::move(fn));
+  }
+}
+
+void MainShellModel::inputsChanged() { apply(inputs_()); }
+
+void MainShellModel::apply(MainShellInputs in) {
+  const bool appearance = in.floatingDock != in_.floatingDock || in.visualTheme != in_.visualTheme;
+  const bool profile = in.profile != in_.profile;
+  in_ = std::move(in);
+  summary_ = summarizeSources(in_.sources, in_.sourcesLoading, lastTmdbRunning_, services_.now());
+  handleTmdbRunningTransition(summary_.tmdbRunning);
+
+  // Live stays while the sources or the add-ons are unknown.
+  liveVisible_ = !summary_.hasSources || !in_.addons ||
+                 shouldShowLiveNavigation(*in_.addons, *summary_.hasSources);
+  auto visible = in_.menu.visibleFor(false, liveVisible_);
+  const bool menu = visible != visible_;
+  visible_ = std::move(visible);
+
+  correctSelection();
+  if (menu) emit menuChanged();
+  if (appearance) emit appearanceChanged();
+  if (profile) emit profileChanged();
+  emit bannersChanged();
+  emit heroChanged();
+}
+
+void MainShellModel::correctSelection() {
+  auto isVisibleTab = [this](AppMenuItem item) {
+    return opensTab(item) && std::find(visible_.begin(), visible_.end(), item) != visible_.end();
+  };
+  AppMenuItem active = AppMenuItem::home;
+  if (isVisibleTab(selected_)) {
+    active = selected_;
+  } else {
+    const auto first = std::find_if(visible_.begin(), visible_.end(), opensTab);
+    if (first != visible_.end()) active = *first;
+  }
+  if (active != active_) {
+    active_ = active;
+    emit tabsChanged();
+  }
+  if (active == selected_) return;
+  // A hidden tab or Live gone: move the selection after the frame, unless
+  // the user chose something else meanwhile.
+  later([this, alive = std::weak_ptr<bool>(alive_), expected = selected_, active] {
+    if (!alive.lock() || selected_ != expected) return;
+    if (!rail()) resetDockScrollAnchor();
+    activateTab(active);
+  });
+}
+
+void MainShellModel::activateTab(AppMenuItem item) {
+  if (item == AppMenuItem::live && selected_ != AppMenuItem::live) {
+    if (services_.setLiveCategory) services_.setLiveCategory(LiveBrowseNotifier::kLiveHome);
+    ++liveGeneration_;
+  }
+  selected_ = item;
+  visited_.insert(navigationIndex(item));
+  active_ = item;
+  correctSelection();
+  emit tabsChanged();
+  emit heroChanged();
+}
+
+void MainShellModel::select(const QString& name) {
+  const auto item = appMenuItemFromName(name.toStdString());
+  if (!item) return;
+  switch (*item) {
+    case AppMenuItem::lists:
+      services_.push("/lists");
+      return;
+    case AppMenuItem::search:
+      services_.push("/search");
+      return;
+    case AppMenuItem::calendar:
+      services_.push("/series-calendar");
+      return;
+    default:
+      break;
+  }
+  if (*item == selected_) {
+    const int tab = navigationIndex(*item);
+    if (feeds_.count(tab) != 0) emit scrollToTopRequested(tab);
+    return;
+  }
+  if (!responsive::isLargeScreen(width_)) resetDockScrollAnchor();
+  activateTab(*item);
+}
+
+void MainShellModel::back() {
+  if (selected_ == AppMenuItem::home) {
+    emit exitConfirmationRequested();
+    return;
+  }
+  resetDockScrollAnchor();
+  activateTab(AppMenuItem::home);
+}
+
+void MainShellModel::quit() {
+  if (services_.closeApplication) services_.closeApplication();
+}
+
+QCoro::Task<void> MainShellModel::guardedPush(std::string location) {
+  std::weak_ptr<bool> alive = alive_;
+  const bool allowed =
+      services_.guardKidsProfileExit ? co_await services_.guardKidsProfileExit() : true;
+  if (!allowed || !alive.lock()) co_return;
+  services_.push(location);
+}
+
+void MainShellModel::openSettings() { detach(guardedPush("/settings"), "shell"); }
+void MainShellModel::openProfiles() { detach(guardedPush("/profiles?manual=1"), "shell"); }
+void MainShellModel::openSearch() { services_.push("/search"); }
+void MainShellModel::openCalendar() { services_.push("/series-calendar"); }
+
+void MainShellModel::handleTmdbRunningTransition(bool running) {
+  if (lastTmdbRunning_ && !running) {
+    later([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock()) detach(resetContent(), "shell");
+    });
+  }
+  lastTmdbRunning_ = running;
+}
+
+QCoro::Task<void> MainShellModel::resetContent() {
+  std::weak_ptr<bool> alive = alive_;
+  if (services_.clearResponseCache) co_await services_.clearResponseCache();
+  if (!alive.lock()) co_return;
+  if (services_.invalidateContent) services_.invalidateContent();
+}
+
+std::optional<double> MainShellModel::heroThreshold() const {
+  if (rail() || !in_.heroItems) return std::nullopt;
+  // The phone hero's height less the app bar.
+  const double hero = std::clamp(width_ * 1.54, 330.0, std::max(330.0, height_ * 0.71));
+  return std::max(0.0, hero - 56);
+}
+
+void MainShellModel::updateHero(int tab, qreal offset) {
+  if (tab != 0) return;
+  const auto threshold = heroThreshold();
+  if (!threshold) return;
+  const bool passed = offset >= *threshold;
+  if (passed == heroPassed_) return;
+  heroPassed_ = passed;
+  emit heroChanged();
+}
+
+void MainShellModel::feedScrolled(int tab, qreal offset, bool user) {
+  offset = std::max<qreal>(offset, 0);
+  feeds_.insert(tab);
+  updateHero(tab, offset);
+  if (tab != activeIndex() || rail()) return;
+  if (dock_.update(offset, user)) emit dockCompactChanged();
+}
+
+void MainShellModel::feedResized(int tab, qreal offset) {
+  offset = std::max<qreal>(offset, 0);
+  updateHero(tab, offset);
+  if (tab != activeIndex() || rail() || offset > DockScrollTracker::kNearTop) return;
+  if (dock_.update(offset)) emit dockCompactChanged();
+}
+
+void MainShellModel::setWidth(qreal width) {
+  if (qFuzzyCompare(width, width_)) return;
+  width_ = width;
+  emit layoutChanged();
+  emit heroChanged();
+}
+
+void MainShellModel::setHeight(qreal height) {
+  if (qFuzzyCompare(height, height_)) return;
+  height_ = height;
+  emit layoutChanged();
+}
+
+bool MainShellModel::rail() const { return responsive::isTablet(width_); }
+
+void MainShellModel::setRailExpanded(bool expanded) {
+  if (expanded == railExpanded_) return;
+  railExpanded_ = expanded;
+  emit railExpandedChanged();
+}
+
+QVariantList MainShellModel::destinations() const {
+  QVariantList out;
+  for (const AppMenuItem item : visible_) {
+    out.push_back(QVariantMap{{QStringLiteral("item"), shellItemName(item)},
+                              {QStringLiteral("label"), shellItemLabel(item)},
+                              {QStringLiteral("symbol"), static_cast<int>(shellItemSymbol(item))}});
+  }
+  return out;
+}
+
+QString MainShellModel::selectedItem() const { return shellItemName(selected_); }
+QString MainShellModel::activeItem() const { return shellItemName(active_); }
+
+int MainShellModel::builtTabs() const {
+  int bits = 0;
+  for (const int tab : visited_) bits |= 1 << tab;
+  // Live is in the stack only while it is visible.
+  if (!liveVisible_) bits &= ~(1 << navigationIndex(AppMenuItem::live));
+  return bits;
+}
+
+bool MainShellModel::overHero() const {
+  return !rail() && active_ == AppMenuItem::home && in_.heroItems && !heroPassed_;
+}
+
+bool MainShellModel::seasonal() const { return isSeasonal(in_.visualTheme); }
+
+QString MainShellModel::visualTheme() const {
+  return QString::fromUtf8(visualThemeIdName(in_.visualTheme).data());
+}
+
+QString MainShellModel::syncBannerText() const {
+  return ombrix::syncBannerText(in_.latestProgress);
+}
+
+QString MainShellModel::tmdbBannerText() const { return ombrix::tmdbBannerText(in_.tmdbProgress); }
+
+QString MainShellModel::profileLabel() const {
+  return in_.profile ? QString::fromStdString(in_.profile->name)
+                     : AppLocalizations::instance().manageProfiles();
+}
+
+QString MainShellModel::profileName() const {
+  return in_.profile ? QString::fromStdString(in_.profile->name) : QString();
+}
+
+QString MainShellModel::profileInitial() const {
+  const QString name = profileName().trimmed();
+  return name.isEmpty() ? QString() : name.left(1).toUpper();
+}
+
+QString MainShellModel::tabTitle(int tab) const {
+  if (tab < 0 || tab > navigationIndex(AppMenuItem::live)) return {};
+  return shellItemLabel(static_cast<AppMenuItem>(tab));
+}
+
+}  // namespace ombrix

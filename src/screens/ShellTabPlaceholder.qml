@@ -1,0 +1,85 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Ombrix.Core
+
+// A tab of the main shell until its content lands: its title over a long
+// vertical feed of empty rows. It reports its scrolling to the shell (the
+// dock's scroll rule) and scrolls back to its start on request.
+ListView {
+    id: feed
+    property int tabIndex: 0
+    property string title
+    property MainShellModel shell
+    property real leadingInset: 0
+    property real topInset: 0
+    property real bottomInset: 0
+    property bool reducedMotion: StartupGate?.reducedMotion ?? false
+    // The shell's own scroll back to the start is not the user's; nor is
+    // the first layout: the user moves the feed by dragging, the wheel or
+    // the keys while it has focus.
+    property bool programmatic: false
+    readonly property bool userMoving: !feed.programmatic && (feed.moving || feed.activeFocus)
+    readonly property real offset: feed.contentY - feed.originY
+
+    objectName: "feed-" + feed.tabIndex
+    clip: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    highlightMoveDuration: feed.reducedMotion ? 0 : 200
+    boundsBehavior: Flickable.StopAtBounds
+    model: 40
+    header: Item {
+        width: feed.width
+        height: feed.topInset + 72
+        Text {
+            objectName: "tabTitle"
+            x: feed.leadingInset + Responsive.horizontalPadding(feed.width)
+            y: feed.topInset + 20
+            text: feed.title
+            textFormat: Text.PlainText
+            font: Theme.headlineSmall.font
+            color: Theme.text
+        }
+    }
+    footer: Item { width: feed.width; height: feed.bottomInset + 16 }
+    delegate: Item {
+        id: row
+        required property int index
+        width: feed.width
+        height: 112
+        Rectangle {
+            x: feed.leadingInset + Responsive.horizontalPadding(feed.width)
+            y: 8
+            width: row.width - x - Responsive.horizontalPadding(feed.width)
+            height: 96
+            radius: 12
+            color: row.index % 2 === 0 ? Theme.surfaceContainer : Theme.surfaceContainerLow
+            border.color: feed.activeFocus && feed.currentIndex === row.index ? KitStyle.focusRing : "transparent"
+            border.width: KitStyle.focusRingWidth
+        }
+    }
+
+    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.offset, feed.userMoving)
+    onContentHeightChanged: if (feed.shell) feed.shell.feedResized(feed.tabIndex, feed.offset)
+
+    function scrollToTop() {
+        toTop.stop()
+        feed.programmatic = true
+        if (feed.reducedMotion) {
+            feed.contentY = feed.originY
+            feed.programmatic = false
+            return
+        }
+        toTop.from = feed.contentY
+        toTop.to = feed.originY
+        toTop.start()
+    }
+    NumberAnimation {
+        id: toTop
+        target: feed
+        property: "contentY"
+        duration: 350
+        easing.type: Easing.OutCubic
+        onStopped: feed.programmatic = false
+    }
+}
