@@ -8,6 +8,7 @@
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
+#include "app/seasonal_theme_notification_host.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
@@ -71,6 +72,9 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
+  hooks.invalidateSeasonalThemeNotification = [this] {
+    if (seasonalNotifications_) seasonalNotifications_->invalidateOnResume();
+  };
   hooks.invalidateThemes = [container = container_.get()] {
     container->invalidate(themeModeProvider);
     container->invalidate(seasonalThemeDateProvider);
@@ -103,6 +107,8 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
             last = online;
           });
   connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(), &AppState::routeChanged);
+  seasonalNotifications_ = std::make_unique<SeasonalThemeNotificationHost>(
+      *container_, appRouter_->router(), *appState_);
   // The whole application speaks the chosen language (none: the device's).
   localeSubscription_ = followAppLocale(*container_);
 }
@@ -116,6 +122,7 @@ AppContent::~AppContent() {
   localeSubscription_ = {};
   themeController_.reset();
   interfaceScale_.reset();
+  seasonalNotifications_.reset();
   appState_.reset();
   bootstrap_.reset();
   disclaimer_.reset();
@@ -123,6 +130,10 @@ AppContent::~AppContent() {
   appRouter_.reset();
   routerSubscription_ = {};
   container_.reset();
+}
+
+VisualThemeSelectorModel* AppContent::createVisualThemeSelector(QObject* page) {
+  return new VisualThemeSelectorModel(*container_, nullptr, true, page);
 }
 
 EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {

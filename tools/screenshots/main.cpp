@@ -16,6 +16,7 @@
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/settings/debug_log_view_model.h"
+#include "app/settings/visual_theme_selector_model.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -27,6 +28,9 @@
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/announcement_cells.h"
+#include "providers/app_locale_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/seasonal_theme_cells.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -227,6 +231,40 @@ int main(int argc, char** argv) {
           size.width, size.height,
           QString("login-announcement-warning-%1x%2").arg(size.width).arg(size.height));
     }
+  }
+
+  // The appearance page's theme selector with every theme offered (a
+  // development build), in dark and light mode, wide and narrow.
+  {
+    state::ProviderContainer themes(
+        {themeSessionDateProvider.overrideWithValue(DateTime::local(2026, 12, 18, 10, 0)),
+         appPackageNameProvider.overrideWith([](state::Ref&) -> QCoro::Task<std::string> {
+           co_return std::string(kDevelopmentAppId);
+         }),
+         currentProfileProvider.overrideWith(
+             [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"screenshots"}; })});
+    VisualThemeSelectorModel selector(themes);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const Brightness brightness : {Brightness::dark, Brightness::light}) {
+      Theme::instance().apply(VisualThemeId::origin, brightness);
+      for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+        ok &= shoot(engine, out, "AppearanceScreen.qml",
+                    {{"model", QVariant::fromValue(&selector)}}, size.width, size.height,
+                    QString("appearance-themes-%1-%2x%3")
+                        .arg(brightness == Brightness::dark ? "dark" : "light")
+                        .arg(size.width)
+                        .arg(size.height));
+      }
+    }
+    // Scrolled to the seasonal themes, in a seasonal theme.
+    Theme::instance().apply(VisualThemeId::christmas, Brightness::dark);
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      ok &= shoot(engine, out, "AppearanceScreen.qml",
+                  {{"model", QVariant::fromValue(&selector)}, {"scrollY", 1200}}, size.width,
+                  size.height,
+                  QString("appearance-themes-seasonal-%1x%2").arg(size.width).arg(size.height));
+    }
+    Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
   }
   return ok ? 0 : 1;
 }

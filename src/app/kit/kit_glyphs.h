@@ -24,6 +24,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString chevronDown READ chevronDown CONSTANT)
   Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
   Q_PROPERTY(QString circleAlert READ circleAlert CONSTANT)
+  Q_PROPERTY(QString circleCheck READ circleCheck CONSTANT)
   Q_PROPERTY(QString copy READ copy CONSTANT)
   Q_PROPERTY(QString ellipsis READ ellipsis CONSTANT)
   Q_PROPERTY(QString eye READ eye CONSTANT)
@@ -55,6 +56,7 @@ class Glyphs : public QObject {
   QString chevronDown() const { return lucide::glyph(lucide::chevronDown); }
   QString chevronRight() const { return lucide::glyph(lucide::chevronRight); }
   QString circleAlert() const { return lucide::glyph(lucide::circleAlert); }
+  QString circleCheck() const { return lucide::glyph(lucide::circleCheck); }
   QString copy() const { return lucide::glyph(lucide::copy); }
   QString ellipsis() const { return lucide::glyph(lucide::ellipsis); }
   QString eye() const { return lucide::glyph(lucide::eye); }
