@@ -28,9 +28,9 @@ Item {
         currentIndex: Math.max(0, root.model.selectedIndex)
         Accessible.role: Accessible.List
 
-        Keys.onReturnPressed: if (currentItem) root.model.select(currentItem.themeId)
-        Keys.onEnterPressed: if (currentItem) root.model.select(currentItem.themeId)
-        Keys.onSpacePressed: if (currentItem) root.model.select(currentItem.themeId)
+        Keys.onReturnPressed: root.model.selectAt(currentIndex)
+        Keys.onEnterPressed: root.model.selectAt(currentIndex)
+        Keys.onSpacePressed: root.model.selectAt(currentIndex)
 
         delegate: VisualThemeCard {
             required property int index

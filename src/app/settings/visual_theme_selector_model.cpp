@@ -143,6 +143,11 @@ ThemeProperties* VisualThemeSelectorModel::previewTheme(VisualThemeId id) const 
   return slot.get();
 }
 
+void VisualThemeSelectorModel::selectAt(int row) {
+  if (row < 0 || row >= count()) return;
+  select(themeNameText(themes_[static_cast<size_t>(row)]));
+}
+
 void VisualThemeSelectorModel::select(const QString& themeId) {
   const VisualThemeId id = visualThemeIdFromStorage(themeId.toStdString());
   if (themeNameText(id) != themeId) return;

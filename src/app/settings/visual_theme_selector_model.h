@@ -76,6 +76,8 @@ class VisualThemeSelectorModel : public QAbstractListModel {
   // A card's tap: applies the theme and offers an undo; nothing for the
   // current theme or an id that is not offered.
   Q_INVOKABLE void select(const QString& themeId);
+  // The same for the card at `row` (nothing outside the list).
+  Q_INVOKABLE void selectAt(int row);
 
   // The description under a card: a seasonal one starts with "Seasonal · "
   // in its season on `sessionDate` and with "Out of season · " outside it.

@@ -6,10 +6,10 @@
 #include <QString>
 
 #include "core/theme/seasonal_ornament_frame.h"
+#include "core/theme/theme.h"
 
 namespace ombrix {
 
-class ThemeProperties;
 class SeasonalOrnamentCanvas;
 
 // The decorative drawing of a seasonal visual theme (QML:
