@@ -8,7 +8,7 @@ import Ombrix.Core
 Item {
     id: root
     required property VisualThemeSelectorModel model
-    readonly property int columns: VisualThemeSelectorModel.columnsFor(width)
+    readonly property int columns: root.model.columnsFor(width)
     readonly property alias grid: grid
     implicitHeight: grid.height
 

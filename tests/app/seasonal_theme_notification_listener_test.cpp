@@ -1,21 +1,21 @@
 #include "app/seasonal_theme_notification_listener.h"
 
-#include "app/app_state.h"
-#include "app/seasonal_theme_notification_host.h"
-#include "core/async/clock.h"
-#include "core/player/native_player_presentation.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
+#include "app/app_state.h"
+#include "app/seasonal_theme_notification_host.h"
+#include "core/async/clock.h"
 #include "core/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/async_gate.h"
+#include "core/player/native_player_presentation.h"
 #include "core/router/router.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_notification_cells.h"
 #include "support/seasonal_notification_fakes.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 namespace {

@@ -139,8 +139,9 @@ QString VisualThemeSelectorModel::themeDescription(const AppLocalizations& l10n,
 
 ThemeProperties* VisualThemeSelectorModel::previewTheme(VisualThemeId id) const {
   auto& slot = previews_[id];
-  if (!slot) slot = std::make_unique<ThemeProperties>(ThemeBuilder::dark(id));
-  return slot.get();
+  if (!slot)
+    slot = new ThemeProperties(ThemeBuilder::dark(id), const_cast<VisualThemeSelectorModel*>(this));
+  return slot;
 }
 
 void VisualThemeSelectorModel::selectAt(int row) {

@@ -99,7 +99,8 @@ class VisualThemeSelectorModel : public QAbstractListModel {
   std::vector<VisualThemeId> themes_;
   VisualThemeId selected_ = VisualThemeId::origin;
   DateTime sessionDate_;
-  mutable std::map<VisualThemeId, std::unique_ptr<ThemeProperties>> previews_;
+  // Children of this model (so that views never take them over).
+  mutable std::map<VisualThemeId, ThemeProperties*> previews_;
   std::vector<state::ProviderSubscription> subscriptions_;
 };
 
