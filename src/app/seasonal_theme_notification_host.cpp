@@ -52,7 +52,8 @@ void SeasonalThemeNotificationHost::invalidateOnResume() {
 QCoro::Task<bool> SeasonalThemeNotificationHost::authorize(state::ProviderContainer* container,
                                                            std::weak_ptr<bool> alive) {
   const std::optional<std::string> before = seasonalProfileIdNow(*container);
-  const bool allowed = co_await guardKidsProfileExit(*container);
+  auto guarding = guardKidsProfileExit(*container);
+  const bool allowed = co_await guarding;
   if (alive.expired() || !allowed) co_return false;
   co_return seasonalProfileIdNow(*container) == before;
 }

@@ -117,7 +117,8 @@ QCoro::Task<void> SeasonalThemeNotificationListener::openSelector() {
   const uint64_t generation = generation_;
   opening_ = true;
   try {
-    const bool allowed = co_await authorize_();
+    auto asking = authorize_();
+    const bool allowed = co_await asking;
     if (alive.expired()) co_return;
     if (allowed && generation == generation_ && router == router_ && ready() &&
         isBrowsingRoute(router_->state().path)) {

@@ -41,16 +41,19 @@ QCoro::Task<bool> deliverOne(DeliveryCheck check,
                              std::shared_ptr<SeasonalThemeNotificationDelivery> delivery,
                              SeasonalThemeNotification notification) {
   if (!check.eligible()) co_return false;
-  if (!co_await delivery->canNotify()) co_return false;
-  if (!check.eligible()) co_return false;
-  co_return co_await delivery->notifySeasonalTheme(notification);
+  auto asking = delivery->canNotify();
+  const bool allowed = co_await asking;
+  if (!allowed || !check.eligible()) co_return false;
+  auto showing = delivery->notifySeasonalTheme(notification);
+  co_return co_await showing;
 }
 
 QCoro::Task<void> dispatchReporting(std::shared_ptr<SeasonalThemeNotificationDispatcher> dispatcher,
                                     std::string userId, DateTime date,
                                     SeasonalThemeDeliver deliver) {
   try {
-    co_await dispatcher->dispatch(std::move(userId), date, std::move(deliver));
+    auto dispatching = dispatcher->dispatch(std::move(userId), date, std::move(deliver));
+    co_await dispatching;
   } catch (...) {
     qDebug().noquote() << QString::fromStdString("[seasonal-theme-notification] skipped: " +
                                                  describeException(std::current_exception()));
@@ -98,7 +101,8 @@ const state::FutureProvider<bool> seasonalThemeNotificationProvider(
       SeasonalThemeDeliver deliver = [check, delivery](SeasonalThemeNotification notification) {
         return deliverOne(check, delivery, notification);
       };
-      co_await dispatchReporting(dispatcher, *userId, date, std::move(deliver));
+      auto dispatching = dispatchReporting(dispatcher, *userId, date, std::move(deliver));
+      co_await dispatching;
       co_return true;
     },
     state::ProviderOptions{}.named("seasonalThemeNotificationProvider"));

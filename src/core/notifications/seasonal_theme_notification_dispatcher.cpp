@@ -11,7 +11,8 @@ QCoro::Task<void> SeasonalThemeNotificationDispatcher::dispatch(std::string user
   std::function<QCoro::Task<void>()> work = [this, userId, date, deliver] {
     return run(userId, date, deliver);
   };
-  co_await queue_.protect(std::move(work));
+  auto queued = queue_.protect(std::move(work));
+  co_await queued;
 }
 
 QCoro::Task<void> SeasonalThemeNotificationDispatcher::run(std::string userId, DateTime date,
@@ -19,8 +20,12 @@ QCoro::Task<void> SeasonalThemeNotificationDispatcher::run(std::string userId, D
   for (const SeasonalThemeNotification& notification :
        SeasonalThemeNotification::availableOn(date)) {
     const std::string key = notification.receiptKey();
-    if (co_await receipts_->wasNotified(userId, key)) continue;
-    if (co_await deliver(notification)) co_await receipts_->markNotified(userId, key);
+    auto reading = receipts_->wasNotified(userId, key);
+    if (co_await reading) continue;
+    auto delivering = deliver(notification);
+    if (!co_await delivering) continue;
+    auto writing = receipts_->markNotified(userId, key);
+    co_await writing;
   }
 }
 

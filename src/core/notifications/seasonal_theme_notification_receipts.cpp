@@ -26,7 +26,8 @@ QCoro::Task<void> SharedPreferencesSeasonalThemeNotificationReceiptStore::markNo
     std::string userId, std::string receiptKey) {
   bool saved = true;
   try {
-    co_await store().set(keyFor(userId, receiptKey), "true");
+    auto writing = store().set(keyFor(userId, receiptKey), "true");
+    co_await writing;
   } catch (...) {
     saved = false;
   }
