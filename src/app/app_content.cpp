@@ -7,9 +7,11 @@
 #include "app/app_theme_controller.h"
 #include "app/application_start.h"
 #include "app/interface_scale_scope.h"
+#include "app/kids_profile_exit_guard.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
+#include "app/seasonal_theme_notification_host.h"
 #include "app/shell/content_invalidation.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
@@ -86,6 +88,9 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
+  hooks.invalidateSeasonalThemeNotification = [this] {
+    if (seasonalNotifications_) seasonalNotifications_->invalidateOnResume();
+  };
   hooks.invalidateThemes = [container = container_.get()] {
     container->invalidate(themeModeProvider);
     container->invalidate(seasonalThemeDateProvider);
@@ -118,6 +123,8 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
             last = online;
           });
   connect(routerModel_.get(), &RouterModel::stackChanged, appState_.get(), &AppState::routeChanged);
+  seasonalNotifications_ = std::make_unique<SeasonalThemeNotificationHost>(
+      *container_, appRouter_->router(), *appState_);
   // The whole application speaks the chosen language (none: the device's).
   localeSubscription_ = followAppLocale(*container_);
   cardScaleSubscription_ = container_->listen(
@@ -140,6 +147,7 @@ AppContent::~AppContent() {
   cardScaleSubscription_ = {};
   themeController_.reset();
   interfaceScale_.reset();
+  seasonalNotifications_.reset();
   appState_.reset();
   bootstrap_.reset();
   disclaimer_.reset();
@@ -149,6 +157,10 @@ AppContent::~AppContent() {
   shareLifecycleSubscription_ = {};
   reconciliationSubscription_ = {};
   container_.reset();
+}
+
+VisualThemeSelectorModel* AppContent::createVisualThemeSelector(QObject* page) {
+  return new VisualThemeSelectorModel(*container_, nullptr, true, page);
 }
 
 EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {

@@ -15,6 +15,7 @@
 #include "app/home/home_screen_model.h"
 #include "app/routes/app_router.h"
 #include "app/shell/main_shell_model.h"
+#include "app/settings/visual_theme_selector_model.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
 #include "core/state/provider_binding.h"
@@ -27,6 +28,7 @@ namespace ombrix {
 class AppThemeController;
 class Connectivity;
 class InterfaceScaleScope;
+class SeasonalThemeNotificationHost;
 
 // What tests may replace in the application content.
 struct AppContentOptions {
@@ -78,6 +80,9 @@ class AppContent : public QObject {
   // The showcase poster addresses (a list of strings; none while loading
   // or failed), watched as long as `owner` lives.
   Q_INVOKABLE ombrix::state::ProviderBinding* showcasePosters(QObject* owner);
+  // The visual theme selector of one "/settings/appearance" page; it lives
+  // as long as `page`.
+  Q_INVOKABLE ombrix::VisualThemeSelectorModel* createVisualThemeSelector(QObject* page);
   // The model of the TV guide progress toast; it lives as long as `view`.
   Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
 
@@ -96,6 +101,7 @@ class AppContent : public QObject {
   std::unique_ptr<BootstrapGateModel> bootstrap_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<AppState> appState_;
+  std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;
   state::ProviderSubscription localeSubscription_;

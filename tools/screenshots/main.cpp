@@ -17,6 +17,7 @@
 #include "app/kit/kit_style.h"
 #include "app/settings/debug_log_view_model.h"
 #include "app/shell/main_shell_model.h"
+#include "app/settings/visual_theme_selector_model.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -29,6 +30,9 @@
 #include "l10n/app_localizations.h"
 #include "providers/announcement_cells.h"
 #include "update_shots.h"
+#include "providers/app_locale_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/seasonal_theme_cells.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -269,6 +273,38 @@ int main(int argc, char** argv) {
     Theme::instance().apply(VisualThemeId::halloween, Brightness::dark);
     ok &= shootShell("shell-halloween-rail-1280x800", 1280, 800, false, true);
     ok &= shootShell("shell-halloween-phone-500x900", 500, 900, false, true);
+
+  // The appearance page's theme selector with every theme offered (a
+  // development build), in dark and light mode, wide and narrow.
+  {
+    state::ProviderContainer themes(
+        {themeSessionDateProvider.overrideWithValue(DateTime::local(2026, 12, 18, 10, 0)),
+         appPackageNameProvider.overrideWith([](state::Ref&) -> QCoro::Task<std::string> {
+           co_return std::string(kDevelopmentAppId);
+         }),
+         currentProfileProvider.overrideWith(
+             [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"screenshots"}; })});
+    VisualThemeSelectorModel selector(themes);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const Brightness brightness : {Brightness::dark, Brightness::light}) {
+      Theme::instance().apply(VisualThemeId::origin, brightness);
+      for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+        ok &= shoot(engine, out, "AppearanceScreen.qml",
+                    {{"model", QVariant::fromValue(&selector)}}, size.width, size.height,
+                    QString("appearance-themes-%1-%2x%3")
+                        .arg(brightness == Brightness::dark ? "dark" : "light")
+                        .arg(size.width)
+                        .arg(size.height));
+      }
+    }
+    // Scrolled to the seasonal themes, in a seasonal theme.
+    Theme::instance().apply(VisualThemeId::christmas, Brightness::dark);
+    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+      ok &= shoot(engine, out, "AppearanceScreen.qml",
+                  {{"model", QVariant::fromValue(&selector)}, {"scrollY", 1200}}, size.width,
+                  size.height,
+                  QString("appearance-themes-seasonal-%1x%2").arg(size.width).arg(size.height));
+    }
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
   }
   return ok ? 0 : 1;

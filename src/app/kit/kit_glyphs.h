@@ -24,6 +24,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString chevronDown READ chevronDown CONSTANT)
   Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
   Q_PROPERTY(QString circleAlert READ circleAlert CONSTANT)
+  Q_PROPERTY(QString circleCheck READ circleCheck CONSTANT)
   Q_PROPERTY(QString copy READ copy CONSTANT)
   Q_PROPERTY(QString download READ download CONSTANT)
   Q_PROPERTY(QString ellipsis READ ellipsis CONSTANT)
@@ -57,6 +58,7 @@ class Glyphs : public QObject {
   QString chevronDown() const { return lucide::glyph(lucide::chevronDown); }
   QString chevronRight() const { return lucide::glyph(lucide::chevronRight); }
   QString circleAlert() const { return lucide::glyph(lucide::circleAlert); }
+  QString circleCheck() const { return lucide::glyph(lucide::circleCheck); }
   QString copy() const { return lucide::glyph(lucide::copy); }
   QString download() const { return lucide::glyph(lucide::download); }
   QString ellipsis() const { return lucide::glyph(lucide::ellipsis); }

@@ -21,6 +21,7 @@ inline constexpr const char* kTvLoginPage = "screens/TvLoginScreen.qml";
 inline constexpr const char* kPairingPage = "screens/PairingScreen.qml";
 inline constexpr const char* kDeviceLinkPage = "screens/DeviceLinkScreen.qml";
 inline constexpr const char* kAboutPage = "screens/AboutScreen.qml";
+inline constexpr const char* kAppearancePage = "screens/AppearanceScreen.qml";
 
 // Where a link that names no screen of the application lands.
 inline constexpr const char* kInvalidLinkLocation = "/invalid-link";

@@ -10,7 +10,6 @@
 
 namespace ombrix {
 
-class ThemeProperties;
 class SeasonalOrnamentCanvas;
 
 // The decorative drawing of a seasonal visual theme (QML:

@@ -21,7 +21,8 @@ namespace ombrix {
 // Thread affinity: the UI thread.
 class ThemeProperties : public QObject {
   Q_OBJECT
-  QML_ANONYMOUS
+  QML_ELEMENT
+  QML_UNCREATABLE("Read from Theme or from a theme's preview")
   Q_PROPERTY(QString visualTheme READ visualTheme NOTIFY changed)
   // The factor on every text style and font icon below (platform text scale
   // times, outside the player, the interface scale).

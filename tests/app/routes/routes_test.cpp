@@ -109,6 +109,16 @@ TEST(Routes, EveryRouteResolvesWithItsTransition) {
   EXPECT_EQ(ombrixRouteTable().size(), 54u);
 }
 
+TEST(Routes, TheVisualThemeSettingOpensTheAppearancePage) {
+  Router router = makeRouter();
+  for (const char* location :
+       {"/settings/appearance", "/settings/appearance?setting=visual-theme"}) {
+    router.go(location);
+    EXPECT_EQ(router.state().page, kAppearancePage) << location;
+    EXPECT_EQ(router.state().location, location);
+  }
+}
+
 TEST(Routes, UnknownLocationShowsTheErrorPageWithItsText) {
   Router router = makeRouter();
   router.go("/no/such/page?x=1");

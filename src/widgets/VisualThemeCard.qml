@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Templates as T
+import Ombrix.Core
+
+// One theme of the gallery: its miniature, title and description, with a
+// mark on the current one. One button for assistive technologies.
+T.AbstractButton {
+    id: card
+    required property string themeId
+    required property string title
+    required property string description
+    required property bool selected
+    required property ThemeProperties previewTheme
+    required property color glowColor
+    required property real ornamentSize
+    // Shows the keyboard focus (the gallery's current card while it has focus).
+    property bool focusShown: false
+
+    objectName: "visual-theme-" + themeId
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    padding: 8
+
+    Accessible.role: Accessible.Button
+    Accessible.name: card.title
+    Accessible.description: card.description
+    Accessible.selected: card.selected
+    Accessible.selectable: true
+
+    background: Item {
+        // The glow of the themes that cast one.
+        Repeater {
+            model: card.glowColor.a > 0 ? 4 : 0
+            Rectangle {
+                required property int index
+                anchors.fill: parent
+                anchors.margins: -(1 + index * 4)
+                radius: Theme.radiusLarge + 1 + index * 4
+                color: "transparent"
+                border.width: 4
+                border.color: Qt.rgba(card.glowColor.r, card.glowColor.g, card.glowColor.b,
+                                      card.glowColor.a * (1 - index / 4))
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.radiusLarge
+            color: card.selected ? Theme.raised : Theme.card
+            border.width: card.selected ? 2 : 1
+            border.color: card.selected ? Theme.primary : Theme.hairline
+            Behavior on color {
+                enabled: !KitStyle.reducedMotion
+                ColorAnimation { duration: Theme.durationMedium }
+            }
+            Behavior on border.color {
+                enabled: !KitStyle.reducedMotion
+                ColorAnimation { duration: Theme.durationMedium }
+            }
+        }
+        FocusRing {
+            visible: card.focusShown
+            cornerRadius: Theme.radiusLarge
+        }
+    }
+
+    contentItem: Column {
+        spacing: 0
+        ThemePreview {
+            width: parent.width
+            height: parent.height - 8 - titleRow.height - 2 - descriptionText.height
+            themeId: card.themeId
+            previewTheme: card.previewTheme
+            ornamentSize: card.ornamentSize
+        }
+        Item { width: 1; height: 8 }
+        Item {
+            id: titleRow
+            width: parent.width
+            height: Math.max(titleText.implicitHeight, mark.visible ? mark.implicitHeight : 0)
+            Text {
+                id: titleText
+                anchors.left: parent.left
+                anchors.right: mark.visible ? mark.left : parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.title
+                textFormat: Text.PlainText
+                font: Theme.labelLarge.font
+                color: Theme.text
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            OmbrixIcon {
+                id: mark
+                objectName: "visualThemeSelectedMark"
+                visible: card.selected
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: Glyphs.circleCheck
+                size: 18
+                color: Theme.primary
+            }
+        }
+        Item { width: 1; height: 2 }
+        Text {
+            id: descriptionText
+            width: parent.width
+            text: card.description
+            textFormat: Text.PlainText
+            font: Theme.labelSmall.font
+            color: Theme.mutedText
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+    }
+}

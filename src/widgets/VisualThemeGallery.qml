@@ -1,0 +1,46 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Ombrix.Core
+
+// The offered themes as a grid of cards: 3 columns from 720 wide, else 2;
+// 164 high tiles 8 apart, 16 in from each side. It does not scroll by
+// itself (the page does). Arrows move between cards, Enter applies one.
+Item {
+    id: root
+    required property VisualThemeSelectorModel model
+    readonly property int columns: root.model.columnsFor(width)
+    readonly property alias grid: grid
+    implicitHeight: grid.height
+
+    GridView {
+        id: grid
+        objectName: "visualThemeGrid"
+        x: 16
+        width: Math.max(0, root.width - 32 + 8)
+        height: Math.max(0, Math.ceil(count / root.columns) * cellHeight - 8)
+        cellWidth: width / root.columns
+        cellHeight: 164 + 8
+        interactive: false
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        highlightFollowsCurrentItem: false
+        model: root.model
+        currentIndex: Math.max(0, root.model.selectedIndex)
+        Accessible.role: Accessible.List
+
+        Keys.onReturnPressed: root.model.selectAt(currentIndex)
+        Keys.onEnterPressed: root.model.selectAt(currentIndex)
+        Keys.onSpacePressed: root.model.selectAt(currentIndex)
+
+        delegate: VisualThemeCard {
+            required property int index
+            width: grid.cellWidth - 8
+            height: 164
+            focusShown: grid.activeFocus && index === grid.currentIndex
+            onClicked: {
+                grid.currentIndex = index
+                root.model.select(themeId)
+            }
+        }
+    }
+}
