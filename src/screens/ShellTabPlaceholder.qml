@@ -19,7 +19,6 @@ ListView {
     // the keys while it has focus.
     property bool programmatic: false
     readonly property bool userMoving: !feed.programmatic && (feed.moving || feed.activeFocus)
-    readonly property real offset: feed.contentY - feed.originY
 
     objectName: "feed-" + feed.tabIndex
     clip: true
@@ -58,8 +57,11 @@ ListView {
         }
     }
 
-    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.offset, feed.userMoving)
-    onContentHeightChanged: if (feed.shell) feed.shell.feedResized(feed.tabIndex, feed.offset)
+    // Read afresh: a binding on contentY may not have caught up yet when
+    // these handlers run.
+    function currentOffset(): real { return feed.contentY - feed.originY }
+    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.currentOffset(), feed.userMoving)
+    onContentHeightChanged: if (feed.shell) feed.shell.feedResized(feed.tabIndex, feed.currentOffset())
 
     function scrollToTop() {
         toTop.stop()
