@@ -72,6 +72,11 @@ FocusScope {
         id: body
         anchors.fill: parent
 
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.scaffoldBackground
+        }
+
         FocusScope {
             id: content
             objectName: "home-content"

@@ -19,7 +19,6 @@ ListView {
     // the keys while it has focus.
     property bool programmatic: false
     readonly property bool userMoving: !feed.programmatic && (feed.moving || feed.activeFocus)
-    readonly property real offset: feed.contentY - feed.originY
 
     objectName: "feed-" + feed.tabIndex
     clip: true
@@ -28,11 +27,17 @@ ListView {
     highlightMoveDuration: feed.reducedMotion ? 0 : 200
     boundsBehavior: Flickable.StopAtBounds
     model: 40
-    header: Item {
+    // The first row carries the title under the top inset, the last one
+    // the bottom inset.
+    delegate: Item {
+        id: row
+        required property int index
+        readonly property real lead: row.index === 0 ? feed.topInset + 72 : 0
         width: feed.width
-        height: feed.topInset + 72
+        height: row.lead + 112 + (row.index === feed.count - 1 ? feed.bottomInset + 16 : 0)
         Text {
-            objectName: "tabTitle"
+            objectName: row.index === 0 ? "tabTitle" : ""
+            visible: row.index === 0
             x: feed.leadingInset + Responsive.horizontalPadding(feed.width)
             y: feed.topInset + 20
             text: feed.title
@@ -40,16 +45,9 @@ ListView {
             font: Theme.headlineSmall.font
             color: Theme.text
         }
-    }
-    footer: Item { width: feed.width; height: feed.bottomInset + 16 }
-    delegate: Item {
-        id: row
-        required property int index
-        width: feed.width
-        height: 112
         Rectangle {
             x: feed.leadingInset + Responsive.horizontalPadding(feed.width)
-            y: 8
+            y: row.lead + 8
             width: row.width - x - Responsive.horizontalPadding(feed.width)
             height: 96
             radius: 12
@@ -59,8 +57,11 @@ ListView {
         }
     }
 
-    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.offset, feed.userMoving)
-    onContentHeightChanged: if (feed.shell) feed.shell.feedResized(feed.tabIndex, feed.offset)
+    // Read afresh: a binding on contentY may not have caught up yet when
+    // these handlers run.
+    function currentOffset(): real { return feed.contentY - feed.originY }
+    onContentYChanged: if (feed.shell) feed.shell.feedScrolled(feed.tabIndex, feed.currentOffset(), feed.userMoving)
+    onContentHeightChanged: if (feed.shell) feed.shell.feedResized(feed.tabIndex, feed.currentOffset())
 
     function scrollToTop() {
         toTop.stop()

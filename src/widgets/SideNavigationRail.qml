@@ -115,11 +115,11 @@ FocusScope {
         height: rail.height - 32
         clip: true
         contentWidth: width
-        contentHeight: Math.max(height, top.height + bottom.height + 16 + 18)
+        contentHeight: Math.max(height, topEntries.height + bottomEntries.height + 16 + 18)
         boundsBehavior: Flickable.StopAtBounds
 
         Column {
-            id: top
+            id: topEntries
             y: 8
             width: scroller.width
             spacing: 4
@@ -163,7 +163,7 @@ FocusScope {
                 delegate: SideNavigationItem {
                     required property var modelData
                     objectName: "side-navigation-" + modelData.item
-                    width: top.width
+                    width: topEntries.width
                     symbol: modelData.symbol
                     label: modelData.label
                     selected: modelData.item === rail.selectedItem
@@ -178,8 +178,8 @@ FocusScope {
         }
 
         Column {
-            id: bottom
-            y: Math.max(top.y + top.height + 16, scroller.contentHeight - bottom.height - 8)
+            id: bottomEntries
+            y: Math.max(topEntries.y + topEntries.height + 16, scroller.contentHeight - bottomEntries.height - 8)
             width: scroller.width
             spacing: 4
 

@@ -96,9 +96,10 @@ class QuickScene {
   }
 
   // A click with `button` at the centre of `item` (or at `at` in its
-  // coordinates).
+  // coordinates), once a frame has placed it.
   void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
              std::optional<QPointF> at = std::nullopt) {
+    frame();
     const QPoint scene =
         item->mapToScene(at ? *at : QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window_.get(), button, Qt::NoModifier, scene);
@@ -121,6 +122,17 @@ class QuickScene {
                       modifiers, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window_.get(), &event);
     settle();
+  }
+
+  // Draws a frame: positioners and layouts have placed their items once it
+  // is shown.
+  void frame() {
+    bool drawn = false;
+    const QMetaObject::Connection done =
+        QObject::connect(window_.get(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+    window_->update();
+    (void)processEventsUntil([&drawn] { return drawn; });
+    QObject::disconnect(done);
   }
 
   // Lets bindings, deferred calls and a frame settle.

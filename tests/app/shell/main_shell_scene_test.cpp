@@ -65,6 +65,12 @@ class MainShellScene : public ::testing::Test {
     return false;
   }
   qreal railWidth() { return item("sideRail")->width(); }
+  // The quit question: a popup, outside the visual tree until it opens.
+  QObject* quitDialog() {
+    auto* found = scene->root()->findChild<QObject*>(QStringLiteral("exitConfirmDialog"));
+    EXPECT_TRUE(found);
+    return found;
+  }
 
   MainShellInputs in;
   std::vector<std::string> pushes;
@@ -74,9 +80,7 @@ class MainShellScene : public ::testing::Test {
   std::unique_ptr<test::QuickScene> scene;
 };
 
-// Disabled until the clicks wait for a laid-out frame (they land on the
-// first rail entry) and the quit dialog is found through the shell.
-TEST_F(MainShellScene, DISABLED_RailExpandsCollapsesAndKeepsTabInsideWhileWide) {
+TEST_F(MainShellScene, RailExpandsCollapsesAndKeepsTabInsideWhileWide) {
   load(1280, 800);
   EXPECT_TRUE(model->rail());
   EXPECT_FALSE(item("phoneAppBar")->isVisible());
@@ -137,10 +141,11 @@ TEST_F(MainShellScene, DISABLED_RailExpandsCollapsesAndKeepsTabInsideWhileWide) 
   EXPECT_FALSE(model->railExpanded());
   // Back is not intercepted beside the rail: no quit question.
   scene->tap(Qt::Key_Escape);
-  EXPECT_FALSE(item("exitConfirmDialog")->property("opened").toBool());
+  ASSERT_TRUE(quitDialog());
+  EXPECT_FALSE(quitDialog()->property("opened").toBool());
 }
 
-TEST_F(MainShellScene, DISABLED_PhoneDockBackAndTheQuitQuestion) {
+TEST_F(MainShellScene, PhoneDockBackAndTheQuitQuestion) {
   load(500, 900);
   EXPECT_FALSE(model->rail());
   EXPECT_FALSE(item("sideRail")->isVisible());
@@ -154,7 +159,8 @@ TEST_F(MainShellScene, DISABLED_PhoneDockBackAndTheQuitQuestion) {
   // Back on Series goes Home; back on Home asks.
   scene->tap(Qt::Key_Escape);
   EXPECT_EQ(model->activeItem(), "home");
-  QQuickItem* dialog = item("exitConfirmDialog");
+  QObject* dialog = quitDialog();
+  ASSERT_TRUE(dialog);
   scene->tap(Qt::Key_Escape);
   ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
   scene->settle();
@@ -168,15 +174,15 @@ TEST_F(MainShellScene, DISABLED_PhoneDockBackAndTheQuitQuestion) {
   EXPECT_EQ(closes, 1);
 }
 
-TEST_F(MainShellScene, DISABLED_TheFloatingDockCompactsOnUserScrollsAndReselectionScrollsBack) {
+TEST_F(MainShellScene, TheFloatingDockCompactsOnUserScrollsAndReselectionScrollsBack) {
   load(500, 900);
   QQuickItem* dock = item("dock");
   const qreal fullWidth = dock->width();
   EXPECT_EQ(fullWidth, 468);
-  // The user scrolls the Home feed down.
+  // The user drags the Home feed down.
   QQuickItem* feed = item("feed-0");
   auto scrollDown = [&] {
-    for (int i = 0; i < 8; ++i) scene->wheel(feed, QPoint(0, -120), Qt::NoModifier);
+    scene->drag(QPointF(250, 600), QPointF(250, 200));
     ASSERT_TRUE(test::processEventsUntil([&] { return !feed->property("moving").toBool(); }));
     scene->settle();
   };
