@@ -63,55 +63,12 @@ T.AbstractButton {
         }
     }
 
-    contentItem: Column {
-        spacing: 0
-        ThemePreview {
-            width: parent.width
-            height: parent.height - 8 - titleRow.height - 2 - descriptionText.height
-            themeId: card.themeId
-            previewTheme: card.previewTheme
-            ornamentSize: card.ornamentSize
-        }
-        Item { width: 1; height: 8 }
-        Item {
-            id: titleRow
-            width: parent.width
-            height: Math.max(titleText.implicitHeight, mark.visible ? mark.implicitHeight : 0)
-            Text {
-                id: titleText
-                anchors.left: parent.left
-                anchors.right: mark.visible ? mark.left : parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: card.title
-                textFormat: Text.PlainText
-                font: Theme.labelLarge.font
-                color: Theme.text
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
-            OmbrixIcon {
-                id: mark
-                objectName: "visualThemeSelectedMark"
-                visible: card.selected
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                glyph: Glyphs.circleCheck
-                size: 18
-                color: Theme.primary
-            }
-        }
-        Item { width: 1; height: 2 }
-        Text {
-            id: descriptionText
-            width: parent.width
-            text: card.description
-            textFormat: Text.PlainText
-            font: Theme.labelSmall.font
-            color: Theme.mutedText
-            maximumLineCount: 2
-            wrapMode: Text.Wrap
-            elide: Text.ElideRight
-        }
+    contentItem: VisualThemeCardContent {
+        themeId: card.themeId
+        title: card.title
+        description: card.description
+        selected: card.selected
+        previewTheme: card.previewTheme
+        ornamentSize: card.ornamentSize
     }
 }

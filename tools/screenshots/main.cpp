@@ -16,8 +16,8 @@
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/settings/debug_log_view_model.h"
-#include "app/shell/main_shell_model.h"
 #include "app/settings/visual_theme_selector_model.h"
+#include "app/shell/main_shell_model.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -29,10 +29,10 @@
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "providers/announcement_cells.h"
-#include "update_shots.h"
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -273,6 +273,8 @@ int main(int argc, char** argv) {
     Theme::instance().apply(VisualThemeId::halloween, Brightness::dark);
     ok &= shootShell("shell-halloween-rail-1280x800", 1280, 800, false, true);
     ok &= shootShell("shell-halloween-phone-500x900", 500, 900, false, true);
+    Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+  }
 
   // The appearance page's theme selector with every theme offered (a
   // development build), in dark and light mode, wide and narrow.
@@ -296,14 +298,6 @@ int main(int argc, char** argv) {
                         .arg(size.width)
                         .arg(size.height));
       }
-    }
-    // Scrolled to the seasonal themes, in a seasonal theme.
-    Theme::instance().apply(VisualThemeId::christmas, Brightness::dark);
-    for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
-      ok &= shoot(engine, out, "AppearanceScreen.qml",
-                  {{"model", QVariant::fromValue(&selector)}, {"scrollY", 1200}}, size.width,
-                  size.height,
-                  QString("appearance-themes-seasonal-%1x%2").arg(size.width).arg(size.height));
     }
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
   }

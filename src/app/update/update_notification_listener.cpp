@@ -7,10 +7,12 @@
 #include <QTimer>
 
 #include "app/app_content.h"
+#include "app/kids_profile_exit_guard.h"
 #include "core/async/async.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/notifications/series_episode_notification_service.h"
 #include "core/router/router.h"
+#include "providers/seasonal_theme_notification_cells.h"
 
 namespace ombrix {
 
@@ -58,6 +60,18 @@ void UpdateNotificationListener::componentComplete() {
     return std::function<void()>([subscription] { subscription->cancel(); });
   };
   services_.takePendingTap = [&service] { return service.takePendingUpdateTap(); };
+  // The same readiness and leave check as the seasonal theme notification.
+  state::ProviderContainer* container = &content_->container();
+  services_.navigationReady = [container] {
+    return container->read(seasonalThemeNotificationNavigationReadyProvider);
+  };
+  services_.subscribeReadiness = [container](std::function<void(bool)> onChange) {
+    auto subscription = std::make_shared<state::ProviderSubscription>(
+        container->listen(seasonalThemeNotificationNavigationReadyProvider,
+                          [onChange](bool ready) { onChange(ready); }));
+    return std::function<void()>([subscription] { subscription->close(); });
+  };
+  services_.leaveGuard = [container] { return guardKidsProfileExit(*container); };
   start();
 }
 

@@ -1,0 +1,64 @@
+import QtQuick
+import Ombrix.Core
+
+// The inside of a theme card: the miniature over the title (with the mark
+// on the current theme) and the description.
+Column {
+    id: content
+    required property string themeId
+    required property string title
+    required property string description
+    required property bool selected
+    required property ThemeProperties previewTheme
+    required property real ornamentSize
+
+    spacing: 0
+    ThemePreview {
+        width: parent.width
+        height: parent.height - 8 - titleRow.height - 2 - descriptionText.height
+        themeId: content.themeId
+        previewTheme: content.previewTheme
+        ornamentSize: content.ornamentSize
+    }
+    Item { width: 1; height: 8 }
+    Item {
+        id: titleRow
+        width: parent.width
+        height: Math.max(titleText.implicitHeight, mark.visible ? mark.implicitHeight : 0)
+        Text {
+            id: titleText
+            anchors.left: parent.left
+            anchors.right: mark.visible ? mark.left : parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.title
+            textFormat: Text.PlainText
+            font: Theme.labelLarge.font
+            color: Theme.text
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+            elide: Text.ElideRight
+        }
+        OmbrixIcon {
+            id: mark
+            objectName: "visualThemeSelectedMark"
+            visible: content.selected
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: Glyphs.circleCheck
+            size: 18
+            color: Theme.primary
+        }
+    }
+    Item { width: 1; height: 2 }
+    Text {
+        id: descriptionText
+        width: parent.width
+        text: content.description
+        textFormat: Text.PlainText
+        font: Theme.labelSmall.font
+        color: Theme.mutedText
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
+}
