@@ -140,7 +140,9 @@ PlaybackRequest episodeExtraFromCatalog(const EpisodeCatalogRef& catalog, const 
   PlaybackRequestLink foundNode;
   for (size_t i = entries.size(); i-- > found;) {
     auto node = std::make_shared<PlaybackRequest>(entries[i]);
-    if (i > 0) node->setPreviousEpisode(std::make_shared<const PlaybackRequest>(entries[i - 1]));
+    // Entries are immutable and carry no neighbour keys: the previous one is
+    // shared in place, kept alive with the catalog.
+    if (i > 0) node->setPreviousEpisode(PlaybackRequestLink(catalog, &entries[i - 1]));
     if (next) node->setNextEpisode(next);
     next = node;
     if (i == found) foundNode = node;

@@ -42,14 +42,15 @@ long long integerOf(const simdjson::dom::element& value) {
   throw WrongKind{};
 }
 
-std::string stringOf(const simdjson::dom::element& value) {
+std::string_view stringOf(const simdjson::dom::element& value) {
   std::string_view text;
   if (value.get_string().get(text) != simdjson::SUCCESS) throw WrongKind{};
-  return std::string(text);
+  return text;
 }
 
-M3uPlaybackOptions optionsOf(const simdjson::dom::object& object) {
-  M3uPlaybackOptions options;
+// Reads one stream's options into `out`, or only checks their kinds when
+// `out` is null (a lookup checks every stream but keeps one).
+void readOptions(const simdjson::dom::object& object, M3uPlaybackOptions* out) {
   for (const auto field : object) {
     const std::string_view key = field.key;
     const simdjson::dom::element& value = field.value;
@@ -57,24 +58,38 @@ M3uPlaybackOptions optionsOf(const simdjson::dom::object& object) {
     if (key == "headers") {
       simdjson::dom::object headers;
       if (value.get_object().get(headers) != simdjson::SUCCESS) throw WrongKind{};
-      for (const auto header : headers)
-        options.headers.set(std::string(header.key), stringOf(header.value));
+      for (const auto header : headers) {
+        const std::string_view text = stringOf(header.value);
+        if (out) out->headers.set(std::string(header.key), std::string(text));
+      }
     } else if (key == "catchup") {
-      options.catchup = stringOf(value);
+      const std::string_view text = stringOf(value);
+      if (out) out->catchup = std::string(text);
     } else if (key == "correction") {
-      options.correction = integerOf(value);
+      const long long correction = integerOf(value);
+      if (out) out->correction = correction;
     } else if (key == "days") {
-      options.days = static_cast<int>(std::clamp<long long>(
-          integerOf(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+      const long long days = integerOf(value);
+      if (out) {
+        out->days = static_cast<int>(std::clamp<long long>(
+            days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+      }
     } else if (key == "xtreamId") {
-      options.xtreamId = integerOf(value);
+      const long long id = integerOf(value);
+      if (out) out->xtreamId = id;
     } else if (key == "xtreamAccount") {
-      options.xtreamAccount = stringOf(value);
+      const std::string_view account = stringOf(value);
+      if (out) out->xtreamAccount = std::string(account);
     } else if (key == "disabled") {
       bool flag = false;
-      options.disabled = value.get_bool().get(flag) == simdjson::SUCCESS && flag;
+      if (out) out->disabled = value.get_bool().get(flag) == simdjson::SUCCESS && flag;
     }
   }
+}
+
+M3uPlaybackOptions optionsOf(const simdjson::dom::object& object) {
+  M3uPlaybackOptions options;
+  readOptions(object, &options);
   return options;
 }
 
@@ -230,11 +245,12 @@ std::optional<M3uPlaybackOptions> M3uPlaybackStore::decodeOne(
     for (const auto field : members) {
       simdjson::dom::object object;
       if (field.value.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
-      M3uPlaybackOptions options = optionsOf(object);
       if (!typedKey.empty() && field.key == typedKey) {
-        typed = std::move(options);
+        typed = optionsOf(object);
       } else if (field.key == ref) {
-        bare = std::move(options);
+        bare = optionsOf(object);
+      } else {
+        readOptions(object, nullptr);
       }
     }
   } catch (const WrongKind&) {
