@@ -71,8 +71,8 @@ void readOptions(const simdjson::dom::object& object, M3uPlaybackOptions* out) {
     } else if (key == "days") {
       const long long days = integerOf(value);
       if (out) {
-        out->days = static_cast<int>(std::clamp<long long>(
-            days, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        out->days = static_cast<int>(std::clamp<long long>(days, std::numeric_limits<int>::min(),
+                                                           std::numeric_limits<int>::max()));
       }
     } else if (key == "xtreamId") {
       const long long id = integerOf(value);
