@@ -48,7 +48,7 @@
 
 namespace ombrix {
 
-AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
+AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& locale,
                        AppContentOptions options, QObject* parent)
     : QObject(parent) {
   std::vector<state::ProviderOverride> overrides = std::move(options.overrides);
@@ -220,7 +220,7 @@ HomeInputs AppContent::homeInputs() {
 namespace {
 
 // The error view's sentence and whether its retry makes sense.
-std::pair<QString, bool> describeHomeError(std::exception_ptr error, bool serverError) {
+std::pair<QString, bool> describeHomeError(const std::exception_ptr& error, bool serverError) {
   const AppLocalizations& l10n = AppLocalizations::instance();
   auto of = [&l10n](const ApiError& api) {
     return std::make_pair(humanizeError(api, l10n), api.isRetryable());

@@ -53,8 +53,8 @@ class AppContent : public QObject {
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
 
  public:
-  AppContent(DateTime startTime, std::optional<AppLocale> locale, AppContentOptions options = {},
-             QObject* parent = nullptr);
+  AppContent(DateTime startTime, const std::optional<AppLocale>& locale,
+             AppContentOptions options = {}, QObject* parent = nullptr);
   ~AppContent() override;
 
   RouterModel* router() const { return routerModel_.get(); }

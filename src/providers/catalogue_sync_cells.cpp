@@ -145,7 +145,7 @@ QCoro::Task<void> SourceSyncController::start(Source source) {
   auto ended = entry.ended;
   *entry.subscription = stream.listen(state::StreamObserver<SyncProgress>{
       [progress, sourceId](const SyncProgress& value) { progress(sourceId, &value); },
-      [progress, sourceId, ended](std::exception_ptr) {
+      [progress, sourceId, ended](const std::exception_ptr&) {
         *ended = true;
         progress(sourceId, nullptr);
       },

@@ -39,7 +39,7 @@ const state::Provider<std::optional<std::string>> firstSetupSelectedProfileProvi
 const state::Provider<std::optional<FirstSetup>> currentFirstSetupProvider(
     [](state::Ref& ref) -> std::optional<FirstSetup> {
       const SetupSignIn signIn = ref.watch(setupSignInProvider);
-      const std::optional<FirstSetup> setup = ref.watch(firstSetupProvider);
+      std::optional<FirstSetup> setup = ref.watch(firstSetupProvider);
       if (!setup || signIn.status != SetupSignInStatus::authenticated) return std::nullopt;
       if (signIn.owner != setup->ownerId) return std::nullopt;
       return setup;
@@ -48,7 +48,7 @@ const state::Provider<std::optional<FirstSetup>> currentFirstSetupProvider(
 
 const state::Provider<std::optional<FirstSetup>> firstSetupImportProvider(
     [](state::Ref& ref) -> std::optional<FirstSetup> {
-      const std::optional<FirstSetup> setup = ref.watch(currentFirstSetupProvider);
+      std::optional<FirstSetup> setup = ref.watch(currentFirstSetupProvider);
       const std::optional<std::string> selected = ref.watch(firstSetupSelectedProfileProvider);
       if (!setup || !setup->importPending || !setup->profileId) return std::nullopt;
       if (setup->profileId != selected) return std::nullopt;

@@ -175,7 +175,7 @@ QCoro::Task<std::optional<std::vector<Profile>>> readPersistedProfiles(
   }
 }
 
-bool isAccountChange(std::exception_ptr error) {
+bool isAccountChange(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ProfileAccountChanged&) {

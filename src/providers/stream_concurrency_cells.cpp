@@ -14,7 +14,7 @@ std::shared_ptr<StreamConcurrencyService> makeStreamConcurrencyService(state::Re
     return client->del(std::move(path), std::move(body));
   };
   deps.clock = &ref.clock();
-  auto service = StreamConcurrencyService::create(std::move(deps));
+  auto service = StreamConcurrencyService::create(deps);
   ref.onDispose([service] { service->dispose(); });
   return service;
 }

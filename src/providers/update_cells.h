@@ -22,7 +22,7 @@ inline constexpr const char* kUpdateLastCheckKey = "update_last_check_ms";
 inline constexpr const char* kUpdateCachedPayloadKey = "update_cached_payload";
 inline constexpr const char* kUpdateNotificationVersionCodeKey = "update_notification_version_code";
 // A manifest read is reused for this long.
-inline constexpr int64_t kUpdateCacheMs = 6 * 60 * 60 * 1000;
+inline constexpr int64_t kUpdateCacheMs = int64_t{6} * 60 * 60 * 1000;
 
 enum class UpdateAvailability { none, upToDate, available, error };
 

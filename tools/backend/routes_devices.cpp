@@ -69,7 +69,7 @@ template <typename Make>
 std::string insertUnique(Database& db, const std::string& sql, Make make,
                          const std::vector<SqlValue>& rest) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string code = make();
+    std::string code = make();
     std::vector<SqlValue> params{code};
     params.insert(params.end(), rest.begin(), rest.end());
     try {

@@ -139,7 +139,7 @@ void registerSyncRoutes(StandinBackend& backend) {
 
 std::string shareSource(Database& db, const std::string& sourceId,
                         const std::string& recipientUserId, const std::string& expiresAt) {
-  const std::string id = randomHex(8);
+  std::string id = randomHex(8);
   db.run(
       "INSERT INTO source_shares (id, source_id, recipient_user_id, expires_at) VALUES (?, ?, ?, "
       "?)",

@@ -97,7 +97,7 @@ void StandinBackend::install() {
   server_->Delete(".*", unrouted);
   server_->set_keep_alive_timeout(1);
   server_->set_exception_handler(
-      [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      [this](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
         writeReply(res, Reply::error(500, "internal error"), dateShiftSeconds_);
       });
 }
@@ -295,7 +295,7 @@ std::optional<std::string> StandinBackend::verifyAccessToken(const std::string& 
 }
 
 std::string StandinBackend::issueRefreshToken(const std::string& userId) {
-  const std::string token = randomHex(32);
+  std::string token = randomHex(32);
   db_->run("INSERT INTO refresh_tokens (token_hash, user_id, expires_at) VALUES (?, ?, ?)",
            {sha256Hex(token), userId, nowSeconds() + options_.refreshTokenLifetime.count()});
   return token;

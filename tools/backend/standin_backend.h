@@ -47,6 +47,9 @@ struct Call {
 
 // A route's answer: a status and a JSON body (null: no body), or raw bytes
 // (served with byte ranges: "Range" gets 206 and "Content-Range").
+// The implicit moves do not throw; clang-tidy reads the json member's
+// initialiser into them.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Reply {
   int status = 200;
   nlohmann::json body = nullptr;

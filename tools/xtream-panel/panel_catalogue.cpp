@@ -99,7 +99,7 @@ PanelSeries PanelCatalogue::series(uint64_t index) const {
 }
 
 PanelEpisode PanelCatalogue::episode(uint64_t n) const {
-  constexpr uint64_t perSeries = kSeasons * kEpisodesPerSeason;
+  constexpr uint64_t perSeries = uint64_t{kSeasons} * kEpisodesPerSeason;
   PanelEpisode e;
   e.seriesIndex = n / perSeries;
   e.season = int((n % perSeries) / kEpisodesPerSeason) + 1;
@@ -115,7 +115,7 @@ PanelEpisode PanelCatalogue::episode(uint64_t n) const {
 std::vector<PanelEpisode> PanelCatalogue::episodes(uint64_t seriesIndex) const {
   std::vector<PanelEpisode> out;
   const uint64_t first = seriesIndex * kSeasons * kEpisodesPerSeason;
-  for (uint64_t k = 0; k < uint64_t(kSeasons * kEpisodesPerSeason); ++k)
+  for (uint64_t k = 0; k < uint64_t{kSeasons} * kEpisodesPerSeason; ++k)
     out.push_back(episode(first + k));
   return out;
 }
@@ -163,7 +163,7 @@ std::vector<PanelProgramme> PanelCatalogue::programmes(const PanelLiveStream& ch
     const bool halves = h % 2 == 1;
     for (int half = 0; half < (halves ? 2 : 1); ++half) {
       PanelProgramme p;
-      p.start = hour * 3600 + half * 1800;
+      p.start = hour * 3600 + int64_t{half} * 1800;
       p.stop = halves ? p.start + 1800 : p.start + 3600;
       if (p.stop <= from || p.start >= to) continue;
       p.id = std::to_string(hour * 2 + half);

@@ -67,7 +67,7 @@ class PanelCatalogue {
  public:
   static constexpr int kSeasons = 2;
   static constexpr int kEpisodesPerSeason = 3;
-  static constexpr int64_t kGuideAheadSeconds = 72 * 3600;
+  static constexpr int64_t kGuideAheadSeconds = int64_t{72} * 3600;
 
   PanelCatalogue(uint64_t seed, uint64_t liveCount, uint64_t movieCount, uint64_t seriesCount,
                  uint64_t categoryCount);

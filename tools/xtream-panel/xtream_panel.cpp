@@ -30,7 +30,8 @@ BodySource fixedRecords(std::string prefix, std::string suffix, char separator, 
   const uint64_t body = count == 0 ? 0 : count * width + (count - 1);
   BodySource source;
   source.size = prefix.size() + body + suffix.size();
-  source.read = [=](uint64_t offset, char* out, size_t length) {
+  source.read = [=, prefix = std::move(prefix), suffix = std::move(suffix),
+                 record = std::move(record)](uint64_t offset, char* out, size_t length) {
     uint64_t cachedIndex = UINT64_MAX;
     std::string cached;
     for (size_t i = 0; i < length; ++i) {
@@ -591,7 +592,7 @@ Reply XtreamPanel::catchup(const std::string& streamId, const std::string& start
   const auto channel = id ? catalogue_.liveById(*id) : std::nullopt;
   const auto from = parseStart(start);
   const auto minutes = parseInteger(minutesText);
-  if (!channel || !from || !minutes || *minutes <= 0 || *minutes > 24 * 60)
+  if (!channel || !from || !minutes || *minutes <= 0 || *minutes > int64_t{24} * 60)
     return Reply::withStatus(404);
   const int64_t t = now();
   const auto archiveStart = catalogue_.archiveStart(*channel, t);

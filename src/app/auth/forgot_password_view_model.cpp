@@ -8,7 +8,7 @@
 namespace ombrix {
 
 ForgotPasswordViewModel::ForgotPasswordViewModel(ForgotPasswordServices services,
-                                                 std::optional<QString> initialEmail,
+                                                 const std::optional<QString>& initialEmail,
                                                  QObject* parent)
     : QObject(parent),
       services_(std::move(services)),

@@ -45,8 +45,8 @@ class ForgotPasswordViewModel : public QObject {
   Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
 
  public:
-  ForgotPasswordViewModel(ForgotPasswordServices services, std::optional<QString> initialEmail,
-                          QObject* parent = nullptr);
+  ForgotPasswordViewModel(ForgotPasswordServices services,
+                          const std::optional<QString>& initialEmail, QObject* parent = nullptr);
   ~ForgotPasswordViewModel() override;
 
   QString initialEmail() const { return initialEmail_; }

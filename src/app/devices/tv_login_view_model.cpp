@@ -194,8 +194,8 @@ QCoro::Task<void> TvLoginViewModel::pollOnce(uint64_t generation, std::string co
   // Without both tokens the code stays shown until the user renews it.
   if (!access || !refresh) co_return;
   const TvLoginServices services = services_;
-  const std::string accessToken = *access;
-  const std::string refreshToken = *refresh;
+  const std::string& accessToken = *access;
+  const std::string& refreshToken = *refresh;
   co_await services.saveTokens(accessToken, refreshToken);
   if (alive.expired()) co_return;
   co_await services.setAuthenticated();

@@ -120,7 +120,7 @@ HomeView HomeScreenController::build() {
   return loadingBranch(in);
 }
 
-HomeView HomeScreenController::errorBranch(const HomeInputs& in, std::exception_ptr error) {
+HomeView HomeScreenController::errorBranch(const HomeInputs& in, const std::exception_ptr& error) {
   if (namesMissingProfile(messageOf(error))) {
     if (!leavingForProfiles_) {
       leavingForProfiles_ = true;

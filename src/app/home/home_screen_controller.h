@@ -129,7 +129,7 @@ class HomeScreenController {
 
  private:
   QCoro::Task<void> preloadSources();
-  HomeView errorBranch(const HomeInputs& in, std::exception_ptr error);
+  HomeView errorBranch(const HomeInputs& in, const std::exception_ptr& error);
   HomeView loadingBranch(const HomeInputs& in);
   HomeView fromSources(const HomeInputs& in, const std::vector<std::string>& sources);
   void scheduleRetry();

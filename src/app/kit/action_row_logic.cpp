@@ -65,7 +65,7 @@ bool ActionRowLogic::keyPressed(int key, int modifiers, bool autoRepeat) {
   const bool activationKey = key == Qt::Key_Select || key == Qt::Key_Return ||
                              key == Qt::Key_Enter || key == Qt::Key_Space;
   // The keypad's Enter carries the keypad flag; nothing else may be held.
-  const int held = modifiers & ~Qt::KeypadModifier;
+  const int held = modifiers & ~static_cast<int>(Qt::KeypadModifier);
   if (!activationKey || held != Qt::NoModifier) return false;
   if (!autoRepeat) activate();
   return true;

@@ -130,7 +130,7 @@ int VisualThemeSelectorModel::selectedIndex() const {
 
 QString VisualThemeSelectorModel::themeDescription(const AppLocalizations& l10n, VisualThemeId id,
                                                    const DateTime& sessionDate) {
-  const QString description = visualThemeDescription(l10n, id);
+  QString description = visualThemeDescription(l10n, id);
   if (!isSeasonal(id)) return description;
   const QString season =
       isInSeason(id, sessionDate) ? l10n.themeSeasonal() : l10n.themeSeasonalRetained();

@@ -55,8 +55,8 @@ void UpdateNotificationListener::componentComplete() {
   services_.lifecycle = &AppLifecycleTracker::instance();
   SeriesEpisodeNotificationService& service = SeriesEpisodeNotificationService::instance();
   services_.subscribeTaps = [&service](std::function<void()> onTap) {
-    auto subscription = std::make_shared<state::StreamSubscription>(
-        service.updateTaps().listen({[onTap](const AppUpdateTap&) { onTap(); }, {}, {}}));
+    auto subscription = std::make_shared<state::StreamSubscription>(service.updateTaps().listen(
+        {[onTap = std::move(onTap)](const AppUpdateTap&) { onTap(); }, {}, {}}));
     return std::function<void()>([subscription] { subscription->cancel(); });
   };
   services_.takePendingTap = [&service] { return service.takePendingUpdateTap(); };
@@ -68,7 +68,7 @@ void UpdateNotificationListener::componentComplete() {
   services_.subscribeReadiness = [container](std::function<void(bool)> onChange) {
     auto subscription = std::make_shared<state::ProviderSubscription>(
         container->listen(seasonalThemeNotificationNavigationReadyProvider,
-                          [onChange](bool ready) { onChange(ready); }));
+                          [onChange = std::move(onChange)](bool ready) { onChange(ready); }));
     return std::function<void()>([subscription] { subscription->close(); });
   };
   services_.leaveGuard = [container] { return guardKidsProfileExit(*container); };

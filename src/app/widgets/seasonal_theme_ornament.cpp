@@ -21,8 +21,8 @@ class SeasonalOrnamentCanvas : public QQuickPaintedItem {
     setAntialiasing(true);
   }
 
-  void setInputs(SeasonalPainterInputs inputs, QSizeF box, QPointF offset) {
-    inputs_ = std::move(inputs);
+  void setInputs(const SeasonalPainterInputs& inputs, QSizeF box, QPointF offset) {
+    inputs_ = inputs;
     box_ = box;
     offset_ = offset;
   }

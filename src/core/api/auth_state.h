@@ -44,11 +44,10 @@ struct AuthState {
   std::optional<RegistrationFailure> registrationFailure;
 
   // A new status; the user stays unless given; failures not given are cleared.
-  AuthState copyWith(AuthStatus next, std::optional<User> newUser = std::nullopt,
+  AuthState copyWith(AuthStatus next, const std::optional<User>& newUser = std::nullopt,
                      std::optional<LoginFailure> login = std::nullopt,
                      std::optional<RegistrationFailure> registration = std::nullopt) const {
-    return AuthState{next, newUser ? std::move(newUser) : user, std::move(login),
-                     std::move(registration)};
+    return AuthState{next, newUser ? newUser : user, login, registration};
   }
   bool operator==(const AuthState&) const = default;
 };

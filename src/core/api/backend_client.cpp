@@ -12,7 +12,7 @@
 
 namespace ombrix {
 
-BackendClient::BackendClient(BackendClientOptions options) {
+BackendClient::BackendClient(const BackendClientOptions& options) {
   http::HttpClientOptions base;
   base.baseUrl = options.baseUrl.empty() ? ApiConfig::baseUrl() : options.baseUrl;
   base.connectTimeout = http::Millis(10'000);

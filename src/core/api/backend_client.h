@@ -38,7 +38,7 @@ class BackendClient {
  public:
   static constexpr size_t kBackgroundJsonBytes = 131072;
 
-  explicit BackendClient(BackendClientOptions options = {});
+  explicit BackendClient(const BackendClientOptions& options = {});
   ~BackendClient();
 
   http::HttpClient& http() { return *http_; }

@@ -43,6 +43,8 @@ std::optional<DateTime> parseHttpDate(std::string_view text) {
   int day = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
   bool read = false;
   // IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT".
+  // The three date forms end alike; each is read by its own pattern.
+  // NOLINTNEXTLINE(bugprone-branch-clone)
   if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d %3s %4d %2d:%2d:%2d %3s%n", weekday, &day, mon,
                   &year, &hour, &minute, &second, zone, &used) == 8 &&
       std::string_view(zone) == "GMT") {

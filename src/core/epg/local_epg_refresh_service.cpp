@@ -478,7 +478,7 @@ QCoro::Task<std::shared_ptr<PreparedEpgGuide>> LocalEpgRefreshService::prepareGu
     std::shared_ptr<Currency> currency, int64_t& maxRss) {
   std::shared_ptr<PreparedEpgGuide> guide;
   try {
-    const std::string address = url;
+    const std::string& address = url;
     EpgRefreshBatch::Prepare preparation = [this, sourceId, address, force, currency] {
       return prepare(sourceId, address, force, currency);
     };

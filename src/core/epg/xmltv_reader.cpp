@@ -125,8 +125,8 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
       for (size_t k = 1; k < 5; ++k) {
         if (zone[k] < '0' || zone[k] > '9') return std::nullopt;
       }
-      const int hours = (zone[1] - '0') * 10 + (zone[2] - '0');
-      const int minutes = (zone[3] - '0') * 10 + (zone[4] - '0');
+      const int64_t hours = (zone[1] - '0') * 10 + (zone[2] - '0');
+      const int64_t minutes = (zone[3] - '0') * 10 + (zone[4] - '0');
       offsetMinutes = (zone[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
     } else {
       return std::nullopt;
@@ -138,9 +138,9 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
   const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
   const int month = two(4);
   const int day = two(6);
-  const int hour = two(8);
-  const int minute = two(10);
-  const int second = two(12);
+  const int64_t hour = two(8);
+  const int64_t minute = two(10);
+  const int64_t second = two(12);
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }

@@ -25,13 +25,14 @@ inline void* mapLargePages(size_t bytes) {
   void* raw = ::mmap(nullptr, size + kLargePageBytes, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
+  // Offsets from the mapped pointer, so the result keeps its provenance.
   const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + kLargePageBytes - 1) & ~(uintptr_t{kLargePageBytes} - 1);
-  if (aligned > start) ::munmap(raw, aligned - start);
-  const uintptr_t end = start + size + kLargePageBytes;
-  if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
+  const size_t lead = ((start + kLargePageBytes - 1) & ~(uintptr_t{kLargePageBytes} - 1)) - start;
+  char* const aligned = static_cast<char*>(raw) + lead;
+  if (lead > 0) ::munmap(raw, lead);
+  if (kLargePageBytes > lead) ::munmap(aligned + size, kLargePageBytes - lead);
+  ::madvise(aligned, size, MADV_HUGEPAGE);
+  return aligned;
 }
 
 inline void unmapLargePages(void* block, size_t bytes) { ::munmap(block, largePageRound(bytes)); }

@@ -11,7 +11,7 @@ namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
 
-struct _RedactionPattern {
+struct RedactionPattern {
   QRegularExpression expression;
   QString replacement;  // "\\1" stands for the first capture group
   // The rule can only match text that holds this; skipping early keeps the
@@ -20,11 +20,11 @@ struct _RedactionPattern {
   Qt::CaseSensitivity needleCase;
 };
 
-const std::array<_RedactionPattern, 6>& _redactionPatterns() {
+const std::array<RedactionPattern, 6>& redactionPatterns() {
   static const auto patterns = [] {
     const auto ci = QRegularExpression::CaseInsensitiveOption;
     const auto none = QRegularExpression::NoPatternOption;
-    return std::array<_RedactionPattern, 6>{{
+    return std::array<RedactionPattern, 6>{{
         {QRegularExpression(S(R"re(Bearer\s+[A-Za-z0-9\-_\.]+)re"), none), S("Bearer [REDACTED]"),
          S("Bearer"), Qt::CaseSensitive},
         {QRegularExpression(S(R"re((username|password)=([^&\s]+))re"), ci),
@@ -45,7 +45,7 @@ const std::array<_RedactionPattern, 6>& _redactionPatterns() {
 
 // Replaces every non-overlapping match, left to right; "\1" in the template is
 // the first group's text (empty when it did not take part).
-QString _applyPattern(const _RedactionPattern& p, const QString& input) {
+QString applyPattern(const RedactionPattern& p, const QString& input) {
   if (!input.contains(p.needle, p.needleCase)) return input;
   auto it = p.expression.globalMatch(input);
   if (!it.hasNext()) return input;
@@ -75,7 +75,7 @@ QString _applyPattern(const _RedactionPattern& p, const QString& input) {
 
 std::string redactLogText(std::string_view text) {
   QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  for (const auto& p : _redactionPatterns()) value = _applyPattern(p, value);
+  for (const auto& p : redactionPatterns()) value = applyPattern(p, value);
   return value.toStdString();
 }
 

@@ -11,7 +11,7 @@ namespace {
 // Undoes os-release quoting: "…" or '…' around the value, backslash escapes
 // inside double quotes.
 QString unquote(const QString& raw) {
-  const QString v = raw.trimmed();
+  QString v = raw.trimmed();
   if (v.size() >= 2 && v.front() == QLatin1Char('\'') && v.back() == QLatin1Char('\''))
     return v.mid(1, v.size() - 2);
   if (v.size() >= 2 && v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"')) {
@@ -29,7 +29,7 @@ QString unquote(const QString& raw) {
 QString readOsRelease() {
   for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
     QFile file(QString::fromLatin1(path));
-    if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.read(64 * 1024));
+    if (file.open(QIODevice::ReadOnly)) return QString::fromUtf8(file.read(qint64{64} * 1024));
   }
   return {};
 }

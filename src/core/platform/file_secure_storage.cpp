@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-FileSecureStorage::FileSecureStorage(std::filesystem::path path)
+FileSecureStorage::FileSecureStorage(const std::filesystem::path& path)
     : store_(FileKeyValueStore::open(path, 0600)) {
   // Tighten a file that was restored or created with a looser mode.
   std::error_code ec;

@@ -14,7 +14,7 @@ namespace ombrix {
 class FileSecureStorage final : public SecureStorage {
  public:
   // Blocking load; see FileKeyValueStore for how a corrupt file is handled.
-  explicit FileSecureStorage(std::filesystem::path path);
+  explicit FileSecureStorage(const std::filesystem::path& path);
 
   QCoro::Task<std::optional<std::string>> read(std::string key) override;
   QCoro::Task<void> write(std::string key, std::string value) override;

@@ -65,7 +65,8 @@ MpvPropertyMap BufferPlan::mediaKitProps() const {
   props[n::kDemuxerMaxBytes] =
       mib(std::max(16LL, std::min(8 * s, (long long)maxDemuxerMiB.value_or(4096))));
   // Half the seconds, an exact half rounding up.
-  props[n::kDemuxerMaxBackBytes] = mib(std::max(4LL, (long long)std::floor(s * 0.5 + 0.5)));
+  props[n::kDemuxerMaxBackBytes] =
+      mib(std::max(4LL, (long long)std::floor(static_cast<double>(s) * 0.5 + 0.5)));
   return props;
 }
 

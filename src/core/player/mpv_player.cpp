@@ -133,7 +133,7 @@ MpvCore::~MpvCore() {
   if (handle_) mpv_terminate_destroy(handle_);
 }
 
-std::unique_ptr<MpvPlayer> createPlayer(MpvPlayerOptions options) {
+std::unique_ptr<MpvPlayer> createPlayer(const MpvPlayerOptions& options) {
   // libmpv refuses to start unless numbers are formatted the C way.
   static std::once_flag binding;
   std::call_once(binding, [] { std::setlocale(LC_NUMERIC, "C"); });

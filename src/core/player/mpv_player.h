@@ -89,7 +89,7 @@ class MpvPlayer final : public UnifiedPlayer {
   // Opens `url` (a checked stream address or the application's own file).
   QCoro::Task<void> load(std::string url, StreamHeaders headers, std::optional<Duration> start,
                          bool play);
-  friend std::unique_ptr<MpvPlayer> createPlayer(MpvPlayerOptions);
+  friend std::unique_ptr<MpvPlayer> createPlayer(const MpvPlayerOptions&);
   explicit MpvPlayer(const MpvPlayerOptions& options);
 
   struct Reply;
@@ -121,6 +121,6 @@ class MpvPlayer final : public UnifiedPlayer {
 
 // Initialises the engine binding (once per process) and makes a new player.
 // Throws MpvError when libmpv cannot be created or initialised.
-std::unique_ptr<MpvPlayer> createPlayer(MpvPlayerOptions options = {});
+std::unique_ptr<MpvPlayer> createPlayer(const MpvPlayerOptions& options = {});
 
 }  // namespace ombrix

@@ -151,7 +151,7 @@ QCoro::Task<nlohmann::json> NativePlayerPresentation::handleEvent(std::string me
   if (!args.is_object() || !sessionId_) co_return nlohmann::json();
   const std::optional<std::string> session = textMemberIfAny(args, "sessionId");
   if (session != sessionId_) co_return nlohmann::json();
-  const std::string id = *session;
+  const std::string& id = *session;
 
   if (method == "nativePresentationChanged") {
     const auto presentation = textMemberIfAny(args, "presentation");

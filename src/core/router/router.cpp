@@ -51,7 +51,7 @@ Router::Router(RouterConfig config) : config_(std::move(config)) {
 }
 
 void Router::compile(const std::vector<RouteDef>& routes, const std::vector<std::string>& prefix,
-                     std::vector<size_t> chain, const std::string& shellPage) {
+                     const std::vector<size_t>& chain, const std::string& shellPage) {
   for (const auto& def : routes) {
     Node node{&def, {}, chain, shellPage};
     if (!def.shell) {
@@ -132,7 +132,7 @@ RouterState Router::errorState(const std::string& location, const std::string& m
 
 std::string Router::nextKey() const { return "page-" + std::to_string(++keyCounter_); }
 
-std::vector<RouterState> Router::resolve(std::string_view start, std::any extra) const {
+std::vector<RouterState> Router::resolve(std::string_view start, const std::any& extra) const {
   std::string current(start);
   std::set<std::string> visited{current};
   int redirects = 0;

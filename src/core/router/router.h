@@ -79,7 +79,7 @@ class Router {
 
   // Resolves a location (redirects included) without navigating: the pages
   // it would stack, ancestors first.
-  std::vector<RouterState> resolve(std::string_view location, std::any extra) const;
+  std::vector<RouterState> resolve(std::string_view location, const std::any& extra) const;
 
  private:
   struct Node {
@@ -89,7 +89,7 @@ class Router {
     std::string shellPage;
   };
   void compile(const std::vector<RouteDef>& routes, const std::vector<std::string>& prefix,
-               std::vector<size_t> chain, const std::string& shellPage);
+               const std::vector<size_t>& chain, const std::string& shellPage);
   // Matches the location: the leaf node (pages filled), or null.
   const Node* match(const Location& location, std::vector<RouterState>& pages,
                     const std::any& extra) const;

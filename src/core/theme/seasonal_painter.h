@@ -18,7 +18,7 @@ namespace ombrix {
 // easter, spring and autumn reach a few units left of and above it.
 class SeasonalPainter {
  public:
-  explicit SeasonalPainter(SeasonalPainterInputs inputs) : in_(std::move(inputs)) {}
+  explicit SeasonalPainter(const SeasonalPainterInputs& inputs) : in_(inputs) {}
 
   // Draws into `canvas` pixels from the painter's current origin. The
   // painter's state is left as it was.

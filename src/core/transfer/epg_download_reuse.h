@@ -22,7 +22,7 @@ class AsyncGate;
 // Thread affinity: one thread with a Qt event loop.
 class EpgDownloadReuse {
  public:
-  static constexpr size_t maxCachedBytes = 16 * 1024 * 1024;
+  static constexpr size_t maxCachedBytes = size_t{16} * 1024 * 1024;
   static constexpr Millis cacheLifetime{60'000};
 
   using Loader = std::function<QCoro::Task<std::string>()>;

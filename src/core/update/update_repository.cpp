@@ -100,7 +100,7 @@ void UpdateRepository::clearStale(const fs::path& folder, const std::string& tar
 
 fs::path UpdateRepository::defaultDownloadFolder() {
   try {
-    const fs::path downloads = XdgBaseDirectories::fromProcessEnvironment().downloadDir;
+    fs::path downloads = XdgBaseDirectories::fromProcessEnvironment().downloadDir;
     std::error_code ec;
     if (!downloads.empty() && fs::is_directory(downloads, ec)) return downloads;
   } catch (const std::exception&) {

@@ -49,7 +49,7 @@ db::DatabaseOptions connectionOptions(const AppDatabaseOptions& options,
 
 }  // namespace
 
-AppDatabase::AppDatabase(AppDatabaseOptions options)
+AppDatabase::AppDatabase(const AppDatabaseOptions& options)
     : db::Database(connectionOptions(options, options.documentsDirectory / kLocalDatabaseFileName)),
       file_(options.documentsDirectory / kLocalDatabaseFileName) {}
 

@@ -41,7 +41,7 @@ struct AppDatabaseOptions {
 // a new object opens again).
 class AppDatabase : public db::Database {
  public:
-  explicit AppDatabase(AppDatabaseOptions options);
+  explicit AppDatabase(const AppDatabaseOptions& options);
   ~AppDatabase() override;
 
   static int schemaVersion() { return 37; }

@@ -119,7 +119,7 @@ class TextArena {
   }
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kBlockSize = size_t{64} * 1024;
   std::deque<std::string> blocks_;
 };
 

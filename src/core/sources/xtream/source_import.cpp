@@ -25,10 +25,11 @@ struct TimeLimit {
   std::unique_ptr<ClockTimer> timer;
   TimeLimit(Clock& clock, Millis limit, CancelToken token, std::string reason) {
     auto flag = fired;
-    timer = clock.schedule(limit, [flag, token, reason]() mutable {
-      *flag = true;
-      token.cancel(reason);
-    });
+    timer = clock.schedule(limit,
+                           [flag, token = std::move(token), reason = std::move(reason)]() mutable {
+                             *flag = true;
+                             token.cancel(reason);
+                           });
   }
 };
 

@@ -44,6 +44,9 @@ std::string memberText(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
+// The parser's state is built once and never moved; clang-tidy reads the
+// members' throwing initialisers into implicit members that never run.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct XtreamCatalogueWireParser::Impl {
   int64_t batchSize;
   nlohmann::json categories;

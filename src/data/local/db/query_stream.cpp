@@ -30,7 +30,7 @@ void QueryStream::deliver(const ResultSet& rows) {
   for (auto& l : listeners) l.onData(rows);
 }
 
-void QueryStream::deliverError(std::exception_ptr e) {
+void QueryStream::deliverError(const std::exception_ptr& e) {
   auto listeners = listeners_;
   for (auto& l : listeners) {
     if (l.onError) l.onError(e);

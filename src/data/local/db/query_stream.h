@@ -66,7 +66,7 @@ class QueryStream : public std::enable_shared_from_this<QueryStream> {
   void invalidate();
   void detachFromDatabase() { db_ = nullptr; }
   void deliver(const ResultSet& rows);
-  void deliverError(std::exception_ptr e);
+  void deliverError(const std::exception_ptr& e);
 
   Database* db_;
   std::string sql_;

@@ -79,32 +79,34 @@ QCoro::Task<std::optional<LocalChannel>> LocalLiveChannelRepository::findByLiveG
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveChannels(
     int64_t limit, std::optional<std::string> categoryId, int64_t offset,
     std::optional<std::string> sourceId, std::optional<std::vector<std::string>> sourceIds) {
-  return db_.read([=](db::Connection& c) -> std::vector<LocalChannel> {
-    if (sourceIds && sourceIds->empty()) return {};
-    std::string sql;
-    db::SqlArgs args;
-    if (categoryId) {
-      sql =
-          "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
-          "lcc.channel_id = c.id WHERE lcc.category_id = ? AND";
-      args.emplace_back(*categoryId);
-    } else {
-      sql = "SELECT c.* FROM local_channels c WHERE";
-    }
-    sql += " c.type = 'live' AND c.is_hidden = 0";
-    if (sourceId) {
-      sql += " AND c.source_id = ?";
-      args.emplace_back(*sourceId);
-    }
-    if (sourceIds) {
-      sql += " AND c.source_id IN (" + placeholders(sourceIds->size()) + ")";
-      catalogue_sql::appendAll(args, *sourceIds);
-    }
-    sql += " ORDER BY c.source_order ASC LIMIT ? OFFSET ?";
-    args.emplace_back(limit);
-    args.emplace_back(offset);
-    return channelsOf(c.select(sql, args));
-  });
+  return db_.read(
+      [=, categoryId = std::move(categoryId), sourceId = std::move(sourceId),
+       sourceIds = std::move(sourceIds)](db::Connection& c) -> std::vector<LocalChannel> {
+        if (sourceIds && sourceIds->empty()) return {};
+        std::string sql;
+        db::SqlArgs args;
+        if (categoryId) {
+          sql =
+              "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "
+              "lcc.channel_id = c.id WHERE lcc.category_id = ? AND";
+          args.emplace_back(*categoryId);
+        } else {
+          sql = "SELECT c.* FROM local_channels c WHERE";
+        }
+        sql += " c.type = 'live' AND c.is_hidden = 0";
+        if (sourceId) {
+          sql += " AND c.source_id = ?";
+          args.emplace_back(*sourceId);
+        }
+        if (sourceIds) {
+          sql += " AND c.source_id IN (" + placeholders(sourceIds->size()) + ")";
+          catalogue_sql::appendAll(args, *sourceIds);
+        }
+        sql += " ORDER BY c.source_order ASC LIMIT ? OFFSET ?";
+        args.emplace_back(limit);
+        args.emplace_back(offset);
+        return channelsOf(c.select(sql, args));
+      });
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVariants(
@@ -185,7 +187,8 @@ constexpr const char* kGroupPlacement =
 QCoro::Task<std::vector<LiveCategoryGroup>> LocalLiveChannelRepository::findLiveCategoryGrouped(
     std::string categoryId, bool groupVariants, int64_t limit, int64_t offset,
     std::optional<SourcePriority> priority) {
-  return db_.read([=](db::Connection& c) {
+  return db_.read([=, categoryId = std::move(categoryId),
+                   priority = std::move(priority)](db::Connection& c) {
     SqlPiece order = sourcePriorityOrderExpr(priority, 4);
     const std::string sql =
         "SELECT * FROM (SELECT c.*, " +
@@ -204,7 +207,8 @@ LocalLiveChannelRepository::findLiveGroupedAcrossCategories(std::vector<std::str
                                                             bool groupVariants, int64_t limit,
                                                             std::optional<SourcePriority> priority,
                                                             int64_t offset) {
-  return db_.read([=](db::Connection& c) -> std::vector<LiveCategoryGroup> {
+  return db_.read([=, categoryIds = std::move(categoryIds), priority = std::move(priority)](
+                      db::Connection& c) -> std::vector<LiveCategoryGroup> {
     if (categoryIds.empty()) return {};
     const size_t n = categoryIds.size();
     SqlPiece order = sourcePriorityOrderExpr(priority, n + 3);
@@ -227,7 +231,8 @@ LocalLiveChannelRepository::findLiveGroupedAcrossCategories(std::vector<std::str
 
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManagedLiveChannels(
     std::vector<std::string> categoryIds, int64_t offset, std::string query) {
-  return db_.read([=](db::Connection& c) -> std::vector<LocalChannel> {
+  return db_.read([=, categoryIds = std::move(categoryIds),
+                   query = std::move(query)](db::Connection& c) -> std::vector<LocalChannel> {
     if (categoryIds.empty()) return {};
     std::string sql =
         "SELECT c.* FROM local_channels c INNER JOIN local_channel_categories lcc ON "

@@ -66,7 +66,7 @@ state::ValueStream<XtreamFormatSet> XtreamLiveFormats::watchAvailable(
   for (const auto& id : sourceIds) keys.insert(cacheKey(id));
   state::ValueStream<std::vector<std::string>> rows = appMeta.watchValues(keys);
   return state::ValueStream<XtreamFormatSet>(
-      [rows](state::StreamObserver<XtreamFormatSet> observer) {
+      [rows](const state::StreamObserver<XtreamFormatSet>& observer) {
         state::StreamObserver<std::vector<std::string>> inner;
         inner.onValue = [onValue = observer.onValue](const std::vector<std::string>& values) {
           if (onValue) onValue(unionOfRows(values));
