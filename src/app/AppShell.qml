@@ -148,6 +148,13 @@ ComponentKitScope {
         }
     }
 
+    // The open player: above the pages, below dialogs and messages.
+    PersistentPlayerLayer {
+        objectName: "persistentPlayerLayer"
+        anchors.fill: parent
+        presentation: shell.appContent.playerPresentation
+    }
+
     // Messages shown inside the application content stack here as toasts.
     OmbrixToaster {
         anchors.fill: parent

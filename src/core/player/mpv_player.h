@@ -39,6 +39,9 @@ struct MpvPlayerOptions {
   bool audioOutput = true;  // false: "ao=null"
   // libmpv log messages from this level up go to the native log channel.
   std::string logLevel = "info";
+  // true: text subtitles are drawn by the video view's own layer (from
+  // subtitleTextChanged) and libmpv draws only bitmap subtitles.
+  bool textSubtitleLayer = false;
 };
 
 // The libmpv wrapper. Engine events reach it through libmpv's wake-up
@@ -117,6 +120,11 @@ class MpvPlayer final : public UnifiedPlayer {
   uint64_t nextReplyId_ = 1;
   std::map<uint64_t, std::shared_ptr<Reply>> pending_;
   UnifiedTracks tracks_;
+  bool textSubtitleLayer_ = false;
+  std::optional<bool> libmpvDrawsSubtitles_;
+  // Warning and error lines of the open in progress, reported with its
+  // failure.
+  std::vector<std::string> openMessages_;
 };
 
 // Initialises the engine binding (once per process) and makes a new player.
