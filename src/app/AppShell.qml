@@ -153,6 +153,7 @@ ComponentKitScope {
         objectName: "persistentPlayerLayer"
         anchors.fill: parent
         presentation: shell.appContent.playerPresentation
+        reducedMotion: StartupGate.reducedMotion
     }
 
     // Messages shown inside the application content stack here as toasts.

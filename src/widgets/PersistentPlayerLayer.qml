@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Core
 
@@ -7,49 +6,55 @@ import Ombrix.Core
 // click on the mini player brings it back; Back while it is full screen goes
 // to the player's own Back chain.
 Item {
-    id: layer
+    id: playerLayer
     required property PersistentPlayerPresentation presentation
-    readonly property PlayerScreenState player: layer.presentation.player as PlayerScreenState
-    readonly property bool minimized: layer.presentation.minimized
-    readonly property rect entryRect: layer.presentation.minimized
-        ? layer.presentation.entryGeometry(layer.width, layer.height, 0)
-        : Qt.rect(0, 0, layer.width, layer.height)
+    property bool reducedMotion: false
+    readonly property PlayerScreenState player: playerLayer.presentation.player as PlayerScreenState
+    readonly property bool minimized: playerLayer.presentation.minimized
+    // The player the view shows: it stays set while the view goes, so the
+    // view never sees a player that is no longer there.
+    property PlayerScreenState shownPlayer: null
+    onPlayerChanged: if (playerLayer.player) playerLayer.shownPlayer = playerLayer.player
+    readonly property rect entryRect: playerLayer.presentation.minimized
+        ? playerLayer.presentation.entryGeometry(playerLayer.width, playerLayer.height, 0)
+        : Qt.rect(0, 0, playerLayer.width, playerLayer.height)
 
     BackStep {
-        active: layer.player !== null && !layer.minimized
-        onTriggered: layer.presentation.handleBack()
+        active: playerLayer.player !== null && !playerLayer.minimized
+        onTriggered: playerLayer.presentation.handleBack()
     }
 
     Item {
         id: entry
         objectName: "persistentPlayerEntry"
-        visible: layer.player !== null
-        x: layer.entryRect.x
-        y: layer.entryRect.y
-        width: layer.entryRect.width
-        height: layer.entryRect.height
-        clip: layer.minimized
-        focus: visible && !layer.minimized
+        visible: playerLayer.player !== null
+        x: playerLayer.entryRect.x
+        y: playerLayer.entryRect.y
+        width: playerLayer.entryRect.width
+        height: playerLayer.entryRect.height
+        clip: playerLayer.minimized
+        focus: visible && !playerLayer.minimized
 
         // The full-screen player keeps pointer input from the pages below.
         MouseArea {
             anchors.fill: parent
-            enabled: !layer.minimized
+            enabled: !playerLayer.minimized
             acceptedButtons: Qt.AllButtons
             hoverEnabled: true
         }
         Loader {
             anchors.fill: parent
-            active: layer.player !== null
+            active: playerLayer.player !== null && playerLayer.shownPlayer !== null
             sourceComponent: PlayerView {
-                state: layer.player
-                minimized: layer.minimized
+                screen: playerLayer.shownPlayer
+                minimized: playerLayer.minimized
+                reducedMotion: playerLayer.reducedMotion
             }
         }
         // The mini player's frame and the click that restores it.
         Rectangle {
             anchors.fill: parent
-            visible: layer.minimized
+            visible: playerLayer.minimized
             color: "transparent"
             radius: 16
             border.color: "#33FFFFFF"
@@ -58,10 +63,10 @@ Item {
         MouseArea {
             objectName: "miniPlayerRestore"
             anchors.fill: parent
-            enabled: layer.minimized
-            cursorShape: layer.minimized ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: layer.presentation.requestRestore()
+            enabled: playerLayer.minimized
+            cursorShape: playerLayer.minimized ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: playerLayer.presentation.requestRestore()
         }
-        Keys.onReturnPressed: if (layer.minimized) layer.presentation.requestRestore()
+        Keys.onReturnPressed: if (playerLayer.minimized) playerLayer.presentation.requestRestore()
     }
 }

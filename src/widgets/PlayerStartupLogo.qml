@@ -6,13 +6,12 @@ import Ombrix.Core
 Rectangle {
     id: logo
     required property bool playbackStarted
-    property bool reducedMotion: StartupGate.reducedMotion
+    property bool reducedMotion: false
     property real reveal: 0
     property real bounce: 0
 
     color: "black"
     opacity: 1 - reveal
-    visible: reveal < 1 && !(playbackStarted && reducedMotion)
 
     onPlaybackStartedChanged: {
         if (!playbackStarted) return
@@ -22,7 +21,7 @@ Rectangle {
     Component.onCompleted: if (playbackStarted) reveal = 1
 
     SequentialAnimation on bounce {
-        running: !logo.playbackStarted && !logo.reducedMotion && logo.visible
+        running: !logo.playbackStarted && !logo.reducedMotion && logo.reveal < 1
         loops: Animation.Infinite
         NumberAnimation { to: 1; duration: 700; easing.type: Easing.InOutCubic }
         NumberAnimation { to: 0; duration: 700; easing.type: Easing.InOutCubic }

@@ -7,9 +7,9 @@ import Ombrix.Core
 // view shrinks and fades while the player closes with an animation.
 Item {
     id: view
-    required property PlayerScreenState state
+    required property PlayerScreenState screen
     required property bool minimized
-    readonly property bool reducedMotion: StartupGate.reducedMotion
+    property bool reducedMotion: false
 
     Rectangle {
         anchors.fill: parent
@@ -24,34 +24,36 @@ Item {
         MpvVideoItem {
             objectName: "playerVideo"
             anchors.fill: parent
-            player: view.state.engine
+            player: view.screen?.engine ?? null
         }
         PlayerSubtitleLayer {
             anchors.fill: parent
-            text: view.state.subtitleText
-            look: view.state.subtitleView
+            text: view.screen?.subtitleText ?? ""
+            look: view.screen.subtitleView
         }
         PlayerStartupLogo {
+            id: startupLogo
             anchors.fill: parent
-            visible: !view.state.terminalErrorShown && reveal < 1
-            playbackStarted: view.state.hasStartedPlayback
+            visible: !(view.screen?.terminalErrorShown ?? false) && startupLogo.reveal < 1
+            playbackStarted: view.screen?.hasStartedPlayback ?? false
+            reducedMotion: view.reducedMotion
         }
         PlayerErrorOverlay {
             objectName: "playerErrorOverlay"
             anchors.fill: parent
-            visible: view.state.terminalErrorShown && !view.minimized
+            visible: (view.screen?.terminalErrorShown ?? false) && !view.minimized
             focus: visible
-            title: view.state.terminalErrorTitle
-            message: view.state.terminalErrorMessage
-            retryLabel: view.state.retryLabel
-            exitLabel: view.state.exitLabel
-            onRetryRequested: view.state.retry()
-            onExitRequested: view.state.exitPlayer()
+            title: view.screen?.terminalErrorTitle ?? ""
+            message: view.screen?.terminalErrorMessage ?? ""
+            retryLabel: view.screen?.retryLabel ?? ""
+            exitLabel: view.screen?.exitLabel ?? ""
+            onRetryRequested: view.screen?.retry()
+            onExitRequested: view.screen?.exitPlayer()
         }
 
         states: State {
             name: "closing"
-            when: view.state.closeTransitionStarted
+            when: view.screen?.closeTransitionStarted ?? false
             PropertyChanges { content.scale: 0.88; content.opacity: 0 }
         }
         transitions: Transition {
@@ -61,7 +63,7 @@ Item {
                     NumberAnimation { property: "scale"; duration: view.reducedMotion ? 0 : 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0] }
                     NumberAnimation { property: "opacity"; duration: view.reducedMotion ? 0 : 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0] }
                 }
-                ScriptAction { script: view.state.closeTransitionFinished() }
+                ScriptAction { script: view.screen?.closeTransitionFinished() }
             }
         }
     }
@@ -69,7 +71,7 @@ Item {
     // A close in progress takes every pointer event.
     MouseArea {
         anchors.fill: parent
-        enabled: view.state.closeTransitionStarted
+        enabled: view.screen?.closeTransitionStarted ?? false
         acceptedButtons: Qt.AllButtons
     }
 }

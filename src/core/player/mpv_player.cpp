@@ -452,14 +452,20 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
     case MPV_EVENT_START_FILE:
       loading_ = true;
       openMessages_.clear();
+      framesFlowing_ = false;
+      updatePlaying();
       if (!buffering_) emit bufferingChanged(buffering_ = true);
       return;
     case MPV_EVENT_PLAYBACK_RESTART:
       loading_ = false;
       if (buffering_ != pausedForCache_) emit bufferingChanged(buffering_ = pausedForCache_);
+      framesFlowing_ = true;
+      updatePlaying();
       return;
     case MPV_EVENT_END_FILE: {
       loading_ = false;
+      framesFlowing_ = false;
+      updatePlaying();
       if (buffering_) emit bufferingChanged(buffering_ = false);
       const auto* end = static_cast<const mpv_event_end_file*>(event.data);
       if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -489,6 +495,11 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
   }
 }
 
+void MpvPlayer::updatePlaying() {
+  const bool playing = !enginePaused_ && framesFlowing_;
+  if (playing != playing_) emit playingChanged(playing_ = playing);
+}
+
 void MpvPlayer::handlePropertyChange(const mpv_event& event) {
   const auto* prop = static_cast<const mpv_event_property*>(event.data);
   const bool has = prop && prop->format != MPV_FORMAT_NONE && prop->data;
@@ -500,7 +511,8 @@ void MpvPlayer::handlePropertyChange(const mpv_event& event) {
       if (has) emit durationChanged(fromSeconds(*static_cast<double*>(prop->data)));
       return;
     case kObsPause:
-      if (has) emit playingChanged(!*static_cast<int*>(prop->data));
+      if (has) enginePaused_ = *static_cast<int*>(prop->data);
+      updatePlaying();
       return;
     case kObsPausedForCache: {
       pausedForCache_ = has && *static_cast<int*>(prop->data);

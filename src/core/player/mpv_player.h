@@ -116,6 +116,12 @@ class MpvPlayer final : public UnifiedPlayer {
   bool buffering_ = false;
   bool pausedForCache_ = false;
   bool loading_ = false;
+  // "Playing" is the engine unpaused with the current file's frames flowing
+  // (from its first playback restart until it ends or another starts).
+  bool enginePaused_ = false;
+  bool framesFlowing_ = false;
+  bool playing_ = false;
+  void updatePlaying();
   std::atomic<bool> drainPosted_{false};
   uint64_t nextReplyId_ = 1;
   std::map<uint64_t, std::shared_ptr<Reply>> pending_;

@@ -5,9 +5,11 @@
 
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
+#include "core/player/persistent_player_presentation.h"
 #include "core/player/playback_diagnostics.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_opening.h"
+#include "core/player/player_screen_state.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "support/test_support.h"
@@ -85,6 +87,41 @@ TEST(MpvPlayerForTheScreen, DiagnosticsOfAPlayingClip) {
   await(player->dispose());
   // A disposed engine answers nothing, and that is no failure.
   EXPECT_EQ(await(readPlaybackDiagnosticsFromPlayer(*player)), PlaybackDiagnostics{});
+}
+
+TEST(MpvPlayerForTheScreen, AFilmPlaysSendingTheDefaultOrItsOwnUserAgent) {
+  struct Case {
+    std::optional<std::map<std::string, std::string>> headers;
+    std::string agent;
+  } cases[] = {{std::nullopt, "VLC/3.0.20"},
+               {std::map<std::string, std::string>{{"User-Agent", "Panel/2"}}, "Panel/2"}};
+  for (const auto& c : cases) {
+    test::TestHttpServer server;
+    server.on("GET", "/movie/u/p/1.ts", [](const test::RecordedRequest&) {
+      test::Reply reply = test::Reply::bytes(
+          test::BodySource::file(TestMedia::instance().transportStream()), "video/mp2t");
+      reply.ranges = true;
+      return reply;
+    });
+    PersistentPlayerPresentation presentation;
+    PlayerScreenServices services;
+    services.presentation = &presentation;
+    services.createPlayer = [] { return std::shared_ptr<UnifiedPlayer>(engine()); };
+    RouteExtraMap request{{"streamUrl", server.url("/movie/u/p/1.ts")}};
+    if (c.headers) request["streamHeaders"] = *c.headers;
+    const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(request));
+    await(presentation.open([&]() -> std::unique_ptr<QObject> {
+      auto state = std::make_unique<PlayerScreenState>(film, services);
+      state->start();
+      return state;
+    }));
+    auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(processEventsUntil([&] { return state->hasStartedPlayback(); }, 20s));
+    ASSERT_GE(server.requestCount(), 1u);
+    for (const auto& r : server.requests()) EXPECT_EQ(r.header("User-Agent"), c.agent);
+    await(presentation.close());
+  }
 }
 
 }  // namespace

@@ -218,7 +218,8 @@ TEST(PlayerLifecycle, ExitReleasesTheSlotBeforeTheEngineStopsAndRunsOnce) {
   EXPECT_EQ(t.count("release"), 1u);
   EXPECT_EQ(t.count("stop"), 1u);
   EXPECT_FALSE(t.presentation.shown());
-  ASSERT_TRUE(processEventsUntil([&] { return guard.isNull(); }, 5s));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());
   EXPECT_EQ(t.count("release"), 1u) << "dispose after an exit releases nothing again";
 }
 
@@ -227,6 +228,7 @@ TEST(PlayerLifecycle, DisposeWithoutExitReleasesSlotAndEngine) {
   t.open(film());
   ASSERT_TRUE(t.waitForOpens(1));
   await(t.presentation.dismiss());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(processEventsUntil([&] { return t.engine->disposed(); }, 5s));
   EXPECT_EQ(t.count("release"), 1u);
 }
