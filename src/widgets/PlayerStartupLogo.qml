@@ -1,5 +1,4 @@
 import QtQuick
-import Ombrix.Core
 
 // The mark over the video until playback starts: it pulses between full size
 // and 88 % while waiting, then shrinks and fades within 200 ms.

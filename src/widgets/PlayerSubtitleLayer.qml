@@ -8,6 +8,8 @@ Item {
     id: subtitleLayer
     required property string text
     required property subtitleViewConfiguration look
+    // The mini player draws the same look smaller.
+    property real sizeFactor: 1
 
     visible: subtitleLayer.text.length > 0
 
@@ -15,8 +17,8 @@ Item {
         id: line
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: subtitleLayer.look.paddingBottom
-        width: Math.min(front.implicitWidth, subtitleLayer.width - 2 * subtitleLayer.look.paddingSide)
+        anchors.bottomMargin: subtitleLayer.look.paddingBottom * subtitleLayer.sizeFactor
+        width: Math.min(front.implicitWidth, subtitleLayer.width - 2 * subtitleLayer.look.paddingSide * subtitleLayer.sizeFactor)
         height: front.implicitHeight
 
         Rectangle {
@@ -52,7 +54,7 @@ Item {
             lineHeight: subtitleLayer.look.lineHeight
             color: subtitleLayer.look.textColor
             font.family: subtitleLayer.look.fontFamily.length > 0 ? subtitleLayer.look.fontFamily : Qt.application.font.family
-            font.pixelSize: subtitleLayer.look.fontSize
+            font.pixelSize: Math.max(1, subtitleLayer.look.fontSize * subtitleLayer.sizeFactor)
             font.weight: subtitleLayer.look.fontWeight
         }
     }

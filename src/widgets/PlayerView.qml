@@ -30,6 +30,7 @@ Item {
             anchors.fill: parent
             text: view.screen?.subtitleText ?? ""
             look: view.screen.subtitleView
+            sizeFactor: view.minimized ? Math.min(1, view.height / 540) : 1
         }
         PlayerStartupLogo {
             id: startupLogo
