@@ -91,11 +91,15 @@ void BM_LaunchFilmToFirstFrame(benchmark::State& state) {
       co_await std::move(opening);
     };
     QElapsedTimer clock;
+    qint64 shownAt = -1;
+    QObject::connect(&presentation, &PersistentPlayerPresentation::changed, &view, [&] {
+      if (shownAt < 0 && presentation.shown()) shownAt = clock.nsecsElapsed();
+    });
     clock.start();
     runToEnd(PlayLauncher::launch(context, services, channel, PlaybackRequest(), "Film"));
-    shownMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     spinUntil([&] { return screen && screen->hasStartedPlayback(); });
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    shownMs += static_cast<double>(shownAt) / 1e6;
     if (!screen || !screen->hasStartedPlayback()) state.SkipWithError("the film never played");
     runToEnd(presentation.close());
     QCoreApplication::processEvents();
