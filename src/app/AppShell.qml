@@ -148,6 +148,14 @@ ComponentKitScope {
         }
     }
 
+    // The open player: above the pages, below dialogs and messages.
+    PersistentPlayerLayer {
+        objectName: "persistentPlayerLayer"
+        anchors.fill: parent
+        presentation: shell.appContent.playerPresentation
+        reducedMotion: StartupGate.reducedMotion
+    }
+
     // Messages shown inside the application content stack here as toasts.
     OmbrixToaster {
         anchors.fill: parent

@@ -8,11 +8,13 @@
 #include "app/application_start.h"
 #include "app/interface_scale_scope.h"
 #include "app/kids_profile_exit_guard.h"
+#include "app/player/player_route.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
 #include "app/seasonal_theme_notification_host.h"
 #include "app/shell/content_invalidation.h"
+#include "app/snack_bar_host.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_state.h"
@@ -22,6 +24,10 @@
 #include "core/async/clock.h"
 #include "core/platform/connectivity.h"
 #include "core/player/native_player_presentation.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_screen_state.h"
+#include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
 #include "core/theme/theme.h"
 #include "l10n/app_locale_resolution.h"
@@ -36,6 +42,7 @@
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/seasonal_theme_cells.h"
@@ -44,6 +51,7 @@
 #include "providers/source_reconciliation_cells.h"
 #include "providers/source_share_cells.h"
 #include "providers/stand_in_cells.h"
+#include "providers/stream_concurrency_cells.h"
 #include "providers/tmdb_enrichment_cells.h"
 
 namespace ombrix {
@@ -79,6 +87,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
   installSessionHooks();
+  installPlayerSupervision();
   // The theme of the profile, and the interface scale before the first frame.
   interfaceScale_ = std::make_unique<InterfaceScaleScope>(*container_, Theme::instance());
   themeController_ = std::make_unique<AppThemeController>(
@@ -88,6 +97,10 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
+  hooks.persistentPlayerShownAndNotMinimized = [] {
+    const PersistentPlayerPresentation& p = PersistentPlayerPresentation::instance();
+    return p.shown() && !p.isMinimized();
+  };
   hooks.invalidateSeasonalThemeNotification = [this] {
     if (seasonalNotifications_) seasonalNotifications_->invalidateOnResume();
   };
@@ -138,6 +151,9 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
 }
 
 AppContent::~AppContent() {
+  // A player made over this content's cells goes with them.
+  PersistentPlayerPresentation::instance().discard();
+  playerSourcesSubscription_ = {};
   AuthSessionHooks& session = AuthSessionHooks::instance();
   session.runBootstrap = nullptr;
   session.beginFirstSetup = nullptr;
@@ -165,6 +181,59 @@ VisualThemeSelectorModel* AppContent::createVisualThemeSelector(QObject* page) {
 
 EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {
   return new EpgProgressToastModel(*container_, container_->clock(), view);
+}
+
+PersistentPlayerPresentation* AppContent::playerPresentation() const {
+  return &PersistentPlayerPresentation::instance();
+}
+
+void AppContent::openPlayer(const QString& pageKey, QObject* page) {
+  state::ProviderContainer* container = container_.get();
+  launchPersistentPlayer(appRouter_->router(), pageKey.toStdString(), page,
+                         PersistentPlayerPresentation::instance(), [container] {
+                           PlayerScreenServices services = playerScreenServices(*container);
+                           services.showMessage = [](const QString& message, Millis duration) {
+                             SnackBarOptions options;
+                             options.duration = duration;
+                             showSnackBar(message, std::move(options));
+                           };
+                           return services;
+                         });
+}
+
+void AppContent::installPlayerSupervision() {
+  PersistentPlayerPresentation& presentation = PersistentPlayerPresentation::instance();
+  presentation.setSourceAccess(
+      [](const std::string& id) { return SourceShareAccess::instance().canUse(id); },
+      [](const std::string& id) { SourceShareAccess::instance().notifyBlocked(id); });
+  // Every change of the profile's sources: the player of a source that is
+  // gone, inactive or no longer shared closes.
+  state::ProviderContainer* container = container_.get();
+  playerSourcesSubscription_ = container_->listen(
+      sourcesStateProvider, [container](const state::AsyncValue<ProfileScopedList<Source>>& value) {
+        std::optional<std::vector<PlayerSourceState>> loaded;
+        if (!value.isLoading() && value.hasValue()) {
+          loaded.emplace();
+          for (const Source& source : *value.valueOrNull())
+            loaded->push_back(PlayerSourceState{source.id, source.isActive});
+        }
+        std::shared_ptr<StreamConcurrencyService> slotService =
+            container->read(streamConcurrencyProvider);
+        std::optional<std::string> slotSource =
+            slotService ? slotService->registeredSourceId() : std::nullopt;
+        detach(
+            reconcilePersistentPlayerSources(
+                std::move(slotSource), std::move(loaded), PersistentPlayerPresentation::instance(),
+                [](const std::string& id) { return SourceShareAccess::instance().canUse(id); }),
+            "Player");
+      });
+  // Background and foreground reach the player shown.
+  connect(&AppLifecycleTracker::instance(), &AppLifecycleTracker::lifecycleChanged, this,
+          [](AppLifecycleState state) {
+            QObject* entry = PersistentPlayerPresentation::instance().player();
+            if (auto* player = qobject_cast<PlayerScreenState*>(entry))
+              player->lifecycle().didChangeAppLifecycleState(state);
+          });
 }
 
 void AppContent::installSessionHooks() {

@@ -16,6 +16,7 @@
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/main_shell_model.h"
+#include "core/player/persistent_player_presentation.h"
 #include "core/router/router_model.h"
 #include "core/state/container.h"
 #include "core/state/provider_binding.h"
@@ -51,6 +52,9 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
+  // The player that stays open over the pages (full screen or mini player).
+  Q_PROPERTY(
+      ombrix::PersistentPlayerPresentation* playerPresentation READ playerPresentation CONSTANT)
 
  public:
   AppContent(DateTime startTime, const std::optional<AppLocale>& locale,
@@ -62,6 +66,7 @@ class AppContent : public QObject {
   DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
   BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
   qreal cardScale() const { return cardScale_; }
+  PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
   AppRouter& appRouter() { return *appRouter_; }
 
@@ -85,6 +90,9 @@ class AppContent : public QObject {
   Q_INVOKABLE ombrix::VisualThemeSelectorModel* createVisualThemeSelector(QObject* page);
   // The model of the TV guide progress toast; it lives as long as `view`.
   Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
+  // Opens the player of the "/player" page with this key; `page` is that
+  // page (the route leaves the stack once the player minimises or goes).
+  Q_INVOKABLE void openPlayer(const QString& pageKey, QObject* page);
 
  signals:
   void cardScaleChanged();
@@ -93,6 +101,7 @@ class AppContent : public QObject {
   HomeInputs homeInputs();
   MainShellInputs mainShellInputs();
   void installSessionHooks();
+  void installPlayerSupervision();
 
   std::unique_ptr<state::ProviderContainer> container_;
   std::shared_ptr<AppRouter> appRouter_;
@@ -109,6 +118,7 @@ class AppContent : public QObject {
   state::ProviderSubscription shareLifecycleSubscription_;
   state::ProviderSubscription reconciliationSubscription_;
   state::ProviderSubscription cardScaleSubscription_;
+  state::ProviderSubscription playerSourcesSubscription_;
   qreal cardScale_ = 1.0;
 };
 

@@ -1,5 +1,6 @@
 #include "providers/play_launcher_cells.h"
 
+#include "core/player/persistent_player_presentation.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
@@ -44,6 +45,7 @@ PlayLauncherServices playLauncherServices(state::ProviderContainer& container) {
                                     std::optional<std::string> type) {
     return storedOptions(meta, std::move(sourceId), std::move(ref), std::move(type));
   };
+  services.persistentPlayer = PersistentPlayerAccess::of(PersistentPlayerPresentation::instance());
   return services;
 }
 

@@ -18,10 +18,13 @@
 #include "app/settings/debug_log_view_model.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/main_shell_model.h"
+#include "core/async/async.h"
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
 #include "core/router/router.h"
 #include "core/state/container.h"
@@ -32,6 +35,7 @@
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "support/fake_unified_player.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
@@ -300,6 +304,58 @@ int main(int argc, char** argv) {
       }
     }
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+  }
+  // The player full screen with a subtitle line, and the mini player over a
+  // page, at 1280 × 720 and 640 × 360.
+  for (const Size size : {Size{1280, 720}, Size{640, 360}}) {
+    for (const bool minimized : {false, true}) {
+      PersistentPlayerPresentation presentation;
+      auto stillEngine = std::make_shared<test::FakeUnifiedPlayer>();
+      PlayerScreenServices services;
+      services.presentation = &presentation;
+      services.createPlayer = [stillEngine] {
+        return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
+      };
+      const PlayerScreen film = PlayerScreen::fromRequest(
+          PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
+                                        {"title", std::string("Film")}}));
+      bool shown = false;
+      detach(
+          [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
+             bool& shown) -> QCoro::Task<void> {
+            auto opening = p.open([film, services]() -> std::unique_ptr<QObject> {
+              auto state = std::make_unique<PlayerScreenState>(film, services);
+              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+              state->start();
+              return state;
+            });
+            co_await std::move(opening);
+            shown = true;
+          }(presentation, film, services, shown),
+          "screenshots");
+      while (!shown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      emit stillEngine->playingChanged(true);
+      emit stillEngine->subtitleTextChanged("We should have taken the coast road.");
+      if (minimized) {
+        bool done = false;
+        detach(
+            [](PersistentPlayerPresentation& p, bool& done) -> QCoro::Task<void> {
+              auto minimizing = p.minimize();
+              co_await std::move(minimizing);
+              done = true;
+            }(presentation, done),
+            "screenshots");
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      }
+      ok &= shootFile(
+          engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml"),
+          {{"presentation", QVariant::fromValue(&presentation)}}, size.width, size.height,
+          QString("%1-%2x%3")
+              .arg(minimized ? "mini-player" : "player-subtitle")
+              .arg(size.width)
+              .arg(size.height));
+      presentation.discard();
+    }
   }
   return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "app/routes/router_inputs.h"
 #include "core/async/async.h"
+#include "core/player/native_player_presentation.h"
+#include "core/player/persistent_player_presentation.h"
 #include "providers/announcement_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/disclaimer_cells.h"
@@ -77,6 +79,11 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
       };
       hooks.refreshAnnouncements = [container] {
         detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
+      };
+      hooks.closePlayer = [] {
+        detach(PersistentPlayerPresentation::instance().close(), "Player");
+        NativePlayerPresentation& native = NativePlayerPresentation::instance();
+        if (native.sessionId()) detach(native.stop(), "Player");
       };
       auto router = std::make_shared<AppRouter>(std::move(hooks));
       AppRouter* raw = router.get();

@@ -14,6 +14,7 @@ inline constexpr const char* kRouteErrorPage = "screens/RouteErrorScreen.qml";
 inline constexpr const char* kInvalidLinkPage = "screens/InvalidLinkScreen.qml";
 inline constexpr const char* kDisclaimerPage = "screens/DisclaimerScreen.qml";
 inline constexpr const char* kHomePage = "screens/HomeScreen.qml";
+inline constexpr const char* kPlayerLaunchPage = "screens/PlayerLaunchScreen.qml";
 inline constexpr const char* kDebugLogPage = "screens/DebugLogScreen.qml";
 inline constexpr const char* kLoginPage = "screens/LoginScreen.qml";
 inline constexpr const char* kForgotPasswordPage = "screens/ForgotPasswordScreen.qml";

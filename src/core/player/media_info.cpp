@@ -62,4 +62,22 @@ std::vector<std::string> buildUnifiedPlayerMediaInfo(const UnifiedAudioParams& a
   return labels;
 }
 
+namespace {
+
+std::string trackLabelPart(const std::optional<std::string>& text) {
+  if (!text) return {};
+  const auto first = text->find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text->find_last_not_of(" \t\r\n");
+  return text->substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string buildUnifiedAudioTrackLabel(const UnifiedAudioTrack& track) {
+  if (std::string title = trackLabelPart(track.title); !title.empty()) return title;
+  if (std::string language = trackLabelPart(track.language); !language.empty()) return language;
+  return track.id;
+}
+
 }  // namespace ombrix

@@ -32,6 +32,20 @@ inline constexpr const char* kAudioId = "aid";
 inline constexpr const char* kSubtitleId = "sid";
 inline constexpr const char* kHttpHeaderFields = "http-header-fields";
 inline constexpr const char* kUserAgent = "user-agent";
+inline constexpr const char* kSubText = "sub-text";
+inline constexpr const char* kSubVisibility = "sub-visibility";
+inline constexpr const char* kCurrentTracksSubCodec = "current-tracks/sub/codec";
+
+// Diagnostics.
+inline constexpr const char* kHwdecCurrent = "hwdec-current";
+inline constexpr const char* kEstimatedVfFps = "estimated-vf-fps";
+inline constexpr const char* kFrameDropCount = "frame-drop-count";
+inline constexpr const char* kDecoderFrameDropCount = "decoder-frame-drop-count";
+inline constexpr const char* kVideoCodec = "video-codec";
+inline constexpr const char* kVideoParamsColormatrix = "video-params/colormatrix";
+inline constexpr const char* kVideoParamsPrimaries = "video-params/primaries";
+inline constexpr const char* kVideoParamsGamma = "video-params/gamma";
+inline constexpr const char* kVideoParamsColorlevels = "video-params/colorlevels";
 
 // Rendering defaults applied at every open.
 inline constexpr const char* kTargetPrim = "target-prim";

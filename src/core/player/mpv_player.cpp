@@ -16,6 +16,7 @@
 #include "core/player/mpv_names.h"
 #include "core/player/native_log_channel.h"
 #include "core/player/stream_url_policy.h"
+#include "core/telemetry/telemetry_scrub.h"
 #include "l10n/app_localizations.h"
 
 namespace ombrix {
@@ -33,7 +34,17 @@ enum Observed : uint64_t {
   kObsWidth,
   kObsHeight,
   kObsAudioParams,
+  kObsSubText,
 };
+
+// Subtitle codecs that are pictures: libmpv draws those itself.
+bool isBitmapSubtitleCodec(const std::optional<std::string>& codec) {
+  if (!codec) return false;
+  return *codec == "hdmv_pgs_subtitle" || *codec == "dvd_subtitle" || *codec == "dvb_subtitle" ||
+         *codec == "xsub" || *codec == "dvb_teletext";
+}
+
+constexpr size_t kMaxOpenMessages = 8;
 
 Duration fromSeconds(double seconds) {
   return Duration(static_cast<int64_t>(std::llround(seconds * 1e6)));
@@ -140,7 +151,8 @@ std::unique_ptr<MpvPlayer> createPlayer(const MpvPlayerOptions& options) {
   return std::unique_ptr<MpvPlayer>(new MpvPlayer(options));
 }
 
-MpvPlayer::MpvPlayer(const MpvPlayerOptions& options) {
+MpvPlayer::MpvPlayer(const MpvPlayerOptions& options)
+    : textSubtitleLayer_(options.textSubtitleLayer) {
   mpv_handle* handle = mpv_create();
   if (!handle) throw MpvError("mpv_create failed");
   core_ = std::make_shared<MpvCore>(handle);
@@ -171,6 +183,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options) {
   mpv_observe_property(handle, kObsWidth, n::kVideoParamsWidth, MPV_FORMAT_INT64);
   mpv_observe_property(handle, kObsHeight, n::kVideoParamsHeight, MPV_FORMAT_INT64);
   mpv_observe_property(handle, kObsAudioParams, n::kAudioParams, MPV_FORMAT_NODE);
+  mpv_observe_property(handle, kObsSubText, n::kSubText, MPV_FORMAT_STRING);
   mpv_set_wakeup_callback(handle, &MpvPlayer::onWakeup, this);
 }
 
@@ -438,28 +451,53 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
       return;
     case MPV_EVENT_START_FILE:
       loading_ = true;
+      openMessages_.clear();
+      framesFlowing_ = false;
+      updatePlaying();
       if (!buffering_) emit bufferingChanged(buffering_ = true);
       return;
     case MPV_EVENT_PLAYBACK_RESTART:
       loading_ = false;
       if (buffering_ != pausedForCache_) emit bufferingChanged(buffering_ = pausedForCache_);
+      framesFlowing_ = true;
+      updatePlaying();
       return;
     case MPV_EVENT_END_FILE: {
       loading_ = false;
+      framesFlowing_ = false;
+      updatePlaying();
       if (buffering_) emit bufferingChanged(buffering_ = false);
       const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-      if (end && end->reason == MPV_END_FILE_REASON_ERROR)
-        emit errorOccurred(std::string("Playback failed: ") + mpv_error_string(end->error));
+      if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+        // libmpv's own error carries no HTTP status: the open's warnings
+        // and errors (the network layer's answer among them) go along.
+        std::string text = std::string("Playback failed: ") + mpv_error_string(end->error);
+        for (const auto& line : openMessages_) text += "; " + line;
+        emit errorOccurred(text);
+      }
+      openMessages_.clear();
       return;
     }
     case MPV_EVENT_LOG_MESSAGE: {
       const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
-      if (msg) NativeLogChannel::instance().publishEngineLine(msg->level, msg->prefix, msg->text);
+      if (!msg) return;
+      NativeLogChannel::instance().publishEngineLine(msg->level, msg->prefix, msg->text);
+      if (loading_ && msg->log_level <= MPV_LOG_LEVEL_WARN &&
+          openMessages_.size() < kMaxOpenMessages) {
+        std::string line = redactLoggedUrls(std::string(msg->prefix) + ": " + msg->text);
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+        openMessages_.push_back(std::move(line));
+      }
       return;
     }
     default:
       return;
   }
+}
+
+void MpvPlayer::updatePlaying() {
+  const bool playing = !enginePaused_ && framesFlowing_;
+  if (playing != playing_) emit playingChanged(playing_ = playing);
 }
 
 void MpvPlayer::handlePropertyChange(const mpv_event& event) {
@@ -473,7 +511,8 @@ void MpvPlayer::handlePropertyChange(const mpv_event& event) {
       if (has) emit durationChanged(fromSeconds(*static_cast<double*>(prop->data)));
       return;
     case kObsPause:
-      if (has) emit playingChanged(!*static_cast<int*>(prop->data));
+      if (has) enginePaused_ = *static_cast<int*>(prop->data);
+      updatePlaying();
       return;
     case kObsPausedForCache: {
       pausedForCache_ = has && *static_cast<int*>(prop->data);
@@ -505,6 +544,7 @@ void MpvPlayer::handlePropertyChange(const mpv_event& event) {
     case kObsTrackList: {
       UnifiedTracks tracks;
       UnifiedActiveTrack active;
+      std::optional<std::string> activeSubtitleCodec;
       active.audio.id = "no";
       active.subtitle.id = "no";
       if (has) {
@@ -518,14 +558,34 @@ void MpvPlayer::handlePropertyChange(const mpv_event& event) {
               if (mapFlag(entry, "selected")) active.audio = tracks.audio.back();
             } else if (type == "sub") {
               tracks.subtitle.push_back(convertTrack<UnifiedSubtitleTrack>(entry));
-              if (mapFlag(entry, "selected")) active.subtitle = tracks.subtitle.back();
+              if (mapFlag(entry, "selected")) {
+                active.subtitle = tracks.subtitle.back();
+                activeSubtitleCodec = mapText(entry, "codec");
+              }
             }
           }
         }
       }
       tracks_ = tracks;
+      if (textSubtitleLayer_) {
+        // libmpv draws picture subtitles only; text ones come through
+        // subtitleTextChanged.
+        const bool draws = isBitmapSubtitleCodec(activeSubtitleCodec);
+        if (libmpvDrawsSubtitles_ != draws) {
+          libmpvDrawsSubtitles_ = draws;
+          sendRaw(Request{Request::SetText{n::kSubVisibility, draws ? "yes" : "no"}});
+        }
+      }
       emit tracksChanged(tracks);
       emit activeTrackChanged(active);
+      return;
+    }
+    case kObsSubText: {
+      std::string text;
+      if (has) {
+        if (const char* value = *static_cast<char**>(prop->data)) text = value;
+      }
+      emit subtitleTextChanged(text);
       return;
     }
     default:

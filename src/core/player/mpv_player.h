@@ -39,6 +39,9 @@ struct MpvPlayerOptions {
   bool audioOutput = true;  // false: "ao=null"
   // libmpv log messages from this level up go to the native log channel.
   std::string logLevel = "info";
+  // true: text subtitles are drawn by the video view's own layer (from
+  // subtitleTextChanged) and libmpv draws only bitmap subtitles.
+  bool textSubtitleLayer = false;
 };
 
 // The libmpv wrapper. Engine events reach it through libmpv's wake-up
@@ -113,10 +116,21 @@ class MpvPlayer final : public UnifiedPlayer {
   bool buffering_ = false;
   bool pausedForCache_ = false;
   bool loading_ = false;
+  // "Playing" is the engine unpaused with the current file's frames flowing
+  // (from its first playback restart until it ends or another starts).
+  bool enginePaused_ = false;
+  bool framesFlowing_ = false;
+  bool playing_ = false;
+  void updatePlaying();
   std::atomic<bool> drainPosted_{false};
   uint64_t nextReplyId_ = 1;
   std::map<uint64_t, std::shared_ptr<Reply>> pending_;
   UnifiedTracks tracks_;
+  bool textSubtitleLayer_ = false;
+  std::optional<bool> libmpvDrawsSubtitles_;
+  // Warning and error lines of the open in progress, reported with its
+  // failure.
+  std::vector<std::string> openMessages_;
 };
 
 // Initialises the engine binding (once per process) and makes a new player.

@@ -8,6 +8,7 @@
 #include "core/async/async.h"
 #include "core/live/live_channel_selection_key.h"
 #include "core/player/native_player_presentation.h"
+#include "core/player/persistent_player_presentation.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/m3u_playback.h"
 #include "core/sources/source_share_access.h"
@@ -345,6 +346,26 @@ QCoro::Task<bool> PlayLauncher::blockExpiredSource(PlayLauncherServices services
     }
   }
   co_return true;
+}
+
+PersistentPlayerAccess PersistentPlayerAccess::of(PersistentPlayerPresentation& presentation) {
+  PersistentPlayerPresentation* p = &presentation;
+  PersistentPlayerAccess access;
+  access.isOpen = [p] { return p->shown(); };
+  access.sessionCounter = [p] { return p->sessionCounter(); };
+  access.readLiveIdentity = [p]() -> QCoro::Task<std::optional<LivePlaybackIdentity>> {
+    auto reader = p->callbacks().readLiveIdentity;
+    if (!reader) co_return std::nullopt;
+    auto reading = reader();
+    co_return co_await std::move(reading);
+  };
+  access.close = [p]() { return p->close(); };
+  access.restoreLiveChannel = [p](std::string channelId, std::optional<std::string> liveGroupKey,
+                                  std::optional<std::string> selectionKey, std::string sourceId) {
+    return p->restoreLiveChannel(std::move(channelId), std::move(liveGroupKey),
+                                 std::move(selectionKey), std::move(sourceId));
+  };
+  return access;
 }
 
 QCoro::Task<std::map<std::string, std::string>> PlayLauncher::streamHeaders(

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/player/launch_context.h"
+#include "core/player/live_playback_identity.h"
 #include "core/player/playback_request.h"
 #include "core/player/player_enums.h"
 #include "core/sources/m3u_playback.h"
@@ -23,13 +24,7 @@ namespace ombrix {
 
 class XtreamUrlBuilder;
 class NativePlayerPresentation;
-
-// The live item a player shows: its source, channel and live group key.
-struct LivePlaybackIdentity {
-  std::string sourceId;
-  std::string channelId;
-  std::optional<std::string> liveGroupKey;
-};
+class PersistentPlayerPresentation;
 
 // The persistent player as the launcher sees it. Every member may be left
 // empty: then no persistent player is open and nothing is restored.
@@ -46,6 +41,9 @@ struct PersistentPlayerAccess {
   std::function<QCoro::Task<bool>(std::string channelId, std::optional<std::string> liveGroupKey,
                                   std::optional<std::string> selectionKey, std::string sourceId)>
       restoreLiveChannel;
+
+  // The access to a presentation (which must outlive it).
+  static PersistentPlayerAccess of(PersistentPlayerPresentation& presentation);
 };
 
 // What the launcher reads to turn a catalogue item into one playable URL.

@@ -80,6 +80,9 @@ class UnifiedPlayer : public QObject {
   void widthChanged(std::optional<int> width);
   void heightChanged(std::optional<int> height);
   void audioParamsChanged(const ombrix::UnifiedAudioParams& params);
+  // The text of the subtitle line on screen now (empty: none). Text
+  // subtitles are drawn by the video view's own layer from this.
+  void subtitleTextChanged(const std::string& text);
   void subtitleStyleChanged();
 
  private:

@@ -55,4 +55,8 @@ std::vector<std::string> buildUnifiedPlayerMediaInfo(const UnifiedAudioParams& a
                                                      std::optional<int> height,
                                                      std::optional<int> width);
 
+// The name of an audio track in pickers: its title, else its language
+// (both trimmed), else its id.
+std::string buildUnifiedAudioTrackLabel(const UnifiedAudioTrack& track);
+
 }  // namespace ombrix

@@ -211,6 +211,18 @@ bool Router::pop() {
   return true;
 }
 
+bool Router::removePage(const std::string& pageKey) {
+  if (!canPop()) return false;
+  if (stack_.back().pageKey == pageKey) return pop();
+  for (auto it = stack_.begin(); it != stack_.end(); ++it) {
+    if (it->pageKey != pageKey) continue;
+    stack_.erase(it);
+    notify(StackChangeKind::reset);
+    return true;
+  }
+  return false;
+}
+
 void Router::refresh() {
   const RouterState& top = state();
   auto pages = resolve(top.location, top.extra);

@@ -52,6 +52,10 @@ class Router {
   void replace(std::string_view location, std::any extra = {});
   // Removes the top page; false (and nothing changes) when it is the last.
   bool pop();
+  // Takes the page with `pageKey` off the stack (a pop when it is on top,
+  // a reset otherwise). False when no such page is there or it is the only
+  // one.
+  bool removePage(const std::string& pageKey);
   bool canPop() const { return stack_.size() > 1; }
 
   // Runs the redirects again for the current location; goes to their answer

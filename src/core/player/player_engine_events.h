@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QMetaObject>
+
+#include "core/async/clock.h"
+#include "core/player/unified_tracks.h"
+#include "core/time/date_time.h"
+
+namespace ombrix {
+
+class PlayerScreenState;
+
+// The engine's event listeners of a player screen (position, duration,
+// playing, buffering, tracks, errors) and the debounced media labels.
+//
+// Thread affinity: the UI thread; owned by its PlayerScreenState.
+class PlayerEngineEvents {
+ public:
+  explicit PlayerEngineEvents(PlayerScreenState& state) : s_(state) {}
+
+  // The six listeners, in the order position, duration, playing, buffering,
+  // tracks, error.
+  void subscribe();
+  // (Re)subscribes the media-info streams with cleared labels.
+  void subscribeMediaInfo();
+
+  void onPosition(Duration position);
+  void onDuration(Duration duration);
+  void onPlaying(bool playing);
+  void onTracks(const UnifiedTracks& tracks);
+  void onError(const std::string& text);
+
+  // Whether an engine error text reports an HTTP 520 answer.
+  static bool isSourceHttp520(std::string_view text);
+
+  const std::vector<std::string>& mediaInfo() const { return mediaInfo_; }
+  bool mediaInfoComplete() const { return mediaInfoComplete_; }
+
+ private:
+  void debouncedMediaInfo();
+  void cancelMediaInfo();
+
+  PlayerScreenState& s_;
+  UnifiedActiveTrack activeTrack_;
+  UnifiedAudioParams audioParams_;
+  std::optional<int> videoWidth_;
+  std::optional<int> videoHeight_;
+  std::vector<std::string> mediaInfo_;
+  bool mediaInfoComplete_ = false;
+  std::unique_ptr<ClockTimer> mediaInfoDebounce_;
+  std::vector<QMetaObject::Connection> mediaInfoSubscriptions_;
+  QMetaObject::Connection activeTrackSubscription_;
+};
+
+}  // namespace ombrix

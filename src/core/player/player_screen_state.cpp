@@ -1,0 +1,225 @@
+#include "core/player/player_screen_state.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_engine_events.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_opening.h"
+#include "core/player/unified_player.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+// Runs `fn` once the current event (and the frame it belongs to) is done,
+// unless `owner` went away meanwhile.
+void runAfterFrame(QObject* owner, std::function<void()> fn) {
+  QMetaObject::invokeMethod(owner, std::move(fn), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices services,
+                                     QObject* parent)
+    : QObject(parent),
+      screen_(std::move(screen)),
+      services_(std::move(services)),
+      content_(PlayerContent::fromScreen(screen_)),
+      bufferPlan_(BufferPlan{.adaptive = false, .cacheSecs = 30}),
+      opening_(std::make_unique<PlayerOpening>(*this)),
+      lifecycle_(std::make_unique<PlayerLifecycle>(*this)),
+      events_(std::make_unique<PlayerEngineEvents>(*this)) {}
+
+PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
+
+Clock& PlayerScreenState::clock() const {
+  return services_.clock ? *services_.clock : Clock::system();
+}
+
+void PlayerScreenState::debug(const std::string& line) const {
+  if (services_.log) services_.log(line);
+}
+
+void PlayerScreenState::message(const QString& text, Millis duration) const {
+  if (services_.showMessage) services_.showMessage(text, duration);
+}
+
+QObject* PlayerScreenState::engineObject() const { return player_.get(); }
+
+void PlayerScreenState::start() {
+  // 1: the content (set in the constructor) and the add-on entry.
+  stremioLiveInstallationId_ = screen_.stremioLiveInstallationId;
+  // 3: the presentation's callbacks.
+  if (PersistentPlayerPresentation* presentation = services_.presentation) {
+    QPointer<PlayerScreenState> self(this);
+    PersistentPlayerPresentation::Callbacks callbacks;
+    callbacks.exit = [self](bool allowReviewPrompt, bool animate) -> QCoro::Task<void> {
+      if (!self) co_return;
+      auto exiting = self->lifecycle_->exit(allowReviewPrompt, animate);
+      co_await std::move(exiting);
+    };
+    callbacks.back = [self] {
+      if (self) self->lifecycle_->handlePlayerBack();
+    };
+    callbacks.readLiveIdentity = [self]() -> QCoro::Task<std::optional<LivePlaybackIdentity>> {
+      if (!self) co_return std::nullopt;
+      auto reading = self->readLivePlaybackIdentity();
+      co_return co_await std::move(reading);
+    };
+    callbacks.restoreOrientation = [self]() -> QCoro::Task<void> {
+      if (!self) co_return;
+      auto restoring = self->lifecycle_->restoreOrientation();
+      co_await std::move(restoring);
+    };
+    callbacks.restore = []() -> QCoro::Task<void> { co_return; };
+    presentation->installCallbacks(std::move(callbacks));
+    presentationSubscription_ = connect(presentation, &PersistentPlayerPresentation::changed, this,
+                                        [this] { lifecycle_->onPersistentPresentationChanged(); });
+  }
+  // 5: start minimised when asked and the mini player is on.
+  if (screen_.startMinimized) {
+    QPointer<PlayerScreenState> self(this);
+    runAfterFrame(this, [self] {
+      if (!self) return;
+      auto run = [](QPointer<PlayerScreenState> self) -> QCoro::Task<void> {
+        bool enabled = true;
+        if (self->services_.miniPlayerEnabled) {
+          auto reading = self->services_.miniPlayerEnabled();
+          enabled = co_await std::move(reading);
+        }
+        if (!self || !enabled || !self->services_.presentation) co_return;
+        auto minimizing = self->services_.presentation->minimize();
+        co_await std::move(minimizing);
+      };
+      detach(run(self), "Player");
+    });
+  }
+  // 6: the application learns that a player is active.
+  runAfterFrame(this, [this] {
+    if (services_.setPlayerActive) services_.setPlayerActive(true);
+    playerActivityRegistered_ = true;
+  });
+  // 8, 10: the channel shown and the live list (an empty list plays as a
+  // request without one).
+  activeChannelId_ = content_.channelId;
+  if (screen_.hasLiveList()) {
+    liveChannels_ = *screen_.liveChannels;
+    const int64_t last = static_cast<int64_t>(liveChannels_.size()) - 1;
+    liveChannelIndex_ =
+        static_cast<size_t>(std::clamp<int64_t>(screen_.liveInitialIndex.value_or(0), 0, last));
+  }
+  // 14.
+  _loadAddonSubtitles();
+  _showCursor();
+  // 15: the engine.
+  player_ = services_.createPlayer();
+  // 18, 19: the engine's streams.
+  events_->subscribe();
+  events_->subscribeMediaInfo();
+  // 20.
+  _loadNextEpisodeTriggerPercent();
+  _loadArrowSeekSeconds();
+  // 21: the slot check, not awaited.
+  detach(_checkConcurrencyAndPlayNow(), "Player");
+  // 22.
+  _startProgressTracking();
+  _loadSkipSegments();
+}
+
+QCoro::Task<void> PlayerScreenState::_checkConcurrencyAndPlayNow() {
+  QPointer<PlayerScreenState> self(this);
+  std::function<QCoro::Task<void>()> action = [self]() -> QCoro::Task<void> {
+    if (!self) co_return;
+    auto opening = self->opening_->initPlayer();
+    co_await std::move(opening);
+  };
+  auto running = opening_->withPlaybackChange(std::move(action));
+  co_await std::move(running);
+}
+
+void PlayerScreenState::_onBufferingChanged(bool buffering) {
+  isBuffering_ = buffering;
+  refresh();
+}
+
+std::string PlayerScreenState::activeStreamUrl() const {
+  return activePlayerStreamUrl(resolvedLiveUrl_, streamUrlOverride_, content_);
+}
+
+StreamHeaders PlayerScreenState::streamHeaders() const {
+  std::optional<std::map<std::string, std::string>> item = content_.streamHeaders;
+  if (screen_.hasLiveList() && liveChannelIndex_ < liveChannels_.size()) {
+    const Channel& channel = liveChannels_[liveChannelIndex_];
+    if (channel.sourceId.starts_with("stremio-live:")) {
+      item = addonLiveHeaders_;
+    } else {
+      item = channel.streamHeaders;
+    }
+  }
+  return playerBaseHeaders(activeStreamUrl(), screen_.isLive, item);
+}
+
+QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerScreenState::readLivePlaybackIdentity() {
+  if (!screen_.isLive) co_return std::nullopt;
+  LivePlaybackIdentity identity;
+  if (screen_.hasLiveList() && liveChannelIndex_ < liveChannels_.size()) {
+    const Channel& channel = liveChannels_[liveChannelIndex_];
+    identity.sourceId = channel.sourceId;
+    identity.channelId = activeChannelId_.value_or(channel.id);
+    identity.liveGroupKey = channel.effectiveLiveGroupKey();
+  } else {
+    identity.sourceId = screen_.sourceId.value_or(std::string());
+    identity.channelId = activeChannelId_.value_or(content_.channelId.value_or(std::string()));
+    identity.liveGroupKey = screen_.liveGroupKey;
+  }
+  co_return identity;
+}
+
+QString PlayerScreenState::terminalErrorTitle() const {
+  return AppLocalizations::instance().playerPlaybackStopped();
+}
+
+QString PlayerScreenState::terminalErrorMessage() const {
+  if (!terminalErrorCode_) return {};
+  const AppLocalizations& l = AppLocalizations::instance();
+  const QString reason = error520Url_ && *error520Url_ == activeStreamUrl()
+                             ? l.sourceHttp520()
+                             : l.playerPlaybackFailed();
+  return reason + "\n\n" + l.playerErrorCode(QString::fromStdString(*terminalErrorCode_));
+}
+
+QString PlayerScreenState::retryLabel() const { return AppLocalizations::instance().retry(); }
+
+QString PlayerScreenState::exitLabel() const {
+  return AppLocalizations::instance().playerErrorExit();
+}
+
+QStringList PlayerScreenState::mediaInfo() const {
+  QStringList out;
+  for (const auto& label : events_->mediaInfo()) out << QString::fromStdString(label);
+  return out;
+}
+
+SubtitleViewConfiguration PlayerScreenState::subtitleView() const {
+  return SubtitleViewConfiguration::fromStyle(player_ ? player_->subtitleStyle() : subtitleStyle_);
+}
+
+bool PlayerScreenState::closeTransitionStarted() const {
+  return lifecycle_->closeTransitionStarted();
+}
+
+void PlayerScreenState::closeTransitionFinished() { lifecycle_->closeTransitionFinished(); }
+
+void PlayerScreenState::back() { lifecycle_->handlePlayerBack(); }
+
+void PlayerScreenState::retry() { detach(lifecycle_->retryFromTerminalPlaybackError(), "Player"); }
+
+void PlayerScreenState::exitPlayer() { detach(lifecycle_->exit(), "Player"); }
+
+void PlayerScreenState::leave() { detach(lifecycle_->leavePlayer(), "Player"); }
+
+}  // namespace ombrix

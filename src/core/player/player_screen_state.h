@@ -1,0 +1,263 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "core/async/clock.h"
+#include "core/async/shared_completion.h"
+#include "core/error_handler/app_lifecycle_tracker.h"
+#include "core/player/buffer_plan.h"
+#include "core/player/live_playback_identity.h"
+#include "core/player/player_config.h"
+#include "core/player/player_screen.h"
+#include "core/player/subtitle_style.h"
+#include "core/player/subtitle_view_configuration.h"
+#include "core/player/unified_tracks.h"
+#include "core/sources/m3u_playback.h"
+#include "data/local/tables/local_channels.h"
+
+namespace ombrix {
+
+class PersistentPlayerPresentation;
+class PlayerOpening;
+class PlayerLifecycle;
+class PlayerEngineEvents;
+class UnifiedPlayer;
+
+// What a player screen reads and calls outside itself. Every member but
+// `createPlayer` and `presentation` may be left empty: it then reads as "no
+// value" (no stored preference, no local row, no options) or does nothing.
+struct PlayerScreenServices {
+  Clock* clock = nullptr;  // empty: the system clock
+  std::function<std::shared_ptr<UnifiedPlayer>()> createPlayer;
+  PersistentPlayerPresentation* presentation = nullptr;
+  // Releases the stream slot held for this device (completes at once when
+  // none is held).
+  std::function<QCoro::Task<void>()> releaseStreamSlot;
+  // The stored buffer level name for live or on-demand playback.
+  std::function<QCoro::Task<std::optional<std::string>>(bool isLive)> bufferLevel;
+  std::function<QCoro::Task<std::optional<std::string>>()> subtitleStyle;
+  std::function<QCoro::Task<bool>()> miniPlayerEnabled;
+  std::function<QCoro::Task<std::optional<LocalChannel>>(std::string channelId)> findChannel;
+  // The stored per-stream options of one source.
+  std::function<QCoro::Task<M3uPlaybackOptionsMap>(std::string sourceId)> playbackOptionsForSource;
+  // Shows a short message, replacing the one shown.
+  std::function<void(const QString& message, Millis duration)> showMessage;
+  // Tells the application whether a player is active.
+  std::function<void(bool active)> setPlayerActive;
+  // One debug line (already free of addresses).
+  std::function<void(const std::string& line)> log;
+};
+
+// Why playback stopped for good.
+namespace terminal_error {
+inline constexpr const char* kVodPlaybackError = "vod-playback-error";
+inline constexpr const char* kLiveRecoveryLoop = "live-recovery-loop";
+inline constexpr const char* kManualRetryFailed = "manual-retry-failed";
+}  // namespace terminal_error
+
+// One player screen: the item it plays, its engine, and the facets that open
+// playback (PlayerOpening), follow the engine (PlayerEngineEvents) and end it
+// (PlayerLifecycle). Facets of later features hook in through the do-nothing
+// operations at the end of this class.
+//
+// Stale work is dropped, never cancelled: every wait is followed by a check
+// that the screen is alive (not disposed, not closing) and that the
+// generation it captured is current.
+//
+// Thread affinity: the UI thread. The presentation owns it as its entry;
+// its destructor is the screen's dispose.
+class PlayerScreenState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Made by the player route")
+  Q_PROPERTY(QObject* engine READ engineObject CONSTANT)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(bool hasStartedPlayback READ hasStartedPlayback NOTIFY changed)
+  Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
+  Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY changed)
+  Q_PROPERTY(bool terminalErrorShown READ terminalErrorShown NOTIFY changed)
+  Q_PROPERTY(QString terminalErrorTitle READ terminalErrorTitle NOTIFY changed)
+  Q_PROPERTY(QString terminalErrorMessage READ terminalErrorMessage NOTIFY changed)
+  Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
+  Q_PROPERTY(QString exitLabel READ exitLabel CONSTANT)
+  Q_PROPERTY(QStringList mediaInfo READ mediaInfo NOTIFY changed)
+  Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
+  Q_PROPERTY(
+      ombrix::SubtitleViewConfiguration subtitleView READ subtitleView NOTIFY subtitleViewChanged)
+  Q_PROPERTY(bool closeTransitionStarted READ closeTransitionStarted NOTIFY changed)
+
+ public:
+  static constexpr Millis kVodErrorGrace{4000};
+  static constexpr Millis kMediaInfoDebounce{200};
+  static constexpr Millis kError520Notice{6000};
+  static constexpr Millis kLiveErrorRecoveryDelay{300};
+
+  PlayerScreenState(PlayerScreen screen, PlayerScreenServices services, QObject* parent = nullptr);
+  ~PlayerScreenState() override;
+
+  // ---- Start-up ----
+  // Registers with the presentation and the engine, then starts playback
+  // (not awaited). Call once, after construction.
+  void start();
+
+  // ---- Read by views and tests ----
+  const PlayerScreen& screen() const { return screen_; }
+  const PlayerContent& content() const { return content_; }
+  UnifiedPlayer* engine() const { return player_.get(); }
+  QObject* engineObject() const;
+  QString title() const { return QString::fromStdString(content_.title); }
+  bool hasStartedPlayback() const { return hasStartedPlayback_; }
+  bool isPlaying() const { return isPlaying_; }
+  bool isBuffering() const { return isBuffering_; }
+  bool isClosing() const { return closing_; }
+  bool isDisposed() const { return disposed_; }
+  bool alive() const { return !closing_ && !disposed_; }
+  bool terminalErrorShown() const { return terminalErrorCode_.has_value(); }
+  const std::optional<std::string>& terminalErrorCode() const { return terminalErrorCode_; }
+  QString terminalErrorTitle() const;
+  QString terminalErrorMessage() const;
+  QString retryLabel() const;
+  QString exitLabel() const;
+  QStringList mediaInfo() const;
+  QString subtitleText() const { return subtitleText_; }
+  SubtitleViewConfiguration subtitleView() const;
+  bool closeTransitionStarted() const;
+  bool vodPlaybackFailed() const { return vodPlaybackFailed_; }
+  const std::optional<std::string>& error520Url() const { return error520Url_; }
+  uint64_t openGeneration() const { return openGeneration_; }
+  uint64_t contentGeneration() const { return contentGeneration_; }
+  const BufferPlan& bufferPlan() const { return bufferPlan_; }
+  const SubtitleStyle& subtitleStyle() const { return subtitleStyle_; }
+
+  // The URL every open, save and retry uses.
+  std::string activeStreamUrl() const;
+  // The headers before the local row, options and pipe headers.
+  StreamHeaders streamHeaders() const;
+  // The live item on screen; none for on-demand playback.
+  QCoro::Task<std::optional<LivePlaybackIdentity>> readLivePlaybackIdentity();
+
+  PlayerOpening& opening() { return *opening_; }
+  PlayerLifecycle& lifecycle() { return *lifecycle_; }
+  PlayerEngineEvents& events() { return *events_; }
+
+  // ---- View actions ----
+  Q_INVOKABLE void back();
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void exitPlayer();
+  Q_INVOKABLE void leave();
+  // The close animation has ended.
+  Q_INVOKABLE void closeTransitionFinished();
+
+ signals:
+  void changed();
+  void subtitleTextChanged();
+  void subtitleViewChanged();
+
+ private:
+  friend class PlayerOpening;
+  friend class PlayerLifecycle;
+  friend class PlayerEngineEvents;
+
+  void refresh() { emit changed(); }
+  void debug(const std::string& line) const;
+  void message(const QString& text, Millis duration) const;
+  Clock& clock() const;
+
+  // ---- Hooks of later facets (do nothing until their feature lands) ----
+  void _saveProgress(bool /*force*/) {}
+  QCoro::Task<void> _saveProgressAndWait(bool /*force*/) { co_return; }
+  QCoro::Task<void> _markCurrentEpisodeWatched() { co_return; }
+  void _publishNextSeriesEpisode() {}
+  bool _hasReachedPlaybackEnd() const { return false; }
+  Duration _effectivePosition() const { return position_; }
+  Duration _effectiveDuration() const { return duration_; }
+  void _cancelLiveRecoveryTimers() {}
+  void _resetLiveRecoveryState() {}
+  void _resetSourceFallbackState() {}
+  void _scheduleLivePlaybackRecovery(const std::string& /*reason*/) {}
+  QCoro::Task<bool> _tryFallbackToNextSource() { co_return false; }
+  void _applyTrackPreferences() {}
+  void _startHideTimer() {}
+  void _cancelHideTimer() {}
+  void _cancelTouchGestures() {}
+  void _cancelTvRemoteSeek() {}
+  void _resetAutoBufferEvidence() {}
+  void _onBufferingChanged(bool buffering);
+  bool _isSeeking() const { return false; }
+  bool _isReloadingEpisode() const { return false; }
+  bool _isSwitchingEpisode() const { return false; }
+  bool _closeSwipeRowOrChannelList() { return false; }
+  bool _dismissSkipSegmentOffer() { return false; }
+  QCoro::Task<void> _prepareRatingPrompt() { co_return; }
+  void _loadAddonSubtitles() {}
+  void _showCursor() {}
+  void _startProgressTracking() {}
+  void _loadSkipSegments() {}
+  void _loadNextEpisodeTriggerPercent() {}
+  void _loadArrowSeekSeconds() {}
+  // The stream slot check before the first open: straight to the engine
+  // configuration until the slot check lands.
+  QCoro::Task<void> _checkConcurrencyAndPlayNow();
+
+  // ---- Core fields ----
+  PlayerScreen screen_;
+  PlayerScreenServices services_;
+  PlayerContent content_;
+  uint64_t contentGeneration_ = 0;
+  uint64_t openGeneration_ = 0;
+  std::set<std::shared_ptr<SharedCompletion>> pendingPlaybackChanges_;
+  bool disposed_ = false;
+  bool closing_ = false;
+  std::shared_ptr<UnifiedPlayer> player_;
+  std::optional<std::string> activeChannelId_;
+  std::optional<std::string> streamUrlOverride_;
+  std::optional<std::string> resolvedLiveUrl_;
+  std::optional<std::map<std::string, std::string>> addonLiveHeaders_;
+  std::optional<std::string> stremioLiveInstallationId_;
+  DeviceType deviceType_ = DeviceType::mobile;
+  QualityLevel qualityLevel_ = QualityLevel::high;
+  BufferPlan bufferPlan_;
+  SubtitleStyle subtitleStyle_;
+  std::vector<QMetaObject::Connection> engineSubscriptions_;
+  Duration position_{0};
+  Duration duration_{0};
+  bool isPlaying_ = false;
+  bool hasStartedPlayback_ = false;
+  bool isBuffering_ = false;
+  std::vector<UnifiedAudioTrack> audioTracks_;
+  std::vector<UnifiedSubtitleTrack> subtitleTracks_;
+  std::optional<std::string> terminalErrorCode_;
+  std::optional<std::string> error520Url_;
+  bool vodPlaybackFailed_ = false;
+  std::unique_ptr<ClockTimer> vodErrorTimer_;
+  bool playerActivityRegistered_ = false;
+  std::map<std::string, std::shared_ptr<M3uPlaybackOptionsMap>> m3uOptionsBySource_;
+  std::vector<Channel> liveChannels_;
+  size_t liveChannelIndex_ = 0;
+  QString subtitleText_;
+  bool isFullscreen_ = false;
+  bool appActive_ = true;
+  bool controlsVisible_ = false;
+  // The presentation was told of this screen (its callbacks are ours).
+  bool presentationInstalled_ = false;
+  QMetaObject::Connection presentationSubscription_;
+
+  std::unique_ptr<PlayerOpening> opening_;
+  std::unique_ptr<PlayerLifecycle> lifecycle_;
+  std::unique_ptr<PlayerEngineEvents> events_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/player/player_screen_state.h"
+#include "core/state/state.h"
+
+namespace ombrix {
+
+// What a player screen reads and calls, over the container's stream slot
+// service, preferences, local catalogue and stored playback options, with
+// libmpv as its engine and the process-wide presentation. Messages are left
+// to the caller. The container must outlive the screens that use them.
+PlayerScreenServices playerScreenServices(state::ProviderContainer& container);
+
+}  // namespace ombrix

@@ -1,0 +1,72 @@
+import QtQuick
+import Ombrix.Core
+
+// The layer above the routed pages (below dialogs) that shows the open
+// player full screen or as the mini player in the bottom right corner. A
+// click on the mini player brings it back; Back while it is full screen goes
+// to the player's own Back chain.
+Item {
+    id: playerLayer
+    required property PersistentPlayerPresentation presentation
+    property bool reducedMotion: false
+    readonly property PlayerScreenState player: playerLayer.presentation.player as PlayerScreenState
+    readonly property bool minimized: playerLayer.presentation.minimized
+    // The player the view shows: it stays set while the view goes, so the
+    // view never sees a player that is no longer there.
+    property PlayerScreenState shownPlayer: null
+    onPlayerChanged: if (playerLayer.player) playerLayer.shownPlayer = playerLayer.player
+    readonly property rect entryRect: playerLayer.presentation.minimized
+        ? playerLayer.presentation.entryGeometry(playerLayer.width, playerLayer.height, 0)
+        : Qt.rect(0, 0, playerLayer.width, playerLayer.height)
+
+    BackStep {
+        active: playerLayer.player !== null && !playerLayer.minimized
+        onTriggered: playerLayer.presentation.handleBack()
+    }
+
+    Item {
+        id: entry
+        objectName: "persistentPlayerEntry"
+        visible: playerLayer.player !== null
+        x: playerLayer.entryRect.x
+        y: playerLayer.entryRect.y
+        width: playerLayer.entryRect.width
+        height: playerLayer.entryRect.height
+        clip: playerLayer.minimized
+        focus: visible && !playerLayer.minimized
+
+        // The full-screen player keeps pointer input from the pages below.
+        MouseArea {
+            anchors.fill: parent
+            enabled: !playerLayer.minimized
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+        }
+        Loader {
+            anchors.fill: parent
+            active: playerLayer.player !== null && playerLayer.shownPlayer !== null
+            sourceComponent: PlayerView {
+                screen: playerLayer.shownPlayer
+                minimized: playerLayer.minimized
+                reducedMotion: playerLayer.reducedMotion
+            }
+        }
+        // The mini player's frame and the click that restores it.
+        Rectangle {
+            anchors.fill: parent
+            visible: playerLayer.minimized
+            color: "transparent"
+            radius: 16
+            border.color: "#33FFFFFF"
+            border.width: 1
+        }
+        MouseArea {
+            objectName: "miniPlayerRestore"
+            anchors.fill: parent
+            enabled: playerLayer.minimized
+            cursorShape: playerLayer.minimized ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: playerLayer.presentation.requestRestore()
+        }
+        Keys.onReturnPressed: if (playerLayer.minimized) playerLayer.presentation.requestRestore()
+    }
+}

@@ -1,0 +1,105 @@
+// The player layer over a page in a real QML scene, driven with keys and the
+// mouse: a film opens full screen, Back minimises it into the mini player,
+// Back then reaches the page, a click brings the player back, and it closes.
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_screen_state.h"
+#include "l10n/app_localizations.h"
+#include "support/fake_unified_player.h"
+#include "support/quick_scene.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kScene = R"(
+import QtQuick
+import Ombrix.Core
+import "../widgets"
+Item {
+    id: root
+    required property PersistentPlayerPresentation presentation
+    property int pageBacks: 0
+    TVBackHandler {}
+    Rectangle {
+        objectName: "page"
+        anchors.fill: parent
+        color: "#203040"
+        BackStep { level: BackStep.Page; onTriggered: root.pageBacks++ }
+    }
+    PersistentPlayerLayer {
+        anchors.fill: parent
+        presentation: root.presentation
+    }
+}
+)";
+
+TEST(PlayerScene, FilmMinimisesWithBackRestoresWithAClickAndCloses) {
+  AppLocalizations::instance().setLocale({"en", ""});
+  FakeClock clock;
+  auto journal = std::make_shared<std::vector<std::string>>();
+  auto engine = std::make_shared<test::FakeUnifiedPlayer>(journal);
+  PersistentPlayerPresentation presentation;
+  QQmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/PlayerUnderTest.qml")),
+      1280, 800, QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+
+  PlayerScreenServices services;
+  services.clock = &clock;
+  services.presentation = &presentation;
+  services.createPlayer = [engine] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+  services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
+  services.releaseStreamSlot = [journal]() -> QCoro::Task<void> {
+    journal->push_back("release");
+    co_return;
+  };
+  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
+      {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")}, {"title", std::string("Film")}}));
+  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
+    auto state = std::make_unique<PlayerScreenState>(film, services);
+    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+    state->start();
+    return state;
+  }));
+  scene.settle();
+  QQuickItem* entry = scene.find("persistentPlayerEntry");
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(entry->isVisible());
+  EXPECT_EQ(entry->size(), QSizeF(1280, 800));
+
+  // Back while full screen: the player's chain minimises it.
+  scene.tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return presentation.isMinimized(); }, 5s));
+  scene.settle();
+  EXPECT_EQ(entry->size(), QSizeF(240, 135));
+  EXPECT_EQ(entry->x() + entry->width(), 1280 - 12);
+  EXPECT_EQ(scene.root()->property("pageBacks").toInt(), 0);
+
+  // Back with the mini player: the page's own step.
+  scene.tap(Qt::Key_Escape);
+  EXPECT_EQ(scene.root()->property("pageBacks").toInt(), 1);
+  EXPECT_TRUE(presentation.isMinimized());
+
+  // A click on the mini player brings it back full screen.
+  scene.click(entry);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !presentation.isMinimized(); }, 5s));
+  scene.settle();
+  EXPECT_EQ(entry->size(), QSizeF(1280, 800));
+
+  test::await(presentation.close());
+  scene.settle();
+  EXPECT_FALSE(presentation.shown());
+  EXPECT_FALSE(entry->isVisible());
+  EXPECT_TRUE(engine->disposed());
+  EXPECT_EQ(std::count(journal->begin(), journal->end(), "release"), 1);
+}
+
+}  // namespace
+}  // namespace ombrix

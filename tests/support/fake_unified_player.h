@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/async/shared_completion.h"
+#include "core/player/unified_player.h"
+
+namespace ombrix::test {
+
+// An engine that records every call in a shared journal ("open <url>",
+// "stop", "dispose", "set <name>=<value>", …) and whose events tests emit by
+// hand. `holdOpens` keeps each open waiting until `releaseOpens`.
+class FakeUnifiedPlayer final : public UnifiedPlayer {
+ public:
+  explicit FakeUnifiedPlayer(std::shared_ptr<std::vector<std::string>> journal =
+                                 std::make_shared<std::vector<std::string>>())
+      : journal_(std::move(journal)) {}
+
+  struct Open {
+    std::string url;
+    StreamHeaders headers;
+  };
+
+  QCoro::Task<void> open(std::string url, StreamHeaders headers, std::optional<Duration> = {},
+                         bool = true) override {
+    if (disposed_) co_return;
+    if (holdOpens) {
+      auto gate = std::make_shared<SharedCompletion>();
+      gates_.push_back(gate);
+      auto waiting = gate->wait();
+      co_await std::move(waiting);
+    }
+    journal_->push_back("open " + url);
+    opens.push_back(Open{std::move(url), std::move(headers)});
+  }
+  QCoro::Task<void> openLocalFile(std::string path, std::optional<Duration>, bool) override {
+    journal_->push_back("openLocal " + path);
+    co_return;
+  }
+  QCoro::Task<void> play() override { return record("play"); }
+  QCoro::Task<void> pause() override { return record("pause"); }
+  QCoro::Task<void> stop() override { return record("stop"); }
+  QCoro::Task<void> seek(Duration) override { return record("seek"); }
+  QCoro::Task<void> setVolume(double) override { return record("volume"); }
+  QCoro::Task<void> setAudioTrack(UnifiedAudioTrack) override { return record("audio"); }
+  QCoro::Task<void> setSubtitleTrack(UnifiedSubtitleTrack) override { return record("subtitle"); }
+  QCoro::Task<void> loadExternalSubtitle(std::string, std::optional<std::string>,
+                                         std::optional<std::string>) override {
+    return record("subAdd");
+  }
+  QCoro::Task<void> applyConfiguration(const MpvPropertyMap& properties) override {
+    for (const auto& [name, value] : properties) {
+      journal_->push_back("set " + name + "=" + value);
+      values[name] = value;
+    }
+    co_return;
+  }
+  QCoro::Task<std::optional<std::string>> getProperty(const char* name) override {
+    auto it = values.find(name);
+    if (it == values.end()) co_return std::nullopt;
+    co_return it->second;
+  }
+  bool isBuffering() const override { return false; }
+  QCoro::Task<void> dispose() override {
+    if (disposed_) co_return;
+    disposed_ = true;
+    journal_->push_back("dispose");
+  }
+
+  void releaseOpens() {
+    auto gates = std::move(gates_);
+    for (auto& gate : gates) gate->complete();
+  }
+  bool disposed() const { return disposed_; }
+
+  bool holdOpens = false;
+  std::vector<Open> opens;
+  std::map<std::string, std::string> values;
+
+ private:
+  QCoro::Task<void> record(std::string what) {
+    if (!disposed_) journal_->push_back(std::move(what));
+    co_return;
+  }
+
+  std::shared_ptr<std::vector<std::string>> journal_;
+  std::vector<std::shared_ptr<SharedCompletion>> gates_;
+  bool disposed_ = false;
+};
+
+}  // namespace ombrix::test
