@@ -239,7 +239,10 @@ TEST_F(CatalogBackgroundSync, OnlyTheBackendsDueSourcesAreSynced) {
   listenForPublications();
   EXPECT_TRUE(runTask());
   EXPECT_EQ(credentialRequests(listed), 1u);
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  // A marker queued after the run arrives after any message the run sent.
+  bool markerSeen = false;
+  QMetaObject::invokeMethod(&uiWorker, [&] { markerSeen = true; }, Qt::QueuedConnection);
+  ASSERT_TRUE(processEventsUntil([&] { return markerSeen; }));
   EXPECT_EQ(publications, 0);
 }
 

@@ -195,6 +195,7 @@ class SyncPermitGate {
   }
 
   int inUse() const { return inUse_; }
+  int waiting() const { return static_cast<int>(userQueue_.size() + backgroundQueue_.size()); }
 
  private:
   int max_;
@@ -287,6 +288,10 @@ const std::string& ScheduledCatalogueSynchronizer::profileId() const { return st
 
 int ScheduledCatalogueSynchronizer::permitsInUse() const {
   return state_->gate ? state_->gate->inUse() : 0;
+}
+
+int ScheduledCatalogueSynchronizer::waitingRuns() const {
+  return state_->gate ? state_->gate->waiting() : 0;
 }
 
 bool ScheduledCatalogueSynchronizer::hasRun(const std::string& sourceId) const {

@@ -104,6 +104,8 @@ class ScheduledCatalogueSynchronizer {
 
   const std::string& profileId() const;
   int permitsInUse() const;
+  // Jobs waiting for a permit.
+  int waitingRuns() const;
   // Whether a job for the source is registered.
   bool hasRun(const std::string& sourceId) const;
 

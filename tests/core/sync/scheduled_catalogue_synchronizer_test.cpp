@@ -100,8 +100,7 @@ TEST(ScheduledCatalogueSynchronizer, UserInitiatedWaitersGoFirst) {
   outcomes.push_back(follow(sync.refresh("bg2", {}, {}, Priority::background)));
   outcomes.push_back(follow(sync.refresh("user", {}, {}, Priority::userInitiated)));
   outcomes.push_back(follow(sync.refresh("joined", {}, {}, Priority::background)));
-  ASSERT_TRUE(processEventsUntil([&] { return sync.permitsInUse() == 32; }));
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  ASSERT_TRUE(processEventsUntil([&] { return sync.waitingRuns() == 4; }));
   outcomes.push_back(follow(sync.refresh("joined", {}, {}, Priority::userInitiated)));
   EXPECT_EQ(held.started.size(), 32u);
 
@@ -193,8 +192,7 @@ TEST(ScheduledCatalogueSynchronizer, FailuresReachEveryLeaseAndReleaseThePermit)
     outcomes.emplace_back(follow(sync.refresh(id(i), {}, {}, Priority::background)),
                           follow(sync.refresh(id(i), {}, {}, Priority::userInitiated)));
   }
-  ASSERT_TRUE(processEventsUntil([&] { return started == 32; }));
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  ASSERT_TRUE(processEventsUntil([&] { return started == 32 && sync.waitingRuns() == 68; }));
   EXPECT_EQ(started, 32);
   const auto error = std::make_exception_ptr(std::runtime_error("provider down"));
   gate->fail(error);
