@@ -241,7 +241,8 @@ TEST_F(CatalogBackgroundSync, OnlyTheBackendsDueSourcesAreSynced) {
   EXPECT_EQ(credentialRequests(listed), 1u);
   // A marker queued after the run arrives after any message the run sent.
   bool markerSeen = false;
-  QMetaObject::invokeMethod(&uiWorker, [&] { markerSeen = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &uiWorker, [&] { markerSeen = true; }, Qt::QueuedConnection);
   ASSERT_TRUE(processEventsUntil([&] { return markerSeen; }));
   EXPECT_EQ(publications, 0);
 }
