@@ -305,6 +305,21 @@ TEST_F(SourceSyncStream, ExpectedFailuresAreNotReported) {
   EXPECT_TRUE(recording.exceptions().empty());
 }
 
+TEST_F(SourceSyncStream, XtreamCredentialsComeFromTheBackend) {
+  backend.xtream("http://panel.example:8080", "ada", "s3cret");
+  const XtreamCredentials credentials = await(actions->getXtreamCredentials("src"));
+  EXPECT_EQ(credentials.host, "http://panel.example:8080");
+  EXPECT_EQ(credentials.username, "ada");
+  EXPECT_EQ(credentials.password, "s3cret");
+  const auto asked = backend.server.requests();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].path, "/api/profiles/p1/sources/src/credentials");
+
+  // Request errors pass to the caller.
+  SourceActions other(*backend.client, "p2", *coordinator, *orchestrator);
+  EXPECT_THROW(await(other.getXtreamCredentials("src")), http::HttpException);
+}
+
 TEST(SourceSyncFailureClassification, ExpectedConnectivityFailures) {
   auto httpError = [](int status, const std::string& url) {
     http::HttpResponse response;
