@@ -93,26 +93,30 @@ TEST(ScheduledCatalogueSynchronizer, UserInitiatedWaitersGoFirst) {
   for (int i = 0; i < 32; ++i)
     outcomes.push_back(follow(sync.refresh(id(i), {}, {}, Priority::background)));
   ASSERT_TRUE(processEventsUntil([&] { return held.started.size() == 32; }));
-  // Waiting: two background jobs, then a user-initiated one, then a
-  // background job joined by a user (moved behind the user-initiated one),
-  // and a background job joined by another background caller.
-  outcomes.push_back(follow(sync.refresh("bg1", {}, {}, Priority::background)));
-  outcomes.push_back(follow(sync.refresh("bg2", {}, {}, Priority::background)));
+  // Waiting: two background jobs, a user-initiated one, then two background
+  // jobs that others join while they wait: one by a user, one by another
+  // background caller. Every joiner moves its job behind the user-initiated
+  // waiters.
+  for (const char* name : {"bg1", "bg2"})
+    outcomes.push_back(follow(sync.refresh(name, {}, {}, Priority::background)));
   outcomes.push_back(follow(sync.refresh("user", {}, {}, Priority::userInitiated)));
-  outcomes.push_back(follow(sync.refresh("joined", {}, {}, Priority::background)));
-  ASSERT_TRUE(processEventsUntil([&] { return sync.waitingRuns() == 4; }));
-  outcomes.push_back(follow(sync.refresh("joined", {}, {}, Priority::userInitiated)));
+  for (const char* name : {"joinedByUser", "joinedBySystem"})
+    outcomes.push_back(follow(sync.refresh(name, {}, {}, Priority::background)));
+  ASSERT_TRUE(processEventsUntil([&] { return sync.waitingRuns() == 5; }));
+  outcomes.push_back(follow(sync.refresh("joinedByUser", {}, {}, Priority::userInitiated)));
+  outcomes.push_back(follow(sync.refresh("joinedBySystem", {}, {}, Priority::background)));
   EXPECT_EQ(held.started.size(), 32u);
 
+  const std::vector<std::string> expected{"user", "joinedByUser", "joinedBySystem", "bg1", "bg2"};
   std::vector<std::string> order;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     held.finish(id(i));
     ASSERT_TRUE(processEventsUntil([&] { return held.started.size() == 33u + i; }));
     order.push_back(held.started.back());
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"user", "joined", "bg1", "bg2"}));
-  for (int i = 4; i < 32; ++i) held.finish(id(i));
-  for (const char* name : {"user", "joined", "bg1", "bg2"}) held.finish(name);
+  EXPECT_EQ(order, expected);
+  for (int i = 5; i < 32; ++i) held.finish(id(i));
+  for (const std::string& name : expected) held.finish(name);
   ASSERT_TRUE(processEventsUntil([&] {
     return std::all_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o->done; });
   }));
