@@ -16,7 +16,8 @@ struct SyncCompletion {
 // One step of a sync started from the application, as views show it. The
 // phase codes: "connecting", "downloading", "parsing", "storing",
 // "pushing_user_catalog", "cleanup", then a terminal "done" (with `result`)
-// or "error" (with `message`, "Cancelled" for a cancelled transfer).
+// or "error" (with `message`, "Cancelled" for a cancelled transfer). The
+// same codes name the phase of a backend sync and of the start-up gate.
 struct SyncProgress {
   std::string phase;
   int64_t current = 0;
@@ -29,7 +30,17 @@ struct SyncProgress {
   std::optional<std::string> byteMessage;
   std::optional<double> downloadFraction;
 
+  // The values without counts.
+  static const SyncProgress connecting;
+  static const SyncProgress parsing;
+  static const SyncProgress pushingUserCatalog;
+  static const SyncProgress cleanup;
+
   bool isTerminal() const { return result.has_value() || message.has_value(); }
+  // The English line of the value: a fixed text per phase code (the same in
+  // every language), with the counts where the phase has them; an unknown
+  // code reads as itself.
+  std::string phaseLabel() const;
   friend bool operator==(const SyncProgress&, const SyncProgress&) = default;
 };
 

@@ -1,17 +1,129 @@
 #include "core/sync/source_actions.h"
 
+#include <cctype>
+
+#include <QDebug>
 #include <QTimer>
 
 #include "core/async/async.h"
 #include "core/http/http_exception.h"
+#include "core/logging/log_redaction.h"
+#include "core/sources/sync_failure.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/sync/sync_orchestrator.h"
+#include "core/telemetry/telemetry.h"
 
 namespace ombrix {
+
+namespace {
+
+constexpr const char* kRunCancelReason = "catalogue_sync_cancelled";
+
+std::string syncTextLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isAbsoluteWebAddress(const std::string& url) {
+  const std::string lower = syncTextLower(url.substr(0, 8));
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+// A partial sync: the coordinator's run behind the synchronizer's handle.
+class DirectCatalogueSyncRun final : public CatalogueSyncRun {
+ public:
+  DirectCatalogueSyncRun(SyncCoordinator& coordinator, std::string sourceId, std::string profileId,
+                         SyncOneOptions options)
+      : sourceId_(std::move(sourceId)) {
+    options.cancelToken = token_;
+    detach(fill(coordinator, sourceId_, std::move(profileId), std::move(options), done_, result_),
+           "catalogue_sync_direct");
+  }
+
+  QCoro::Task<CatalogueSourceResult> completed() override {
+    auto done = done_;
+    auto result = result_;
+    const std::string sourceId = sourceId_;
+    co_await done->wait();
+    co_return CatalogueSourceResult{sourceId, result->items, result->elapsed, result->inserted,
+                                    result->updated};
+  }
+  void cancel() override { token_.cancel(kRunCancelReason); }
+
+ private:
+  static QCoro::Task<void> fill(SyncCoordinator& coordinator, std::string sourceId,
+                                std::string profileId, SyncOneOptions options,
+                                std::shared_ptr<SharedCompletion> done,
+                                std::shared_ptr<SyncResult> result) {
+    try {
+      auto run = coordinator.syncOne(sourceId, profileId, options);
+      *result = co_await std::move(run);
+      done->complete();
+    } catch (...) {
+      done->fail(std::current_exception());
+    }
+  }
+
+  std::string sourceId_;
+  CancelToken token_;
+  std::shared_ptr<SharedCompletion> done_ = std::make_shared<SharedCompletion>();
+  std::shared_ptr<SyncResult> result_ = std::make_shared<SyncResult>();
+};
+
+CatalogueSyncProgress mapCatalogueProgress(const SyncProgressEvent& event) {
+  return CatalogueSyncProgress{event.sourceId};
+}
+
+// The synchronizer's runner: one full sync through the coordinator, its
+// progress ticks taken from the orchestrator's events of the source.
+QCoro::Task<CatalogueSourceResult> runFullCatalogueSync(SyncCoordinator* coordinator,
+                                                        SyncOrchestrator* orchestrator,
+                                                        CatalogueSyncRequest request) {
+  CancelToken token;
+  request.cancellation->onCancel([token] { token.cancel(kRunCancelReason); });
+  const std::string sourceId = request.sourceId;
+  const std::string profileId = request.profileId;
+  auto onProgress = request.onProgress;
+  state::StreamSubscription events =
+      orchestrator->progress().listen(state::StreamObserver<SyncProgressEvent>{
+          [sourceId, profileId, onProgress](const SyncProgressEvent& e) {
+            if (e.sourceId != sourceId || e.profileId != profileId) return;
+            if (onProgress) onProgress(mapCatalogueProgress(e));
+          },
+          {},
+          {}});
+  SyncOneOptions options;
+  options.cancelToken = token;
+  options.connectionVersion = request.connectionVersion;
+  options.definitionVersion = request.definitionVersion;
+  SyncResult result;
+  try {
+    auto run = coordinator->syncOne(sourceId, profileId, options);
+    result = co_await std::move(run);
+  } catch (...) {
+    events.cancel();
+    throw;
+  }
+  events.cancel();
+  co_return CatalogueSourceResult{sourceId, result.items, result.elapsed, result.inserted,
+                                  result.updated};
+}
+
+std::string joinContentTypes(const CatalogueContentTypeSet& types) {
+  std::string out;
+  for (CatalogueContentType type : types) {
+    if (!out.empty()) out += ",";
+    out += std::string(toName(type));
+  }
+  return out;
+}
+
+}  // namespace
 
 // The state of one listened `syncWithProgress` stream.
 struct SourceActions::Session {
   SyncCoordinator* coordinator = nullptr;
+  std::optional<ScheduledCatalogueSynchronizer> synchronizer;
   std::string profileId;
   std::string sourceId;
   Source source;
@@ -19,7 +131,7 @@ struct SourceActions::Session {
   state::StreamObserver<SyncProgress> out;
   bool closed = false;
   std::optional<state::StreamSubscription> events;
-  CancelToken runToken;  // the run's own token, never the caller's
+  std::shared_ptr<CatalogueSyncRun> run;
   CancelToken::Subscription callerCancel;
   std::string lastPhase = "starting";
 
@@ -46,14 +158,18 @@ SourceActions::SourceActions(http::HttpClient& backend, std::string profileId,
       profileId_(std::move(profileId)),
       coordinator_(coordinator),
       orchestrator_(orchestrator),
-      syncState_(std::move(syncState)) {}
+      syncState_(std::move(syncState)),
+      synchronizer_(
+          [coordinator = &coordinator, orchestrator = &orchestrator](CatalogueSyncRequest request) {
+            return runFullCatalogueSync(coordinator, orchestrator, std::move(request));
+          },
+          profileId_) {}
 
 std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgressEvent& event) {
   SyncProgress p;
   switch (event.phase) {
     case SyncPhase::credentials:
-      p.phase = "connecting";
-      return p;
+      return SyncProgress::connecting;
     case SyncPhase::download:
       p.phase = "downloading";
       p.current = event.processed.value_or(0);
@@ -63,8 +179,7 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
       p.downloadFraction = event.downloadFraction;
       return p;
     case SyncPhase::parse:
-      p.phase = "parsing";
-      return p;
+      return SyncProgress::parsing;
     case SyncPhase::upsert:
       p.phase = "storing";
       p.current = event.processed.value_or(0);
@@ -72,11 +187,9 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
       p.knownTotal = event.total;
       return p;
     case SyncPhase::push:
-      p.phase = "pushing_user_catalog";
-      return p;
+      return SyncProgress::pushingUserCatalog;
     case SyncPhase::analyze:
-      p.phase = "cleanup";
-      return p;
+      return SyncProgress::cleanup;
     case SyncPhase::complete:
     case SyncPhase::error:
       return std::nullopt;
@@ -84,15 +197,107 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
   return std::nullopt;
 }
 
+bool SourceActions::isExpectedSyncConnectivityFailure(std::exception_ptr error) {
+  if (!error) return false;
+  std::string text;
+  try {
+    std::rethrow_exception(error);
+  } catch (const SyncFailure& failure) {
+    if (failure.origin() == "provider") return true;
+    text = failure.what();
+  } catch (const http::HttpException& e) {
+    if (e.kind() == http::HttpErrorKind::badResponse && e.response() && e.response()->status > 0) {
+      const int status = e.response()->status;
+      if (status == 401 || status == 404 || status == 421 || status == 451) return true;
+      const bool toProvider = e.request() && isAbsoluteWebAddress(e.request()->url);
+      if (!toProvider) return false;
+      return status == 403 || status >= 500;
+    }
+    text = e.what();
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    return false;
+  }
+  static const char* const kMarkers[] = {
+      "connection closed",      "connection reset",
+      "connection abort",       "connection refused",
+      "socket has been closed", "network is unreachable",
+      "failed host lookup",     "no address associated with hostname",
+      "handshakeexception",     "connection timeout",
+      "connect timeout",        "receive timeout",
+      "status code of 520",     "status code of 512",
+      "status code of 502",     "status code of 503",
+      "status code of 504",     "status code of 524",
+      "status code of 404",     "status code of 451",
+      "status code of 401",     "status code of 403",
+      "status code of 421"};
+  const std::string lower = syncTextLower(text);
+  for (const char* marker : kMarkers)
+    if (lower.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+void SourceActions::_safeCaptureException(std::exception_ptr error, const Session& session) {
+  try {
+    std::string errorText = "unknown error";
+    std::optional<int> httpStatus;
+    std::optional<std::string> httpType;
+    try {
+      std::rethrow_exception(error);
+    } catch (const SyncFailure& failure) {
+      errorText = failure.what();
+      httpStatus = failure.httpStatus();
+    } catch (const http::HttpException& e) {
+      errorText = e.what();
+      httpType = http::toString(e.kind());
+      if (e.response()) httpStatus = e.response()->status;
+    } catch (const std::exception& e) {
+      errorText = e.what();
+    } catch (...) {
+    }
+    Telemetry::Data context{
+        {"phase", session.lastPhase},
+        {"source_type", session.source.isXtream() ? "xtream" : "m3u"},
+        {"content_scope",
+         session.options.contentTypes ? joinContentTypes(*session.options.contentTypes) : "all"},
+        {"is_tvos", "false"}};
+    if (httpType) context["dio_type"] = *httpType;
+    if (httpStatus) context["http_status"] = std::to_string(*httpStatus);
+    // Provider errors may carry panel addresses with the account's user
+    // name and password: every text leaves redacted.
+    for (auto& [key, value] : context) value = redactLogText(value);
+    const Telemetry::Data tags{{"feature", "catalogue_sync"},
+                               {"sync.phase", session.lastPhase},
+                               {"sync.expected_connectivity_failure", "false"},
+                               {"database.engine", "native"}};
+    Telemetry::instance().captureException(redactLogText(errorText), "",
+                                           redactLogText("syncWithProgress: V3 sync threw"), tags,
+                                           Telemetry::Contexts{{"catalogue_sync", context}});
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "SourceActions: Telemetry.captureException failed: "
+                       << QString::fromStdString(redactLogText(e.what()));
+  }
+}
+
+QCoro::Task<XtreamCredentials> SourceActions::getXtreamCredentials(std::string sourceId) {
+  const std::string path = "/profiles/" + profileId_ + "/sources/" + sourceId + "/credentials";
+  auto request = backend_.get(path);
+  http::HttpResponse response = co_await std::move(request);
+  co_return XtreamCredentials::fromJson(response.json());
+}
+
 state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sourceId,
                                                                  Source source,
                                                                  SyncWithProgressOptions options) {
   SyncCoordinator* coordinator = &coordinator_;
   SyncOrchestrator* orchestrator = &orchestrator_;
+  const ScheduledCatalogueSynchronizer synchronizer = synchronizer_;
   const std::string profileId = profileId_;
   return state::ValueStream<SyncProgress>([=](state::StreamObserver<SyncProgress> observer) {
     auto session = std::make_shared<Session>();
     session->coordinator = coordinator;
+    session->synchronizer = synchronizer;
     session->profileId = profileId;
     session->sourceId = sourceId;
     session->source = source;
@@ -116,10 +321,12 @@ state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sou
         session->cleanup();
         return state::StreamSubscription();
       }
+      // The token's callbacks run inside `cancel`: the run is stopped from
+      // the event loop.
       session->callerCancel = options.cancelToken->onCancel([weak](const std::string&) {
         QTimer::singleShot(0, [weak] {
           if (auto s = weak.lock()) {
-            s->runToken.cancel("catalogue_sync_cancelled");
+            if (s->run) s->run->cancel();
             s->cleanup();
           }
         });
@@ -130,42 +337,70 @@ state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sou
     return state::StreamSubscription([weak] {
       auto s = weak.lock();
       if (!s) return;
-      s->runToken.cancel("catalogue_sync_cancelled");
       s->closed = true;  // the listener has gone: nothing more is delivered
+      if (s->run) s->run->cancel();
       s->cleanup();
     });
   });
 }
 
 QCoro::Task<void> SourceActions::runSession(std::shared_ptr<Session> session) {
-  SyncOneOptions run;
-  run.cancelToken = session->runToken;
-  run.connectionVersion = session->source.connectionVersion;
-  run.definitionVersion = session->source.definitionVersion;
-  run.contentTypes = session->options.contentTypes;
-  run.execution = session->options.execution;
+  const bool full = !session->options.contentTypes && !session->options.execution;
+  if (full) {
+    session->run = session->synchronizer->refresh(
+        session->sourceId, session->source.connectionVersion, session->source.definitionVersion,
+        session->options.background ? CatalogueSyncPriority::background
+                                    : CatalogueSyncPriority::userInitiated);
+  } else {
+    SyncOneOptions run;
+    run.connectionVersion = session->source.connectionVersion;
+    run.definitionVersion = session->source.definitionVersion;
+    run.contentTypes = session->options.contentTypes;
+    run.execution = session->options.execution;
+    session->run = std::make_shared<DirectCatalogueSyncRun>(
+        *session->coordinator, session->sourceId, session->profileId, std::move(run));
+  }
 
   std::optional<SyncProgress> last;
+  std::shared_ptr<CatalogueSyncRun> run = session->run;
+  std::exception_ptr failure;
   try {
-    auto task = session->coordinator->syncOne(session->sourceId, session->profileId, run);
-    co_await std::move(task);
+    auto completed = run->completed();
+    co_await std::move(completed);
     last = SyncProgress{};
     last->phase = "done";
     last->result = SyncCompletion{session->sourceId};
-  } catch (const http::HttpException& e) {
-    last = SyncProgress{};
-    last->phase = "error";
-    if (e.kind() == http::HttpErrorKind::cancelled) {
-      last->message = "Cancelled";
-    } else {
-      last->message = e.what();
-      last->error = std::current_exception();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    enum class Ending { leaseCancelled, transferCancelled, failed };
+    Ending ending = Ending::failed;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const CatalogueSyncCancelled&) {
+      ending = Ending::leaseCancelled;
+    } catch (const http::HttpException& e) {
+      if (e.kind() == http::HttpErrorKind::cancelled) ending = Ending::transferCancelled;
+    } catch (...) {
     }
-  } catch (const std::exception& e) {
-    last = SyncProgress{};
-    last->phase = "error";
-    last->message = e.what();
-    last->error = std::current_exception();
+    if (ending == Ending::transferCancelled) {
+      last = SyncProgress{};
+      last->phase = "error";
+      last->message = "Cancelled";
+    } else if (ending == Ending::failed) {
+      if (!isExpectedSyncConnectivityFailure(failure)) _safeCaptureException(failure, *session);
+      last = SyncProgress{};
+      last->phase = "error";
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        last->message = e.what();
+      } catch (...) {
+        last->message = "Unknown error";
+      }
+      last->error = failure;
+    }
   }
   if (last) session->deliver(*last);
   session->cleanup();

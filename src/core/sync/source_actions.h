@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 #include "core/http/http_client.h"
 #include "core/sources/source.h"
 #include "core/sources/sync_progress.h"
+#include "core/sources/xtream/xtream_credentials.h"
 #include "core/state/value_stream.h"
+#include "core/sync/scheduled_catalogue_synchronizer.h"
 #include "core/sync/sync_records.h"
 
 namespace ombrix {
@@ -27,11 +30,15 @@ struct SyncWithProgressOptions {
 };
 
 // What the rest of the application does with the current profile's sources:
-// here the catalogue sync with progress. Every sync goes through the
-// coordinator, which shares concurrent runs of one profile and source.
+// the catalogue sync with progress and the Xtream credentials of a source.
+// Full syncs go through the profile's synchronizer, so that every stream of
+// this instance that syncs a source in full shares one run; partial syncs
+// (some content types, or an execution context) go straight to the
+// coordinator, which shares them across instances.
 //
-// Thread affinity: the UI thread. The coordinator and the orchestrator must
-// outlive every stream it returned while that stream is listened to.
+// Thread affinity: the UI thread. The client, the coordinator and the
+// orchestrator must outlive every stream it returned while that stream is
+// listened to.
 class SourceActions {
  public:
   SourceActions(http::HttpClient& backend, std::string profileId, SyncCoordinator& coordinator,
@@ -40,26 +47,37 @@ class SourceActions {
 
   // One sync of the source as a stream of progress values, started when the
   // stream is listened to (once) and stopped when the listening is
-  // cancelled. The stream ends after one "done" or "error" value; a
-  // cancellation through the caller's token ends it without one.
+  // cancelled. The stream ends after at most one "done" or "error" value; a
+  // cancellation through the caller's token ends it without one. Unexpected
+  // failures are reported to the crash reporter, with credentials removed.
   state::ValueStream<SyncProgress> syncWithProgress(std::string sourceId, Source source,
                                                     SyncWithProgressOptions options = {});
 
+  // The source's Xtream credentials from the backend; request errors pass.
+  QCoro::Task<XtreamCredentials> getXtreamCredentials(std::string sourceId);
+
   const std::string& profileId() const { return profileId_; }
+  ScheduledCatalogueSynchronizer& synchronizer() { return synchronizer_; }
 
   // The value a sync event is shown as; none for the complete and error
   // phases (the end of the run gives the final value).
   static std::optional<SyncProgress> mapOrchestratorEvent(const SyncProgressEvent& event);
 
+  // Whether a sync failure is a connectivity or provider failure that is
+  // expected in the field (and is not reported).
+  static bool isExpectedSyncConnectivityFailure(std::exception_ptr error);
+
  private:
   struct Session;
   static QCoro::Task<void> runSession(std::shared_ptr<Session> session);
+  static void _safeCaptureException(std::exception_ptr error, const Session& session);
 
   http::HttpClient& backend_;
   std::string profileId_;
   SyncCoordinator& coordinator_;
   SyncOrchestrator& orchestrator_;
   std::shared_ptr<LocalSourceSyncStateRepository> syncState_;
+  ScheduledCatalogueSynchronizer synchronizer_;
 };
 
 }  // namespace ombrix
