@@ -12,6 +12,7 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 
+#include "core/focus/directional_navigation.h"
 #include "l10n/app_locale_resolution.h"
 
 #include "l10n/source_content_count_format.h"
@@ -407,17 +408,19 @@ TEST(AppLocalizations, PathArrowsPointTheReadingWay) {
 }
 
 // The application's layout direction follows the catalogue in force, there
-// and back.
+// and back, and the next-navigation key with it.
 TEST(AppLocalizations, ArabicTurnsTheLayoutRightToLeft) {
   auto& l10n = AppLocalizations::instance();
   l10n.setLocale({"ar", ""});
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(nextNavigationKey(QGuiApplication::layoutDirection()), "ArrowLeft");
   l10n.setLocale({"bg", ""});
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
   l10n.setLocale({"ar", "EG"});
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
   l10n.setLocale({"en", ""});
   EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(nextNavigationKey(QGuiApplication::layoutDirection()), "ArrowRight");
 }
 
 TEST(AppLocalizations, SingletonFollowsTheApplicationLocale) {

@@ -292,6 +292,12 @@ TEST_F(MainShellScene, ArabicMirrorsTheDockAndItsArrowKeys) {
     scene->tap(Qt::Key_Return);
     EXPECT_EQ(model->activeItem(), "home");
   }
+  // Popups mirror with the views: the quit question on Home.
+  scene->tap(Qt::Key_Escape);
+  QObject* dialog = quitDialog();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+  EXPECT_TRUE(dialog->property("mirrored").toBool());
 }
 
 }  // namespace
