@@ -158,16 +158,18 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
             "/no/such/page");
   saveShot(window, QStringLiteral("route_error"));
 
-  // Arabic mirrors every view from the window down; English turns it back.
+  // Arabic mirrors every view from the window's root down (the popups'
+  // layer included); English turns it back.
   QQuickItem* location = findVisible(window, QStringLiteral("routeErrorLocation"));
   for (const bool arabic : {true, false}) {
     AppLocalizations::instance().setLocale({arabic ? "ar" : "en", ""});
     QCoreApplication::processEvents();
-    EXPECT_EQ(
-        QQmlProperty(location, QStringLiteral("LayoutMirroring.enabled"), qmlContext(location))
-            .read()
-            .toBool(),
-        arabic);
+    for (QQuickItem* item : {window->contentItem(), location}) {
+      EXPECT_EQ(QQmlProperty(item, QStringLiteral("LayoutMirroring.enabled"), qmlContext(location))
+                    .read()
+                    .toBool(),
+                arabic);
+    }
   }
   window->close();
   StartupGate::setInstance(nullptr);

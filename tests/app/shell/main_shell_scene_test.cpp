@@ -6,7 +6,9 @@
 
 #include <string_view>
 
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
@@ -24,9 +26,6 @@ import Ombrix.Core
 Item {
     id: root
     required property MainShellModel shellModel
-    // As the application's window: right-to-left catalogues mirror the views.
-    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
-    LayoutMirroring.childrenInherit: true
     DirectionalFocusTraversal {}
     TVBackHandler {}
     MainShell {
@@ -77,8 +76,19 @@ class MainShellScene : public ::testing::Test {
     QQuickItem* at = item(name);
     return at->mapToScene(QPointF(at->width(), 0)).x();
   }
+  // As the application's window does: a right-to-left layout mirrors every
+  // view from the window's root down, popups included.
+  void mirrorLikeTheWindow() {
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+      QQmlProperty(scene->window().contentItem(), QString::fromLatin1(name),
+                   qmlContext(scene->root()))
+          .write(mirrored);
+    }
+  }
   void switchTo(const char* language) {
     AppLocalizations::instance().setLocale({language, ""});
+    mirrorLikeTheWindow();
     scene->frame();
     scene->settle();
   }
