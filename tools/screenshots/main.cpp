@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     ok &= shootShell("shell-halloween-rail-1280x800", 1280, 800, false, true);
     ok &= shootShell("shell-halloween-phone-500x900", 500, 900, false, true);
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
-    // In Arabic (mirrored, with the sign-in page) and in Bulgarian.
+    // In Arabic (mirrored, with the sign-in and TV-code pages) and in Bulgarian.
     in.visualTheme = VisualThemeId::origin;
     for (const char* language : {"ar", "bg"}) {
       AppLocalizations::instance().setLocale({language, ""});
@@ -293,6 +293,8 @@ int main(int argc, char** argv) {
           LoginViewModel model(container, LoginScreenServices{}, false);
           ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
                       size.width, size.height, "login-signin-" + suffix);
+          ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
+                      "tv-login-" + suffix);
         }
       }
     }
