@@ -552,7 +552,9 @@ class AppLocalizations : public QObject {
   QString localeName() const { return QString::fromStdString(catalogue_.localeName()); }
   const MessageCatalogue& catalogue() const { return catalogue_; }
   // Switches to the catalogue of `locale` (resolved by the caller against
-  // the supported list). Throws LocalizationError for an unsupported one.
+  // the supported list) and turns the application's layout direction to the
+  // catalogue's (right to left for Arabic), so the views mirror without a
+  // restart. Throws LocalizationError for an unsupported one.
   void setLocale(const AppLocale& locale);
 """)
     for k in fixed:

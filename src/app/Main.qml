@@ -15,6 +15,10 @@ ApplicationWindow {
     visible: true
     title: "Ombrix"
     color: StartupGate.failed ? "#090A0C" : StartupGate.splashBackground
+    // Right-to-left catalogues (Arabic) mirror every view from here down;
+    // the direction follows the catalogue in force without a restart.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     property bool awaitingFirstFrame: StartupGate.contentReady && !StartupGate.firstFrameDone
     property bool awaitingReleaseFrame: false

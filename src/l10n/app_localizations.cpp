@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 
+#include <QGuiApplication>
 #include <QJSEngine>
 
 namespace ombrix {
@@ -18,6 +19,11 @@ AppLocalizations* AppLocalizations::create(QQmlEngine*, QJSEngine*) {
 
 void AppLocalizations::setLocale(const AppLocale& locale) {
   MessageCatalogue next = MessageCatalogue::lookup(locale);
+  // The direction follows the catalogue in force, also when it is unchanged
+  // (a headless process has no layout to turn).
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setLayoutDirection(next.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+  }
   if (next.localeName() == catalogue_.localeName()) return;
   catalogue_ = std::move(next);
   emit localeChanged();

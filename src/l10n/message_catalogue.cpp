@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <unicode/datefmt.h>
+#include <unicode/locid.h>
 #include <unicode/msgfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -84,6 +85,10 @@ bool MessageCatalogue::isSupported(const AppLocale& locale) {
   for (const char* language : _languageOrder)
     if (locale.languageCode == language) return _tableOf(language) >= 0;
   return false;
+}
+
+bool MessageCatalogue::rightToLeft() const {
+  return icu::Locale(localeName_.c_str()).isRightToLeft();
 }
 
 const char* MessageCatalogue::raw(int id) const {

@@ -53,6 +53,9 @@ class MessageCatalogue {
 
   // "en", "pt_BR": the locale of every plural choice and number format.
   const std::string& localeName() const { return localeName_; }
+  // True when the locale's script runs right to left ("ar"): the
+  // application then lays itself out mirrored.
+  bool rightToLeft() const;
 
   // A fixed message.
   QString text(int id) const;

@@ -55,8 +55,9 @@ FocusScope {
             model: slot.built ? [slot.generation] : []
             delegate: ShellTabPlaceholder {
                 // Home runs under the collapsed rail; the other tabs start after it.
-                x: slot.rail && slot.tab !== 0 ? slot.railInset : 0
-                width: slot.width - x
+                anchors.left: parent.left
+                anchors.leftMargin: slot.rail && slot.tab !== 0 ? slot.railInset : 0
+                anchors.right: parent.right
                 height: slot.height
                 tabIndex: slot.tab
                 title: slot.shellModel.tabTitle(slot.tab)
@@ -133,9 +134,10 @@ FocusScope {
 
         AnnouncementBanner {
             visible: shell.onHome
-            x: shell.rail ? shell.railInset : 0
+            anchors.left: parent.left
+            anchors.leftMargin: shell.rail ? shell.railInset : 0
+            anchors.right: parent.right
             y: shell.rail ? 0 : appBar.height
-            width: parent.width - x
             useSafeArea: shell.rail
         }
 
@@ -146,7 +148,8 @@ FocusScope {
             objectName: "tmdb-banner"
             text: shell.model.tmdbBannerText
             tint: Theme.primary
-            x: shell.railInset + (parent.width - shell.railInset - width) / 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.horizontalCenterOffset: shell.railInset / 2
             y: parent.height - 12 - height
             width: implicitWidth
         }
@@ -155,7 +158,8 @@ FocusScope {
             objectName: "sync-banner"
             text: shell.model.syncBannerText
             tint: Theme.secondary
-            x: shell.railInset + (parent.width - shell.railInset - width) / 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.horizontalCenterOffset: shell.railInset / 2
             y: parent.height - (railTmdb.visible ? 56 : 12) - height
             width: implicitWidth
         }
@@ -184,6 +188,8 @@ FocusScope {
         objectName: "sideRail"
         visible: shell.rail
         enabled: shell.rail
+        // At the start edge: the right one in right-to-left layouts.
+        anchors.left: parent.left
         height: parent.height
         destinations: shell.model.destinations
         selectedItem: shell.model.activeItem
@@ -213,7 +219,8 @@ FocusScope {
         readonly property color content: shell.model.overHero ? "white" : Theme.text
 
         Row {
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             height: parent.height
             spacing: 8
             Rectangle {

@@ -38,7 +38,8 @@ ListView {
         Text {
             objectName: row.index === 0 ? "tabTitle" : ""
             visible: row.index === 0
-            x: feed.leadingInset + Responsive.horizontalPadding(feed.width)
+            anchors.left: parent.left
+            anchors.leftMargin: feed.leadingInset + Responsive.horizontalPadding(feed.width)
             y: feed.topInset + 20
             text: feed.title
             textFormat: Text.PlainText
@@ -46,9 +47,11 @@ ListView {
             color: Theme.text
         }
         Rectangle {
-            x: feed.leadingInset + Responsive.horizontalPadding(feed.width)
+            anchors.left: parent.left
+            anchors.leftMargin: feed.leadingInset + Responsive.horizontalPadding(feed.width)
+            anchors.right: parent.right
+            anchors.rightMargin: Responsive.horizontalPadding(feed.width)
             y: row.lead + 8
-            width: row.width - x - Responsive.horizontalPadding(feed.width)
             height: 96
             radius: 12
             color: row.index % 2 === 0 ? Theme.surfaceContainer : Theme.surfaceContainerLow

@@ -32,6 +32,10 @@ AuthPage {
         readonly property tvLoginLayout layout: model.layout
         // A narrow layout is at most 524 wide: centred in the form.
         readonly property real inset: Math.max(0, (form.width - form.layout.width) / 2)
+        // A column's x from the start edge (the right one in right-to-left layouts).
+        function startX(offset: real, columnWidth: real): real {
+            return form.LayoutMirroring.enabled ? form.width - offset - columnWidth : offset
+        }
         height: form.layout.wide ? Math.max(intro.height, codeColumn.height)
                                  : intro.height + form.layout.gap + codeColumn.height
 
@@ -39,7 +43,7 @@ AuthPage {
             id: intro
             objectName: "tv-login-intro"
             width: form.layout.introWidth
-            x: form.inset
+            x: form.startX(form.inset, width)
             y: form.layout.wide ? (form.height - height) / 2 : 0
             spacing: 16
 
@@ -66,7 +70,7 @@ AuthPage {
         ColumnLayout {
             id: codeColumn
             width: form.layout.codeColumnWidth
-            x: form.inset + (form.layout.wide ? form.layout.introWidth + form.layout.gap : 0)
+            x: form.startX(form.inset + (form.layout.wide ? form.layout.introWidth + form.layout.gap : 0), width)
             y: form.layout.wide ? (form.height - height) / 2
                                     : intro.height + form.layout.gap
             spacing: 14

@@ -2,7 +2,7 @@ import QtQuick
 import Ombrix.Core
 
 // The title (a header for accessibility) and an optional subtitle, both
-// aligned to the start side.
+// aligned to the start side (the layout's mirroring turns the alignment).
 Column {
     id: root
     property string title
@@ -16,7 +16,7 @@ Column {
         text: root.title
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        horizontalAlignment: root.rightToLeft ? Text.AlignRight : Text.AlignLeft
+        horizontalAlignment: Text.AlignLeft
         font.pixelSize: 42
         font.bold: true
         font.letterSpacing: root.rightToLeft ? 0 : -1.35
@@ -32,7 +32,7 @@ Column {
         text: root.subtitle
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        horizontalAlignment: root.rightToLeft ? Text.AlignRight : Text.AlignLeft
+        horizontalAlignment: Text.AlignLeft
         font: Theme.bodyLarge.font
         lineHeight: 1.5
         color: Theme.mutedText

@@ -69,6 +69,12 @@ Item {
             width: dock.width - 2 * dock.inner
             height: (root.floating ? dock.height : root.fullHeight + 12) - 2 * dock.inner
             readonly property real slot: root.count > 0 ? row.width / root.count : row.width
+            // The first destination at the start edge: the right one in
+            // right-to-left layouts.
+            readonly property bool mirrored: row.LayoutMirroring.enabled
+            function slotX(index: int): real {
+                return row.mirrored ? row.width - (index + 1) * row.slot : index * row.slot
+            }
 
             Rectangle {
                 objectName: "dockHighlight"
@@ -77,7 +83,8 @@ Item {
                 height: row.height
                 radius: root.highlightRadius
                 color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
-                x: (row.width - width) * (ShellLayout.dockHighlightAlignment(root.selectedIndex, root.count) + 1) / 2
+                readonly property real leadingX: (row.width - width) * (ShellLayout.dockHighlightAlignment(root.selectedIndex, root.count) + 1) / 2
+                x: row.mirrored ? row.width - width - leadingX : leadingX
                 Behavior on x {
                     enabled: !root.reducedMotion
                     NumberAnimation { duration: 240; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 1.0, 0.5, 1.0, 1.0, 1.0] }
@@ -93,7 +100,7 @@ Item {
                     readonly property bool isSelected: entry.index === root.selectedIndex
                     readonly property color content: entry.isSelected ? Theme.text : Theme.mutedText
                     objectName: "dock-" + entry.modelData.item
-                    x: entry.index * row.slot
+                    x: row.slotX(entry.index)
                     width: row.slot
                     height: row.height
                     activeFocusOnTab: true

@@ -48,7 +48,8 @@ Item {
 
         Rectangle {
             visible: root.selected && !root.focused
-            x: 3
+            anchors.left: parent.left
+            anchors.leftMargin: 3
             width: 3
             height: 16
             radius: 2
@@ -57,6 +58,7 @@ Item {
         }
         Item {
             id: iconBox
+            anchors.left: parent.left
             width: 48
             height: parent.height
             OmbrixSymbolIcon {
@@ -69,16 +71,19 @@ Item {
         }
         Item {
             visible: root.label.length > 0
-            x: 54
+            anchors.left: parent.left
+            anchors.leftMargin: 54
             width: Math.max(0, box.width - 64)
             height: parent.height
             clip: true
             opacity: root.labelOpacity
             Column {
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 width: root.labelWidth
                 Text {
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: root.label
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -92,6 +97,7 @@ Item {
                 Text {
                     visible: root.subtitle.length > 0
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     text: root.subtitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -95,7 +95,8 @@ FocusScope {
     // The panel behind the labels, only while widening or wide.
     Rectangle {
         objectName: "railPanel"
-        x: 12
+        anchors.left: parent.left
+        anchors.leftMargin: 12
         y: 16
         width: rail.expandedWidth - 24
         height: rail.height - 32
@@ -109,7 +110,8 @@ FocusScope {
 
     Flickable {
         id: scroller
-        x: 12
+        anchors.left: parent.left
+        anchors.leftMargin: 12
         y: 16
         width: rail.width - 24
         height: rail.height - 32
@@ -147,7 +149,9 @@ FocusScope {
                 id: toggleItem
                 objectName: "side-navigation-toggle"
                 width: parent.width
-                symbol: rail.wide ? Symbols.PanelLeftClose : Symbols.PanelLeftOpen
+                // The panel glyph points the way the rail moves: towards the
+                // start edge to close, away from it to open.
+                symbol: rail.wide !== rail.LayoutMirroring.enabled ? Symbols.PanelLeftClose : Symbols.PanelLeftOpen
                 iconSize: 20
                 semanticLabel: rail.wide ? AppLocalizations.close : AppLocalizations.openNavigationMenu
                 toggle: true

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -19,6 +21,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "l10n/app_localizations.h"
 #include "providers/bootstrap_cells.h"
 #include "support/test_support.h"
 
@@ -154,6 +157,20 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
   EXPECT_EQ(findVisible(window, QStringLiteral("routeErrorLocation"))->property("text").toString(),
             "/no/such/page");
   saveShot(window, QStringLiteral("route_error"));
+
+  // Arabic mirrors every view from the window's root down (the popups'
+  // layer included); English turns it back.
+  QQuickItem* location = findVisible(window, QStringLiteral("routeErrorLocation"));
+  for (const bool arabic : {true, false}) {
+    AppLocalizations::instance().setLocale({arabic ? "ar" : "en", ""});
+    QCoreApplication::processEvents();
+    for (QQuickItem* item : {window->contentItem(), location}) {
+      EXPECT_EQ(QQmlProperty(item, QStringLiteral("LayoutMirroring.enabled"), qmlContext(location))
+                    .read()
+                    .toBool(),
+                arabic);
+    }
+  }
   window->close();
   StartupGate::setInstance(nullptr);
 }

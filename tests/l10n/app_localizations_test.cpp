@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <QtQml/qqml.h>
 #include <unicode/plurrule.h>
+#include <QGuiApplication>
 #include <QMetaMethod>
 #include <QMetaObject>
 
+#include "core/focus/directional_navigation.h"
 #include "l10n/app_locale_resolution.h"
 
 #include "l10n/source_content_count_format.h"
@@ -197,7 +200,8 @@ TEST(AppLocalizations, EveryMessageFormatsInEveryLanguage) {
   }
 }
 
-// The forms of the two episode counts by language and count. French and
+// The forms of the two episode counts by language and count (Polish with
+// its own few and many forms for both: "2 odcinki", "5 odcinków"). French and
 // Portuguese (Brazilian too) count 0 with the one form, which writes the
 // count: an empty season reads "0 épisode", never "1 épisode". Spanish,
 // French and Portuguese put 1,000,000 in the many category, which these
@@ -231,9 +235,10 @@ TEST(AppLocalizations, PluralFormsFollowEachLanguage) {
       {{"pt", "BR"}, 5, "5 episódios", "5 episódios novos"},
       {{"pl", ""}, 0, "0 odcinków", "0 nowych odcinków"},
       {{"pl", ""}, 1, "1 odcinek", "1 nowy odcinek"},
-      {{"pl", ""}, 2, "2 odcinków", "2 nowe odcinki"},
+      {{"pl", ""}, 2, "2 odcinki", "2 nowe odcinki"},
       {{"pl", ""}, 5, "5 odcinków", "5 nowych odcinków"},
-      {{"pl", ""}, 22, "22 odcinków", "22 nowe odcinki"},
+      {{"pl", ""}, 12, "12 odcinków", "12 nowych odcinków"},
+      {{"pl", ""}, 22, "22 odcinki", "22 nowe odcinki"},
       {{"pl", ""}, 1000000, "1000000 odcinków", "1000000 nowych odcinków"},
       {{"tr", ""}, 1, "1 bölüm", "1 yeni bölüm"},
       {{"tr", ""}, 5, "5 bölüm", "5 yeni bölüm"},
@@ -327,6 +332,95 @@ TEST(AppLocalizations, LocaleDataGivesThePluralCategoriesOfEachLanguage) {
       EXPECT_EQ(got, category) << c.locale << " " << n;
     }
   }
+}
+
+// The forms these languages write in their own way: Polish and Arabic day
+// counts, the number first in Turkish, the episode letter of each script,
+// rating counts (Polish and Bulgarian choose a form; Arabic and Turkish keep
+// one), Polish retries without a unit letter, the Arabic millisecond word.
+TEST(AppLocalizations, LanguagesKeepTheirOwnForms) {
+  struct Case {
+    const char* locale;
+    std::function<QString(const AppLocalizations&)> message;
+    const char* expected;
+  };
+  using L = const AppLocalizations&;
+  const Case cases[] = {
+      {"pl", [](L l) { return l.refreshEveryDays(1); }, "Codziennie"},
+      {"pl", [](L l) { return l.refreshEveryDays(5); }, "Co 5 dni"},
+      {"pl", [](L l) { return l.refreshEveryDays(22); }, "Co 22 dni"},
+      {"ar", [](L l) { return l.refreshEveryDays(1); }, "يوميًا"},
+      {"ar", [](L l) { return l.refreshEveryDays(2); }, "كل يومين"},
+      {"ar", [](L l) { return l.refreshEveryDays(5); }, "كل 5 أيام"},
+      {"ar", [](L l) { return l.refreshEveryDays(11); }, "كل 11 يومًا"},
+      {"ar", [](L l) { return l.refreshEveryDays(100); }, "كل 100 يوم"},
+      {"ar", [](L l) { return l.episodeNumberShort(5); }, "ح5"},
+      {"bg", [](L l) { return l.episodeNumberShort(5); }, "\u04155"},
+      {"tr", [](L l) { return l.episodeNumberShort(5); }, "B5"},
+      {"pl", [](L l) { return l.episodeNumberShort(5); }, "E5"},
+      {"tr", [](L l) { return l.positionNumber(12); }, "12. Pozisyon"},
+      {"tr", [](L l) { return l.season(3); }, "3. Sezon"},
+      {"pl", [](L l) { return l.rpRatingCount(1); }, "1 ocena"},
+      {"pl", [](L l) { return l.rpRatingCount(2); }, "2 oceny"},
+      {"pl", [](L l) { return l.rpRatingCount(5); }, "5 ocen"},
+      {"pl", [](L l) { return l.rpRatingCount(12); }, "12 ocen"},
+      {"pl", [](L l) { return l.rpRatingCount(24); }, "24 oceny"},
+      {"bg", [](L l) { return l.rpRatingCount(1); }, "1 оценка"},
+      {"bg", [](L l) { return l.rpRatingCount(3); }, "3 оценки"},
+      {"ar", [](L l) { return l.rpRatingCount(7); }, "7 تقييم"},
+      {"ar", [](L l) { return l.rpRatingCount(1); }, "1 تقييم"},
+      {"tr", [](L l) { return l.rpRatingCount(1); }, "1 oy"},
+      {"tr", [](L l) { return l.rpRatingCount(40); }, "40 oy"},
+      {"pl", [](L l) { return l.retryInSeconds(5); }, "Ponowna próba za 5…"},
+      {"ar", [](L l) { return l.doctorDuration(250); }, "250 مللي ثانية"},
+      {"bg", [](L l) { return l.doctorDuration(250); }, "250 ms"},
+      {"ar", [](L l) { return l.sourceShareDays(1); }, "1 أيام"},
+      {"ar", [](L l) { return l.sourceShareDays(30); }, "30 أيام"},
+      {"pl", [](L l) { return l.ageYears(1); }, "1 l."},
+      {"ar", [](L l) { return l.ageYears(17); }, "17 سنة"},
+      {"ar", [](L l) { return l.percentWatched(42); }, "تمت مشاهدة ٤٢٪"},
+      {"ar", [](L l) { return l.syncStageQuote5Author(); }, "لويس لوميير"},
+      {"bg", [](L l) { return l.syncStageQuote7Author(); }, "Алфред Хичкок"},
+      {"pl", [](L l) { return l.syncStageQuote7Author(); }, "Alfreda Hitchcocka"},
+      {"pl", [](L l) { return l.syncStageQuote5Author(); }, "Louis Lumière"},
+      {"tr", [](L l) { return l.syncStageQuote11Author(); }, "Samuel Fuller"},
+  };
+  for (const Case& c : cases) {
+    const auto l10n = lookupAppLocalizations(AppLocale::parse(c.locale));
+    EXPECT_EQ(c.message(*l10n), QString::fromUtf8(c.expected)) << c.locale << " " << c.expected;
+  }
+  // Counts stay plain ASCII digits, Arabic included.
+  EXPECT_TRUE(lookupAppLocalizations({"ar", ""})->itemsWatched(12345).contains("12345"));
+}
+
+// The arrows between the steps of a path point the reading way: rightwards
+// in left-to-right languages, leftwards in Arabic.
+TEST(AppLocalizations, PathArrowsPointTheReadingWay) {
+  const QChar rightwards(0x2192), leftwards(0x2190);
+  for (const auto& l10n : everyCatalogue()) {
+    const bool rtl = l10n->catalogue().rightToLeft();
+    EXPECT_EQ(rtl, l10n->localeName() == "ar") << l10n->localeName().toStdString();
+    for (const QString& text : {l10n->tvLoginScanQR(), l10n->sourceShareCodeHelp()}) {
+      EXPECT_TRUE(text.contains(rtl ? leftwards : rightwards)) << text.toStdString();
+      EXPECT_FALSE(text.contains(rtl ? rightwards : leftwards)) << text.toStdString();
+    }
+  }
+}
+
+// The application's layout direction follows the catalogue in force, there
+// and back, and the next-navigation key with it.
+TEST(AppLocalizations, ArabicTurnsTheLayoutRightToLeft) {
+  auto& l10n = AppLocalizations::instance();
+  l10n.setLocale({"ar", ""});
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(nextNavigationKey(QGuiApplication::layoutDirection()), "ArrowLeft");
+  l10n.setLocale({"bg", ""});
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  l10n.setLocale({"ar", "EG"});
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+  l10n.setLocale({"en", ""});
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(nextNavigationKey(QGuiApplication::layoutDirection()), "ArrowRight");
 }
 
 TEST(AppLocalizations, SingletonFollowsTheApplicationLocale) {

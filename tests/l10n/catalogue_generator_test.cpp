@@ -146,6 +146,26 @@ TEST_F(CatalogueGenerator, RefusesEachBrokenRuleWithOneLineNamingFileAndKey) {
        },
        "app_fr.json: 'rpRatingCount': plural form 'zero' is not a category of fr (one, many, "
        "other, =N)"},
+      {"an Arabic two form in a Polish plural",
+       [](C& c) {
+         c.setKey("app_pl.json", "seasonEpisodeCount",
+                  "{count, plural, one{1 odcinek} two{2 odcinki} other{{count} odcinka}}");
+       },
+       "app_pl.json: 'seasonEpisodeCount': plural form 'two' is not a category of pl (one, few, "
+       "many, other, =N)"},
+      {"a Polish few form in a Turkish plural",
+       [](C& c) {
+         c.setKey("app_tr.json", "seasonEpisodeCount",
+                  "{count, plural, one{1 bölüm} few{{count} bölüm} other{{count} bölüm}}");
+       },
+       "app_tr.json: 'seasonEpisodeCount': plural form 'few' is not a category of tr (one, other, "
+       "=N)"},
+      {"a many form in a Bulgarian plural",
+       [](C& c) {
+         c.setKey("app_bg.json", "rpRatingCount",
+                  "{count, plural, one{1 оценка} many{{count} оценки} other{{count} оценки}}");
+       },
+       "app_bg.json: 'rpRatingCount': plural form 'many' is not a category of bg (one, other, =N)"},
       {"a Brazilian text outside the list",
        [](C& c) { c.setKey("app_pt_BR.json", "play", "Tocar"); },
        "app_pt_BR.json: 'play' is not listed in pt_BR_keys.txt"},

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -67,6 +69,10 @@ bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
   }
   QQuickWindow window;
   window.resize(width, height);
+  // As the application's window: a right-to-left catalogue mirrors the views.
+  const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+  for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"})
+    QQmlProperty(window.contentItem(), QString::fromLatin1(name), qmlContext(item)).write(mirrored);
   item->setParentItem(window.contentItem());
   item->setSize(QSizeF(width, height));
   window.show();
@@ -278,6 +284,25 @@ int main(int argc, char** argv) {
     ok &= shootShell("shell-halloween-rail-1280x800", 1280, 800, false, true);
     ok &= shootShell("shell-halloween-phone-500x900", 500, 900, false, true);
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+    // In Arabic (mirrored, with the sign-in and TV-code pages) and in Bulgarian.
+    in.visualTheme = VisualThemeId::origin;
+    for (const char* language : {"ar", "bg"}) {
+      AppLocalizations::instance().setLocale({language, ""});
+      for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+        const QString suffix = QString("%1-%2x%3").arg(language).arg(size.width).arg(size.height);
+        ok &= shootShell("shell-" + suffix, size.width, size.height, false, true);
+        if (size.width >= 600)
+          ok &= shootShell("shell-expanded-" + suffix, size.width, size.height, true, true);
+        if (std::string_view(language) == "ar") {
+          LoginViewModel model(container, LoginScreenServices{}, false);
+          ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
+                      size.width, size.height, "login-signin-" + suffix);
+          ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
+                      "tv-login-" + suffix);
+        }
+      }
+    }
+    AppLocalizations::instance().setLocale({"en", ""});
   }
 
   // The appearance page's theme selector with every theme offered (a

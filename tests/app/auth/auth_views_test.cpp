@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -38,6 +39,7 @@ class AuthViews : public ::testing::Test {
                              std::make_shared<InMemorySecureStorage>(), nullptr});
   }
   void TearDown() override {
+    AppLocalizations::instance().setLocale({"en", ""});
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     windows.clear();
     TokenStorage::resetForTesting();
@@ -55,6 +57,12 @@ class AuthViews : public ::testing::Test {
     window->resize(width, height);
     auto* item = qobject_cast<QQuickItem*>(created);
     if (item) {
+      // As the application's window: right-to-left layouts mirror the views.
+      const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+      for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+        QQmlProperty(window->contentItem(), QString::fromLatin1(name), qmlContext(item))
+            .write(mirrored);
+      }
       item->setParentItem(window->contentItem());
       item->setParent(window.get());
       item->setSize(QSizeF(width, height));
@@ -125,6 +133,34 @@ TEST_F(AuthViews, RightToLeftPutsTheSidePanelAtTheRight) {
   ASSERT_TRUE(side && side->isVisible());
   EXPECT_DOUBLE_EQ(side->x(), 1000 - 470);
   EXPECT_DOUBLE_EQ(find(page, "auth-content")->x(), 0);
+}
+
+// In Arabic the sign-in pages mirror: the heading reads from the right, the
+// fields' end-side controls move left and the back link's arrow points right.
+TEST_F(AuthViews, ArabicMirrorsTheSignInPages) {
+  AppLocalizations::instance().setLocale({"ar", ""});
+  QQuickItem* page = show("LoginScreen.qml", loginModel(false), 1000, 700);
+  ASSERT_TRUE(page);
+  EXPECT_DOUBLE_EQ(find(page, "authSideMosaic")->x(), 1000 - 470);
+  EXPECT_EQ(find(page, "authHeadingTitle")->property("effectiveHorizontalAlignment").toInt(),
+            Qt::AlignRight);
+  // The password field's visibility toggle sits at its end: the left.
+  QQuickItem* password = find(page, "login-password-field");
+  QQuickItem* toggle = find(page, "login-password-field-toggle");
+  ASSERT_TRUE(password && toggle);
+  const qreal middle = password->mapToScene(QPointF(password->width() / 2, 0)).x();
+  EXPECT_LT(toggle->mapToScene(QPointF(toggle->width(), 0)).x(), middle);
+
+  ForgotPasswordServices services;
+  services.requestReset = [](std::string, std::string) -> QCoro::Task<void> { co_return; };
+  auto* model = new ForgotPasswordViewModel(std::move(services), QString(), &owner);
+  QQuickItem* forgot = show("ForgotPasswordScreen.qml", model, 500, 700);
+  ASSERT_TRUE(forgot);
+  const QString back = find(forgot, "forgot-password-back")->property("text").toString();
+  EXPECT_TRUE(back.startsWith(QChar(0x2192))) << back.toStdString();
+  EXPECT_TRUE(back.contains(AppLocalizations::instance().forgotPasswordBackToLogin()));
+  EXPECT_EQ(find(forgot, "authHeadingTitle")->property("effectiveHorizontalAlignment").toInt(),
+            Qt::AlignRight);
 }
 
 TEST_F(AuthViews, WallWithoutPostersShowsBackingTiles) {

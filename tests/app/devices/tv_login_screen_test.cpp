@@ -4,11 +4,14 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include "app/devices/tv_login_view_model.h"
+#include "l10n/app_localizations.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -79,6 +82,40 @@ TEST_F(TvLoginScreen, WideFrom850StackedBelow) {
   EXPECT_NEAR(panelRect.width(), 524, 0.5);
   EXPECT_NEAR(panelRect.left(), introRect.left(), 0.5);
   EXPECT_GE(panelRect.height(), 176);
+}
+
+// In Arabic the page mirrors: the introduction at the right, the code
+// column at its left, the same gap between them.
+TEST_F(TvLoginScreen, ArabicPutsTheIntroductionAtTheRight) {
+  AppLocalizations::instance().setLocale({"ar", ""});
+  QQmlEngine engine;
+  QQmlComponent component(
+      &engine,
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml")));
+  std::unique_ptr<QObject> object(component.create());
+  ASSERT_TRUE(object) << component.errorString().toStdString();
+  auto* page = qobject_cast<QQuickItem*>(object.get());
+  ASSERT_TRUE(page);
+  QQuickWindow window;
+  window.resize(1280, 800);
+  // As the application's window: right-to-left layouts mirror the views.
+  for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"})
+    QQmlProperty(window.contentItem(), QString::fromLatin1(name), qmlContext(page)).write(true);
+  page->setParentItem(window.contentItem());
+  page->setSize(QSizeF(1280, 800));
+  window.show();
+  auto* model = page->findChild<TvLoginViewModel*>();
+  auto* intro = page->findChild<QQuickItem*>("tv-login-intro");
+  auto* panel = page->findChild<QQuickItem*>("tv-login-code-panel");
+  ASSERT_TRUE(model && intro && panel);
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return model->layout().wide && qAbs(panel->width() - model->layout().codeColumnWidth) < 0.5;
+  }));
+  const QRectF introRect = sceneRect(intro);
+  const QRectF panelRect = sceneRect(panel);
+  EXPECT_NEAR(introRect.left() - panelRect.right(), 52, 0.5);
+  EXPECT_NEAR(1280 - introRect.right(), panelRect.left(), 0.5);  // centred
+  AppLocalizations::instance().setLocale({"en", ""});
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlListReference>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include "app/kit/kit_style.h"
 #include "app/kit/toaster.h"
 #include "app/snack_bar_host.h"
+#include "l10n/app_localizations.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();
@@ -32,6 +36,7 @@ class KitScenes : public ::testing::Test {
   void TearDown() override {
     root.reset();
     window.reset();
+    AppLocalizations::instance().setLocale({"en", ""});
   }
 
   // Shows `qml` (written as if it were a file among the shared widgets) in a
@@ -46,6 +51,12 @@ class KitScenes : public ::testing::Test {
     if (!item) return nullptr;
     window = std::make_unique<QQuickWindow>();
     window->resize(width, height);
+    // As the application's window: right-to-left layouts mirror the views.
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+      QQmlProperty(window->contentItem(), QString::fromLatin1(name), qmlContext(item))
+          .write(mirrored);
+    }
     item->setParentItem(window->contentItem());
     item->setSize(QSizeF(width, height));
     window->show();
@@ -120,6 +131,52 @@ ComponentKitScope {
     OmbrixAlertDialog { id: bare; title: "Nothing to do" }
 }
 )";
+
+// The horizontal scale of an icon's glyph: -1 while it is drawn turned.
+qreal glyphScale(QQuickItem* icon) {
+  QQuickItem* glyph = icon->childItems().value(0);
+  if (!glyph) return 0;
+  QQmlListReference transforms(glyph, "transform");
+  return transforms.count() > 0 ? transforms.at(0)->property("xScale").toReal() : 1;
+}
+// The first shown glyph icon (an OmbrixIcon) at or under `item`.
+QQuickItem* iconUnder(QQuickItem* item) {
+  if (!item->isVisible()) return nullptr;
+  if (QString::fromLatin1(item->metaObject()->className()).startsWith("OmbrixIcon_")) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = iconUnder(child)) return found;
+  }
+  return nullptr;
+}
+
+// In Arabic the glyphs marked as mirrored turn (the app bar's back arrow,
+// the forward chevron) and the back button stands at the right; others
+// never turn. Another language turns them back.
+TEST_F(KitScenes, MirroredGlyphsTurnInRightToLeftLanguages) {
+  const QString qml = QStringLiteral(R"(
+import QtQuick
+import Ombrix.Core
+Column {
+    OmbrixAppBar { objectName: "bar"; width: 400; canGoBack: true; title: "Title" }
+    OmbrixSymbolIcon { objectName: "chevron"; symbol: Symbols.ChevronRight }
+    OmbrixSymbolIcon { objectName: "search"; symbol: Symbols.Search }
+}
+)");
+  for (const bool arabic : {true, false}) {
+    AppLocalizations::instance().setLocale({arabic ? "ar" : "en", ""});
+    ASSERT_TRUE(load(qml, 400, 300));
+    QQuickItem* back = find("appBarBack");
+    ASSERT_TRUE(back);
+    const qreal middle = back->mapToScene(QPointF(back->width() / 2, 0)).x();
+    EXPECT_EQ(middle > 200, arabic);
+    ASSERT_TRUE(iconUnder(back));
+    EXPECT_EQ(glyphScale(iconUnder(back)), arabic ? -1 : 1);
+    EXPECT_EQ(glyphScale(find("chevron")), arabic ? -1 : 1);
+    EXPECT_EQ(glyphScale(find("search")), 1);
+    root.reset();
+    window.reset();
+  }
+}
 
 TEST_F(KitScenes, DialogOpensConfirmsAndEscapesWithTheKeyboard) {
   QQuickItem* scene = load(kDialogScene);

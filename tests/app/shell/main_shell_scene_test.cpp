@@ -4,7 +4,11 @@
 // narrow one.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
@@ -40,6 +44,7 @@ class MainShellScene : public ::testing::Test {
     AppLocalizations::instance().setLocale({"en", ""});
     KitStyle::instance().setReducedMotion(true);
   }
+  void TearDown() override { AppLocalizations::instance().setLocale({"en", ""}); }
   void load(int width, int height) {
     in.sources = std::vector<SourceSyncFlags>{SourceSyncFlags{}};
     in.addons = std::vector<StremioAddonEntry>{};
@@ -65,6 +70,28 @@ class MainShellScene : public ::testing::Test {
     return false;
   }
   qreal railWidth() { return item("sideRail")->width(); }
+  // Where an item's left and right edges are in the window.
+  qreal leftOf(const char* name) { return item(name)->mapToScene(QPointF(0, 0)).x(); }
+  qreal rightOf(const char* name) {
+    QQuickItem* at = item(name);
+    return at->mapToScene(QPointF(at->width(), 0)).x();
+  }
+  // As the application's window does: a right-to-left layout mirrors every
+  // view from the window's root down, popups included.
+  void mirrorLikeTheWindow() {
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+      QQmlProperty(scene->window().contentItem(), QString::fromLatin1(name),
+                   qmlContext(scene->root()))
+          .write(mirrored);
+    }
+  }
+  void switchTo(const char* language) {
+    AppLocalizations::instance().setLocale({language, ""});
+    mirrorLikeTheWindow();
+    scene->frame();
+    scene->settle();
+  }
   // The quit question: a popup, outside the visual tree until it opens.
   QObject* quitDialog() {
     auto* found = scene->root()->findChild<QObject*>(QStringLiteral("exitConfirmDialog"));
@@ -202,6 +229,85 @@ TEST_F(MainShellScene, TheFloatingDockCompactsOnUserScrollsAndReselectionScrolls
   scrollDown();
   EXPECT_TRUE(model->dockCompact());
   EXPECT_EQ(dock->width(), 500);
+}
+
+// Arabic mirrors the shown shell at once and English turns it back: the
+// rail at the start edge (its panel glyph pointing the way it moves), the
+// content beside it, and the arrow keys move along the rail and into the
+// content the way they read.
+TEST_F(MainShellScene, ArabicMirrorsTheRailAndBackWhileShown) {
+  load(1280, 800);
+  EXPECT_EQ(leftOf("sideRail"), 0);
+  EXPECT_EQ(item("side-navigation-toggle")->property("symbol").toInt(), 9);  // PanelLeftOpen
+
+  for (const char* language : {"ar", "en"}) {
+    switchTo(language);
+    const bool rtl = std::string_view(language) == "ar";
+    SCOPED_TRACE(language);
+    EXPECT_EQ(item("side-navigation-profile")->property("semanticLabel").toString(),
+              AppLocalizations::instance().manageProfiles());
+    // The rail at the start edge, the feed after it.
+    EXPECT_EQ(rtl ? rightOf("sideRail") : leftOf("sideRail"), rtl ? 1280 : 0);
+    EXPECT_EQ(rtl ? rightOf("railPanel") : leftOf("railPanel"), rtl ? 1280 - 12 : 12);
+    EXPECT_EQ(item("side-navigation-toggle")->property("symbol").toInt(), rtl ? 8 : 9);
+
+    // Down the rail from the toggle to Movies, Enter, then the next key
+    // (ArrowLeft in Arabic) leaves the rail for the content and the
+    // previous key comes back.
+    item("side-navigation-toggle")->forceActiveFocus(Qt::TabFocusReason);
+    scene->tap(Qt::Key_Down);
+    scene->tap(Qt::Key_Down);
+    EXPECT_EQ(scene->focusedName(), "side-navigation-movies");
+    scene->tap(Qt::Key_Return);
+    EXPECT_EQ(model->activeItem(), "movies");
+    const Qt::Key next = rtl ? Qt::Key_Left : Qt::Key_Right;
+    const Qt::Key previous = rtl ? Qt::Key_Right : Qt::Key_Left;
+    scene->tap(next);
+    EXPECT_FALSE(focusInRail()) << scene->focusedName().toStdString();
+    scene->tap(previous);
+    EXPECT_TRUE(focusInRail()) << scene->focusedName().toStdString();
+    // Wide, the panel opens towards the content and the glyph turns.
+    scene->click(item("side-navigation-toggle"));
+    EXPECT_EQ(railWidth(), 248);
+    EXPECT_EQ(rtl ? rightOf("sideRail") : leftOf("sideRail"), rtl ? 1280 : 0);
+    EXPECT_EQ(item("side-navigation-toggle")->property("symbol").toInt(), rtl ? 9 : 8);
+    scene->tap(Qt::Key_Escape);
+    EXPECT_EQ(railWidth(), 88);
+    scene->click(item("side-navigation-home"));
+  }
+}
+
+// The dock mirrors too: the first destination at the start edge (right in
+// Arabic), its highlight under the chosen one, and the arrows move to the
+// neighbour they point at.
+TEST_F(MainShellScene, ArabicMirrorsTheDockAndItsArrowKeys) {
+  load(500, 900);
+  for (const char* language : {"ar", "en", "ar"}) {
+    switchTo(language);
+    const bool rtl = std::string_view(language) == "ar";
+    SCOPED_TRACE(language);
+    EXPECT_EQ(rtl, leftOf("dock-home") > leftOf("dock-movies"));
+    EXPECT_EQ(rtl, leftOf("dock-movies") > leftOf("dock-series"));
+    EXPECT_EQ(rtl, leftOf("appBarSettings") < 250);
+
+    item("dock-home")->forceActiveFocus(Qt::TabFocusReason);
+    scene->tap(rtl ? Qt::Key_Left : Qt::Key_Right);
+    EXPECT_EQ(scene->focusedName(), "dock-movies");
+    scene->tap(Qt::Key_Return);
+    EXPECT_EQ(model->activeItem(), "movies");
+    scene->frame();
+    EXPECT_EQ(leftOf("dockHighlight"), leftOf("dock-movies"));
+    scene->tap(rtl ? Qt::Key_Right : Qt::Key_Left);
+    EXPECT_EQ(scene->focusedName(), "dock-home");
+    scene->tap(Qt::Key_Return);
+    EXPECT_EQ(model->activeItem(), "home");
+  }
+  // Popups mirror with the views: the quit question on Home.
+  scene->tap(Qt::Key_Escape);
+  QObject* dialog = quitDialog();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+  EXPECT_TRUE(dialog->property("mirrored").toBool());
 }
 
 }  // namespace
