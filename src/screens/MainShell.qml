@@ -122,24 +122,20 @@ FocusScope {
                         && event.modifiers === Qt.NoModifier)
                     event.accepted = tvFocus.moveTowardsMenu()
             }
-            Loader {
+            // The tab stack: with motion, or in TV mode without (the flag
+            // is fixed for the run, so only one of them ever holds the tabs).
+            MotionTabStack {
                 anchors.fill: parent
-                sourceComponent: shell.model.tv ? tvStack : motionStack
+                visible: !shell.model.tv
+                index: shell.model.activeIndex
+                reducedMotion: shell.reducedMotion
+                tabs: shell.model.tv ? [] : shell.tabSlots
             }
-            Component {
-                id: motionStack
-                MotionTabStack {
-                    index: shell.model.activeIndex
-                    reducedMotion: shell.reducedMotion
-                    tabs: shell.tabSlots
-                }
-            }
-            Component {
-                id: tvStack
-                TvTabStack {
-                    index: shell.model.activeIndex
-                    tabs: shell.tabSlots
-                }
+            TvTabStack {
+                anchors.fill: parent
+                visible: shell.model.tv
+                index: shell.model.activeIndex
+                tabs: shell.model.tv ? shell.tabSlots : []
             }
             // The tabs, placed into the stack.
             Item {

@@ -5,23 +5,22 @@ import Ombrix.Core
 
 // The system's on-screen keyboard: a modal dialog of focusable keys for the
 // remote control. It edits a copy of the field's text; "Done" hands it back
-// (`done(text)`), "Cancel", the back key or a click outside hand back
+// (`entered(text)`), "Cancel", the back key or a click outside hand back
 // nothing (`dismissed`). The arrows move between keys; a physical keyboard
 // types into it too. The layout follows the field (number pad, capitals
 // code, e-mail, URL, text; AZERTY letters in French).
 //
-//   OnScreenKeyboard { id: osk; title: "Name"; onDone: (text) => field.text = text }
+//   OnScreenKeyboard { id: osk; title: "Name"; onEntered: (text) => field.text = text }
 //   osk.openWith(field.text)
 T.Dialog {
     id: root
-    property string title
     property string keyboardType: "text"
     property string capitalization: "none"
     property int maxLength: -1
     property bool obscureText: false
     property bool focusDoneWhenFull: false
     readonly property OnScreenKeyboardModel keyboard: keyboard
-    signal done(string text)
+    signal entered(string text)
     signal dismissed()
 
     readonly property real screenWidth: T.Overlay.overlay ? T.Overlay.overlay.width : 0
@@ -52,7 +51,7 @@ T.Dialog {
         if (first && first.firstKey) first.firstKey.forceActiveFocus(Qt.TabFocusReason)
     })
     // Told once it is closed (focus may then go back to the field).
-    onClosed: root.confirmed ? root.done(keyboard.value) : root.dismissed()
+    onClosed: root.confirmed ? root.entered(keyboard.value) : root.dismissed()
 
     OnScreenKeyboardModel {
         id: keyboard
@@ -81,8 +80,9 @@ T.Dialog {
         onTriggered: root.close()
     }
 
-    contentItem: Flickable {
+    contentData: Flickable {
         id: scroller
+        anchors.fill: parent
         clip: true
         contentWidth: width
         contentHeight: column.implicitHeight + 2 * keyboard.marginVertical(root.screenHeight)

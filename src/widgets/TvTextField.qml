@@ -85,7 +85,7 @@ FocusScope {
         maxLength: root.maxLength
         obscureText: rules.obscured
         focusDoneWhenFull: root.focusDoneWhenFull
-        onDone: (text) => {
+        onEntered: (text) => {
             root.setText(text)
             frame.forceActiveFocus(Qt.OtherFocusReason)
             root.submitted(input.text)
@@ -179,7 +179,7 @@ FocusScope {
                     anchors.rightMargin: Theme.fieldPaddingHorizontal
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: input.horizontalAlignment
-                    text: input.text.length > 0 ? rules.frameText(input.text) : (rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint)
+                    text: input.text.length > 0 ? rules.frameText(input.text, rules.obscured) : (rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -40,8 +40,8 @@ QString TvTextFieldModel::counterText(int length) const {
   return QStringLiteral("%1/%2").arg(length).arg(maxLength_);
 }
 
-QString TvTextFieldModel::frameText(const QString& text) const {
-  return obscured() ? QString(text.size(), QChar(0x2022)) : text;
+QString TvTextFieldModel::frameText(const QString& text, bool obscured) {
+  return obscured ? QString(text.size(), QChar(0x2022)) : text;
 }
 
 QString TvTextFieldModel::backspaced(const QString& text) const {

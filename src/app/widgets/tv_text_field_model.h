@@ -79,10 +79,10 @@ class TvTextFieldModel : public QObject {
 
   // The TV frame (a read-only view of the text that a physical keyboard
   // still types into): the text shown (one bullet per code unit while
-  // hidden); the text after Backspace (its last whole character gone);
-  // whether typed text may go in (no control character); the text cut to
-  // the maximum length without splitting a character.
-  Q_INVOKABLE QString frameText(const QString& text) const;
+  // `obscured`, passed so that a binding follows it); the text after Backspace (its last whole
+  // character gone); whether typed text may go in (no control character); the text cut to the
+  // maximum length without splitting a character.
+  Q_INVOKABLE static QString frameText(const QString& text, bool obscured);
   Q_INVOKABLE QString backspaced(const QString& text) const;
   Q_INVOKABLE bool typable(const QString& typed) const;
   Q_INVOKABLE QString limited(const QString& text) const;

@@ -81,7 +81,7 @@ Item {
                             delegate: Flickable {
                                 id: rowView
                                 required property int index
-                                readonly property Item firstCard: cards.itemAt(0)
+                                readonly property Item firstCard: cards.count > 0 ? cards.itemAt(0) : null
                                 readonly property string rowId: page.prefix + "row" + rowView.index
                                 width: 700; height: 80
                                 contentWidth: 6 * 110

@@ -176,7 +176,8 @@ TEST(TvTextFieldFrame, TypesAndCutsWholeCharacters) {
   EXPECT_FALSE(rules.typable("\t"));
   EXPECT_FALSE(rules.typable(""));
   rules.setIsPassword(true);
-  EXPECT_EQ(rules.frameText("pw"), QString(2, QChar(0x2022)));
+  EXPECT_EQ(rules.frameText("pw", rules.obscured()), QString(2, QChar(0x2022)));
+  EXPECT_EQ(rules.frameText("pw", false), "pw");
 }
 
 }  // namespace

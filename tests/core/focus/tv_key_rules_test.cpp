@@ -85,7 +85,9 @@ TEST(TvSlider, StepsWithinItsRangeAndUsesTheArrowsUp) {
     const auto out = tvSliderKey(c.key, c.layout, c.value, 0.5, 1.3, 16);
     EXPECT_EQ(out.handled, c.handled) << c.key << " " << c.value;
     ASSERT_EQ(out.value.has_value(), c.value2.has_value()) << c.key << " " << c.value;
-    if (c.value2) EXPECT_NEAR(*out.value, *c.value2, 1e-9) << c.key << " " << c.value;
+    if (c.value2) {
+      EXPECT_NEAR(*out.value, *c.value2, 1e-9) << c.key << " " << c.value;
+    }
   }
   // Never past the range, whatever the step.
   EXPECT_EQ(tvSliderKey("ArrowRight", Qt::LeftToRight, 1.08, 0.5, 1.1, 12).value, 1.1);

@@ -50,7 +50,9 @@ TEST(LaunchOptions, TvFlagFromTheCommandLineOrTheEnvironment) {
     const auto what = c.arguments.join(' ').toStdString() + " / " + c.variable.toStdString();
     EXPECT_EQ(options.tv, c.tv) << what;
     EXPECT_EQ(options.help, c.help) << what;
-    if (c.help) EXPECT_TRUE(options.helpText.contains("--tv")) << what;
+    if (c.help) {
+      EXPECT_TRUE(options.helpText.contains("--tv")) << what;
+    }
   }
 }
 
