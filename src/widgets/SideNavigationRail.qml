@@ -129,6 +129,7 @@ FocusScope {
 
     Flickable {
         id: scroller
+        objectName: "railScroller"
         x: 12
         y: 16
         width: rail.width - 24
