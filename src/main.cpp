@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -5,6 +7,8 @@
 #include "app/application_start.h"
 #include "core/async/async.h"
 #include "core/logging/app_logger.h"
+#include "core/platform/launch_options.h"
+#include "core/platform/platform_utils.h"
 #include "core/platform/termination_signals.h"
 #include "core/time/date_time.h"
 
@@ -18,6 +22,15 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setOrganizationName(QStringLiteral("ombrix"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Ombrix"));
   QGuiApplication::setDesktopFileName(QStringLiteral("ombrix"));
+
+  // Read once, before the start-up probe fixes the TV flag for the run.
+  const ombrix::LaunchOptions options =
+      ombrix::readLaunchOptions(QCoreApplication::arguments(), qEnvironmentVariable("OMBRIX_TV"));
+  if (options.help) {
+    std::fputs(qPrintable(options.helpText), stdout);
+    return 0;
+  }
+  ombrix::PlatformUtils::setLaunchTvFlag(options.tv);
   // SIGTERM/SIGINT close the window through the event loop, like the close button.
   ombrix::quitOnTerminationSignals();
 

@@ -23,6 +23,7 @@
 #include "core/async/async.h"
 #include "core/async/clock.h"
 #include "core/platform/connectivity.h"
+#include "core/platform/platform_utils.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_lifecycle.h"
@@ -375,6 +376,8 @@ MainShellInputs AppContent::mainShellInputs() {
   if (!profile.hasError()) in.profile = profile.valueOrNull();
   const auto hero = c.read(homeFeaturedChannelsProvider(currentLanguageCode()));
   in.heroItems = hero.valueOrNull() && !hero.valueOrNull()->empty();
+  const auto device = PlatformUtils::playbackProfileCached();
+  in.lowMemoryDevice = device && device->isChromecastLike();
   return in;
 }
 

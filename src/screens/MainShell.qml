@@ -8,7 +8,10 @@ import "../widgets"
 // each new visit), with a side rail on windows 600 wide and more, else the
 // phone app bar over the tabs and the dock under them; the sync and TMDB
 // banners, the announcement on Home, and on phones the quit question when
-// back is pressed on Home. What shows, and every action, is the model's.
+// back is pressed on Home. In TV mode the rail shows at every width, opens
+// while it has focus and hands focus to the content and back, and the back
+// key climbs from a card to its row's start, the page's start, Home and the
+// quit question. What shows, and every action, is the model's.
 FocusScope {
     id: shell
     required property MainShellModel model
@@ -16,6 +19,10 @@ FocusScope {
     readonly property bool rail: shell.model.rail
     readonly property bool onHome: shell.model.activeItem === "home"
     readonly property real railInset: ShellLayout.railCollapsedWidth()
+    // The view of each tab (until the home and catalogue views land, a
+    // placeholder feed); given `tabIndex`, `shell` and `tvFocus`.
+    property Component tabPage: null
+    readonly property list<Item> tabSlots: [homeSlot, moviesSlot, seriesSlot, liveSlot]
 
     Binding { target: shell.model; property: "width"; value: shell.width }
     Binding { target: shell.model; property: "height"; value: shell.height }
@@ -40,6 +47,8 @@ FocusScope {
         property int tab: 0
         property int generation: 0
         property MainShellModel shellModel
+        property Component page: null
+        property TvShellFocus tvFocus: null
         property bool rail: false
         property real railInset: 0
         property real topInset: 0
@@ -50,9 +59,33 @@ FocusScope {
             const feed = views.itemAt(0) as ShellTabPlaceholder
             if (feed) feed.scrollToTop()
         }
+        // A given page view, made with the slot's tab (afresh for each
+        // generation).
+        property Item pageItem: null
+        property int pageGeneration: -1
+        function syncPage() {
+            if (!slot.page) return
+            if (slot.pageItem && (!slot.built || slot.pageGeneration !== slot.generation)) {
+                slot.pageItem.destroy()
+                slot.pageItem = null
+            }
+            if (!slot.built || slot.pageItem) return
+            slot.pageGeneration = slot.generation
+            slot.pageItem = slot.page.createObject(slot, {
+                x: Qt.binding(() => slot.rail && slot.tab !== 0 ? slot.railInset : 0),
+                width: Qt.binding(() => slot.width - (slot.rail && slot.tab !== 0 ? slot.railInset : 0)),
+                height: Qt.binding(() => slot.height),
+                tabIndex: slot.tab,
+                shell: slot.shellModel,
+                tvFocus: slot.tvFocus
+            })
+        }
+        onBuiltChanged: slot.syncPage()
+        onGenerationChanged: slot.syncPage()
+        Component.onCompleted: slot.syncPage()
         Repeater {
             id: views
-            model: slot.built ? [slot.generation] : []
+            model: slot.built && !slot.page ? [slot.generation] : []
             delegate: ShellTabPlaceholder {
                 // Home runs under the collapsed rail; the other tabs start after it.
                 anchors.left: parent.left
@@ -84,14 +117,36 @@ FocusScope {
             anchors.fill: parent
             anchors.topMargin: !shell.rail && !shell.onHome ? appBar.height : 0
             focus: true
+            // TV: Left past the content's start goes to the rail.
+            Keys.onPressed: (event) => {
+                if (shell.model.tv && FocusToolkit.logicalKey(event.key) === FocusToolkit.previousNavigationKey()
+                        && event.modifiers === Qt.NoModifier)
+                    event.accepted = tvFocus.moveTowardsMenu()
+            }
+            // The tab stack: with motion, or in TV mode without (the flag
+            // is fixed for the run, so only one of them ever holds the tabs).
             MotionTabStack {
                 anchors.fill: parent
+                visible: !shell.model.tv
                 index: shell.model.activeIndex
                 reducedMotion: shell.reducedMotion
+                tabs: shell.model.tv ? [] : shell.tabSlots
+            }
+            TvTabStack {
+                anchors.fill: parent
+                visible: shell.model.tv
+                index: shell.model.activeIndex
+                tabs: shell.model.tv ? shell.tabSlots : []
+            }
+            // The tabs, placed into the stack.
+            Item {
+                visible: false
                 TabSlot {
                     id: homeSlot
                     tab: 0
                     shellModel: shell.model
+                    page: shell.tabPage
+                    tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
                     topInset: appBar.height
@@ -102,6 +157,8 @@ FocusScope {
                     id: moviesSlot
                     tab: 1
                     shellModel: shell.model
+                    page: shell.tabPage
+                    tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
                     topInset: appBar.height
@@ -112,6 +169,8 @@ FocusScope {
                     id: seriesSlot
                     tab: 2
                     shellModel: shell.model
+                    page: shell.tabPage
+                    tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
                     topInset: appBar.height
@@ -123,6 +182,8 @@ FocusScope {
                     tab: 3
                     generation: shell.model.liveGeneration
                     shellModel: shell.model
+                    page: shell.tabPage
+                    tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset
                     topInset: appBar.height
@@ -178,7 +239,8 @@ FocusScope {
         }
         MouseArea {
             anchors.fill: parent
-            enabled: shell.model.railExpanded
+            // On TV the scrim lets the pointer through.
+            enabled: shell.model.railExpanded && !shell.model.tv
             onClicked: shell.model.railExpanded = false
         }
     }
@@ -198,8 +260,14 @@ FocusScope {
         profileInitial: shell.model.profileInitial
         hasProfile: shell.model.hasProfile
         profileKids: shell.model.profileKids
-        showCalendar: shell.model.activeItem === "series"
+        tv: shell.model.tv
+        visualTheme: shell.model.visualTheme
+        // TV: search and the calendar are menu items.
+        showSearch: !shell.model.tv
+        showCalendar: !shell.model.tv && shell.model.activeItem === "series"
         reducedMotion: shell.reducedMotion
+        onMoveRightRequested: tvFocus.moveRightToContent()
+        onNavigationNodeChanged: (item, node) => tvFocus.setNavigationNode(item, node)
         onExpandedChangeRequested: (value) => shell.model.railExpanded = value
         onDestinationSelected: (item) => shell.model.select(item)
         onProfileRequested: shell.model.openProfiles()
@@ -295,8 +363,10 @@ FocusScope {
         }
     }
 
-    // The seasonal theme's ornament along the top edge (never takes input).
+    // The seasonal theme's ornament along the top edge (never takes input;
+    // on TV the rail carries it).
     SeasonalHeaderOverlay {
+        visible: !shell.model.tv
         anchors.fill: parent
     }
 
@@ -352,20 +422,42 @@ FocusScope {
         active: !shell.rail
         onTriggered: shell.model.back()
     }
+    // TV: focus between the rail and the content, and the back ladder.
+    TvShellFocus {
+        id: tvFocus
+        model: shell.model
+        rail: sideRail
+        content: content
+    }
+    BackStep {
+        level: BackStep.Page
+        active: shell.model.tv
+        onTriggered: tvFocus.handleBack()
+    }
+
     OmbrixAlertDialog {
         id: quitDialog
         objectName: "exitConfirmDialog"
+        // Where focus was: declining the question leaves it there.
+        property Item focusBefore: null
+        onAboutToShow: quitDialog.focusBefore = shell.Window.activeFocusItem
+        onRejected: Qt.callLater(quitDialog.restoreFocus)
+        function restoreFocus() {
+            if (quitDialog.focusBefore) quitDialog.focusBefore.forceActiveFocus(Qt.OtherFocusReason)
+        }
         title: AppLocalizations.exitConfirmTitle
         text: AppLocalizations.exitConfirmMessage
         actions: [
             OmbrixTextButton {
                 id: stayButton
                 objectName: "exitConfirmNo"
+                tvDialogStyle: true
                 text: AppLocalizations.exitConfirmNo
                 onClicked: quitDialog.reject()
             },
             OmbrixTextButton {
                 objectName: "exitConfirmYes"
+                tvDialogStyle: true
                 text: AppLocalizations.exitConfirmYes
                 onClicked: {
                     quitDialog.accept()

@@ -13,6 +13,9 @@ T.Button {
     property bool glyphMirrored: false
     property bool busy: false
     property real minimumHeight: 0
+    // Dialog buttons: in TV mode a focused button shows the primary colour
+    // behind it and a primary outline inside its edge.
+    property bool tvDialogStyle: false
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -92,8 +95,17 @@ T.Button {
         border.color: root.look.borderColor
 
         FocusRing {
-            visible: root.visualFocus
+            visible: root.visualFocus && !(root.tvDialogStyle && FocusToolkit.tv)
             cornerRadius: parent.radius
+        }
+        Rectangle {
+            objectName: "tvDialogButtonStyle"
+            visible: root.tvDialogStyle && FocusToolkit.tv && root.activeFocus
+            anchors.fill: parent
+            radius: parent.radius
+            color: FocusToolkit.tvDialogButtonBackground(root.activeFocus)
+            border.width: FocusToolkit.tvDialogButtonOutlineWidth(root.activeFocus)
+            border.color: Theme.primary
         }
     }
 }

@@ -58,8 +58,8 @@ Item {
             height: root.floating ? dock.height : dock.height + 30
             radius: root.floating ? 100 : 30
             color: Theme.surfaceContainerHigh
-            border.color: Theme.outlineVariant
-            border.width: 1
+            border.color: KitStyle.highContrast ? Theme.outline : Theme.outlineVariant
+            border.width: ShellLayout.dockBorderWidth(KitStyle.highContrast)
         }
 
         Item {
@@ -82,7 +82,10 @@ Item {
                 width: row.slot
                 height: row.height
                 radius: root.highlightRadius
-                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b,
+                               ShellLayout.dockHighlightOpacity(KitStyle.highContrast))
+                border.width: KitStyle.highContrast ? 2 : 0
+                border.color: Theme.primary
                 readonly property real leadingX: (row.width - width) * (ShellLayout.dockHighlightAlignment(root.selectedIndex, root.count) + 1) / 2
                 x: row.mirrored ? row.width - width - leadingX : leadingX
                 Behavior on x {

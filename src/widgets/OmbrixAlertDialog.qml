@@ -34,6 +34,13 @@ T.Dialog {
     height: Math.min(implicitHeight, (T.Overlay.overlay ? T.Overlay.overlay.height : 0) - 2 * root.inset)
     implicitHeight: body.implicitHeight + 2 * ModalLayout.dialogPadding
     padding: 0
+    // Dialog buttons take the TV dialog button style (TV mode only).
+    Component.onCompleted: {
+        for (let i = 0; i < root.actions.length; ++i) {
+            const action = root.actions[i] as KitButton
+            if (action) action.tvDialogStyle = true
+        }
+    }
     // Keyboard users start on the last (main) action.
     onOpened: if (root.actions.length > 0) root.actions[root.actions.length - 1].forceActiveFocus(Qt.TabFocusReason)
 

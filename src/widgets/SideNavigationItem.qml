@@ -20,6 +20,14 @@ Item {
     property bool toggle: false
     property bool expandedState: false
     property real iconSize: 22
+    property bool reducedMotion: false
+    // TV form: the next-direction arrow asks to move into the content, Up
+    // and Down focus the entries above and below (used up even without
+    // one); no tooltip.
+    property bool tv: false
+    property Item upTarget: null
+    property Item downTarget: null
+    signal moveRight()
     // Replaces the symbol (the profile's tile).
     default property alias iconContent: iconBox.data
     signal activated()
@@ -28,7 +36,9 @@ Item {
     readonly property bool hovered: hover.containsMouse
 
     activeFocusOnTab: true
-    implicitHeight: ShellLayout.railItemHeight(false, 14 * Theme.textScale)
+    implicitHeight: ShellLayout.railItemHeight(root.tv, (root.tv ? 13 : 14) * Theme.textScale)
+    // A newly focused entry scrolls into the rail's view.
+    onActiveFocusChanged: if (root.activeFocus) FocusToolkit.revealInScrollView(root, root.reducedMotion)
 
     readonly property color inverseBackground: Theme.dark ? "#E6E7EA" : Theme.onSurface
     readonly property color inverseContent: Theme.dark ? "#101114" : Theme.surface
@@ -89,7 +99,7 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: Theme.labelLarge.font.family
-                    font.pixelSize: 14 * Theme.textScale
+                    font.pixelSize: (root.tv ? 13 : 14) * Theme.textScale
                     font.weight: Font.DemiBold
                     lineHeight: 1.2
                     color: root.content
@@ -119,8 +129,22 @@ Item {
         onClicked: root.activated()
     }
     Keys.onPressed: (event) => {
-        const activation = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                        || event.key === Qt.Key_Space || event.key === Qt.Key_Select
+        if (root.tv) {
+            const key = FocusToolkit.logicalKey(event.key)
+            if (key === FocusToolkit.nextNavigationKey()) {
+                event.accepted = true
+                root.moveRight()
+                return
+            }
+            if (key === "ArrowUp" || key === "ArrowDown") {
+                event.accepted = true
+                const target = key === "ArrowUp" ? root.upTarget : root.downTarget
+                if (target) target.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+        const name = FocusToolkit.logicalKey(event.key)
+        const activation = name === "Enter" || name === "Select" || name === "Space"
         if (!activation) return
         event.accepted = true
         if (!event.isAutoRepeat) root.activated()
@@ -133,6 +157,6 @@ Item {
 
     OmbrixToolTip {
         text: root.semanticLabel
-        shown: root.hovered && root.semanticLabel.length > 0
+        shown: !root.tv && root.hovered && root.semanticLabel.length > 0
     }
 }

@@ -26,6 +26,13 @@ FocusScope {
     property bool showCalendar: false
     property bool showSearch: true
     property bool reducedMotion: StartupGate?.reducedMotion ?? false
+    // TV form: no toggle; it widens while one of its entries has focus and
+    // narrows when focus leaves; the next-direction arrow asks to move into
+    // the content (`moveRightRequested`); Up and Down step through the
+    // entries and stop at the ends.
+    property bool tv: false
+    // The visual theme's name (the TV form carries its seasonal ornament).
+    property string visualTheme
     // The width progress: 0 narrow, 1 wide.
     property real progress: 0
     // Whether the rail is wide (follows `expanded` and its own requests).
@@ -37,18 +44,22 @@ FocusScope {
     signal settingsRequested()
     signal searchRequested()
     signal calendarRequested()
+    signal moveRightRequested()
+    // The entry of each destination, as it is made.
+    signal navigationNodeChanged(string item, Item node)
 
-    readonly property real expandedWidth: ShellLayout.railExpandedWidth(false, 14 * Theme.textScale)
+    readonly property real expandedWidth: ShellLayout.railExpandedWidth(rail.tv, 14 * Theme.textScale)
+    readonly property real iconSize: rail.tv ? 20 : 22
     readonly property real labelOpacity: ShellLayout.railLabelOpacity(rail.progress)
     readonly property real labelWidth: rail.expandedWidth - 104
 
     width: ShellLayout.railWidth(rail.expandedWidth, rail.progress)
-    FocusTraversal.edge: rail.wide ? FocusTraversal.Wrap : FocusTraversal.Leave
+    FocusTraversal.edge: rail.tv || rail.wide ? FocusTraversal.Wrap : FocusTraversal.Leave
 
     function setWide(value: bool) {
         if (value === rail.wide) return
         rail.wide = value
-        if (value) toggleItem.forceActiveFocus(Qt.OtherFocusReason)
+        if (value && !rail.tv) toggleItem.forceActiveFocus(Qt.OtherFocusReason)
         widen.stop()
         if (rail.reducedMotion) {
             rail.progress = value ? 1 : 0
@@ -63,11 +74,20 @@ FocusScope {
         rail.setWide(false)
         if (hadFocus) toggleItem.forceActiveFocus(Qt.OtherFocusReason)
     }
-    onExpandedChanged: rail.setWide(rail.expanded)
-    Component.onCompleted: if (rail.expanded) rail.setWide(true)
-    onActiveFocusChanged: if (!rail.activeFocus && rail.wide) Qt.callLater(rail.collapseIfUnfocused)
+    onExpandedChanged: if (!rail.tv) rail.setWide(rail.expanded)
+    Component.onCompleted: if (rail.expanded && !rail.tv) rail.setWide(true)
+    onActiveFocusChanged: {
+        if (rail.tv)
+            Qt.callLater(rail.followTvFocus)
+        else if (!rail.activeFocus && rail.wide)
+            Qt.callLater(rail.collapseIfUnfocused)
+    }
     function collapseIfUnfocused() {
         if (!rail.activeFocus && rail.wide) rail.setWide(false)
+    }
+    // TV: wide exactly while an entry has focus (one check per turn).
+    function followTvFocus() {
+        if (rail.tv) rail.setWide(rail.activeFocus)
     }
     onReducedMotionChanged: if (rail.reducedMotion) rail.progress = rail.wide ? 1 : 0
 
@@ -80,7 +100,7 @@ FocusScope {
     }
 
     Keys.onPressed: (event) => {
-        if (event.key !== Qt.Key_Escape) return
+        if (rail.tv || event.key !== Qt.Key_Escape) return
         if (event.isAutoRepeat) { event.accepted = true; return }
         if (!rail.wide) return
         rail.dismissFromKeyboard()
@@ -88,7 +108,7 @@ FocusScope {
     }
     // A back request while wide only collapses the rail.
     BackStep {
-        active: rail.wide
+        active: rail.wide && !rail.tv
         onTriggered: rail.dismissFromKeyboard()
     }
 
@@ -110,6 +130,7 @@ FocusScope {
 
     Flickable {
         id: scroller
+        objectName: "railScroller"
         anchors.left: parent.left
         anchors.leftMargin: 12
         y: 16
@@ -130,7 +151,11 @@ FocusScope {
                 id: profileItem
                 objectName: "side-navigation-profile"
                 width: parent.width
-                height: ShellLayout.railProfileItemHeight(false, 14 * Theme.textScale, 11 * Theme.textScale)
+                height: ShellLayout.railProfileItemHeight(rail.tv, (rail.tv ? 13 : 14) * Theme.textScale, 11 * Theme.textScale)
+                tv: rail.tv
+                reducedMotion: rail.reducedMotion
+                downTarget: entries.count > 0 ? entries.itemAt(0) : settingsItem
+                onMoveRight: rail.moveRightRequested()
                 label: rail.profileLabel
                 subtitle: rail.hasProfile ? AppLocalizations.manageProfiles : ""
                 semanticLabel: AppLocalizations.manageProfiles
@@ -139,7 +164,7 @@ FocusScope {
                 onActivated: rail.profileRequested()
                 ProfileAvatarTile {
                     anchors.centerIn: parent
-                    size: 30
+                    size: rail.tv ? 28 : 30
                     cornerRadius: 15
                     initial: rail.profileInitial
                     kids: rail.profileKids
@@ -148,7 +173,9 @@ FocusScope {
             SideNavigationItem {
                 id: toggleItem
                 objectName: "side-navigation-toggle"
+                visible: !rail.tv
                 width: parent.width
+                reducedMotion: rail.reducedMotion
                 // The panel glyph points the way the rail moves: towards the
                 // start edge to close, away from it to open.
                 symbol: rail.wide !== rail.LayoutMirroring.enabled ? Symbols.PanelLeftClose : Symbols.PanelLeftOpen
@@ -163,19 +190,29 @@ FocusScope {
             }
             Item { width: 1; height: 14 }
             Repeater {
+                id: entries
                 model: rail.destinations
                 delegate: SideNavigationItem {
+                    id: entry
                     required property var modelData
+                    required property int index
                     objectName: "side-navigation-" + modelData.item
                     width: topEntries.width
                     symbol: modelData.symbol
+                    iconSize: rail.iconSize
+                    tv: rail.tv
+                    reducedMotion: rail.reducedMotion
+                    upTarget: entry.index > 0 ? entries.itemAt(entry.index - 1) : profileItem
+                    downTarget: entry.index < entries.count - 1 ? entries.itemAt(entry.index + 1) : settingsItem
+                    onMoveRight: rail.moveRightRequested()
+                    Component.onCompleted: rail.navigationNodeChanged(entry.modelData.item, entry)
                     label: modelData.label
                     selected: modelData.item === rail.selectedItem
                     labelOpacity: rail.labelOpacity
                     labelWidth: rail.labelWidth
                     onActivated: {
-                        rail.setWide(false)
-                        rail.destinationSelected(modelData.item)
+                        if (!rail.tv) rail.setWide(false)
+                        rail.destinationSelected(entry.modelData.item)
                     }
                 }
             }
@@ -191,6 +228,7 @@ FocusScope {
                 objectName: "side-navigation-calendar"
                 visible: rail.showCalendar
                 width: parent.width
+                reducedMotion: rail.reducedMotion
                 symbol: Symbols.Calendar
                 label: AppLocalizations.seriesCalendar
                 labelOpacity: rail.labelOpacity
@@ -201,6 +239,7 @@ FocusScope {
                 objectName: "side-navigation-search"
                 visible: rail.showSearch
                 width: parent.width
+                reducedMotion: rail.reducedMotion
                 symbol: Symbols.Search
                 label: AppLocalizations.search
                 labelOpacity: rail.labelOpacity
@@ -211,6 +250,10 @@ FocusScope {
                 id: settingsItem
                 objectName: "side-navigation-settings"
                 width: parent.width
+                tv: rail.tv
+                reducedMotion: rail.reducedMotion
+                upTarget: entries.count > 0 ? entries.itemAt(entries.count - 1) : profileItem
+                onMoveRight: rail.moveRightRequested()
                 label: AppLocalizations.settings
                 labelOpacity: rail.labelOpacity
                 labelWidth: rail.labelWidth
@@ -219,11 +262,21 @@ FocusScope {
                     anchors.centerIn: parent
                     OmbrixSymbolIcon {
                         symbol: Symbols.Settings
-                        size: 22
+                        size: rail.iconSize
                         color: settingsItem.content
                     }
                 }
             }
         }
+    }
+
+    // TV: the seasonal theme's ornament over the rail's top start corner.
+    SeasonalTvSidebarOverlay {
+        objectName: "railOrnament"
+        visible: rail.tv
+        x: scroller.x
+        y: scroller.y
+        width: scroller.width
+        visualTheme: rail.visualTheme
     }
 }

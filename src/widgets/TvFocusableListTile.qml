@@ -21,9 +21,12 @@ TvFocusable {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: root.focused ? Theme.surfaceContainerHigh : hover.hovered ? Theme.surfaceContainer : "transparent"
+        // TV: the primary colour at 16 % behind a focused row.
+        color: root.focused ? (root.tv ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
+                                       : Theme.surfaceContainerHigh)
+                            : hover.hovered ? Theme.surfaceContainer : "transparent"
         border.width: 2.5
-        border.color: root.focused ? Theme.tvFocusBorderColor : "transparent"
+        border.color: root.focused ? (root.tv ? Theme.primary : Theme.tvFocusBorderColor) : "transparent"
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     RowLayout {

@@ -11,6 +11,12 @@ import Ombrix.Core
 // edit once per distinct text; `submitted` is Enter. The rules are
 // TvTextFieldModel's.
 //
+// In TV mode the field is a read-only frame (no caret, no platform
+// keyboard): Enter or a click opens the on-screen keyboard, whose "Done"
+// replaces the text (and submits) and whose "Cancel" keeps it; a physical
+// keyboard still types into the focused frame; a password always shows
+// bullets there.
+//
 //   TvTextField {
 //       label: AppLocalizations.email
 //       errorText: vm.emailError
@@ -30,6 +36,16 @@ FocusScope {
     property bool collapsed: false
     property bool borderless: false
     property bool autofocus: false
+    // The on-screen keyboard's layout: "text", "number", "email" or "url";
+    // capitals: "none", "words", "sentences" or "characters".
+    property string keyboardType: "text"
+    property string capitalization: "none"
+    // On-screen keyboard: focus its Done key once the text is full.
+    property bool focusDoneWhenFull: false
+    // TV: open the on-screen keyboard as soon as the field shows.
+    property bool autoOpenKeyboard: false
+    readonly property bool tv: FocusToolkit.tv
+    readonly property OnScreenKeyboard keyboard: keyboardDialog
     property alias text: input.text
     property alias inputMethodHints: input.inputMethodHints
     property alias horizontalAlignment: input.horizontalAlignment
@@ -45,7 +61,36 @@ FocusScope {
     Component.onCompleted: {
         rules.setBaseline(input.text)
         if (root.autofocus)
-            input.forceActiveFocus()
+            (root.tv ? frame : input).forceActiveFocus()
+        if (root.tv && root.autoOpenKeyboard)
+            Qt.callLater(root.openKeyboard)
+    }
+
+    function openKeyboard() {
+        if (!root.enabled || !root.tv) return
+        keyboardDialog.openWith(input.text)
+    }
+    // A new text from the frame or the on-screen keyboard.
+    function setText(text: string) {
+        if (text === input.text) return
+        input.text = text
+        input.cursorPosition = text.length
+        rules.report(text)
+    }
+    OnScreenKeyboard {
+        id: keyboardDialog
+        title: root.label.length > 0 ? root.label : root.hint
+        keyboardType: root.keyboardType
+        capitalization: root.capitalization
+        maxLength: root.maxLength
+        obscureText: rules.obscured
+        focusDoneWhenFull: root.focusDoneWhenFull
+        onEntered: (text) => {
+            root.setText(text)
+            frame.forceActiveFocus(Qt.OtherFocusReason)
+            root.submitted(input.text)
+        }
+        onDismissed: frame.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     TvTextFieldModel {
@@ -95,17 +140,63 @@ FocusScope {
                 anchors.fill: parent
                 radius: 12
                 color: root.borderless ? "transparent" : Theme.surfaceContainer
-                border.width: root.borderless ? 0 : input.activeFocus ? Theme.fieldFocusedBorderWidth : 1
+                border.width: root.borderless ? 0 : frame.focused ? 2.5 : input.activeFocus ? Theme.fieldFocusedBorderWidth : 1
                 border.color: root.errorText.length > 0 ? Theme.error
-                            : input.activeFocus ? Theme.tvFocusBorderColor : Theme.fieldBorderColor
+                            : input.activeFocus || frame.focused ? Theme.tvFocusBorderColor : Theme.fieldBorderColor
+            }
+            // TV: the read-only frame.
+            TvFocusable {
+                id: frame
+                objectName: root.objectName.length > 0 ? root.objectName + "-frame" : "tvTextFieldFrame"
+                visible: root.tv
+                enabled: root.enabled && root.tv
+                focus: root.tv
+                anchors.fill: parent
+                borderRadius: 12
+                defaultDecoration: false
+                opacity: root.enabled ? 1 : 0.6
+                Behavior on opacity { NumberAnimation { duration: 150 } }
+                Accessible.role: Accessible.EditableText
+                Accessible.name: rules.liftedLabel.length > 0 ? rules.liftedLabel : root.label
+                Accessible.passwordEdit: rules.obscured
+                onSelect: root.openKeyboard()
+                // A physical keyboard types into the frame.
+                Keys.onPressed: (event) => {
+                    if (FocusToolkit.logicalKey(event.key) === "Backspace") {
+                        root.setText(rules.backspaced(input.text))
+                        event.accepted = true
+                        return
+                    }
+                    // Control characters (Enter, Tab …) go on: Enter opens the keyboard.
+                    if (!rules.typable(event.text)) return
+                    root.setText(rules.limited(input.text + event.text))
+                    event.accepted = true
+                }
+                Text {
+                    objectName: "tvTextFieldShown"
+                    anchors.fill: parent
+                    anchors.leftMargin: Theme.fieldPaddingHorizontal
+                    anchors.rightMargin: Theme.fieldPaddingHorizontal
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: input.horizontalAlignment
+                    text: input.text.length > 0 ? rules.frameText(input.text, rules.obscured) : (rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: Theme.bodyLarge.font
+                    color: input.text.length > 0 ? Theme.text : Theme.faintText
+                }
             }
             T.TextField {
                 id: input
                 objectName: root.objectName.length > 0 ? root.objectName + "-input" : ""
                 width: parent.width - (toggle.visible ? toggle.width + 4 : 0)
                 implicitHeight: Math.max(48, contentHeight + topPadding + bottomPadding)
-                focus: true
-                enabled: root.enabled
+                focus: !root.tv
+                // TV: the frame below shows the text.
+                opacity: root.tv ? 0 : 1
+                activeFocusOnTab: !root.tv
+                enabled: root.enabled && !root.tv
                 placeholderText: rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint
                 placeholderTextColor: Theme.faintText
                 echoMode: rules.obscured ? TextInput.Password : TextInput.Normal
@@ -132,7 +223,8 @@ FocusScope {
             TvFocusable {
                 id: toggle
                 objectName: root.objectName.length > 0 ? root.objectName + "-toggle" : ""
-                visible: rules.showToggle
+                // TV: the on-screen keyboard has its own reveal key.
+                visible: rules.showToggle && !root.tv
                 enabled: root.enabled
                 anchors.right: parent.right
                 anchors.rightMargin: 4

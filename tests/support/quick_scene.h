@@ -144,6 +144,11 @@ class QuickScene {
   void load(QQmlComponent& component, int width, int height, const QVariantMap& properties) {
     window_ = std::make_unique<QQuickWindow>();
     window_->resize(width, height);
+    // A component with errors cannot be created (Qt 6.4 crashes trying).
+    if (component.isError()) {
+      error_ = component.errorString();
+      return;
+    }
     QObject* created = component.createWithInitialProperties(properties);
     if (!created) {
       error_ = component.errorString();

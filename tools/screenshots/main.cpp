@@ -27,6 +27,7 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
+#include "core/platform/platform_utils.h"
 #include "core/preferences/token_storage.h"
 #include "core/router/router.h"
 #include "core/state/container.h"
@@ -57,9 +58,10 @@ void settle(QQuickWindow& window, int ms) {
 
 // Renders the QML file at `path` at `width` × `height` into OUT/name.png;
 // with `popup`, first opens the popup the root item has under that name.
+// With `prepare`, first runs it on the root item (after a first settle).
 bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
                const QVariantMap& properties, int width, int height, const QString& name,
-               const char* popup = nullptr) {
+               const char* popup = nullptr, const std::function<void(QQuickItem*)>& prepare = {}) {
   QQmlComponent component(&engine, QUrl::fromLocalFile(path));
   std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
   auto* item = qobject_cast<QQuickItem*>(created.get());
@@ -77,6 +79,10 @@ bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
   item->setSize(QSizeF(width, height));
   window.show();
   settle(window, 300);
+  if (prepare) {
+    prepare(item);
+    settle(window, 300);
+  }
   if (popup) {
     QObject* target = item->property(popup).value<QObject*>();
     if (!target || !QMetaObject::invokeMethod(target, "open")) {
@@ -91,6 +97,15 @@ bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
                qPrintable(png));
   item->setParentItem(nullptr);
   return saved;
+}
+
+// The first item named `name` under `root`.
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+  if (root->objectName() == name) return root;
+  for (QQuickItem* child : root->childItems()) {
+    if (QQuickItem* found = findItem(child, name)) return found;
+  }
+  return nullptr;
 }
 
 // Renders `file` (under src/screens).
@@ -303,6 +318,48 @@ int main(int argc, char** argv) {
       }
     }
     AppLocalizations::instance().setLocale({"en", ""});
+
+    // TV mode (the flag as `--tv` sets it): the rail at 1080p and 720p,
+    // collapsed and, with an entry focused, expanded; once with the
+    // christmas ornament; the quit question.
+    PlatformUtils::setTVOverride(true);
+    in.visualTheme = VisualThemeId::origin;
+    auto shootTv = [&](const QString& name, int width, int height,
+                       const std::function<void(QQuickItem*, MainShellModel&)>& prepare) {
+      MainShellModel model(MainShellServices{}, [&in] { return in; });
+      return shootFile(engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/MainShell.qml"),
+                       {{"model", QVariant::fromValue(&model)}}, width, height, name, nullptr,
+                       [&](QQuickItem* root) {
+                         if (prepare) prepare(root, model);
+                       });
+    };
+    auto focusRail = [](QQuickItem* root, MainShellModel&) {
+      if (QQuickItem* entry = findItem(root, "side-navigation-movies"))
+        entry->forceActiveFocus(Qt::TabFocusReason);
+    };
+    auto askToQuit = [](QQuickItem*, MainShellModel& model) { model.askToQuit(); };
+    for (const Size size : {Size{1920, 1080}, Size{1280, 720}}) {
+      const QString suffix = QString("%1x%2").arg(size.width).arg(size.height);
+      ok &= shootTv("tv-shell-rail-" + suffix, size.width, size.height, {});
+      ok &= shootTv("tv-shell-rail-expanded-" + suffix, size.width, size.height, focusRail);
+      ok &= shootTv("tv-exit-question-" + suffix, size.width, size.height, askToQuit);
+    }
+    in.visualTheme = VisualThemeId::christmas;
+    Theme::instance().apply(VisualThemeId::christmas, Brightness::dark);
+    ok &= shootTv("tv-shell-christmas-rail-expanded-1920x1080", 1920, 1080, focusRail);
+    Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+    // The on-screen keyboard: letters, and the code layout of a short
+    // capitals-only field.
+    for (const Size size : {Size{1920, 1080}, Size{1280, 720}}) {
+      const QString suffix = QString("%1x%2").arg(size.width).arg(size.height);
+      const QString keyboards =
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/TvKeyboards.qml");
+      ok &= shootFile(engine, out, keyboards, {}, size.width, size.height,
+                      "tv-keyboard-letters-" + suffix, "lettersKeyboard");
+      ok &= shootFile(engine, out, keyboards, {}, size.width, size.height,
+                      "tv-keyboard-code-" + suffix, "codeKeyboard");
+    }
+    PlatformUtils::setTVOverride(std::nullopt);
   }
 
   // The appearance page's theme selector with every theme offered (a

@@ -33,6 +33,12 @@ void KitStyle::setReducedMotion(bool reduced) {
   emit reducedMotionChanged();
 }
 
+void KitStyle::setHighContrast(bool on) {
+  if (on == highContrast_) return;
+  highContrast_ = on;
+  emit highContrastChanged();
+}
+
 const ThemeData& KitStyle::d() const { return theme_.data(); }
 
 QFont KitStyle::font(const TextStyle& style) const { return style.qfont(); }

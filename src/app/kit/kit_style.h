@@ -70,6 +70,8 @@ class KitStyle : public QObject {
   Q_PROPERTY(ombrix::ButtonLook kitGhost READ kitGhost NOTIFY changed)
   // The platform asks for reduced motion: the kit's animations take no time.
   Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged)
+  // The platform asks for high contrast: highlights and borders draw stronger.
+  Q_PROPERTY(bool highContrast READ highContrast NOTIFY highContrastChanged)
   // Keyboard focus: a ring in this colour and width around the focused control.
   Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
   Q_PROPERTY(qreal focusRingWidth READ focusRingWidth CONSTANT)
@@ -123,6 +125,8 @@ class KitStyle : public QObject {
 
   bool reducedMotion() const { return reducedMotion_; }
   void setReducedMotion(bool reduced);
+  bool highContrast() const { return highContrast_; }
+  void setHighContrast(bool on);
 
   ButtonLook filledButton() const;
   ButtonLook outlinedButton() const;
@@ -190,6 +194,7 @@ class KitStyle : public QObject {
  signals:
   void changed();
   void reducedMotionChanged();
+  void highContrastChanged();
 
  private:
   const ThemeData& d() const;
@@ -202,6 +207,7 @@ class KitStyle : public QObject {
   const ThemeProperties& theme_;
   KitColors kit_;
   bool reducedMotion_ = false;
+  bool highContrast_ = false;
 };
 
 }  // namespace ombrix

@@ -9,6 +9,7 @@
 #include "app/kit/symbols.h"
 #include "core/async/async.h"
 #include "core/async/clock.h"
+#include "core/platform/platform_utils.h"
 #include "l10n/app_localizations.h"
 
 namespace ombrix {
@@ -62,7 +63,10 @@ QString shellItemName(AppMenuItem item) { return QString::fromUtf8(appMenuItemNa
 
 MainShellModel::MainShellModel(MainShellServices services, std::function<MainShellInputs()> inputs,
                                QObject* parent)
-    : QObject(parent), services_(std::move(services)), inputs_(std::move(inputs)) {
+    : QObject(parent),
+      tv_(PlatformUtils::isTVCached()),
+      services_(std::move(services)),
+      inputs_(std::move(inputs)) {
   if (!services_.now) services_.now = [] { return Clock::system().now(); };
   apply(inputs_());
 }
@@ -89,7 +93,7 @@ void MainShellModel::apply(MainShellInputs in) {
   // Live stays while the sources or the add-ons are unknown.
   liveVisible_ = !summary_.hasSources || !in_.addons ||
                  shouldShowLiveNavigation(*in_.addons, *summary_.hasSources);
-  auto visible = in_.menu.visibleFor(false, liveVisible_);
+  auto visible = in_.menu.visibleFor(tv_, liveVisible_);
   const bool menu = visible != visible_;
   visible_ = std::move(visible);
 
@@ -155,13 +159,14 @@ void MainShellModel::select(const QString& name) {
     default:
       break;
   }
-  if (*item == selected_) {
+  if (*item == selected_ && !tv_) {
     const int tab = navigationIndex(*item);
     if (feeds_.count(tab) != 0) emit scrollToTopRequested(tab);
     return;
   }
   if (!responsive::isLargeScreen(width_)) resetDockScrollAnchor();
   activateTab(*item);
+  emit tabChosen(name);
 }
 
 void MainShellModel::back() {
@@ -251,7 +256,7 @@ void MainShellModel::setHeight(qreal height) {
   emit layoutChanged();
 }
 
-bool MainShellModel::rail() const { return responsive::isTablet(width_); }
+bool MainShellModel::rail() const { return tv_ || responsive::isTablet(width_); }
 
 void MainShellModel::setRailExpanded(bool expanded) {
   if (expanded == railExpanded_) return;
@@ -277,6 +282,8 @@ int MainShellModel::builtTabs() const {
   for (const int tab : visited_) bits |= 1 << tab;
   // Live is in the stack only while it is visible.
   if (!liveVisible_) bits &= ~(1 << navigationIndex(AppMenuItem::live));
+  // A streaming stick keeps only the active catalogue tab (Home always).
+  if (tv_ && in_.lowMemoryDevice) bits &= 1 | (1 << activeIndex());
   return bits;
 }
 

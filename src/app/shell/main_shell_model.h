@@ -41,6 +41,9 @@ struct MainShellInputs {
   std::optional<Profile> profile;
   // The home hero has items for the current language.
   bool heroItems = false;
+  // A streaming stick with little memory (`PlaybackDeviceProfile::
+  // isChromecastLike`): on TV, hidden catalogue tabs are not kept.
+  bool lowMemoryDevice = false;
 };
 
 // What the main shell does outside itself.
@@ -75,8 +78,10 @@ class MainShellModel : public QObject {
   QML_UNCREATABLE("Provided by the application")
   Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY layoutChanged)
   Q_PROPERTY(qreal height READ height WRITE setHeight NOTIFY layoutChanged)
-  // The side rail layout (600 wide and more), else the phone layout.
+  // The side rail layout (TV, or 600 wide and more), else the phone layout.
   Q_PROPERTY(bool rail READ rail NOTIFY layoutChanged)
+  // The TV layouts (the platform's TV flag, fixed for the model's life).
+  Q_PROPERTY(bool tv READ tv CONSTANT)
   // Each: {item, label, symbol} in menu order.
   Q_PROPERTY(QVariantList destinations READ destinations NOTIFY menuChanged)
   Q_PROPERTY(QString selectedItem READ selectedItem NOTIFY tabsChanged)
@@ -117,6 +122,7 @@ class MainShellModel : public QObject {
   qreal height() const { return height_; }
   void setHeight(qreal height);
   bool rail() const;
+  bool tv() const { return tv_; }
   QVariantList destinations() const;
   QString selectedItem() const;
   QString activeItem() const;
@@ -150,6 +156,8 @@ class MainShellModel : public QObject {
   Q_INVOKABLE void select(const QString& item);
   // The phone's back action: Home from another tab, else the quit question.
   Q_INVOKABLE void back();
+  // Ask "Quit Ombrix Player?" (the TV back ladder's last step).
+  Q_INVOKABLE void askToQuit() { emit exitConfirmationRequested(); }
   // The quit question answered "Quit".
   Q_INVOKABLE void quit();
   Q_INVOKABLE void openSettings();
@@ -188,6 +196,8 @@ class MainShellModel : public QObject {
   void scrollToTopRequested(int tab);
   // Ask "Quit Ombrix Player?"; "Quit" calls `quit`.
   void exitConfirmationRequested();
+  // A tab item was chosen (re-chosen on TV) and is now the active tab.
+  void tabChosen(const QString& item);
 
  private:
   void apply(MainShellInputs in);
@@ -201,6 +211,7 @@ class MainShellModel : public QObject {
   std::optional<double> heroThreshold() const;
   void updateHero(int tab, qreal offset);
 
+  bool tv_ = false;
   MainShellServices services_;
   std::function<MainShellInputs()> inputs_;
   MainShellInputs in_;

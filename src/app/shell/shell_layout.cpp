@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/seasonal_ornament_frame.h"
+#include "core/theme/visual_theme.h"
+
 namespace ombrix {
+
+qreal ShellLayout::railOrnamentHeight(const QString& visualTheme) {
+  const VisualThemeId id = visualThemeIdFromStorage(visualTheme.toStdString());
+  if (!isSeasonal(id)) return 0;
+  return isWideOrnamentTheme(id) ? 64 : 40;
+}
+
+qreal ShellLayout::railOrnamentClipWidth(qreal available) {
+  return std::clamp(available - 8, 0.0, kRailOrnamentWidth);
+}
 
 qreal ShellLayout::railExpandedWidth(bool isTv, qreal scaled14) {
   return isTv && scaled14 <= 14 ? 224 : 248;

@@ -36,6 +36,15 @@ class ShellLayout : public QObject {
   // The labels fade in over the last 78 % of the widening, easing out.
   Q_INVOKABLE static qreal railLabelOpacity(qreal progress);
 
+  // The TV rail's seasonal ornament: drawn 240 wide at size 80 in its
+  // sidebar form, shown in a strip of the available width less 8 (0 … 240)
+  // and 64 high for halloween, pride, summer and winter, 40 for the other
+  // seasonal themes; 0 for a theme that is not seasonal (no ornament).
+  static constexpr qreal kRailOrnamentWidth = 240;
+  static constexpr qreal kRailOrnamentSize = 80;
+  Q_INVOKABLE static qreal railOrnamentHeight(const QString& visualTheme);
+  Q_INVOKABLE static qreal railOrnamentClipWidth(qreal available);
+
   // Phone dock.
   static constexpr qreal kDockMaxWidth = 520;
   static constexpr qreal kDockSideMargin = 16;
@@ -53,6 +62,12 @@ class ShellLayout : public QObject {
   Q_INVOKABLE static qreal dockCompactWidth(int count, qreal fullWidth);
   // −1 for the first destination, +1 for the last, evenly between; 0 for one.
   Q_INVOKABLE static qreal dockHighlightAlignment(int index, int count);
+  // Under high contrast the highlight and the dock's border draw stronger:
+  // the highlight's primary tint 16 % (32 %), the border 1 (2) wide.
+  Q_INVOKABLE static qreal dockHighlightOpacity(bool highContrast) {
+    return highContrast ? 0.32 : 0.16;
+  }
+  Q_INVOKABLE static qreal dockBorderWidth(bool highContrast) { return highContrast ? 2 : 1; }
 };
 
 }  // namespace ombrix

@@ -76,6 +76,21 @@ void SeasonalThemeOrnament::setCompact(bool compact) {
   emit compactChanged();
 }
 
+void SeasonalThemeOrnament::setSidebar(bool sidebar) {
+  if (sidebar == form_.sidebar) return;
+  form_.sidebar = sidebar;
+  refresh();
+  emit sidebarChanged();
+}
+
+void SeasonalThemeOrnament::setSidebarWidth(qreal width) {
+  const std::optional<double> next = width > 0 ? std::optional<double>(width) : std::nullopt;
+  if (next == form_.width) return;
+  form_.width = next;
+  refresh();
+  emit sidebarChanged();
+}
+
 ThemeProperties* SeasonalThemeOrnament::theme() const {
   return theme_ ? theme_.data() : &Theme::instance();
 }

@@ -30,6 +30,9 @@ class SeasonalThemeOrnament : public QQuickItem {
   // The nominal size in logical pixels.
   Q_PROPERTY(qreal size READ ornamentSize WRITE setOrnamentSize NOTIFY ornamentSizeChanged)
   Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
+  // The TV side rail's form, `sidebarWidth` wide (≤ 0: `size`).
+  Q_PROPERTY(bool sidebar READ sidebar WRITE setSidebar NOTIFY sidebarChanged)
+  Q_PROPERTY(qreal sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY sidebarChanged)
   // Where primary, onSurface and the brightness come from; the application's
   // theme when unset.
   Q_PROPERTY(ombrix::ThemeProperties* theme READ theme WRITE setTheme NOTIFY themeChanged)
@@ -44,6 +47,10 @@ class SeasonalThemeOrnament : public QQuickItem {
   void setOrnamentSize(qreal size);
   bool compact() const { return form_.compact; }
   void setCompact(bool compact);
+  bool sidebar() const { return form_.sidebar; }
+  void setSidebar(bool sidebar);
+  qreal sidebarWidth() const { return form_.width.value_or(0); }
+  void setSidebarWidth(qreal width);
   ThemeProperties* theme() const;
   void setTheme(ThemeProperties* theme);
 
@@ -57,6 +64,7 @@ class SeasonalThemeOrnament : public QQuickItem {
   void themeIdChanged();
   void ornamentSizeChanged();
   void compactChanged();
+  void sidebarChanged();
   void themeChanged();
 
  protected:

@@ -1,5 +1,6 @@
 #include "app/widgets/tv_text_field_model.h"
 
+#include "app/widgets/on_screen_keyboard_model.h"
 #include "core/theme/lucide_icons.h"
 #include "l10n/app_localizations.h"
 
@@ -37,6 +38,22 @@ void TvTextFieldModel::report(const QString& text) {
 QString TvTextFieldModel::counterText(int length) const {
   if (maxLength_ < 0) return {};
   return QStringLiteral("%1/%2").arg(length).arg(maxLength_);
+}
+
+QString TvTextFieldModel::frameText(const QString& text, bool obscured) {
+  return obscured ? QString(text.size(), QChar(0x2022)) : text;
+}
+
+QString TvTextFieldModel::backspaced(const QString& text) const {
+  return withoutLastCharacter(text);
+}
+
+bool TvTextFieldModel::typable(const QString& typed) const {
+  return !typed.isEmpty() && !hasControlCharacter(typed);
+}
+
+QString TvTextFieldModel::limited(const QString& text) const {
+  return cutToLength(text, maxLength_);
 }
 
 }  // namespace ombrix

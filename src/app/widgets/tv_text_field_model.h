@@ -77,6 +77,16 @@ class TvTextFieldModel : public QObject {
   // "3/4" with a maximum length, else empty.
   Q_INVOKABLE QString counterText(int length) const;
 
+  // The TV frame (a read-only view of the text that a physical keyboard
+  // still types into): the text shown (one bullet per code unit while
+  // `obscured`, passed so that a binding follows it); the text after Backspace (its last whole
+  // character gone); whether typed text may go in (no control character); the text cut to the
+  // maximum length without splitting a character.
+  Q_INVOKABLE static QString frameText(const QString& text, bool obscured);
+  Q_INVOKABLE QString backspaced(const QString& text) const;
+  Q_INVOKABLE bool typable(const QString& typed) const;
+  Q_INVOKABLE QString limited(const QString& text) const;
+
  signals:
   void changed(const QString& text);
   void changedRules();

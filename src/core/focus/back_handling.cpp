@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 
 #include "core/focus/focus_traversal.h"
+#include "core/focus/key_names.h"
 #include "core/router/router_model.h"
 
 namespace ombrix {
@@ -69,7 +70,7 @@ void TVBackHandler::setCurrentPage(QQuickItem* page) {
 }
 
 bool TVBackHandler::isBackKey(const QKeyEvent& event) {
-  if (event.key() != Qt::Key_Escape && event.key() != Qt::Key_Back) return false;
+  if (!ombrix::isBackKey(logicalKey(event.key(), false))) return false;
   // Lock keys and the keypad flag do not count as modifiers.
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
   return modifiers == Qt::NoModifier;
@@ -118,25 +119,14 @@ void TVBackHandler::attach(QQuickWindow* window) {
   window_ = window;
   content_ = window->contentItem();
   content_->installEventFilter(this);
-  focusConnection_ =
-      connect(window, &QQuickWindow::activeFocusItemChanged, this, &TVBackHandler::watchPopups);
-  watchPopups();
-}
-
-void TVBackHandler::watchPopups() {
-  for (QQuickItem* popup : focus::enclosingPopups(window_ ? window_->activeFocusItem() : nullptr)) {
-    if (std::find(popups_.begin(), popups_.end(), popup) != popups_.end()) continue;
-    popup->installEventFilter(this);
-    popups_.emplace_back(popup);
-  }
-  std::erase_if(popups_, [](const QPointer<QQuickItem>& p) { return p.isNull(); });
+  focusConnection_ = connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
+    popups_.follow(window_ ? window_->activeFocusItem() : nullptr);
+  });
+  popups_.follow(window->activeFocusItem());
 }
 
 void TVBackHandler::detach() {
   if (content_) content_->removeEventFilter(this);
-  for (const QPointer<QQuickItem>& popup : popups_) {
-    if (popup) popup->removeEventFilter(this);
-  }
   popups_.clear();
   disconnect(focusConnection_);
   window_ = nullptr;

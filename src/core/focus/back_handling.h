@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include "core/focus/focus_utilities.h"
+
 class QKeyEvent;
 class QQuickWindow;
 
@@ -116,13 +118,12 @@ class TVBackHandler : public QQuickItem {
   BackStep* newestStep(BackStep::Level level) const;
   void attach(QQuickWindow* window);
   void detach();
-  void watchPopups();
 
   QPointer<RouterModel> router_;
   QPointer<QQuickItem> currentPage_;
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> content_;
-  std::vector<QPointer<QQuickItem>> popups_;
+  PopupKeyWatch popups_{this};
   QMetaObject::Connection focusConnection_;
 };
 

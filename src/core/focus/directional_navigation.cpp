@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/focus/key_names.h"
+
 namespace ombrix {
 
 std::string nextNavigationKey(Qt::LayoutDirection layout) {
@@ -19,14 +21,14 @@ TraversalDirection nextTraversalDirection(Qt::LayoutDirection layout) {
 }
 
 std::optional<TraversalDirection> arrowDirection(int qtKey) {
-  switch (qtKey) {
-    case Qt::Key_Up:
+  switch (logicalKey(qtKey, false)) {
+    case LogicalKey::arrowUp:
       return TraversalDirection::up;
-    case Qt::Key_Down:
+    case LogicalKey::arrowDown:
       return TraversalDirection::down;
-    case Qt::Key_Left:
+    case LogicalKey::arrowLeft:
       return TraversalDirection::left;
-    case Qt::Key_Right:
+    case LogicalKey::arrowRight:
       return TraversalDirection::right;
     default:
       return std::nullopt;

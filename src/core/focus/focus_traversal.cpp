@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include "core/focus/flickable_scroll.h"
+#include "core/platform/platform_utils.h"
 
 namespace ombrix {
 
@@ -139,6 +140,13 @@ bool moveFocusFrom(QQuickItem* from, TraversalDirection direction) {
   return false;
 }
 
+bool tvMoveWaitsForLayout(const QQuickItem* focused) {
+  if (!focused) return false;
+  const QQuickItem* scope = focused->isFocusScope() ? focused : enclosingScope(focused);
+  const QQuickItem* child = scope ? scope->scopedFocusItem() : nullptr;
+  return child && !hasLaidOutTvFocusTarget(child);
+}
+
 bool focusFirstIn(QQuickItem* root) {
   Focusables found;
   collectFocusables(root, nullptr, found);
@@ -181,26 +189,14 @@ void DirectionalFocusTraversal::attach(QQuickWindow* window) {
   window->installEventFilter(this);
   content_->installEventFilter(this);
   focusConnection_ = connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
-    watchPopups();
+    popups_.follow(window_ ? window_->activeFocusItem() : nullptr);
     if (lastInputWasKey_ && window_) flickable::reveal(window_->activeFocusItem());
   });
-}
-
-void DirectionalFocusTraversal::watchPopups() {
-  for (QQuickItem* popup : focus::enclosingPopups(window_ ? window_->activeFocusItem() : nullptr)) {
-    if (std::find(popups_.begin(), popups_.end(), popup) != popups_.end()) continue;
-    popup->installEventFilter(this);
-    popups_.emplace_back(popup);
-  }
-  std::erase_if(popups_, [](const QPointer<QQuickItem>& p) { return p.isNull(); });
 }
 
 void DirectionalFocusTraversal::detach() {
   if (window_) window_->removeEventFilter(this);
   if (content_) content_->removeEventFilter(this);
-  for (const QPointer<QQuickItem>& popup : popups_) {
-    if (popup) popup->removeEventFilter(this);
-  }
   popups_.clear();
   disconnect(focusConnection_);
   window_ = nullptr;
@@ -230,6 +226,11 @@ bool DirectionalFocusTraversal::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const auto direction = arrowDirection(key->key());
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (direction && modifiers == Qt::NoModifier && PlatformUtils::isTVCached() &&
+        focus::tvMoveWaitsForLayout(window_->activeFocusItem())) {
+      key->accept();
+      return true;
+    }
     if (direction && modifiers == Qt::NoModifier && focus::moveFocus(window_, *direction)) {
       key->accept();
       return true;

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include "core/focus/directional_navigation.h"
+#include "core/focus/focus_utilities.h"
 
 class QQuickWindow;
 
@@ -93,6 +94,10 @@ void focusItem(QQuickItem* target, Qt::FocusReason reason = Qt::TabFocusReason);
 bool moveFocus(QQuickWindow* window, TraversalDirection direction);
 // The same from `from`, searching only `scope` and what its edge allows.
 bool moveFocusFrom(QQuickItem* from, TraversalDirection direction);
+// The TV guard of arrow-key moves: true when the scope around `focused`
+// (itself when it is a scope) remembers a focused item that is not laid
+// out yet; the move is then dropped and the key used up.
+bool tvMoveWaitsForLayout(const QQuickItem* focused);
 // Focuses the first focusable item under `root` in reading order; false
 // when there is none.
 bool focusFirstIn(QQuickItem* root);
@@ -102,7 +107,8 @@ bool focusFirstIn(QQuickItem* root);
 // Installs arrow-key focus moves and Tab containment for its window: an
 // arrow key (without Shift, Ctrl, Alt or Meta, repeats included) that no
 // item handled (in a page or in an open popup) moves focus by
-// `focus::moveFocus`; Tab and Shift+Tab stay
+// `focus::moveFocus` (in TV mode not while the focused item waits for its
+// layout, `focus::tvMoveWaitsForLayout`); Tab and Shift+Tab stay
 // inside a scope whose edge is Wrap; a focus change made with the keyboard
 // scrolls the newly focused item into view. Place one anywhere in a window:
 //
@@ -122,12 +128,11 @@ class DirectionalFocusTraversal : public QQuickItem {
  private:
   void attach(QQuickWindow* window);
   void detach();
-  void watchPopups();
   bool containTab(QKeyEvent* event);
 
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> content_;
-  std::vector<QPointer<QQuickItem>> popups_;
+  PopupKeyWatch popups_{this};
   bool lastInputWasKey_ = false;
   QMetaObject::Connection focusConnection_;
 };

@@ -8,10 +8,29 @@
 #include "core/focus/directional_navigation.h"
 #include "core/focus/flickable_scroll.h"
 #include "core/focus/focus_traversal.h"
+#include "core/focus/key_names.h"
 #include "core/focus/next_frame.h"
+#include "core/platform/platform_utils.h"
 #include "core/theme/lucide_icons.h"
+#include "core/theme/theme.h"
 
 namespace ombrix {
+
+void PopupKeyWatch::follow(const QQuickItem* focused) {
+  for (QQuickItem* popup : focus::enclosingPopups(focused)) {
+    if (std::find(popups_.begin(), popups_.end(), popup) != popups_.end()) continue;
+    popup->installEventFilter(filter_);
+    popups_.emplace_back(popup);
+  }
+  std::erase_if(popups_, [](const QPointer<QQuickItem>& p) { return p.isNull(); });
+}
+
+void PopupKeyWatch::clear() {
+  for (const QPointer<QQuickItem>& popup : popups_) {
+    if (popup) popup->removeEventFilter(filter_);
+  }
+  popups_.clear();
+}
 
 bool hasLaidOutTvFocusTarget(const QQuickItem* item) {
   return item && item->window() && item->width() > 0 && item->height() > 0;
@@ -66,6 +85,65 @@ void centerTvFocusedRow(QQuickItem* item, bool reducedMotion) {
   });
 }
 
+double ensureVisibleOffset(const QQuickItem* flick, Qt::Orientation axis, const QRectF& rect,
+                           double alignment) {
+  const bool horizontal = axis == Qt::Horizontal;
+  const double viewport = horizontal ? flick->width() : flick->height();
+  const double lead = horizontal ? rect.left() : rect.top();
+  const double extent = horizontal ? rect.width() : rect.height();
+  const double target = flickable::offset(flick, axis) + lead - alignment * (viewport - extent);
+  return std::clamp(target, flickable::minExtent(flick, axis), flickable::maxExtent(flick, axis));
+}
+
+namespace {
+
+// Scrolls `flick` along `axis` so that `target` sits at `alignment`.
+void revealAt(QQuickItem* flick, QQuickItem* target, Qt::Orientation axis, double alignment,
+              std::chrono::milliseconds duration) {
+  const QRectF rect = target->mapRectToItem(flick, QRectF(0, 0, target->width(), target->height()));
+  flickable::animateTo(flick, axis, ensureVisibleOffset(flick, axis, rect, alignment), duration,
+                       QEasingCurve::OutCubic);
+}
+
+}  // namespace
+
+void centerTvFocusedElement(QQuickItem* item, bool tv) {
+  if (!tv || !item) return;
+  QPointer<QQuickItem> target = item;
+  afterNextFrame(item, item, [target] {
+    if (!target || !target->window()) return;
+    QQuickItem* flick = flickable::enclosing(target);
+    if (!flick || flickable::enclosingScrolling(target, Qt::Horizontal) != flick) return;
+    revealAt(flick, target, Qt::Horizontal, 0.5, std::chrono::milliseconds(150));
+  });
+}
+
+void ensureVerticalFocusVisible(QQuickItem* item, bool tv, double alignment) {
+  if (!tv || !item) return;
+  QPointer<QQuickItem> target = item;
+  afterNextFrame(item, item, [target, alignment] {
+    if (!target || !hasLaidOutTvFocusTarget(target)) return;
+    QQuickItem* flick = flickable::enclosingScrolling(target, Qt::Vertical);
+    if (!flick) return;
+    revealAt(flick, target, Qt::Vertical, alignment, std::chrono::milliseconds(150));
+  });
+}
+
+void revealInScrollView(QQuickItem* item, bool reducedMotion) {
+  if (!item) return;
+  QPointer<QQuickItem> target = item;
+  afterNextFrame(item, item, [target, reducedMotion] {
+    if (!target || !target->window()) return;
+    QQuickItem* flick = flickable::enclosing(target);
+    if (!flick) return;
+    const QRectF r = target->mapRectToItem(flick, QRectF(0, 0, target->width(), target->height()));
+    if (r.top() >= 0 && r.bottom() <= flick->height()) return;
+    const double alignment = r.bottom() > flick->height() ? 1.0 : 0.0;
+    revealAt(flick, target, Qt::Vertical, alignment,
+             std::chrono::milliseconds(reducedMotion ? 0 : 140));
+  });
+}
+
 MotionTabLayer motionTabLayer(int tab, int activeIndex, bool reducedMotion) {
   MotionTabLayer layer;
   if (tab == activeIndex) {
@@ -88,6 +166,50 @@ QPointF wheelPixels(QPoint pixelDelta, QPoint angleDelta) {
   return QPointF(-angleDelta.x() / 2.0, -angleDelta.y() / 2.0);
 }
 
+std::optional<TvDialogButtonStyle> tvDialogButtonStyle(bool tv, bool focused,
+                                                       const QColor& primary) {
+  if (!tv || !focused) return std::nullopt;
+  QColor behind = primary;
+  behind.setAlphaF(0.16F);
+  return TvDialogButtonStyle{behind, 2.5, primary};
+}
+
+TvSliderKeyOutcome tvSliderKey(const std::string& key, Qt::LayoutDirection layout, double value,
+                               double min, double max, int divisions) {
+  const bool next = key == nextNavigationKey(layout);
+  if (!next && key != previousNavigationKey(layout)) return {};
+  if (divisions <= 0 || !(max > min)) return {true, std::nullopt};
+  const double step = (max - min) / divisions;
+  const double moved = std::clamp(value + (next ? step : -step), min, max);
+  if (moved == value) return {true, std::nullopt};
+  return {true, moved};
+}
+
+QVariant FocusToolkit::sliderKey(int qtKey, double value, double min, double max,
+                                 int divisions) const {
+  const auto outcome = tvSliderKey(std::string(logicalKeyName(ombrix::logicalKey(qtKey))),
+                                   QGuiApplication::layoutDirection(), value, min, max, divisions);
+  if (!outcome.handled) return false;
+  if (!outcome.value) return true;
+  return *outcome.value;
+}
+
+bool FocusToolkit::tv() const { return PlatformUtils::isTVCached(); }
+
+QString FocusToolkit::logicalKey(int qtKey) const {
+  return QString::fromUtf8(logicalKeyName(ombrix::logicalKey(qtKey)).data());
+}
+
+QColor FocusToolkit::tvDialogButtonBackground(bool focused) const {
+  const auto style = tvDialogButtonStyle(tv(), focused, Theme::instance().primary());
+  return style ? style->background : QColor(Qt::transparent);
+}
+
+qreal FocusToolkit::tvDialogButtonOutlineWidth(bool focused) const {
+  const auto style = tvDialogButtonStyle(tv(), focused, Theme::instance().primary());
+  return style ? style->outlineWidth : 0;
+}
+
 QString FocusToolkit::backGlyph() const { return lucide::glyph(lucide::arrowLeft); }
 
 QString FocusToolkit::checkGlyph() const { return lucide::glyph(lucide::check); }
@@ -102,6 +224,18 @@ bool FocusToolkit::focusLiveContent(QQuickItem* scope, QQuickItem* preferred) co
 
 void FocusToolkit::centerFocusedRow(QQuickItem* item, bool reducedMotion) const {
   centerTvFocusedRow(item, reducedMotion);
+}
+
+void FocusToolkit::centerFocusedElement(QQuickItem* item) const {
+  centerTvFocusedElement(item, tv());
+}
+
+void FocusToolkit::ensureVerticalFocusVisible(QQuickItem* item, double alignment) const {
+  ombrix::ensureVerticalFocusVisible(item, tv(), alignment);
+}
+
+void FocusToolkit::revealInScrollView(QQuickItem* item, bool reducedMotion) const {
+  ombrix::revealInScrollView(item, reducedMotion);
 }
 
 bool FocusToolkit::focusFirstIn(QQuickItem* root) const { return focus::focusFirstIn(root); }

@@ -1,40 +1,86 @@
 #include "core/focus/tv_focusable.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
+#include <QQuickPaintedItem>
 #include <QTimer>
+
+#include "core/focus/key_names.h"
+#include "core/platform/platform_utils.h"
+#include "core/theme/theme.h"
 
 namespace ombrix {
 
+// The TV focus ring: a border drawn inside the item's edge.
+class TvFocusRing : public QQuickPaintedItem {
+ public:
+  explicit TvFocusRing(TvFocusable* owner) : QQuickPaintedItem(owner), owner_(owner) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setZ(1e6);
+    setOpacity(0);
+    fade_ = new QPropertyAnimation(this, "opacity", this);
+    fade_->setDuration(TvFocusable::kRingMs);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    follow();
+  }
+  void follow() {
+    setSize(owner_->size());
+    update();
+  }
+  void show(bool on) {
+    fade_->stop();
+    fade_->setStartValue(opacity());
+    fade_->setEndValue(on ? 1.0 : 0.0);
+    fade_->start();
+  }
+  void paint(QPainter* painter) override {
+    const double w = TvFocusable::kRingWidth;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(Theme::instance().tvFocusBorderColor(), w);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    const QRectF inside = QRectF(0, 0, width(), height()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    const double r = std::max(0.0, owner_->borderRadius() - w / 2);
+    painter->drawRoundedRect(inside, r, r);
+  }
+
+ private:
+  TvFocusable* owner_;
+  QPropertyAnimation* fade_;
+};
+
 TvKey TvKey::fromEvent(const QKeyEvent& event, bool released) {
   TvKey key;
-  switch (event.key()) {
-    case Qt::Key_Select:
+  switch (logicalKey(event.key(), false)) {
+    case LogicalKey::select:
       key.name = Name::select;
       break;
-    case Qt::Key_Return:
+    case LogicalKey::enter:
       key.name = Name::enter;
       break;
-    case Qt::Key_Enter:
+    case LogicalKey::numpadEnter:
       key.name = Name::numpadEnter;
       break;
-    case Qt::Key_Space:
+    case LogicalKey::space:
       key.name = Name::space;
       break;
-    case Qt::Key_Menu:
+    case LogicalKey::contextMenu:
       key.name = Name::contextMenu;
       break;
-    case Qt::Key_F10:
+    case LogicalKey::f10:
       key.name = Name::f10;
       break;
     default:
       key.name = Name::other;
       break;
   }
-  key.phase = released ? Phase::up : event.isAutoRepeat() ? Phase::repeat : Phase::down;
+  key.phase = event.isAutoRepeat() ? Phase::repeat : released ? Phase::up : Phase::down;
   key.shift = event.modifiers().testFlag(Qt::ShiftModifier);
   return key;
 }
@@ -60,7 +106,8 @@ TvKeyOutcome tvFocusableKey(const TvKey& key, bool hasSelect, bool hasLongPress)
   }
 }
 
-TvFocusable::TvFocusable(QQuickItem* parent) : QQuickItem(parent) {
+TvFocusable::TvFocusable(QQuickItem* parent)
+    : QQuickItem(parent), tv_(PlatformUtils::isTVCached()) {
   setFlag(ItemIsFocusScope, false);
   setActiveFocusOnTab(true);
   holdTimer_ = new QTimer(this);
@@ -71,6 +118,11 @@ TvFocusable::TvFocusable(QQuickItem* parent) : QQuickItem(parent) {
     longPressFired_ = true;
     emit longPress();
   });
+  selectHoldTimer_ = new QTimer(this);
+  selectHoldTimer_->setObjectName(QStringLiteral("selectHoldTimer"));
+  selectHoldTimer_->setSingleShot(true);
+  selectHoldTimer_->setInterval(kSelectHoldMs);
+  connect(selectHoldTimer_, &QTimer::timeout, this, &TvFocusable::selectHoldElapsed);
   scaleAnimation_ = new QPropertyAnimation(this, "scale", this);
   scaleAnimation_->setDuration(kScaleMs);
   scaleAnimation_->setEasingCurve(QEasingCurve::OutCubic);
@@ -99,6 +151,13 @@ void TvFocusable::setDefaultDecoration(bool on) {
   emit defaultDecorationChanged();
   emit focusedChanged();
   applyDecoration();
+}
+
+void TvFocusable::setBorderRadius(qreal radius) {
+  if (qFuzzyCompare(borderRadius_, radius)) return;
+  borderRadius_ = radius;
+  emit borderRadiusChanged();
+  if (ring_) ring_->update();
 }
 
 void TvFocusable::componentComplete() {
@@ -145,11 +204,17 @@ void TvFocusable::itemChange(ItemChange change, const ItemChangeData& data) {
   if (change == ItemSceneChange || change == ItemVisibleHasChanged) takeAutofocus();
 }
 
+void TvFocusable::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickItem::geometryChange(newGeometry, oldGeometry);
+  if (ring_) ring_->follow();
+}
+
 void TvFocusable::setFocused(bool focused) {
   if (focused_ == focused) return;
   if (!focused) {
     holdTimer_->stop();
     pressed_ = false;
+    cancelSelectHold();
   }
   focused_ = focused;
   applyDecoration();
@@ -157,6 +222,10 @@ void TvFocusable::setFocused(bool focused) {
 }
 
 void TvFocusable::applyDecoration() {
+  if (tv_) {
+    if (!ring_ && ringShown()) ring_ = new TvFocusRing(this);
+    if (ring_) ring_->show(ringShown());
+  }
   const double target = focusScale();
   scaleAnimation_->stop();
   if (scale() == target) return;
@@ -175,9 +244,44 @@ void TvFocusable::focusOutEvent(QFocusEvent* event) {
   setFocused(false);
 }
 
+bool TvFocusable::handleSelectHold(const TvKey& key) {
+  if (!tv_ || !hasLongPress() || !key.isSelectOrSpace()) return false;
+  if (key.phase == TvKey::Phase::down && !heldKey_) {
+    heldKey_ = key.name;
+    selectHoldTimer_->start();
+  } else if (key.phase == TvKey::Phase::up && heldKey_ == key.name) {
+    const bool beforeLongPress = selectHoldTimer_->isActive();
+    cancelSelectHold();
+    if (beforeLongPress && selectable()) emit select();
+  }
+  // Repeats and releases of another key are used up too.
+  return true;
+}
+
+void TvFocusable::cancelSelectHold() {
+  selectHoldTimer_->stop();
+  heldKey_.reset();
+}
+
+void TvFocusable::selectHoldElapsed() {
+  selectHoldTimer_->stop();
+  // The held key stays recorded: its release does nothing more.
+  if (heldKey_ && hasLongPress()) emit longPress();
+}
+
 void TvFocusable::keyPressEvent(QKeyEvent* event) {
-  const TvKeyOutcome outcome =
-      tvFocusableKey(TvKey::fromEvent(*event, false), selectable(), hasLongPress());
+  const TvKey key = TvKey::fromEvent(*event, false);
+  if (key.phase == TvKey::Phase::down && hasLongPress() &&
+      (key.name == TvKey::Name::contextMenu || (key.name == TvKey::Name::f10 && key.shift))) {
+    event->accept();
+    emit longPress();
+    return;
+  }
+  if (handleSelectHold(key)) {
+    event->accept();
+    return;
+  }
+  const TvKeyOutcome outcome = tvFocusableKey(key, selectable(), hasLongPress());
   if (!outcome.handled) {
     event->ignore();
     return;
@@ -188,8 +292,12 @@ void TvFocusable::keyPressEvent(QKeyEvent* event) {
 }
 
 void TvFocusable::keyReleaseEvent(QKeyEvent* event) {
-  const TvKeyOutcome outcome =
-      tvFocusableKey(TvKey::fromEvent(*event, true), selectable(), hasLongPress());
+  const TvKey key = TvKey::fromEvent(*event, true);
+  if (handleSelectHold(key)) {
+    event->accept();
+    return;
+  }
+  const TvKeyOutcome outcome = tvFocusableKey(key, selectable(), hasLongPress());
   if (!outcome.handled) event->ignore();
 }
 

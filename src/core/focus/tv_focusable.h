@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
@@ -10,6 +12,8 @@ class QTimer;
 
 namespace ombrix {
 
+class TvFocusRing;
+
 // A key as the focusable wrapper sees it: the logical key and whether it is
 // pressed for the first time (a key-down, not a repeat) or released.
 struct TvKey {
@@ -19,7 +23,12 @@ struct TvKey {
   Phase phase = Phase::down;
   bool shift = false;
 
+  // A release of an auto-repeated key is part of the repeat, not a key-up.
   static TvKey fromEvent(const QKeyEvent& event, bool released);
+  bool isSelectOrSpace() const {
+    return name == Name::select || name == Name::enter || name == Name::numpadEnter ||
+           name == Name::space;
+  }
 };
 
 // What a key does to a focusable item outside TV mode.
@@ -47,6 +56,13 @@ TvKeyOutcome tvFocusableKey(const TvKey& key, bool hasSelect, bool hasLongPress)
 // `defaultDecoration` is false, when its content draws focus itself from
 // `focused`.
 //
+// In TV mode the focused item keeps its size and shows a ring 3 wide in the
+// TV focus colour with `borderRadius` (fading in over 100 ms); and an item
+// with a long press turns a held select key into it: "Select", "Enter",
+// numpad Enter or "Space" released within 550 ms selects once on release,
+// held 550 ms gives the long press and nothing on release; focus leaving
+// while the key is held cancels both.
+//
 //   TvFocusable {
 //       width: 160; height: 240
 //       onSelect: model.open()
@@ -68,11 +84,20 @@ class TvFocusable : public QQuickItem {
   Q_PROPERTY(bool selectable READ selectable NOTIFY selectableChanged)
   // The scale the default decoration moves to (1.05 while focused).
   Q_PROPERTY(qreal focusScale READ focusScale NOTIFY focusedChanged)
+  // Corner radius of the TV focus ring.
+  Q_PROPERTY(qreal borderRadius READ borderRadius WRITE setBorderRadius NOTIFY borderRadiusChanged)
+  // Whether the TV forms apply (the platform's TV flag).
+  Q_PROPERTY(bool tv READ tv CONSTANT)
+  // Whether the TV ring shows (TV, default decoration, focused).
+  Q_PROPERTY(bool ringShown READ ringShown NOTIFY focusedChanged)
 
  public:
   static constexpr double kFocusedScale = 1.05;
   static constexpr int kScaleMs = 200;
   static constexpr int kLongPressMs = 500;
+  static constexpr int kSelectHoldMs = 550;
+  static constexpr double kRingWidth = 3;
+  static constexpr int kRingMs = 100;
 
   explicit TvFocusable(QQuickItem* parent = nullptr);
   ~TvFocusable() override;
@@ -85,7 +110,15 @@ class TvFocusable : public QQuickItem {
   // Whether a `select` handler is connected.
   bool selectable() const;
   bool hasLongPress() const;
-  qreal focusScale() const { return defaultDecoration_ && focused_ ? kFocusedScale : 1.0; }
+  qreal focusScale() const { return defaultDecoration_ && focused_ && !tv_ ? kFocusedScale : 1.0; }
+  qreal borderRadius() const { return borderRadius_; }
+  void setBorderRadius(qreal radius);
+  bool tv() const { return tv_; }
+  bool ringShown() const { return tv_ && defaultDecoration_ && focused_; }
+  // Whether a select key is being held for a long press (TV).
+  bool holdingSelect() const { return heldKey_.has_value(); }
+  // The hold timer's end: the long press of a held select key.
+  void selectHoldElapsed();
 
  signals:
   void select();
@@ -94,6 +127,7 @@ class TvFocusable : public QQuickItem {
   void autofocusChanged();
   void defaultDecorationChanged();
   void selectableChanged();
+  void borderRadiusChanged();
 
  protected:
   void componentComplete() override;
@@ -107,12 +141,15 @@ class TvFocusable : public QQuickItem {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseUngrabEvent() override;
   void itemChange(ItemChange change, const ItemChangeData& data) override;
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
  private:
   void setFocused(bool focused);
   void updatePointer();
   void applyDecoration();
   void takeAutofocus();
+  bool handleSelectHold(const TvKey& key);
+  void cancelSelectHold();
 
   bool focused_ = false;
   bool autofocus_ = false;
@@ -122,8 +159,13 @@ class TvFocusable : public QQuickItem {
   bool pressed_ = false;
   bool longPressFired_ = false;
   bool lastSelectable_ = false;
+  bool tv_ = false;
+  qreal borderRadius_ = 0;
+  std::optional<TvKey::Name> heldKey_;
   QTimer* holdTimer_ = nullptr;
+  QTimer* selectHoldTimer_ = nullptr;
   QPropertyAnimation* scaleAnimation_ = nullptr;
+  TvFocusRing* ring_ = nullptr;
 };
 
 }  // namespace ombrix

@@ -9,6 +9,7 @@ namespace {
 std::mutex profileMutex;
 std::optional<PlaybackDeviceProfile> storedProfile;  // guarded by profileMutex
 std::optional<bool> tvOverride;                      // guarded by profileMutex
+bool launchTv = false;                               // guarded by profileMutex
 
 PlaybackDeviceProfile applyOverride(PlaybackDeviceProfile profile) {
   if (tvOverride) profile.isTV = *tvOverride;
@@ -20,7 +21,7 @@ PlaybackDeviceProfile applyOverride(PlaybackDeviceProfile profile) {
 QCoro::Task<PlaybackDeviceProfile> PlatformUtils::playbackProfile() {
   std::lock_guard lock(profileMutex);
   // Desktop Linux has one constant profile.
-  if (!storedProfile) storedProfile = PlaybackDeviceProfile{};
+  if (!storedProfile) storedProfile = PlaybackDeviceProfile{.isTV = launchTv};
   co_return applyOverride(*storedProfile);
 }
 
@@ -38,6 +39,28 @@ bool PlatformUtils::isTVCached() {
 bool PlatformUtils::useUltraSafePlaybackCached() {
   std::lock_guard lock(profileMutex);
   return storedProfile && storedProfile->useUltraSafePlayback;
+}
+
+std::optional<PlaybackDeviceProfile> PlatformUtils::playbackProfileCached() {
+  std::lock_guard lock(profileMutex);
+  if (!storedProfile) return std::nullopt;
+  return applyOverride(*storedProfile);
+}
+
+void PlatformUtils::setLaunchTvFlag(bool isTV) {
+  std::lock_guard lock(profileMutex);
+  launchTv = isTV;
+}
+
+bool PlaybackDeviceProfile::isChromecastLike() const {
+  for (const QString& text : deviceTexts) {
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("chromecast")) || lower.contains(QLatin1String("fire tv")) ||
+        lower.contains(QLatin1String("firetv")) || lower.startsWith(QLatin1String("aft"))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 QCoro::Task<bool> PlatformUtils::isTvVoiceSearchAvailable() { co_return false; }

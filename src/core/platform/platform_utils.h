@@ -16,6 +16,10 @@ struct PlaybackDeviceProfile {
   // Device description texts (manufacturer, model …) used to recognise
   // streaming sticks; empty on desktop.
   QStringList deviceTexts;
+
+  // A streaming stick (low memory): a device text that, lower-cased,
+  // contains "chromecast", "fire tv" or "firetv", or starts with "aft".
+  bool isChromecastLike() const;
 };
 
 // Available memory; desktop Linux reports none.
@@ -33,12 +37,19 @@ class PlatformUtils {
   static QCoro::Task<bool> isTV();
   static bool isTVCached();
   static bool useUltraSafePlaybackCached();
+  // The profile of the first probe; none before it.
+  static std::optional<PlaybackDeviceProfile> playbackProfileCached();
   static QCoro::Task<bool> isTvVoiceSearchAvailable();
   static QCoro::Task<std::optional<MemorySnapshot>> memorySnapshot();
 
   // Forces the TV flag (tests, TV layouts under development); none restores
   // the platform's own answer. Takes effect at once for every read.
   static void setTVOverride(std::optional<bool> isTV);
+
+  // The desktop's stand-in for TV detection: the flag the user started the
+  // application with (`--tv`, OMBRIX_TV=1), read once by `main` before the
+  // start-up probe, which then answers it for the whole run.
+  static void setLaunchTvFlag(bool isTV);
 };
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 // The motifs of easter, spring, pride, summer, autumn and winter.
 #include <array>
+#include <vector>
 
 #include "core/theme/seasonal_painter.h"
 #include "core/theme/seasonal_painter_internal.h"
@@ -74,7 +75,8 @@ void SeasonalPainter::pride(QPainter& p) const {
   if (!dark())
     for (QColor& c : rainbow) c = ornament::mix(c, QColor(86, 59, 101), 0.18);
   const QColor sparkle = pick(QColor(240, 221, 180), QColor(154, 117, 69));
-  const double end = 184;
+  const bool sidebar = in_.form.sidebar;
+  const double end = sidebar ? 338 : 184;
 
   QPainterPath path({70, 7});
   path.cubicTo(105, 24, end - 45, -3, end, 13);
@@ -87,7 +89,7 @@ void SeasonalPainter::pride(QPainter& p) const {
                          ornament::line(ornament::at(rainbow[i], 0.8), 2.7));
   }
 
-  const int pennants = 6;
+  const int pennants = sidebar ? 12 : 6;
   for (int i = 0; i < pennants; ++i) {
     p.save();
     ornament::turnTo(p, ornament::pointAlong(path, 0.06 + 0.88 * i / (pennants - 1)));
@@ -103,6 +105,10 @@ void SeasonalPainter::pride(QPainter& p) const {
 
   for (const auto& [x, y, s] : {std::array<double, 3>{55, 34, 2.1}, {96, 39, 1.4}, {170, 38, 2}})
     spark(p, {x, y}, s, ornament::at(sparkle, 0.65));
+  if (sidebar) {
+    for (const auto& [x, y, s] : {std::array<double, 3>{232, 39, 1.8}, {316, 39, 2}})
+      spark(p, {x, y}, s, ornament::at(sparkle, 0.65));
+  }
 }
 
 void SeasonalPainter::summer(QPainter& p) const {
@@ -121,7 +127,7 @@ void SeasonalPainter::summer(QPainter& p) const {
                          ornament::line(ornament::at(sun, 0.65), 1));
   }
 
-  const QPointF top(141, 11);
+  const QPointF top(in_.form.sidebar ? 176 : 141, 11);
   QPainterPath trunk({top.x() - 5, 56});
   trunk.cubicTo(top.x() + 2, 42, top.x() + 4, 25, top.x(), top.y());
   ornament::strokePath(p, trunk, ornament::line(ornament::at(sun, 0.8), 2));
@@ -143,7 +149,10 @@ void SeasonalPainter::summer(QPainter& p) const {
     ornament::strokePath(p, wave, ornament::line(ornament::at(leaf, 0.4), 0.8));
   }
 
-  for (const QPointF b : {QPointF(88, 17), QPointF(108, 9)}) {
+  const std::array<QPointF, 2> birds =
+      in_.form.sidebar ? std::array<QPointF, 2>{QPointF(282, 22), QPointF(324, 14)}
+                       : std::array<QPointF, 2>{QPointF(88, 17), QPointF(108, 9)};
+  for (const QPointF b : birds) {
     QPainterPath bird({b.x() - 5, b.y() + 2});
     bird.quadTo(b.x() - 2, b.y() - 1, b.x(), b.y() + 2);
     bird.quadTo(b.x() + 2, b.y() - 1, b.x() + 5, b.y() + 2);
@@ -188,7 +197,7 @@ void SeasonalPainter::winter(QPainter& p) const {
   const QColor hat = pick(QColor(131, 155, 174), QColor(87, 119, 141));
   const QColor coal = pick(QColor(61, 85, 103), QColor(69, 97, 117));
   const QColor carrot(214, 149, 104);
-  const double a = 146;
+  const double a = in_.form.sidebar ? 213 : 146;
 
   for (const auto& [x, y, r] : {std::array<double, 3>{a, 44, 10.5}, {a - 1, 27, 6.7}}) {
     ornament::fillCircle(p, {x, y}, r, ornament::at(snow, 0.9));
@@ -232,7 +241,9 @@ void SeasonalPainter::winter(QPainter& p) const {
   ornament::strokePath(p, ground, ornament::line(ornament::at(frost, 0.35), 0.8));
 
   const QPen flakePen = ornament::line(ornament::at(frost, 0.8), 0.75);
-  for (const auto& [x, y, r] : {std::array<double, 3>{13, 16, 10}, {53, 40, 6}, {91, 16, 7.5}}) {
+  std::vector<std::array<double, 3>> flakes = {{13, 16, 10}, {53, 40, 6}, {91, 16, 7.5}};
+  if (in_.form.sidebar) flakes.insert(flakes.end(), {{296, 21, 11}, {347, 40, 6}});
+  for (const auto& [x, y, r] : flakes) {
     const QPointF c(x, y);
     for (int j = 0; j < 6; ++j) {
       const double theta = ornament::kPi * j / 3 - ornament::kPi / 2;
@@ -247,6 +258,7 @@ void SeasonalPainter::winter(QPainter& p) const {
 
   for (const QPointF g : {QPointF(33, 28), QPointF(70, 8), QPointF(113, 38), QPointF(174, 13)})
     ornament::fillCircle(p, g, 0.8, ornament::at(frost, 0.6));
+  if (in_.form.sidebar) ornament::fillCircle(p, {264, 43}, 0.8, ornament::at(frost, 0.6));
 }
 
 }  // namespace ombrix

@@ -1,6 +1,7 @@
 #include "core/theme/seasonal_painter.h"
 
 #include <array>
+#include <optional>
 
 #include "core/theme/seasonal_painter_internal.h"
 
@@ -48,7 +49,47 @@ void SeasonalPainter::paint(QPainter& p, QSizeF canvas) const {
   const QSizeF scale = ornamentScale(in_.form, canvas);
   p.scale(scale.width(), scale.height());
   motif(p);
+  const int repeats = ornamentRepeatCount(in_.form, canvas.width());
+  const double w = ornamentDesignWidth(in_.form);
+  for (int k = 1; k < repeats; ++k) {
+    link(p, w);
+    p.translate(w, 0);
+    motif(p);
+  }
   p.restore();
+}
+
+void SeasonalPainter::link(QPainter& p, double designWidth) const {
+  using Id = VisualThemeId;
+  struct Link {
+    QPointF from, to;
+    QColor dark, light;
+    double opacity;
+  };
+  std::optional<Link> l;
+  switch (in_.form.themeId) {
+    case Id::christmas:
+      l = Link{{174, 5}, {-7, 12}, QColor(121, 168, 145), QColor(63, 105, 81), 0.55};
+      break;
+    case Id::valentine:
+      l = Link{{178, 13}, {-5, 6}, QColor(221, 161, 185), QColor(165, 93, 125), 0.4};
+      break;
+    case Id::easter:
+    case Id::spring:
+      l = Link{{183, 8}, {-6, 18}, QColor(160, 182, 155), QColor(97, 123, 86), 0.6};
+      break;
+    case Id::autumn:
+      l = Link{{183, 9}, {-4, 12}, QColor(201, 161, 122), QColor(147, 104, 67), 0.65};
+      break;
+    default:
+      return;  // newYear repeats without a visible link
+  }
+  const QPointF f = l->from;
+  const QPointF t = l->to + QPointF(designWidth, 0);
+  QPainterPath path(f);
+  path.cubicTo(f + QPointF(7, 1), t - QPointF(7, 1), t);
+  ornament::strokePath(p, path,
+                       ornament::line(ornament::at(pick(l->dark, l->light), l->opacity), 0.7));
 }
 
 void SeasonalPainter::motif(QPainter& p) const {
@@ -103,6 +144,10 @@ void SeasonalPainter::halloween(QPainter& p) const {
   ornament::fillPath(p, full.subtracted(bite), moon);
   spark(p, {181, 16}, 2.1, ornament::at(in_.primary, 0.65));
   ornament::fillCircle(p, {137, 40}, 0.8, ornament::at(in_.onSurface, 0.4));
+  if (in_.form.sidebar) {
+    spark(p, {248, 24}, 2.4, ornament::at(in_.primary, 0.6));
+    spark(p, {314, 14}, 1.8, ornament::at(in_.onSurface, 0.5));
+  }
 }
 
 void SeasonalPainter::christmas(QPainter& p) const {
@@ -185,6 +230,8 @@ void SeasonalPainter::newYear(QPainter& p) const {
   ornament::strokePath(p, streamer, thread);
   spark(p, {151, 17}, 2.1, ornament::at(gold, 0.6));
   ornament::fillCircle(p, {90, 43}, 1, ornament::at(gold, 0.5));
+  // The sidebar form's motif ends here (its design width is 160).
+  if (in_.form.sidebar) return;
 
   auto firework = [&](QPointF centre, double radius, const QColor& colour, int rays) {
     const QPen ray = ornament::line(ornament::at(colour, dark() ? 0.75 : 0.65), 0.65);

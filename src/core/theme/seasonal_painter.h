@@ -33,6 +33,8 @@ class SeasonalPainter {
   bool dark() const { return in_.brightness == Brightness::dark; }
 
   void motif(QPainter& p) const;
+  // The sidebar form's join from one repeated motif to the next.
+  void link(QPainter& p, double designWidth) const;
   void spark(QPainter& p, QPointF centre, double s, const QColor& color) const;
 
   void halloween(QPainter& p) const;

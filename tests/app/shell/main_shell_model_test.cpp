@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 
 #include "app/shell/main_shell_model.h"
+#include "app/shell/tv_shell_focus.h"
+#include "core/platform/platform_utils.h"
 #include "l10n/app_localizations.h"
 #include "support/test_support.h"
 
@@ -246,6 +248,89 @@ TEST(MainShellModel, ProfileLabelAndDestinations) {
   ASSERT_EQ(destinations.size(), 4);
   EXPECT_EQ(destinations[3].toMap().value("item").toString(), "live");
   EXPECT_EQ(destinations[3].toMap().value("label").toString(), "Live");
+}
+
+}  // namespace
+}  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+// The TV flag for one test; the desktop answer afterwards.
+struct TvFlag {
+  TvFlag() { PlatformUtils::setTVOverride(true); }
+  ~TvFlag() { PlatformUtils::setTVOverride(std::nullopt); }
+};
+
+TEST(MainShellModelTv, RailAtEveryWidthSearchAndCalendarAsItemsReselectionActivates) {
+  TvFlag tv;
+  ShellFixture f(500);
+  EXPECT_TRUE(f.model->tv());
+  EXPECT_TRUE(f.model->rail());
+  // On TV the menu holds search and, when shown explicitly, the calendar.
+  std::vector<std::string> items;
+  for (const QVariant& d : f.model->destinations()) {
+    items.push_back(d.toMap().value("item").toString().toStdString());
+  }
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"home", "movies", "series", "live", "lists", "search"}));
+
+  QSignalSpy chosen(f.model.get(), &MainShellModel::tabChosen);
+  QSignalSpy toTop(f.model.get(), &MainShellModel::scrollToTopRequested);
+  f.model->feedScrolled(0, 300, true);
+  f.select("home");  // the selected tab is chosen again, not scrolled
+  EXPECT_EQ(chosen.count(), 1);
+  EXPECT_EQ(toTop.count(), 0);
+  f.select("search");
+  EXPECT_EQ(f.pushes, std::vector<std::string>{"/search"});
+  EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST(MainShellModelTv, ALowMemoryDeviceKeepsOnlyHomeAndTheActiveCatalogueTab) {
+  struct Case {
+    bool tv;
+    bool lowMemory;
+    int builtAfterMoviesSeriesLive;
+  };
+  const Case cases[] = {
+      {true, true, 0b1001},   // Home and Live
+      {true, false, 0b1111},  // every visited tab kept
+      {false, true, 0b1111},  // the rule is TV's only
+  };
+  for (const Case& c : cases) {
+    if (c.tv) PlatformUtils::setTVOverride(true);
+    ShellFixture f;
+    f.in.lowMemoryDevice = c.lowMemory;
+    f.model->inputsChanged();
+    f.select("movies");
+    f.select("series");
+    f.select("live");
+    EXPECT_EQ(f.model->builtTabs(), c.builtAfterMoviesSeriesLive) << c.tv << c.lowMemory;
+    f.select("home");
+    EXPECT_EQ(f.model->builtTabs() & 0b1110, c.lowMemory && c.tv ? 0 : 0b1110);
+    PlatformUtils::setTVOverride(std::nullopt);
+  }
+}
+
+TEST(TvShellFocusRules, RememberedPositionAndFirstBackAction) {
+  struct Case {
+    std::optional<int> index;
+    bool firstRow;
+    TvHomeFocus focus;
+    TvHomeBackAction action;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, TvHomeFocus::homeSlider, TvHomeBackAction::confirmExit},
+      {0, true, TvHomeFocus::homeSlider, TvHomeBackAction::confirmExit},
+      {0, false, TvHomeFocus::sectionStart, TvHomeBackAction::focusHomeSlider},
+      {4, true, TvHomeFocus::sectionItem, TvHomeBackAction::focusSectionStart},
+      {4, false, TvHomeFocus::sectionItem, TvHomeBackAction::focusSectionStart},
+  };
+  for (const Case& c : cases) {
+    const TvHomeFocus focus = tvHomeFocusOf(c.index, c.firstRow);
+    EXPECT_EQ(focus, c.focus) << c.index.value_or(-1) << c.firstRow;
+    EXPECT_EQ(tvHomeBackActionOf(focus), c.action);
+  }
 }
 
 }  // namespace

@@ -172,6 +172,32 @@ TEST_F(MainShellScene, RailExpandsCollapsesAndKeepsTabInsideWhileWide) {
   EXPECT_FALSE(quitDialog()->property("opened").toBool());
 }
 
+TEST_F(MainShellScene, AFocusedRailEntryScrollsIntoViewOfAShortRail) {
+  load(1280, 360);
+  QQuickItem* scroller = item("railScroller");
+  auto fullyShown = [&](const char* name) {
+    const QRectF r = item(name)->mapRectToItem(
+        scroller, QRectF(0, 0, item(name)->width(), item(name)->height()));
+    return r.top() >= -0.5 && r.bottom() <= scroller->height() + 0.5;
+  };
+  ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height());
+  EXPECT_FALSE(fullyShown("side-navigation-settings"));
+  // Below the view: its bottom comes to the view's bottom.
+  item("side-navigation-settings")->forceActiveFocus(Qt::TabFocusReason);
+  scene->frame();
+  scene->settle();
+  EXPECT_TRUE(fullyShown("side-navigation-settings"));
+  const double down = scroller->property("contentY").toDouble();
+  EXPECT_GT(down, 0);
+  // Above it: its top to the view's top.
+  item("side-navigation-profile")->forceActiveFocus(Qt::TabFocusReason);
+  scene->frame();
+  scene->settle();
+  EXPECT_TRUE(fullyShown("side-navigation-profile"));
+  EXPECT_NEAR(item("side-navigation-profile")->mapToItem(scroller, QPointF(0, 0)).y(), 0, 0.5);
+  EXPECT_LT(scroller->property("contentY").toDouble(), down);
+}
+
 TEST_F(MainShellScene, PhoneDockBackAndTheQuitQuestion) {
   load(500, 900);
   EXPECT_FALSE(model->rail());

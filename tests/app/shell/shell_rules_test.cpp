@@ -251,6 +251,21 @@ TEST(ShellLayout, RailMeasures) {
   EXPECT_EQ(ShellLayout::railLabelOpacity(1), 1);
 }
 
+TEST(ShellLayout, TvRailOrnamentStrip) {
+  struct Case {
+    const char* theme;
+    double height;
+  };
+  const Case cases[] = {{"origin", 0},     {"graphite", 0}, {"halloween", 64}, {"pride", 64},
+                        {"summer", 64},    {"winter", 64},  {"christmas", 40}, {"newYear", 40},
+                        {"valentine", 40}, {"autumn", 40}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ShellLayout::railOrnamentHeight(c.theme), c.height) << c.theme;
+  EXPECT_EQ(ShellLayout::railOrnamentClipWidth(64), 56);    // the rail's width less 8
+  EXPECT_EQ(ShellLayout::railOrnamentClipWidth(300), 240);  // at most the drawing
+  EXPECT_EQ(ShellLayout::railOrnamentClipWidth(4), 0);
+}
+
 TEST(ShellLayout, DockMeasures) {
   struct Case {
     double window;
@@ -273,6 +288,9 @@ TEST(ShellLayout, DockMeasures) {
   EXPECT_EQ(ShellLayout::dockHighlightAlignment(0, 5), -1);
   EXPECT_EQ(ShellLayout::dockHighlightAlignment(2, 5), 0);
   EXPECT_EQ(ShellLayout::dockHighlightAlignment(4, 5), 1);
+  // High contrast draws the highlight and the border stronger.
+  EXPECT_GT(ShellLayout::dockHighlightOpacity(true), ShellLayout::dockHighlightOpacity(false));
+  EXPECT_GT(ShellLayout::dockBorderWidth(true), ShellLayout::dockBorderWidth(false));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/platform/app_info.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/connectivity.h"
+#include "core/platform/launch_options.h"
 #include "core/platform/platform_utils.h"
 #include "support/test_support.h"
 
@@ -21,6 +22,55 @@ TEST(PlatformUtils, DesktopIsNotTvUnlessOverridden) {
   EXPECT_TRUE(test::await(PlatformUtils::isTV()));
   PlatformUtils::setTVOverride(std::nullopt);
   EXPECT_FALSE(PlatformUtils::isTVCached());
+}
+
+TEST(LaunchOptions, TvFlagFromTheCommandLineOrTheEnvironment) {
+  struct Case {
+    QStringList arguments;
+    QString variable;
+    bool tv;
+    bool help;
+  };
+  const QString app = QStringLiteral("ombrix");
+  const Case cases[] = {
+      {{app}, {}, false, false},
+      {{app, "--tv"}, {}, true, false},
+      {{app}, "1", true, false},
+      {{app}, " 1\n", true, false},
+      {{app}, "0", false, false},
+      {{app}, "yes", false, false},
+      // Options of others (Qt's, a launcher's) and links change nothing.
+      {{app, "--platform", "xcb", "ombrix://home", "--tv"}, {}, true, false},
+      {{app, "--unknown"}, {}, false, false},
+      {{app, "--help"}, {}, false, true},
+      {{app, "-h", "--tv"}, {}, true, true},
+  };
+  for (const Case& c : cases) {
+    const LaunchOptions options = readLaunchOptions(c.arguments, c.variable);
+    const auto what = c.arguments.join(' ').toStdString() + " / " + c.variable.toStdString();
+    EXPECT_EQ(options.tv, c.tv) << what;
+    EXPECT_EQ(options.help, c.help) << what;
+    if (c.help) {
+      EXPECT_TRUE(options.helpText.contains("--tv")) << what;
+    }
+  }
+}
+
+TEST(PlatformUtils, StreamingSticksByTheirDeviceTexts) {
+  const std::pair<QStringList, bool> cases[] = {
+      {{}, false},
+      {{"Google", "Chromecast HD"}, true},
+      {{"Amazon", "Fire TV Stick 4K"}, true},
+      {{"firetv"}, true},
+      {{"AFTMM"}, true},
+      {{"Daft Punk box"}, false},
+      {{"Nvidia", "SHIELD Android TV"}, false},
+  };
+  for (const auto& [texts, expected] : cases) {
+    PlaybackDeviceProfile profile;
+    profile.deviceTexts = texts;
+    EXPECT_EQ(profile.isChromecastLike(), expected) << texts.join(',').toStdString();
+  }
 }
 
 TEST(AppInfo, VersionCarriesTheBuildNumber) {

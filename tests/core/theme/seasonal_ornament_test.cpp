@@ -242,3 +242,88 @@ TEST(SeasonalOrnamentMotifs, ANonSeasonalThemePaintsNothing) {
 
 }  // namespace
 }  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+// The TV rail's form: 240 wide at size 80.
+SeasonalOrnamentForm sidebarForm(VisualThemeId id) {
+  SeasonalOrnamentForm form{id, 80, false};
+  form.sidebar = true;
+  form.width = 240;
+  return form;
+}
+
+TEST(SeasonalOrnamentFrame, SidebarFormSpreadsWideThemesAndRepeatsTheOthers) {
+  struct Case {
+    Id id;
+    QSizeF box;
+    double designWidth;
+    int repeats;
+  };
+  const Case cases[] = {
+      {Id::halloween, {240, 64}, 125, 1}, {Id::pride, {240, 64}, 125, 1},
+      {Id::summer, {240, 64}, 125, 1},    {Id::winter, {240, 64}, 125, 1},
+      {Id::christmas, {240, 40}, 200, 3}, {Id::valentine, {240, 40}, 200, 3},
+      {Id::easter, {240, 40}, 200, 3},    {Id::autumn, {240, 40}, 200, 3},
+      {Id::newYear, {240, 40}, 160, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(visualThemeIdText(c.id));
+    const SeasonalOrnamentForm form = sidebarForm(c.id);
+    const QSizeF box = ornamentBoxSize(form);
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(ornamentDesignWidth(form), c.designWidth);
+    EXPECT_TRUE(ornamentClipsToBox(form));
+    EXPECT_EQ(ornamentRepeatCount(form, box.width()), c.repeats);
+  }
+  // A wide theme sees 125 units per 80 pixels on both axes (375 × 100).
+  const SeasonalOrnamentForm halloween = sidebarForm(Id::halloween);
+  const QSizeF scale = ornamentScale(halloween, ornamentBoxSize(halloween));
+  EXPECT_NEAR(scale.width(), 0.64, 1e-12);
+  EXPECT_NEAR(scale.height(), 0.64, 1e-12);
+  // Without a width the strip is `size` wide.
+  SeasonalOrnamentForm narrow = sidebarForm(Id::christmas);
+  narrow.width.reset();
+  EXPECT_EQ(ornamentBoxSize(narrow).width(), 80);
+  // The form is an input of the painter.
+  const SeasonalPainterInputs a{sidebarForm(Id::christmas), Qt::red, Qt::white, Brightness::dark};
+  SeasonalPainterInputs b = a;
+  b.form.sidebar = false;
+  EXPECT_TRUE(ornamentShouldRepaint(a, b));
+  b = a;
+  b.form.width = 200;
+  EXPECT_TRUE(ornamentShouldRepaint(a, b));
+  EXPECT_FALSE(ornamentShouldRepaint(a, a));
+}
+
+TEST(SeasonalOrnamentMotifs, SidebarFormDrawsRepeatsAndExtraShapes) {
+  auto render = [](Id id) {
+    const SeasonalOrnamentForm form = sidebarForm(id);
+    const QSizeF box = ornamentBoxSize(form);
+    QImage image(box.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SeasonalPainter({form, QColor(120, 140, 250), QColor(230, 230, 230), Brightness::dark})
+        .paint(painter, box);
+    painter.end();
+    return image;
+  };
+  // Christmas: the big bauble at (132, 49) in each of the three copies,
+  // 200 units apart (80 pixels per 200 units across, 40 per 100 down).
+  const QImage christmas = render(Id::christmas);
+  for (int copy = 0; copy < 3; ++copy) {
+    const double x = (132 + 200 * copy) * 0.4;
+    EXPECT_GT(christmas.pixelColor(static_cast<int>(x), static_cast<int>(49 * 0.4)).alpha(), 100)
+        << "copy " << copy;
+  }
+  // Halloween: drawn once, with its two extra sparks beyond x = 200.
+  const QImage halloween = render(Id::halloween);
+  EXPECT_GT(halloween.pixelColor(static_cast<int>(248 * 0.64), static_cast<int>(24 * 0.64)).alpha(),
+            60);
+  EXPECT_GT(halloween.pixelColor(static_cast<int>(314 * 0.64), static_cast<int>(14 * 0.64)).alpha(),
+            40);
+}
+
+}  // namespace
+}  // namespace ombrix
