@@ -78,6 +78,8 @@ AppContent::AppContent(DateTime startTime, std::optional<AppLocale> locale,
   routerModel_ = std::make_unique<RouterModel>(appRouter_->router(), nullptr, &decorateRouteEntry);
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
+  profileDialogs_ = std::make_unique<ProfileDialogs>(
+      *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); });
   installSessionHooks();
   // The theme of the profile, and the interface scale before the first frame.
   interfaceScale_ = std::make_unique<InterfaceScaleScope>(*container_, Theme::instance());
@@ -148,6 +150,7 @@ AppContent::~AppContent() {
   themeController_.reset();
   interfaceScale_.reset();
   seasonalNotifications_.reset();
+  profileDialogs_.reset();
   appState_.reset();
   bootstrap_.reset();
   disclaimer_.reset();
