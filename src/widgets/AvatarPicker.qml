@@ -104,6 +104,8 @@ Column {
 
     OmbrixTextButton {
         objectName: "customAvatarUrlButton"
+        glyph: Glyphs.link
+        glyphSize: 16
         visible: !root.model.showCustomUrl
         text: AppLocalizations.customAvatarUrl
         onClicked: {

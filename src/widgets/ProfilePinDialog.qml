@@ -14,9 +14,16 @@ OmbrixAlertDialog {
 
     maxWidth: dialog.model.resetMode ? 360 + 2 * ModalLayout.dialogPadding : 384
     title: dialog.model.resetMode ? AppLocalizations.profilePinResetTitle : ""
-    text: dialog.model.resetMode ? AppLocalizations.profilePinResetInstructions : ""
-    onOpened: Qt.callLater(() => dialog.model.resetMode ? passwordField.forceActiveFocus(Qt.TabFocusReason)
-                                                        : pinField.forceActiveFocus(Qt.TabFocusReason))
+    readonly property bool resetMode: dialog.model.resetMode
+    onOpened: Qt.callLater(dialog.focusEntry)
+    // Reset mode starts on the new PIN.
+    onResetModeChanged: if (dialog.opened) Qt.callLater(dialog.focusEntry)
+    function focusEntry() {
+        if (dialog.model.resetMode)
+            newPinField.forceActiveFocus(Qt.TabFocusReason)
+        else
+            pinField.forceActiveFocus(Qt.TabFocusReason)
+    }
     onClosed: dialog.model.dismiss()
 
     Connections {
@@ -150,6 +157,14 @@ OmbrixAlertDialog {
         width: parent.width
         spacing: 12
 
+        Text {
+            width: parent.width
+            text: AppLocalizations.profilePinResetInstructions
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.bodyMedium.font
+            color: Theme.onSurface
+        }
         TvTextField {
             id: passwordField
             objectName: "profilePinPassword"
