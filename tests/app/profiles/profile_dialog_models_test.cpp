@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "app/kids_profile_exit_guard.h"
 #include "app/profiles/avatar_picker_model.h"
 #include "app/profiles/edit_profile_dialog_model.h"
+#include "app/profiles/profile_dialogs.h"
 #include "app/profiles/profile_pin_dialog_model.h"
 #include "l10n/app_localizations.h"
 #include "providers/profile_cells.h"
@@ -402,6 +404,33 @@ TEST(KidsProfileExitGuard, AsksOnlyKidsProfilesWithAPin) {
   overrides.push_back(currentProfileProvider.overrideWithData(kidsProfile()));
   state::ProviderContainer container(std::move(overrides));
   EXPECT_FALSE(await(guardKidsProfileExit(container)));
+}
+
+TEST(ProfileDialogsHost, TheViewAnswersTheGuardWhileItLives) {
+  std::vector<state::ProviderOverride> overrides;
+  overrides.push_back(currentProfileProvider.overrideWithData(kidsProfile()));
+  state::ProviderContainer container(std::move(overrides));
+  int forgotPassword = 0;
+  auto dialogs = std::make_unique<ProfileDialogs>(container, [&] { ++forgotPassword; });
+  // No view shows dialogs yet: the PIN cannot be asked, so no leaving.
+  EXPECT_FALSE(await(guardKidsProfileExit(container)));
+  // The view gets the dialog's model and ends it.
+  std::vector<std::string> shown;
+  std::function<void(ProfilePinDialogModel&)> end = [](ProfilePinDialogModel& m) { m.dismiss(); };
+  QObject::connect(dialogs.get(), &ProfileDialogs::pinDialogRequested,
+                   [&](ProfilePinDialogModel* model) {
+                     shown.push_back(model->profileName().toStdString());
+                     QTimer::singleShot(0, model, [&end, model] { end(*model); });
+                   });
+  EXPECT_FALSE(await(guardKidsProfileExit(container)));
+  end = [](ProfilePinDialogModel& m) { m.forgotPassword(); };
+  EXPECT_FALSE(await(guardKidsProfileExit(container)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Kid", "Kid"}));
+  EXPECT_EQ(forgotPassword, 1);
+  // Gone with its view: asking refuses again.
+  dialogs.reset();
+  EXPECT_FALSE(await(guardKidsProfileExit(container)));
+  EXPECT_EQ(shown.size(), 2u);
 }
 
 }  // namespace
