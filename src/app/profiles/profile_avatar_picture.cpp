@@ -128,6 +128,31 @@ void ProfileAvatarPicture::setPhase(Phase phase) {
   emit phaseChanged();
 }
 
+void ProfileAvatarPicture::clearPicture() {
+  svg_.clear();
+  svgCache_ = QImage();
+  frame_ = QImage();
+  movie_.reset();
+  animatedBuffer_.reset();
+  animated_.clear();
+}
+
+bool ProfileAvatarPicture::startMovie(std::string bytes) {
+  animated_ = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  animatedBuffer_ = std::make_unique<QBuffer>(&animated_);
+  animatedBuffer_->open(QIODevice::ReadOnly);
+  movie_ = std::make_unique<QMovie>(animatedBuffer_.get());
+  if (!movie_->isValid() || !movie_->jumpToFrame(0) || movie_->currentImage().isNull()) {
+    movie_.reset();
+    animatedBuffer_.reset();
+    animated_.clear();
+    return false;
+  }
+  connect(movie_.get(), &QMovie::frameChanged, this, [this] { update(); });
+  movie_->start();
+  return true;
+}
+
 void ProfileAvatarPicture::resolve() {
   // A QML item resolves once its properties are all set; a C++ one at once.
   if (!complete_) return;
@@ -136,9 +161,8 @@ void ProfileAvatarPicture::resolve() {
     if (const auto asset = ombrixAvatarAsset(value)) {
       ++generation_;
       imageUrl_.reset();
-      frame_ = QImage();
+      clearPicture();
       svg_ = ownAvatarBytes(*asset);
-      svgCache_ = QImage();
       setPhase(svg_.empty() ? Phase::Fallback : Phase::Picture);
       update();
       return;
@@ -156,9 +180,7 @@ void ProfileAvatarPicture::resolve() {
   ++generation_;
   imageUrl_ = url;
   resolvedAnimate_ = animate_;
-  svg_.clear();
-  svgCache_ = QImage();
-  frame_ = QImage();
+  clearPicture();
   update();
   if (!url) {
     setPhase(Phase::Fallback);
@@ -203,6 +225,11 @@ QCoro::Task<void> ProfileAvatarPicture::fetch(std::string url, int generation) {
     update();
     co_return;
   }
+  if (resolvedAnimate_) {
+    setPhase(startMovie(std::move(bytes)) ? Phase::Picture : Phase::Fallback);
+    update();
+    co_return;
+  }
   QImage frame;
   try {
     auto decode = [data = std::move(bytes)] { return decodeFirstAvatarFrame(data); };
@@ -239,12 +266,13 @@ void ProfileAvatarPicture::paint(QPainter* painter) {
     painter->drawImage(box, svgCache_);
     return;
   }
-  if (frame_.isNull()) return;
+  const QImage frame = movie_ ? movie_->currentImage() : frame_;
+  if (frame.isNull()) return;
   // Cover the square, centred.
-  const QSizeF scaled = QSizeF(frame_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  const QSizeF scaled = QSizeF(frame.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
   const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2,
                       scaled.width(), scaled.height());
-  painter->drawImage(target, frame_);
+  painter->drawImage(target, frame);
 }
 
 }  // namespace ombrix

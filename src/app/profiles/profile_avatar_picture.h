@@ -5,8 +5,11 @@
 #include <string>
 
 #include <QtQml/qqmlregistration.h>
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QMovie>
 #include <QQuickPaintedItem>
 #include <QString>
 
@@ -35,6 +38,8 @@ class ProfileAvatarPicture : public QQuickPaintedItem {
   // The avatar value; `hasValue` false stands for an absent value.
   Q_PROPERTY(QString value READ value WRITE setValue NOTIFY valueChanged)
   Q_PROPERTY(bool hasValue READ hasValue WRITE setHasValue NOTIFY valueChanged)
+  // A raster picture plays all its frames (else only its first frame is
+  // kept, decoded within 512 × 512 pixels).
   Q_PROPERTY(bool animate READ animate WRITE setAnimate NOTIFY valueChanged)
   Q_PROPERTY(bool grid READ grid WRITE setGrid NOTIFY valueChanged)
   // The corner radius; negative: 20 % of the size.
@@ -94,6 +99,9 @@ class ProfileAvatarPicture : public QQuickPaintedItem {
  private:
   void resolve();
   void setPhase(Phase phase);
+  void clearPicture();
+  // Plays `bytes` when they decode; false otherwise.
+  bool startMovie(std::string bytes);
   QCoro::Task<void> fetch(std::string url, int generation);
 
   std::optional<std::string> valueOrNone() const;
@@ -112,9 +120,13 @@ class ProfileAvatarPicture : public QQuickPaintedItem {
   bool complete_ = true;  // false between classBegin and componentComplete
   std::optional<std::string> imageUrl_;
   int generation_ = 0;
-  // What is drawn: SVG bytes (drawn at the item's size) or a decoded frame.
+  // What is drawn: SVG bytes (drawn at the item's size), a decoded first
+  // frame, or (with `animate`) the whole raster image playing.
   std::string svg_;
   QImage frame_;
+  QByteArray animated_;
+  std::unique_ptr<QBuffer> animatedBuffer_;
+  std::unique_ptr<QMovie> movie_;
   QImage svgCache_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
