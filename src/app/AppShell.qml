@@ -21,6 +21,30 @@ ComponentKitScope {
         currentPage: stack.currentItem
     }
 
+    // The profile dialogs (the PIN of a profile, its edit form) open over
+    // everything when asked for; each ends through its model.
+    Connections {
+        target: shell.appContent.profileDialogs
+        function onPinDialogRequested(model) {
+            const dialog = pinDialog.createObject(shell, { "model": model })
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+        }
+        function onEditDialogRequested(model) {
+            const dialog = editDialog.createObject(shell, { "model": model })
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+        }
+    }
+    Component {
+        id: pinDialog
+        ProfilePinDialog {}
+    }
+    Component {
+        id: editDialog
+        EditProfileDialog {}
+    }
+
     // A tap on the app-update notification opens the about page.
     UpdateNotificationListener {
         content: shell.appContent

@@ -87,6 +87,8 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   routerModel_ = std::make_unique<RouterModel>(appRouter_->router(), nullptr, &decorateRouteEntry);
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
+  profileDialogs_ = std::make_unique<ProfileDialogs>(
+      *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); });
   installSessionHooks();
   installPlayerSupervision();
   // The theme of the profile, and the interface scale before the first frame.
@@ -165,6 +167,7 @@ AppContent::~AppContent() {
   themeController_.reset();
   interfaceScale_.reset();
   seasonalNotifications_.reset();
+  profileDialogs_.reset();
   appState_.reset();
   bootstrap_.reset();
   disclaimer_.reset();

@@ -13,6 +13,7 @@
 #include "app/bootstrap/bootstrap_gate_model.h"
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/home/home_screen_model.h"
+#include "app/profiles/profile_dialogs.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/main_shell_model.h"
@@ -50,6 +51,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::AppState* appState READ appState CONSTANT)
   Q_PROPERTY(ombrix::DisclaimerViewModel* disclaimer READ disclaimer CONSTANT)
   Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
+  // Opens the profile dialogs (PIN, edit) over the content.
+  Q_PROPERTY(ombrix::ProfileDialogs* profileDialogs READ profileDialogs CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
   // The player that stays open over the pages (full screen or mini player).
@@ -65,6 +68,7 @@ class AppContent : public QObject {
   AppState* appState() const { return appState_.get(); }
   DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
   BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
+  ProfileDialogs* profileDialogs() const { return profileDialogs_.get(); }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
@@ -110,6 +114,7 @@ class AppContent : public QObject {
   std::unique_ptr<BootstrapGateModel> bootstrap_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<AppState> appState_;
+  std::unique_ptr<ProfileDialogs> profileDialogs_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;

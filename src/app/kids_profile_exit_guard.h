@@ -6,10 +6,12 @@
 
 namespace ombrix {
 
-// Asked before a flow leaves the current profile's screens for a setting:
-// asks for the profile PIN when the current profile is a kids profile
-// protected by one, and yields whether to go on. Profiles carry no PIN
-// protection in this build yet, so it always allows.
+// Asked before a flow leaves the current profile's screens: a kids profile
+// protected by a PIN can be left only with its PIN. Reads the current
+// profile once (without watching it); without a current profile, or for a
+// profile that is not a kids profile or has no PIN, yields true at once.
+// Otherwise asks the PIN through `profilePinPromptProvider` and yields true
+// only when the dialog answered true (cancel and dismissal refuse).
 QCoro::Task<bool> guardKidsProfileExit(state::ProviderContainer& container);
 
 }  // namespace ombrix

@@ -258,6 +258,8 @@ FocusScope {
         expanded: shell.model.railExpanded
         profileLabel: shell.model.profileLabel
         profileInitial: shell.model.profileInitial
+        profileAvatar: shell.model.profileAvatar
+        profileHasAvatar: shell.model.profileHasAvatar
         hasProfile: shell.model.hasProfile
         profileKids: shell.model.profileKids
         tv: shell.model.tv
@@ -325,7 +327,9 @@ FocusScope {
                     anchors.centerIn: parent
                     size: 26
                     cornerRadius: 13
-                    initial: shell.model.profileInitial
+                    value: shell.model.profileAvatar
+                    hasValue: shell.model.profileHasAvatar
+                    name: shell.model.profileName
                     kids: shell.model.profileKids
                 }
             }

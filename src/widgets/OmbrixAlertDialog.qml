@@ -83,6 +83,7 @@ T.Dialog {
             Item { width: 1; height: 16; visible: root.glyph.length > 0 }
             Text {
                 objectName: "alertDialogTitle"
+                visible: root.title.length > 0
                 width: parent.width
                 text: root.title
                 textFormat: Text.PlainText
@@ -92,7 +93,7 @@ T.Dialog {
                 Accessible.role: Accessible.Heading
                 Accessible.name: root.title
             }
-            Item { width: 1; height: 12; visible: root.text.length > 0 || extra.children.length > 0 }
+            Item { width: 1; height: 12; visible: root.title.length > 0 && (root.text.length > 0 || extra.children.length > 0) }
             Text {
                 visible: root.text.length > 0
                 width: parent.width

@@ -1,29 +1,33 @@
 import QtQuick
 import Ombrix.Core
 
-// A profile's tile: the first letter of its name (`initial`) on a tint
-// lightened towards white (rose for a kids profile), square with rounded
-// corners. The avatar picture itself comes with the profile screens.
+// A profile's tile: its avatar on the profile's tint (rose for a kids
+// profile, else the avatar's colour, lightened towards white), square with
+// rounded corners. Used where the shell shows the current profile.
 Rectangle {
     id: root
-    property string initial
+    property string value
+    property bool hasValue: true
+    property string name
     property bool kids: false
     property real size: 30
     property real cornerRadius: root.size / 2
-    readonly property color base: root.kids ? "#E8608A" : Theme.primary
 
     implicitWidth: root.size
     implicitHeight: root.size
     radius: root.cornerRadius
-    color: Qt.tint(root.base, Qt.rgba(1, 1, 1, 0.42))
+    color: avatar.tileColor
+    clip: true
     Accessible.ignored: true
 
-    Text {
-        anchors.centerIn: parent
-        text: root.initial
-        textFormat: Text.PlainText
-        font.pixelSize: Math.round(root.size * 0.48)
-        font.weight: Font.DemiBold
-        color: "#14161A"
+    ProfileAvatarWidget {
+        id: avatar
+        anchors.fill: parent
+        size: root.size
+        cornerRadius: root.cornerRadius
+        value: root.value
+        hasValue: root.hasValue
+        name: root.name
+        kids: root.kids
     }
 }

@@ -21,6 +21,9 @@ FocusScope {
     property bool expanded: false
     property string profileLabel
     property string profileInitial
+    // The current profile's avatar value (`profileHasAvatar` false: none).
+    property string profileAvatar
+    property bool profileHasAvatar: false
     property bool hasProfile: false
     property bool profileKids: false
     property bool showCalendar: false
@@ -166,7 +169,9 @@ FocusScope {
                     anchors.centerIn: parent
                     size: rail.tv ? 28 : 30
                     cornerRadius: 15
-                    initial: rail.profileInitial
+                    value: rail.profileAvatar
+                    hasValue: rail.profileHasAvatar
+                    name: rail.profileLabel
                     kids: rail.profileKids
                 }
             }

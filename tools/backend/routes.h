@@ -44,7 +44,10 @@ void registerStreamRoutes(StandinBackend& backend);
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);
 
 // Profiles of an account (UUID ids; PINs kept as salted hashes, only
-// "has_pin" is sent): GET and POST /profiles, GET and PATCH
+// "has_pin" is sent): GET and POST /profiles, PUT /profiles/*,
+// POST /profiles/*/unlock (401 {"error":"invalid pin"} for a wrong PIN, 429
+// after five wrong PINs within 15 minutes), POST /profiles/*/pin/reset
+// (403 {"code":"invalid_account_password"} for a wrong password), GET and PATCH
 // /profiles/*/preferences, PUT and DELETE /profiles/*/preferences/sync,
 // PUT /profiles/*/catalogue/channel-orders (bodies kept in
 // profile_channel_orders).

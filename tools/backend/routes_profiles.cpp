@@ -1,5 +1,6 @@
 // The viewer profiles of an account: the list, creation, the per-profile
 // preference copy with its sync switch, and the uploaded channel orders.
+#include <chrono>
 #include <set>
 
 #include <httplib.h>
@@ -78,6 +79,31 @@ bool syncEnabled(Database& db, const std::string& profileId) {
   return !rows.empty() && rows[0][0].integer != 0;
 }
 
+bool isFourDigitPin(const std::string& pin) {
+  if (pin.size() != 4) return false;
+  for (const char c : pin) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int64_t epochSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Wrong PINs of a profile within the last 15 minutes.
+constexpr int64_t kPinFailureWindowSeconds = 15 * 60;
+constexpr int64_t kPinFailuresAllowed = 5;
+
+int64_t recentPinFailures(Database& db, const std::string& profileId) {
+  const auto rows =
+      db.query("SELECT COUNT(*) FROM profile_pin_failures WHERE profile_id = ? AND at > ?",
+               {profileId, epochSeconds() - kPinFailureWindowSeconds});
+  return rows.empty() ? 0 : rows[0][0].integer;
+}
+
 }  // namespace
 
 void createProfileSchema(Database& db) {
@@ -103,7 +129,9 @@ void createProfileSchema(Database& db) {
       "  enabled INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS profile_channel_orders ("
       "  id INTEGER PRIMARY KEY, profile_id TEXT NOT NULL, body TEXT NOT NULL);"
-      "CREATE TABLE IF NOT EXISTS refused_preference_keys (key TEXT PRIMARY KEY);");
+      "CREATE TABLE IF NOT EXISTS refused_preference_keys (key TEXT PRIMARY KEY);"
+      "CREATE TABLE IF NOT EXISTS profile_pin_failures ("
+      "  profile_id TEXT NOT NULL, at INTEGER NOT NULL);");
 }
 
 std::string insertProfile(Database& db, const std::string& userId, const nlohmann::json& profile,
@@ -188,6 +216,87 @@ void registerProfileRoutes(StandinBackend& backend) {
           {*call.userId, key, id});
     }
     return Reply::json({{"profile", *profileById(b->db(), *call.userId, id)}}, 201);
+  });
+
+  // Updates the given fields: "name" (a non-empty text), "avatar_url" (text
+  // or null), "is_kids", "kids_age" (integer or null) and "pin" (four digits
+  // set it, "" removes it).
+  backend.route("PUT", "/profiles/([^/]+)", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
+    if (!call.body.is_object()) return Reply::error(400, "body must be an object");
+    const nlohmann::json& body = call.body;
+    if (body.contains("pin")) {
+      if (!body["pin"].is_string()) return Reply::error(422, "invalid pin");
+      const std::string pin = body["pin"].get<std::string>();
+      if (!pin.empty() && !isFourDigitPin(pin)) return Reply::error(422, "invalid pin");
+    }
+    if (body.contains("name")) {
+      const std::string name = jsonText(body, "name");
+      if (name.empty()) return Reply::error(422, "name required");
+      b->db().run("UPDATE profiles SET name = ? WHERE id = ?", {name, id});
+    }
+    if (body.contains("avatar_url")) {
+      SqlValue avatar;
+      if (body["avatar_url"].is_string()) avatar = SqlValue(body["avatar_url"].get<std::string>());
+      b->db().run("UPDATE profiles SET avatar_url = ? WHERE id = ?", {avatar, id});
+    }
+    if (body.contains("is_kids")) {
+      b->db().run("UPDATE profiles SET is_kids = ? WHERE id = ?",
+                  {body["is_kids"] == true ? 1 : 0, id});
+    }
+    if (body.contains("kids_age")) {
+      SqlValue age;
+      if (body["kids_age"].is_number_integer()) age = SqlValue(body["kids_age"].get<int64_t>());
+      b->db().run("UPDATE profiles SET kids_age = ? WHERE id = ?", {age, id});
+    }
+    if (body.contains("pin")) {
+      const std::string pin = body["pin"].get<std::string>();
+      SqlValue hash;
+      if (!pin.empty()) hash = SqlValue(hashPassword(pin, b->options().passwordIterations));
+      b->db().run("UPDATE profiles SET pin_hash = ? WHERE id = ?", {hash, id});
+      b->db().run("DELETE FROM profile_pin_failures WHERE profile_id = ?", {id});
+    }
+    return Reply::json({{"profile", *profileById(b->db(), *call.userId, id)}});
+  });
+
+  // Checks a profile's PIN (hashes compared in constant time). After five
+  // wrong PINs within 15 minutes every try is refused with 429 until the
+  // oldest of them ages out.
+  backend.route("POST", "/profiles/([^/]+)/unlock", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    const auto rows = b->db().query("SELECT pin_hash FROM profiles WHERE id = ? AND user_id = ?",
+                                    {id, *call.userId});
+    if (rows.empty()) return Reply::error(404, "profile not found");
+    if (rows[0][0].kind == SqlValue::Kind::null) return Reply::json({{"ok", true}});
+    if (recentPinFailures(b->db(), id) >= kPinFailuresAllowed) {
+      return Reply::error(429, "too many attempts");
+    }
+    if (!verifyPassword(jsonText(call.body, "pin"), rows[0][0].text)) {
+      b->db().run("INSERT INTO profile_pin_failures (profile_id, at) VALUES (?, ?)",
+                  {id, epochSeconds()});
+      return Reply::error(401, "invalid pin");
+    }
+    b->db().run("DELETE FROM profile_pin_failures WHERE profile_id = ?", {id});
+    return Reply::json({{"ok", true}});
+  });
+
+  // Sets a new PIN with the account password.
+  backend.route("POST", "/profiles/([^/]+)/pin/reset", Auth::required, [b](Call& call) {
+    const std::string id = call.param(1);
+    if (!ownsProfile(b->db(), *call.userId, id)) return Reply::error(404, "profile not found");
+    const auto users =
+        b->db().query("SELECT password_hash FROM users WHERE id = ?", {*call.userId});
+    if (users.empty() || !verifyPassword(jsonText(call.body, "password"), users[0][0].text)) {
+      return Reply::json(
+          {{"error", "invalid account password"}, {"code", "invalid_account_password"}}, 403);
+    }
+    const std::string pin = jsonText(call.body, "new_pin");
+    if (!isFourDigitPin(pin)) return Reply::error(422, "invalid pin");
+    b->db().run("UPDATE profiles SET pin_hash = ? WHERE id = ?",
+                {SqlValue(hashPassword(pin, b->options().passwordIterations)), id});
+    b->db().run("DELETE FROM profile_pin_failures WHERE profile_id = ?", {id});
+    return Reply::json({{"ok", true}});
   });
 
   backend.route("GET", "/profiles/([^/]+)/preferences", Auth::required, [b](Call& call) {

@@ -13,6 +13,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include "app/announcements/announcement_banner_model.h"
 #include "app/auth/login_view_model.h"
@@ -34,6 +35,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "profile_shots.h"
 #include "providers/announcement_cells.h"
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
@@ -137,6 +139,10 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
+  // A cache folder of its own, filled with the avatar pictures.
+  QTemporaryDir cacheHome;
+  qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
+  warmAvatarCache();
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   qml_register_types_Ombrix_Core();
@@ -260,6 +266,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  ok &= shootProfileViews([&](const QString& path, const QVariantMap& properties, int width,
+                              int height, const QString& name, const char* popup) {
+    return shootFile(engine, out, path, properties, width, height, name, popup);
+  });
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

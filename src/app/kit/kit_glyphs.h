@@ -39,6 +39,10 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString loaderCircle READ loaderCircle CONSTANT)
   Q_PROPERTY(QString logOut READ logOut CONSTANT)
   Q_PROPERTY(QString plus READ plus CONSTANT)
+  Q_PROPERTY(QString minus READ minus CONSTANT)
+  Q_PROPERTY(QString link READ link CONSTANT)
+  Q_PROPERTY(QString lockKeyhole READ lockKeyhole CONSTANT)
+  Q_PROPERTY(QString userRound READ userRound CONSTANT)
   Q_PROPERTY(QString refreshCw READ refreshCw CONSTANT)
   Q_PROPERTY(QString send READ send CONSTANT)
   Q_PROPERTY(QString star READ star CONSTANT)
@@ -73,6 +77,10 @@ class Glyphs : public QObject {
   QString loaderCircle() const { return lucide::glyph(lucide::loaderCircle); }
   QString logOut() const { return lucide::glyph(lucide::logOut); }
   QString plus() const { return lucide::glyph(lucide::plus); }
+  QString minus() const { return lucide::glyph(lucide::minus); }
+  QString link() const { return lucide::glyph(lucide::link); }
+  QString lockKeyhole() const { return lucide::glyph(lucide::lockKeyhole); }
+  QString userRound() const { return lucide::glyph(lucide::userRound); }
   QString refreshCw() const { return lucide::glyph(lucide::refreshCw); }
   QString send() const { return lucide::glyph(lucide::send); }
   QString star() const { return lucide::glyph(lucide::star); }

@@ -111,6 +111,9 @@ class MainShellModel : public QObject {
   Q_PROPERTY(bool profileKids READ profileKids NOTIFY profileChanged)
   // The first letter of the profile's name (its tile).
   Q_PROPERTY(QString profileInitial READ profileInitial NOTIFY profileChanged)
+  // The profile's avatar value; `profileHasAvatar` false when it has none.
+  Q_PROPERTY(QString profileAvatar READ profileAvatar NOTIFY profileChanged)
+  Q_PROPERTY(bool profileHasAvatar READ profileHasAvatar NOTIFY profileChanged)
 
  public:
   MainShellModel(MainShellServices services, std::function<MainShellInputs()> inputs,
@@ -147,6 +150,10 @@ class MainShellModel : public QObject {
   QString profileName() const;
   bool profileKids() const { return in_.profile && in_.profile->isKids; }
   QString profileInitial() const;
+  QString profileAvatar() const {
+    return in_.profile ? QString::fromStdString(in_.profile->avatarUrl.value_or("")) : QString();
+  }
+  bool profileHasAvatar() const { return in_.profile && in_.profile->avatarUrl.has_value(); }
   // The title of tab `tab` (0 to 3).
   Q_INVOKABLE QString tabTitle(int tab) const;
 

@@ -39,6 +39,10 @@ inline constexpr char32_t logOut = 0xE10E;
 inline constexpr char32_t menu = 0xE115;
 inline constexpr char32_t play = 0xE13C;
 inline constexpr char32_t plus = 0xE13D;
+inline constexpr char32_t minus = 0xE11C;
+inline constexpr char32_t link = 0xE102;
+// "user-2": the neutral avatar of a picture that did not load.
+inline constexpr char32_t userRound = 0xE468;
 inline constexpr char32_t refreshCw = 0xE145;
 inline constexpr char32_t save = 0xE14D;
 inline constexpr char32_t search = 0xE151;

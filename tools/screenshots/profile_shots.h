@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QVariantMap>
+
+namespace ombrix {
+
+// Renders a QML file with properties at a size as OUT/name.png, first
+// opening the popup the root item has under `popup` (when given).
+using ShootFile = std::function<bool(const QString& path, const QVariantMap& properties, int width,
+                                     int height, const QString& name, const char* popup)>;
+
+// Fills the shared image cache with the picker's generated avatars, so the
+// grid draws without a network. Call before any view uses the cache.
+void warmAvatarCache();
+
+// The avatars, the picker, the PIN dialog (unlock, with an error, reset) and
+// the edit dialog, wide and narrow.
+bool shootProfileViews(const ShootFile& shoot);
+
+}  // namespace ombrix
