@@ -97,8 +97,9 @@ Samples playFor(double idle, int seconds, int warmUp) {
 }
 
 void report(const char* name, const Samples& s) {
-  std::printf("%-28s idle %7.1f MiB  peak %7.1f MiB  added %7.1f MiB  drift after warm-up %6.1f MiB\n",
-              name, s.idle, s.peak, s.peak - s.idle, s.atEnd - s.afterWarmUp);
+  std::printf(
+      "%-28s idle %7.1f MiB  peak %7.1f MiB  added %7.1f MiB  drift after warm-up %6.1f MiB\n",
+      name, s.idle, s.peak, s.peak - s.idle, s.atEnd - s.afterWarmUp);
 }
 
 Samples launcherRun(const Film& film, int seconds, int warmUp) {
@@ -162,9 +163,10 @@ int main(int argc, char** argv) {
   }
   const int warmUp = seconds >= 300 ? 60 : seconds / 5;
   Film film(seconds);
-  std::printf("%d s of a 1080p film, drift measured after %d s (targets: added <= 300 MiB, "
-              "drift < 5 MiB)\n",
-              seconds, warmUp);
+  std::printf(
+      "%d s of a 1080p film, drift measured after %d s (targets: added <= 300 MiB, "
+      "drift < 5 MiB)\n",
+      seconds, warmUp);
   report("PlayLauncher + player", launcherRun(film, seconds, warmUp));
   report("baseline: libmpv alone", engineRun(film, seconds, warmUp));
   return 0;

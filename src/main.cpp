@@ -5,8 +5,10 @@
 #include <QQmlApplicationEngine>
 
 #include "app/application_start.h"
+#include "app/kit/kit_style.h"
 #include "core/async/async.h"
 #include "core/logging/app_logger.h"
+#include "core/platform/desktop_accessibility.h"
 #include "core/platform/launch_options.h"
 #include "core/platform/platform_utils.h"
 #include "core/platform/termination_signals.h"
@@ -31,6 +33,10 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   ombrix::PlatformUtils::setLaunchTvFlag(options.tv);
+  // The desktop's contrast and motion settings, read once for the run.
+  const ombrix::DesktopAccessibility accessibility = ombrix::readDesktopAccessibility();
+  ombrix::KitStyle::instance().setHighContrast(accessibility.highContrast);
+  ombrix::KitStyle::instance().setReducedMotion(accessibility.reducedMotion);
   // SIGTERM/SIGINT close the window through the event loop, like the close button.
   ombrix::quitOnTerminationSignals();
 
