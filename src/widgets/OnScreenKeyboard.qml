@@ -19,6 +19,8 @@ T.Dialog {
     property int maxLength: -1
     property bool obscureText: false
     property bool focusDoneWhenFull: false
+    // Lines of the preview: 1, more, or 0 for no limit (then taller).
+    property int maxLines: 1
     readonly property OnScreenKeyboardModel keyboard: keyboard
     signal entered(string text)
     signal dismissed()
@@ -111,8 +113,9 @@ T.Dialog {
             }
             Item { width: 1; height: 4 + root.rowGap }
             Rectangle {
+                objectName: "onScreenKeyboardPreviewBox"
                 width: parent.width
-                height: Math.max(40, preview.implicitHeight + 16)
+                height: Math.max(root.maxLines === 1 ? 40 : 84, preview.implicitHeight + 16)
                 radius: 8
                 color: Theme.surfaceContainer
                 border.width: 1
@@ -126,7 +129,9 @@ T.Dialog {
                     anchors.verticalCenter: parent.verticalCenter
                     text: keyboard.preview
                     textFormat: Text.PlainText
-                    elide: Text.ElideLeft
+                    wrapMode: root.maxLines === 1 ? Text.NoWrap : Text.Wrap
+                    maximumLineCount: root.maxLines > 0 ? root.maxLines : 10000
+                    elide: root.maxLines === 1 ? Text.ElideLeft : Text.ElideRight
                     font: Theme.titleLarge.font
                     color: Theme.text
                 }

@@ -4,7 +4,8 @@ import Ombrix.Core
 
 // A list row with a checkbox at its end, at least 48 high: the title and an
 // optional subtitle; Enter, numpad Enter, Select or a click ask to flip the
-// value (`toggled(!checked)`). Focus tints the row.
+// value (`toggled(!checked)`). Focus tints the row (in TV mode the primary
+// colour at 16 % inside a primary border; it never shifts).
 TvFocusable {
     id: root
     property string title
@@ -24,11 +25,16 @@ TvFocusable {
     Accessible.checked: root.checked
 
     Rectangle {
+        objectName: "tvCheckboxTileBackground"
         anchors.fill: parent
         radius: 12
-        color: root.focused ? Theme.surfaceContainerHigh : hover.hovered ? Theme.surfaceContainer : "transparent"
+        // TV: the primary colour at 16 % behind a focused row.
+        color: root.focused ? (root.tv ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.16)
+                                       : Theme.surfaceContainerHigh)
+                            : hover.hovered ? Theme.surfaceContainer : "transparent"
         border.width: 2.5
-        border.color: root.focused ? Theme.tvFocusBorderColor : "transparent"
+        border.color: root.focused ? (root.tv ? Theme.primary : Theme.tvFocusBorderColor) : "transparent"
+        Behavior on color { ColorAnimation { duration: 120 } }
     }
     RowLayout {
         id: row

@@ -15,7 +15,9 @@ import Ombrix.Core
 // keyboard): Enter or a click opens the on-screen keyboard, whose "Done"
 // replaces the text (and submits) and whose "Cancel" keeps it; a physical
 // keyboard still types into the focused frame; a password always shows
-// bullets there.
+// bullets there. With `textInputAction: "next"` the keyboard's "Done"
+// moves focus on to the next field instead of submitting. `inputFormatters`
+// shape typed and keyboard text in both modes.
 //
 //   TvTextField {
 //       label: AppLocalizations.email
@@ -44,6 +46,16 @@ FocusScope {
     property bool focusDoneWhenFull: false
     // TV: open the on-screen keyboard as soon as the field shows.
     property bool autoOpenKeyboard: false
+    // After the on-screen keyboard's "Done": "next" moves focus on to the
+    // next field, any other action submits.
+    property string textInputAction: "done"
+    // Lines shown: 1, more, or 0 for no limit; more than one line makes the
+    // TV frame (at least 120 high) and the keyboard's preview taller.
+    property int maxLines: 1
+    // Functions (text) => text applied in order to typed and on-screen
+    // keyboard text; each sees the whole text as newly typed.
+    property var inputFormatters: []
+    readonly property bool multiLine: root.maxLines !== 1
     readonly property bool tv: FocusToolkit.tv
     readonly property OnScreenKeyboard keyboard: keyboardDialog
     property alias text: input.text
@@ -70,6 +82,16 @@ FocusScope {
         if (!root.enabled || !root.tv) return
         keyboardDialog.openWith(input.text)
     }
+    function applyFormatters(text: string): string {
+        let value = text
+        for (let i = 0; i < root.inputFormatters.length; ++i)
+            value = String(root.inputFormatters[i](value))
+        return value
+    }
+    // Text typed into the TV frame: formatted, then cut to the maximum.
+    function setTypedText(text: string) {
+        root.setText(rules.limited(root.applyFormatters(text)))
+    }
     // A new text from the frame or the on-screen keyboard.
     function setText(text: string) {
         if (text === input.text) return
@@ -85,10 +107,17 @@ FocusScope {
         maxLength: root.maxLength
         obscureText: rules.obscured
         focusDoneWhenFull: root.focusDoneWhenFull
+        maxLines: root.maxLines
         onEntered: (text) => {
-            root.setText(text)
+            root.setText(root.applyFormatters(text))
             frame.forceActiveFocus(Qt.OtherFocusReason)
-            root.submitted(input.text)
+            if (root.textInputAction === "next") {
+                const next = frame.nextItemInFocusChain(true)
+                if (next && next !== frame)
+                    next.forceActiveFocus(Qt.TabFocusReason)
+            } else {
+                root.submitted(input.text)
+            }
         }
         onDismissed: frame.forceActiveFocus(Qt.OtherFocusReason)
     }
@@ -133,7 +162,7 @@ FocusScope {
         // toggle (a focus stop of its own, reached with Right or Tab).
         Item {
             width: parent.width
-            implicitHeight: input.implicitHeight
+            implicitHeight: root.tv && root.multiLine ? Math.max(120, input.implicitHeight) : input.implicitHeight
 
             Rectangle {
                 objectName: "tvTextFieldBorder"
@@ -163,13 +192,13 @@ FocusScope {
                 // A physical keyboard types into the frame.
                 Keys.onPressed: (event) => {
                     if (FocusToolkit.logicalKey(event.key) === "Backspace") {
-                        root.setText(rules.backspaced(input.text))
+                        root.setTypedText(rules.backspaced(input.text))
                         event.accepted = true
                         return
                     }
                     // Control characters (Enter, Tab …) go on: Enter opens the keyboard.
                     if (!rules.typable(event.text)) return
-                    root.setText(rules.limited(input.text + event.text))
+                    root.setTypedText(input.text + event.text)
                     event.accepted = true
                 }
                 Text {
@@ -177,12 +206,15 @@ FocusScope {
                     anchors.fill: parent
                     anchors.leftMargin: Theme.fieldPaddingHorizontal
                     anchors.rightMargin: Theme.fieldPaddingHorizontal
+                    anchors.topMargin: root.multiLine ? Theme.fieldPaddingVertical : 0
+                    anchors.bottomMargin: root.multiLine ? Theme.fieldPaddingVertical : 0
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: input.horizontalAlignment
                     text: input.text.length > 0 ? rules.frameText(input.text, rules.obscured) : (rules.insideLabel.length > 0 && root.hint.length === 0 ? rules.insideLabel : root.hint)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    wrapMode: root.multiLine ? Text.Wrap : Text.NoWrap
+                    maximumLineCount: root.maxLines > 0 ? root.maxLines : 10000
                     font: Theme.bodyLarge.font
                     color: input.text.length > 0 ? Theme.text : Theme.faintText
                 }
@@ -217,7 +249,14 @@ FocusScope {
                 Accessible.passwordEdit: rules.obscured
                 background: null
 
-                onTextEdited: rules.report(input.text)
+                onTextEdited: {
+                    const formatted = root.applyFormatters(input.text)
+                    if (formatted !== input.text) {
+                        input.text = formatted
+                        input.cursorPosition = formatted.length
+                    }
+                    rules.report(input.text)
+                }
                 onAccepted: root.submitted(input.text)
             }
             TvFocusable {

@@ -29,8 +29,38 @@ Item {
     property int submits: 0
     property var changes: []
     property real sliderValue: 1.25
+    property int formSubmits: 0
+    property bool tileChecked: false
+    readonly property color primary: Theme.primary
     DirectionalFocusTraversal {}
     TVBackHandler {}
+    Column {
+        x: 700; y: 40
+        spacing: 24
+        TvTextField {
+            objectName: "first"
+            width: 400
+            label: "Code"
+            textInputAction: "next"
+            maxLength: 4
+            inputFormatters: [(t) => t.toUpperCase(), (t) => t.replace(/[^A-Z0-9]/g, "")]
+            onSubmitted: root.formSubmits++
+        }
+        TvTextField {
+            objectName: "notes"
+            width: 400
+            label: "Notes"
+            maxLines: 3
+            onSubmitted: root.formSubmits++
+        }
+        TvFocusableCheckboxListTile {
+            objectName: "tile"
+            width: 400
+            title: "Remember me"
+            checked: root.tileChecked
+            onToggled: (on) => root.tileChecked = on
+        }
+    }
     Column {
         x: 40; y: 40
         spacing: 24
@@ -312,6 +342,74 @@ TEST_F(TvWidgetsScene, SliderStepsWithinItsRange) {
   EXPECT_NEAR(scene->root()->property("sliderValue").toDouble(), 1.25, 1e-9);
   scene->tap(Qt::Key_Up);  // Up moves focus as usual
   EXPECT_NE(scene->focusedName(), "slider");
+}
+
+TEST_F(TvWidgetsScene, TextFieldFormattersNextActionAndMultiLineFrame) {
+  // Typed text passes the formatters in order, then the maximum length.
+  QQuickItem* first = item("first");
+  item("first-frame")->forceActiveFocus(Qt::TabFocusReason);
+  scene->settle();
+  scene->type("a-b");
+  EXPECT_EQ(first->property("text").toString(), "AB");
+  scene->type("c d e");
+  EXPECT_EQ(first->property("text").toString(), "ABCD");
+
+  // "Done" formats the keyboard's text and, with "next", moves focus on to
+  // the next field instead of submitting.
+  QObject* keyboard = keyboardOf("first");
+  scene->tap(Qt::Key_Return);
+  waitOpened(keyboard);
+  press(keyboard, "key-clear");
+  press(keyboard, "key-x");
+  press(keyboard, "key-.");
+  press(keyboard, "key-7");
+  press(keyboard, "key-done");
+  EXPECT_FALSE(opened(keyboard));
+  EXPECT_EQ(first->property("text").toString(), "X7");
+  EXPECT_EQ(scene->focusedName(), "notes-frame");
+  EXPECT_EQ(count("formSubmits"), 0);
+
+  // Several lines: a taller frame and preview; any other action submits.
+  EXPECT_GE(item("notes-frame")->height(), 120);
+  EXPECT_LT(item("name-frame")->height(), 120);
+  QObject* notes = keyboardOf("notes");
+  scene->tap(Qt::Key_Return);
+  waitOpened(notes);
+  EXPECT_GE(key(notes, "onScreenKeyboardPreviewBox")->height(), 84);
+  press(notes, "key-q");
+  press(notes, "key-done");
+  EXPECT_EQ(item("notes")->property("text").toString(), "q");
+  EXPECT_EQ(scene->focusedName(), "notes-frame");
+  EXPECT_EQ(count("formSubmits"), 1);
+  QObject* single = keyboardOf("name");
+  item("name-frame")->forceActiveFocus(Qt::TabFocusReason);
+  scene->tap(Qt::Key_Return);
+  waitOpened(single);
+  EXPECT_EQ(key(single, "onScreenKeyboardPreviewBox")->height(), 40);
+}
+
+TEST_F(TvWidgetsScene, CheckboxTileFocusLook) {
+  QQuickItem* tile = item("tile");
+  QQuickItem* background = test::QuickScene::findUnder(tile, "tvCheckboxTileBackground");
+  ASSERT_TRUE(background);
+  auto border = [&] { return background->property("border").value<QObject*>(); };
+  const QColor primary = scene->root()->property("primary").value<QColor>();
+  // Unfocused: no tint, a transparent border of the same width.
+  EXPECT_EQ(background->property("color").value<QColor>().alpha(), 0);
+  EXPECT_EQ(border()->property("width").toDouble(), 2.5);
+  EXPECT_EQ(border()->property("color").value<QColor>().alpha(), 0);
+
+  // Focused: the primary colour at 16 % inside a primary border.
+  tile->forceActiveFocus(Qt::TabFocusReason);
+  QColor tint = primary;
+  tint.setAlphaF(0.16f);
+  EXPECT_TRUE(test::processEventsUntil([&] {
+    return background->property("color").value<QColor>() == tint;
+  })) << background->property("color").value<QColor>().name(QColor::HexArgb).toStdString();
+  EXPECT_EQ(border()->property("color").value<QColor>(), primary);
+  EXPECT_EQ(border()->property("width").toDouble(), 2.5);
+  scene->tap(Qt::Key_Return);
+  EXPECT_TRUE(scene->root()->property("tileChecked").toBool());
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ void MainShellModel::correctSelection() {
     const auto first = std::find_if(visible_.begin(), visible_.end(), opensTab);
     if (first != visible_.end()) active = *first;
   }
+  if (active != selected_) emit selectionCorrecting();
   if (active != active_) {
     active_ = active;
     emit tabsChanged();
@@ -127,6 +128,7 @@ void MainShellModel::correctSelection() {
     if (!alive.lock() || selected_ != expected) return;
     if (!rail()) resetDockScrollAnchor();
     activateTab(active);
+    emit selectionCorrected();
   });
 }
 

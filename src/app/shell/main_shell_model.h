@@ -205,6 +205,11 @@ class MainShellModel : public QObject {
   void exitConfirmationRequested();
   // A tab item was chosen (re-chosen on TV) and is now the active tab.
   void tabChosen(const QString& item);
+  // The selected item is no longer a visible tab: sent before the active
+  // tab changes, then `selectionCorrected` once the first visible tab (or
+  // Home) is selected after the frame.
+  void selectionCorrecting();
+  void selectionCorrected();
 
  private:
   void apply(MainShellInputs in);

@@ -1,5 +1,7 @@
 #include "app/shell/tv_shell_focus.h"
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -42,12 +44,18 @@ void TvShellFocus::setModel(MainShellModel* model) {
   if (model_ == model) return;
   disconnect(tabConnection_);
   disconnect(liveConnection_);
+  disconnect(correctingConnection_);
+  disconnect(correctedConnection_);
   model_ = model;
   if (model_) {
     liveGeneration_ = model_->liveGeneration();
     tabConnection_ = connect(model_, &MainShellModel::tabChosen, this, &TvShellFocus::tabChosen);
     liveConnection_ =
         connect(model_, &MainShellModel::tabsChanged, this, &TvShellFocus::liveRestarted);
+    correctingConnection_ = connect(model_, &MainShellModel::selectionCorrecting, this,
+                                    &TvShellFocus::selectionCorrecting);
+    correctedConnection_ = connect(model_, &MainShellModel::selectionCorrected, this,
+                                   &TvShellFocus::selectionCorrected);
   }
   emit modelChanged();
 }
@@ -196,7 +204,24 @@ bool TvShellFocus::consumePendingContentFocus(AppMenuItem item) {
   return true;
 }
 
+void TvShellFocus::selectionCorrecting() {
+  if (!tv() || correctionFocusNoted_) return;
+  QQuickWindow* window = content_ ? content_->window() : nullptr;
+  QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+  if (!focused) return;
+  QQuickItem* entry = model_ ? node(model_->selected()) : nullptr;
+  correctionFocusNoted_ =
+      focus::contains(content_, focused) || (entry && focus::contains(entry, focused));
+}
+
+void TvShellFocus::selectionCorrected() {
+  const bool noted = std::exchange(correctionFocusNoted_, false);
+  if (!noted || !tv() || !routeCurrent_) return;
+  if (QQuickItem* entry = node(active()); usable(entry)) focusNode(entry);
+}
+
 void TvShellFocus::tabChosen(const QString& name) {
+  correctionFocusNoted_ = false;
   if (!tv()) return;
   const auto item = appMenuItemFromName(name.toStdString());
   if (!item) return;

@@ -97,6 +97,8 @@ class TvShellFocus : public QObject {
  private:
   void tabChosen(const QString& item);
   void liveRestarted();
+  void selectionCorrecting();
+  void selectionCorrected();
   bool tv() const;
   AppMenuItem active() const;
   QQuickItem* node(AppMenuItem item) const;
@@ -118,6 +120,11 @@ class TvShellFocus : public QObject {
   int liveGeneration_ = 0;
   QMetaObject::Connection tabConnection_;
   QMetaObject::Connection liveConnection_;
+  QMetaObject::Connection correctingConnection_;
+  QMetaObject::Connection correctedConnection_;
+  // Focus was in the content or on the selected entry when a hidden tab
+  // was corrected: the new tab's rail entry takes it.
+  bool correctionFocusNoted_ = false;
 };
 
 }  // namespace ombrix

@@ -265,5 +265,36 @@ TEST_F(TvShellScene, BackLadderOnHomeAsksBeforeQuitting) {
   EXPECT_EQ(closes, 1);
 }
 
+TEST_F(TvShellScene, HiddenTabCorrectedHandsFocusToTheNewTabsRailEntry) {
+  struct Case {
+    const char* tab;      // the chosen tab, hidden afterwards
+    const char* focused;  // where focus is when it hides
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"movies", "t1-r1c2", "side-navigation-home"},                     // in the content
+      {"series", "side-navigation-series", "side-navigation-home"},      // on its own entry
+      {"series", "side-navigation-profile", "side-navigation-profile"},  // elsewhere: stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focused);
+    in.menu.hidden.clear();
+    load(1280, 720);
+    focus(QStringLiteral("side-navigation-") + c.tab);
+    key(Qt::Key_Return);
+    ASSERT_EQ(model->activeItem(), c.tab);
+    focus(c.focused);
+    in.menu.hidden = {*appMenuItemFromName(c.tab)};
+    model->inputsChanged();
+    scene->frame();
+    scene->settle();
+    EXPECT_EQ(model->selected(), AppMenuItem::home);
+    EXPECT_EQ(scene->focusedName().toStdString(), c.expected);
+    scene.reset();
+    model.reset();
+    TvHomeFocusTracker::reset();
+  }
+}
+
 }  // namespace
 }  // namespace ombrix
