@@ -423,6 +423,7 @@ void MpvPlayer::drain() {
     if (event->event_id == MPV_EVENT_NONE) break;
     handleEvent(*event, finished);
   }
+  sendPendingFailure();
   for (auto& reply : finished)
     if (auto waiter = std::exchange(reply->waiter, {})) waiter.resume();
 }
@@ -450,6 +451,7 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
       handlePropertyChange(event);
       return;
     case MPV_EVENT_START_FILE:
+      sendPendingFailure();
       loading_ = true;
       openMessages_.clear();
       framesFlowing_ = false;
@@ -470,10 +472,11 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
       const auto* end = static_cast<const mpv_event_end_file*>(event.data);
       if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
         // libmpv's own error carries no HTTP status: the open's warnings
-        // and errors (the network layer's answer among them) go along.
-        std::string text = std::string("Playback failed: ") + mpv_error_string(end->error);
-        for (const auto& line : openMessages_) text += "; " + line;
-        emit errorOccurred(text);
+        // and errors (the network layer's answer among them) go along,
+        // once the lines still queued behind this event are read.
+        sendPendingFailure();
+        pendingFailure_ = std::string("Playback failed: ") + mpv_error_string(end->error);
+        return;
       }
       openMessages_.clear();
       return;
@@ -482,7 +485,7 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
       const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
       if (!msg) return;
       NativeLogChannel::instance().publishEngineLine(msg->level, msg->prefix, msg->text);
-      if (loading_ && msg->log_level <= MPV_LOG_LEVEL_WARN &&
+      if ((loading_ || pendingFailure_) && msg->log_level <= MPV_LOG_LEVEL_WARN &&
           openMessages_.size() < kMaxOpenMessages) {
         std::string line = redactLoggedUrls(std::string(msg->prefix) + ": " + msg->text);
         while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
@@ -493,6 +496,14 @@ void MpvPlayer::handleEvent(const mpv_event& event, std::vector<std::shared_ptr<
     default:
       return;
   }
+}
+
+void MpvPlayer::sendPendingFailure() {
+  if (!pendingFailure_) return;
+  std::string text = *std::exchange(pendingFailure_, std::nullopt);
+  for (const auto& line : openMessages_) text += "; " + line;
+  openMessages_.clear();
+  emit errorOccurred(text);
 }
 
 void MpvPlayer::updatePlaying() {

@@ -131,6 +131,10 @@ class MpvPlayer final : public UnifiedPlayer {
   // Warning and error lines of the open in progress, reported with its
   // failure.
   std::vector<std::string> openMessages_;
+  // A failed open's error, sent once the engine's log lines queued behind
+  // its end event are read (libmpv hands out queued events first).
+  std::optional<std::string> pendingFailure_;
+  void sendPendingFailure();
 };
 
 // Initialises the engine binding (once per process) and makes a new player.
