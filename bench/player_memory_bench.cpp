@@ -24,12 +24,14 @@
 #include "core/player/play_launcher.h"
 #include "core/player/player_screen_state.h"
 #include "fixtures/test_http_server.h"
+#include "player_bench_support.h"
 
 namespace {
 
 using namespace ombrix;
 using ombrix::bench::freshDir;
 using ombrix::bench::runToEnd;
+using namespace ombrix::bench;
 
 double residentMiB() {
   std::ifstream statm("/proc/self/statm");
@@ -62,10 +64,6 @@ struct Film {
     url = server.url("/movie/demo/demo/1080.mp4");
   }
 };
-
-std::unique_ptr<MpvPlayer> headless() {
-  return createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "error"});
-}
 
 struct Samples {
   double idle = 0;
@@ -103,13 +101,7 @@ void report(const char* name, const Samples& s) {
 }
 
 Samples launcherRun(const Film& film, int seconds, int warmUp) {
-  PlayLauncherServices services;
-  services.findRowsByIds = [](std::vector<std::string>) -> QCoro::Task<std::vector<LocalChannel>> {
-    co_return std::vector<LocalChannel>{};
-  };
-  services.currentProfileId = []() -> QCoro::Task<std::string> { co_return std::string("p"); };
-  services.separateLiveChannels = []() -> QCoro::Task<bool> { co_return false; };
-  services.canUseSource = [](const std::string&) { return true; };
+  PlayLauncherServices services = filmLaunchServices();
   const Channel channel{.id = "film-1080",
                         .sourceId = "panel",
                         .name = "Film",
@@ -119,21 +111,7 @@ Samples launcherRun(const Film& film, int seconds, int warmUp) {
   PersistentPlayerPresentation presentation;
   PlayerScreenState* screen = nullptr;
   QObject view;
-  LaunchContext context;
-  context.view = &view;
-  context.pushPlayer = [&](PlaybackRequest request) -> QCoro::Task<void> {
-    PlayerScreen inputs = PlayerScreen::fromRequest(request);
-    PlayerScreenServices s;
-    s.presentation = &presentation;
-    s.createPlayer = [] { return std::shared_ptr<UnifiedPlayer>(headless()); };
-    auto opening = presentation.open([&, inputs, s]() -> std::unique_ptr<QObject> {
-      auto made = std::make_unique<PlayerScreenState>(inputs, s);
-      screen = made.get();
-      made->start();
-      return made;
-    });
-    co_await std::move(opening);
-  };
+  LaunchContext context = playerLaunchContext(view, presentation, screen);
   const double idle = residentMiB();
   runToEnd(PlayLauncher::launch(context, services, channel, PlaybackRequest(), "Film"));
   Samples s = playFor(idle, seconds, warmUp);
@@ -145,7 +123,7 @@ Samples launcherRun(const Film& film, int seconds, int warmUp) {
 
 Samples engineRun(const Film& film, int seconds, int warmUp) {
   const double idle = residentMiB();
-  auto player = headless();
+  auto player = headlessPlayer();
   runToEnd(player->open(film.url, StreamHeaders{}));
   Samples s = playFor(idle, seconds, warmUp);
   runToEnd(player->dispose());

@@ -18,12 +18,14 @@
 #include "core/player/play_launcher.h"
 #include "core/player/player_screen_state.h"
 #include "fixtures/test_http_server.h"
+#include "player_bench_support.h"
 
 namespace {
 
 using namespace ombrix;
 using ombrix::bench::freshDir;
 using ombrix::bench::runToEnd;
+using namespace ombrix::bench;
 
 // The demo film, made once with the panel's media script.
 struct Film {
@@ -43,10 +45,6 @@ struct Film {
   }
 };
 
-std::unique_ptr<MpvPlayer> headless() {
-  return createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "error"});
-}
-
 // Runs the event loop until `done` holds (or 10 s pass).
 void spinUntil(const std::function<bool()>& done) {
   QElapsedTimer limit;
@@ -57,13 +55,7 @@ void spinUntil(const std::function<bool()>& done) {
 
 void BM_LaunchFilmToFirstFrame(benchmark::State& state) {
   Film film;
-  PlayLauncherServices services;
-  services.findRowsByIds = [](std::vector<std::string>) -> QCoro::Task<std::vector<LocalChannel>> {
-    co_return std::vector<LocalChannel>{};
-  };
-  services.currentProfileId = []() -> QCoro::Task<std::string> { co_return std::string("p"); };
-  services.separateLiveChannels = []() -> QCoro::Task<bool> { co_return false; };
-  services.canUseSource = [](const std::string&) { return true; };
+  PlayLauncherServices services = filmLaunchServices();
   const Channel channel{.id = "film-1",
                         .sourceId = "panel",
                         .name = "Film",
@@ -75,21 +67,7 @@ void BM_LaunchFilmToFirstFrame(benchmark::State& state) {
     PersistentPlayerPresentation presentation;
     PlayerScreenState* screen = nullptr;
     QObject view;
-    LaunchContext context;
-    context.view = &view;
-    context.pushPlayer = [&](PlaybackRequest request) -> QCoro::Task<void> {
-      PlayerScreen inputs = PlayerScreen::fromRequest(request);
-      PlayerScreenServices s;
-      s.presentation = &presentation;
-      s.createPlayer = [] { return std::shared_ptr<UnifiedPlayer>(headless()); };
-      auto opening = presentation.open([&, inputs, s]() -> std::unique_ptr<QObject> {
-        auto made = std::make_unique<PlayerScreenState>(inputs, s);
-        screen = made.get();
-        made->start();
-        return made;
-      });
-      co_await std::move(opening);
-    };
+    LaunchContext context = playerLaunchContext(view, presentation, screen);
     QElapsedTimer clock;
     qint64 shownAt = -1;
     QObject::connect(&presentation, &PersistentPlayerPresentation::changed, &view, [&] {
@@ -118,7 +96,7 @@ BENCHMARK(BM_LaunchFilmToFirstFrame)
 void BM_EngineOpenToFirstFrameBaseline(benchmark::State& state) {
   Film film;
   for (auto _ : state) {
-    auto player = headless();
+    auto player = headlessPlayer();
     bool playing = false;
     QObject context;
     QObject::connect(player.get(), &UnifiedPlayer::positionChanged, &context,

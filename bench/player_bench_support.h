@@ -1,0 +1,58 @@
+#pragma once
+
+// What the player benchmarks share: a headless engine, launcher services
+// that resolve nothing locally, and a launch context whose player route
+// opens a player screen in a presentation.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "core/player/mpv_player.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/play_launcher.h"
+#include "core/player/player_screen_state.h"
+
+namespace ombrix::bench {
+
+inline std::unique_ptr<MpvPlayer> headlessPlayer() {
+  return createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "error"});
+}
+
+// A film's launch: no local rows, one profile, every source usable.
+inline PlayLauncherServices filmLaunchServices() {
+  PlayLauncherServices services;
+  services.findRowsByIds = [](std::vector<std::string>) -> QCoro::Task<std::vector<LocalChannel>> {
+    co_return std::vector<LocalChannel>{};
+  };
+  services.currentProfileId = []() -> QCoro::Task<std::string> { co_return std::string("p"); };
+  services.separateLiveChannels = []() -> QCoro::Task<bool> { co_return false; };
+  services.canUseSource = [](const std::string&) { return true; };
+  return services;
+}
+
+// A launch context on `view` whose pushed request opens a player screen on a
+// headless engine in `presentation`; `screen` points at it once made.
+inline LaunchContext playerLaunchContext(QObject& view, PersistentPlayerPresentation& presentation,
+                                         PlayerScreenState*& screen) {
+  LaunchContext context;
+  context.view = &view;
+  context.pushPlayer = [&presentation, &screen](PlaybackRequest request) -> QCoro::Task<void> {
+    PlayerScreen inputs = PlayerScreen::fromRequest(request);
+    PlayerScreenServices s;
+    s.presentation = &presentation;
+    s.createPlayer = [] { return std::shared_ptr<UnifiedPlayer>(headlessPlayer()); };
+    auto opening = presentation.open([&screen, inputs, s]() -> std::unique_ptr<QObject> {
+      auto made = std::make_unique<PlayerScreenState>(inputs, s);
+      screen = made.get();
+      made->start();
+      return made;
+    });
+    co_await std::move(opening);
+  };
+  return context;
+}
+
+}  // namespace ombrix::bench
