@@ -1,12 +1,18 @@
 #include "providers/player_screen_cells.h"
 
+#include "core/api/backend_client.h"
 #include "core/logging/app_logger.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/preferences/token_storage.h"
+#include "core/state/container_handle.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/source_actions_cells.h"
+#include "providers/source_cells.h"
 #include "providers/stream_concurrency_cells.h"
+#include "providers/watch_history_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 
 namespace ombrix {
@@ -30,6 +36,57 @@ QCoro::Task<void> releaseSlot(std::shared_ptr<StreamConcurrencyService> service)
   if (!service) co_return;
   auto stopping = service->stopStream();
   co_await std::move(stopping);
+}
+
+QCoro::Task<std::optional<std::string>> currentProfileIdOf(state::ContainerHandle handle) {
+  try {
+    auto reading = handle.get().read(currentProfileProvider.future());
+    const Profile profile = co_await std::move(reading);
+    co_return profile.id;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<XtreamCredentials>> credentialsOf(state::ContainerHandle handle,
+                                                            std::string sourceId) {
+  auto reading = handle.get().read(sourceActionsProvider.future());
+  std::shared_ptr<SourceActions> actions = co_await std::move(reading);
+  if (!actions) co_return std::nullopt;
+  auto asking = actions->getXtreamCredentials(std::move(sourceId));
+  co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<std::string>> sourceNameOf(state::ContainerHandle handle,
+                                                     std::string sourceId) {
+  try {
+    auto reading = handle.get().read(sourcesProvider.future());
+    const ProfileScopedList<Source> sources = co_await std::move(reading);
+    for (const Source& source : sources) {
+      if (source.id == sourceId) co_return source.name;
+    }
+  } catch (...) {
+    // No name to show.
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<nlohmann::json> identityOf(state::ContainerHandle handle, std::string channelId) {
+  std::shared_ptr<WatchHistoryService> history = handle.get().read(watchHistoryServiceProvider);
+  auto building = history->nativePlayerIdentity(std::move(channelId));
+  co_return co_await std::move(building);
+}
+
+QCoro::Task<void> reportProgress(state::ContainerHandle handle, WatchProgressReport report) {
+  if (!handle.isAlive()) co_return;
+  std::shared_ptr<WatchHistoryService> history = handle.get().read(watchHistoryServiceProvider);
+  auto sending = history->updateProgress(std::move(report));
+  co_await std::move(sending);
+}
+
+QCoro::Task<ChannelProgress> savedProgressOf(state::ContainerHandle handle, std::string channelId) {
+  auto reading = handle.get().read(channelProgressProvider(std::move(channelId)).future());
+  co_return co_await std::move(reading);
 }
 
 }  // namespace
@@ -56,6 +113,38 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   };
   s.setPlayerActive = [](bool active) { AppLifecycleTracker::instance().setPlayerActive(active); };
   s.log = [](const std::string& line) { AppLogger::instance().debug("Player", line); };
+  const state::ContainerHandle handle = state::ContainerHandle::of(container);
+  s.streamSlots = slotService;
+  s.currentProfileId = [handle] { return currentProfileIdOf(handle); };
+  s.deviceName = [] { return getDeviceName(); };
+  s.externalUseDetection = [] { return TokenStorage::getExternalUseDetection(); };
+  s.xtreamCredentials = [handle](std::string sourceId) {
+    return credentialsOf(handle, std::move(sourceId));
+  };
+  s.nativePlayerIdentity = [handle](std::string channelId) {
+    return identityOf(handle, std::move(channelId));
+  };
+  s.sourceName = [handle](std::string sourceId) {
+    return sourceNameOf(handle, std::move(sourceId));
+  };
+  s.updateProgress = [handle](WatchProgressReport report) {
+    return reportProgress(handle, std::move(report));
+  };
+  s.channelProgress = [handle](std::string channelId) {
+    return savedProgressOf(handle, std::move(channelId));
+  };
+  s.profileSelectionEpoch = [handle]() -> int64_t {
+    return handle.isAlive() ? handle.get().read(profileSelectionEpochProvider) : 0;
+  };
+  s.presentProfileId = [handle]() -> std::optional<std::string> {
+    if (!handle.isAlive()) return std::nullopt;
+    const state::AsyncValue<Profile> current = handle.get().read(currentProfileProvider);
+    if (!current.valueOrNull()) return std::nullopt;
+    return current.valueOrNull()->id;
+  };
+  s.invalidateHistory = [handle](const std::string& channelId) {
+    if (handle.isAlive()) handle.get().invalidate(channelProgressProvider(channelId));
+  };
   return s;
 }
 

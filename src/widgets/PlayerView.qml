@@ -69,6 +69,13 @@ Item {
         }
     }
 
+    PlayerStreamBlockedDialog {
+        model: view.screen?.streamBlockedDialog ?? null
+    }
+    PlayerExternalUseDialog {
+        model: view.screen?.externalUseDialog ?? null
+    }
+
     // A close in progress takes every pointer event.
     MouseArea {
         anchors.fill: parent

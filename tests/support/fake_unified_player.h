@@ -43,7 +43,10 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
   QCoro::Task<void> play() override { return record("play"); }
   QCoro::Task<void> pause() override { return record("pause"); }
   QCoro::Task<void> stop() override { return record("stop"); }
-  QCoro::Task<void> seek(Duration) override { return record("seek"); }
+  QCoro::Task<void> seek(Duration to) override {
+    if (!disposed_) seeks.push_back(to);
+    return record("seek");
+  }
   QCoro::Task<void> setVolume(double) override { return record("volume"); }
   QCoro::Task<void> setAudioTrack(UnifiedAudioTrack) override { return record("audio"); }
   QCoro::Task<void> setSubtitleTrack(UnifiedSubtitleTrack) override { return record("subtitle"); }
@@ -78,6 +81,7 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
 
   bool holdOpens = false;
   std::vector<Open> opens;
+  std::vector<Duration> seeks;  // engine seek targets, in order
   std::map<std::string, std::string> values;
 
  private:

@@ -16,6 +16,7 @@ void registerRoutes(StandinBackend& backend) {
   registerDebugLogRoutes(backend);
   registerSyncRoutes(backend);
   registerStreamRoutes(backend);
+  registerHistoryRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);

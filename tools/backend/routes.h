@@ -38,6 +38,9 @@ void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
 // kStandinStreamsPerAccount devices per account) and /skip-segments.
 inline constexpr size_t kStandinStreamsPerAccount = 2;
 void registerStreamRoutes(StandinBackend& backend);
+// POST and GET /profiles/*/history/* (one record per profile and title, in
+// memory; the latest report's episode becomes the record's last episode).
+void registerHistoryRoutes(StandinBackend& backend);
 // Stores a source (the members of a credentials answer, "id", "name",
 // "epg_url", "auto_sync_every_days" and "catalog_version" optional) for an
 // account; its id.

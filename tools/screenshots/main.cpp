@@ -449,5 +449,58 @@ int main(int argc, char** argv) {
       presentation.discard();
     }
   }
+  // The stream slot refusal and the external-use question over the player.
+  for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
+    for (const bool blocked : {true, false}) {
+      PersistentPlayerPresentation presentation;
+      auto stillEngine = std::make_shared<test::FakeUnifiedPlayer>();
+      PlayerScreenServices services;
+      services.presentation = &presentation;
+      services.createPlayer = [stillEngine] {
+        return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
+      };
+      const PlayerScreen film = PlayerScreen::fromRequest(
+          PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
+                                        {"title", std::string("Film")}}));
+      bool shown = false;
+      detach(
+          [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
+             bool& shown) -> QCoro::Task<void> {
+            auto opening = p.open([film, services]() -> std::unique_ptr<QObject> {
+              auto state = std::make_unique<PlayerScreenState>(film, services);
+              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+              state->start();
+              return state;
+            });
+            co_await std::move(opening);
+            shown = true;
+          }(presentation, film, services, shown),
+          "screenshots");
+      while (!shown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+      if (blocked) {
+        detach(state->streamBlockedDialog()->show(StreamBlockedDialogModel::messageFor(
+                   false, std::string("Ben"), std::string("Living room TV"))),
+               "screenshots");
+      } else {
+        detach(
+            [](ExternalUseDialogModel* dialog) -> QCoro::Task<void> {
+              auto asking = dialog->ask();
+              co_await std::move(asking);
+            }(state->externalUseDialog()),
+            "screenshots");
+      }
+      ok &= shootFile(
+          engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml"),
+          {{"presentation", QVariant::fromValue(&presentation)}}, size.width, size.height,
+          QString("%1-%2x%3")
+              .arg(blocked ? "player-stream-blocked" : "player-external-use")
+              .arg(size.width)
+              .arg(size.height));
+      state->streamBlockedDialog()->close();
+      state->externalUseDialog()->dismiss();
+      presentation.discard();
+    }
+  }
   return ok ? 0 : 1;
 }

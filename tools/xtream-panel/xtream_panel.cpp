@@ -162,21 +162,24 @@ std::optional<int64_t> parseInteger(const std::string& text) {
   return std::stoll(text);
 }
 
-// A catch-up start: unix seconds, or "YYYY-MM-DD:HH-MM" in the local time of
-// the machine (the form clients send in their own time zone).
+// A catch-up start: unix seconds, or "YYYY-MM-DD:HH-MM" (optionally followed
+// by "-SS" or ":SS", as seeking clients send it) in the local time of the
+// machine (the form clients send in their own time zone).
 std::optional<int64_t> parseStart(const std::string& text) {
   if (auto seconds = parseInteger(text)) return seconds;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char separator = 0;
   char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d:%2d-%2d%c", &year, &month, &day, &hour, &minute,
-                  &tail) != 5)
-    return std::nullopt;
+  const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d:%2d-%2d%c%2d%c", &year, &month, &day,
+                               &hour, &minute, &separator, &second, &tail);
+  if (read != 5 && !(read == 7 && (separator == '-' || separator == ':'))) return std::nullopt;
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;
   tm.tm_mday = day;
   tm.tm_hour = hour;
   tm.tm_min = minute;
+  tm.tm_sec = second;
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   if (t == std::time_t(-1)) return std::nullopt;
@@ -336,9 +339,9 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                            {"status", "Active"},
                            {"exp_date", "1893456000"},
                            {"is_trial", "0"},
-                           {"active_cons", "0"},
+                           {"active_cons", std::to_string(o.activeConnections)},
                            {"created_at", "1519083710"},
-                           {"max_connections", "2"},
+                           {"max_connections", std::to_string(o.maxConnections)},
                            {"allowed_output_formats", {"m3u8", "ts"}}}},
                          {"server_info",
                           {{"url", "127.0.0.1"},

@@ -29,6 +29,9 @@ struct XtreamPanelOptions {
   uint64_t categoryCount = 6;
   bool ipv6 = false;
   int port = 0;  // 0: the OS picks
+  // The account's connections in use and allowed, as its account answer says.
+  int activeConnections = 0;
+  int maxConnections = 2;
   // The folder made by "make-demo-media" (films, episodes, live feeds); empty:
   // every stream path answers a small synthetic transport stream.
   std::filesystem::path mediaDir;

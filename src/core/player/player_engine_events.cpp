@@ -7,6 +7,7 @@
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
 #include "core/telemetry/telemetry_scrub.h"
@@ -51,6 +52,7 @@ void PlayerEngineEvents::subscribe() {
 void PlayerEngineEvents::onPosition(Duration position) {
   if (s_._isSeeking()) return;
   s_.position_ = position;
+  if (s_.screen_.isLive) s_.progress_->noteLivePosition(position);
 }
 
 void PlayerEngineEvents::onDuration(Duration duration) { s_.duration_ = duration; }

@@ -6,6 +6,7 @@
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_opening.h"
+#include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
 
@@ -240,7 +241,28 @@ void PlayerLifecycle::dispose() {
   closeTransitionTimer_.reset();
   if (closeTransition_) closeTransition_->complete();
   QObject::disconnect(s_.presentationSubscription_);
+  // 5: the final report when no exit ran, sent after the current frame.
+  if (!s_.closing_ && s_.services_.updateProgress) {
+    if (std::optional<WatchProgressReport> report = s_.progress_->disposeReport()) {
+      auto send = s_.services_.updateProgress;
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [send, report = *report] {
+            auto run = [](decltype(send) send, WatchProgressReport report) -> QCoro::Task<void> {
+              try {
+                auto sending = send(std::move(report));
+                co_await std::move(sending);
+              } catch (...) {
+                // Errors of the final report are ignored.
+              }
+            };
+            detach(run(send, report), "Player");
+          },
+          Qt::QueuedConnection);
+    }
+  }
   unregisterPlayerActivity(true);
+  s_.progress_->cancelTimers();
   s_.vodErrorTimer_.reset();
   for (auto& connection : s_.engineSubscriptions_) QObject::disconnect(connection);
   s_.engineSubscriptions_.clear();
@@ -256,6 +278,10 @@ void PlayerLifecycle::dispose() {
       co_await std::move(disposing);
     };
     detach(run(s_.player_), "Player");
+  }
+  // 14: the history views reload.
+  if (s_.content_.channelId && s_.services_.invalidateHistory) {
+    s_.services_.invalidateHistory(*s_.content_.channelId);
   }
 }
 

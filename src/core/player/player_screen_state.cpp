@@ -8,6 +8,9 @@
 #include "core/player/player_engine_events.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_opening.h"
+#include "core/player/player_progress.h"
+#include "core/player/player_seek.h"
+#include "core/player/player_slot_check.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
 
@@ -32,7 +35,12 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       bufferPlan_(BufferPlan{.adaptive = false, .cacheSecs = 30}),
       opening_(std::make_unique<PlayerOpening>(*this)),
       lifecycle_(std::make_unique<PlayerLifecycle>(*this)),
-      events_(std::make_unique<PlayerEngineEvents>(*this)) {}
+      events_(std::make_unique<PlayerEngineEvents>(*this)),
+      progress_(std::make_unique<PlayerProgress>(*this)),
+      seek_(std::make_unique<PlayerSeek>(*this)),
+      slotCheck_(std::make_unique<PlayerSlotCheck>(*this)),
+      streamBlockedDialog_(new StreamBlockedDialogModel(this)),
+      externalUseDialog_(new ExternalUseDialogModel(this)) {}
 
 PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
 
@@ -53,6 +61,8 @@ QObject* PlayerScreenState::engineObject() const { return player_.get(); }
 void PlayerScreenState::start() {
   // 1: the content (set in the constructor) and the add-on entry.
   stremioLiveInstallationId_ = screen_.stremioLiveInstallationId;
+  // The profile selection the history writes belong to.
+  progress_->captureProfileEpoch();
   // 3: the presentation's callbacks.
   if (PersistentPlayerPresentation* presentation = services_.presentation) {
     QPointer<PlayerScreenState> self(this);
@@ -134,12 +144,33 @@ QCoro::Task<void> PlayerScreenState::_checkConcurrencyAndPlayNow() {
   QPointer<PlayerScreenState> self(this);
   std::function<QCoro::Task<void>()> action = [self]() -> QCoro::Task<void> {
     if (!self) co_return;
-    auto opening = self->opening_->initPlayer();
-    co_await std::move(opening);
+    auto checking = self->slotCheck_->checkConcurrencyAndPlayNow();
+    co_await std::move(checking);
   };
   auto running = opening_->withPlaybackChange(std::move(action));
   co_await std::move(running);
 }
+
+void PlayerScreenState::_saveProgress(bool force) {
+  detach(progress_->saveProgress(force), "Player");
+}
+
+QCoro::Task<void> PlayerScreenState::_saveProgressAndWait(bool force) {
+  auto saving = progress_->saveProgress(force);
+  co_await std::move(saving);
+}
+
+bool PlayerScreenState::_hasReachedPlaybackEnd() const {
+  return progress_->hasReachedPlaybackEnd();
+}
+
+Duration PlayerScreenState::_effectivePosition() const { return progress_->effectivePosition(); }
+
+Duration PlayerScreenState::_effectiveDuration() const { return progress_->effectiveDuration(); }
+
+bool PlayerScreenState::_isSeeking() const { return seek_->isSeeking(); }
+
+void PlayerScreenState::_startProgressTracking() { progress_->startProgressTracking(); }
 
 void PlayerScreenState::_onBufferingChanged(bool buffering) {
   isBuffering_ = buffering;

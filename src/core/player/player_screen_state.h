@@ -14,19 +14,25 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <nlohmann/json.hpp>
 
 #include "core/async/clock.h"
 #include "core/async/shared_completion.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/player/buffer_plan.h"
+#include "core/player/external_use_dialog_model.h"
 #include "core/player/live_playback_identity.h"
 #include "core/player/player_config.h"
 #include "core/player/player_screen.h"
+#include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/subtitle_view_configuration.h"
 #include "core/player/unified_tracks.h"
 #include "core/sources/m3u_playback.h"
+#include "core/sources/xtream/xtream_credentials.h"
 #include "data/local/tables/local_channels.h"
+#include "models/channel_progress.h"
+#include "models/watch_progress_report.h"
 
 namespace ombrix {
 
@@ -34,6 +40,10 @@ class PersistentPlayerPresentation;
 class PlayerOpening;
 class PlayerLifecycle;
 class PlayerEngineEvents;
+class PlayerProgress;
+class PlayerSeek;
+class PlayerSlotCheck;
+class StreamConcurrencyService;
 class UnifiedPlayer;
 
 // What a player screen reads and calls outside itself. Every member but
@@ -59,6 +69,32 @@ struct PlayerScreenServices {
   std::function<void(bool active)> setPlayerActive;
   // One debug line (already free of addresses).
   std::function<void(const std::string& line)> log;
+
+  // ---- The stream slot check (none: playback opens without a slot) ----
+  std::shared_ptr<StreamConcurrencyService> streamSlots;
+  // The current profile's id, waiting for it to load (none without one).
+  std::function<QCoro::Task<std::optional<std::string>>()> currentProfileId;
+  std::function<QCoro::Task<std::string>()> deviceName;
+  // Whether the external-use probe is on.
+  std::function<QCoro::Task<bool>()> externalUseDetection;
+  std::function<QCoro::Task<std::optional<XtreamCredentials>>(std::string sourceId)>
+      xtreamCredentials;
+  // The watch history's identity body of a title.
+  std::function<QCoro::Task<nlohmann::json>(std::string channelId)> nativePlayerIdentity;
+  // Copies of a film or episode on other sources ({"channel_id",
+  // "source_id", "stream_url"}), from its history identity.
+  std::function<QCoro::Task<std::vector<nlohmann::json>>(nlohmann::json identity)> vodAlternatives;
+  std::function<QCoro::Task<std::optional<std::string>>(std::string sourceId)> sourceName;
+
+  // ---- Watch history ----
+  std::function<QCoro::Task<void>(WatchProgressReport report)> updateProgress;
+  // The saved progress of a title (fails when it cannot be read).
+  std::function<QCoro::Task<ChannelProgress>(std::string channelId)> channelProgress;
+  std::function<int64_t()> profileSelectionEpoch;
+  // The current profile's id as loaded now (none while it loads).
+  std::function<std::optional<std::string>()> presentProfileId;
+  // Makes the history views of a title reload.
+  std::function<void(const std::string& channelId)> invalidateHistory;
 };
 
 // Why playback stopped for good.
@@ -98,6 +134,9 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(
       ombrix::SubtitleViewConfiguration subtitleView READ subtitleView NOTIFY subtitleViewChanged)
   Q_PROPERTY(bool closeTransitionStarted READ closeTransitionStarted NOTIFY changed)
+  Q_PROPERTY(
+      ombrix::StreamBlockedDialogModel* streamBlockedDialog READ streamBlockedDialog CONSTANT)
+  Q_PROPERTY(ombrix::ExternalUseDialogModel* externalUseDialog READ externalUseDialog CONSTANT)
 
  public:
   static constexpr Millis kVodErrorGrace{4000};
@@ -152,6 +191,13 @@ class PlayerScreenState : public QObject {
   PlayerOpening& opening() { return *opening_; }
   PlayerLifecycle& lifecycle() { return *lifecycle_; }
   PlayerEngineEvents& events() { return *events_; }
+  PlayerProgress& progress() { return *progress_; }
+  PlayerSeek& seek() { return *seek_; }
+  StreamBlockedDialogModel* streamBlockedDialog() const { return streamBlockedDialog_; }
+  ExternalUseDialogModel* externalUseDialog() const { return externalUseDialog_; }
+  Duration position() const { return position_; }
+  const std::optional<std::string>& activeChannelId() const { return activeChannelId_; }
+  const std::optional<std::string>& activeSourceName() const { return activeSourceName_; }
 
   // ---- View actions ----
   Q_INVOKABLE void back();
@@ -170,24 +216,34 @@ class PlayerScreenState : public QObject {
   friend class PlayerOpening;
   friend class PlayerLifecycle;
   friend class PlayerEngineEvents;
+  friend class PlayerProgress;
+  friend class PlayerSeek;
+  friend class PlayerSlotCheck;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
   void message(const QString& text, Millis duration) const;
   Clock& clock() const;
 
+  // ---- Progress, seeking and the slot check ----
+  void _saveProgress(bool force);
+  QCoro::Task<void> _saveProgressAndWait(bool force);
+  bool _hasReachedPlaybackEnd() const;
+  Duration _effectivePosition() const;
+  Duration _effectiveDuration() const;
+  bool _isSeeking() const;
+  void _startProgressTracking();
+  QCoro::Task<void> _checkConcurrencyAndPlayNow();
+
   // ---- Hooks of later facets (do nothing until their feature lands) ----
-  void _saveProgress(bool /*force*/) {}
-  QCoro::Task<void> _saveProgressAndWait(bool /*force*/) { co_return; }
   QCoro::Task<void> _markCurrentEpisodeWatched() { co_return; }
   void _publishNextSeriesEpisode() {}
-  bool _hasReachedPlaybackEnd() const { return false; }
-  Duration _effectivePosition() const { return position_; }
-  Duration _effectiveDuration() const { return duration_; }
   void _cancelLiveRecoveryTimers() {}
   void _resetLiveRecoveryState() {}
   void _resetSourceFallbackState() {}
   void _scheduleLivePlaybackRecovery(const std::string& /*reason*/) {}
+  bool _livePausedByUser() const { return false; }
+  bool _liveRestartRunning() const { return false; }
   QCoro::Task<bool> _tryFallbackToNextSource() { co_return false; }
   void _applyTrackPreferences() {}
   void _startHideTimer() {}
@@ -196,21 +252,20 @@ class PlayerScreenState : public QObject {
   void _cancelTvRemoteSeek() {}
   void _resetAutoBufferEvidence() {}
   void _onBufferingChanged(bool buffering);
-  bool _isSeeking() const { return false; }
   bool _isReloadingEpisode() const { return false; }
   bool _isSwitchingEpisode() const { return false; }
+  bool _isEpisodeBrowserOpen() const { return false; }
+  void _checkSleepTimerEndOfContent() {}
+  void _checkAutoPlayNext() {}
+  void _checkSkipSegments() {}
   bool _closeSwipeRowOrChannelList() { return false; }
   bool _dismissSkipSegmentOffer() { return false; }
   QCoro::Task<void> _prepareRatingPrompt() { co_return; }
   void _loadAddonSubtitles() {}
   void _showCursor() {}
-  void _startProgressTracking() {}
   void _loadSkipSegments() {}
   void _loadNextEpisodeTriggerPercent() {}
   void _loadArrowSeekSeconds() {}
-  // The stream slot check before the first open: straight to the engine
-  // configuration until the slot check lands.
-  QCoro::Task<void> _checkConcurrencyAndPlayNow();
 
   // ---- Core fields ----
   PlayerScreen screen_;
@@ -227,6 +282,7 @@ class PlayerScreenState : public QObject {
   std::optional<std::string> resolvedLiveUrl_;
   std::optional<std::map<std::string, std::string>> addonLiveHeaders_;
   std::optional<std::string> stremioLiveInstallationId_;
+  std::optional<std::string> activeSourceName_;
   DeviceType deviceType_ = DeviceType::mobile;
   QualityLevel qualityLevel_ = QualityLevel::high;
   BufferPlan bufferPlan_;
@@ -258,6 +314,11 @@ class PlayerScreenState : public QObject {
   std::unique_ptr<PlayerOpening> opening_;
   std::unique_ptr<PlayerLifecycle> lifecycle_;
   std::unique_ptr<PlayerEngineEvents> events_;
+  std::unique_ptr<PlayerProgress> progress_;
+  std::unique_ptr<PlayerSeek> seek_;
+  std::unique_ptr<PlayerSlotCheck> slotCheck_;
+  StreamBlockedDialogModel* streamBlockedDialog_;  // child
+  ExternalUseDialogModel* externalUseDialog_;      // child
 };
 
 }  // namespace ombrix

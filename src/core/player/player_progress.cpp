@@ -1,0 +1,344 @@
+#include "core/player/player_progress.h"
+
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_seek.h"
+#include "core/player/unified_player.h"
+
+namespace ombrix {
+
+namespace {
+
+int64_t truncatedSeconds(Duration d) {
+  return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+}  // namespace
+
+void PlayerProgress::captureProfileEpoch() {
+  if (s_.services_.profileSelectionEpoch)
+    historyProfileEpoch_ = s_.services_.profileSelectionEpoch();
+}
+
+std::optional<std::string> PlayerProgress::channelId() const {
+  if (s_.activeChannelId_ && !s_.activeChannelId_->empty()) return s_.activeChannelId_;
+  if (s_.content_.channelId && !s_.content_.channelId->empty()) return s_.content_.channelId;
+  return std::nullopt;
+}
+
+// ---- Derived values ----
+
+std::optional<Duration> PlayerProgress::expectedDuration() const {
+  const std::optional<int64_t> replay = s_.screen_.replayDurationSeconds;
+  const std::optional<int64_t> chosen =
+      replay && *replay >= 1 ? replay : s_.content_.expectedDurationSeconds;
+  if (!chosen || *chosen <= 0) return std::nullopt;
+  return std::chrono::seconds(*chosen);
+}
+
+Duration PlayerProgress::effectiveDuration() const {
+  const std::optional<Duration> expected = expectedDuration();
+  if (!expected) return s_.duration_;
+  if (s_.seek_->isReplay()) return *expected;
+  if (s_.duration_ > Duration::zero()) return std::min(s_.duration_, *expected);
+  return *expected;
+}
+
+Duration PlayerProgress::effectivePosition() const {
+  Duration position = s_.position_;
+  if (s_.seek_->isReplay()) position += s_.seek_->replayOffset();
+  const Duration duration = effectiveDuration();
+  if (duration > Duration::zero() && position > duration) return duration;
+  return position;
+}
+
+bool PlayerProgress::hasReachedPlaybackEnd() const {
+  const Duration duration = effectiveDuration();
+  return duration > Duration::zero() && duration - effectivePosition() <= std::chrono::seconds(1);
+}
+
+bool PlayerProgress::isNearCompletion() const {
+  const int64_t duration = truncatedSeconds(effectiveDuration());
+  if (duration <= 0) return true;
+  return static_cast<double>(truncatedSeconds(effectivePosition())) >=
+         0.9 * static_cast<double>(duration);
+}
+
+ProfileStateScope PlayerProgress::historyScope() {
+  if (!historyProfileId_) {
+    std::optional<std::string> present;
+    if (s_.services_.presentProfileId) present = s_.services_.presentProfileId();
+    if (present) historyProfileId_ = present;
+  }
+  return ProfileStateScope{historyProfileId_.value_or(std::string()), historyProfileEpoch_};
+}
+
+bool PlayerProgress::ownsPlaybackProfile() const {
+  const int64_t now = s_.services_.profileSelectionEpoch ? s_.services_.profileSelectionEpoch() : 0;
+  return now == historyProfileEpoch_;
+}
+
+// ---- Timers ----
+
+void PlayerProgress::startProgressTracking() {
+  cancelTimers();
+  Clock& clock = s_.clock();
+  if (s_.screen_.isLive) {
+    progressTimer_ = clock.schedule(
+        kStallWatch, [this] { stallWatch(); }, true);
+    return;
+  }
+  progressTimer_ = clock.schedule(
+      kTick, [this] { tick(); }, true);
+  if (s_.content_.channelId) {
+    saveTimer_ = clock.schedule(
+        kSaveInterval,
+        [this] {
+          if (s_.isPlaying_) detach(saveProgress(false), "Player");
+        },
+        true);
+  }
+}
+
+void PlayerProgress::cancelTimers() {
+  saveTimer_.reset();
+  progressTimer_.reset();
+}
+
+void PlayerProgress::tick() {
+  if (!resumeHandled_) detach(tryRestorePosition(), "Player");
+  s_._checkSleepTimerEndOfContent();
+  s_._checkAutoPlayNext();
+  s_._checkSkipSegments();
+  checkPlaybackCompletion();
+  if (s_.controlsVisible_) s_.refresh();
+}
+
+void PlayerProgress::noteLivePosition(Duration position) {
+  if (lastLivePosition_ == position) return;
+  lastLivePosition_ = position;
+  lastLivePositionAt_ = s_.clock().monotonic();
+}
+
+void PlayerProgress::stallWatch() {
+  if (!s_.alive() || s_._livePausedByUser() || s_._liveRestartRunning()) return;
+  if (!s_.isPlaying_ || s_.isBuffering_ || !lastLivePositionAt_) return;
+  if (s_.clock().monotonic() - *lastLivePositionAt_ >= kStalledAfter) {
+    s_._scheduleLivePlaybackRecovery("stalled-position");
+  }
+}
+
+// ---- Saves ----
+
+std::optional<WatchProgressReport> PlayerProgress::ordinaryReport(bool force) {
+  const std::optional<std::string> id = channelId();
+  if (!id) return std::nullopt;
+  const int64_t p = truncatedSeconds(effectivePosition());
+  const int64_t d = truncatedSeconds(effectiveDuration());
+  if (p < kMinimumSavedSeconds) return std::nullopt;
+  const bool live = s_.screen_.isLive;
+  const bool completed = !live && d >= 1 && static_cast<double>(p) >= 0.9 * static_cast<double>(d);
+  const PlayerContent& c = s_.content_;
+  WatchProgressReport report;
+  report.channelId = *id;
+  report.progressSeconds = p;
+  report.durationSeconds = d;
+  report.contentType = c.episodeId ? "series" : (live ? "live" : "movie");
+  if (c.episodeId) {
+    report.episodeId = c.episodeId;
+    report.episodeSeason = c.episodeSeason;
+    report.episodeNumber = c.episodeNumber;
+    report.episodeTitle = c.title;
+    report.episodeStreamUrl = s_.activeStreamUrl();
+  }
+  report.force = force;
+  if (completed && !c.episodeId) report.manuallyWatched = true;
+  report.expectedScope = historyScope();
+  return report;
+}
+
+QCoro::Task<void> PlayerProgress::send(WatchProgressReport report) {
+  if (!s_.services_.updateProgress) co_return;
+  try {
+    auto sending = s_.services_.updateProgress(std::move(report));
+    co_await std::move(sending);
+  } catch (...) {
+    // The history queues what it could not send; nothing else to do here.
+  }
+}
+
+QCoro::Task<void> PlayerProgress::saveProgress(bool force) {
+  if (s_._isReloadingEpisode()) co_return;
+  std::optional<WatchProgressReport> report = ordinaryReport(force);
+  if (!report) co_return;
+  auto sending = send(std::move(*report));
+  co_await std::move(sending);
+}
+
+std::optional<WatchProgressReport> PlayerProgress::disposeReport() {
+  if (s_.screen_.isLive || !s_.content_.channelId) return std::nullopt;
+  std::optional<WatchProgressReport> report = ordinaryReport(true);
+  if (report) report->contentType = s_.content_.episodeId ? "series" : "movie";
+  return report;
+}
+
+QCoro::Task<void> PlayerProgress::saveCompletedProgress() {
+  const std::optional<std::string> id = channelId();
+  if (!id) co_return;
+  const int64_t d = truncatedSeconds(effectiveDuration());
+  if (d <= 0) {
+    auto saving = saveProgress(true);
+    co_await std::move(saving);
+    co_return;
+  }
+  const PlayerContent& c = s_.content_;
+  WatchProgressReport report;
+  report.channelId = *id;
+  report.progressSeconds = c.episodeId ? d : 0;
+  report.durationSeconds = d;
+  report.contentType = c.episodeId ? "series" : "movie";
+  if (c.episodeId) {
+    report.episodeId = c.episodeId;
+    report.episodeSeason = c.episodeSeason;
+    report.episodeNumber = c.episodeNumber;
+    report.episodeTitle = c.title;
+    report.episodeStreamUrl = s_.activeStreamUrl();
+  } else {
+    report.manuallyWatched = true;
+  }
+  report.force = true;
+  report.expectedScope = historyScope();
+  auto sending = send(std::move(report));
+  co_await std::move(sending);
+}
+
+// ---- End of playback ----
+
+void PlayerProgress::checkPlaybackCompletion() {
+  if (s_._isEpisodeBrowserOpen() || s_._isSwitchingEpisode() || s_.screen_.isLive) return;
+  if (s_.content_.nextEpisode != nullptr || s_.closing_) return;
+  if (!hasReachedPlaybackEnd()) return;
+  detach(exitWithCompletedProgress(), "Player");
+}
+
+QCoro::Task<void> PlayerProgress::exitWithCompletedProgress() {
+  QPointer<PlayerScreenState> guard(&s_);
+  PlayerScreenState* s = &s_;
+  // 1, 2.
+  if (s->closing_) co_return;
+  s->closing_ = true;
+  saveTimer_.reset();
+  // 3.
+  {
+    auto saving = saveCompletedProgress();
+    co_await std::move(saving);
+    if (!guard) co_return;
+  }
+  // 4.
+  if (s->content_.episodeId) {
+    auto marking = s->_markCurrentEpisodeWatched();
+    co_await std::move(marking);
+    if (!guard) co_return;
+  }
+  // 5.
+  if (s->services_.releaseStreamSlot) {
+    auto releasing = s->services_.releaseStreamSlot();
+    co_await std::move(releasing);
+    if (!guard) co_return;
+  }
+  // 6.
+  std::shared_ptr<UnifiedPlayer> player = s->player_;
+  if (!s->disposed_ && player) {
+    auto stopping = player->stop();
+    co_await std::move(stopping);
+    if (!guard) co_return;
+  }
+  // 7.
+  {
+    auto restoring = s->lifecycle_->restoreOrientation();
+    co_await std::move(restoring);
+    if (!guard) co_return;
+  }
+  // 8.
+  if (!s->disposed_ && player) {
+    auto disposing = player->dispose();
+    co_await std::move(disposing);
+    if (!guard) co_return;
+    s->disposed_ = true;
+  }
+  // 9: the rating prompt needs no eligibility here.
+  {
+    auto preparing = s->_prepareRatingPrompt();
+    co_await std::move(preparing);
+    if (!guard) co_return;
+  }
+  if (PersistentPlayerPresentation* presentation = s->services_.presentation) {
+    auto dismissing = presentation->dismiss();
+    co_await std::move(dismissing);
+  }
+}
+
+// ---- Start position ----
+
+QCoro::Task<void> PlayerProgress::tryRestorePosition() {
+  QPointer<PlayerScreenState> guard(&s_);
+  PlayerScreenState* s = &s_;
+  // 1.
+  if (resumeHandled_ || s->_isReloadingEpisode()) co_return;
+  const uint64_t generation = s->contentGeneration_;
+  const PlayerContent& c = s->content_;
+  // 2.
+  if (c.skipResumeRestore) {
+    resumeHandled_ = true;
+    co_return;
+  }
+  // 3: an explicit resume position waits for a duration (or 20 ticks).
+  if (c.resumeSeconds && *c.resumeSeconds > 5) {
+    const int64_t r = *c.resumeSeconds;
+    if (truncatedSeconds(s->duration_) > 0 || resumeWaitTicks_ > kResumeWaitTicks) {
+      resumeHandled_ = true;
+      resumeWaitTicks_ = 0;
+      auto seeking = s->seek_->seekToPosition(std::chrono::seconds(r));
+      co_await std::move(seeking);
+    } else {
+      ++resumeWaitTicks_;
+    }
+    co_return;
+  }
+  // 4: the history's position.
+  if (!c.channelId || !s->services_.channelProgress) co_return;
+  const int64_t total = truncatedSeconds(effectiveDuration());
+  if (total <= 4) co_return;
+  resumeHandled_ = true;
+  const std::optional<int64_t> season = c.episodeSeason;
+  const std::optional<int64_t> number = c.episodeNumber;
+  try {
+    ChannelProgress saved;
+    {
+      auto reading = s->services_.channelProgress(*c.channelId);
+      saved = co_await std::move(reading);
+    }
+    if (!guard || guard->contentGeneration_ != generation) co_return;
+    if (number && (!saved.lastSeason || !saved.lastEpisode || saved.lastSeason != season ||
+                   saved.lastEpisode != number)) {
+      co_return;
+    }
+    const int64_t seconds = saved.progressSeconds;
+    if (seconds <= 5 || seconds >= total - 10) co_return;
+    {
+      auto waiting = s->clock().delay(kRestoreDelay);
+      co_await std::move(waiting);
+    }
+    if (!guard || guard->contentGeneration_ != generation) co_return;
+    auto seeking = s->seek_->seekToPosition(std::chrono::seconds(seconds));
+    co_await std::move(seeking);
+  } catch (...) {
+    // A failed read leaves the position where it is.
+  }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,323 @@
+#include "core/player/player_slot_check.h"
+
+#include <QPointer>
+
+#include "core/player/external_use_dialog_model.h"
+#include "core/player/native_player_presentation.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_opening.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/stream_blocked_dialog_model.h"
+#include "core/player/stream_concurrency_service.h"
+
+namespace ombrix {
+
+namespace {
+
+std::optional<std::string> nonEmptyText(const std::optional<std::string>& text) {
+  if (text && !text->empty()) return text;
+  return std::nullopt;
+}
+
+std::string mapText(const nlohmann::json& map, const char* key) {
+  auto it = map.find(key);
+  return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+QCoro::Task<void> PlayerSlotCheck::dismiss() {
+  if (PersistentPlayerPresentation* presentation = s_.services_.presentation) {
+    auto dismissing = presentation->dismiss();
+    co_await std::move(dismissing);
+  }
+}
+
+QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
+    std::optional<std::string>& sourceId) {
+  std::vector<nlohmann::json> alternatives;
+  const PlayerScreenServices& services = s_.services_;
+  if (s_.screen_.isLive || !s_.content_.channelId || !services.nativePlayerIdentity) {
+    co_return alternatives;
+  }
+  try {
+    nlohmann::json identity;
+    {
+      auto identifying = services.nativePlayerIdentity(*s_.content_.channelId);
+      identity = co_await std::move(identifying);
+    }
+    if (const std::string source = mapText(identity, "source_id"); !source.empty()) {
+      sourceId = source;
+    }
+    if (services.vodAlternatives) {
+      auto building = services.vodAlternatives(identity);
+      alternatives = co_await std::move(building);
+    }
+  } catch (...) {
+    alternatives.clear();
+  }
+  co_return alternatives;
+}
+
+QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
+    const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
+    const std::string& deviceName) {
+  QPointer<PlayerScreenState> guard(&s_);
+  std::shared_ptr<StreamConcurrencyService> slotService = s_.services_.streamSlots;
+  StreamConcurrencyService::CredentialsFor lookup = s_.services_.xtreamCredentials;
+  if (!lookup) {
+    lookup = [](std::string) -> QCoro::Task<std::optional<XtreamCredentials>> {
+      co_return std::nullopt;
+    };
+  }
+  std::optional<nlohmann::json> copy;
+  {
+    auto finding = slotService->findFreeExternalAlternative(alternatives, lookup);
+    copy = co_await std::move(finding);
+  }
+  if (!copy || !guard) co_return false;
+  StreamStartOptions options;
+  options.deviceName = deviceName;
+  options.forceExternal = true;
+  StreamStartResult result;
+  {
+    auto starting = slotService->startStream(mapText(*copy, "channel_id"), profileId,
+                                       mapText(*copy, "source_id"), options);
+    result = co_await std::move(starting);
+  }
+  if (!result.allowed || !guard || !guard->alive()) co_return false;
+  if (const std::string url = mapText(*copy, "stream_url"); !url.empty()) {
+    s_.streamUrlOverride_ = url;
+  }
+  if (s_.services_.sourceName) {
+    auto naming = s_.services_.sourceName(mapText(*copy, "source_id"));
+    std::optional<std::string> name = co_await std::move(naming);
+    if (!guard) co_return true;
+    s_.activeSourceName_ = std::move(name);
+  }
+  auto opening = s_.opening_->initPlayer();
+  co_await std::move(opening);
+  co_return true;
+}
+
+QCoro::Task<void> PlayerSlotCheck::applySwitchedResult(const StreamStartResult& result) {
+  QPointer<PlayerScreenState> guard(&s_);
+  if (const auto url = nonEmptyText(result.streamUrl)) s_.streamUrlOverride_ = url;
+  if (const auto channel = nonEmptyText(result.channelId)) s_.activeChannelId_ = channel;
+  if (const auto source = nonEmptyText(result.sourceId); source && s_.services_.sourceName) {
+    auto naming = s_.services_.sourceName(*source);
+    std::optional<std::string> name = co_await std::move(naming);
+    if (guard) s_.activeSourceName_ = std::move(name);
+  }
+}
+
+QCoro::Task<void> PlayerSlotCheck::showStreamBlockedDialogModel(const StreamStartResult& result) {
+  auto showing = s_.streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
+      result.noSourceFree, result.activeProfileName, result.activeDeviceName));
+  co_await std::move(showing);
+}
+
+QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
+  QPointer<PlayerScreenState> guard(&s_);
+  auto mounted = [&] { return guard && guard->alive(); };
+  PlayerScreenState* s = &s_;
+  // 1.
+  if (s->screen_.hasLiveList()) {
+    auto checking = checkLiveConcurrencyAndPlay();
+    co_await std::move(checking);
+    co_return;
+  }
+  // 2: local files and add-on streams take no slot.
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  const bool noSlot = !slotService || NativePlayerLauncher::isLocalFile(s->activeStreamUrl()) ||
+                      s->content_.stremioStream;
+  if (!noSlot) {
+    // 3.
+    std::optional<std::string> profileId;
+    if (s->services_.currentProfileId) {
+      auto reading = s->services_.currentProfileId();
+      profileId = co_await std::move(reading);
+      if (!mounted()) co_return;
+    }
+    std::string deviceName;
+    if (s->services_.deviceName) {
+      auto reading = s->services_.deviceName();
+      deviceName = co_await std::move(reading);
+      if (!mounted()) co_return;
+    }
+    std::optional<std::string> sourceId = nonEmptyText(s->screen_.sourceId);
+    // 4.
+    std::vector<nlohmann::json> alternatives;
+    {
+      auto building = vodAlternatives(sourceId);
+      alternatives = co_await std::move(building);
+      if (!mounted()) co_return;
+    }
+    // 5: the external-use probe.
+    if (sourceId) {
+      bool ask = false;
+      try {
+        bool detection = false;
+        if (s->services_.externalUseDetection) {
+          auto reading = s->services_.externalUseDetection();
+          detection = co_await std::move(reading);
+        }
+        std::optional<XtreamCredentials> credentials;
+        if (detection && guard && s->services_.xtreamCredentials) {
+          auto reading = s->services_.xtreamCredentials(*sourceId);
+          credentials = co_await std::move(reading);
+        }
+        if (detection && credentials && guard) {
+          auto checking = slotService->checkExternalUse(*sourceId, *credentials);
+          ask = co_await std::move(checking);
+        }
+      } catch (const std::exception& e) {
+        if (guard) s->debug(std::string("[Player] external-use probe failed: ") + e.what());
+        ask = false;
+      }
+      if (!mounted()) co_return;
+      if (ask) {
+        bool played = false;
+        try {
+          auto trying = playFreeExternalCopy(alternatives, profileId, deviceName);
+          played = co_await std::move(trying);
+        } catch (const std::exception& e) {
+          if (guard) s->debug(std::string("[Player] external-use probe failed: ") + e.what());
+        }
+        if (played || !mounted()) co_return;
+        bool proceed = false;
+        {
+          auto asking = s->externalUseDialog_->ask();
+          proceed = co_await std::move(asking);
+        }
+        if (!guard) co_return;
+        if (!proceed) {
+          auto dismissing = dismiss();
+          co_await std::move(dismissing);
+          co_return;
+        }
+        slotService->clearExternalUseCache();
+      }
+    }
+    // 6.
+    StreamStartOptions options;
+    options.alternatives = std::move(alternatives);
+    options.deviceName = deviceName;
+    StreamStartResult result;
+    {
+      auto starting = slotService->startStream(s->content_.channelId, profileId, sourceId, options);
+      result = co_await std::move(starting);
+    }
+    if (!mounted()) co_return;
+    // 7.
+    if (!result.allowed) {
+      {
+        auto restoring = s->lifecycle_->restoreOrientation();
+        co_await std::move(restoring);
+        if (!mounted()) co_return;
+      }
+      {
+        auto showing = showStreamBlockedDialogModel(result);
+        co_await std::move(showing);
+        if (!guard) co_return;
+      }
+      auto dismissing = dismiss();
+      co_await std::move(dismissing);
+      co_return;
+    }
+    // 8.
+    if (result.switched) {
+      auto applying = applySwitchedResult(result);
+      co_await std::move(applying);
+      if (!mounted()) co_return;
+    }
+  }
+  // 9.
+  auto opening = s->opening_->initPlayer();
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
+  QPointer<PlayerScreenState> guard(&s_);
+  auto mounted = [&] { return guard && guard->alive(); };
+  PlayerScreenState* s = &s_;
+  const Channel channel = s->liveChannels_[s->liveChannelIndex_];
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  // 2: add-on live channels resolve through their add-on when it opens.
+  if (!slotService || channel.sourceId.starts_with("stremio-live:")) {
+    auto opening = s->opening_->initPlayer();
+    co_await std::move(opening);
+    co_return;
+  }
+  // 3.
+  std::optional<std::string> profileId;
+  if (s->services_.currentProfileId) {
+    auto reading = s->services_.currentProfileId();
+    profileId = co_await std::move(reading);
+    if (!mounted()) co_return;
+  }
+  std::string deviceName;
+  if (s->services_.deviceName) {
+    auto reading = s->services_.deviceName();
+    deviceName = co_await std::move(reading);
+    if (!mounted()) co_return;
+  }
+  StreamStartOptions options;
+  options.deviceName = deviceName;
+  if (s->services_.xtreamCredentials) {
+    try {
+      auto reading = s->services_.xtreamCredentials(channel.sourceId);
+      options.xtreamCredentials = co_await std::move(reading);
+    } catch (...) {
+      options.xtreamCredentials.reset();
+    }
+    if (!mounted()) co_return;
+  }
+  StreamStartResult result;
+  {
+    auto starting = slotService->startStream(channel.id, profileId, channel.sourceId, options);
+    result = co_await std::move(starting);
+  }
+  // 4: in use outside the application.
+  if (!result.allowed && result.externalUse && mounted()) {
+    bool proceed = false;
+    {
+      auto asking = s->externalUseDialog_->ask();
+      proceed = co_await std::move(asking);
+    }
+    if (!guard) co_return;
+    if (!proceed) {
+      auto dismissing = dismiss();
+      co_await std::move(dismissing);
+      co_return;
+    }
+    options.forceExternal = true;
+    auto starting = slotService->startStream(channel.id, profileId, channel.sourceId, options);
+    result = co_await std::move(starting);
+  }
+  if (!mounted()) co_return;
+  // 5.
+  if (result.allowed) {
+    if (result.switched && nonEmptyText(result.streamUrl)) {
+      s->streamUrlOverride_ = result.streamUrl;
+      s->activeChannelId_ = nonEmptyText(result.channelId);
+    } else {
+      s->streamUrlOverride_.reset();
+      s->activeChannelId_.reset();
+    }
+    auto opening = s->opening_->initPlayer();
+    co_await std::move(opening);
+    co_return;
+  }
+  // 6, 7.
+  {
+    auto showing = showStreamBlockedDialogModel(result);
+    co_await std::move(showing);
+    if (!guard) co_return;
+  }
+  auto dismissing = dismiss();
+  co_await std::move(dismissing);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+namespace ombrix {
+
+class PlayerScreenState;
+struct StreamStartResult;
+
+// Before the first open: takes the account's stream slot (which the backend
+// may refuse or move to another copy), asks first whether the subscription
+// is used outside the application when that check is on, shows the refusal
+// and external-use dialogs, and ends in the engine configuration. A refusal
+// or a declined question removes the player without its exit sequence.
+//
+// Thread affinity: the UI thread; owned by its PlayerScreenState. Every
+// wait is followed by a check that the screen still exists.
+class PlayerSlotCheck {
+ public:
+  explicit PlayerSlotCheck(PlayerScreenState& state) : s_(state) {}
+
+  // The check and the open; runs once, at start-up.
+  QCoro::Task<void> checkConcurrencyAndPlayNow();
+
+ private:
+  QCoro::Task<void> checkLiveConcurrencyAndPlay();
+  QCoro::Task<std::vector<nlohmann::json>> vodAlternatives(std::optional<std::string>& sourceId);
+  // True when a free copy found by the external-use probe now plays.
+  QCoro::Task<bool> playFreeExternalCopy(const std::vector<nlohmann::json>& alternatives,
+                                         const std::optional<std::string>& profileId,
+                                         const std::string& deviceName);
+  QCoro::Task<void> applySwitchedResult(const StreamStartResult& result);
+  QCoro::Task<void> showStreamBlockedDialogModel(const StreamStartResult& result);
+  QCoro::Task<void> dismiss();
+
+  PlayerScreenState& s_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "models/profile_state_scope.h"
+
+namespace ombrix {
+
+// How far the current profile got in one title, as the backend keeps it,
+// tagged with the profile scope it was loaded for.
+struct ChannelProgress {
+  ProfileStateScope loadedFor;
+  int64_t progressSeconds = 0;
+  int64_t durationSeconds = 0;
+  std::optional<std::string> watchedAt;
+  bool guardedResumePointer = false;
+  std::optional<std::string> lastEpisodeId;
+  std::optional<int64_t> lastSeason;
+  std::optional<int64_t> lastEpisode;
+  std::optional<std::string> lastEpisodeTitle;
+  std::optional<std::string> lastEpisodeStreamUrl;
+  int64_t watchedEpisodeCount = 0;
+  int64_t totalEpisodeCount = 0;
+  bool manuallyWatched = false;
+
+  std::optional<ProfileStateScope> scope() const { return loadedFor; }
+
+  // Throws FormatException when the reply is not an object, misses
+  // "progress_seconds" or "duration_seconds", or holds a value of the wrong
+  // type.
+  static ChannelProgress fromJson(const nlohmann::json& json, ProfileStateScope scope);
+
+  // More than 10 s in, and not at the end.
+  bool hasResumePosition() const {
+    return progressSeconds > 10 && (durationSeconds <= 0 || progressSeconds < durationSeconds);
+  }
+
+  friend bool operator==(const ChannelProgress&, const ChannelProgress&) = default;
+};
+
+}  // namespace ombrix

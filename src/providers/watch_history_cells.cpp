@@ -1,0 +1,296 @@
+#include "providers/watch_history_cells.h"
+
+#include <charconv>
+
+#include "core/api/backend_client.h"
+#include "core/api/mutation_queue.h"
+#include "core/error_handler/app_lifecycle_tracker.h"
+#include "core/http/http_exception.h"
+#include "core/sources/m3u/m3u_series_episode.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "providers/api_cells.h"
+#include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+using nlohmann::json;
+
+bool historyTitleType(const std::string& type) { return type == "movie" || type == "series"; }
+
+std::optional<int64_t> historyWholeNumber(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// A title known only by its TMDB id ("tmdb:603", "coming_soon_603").
+std::optional<int64_t> historyTmdbIdFromSyntheticId(const std::string& id) {
+  if (id.starts_with("tmdb:")) return historyWholeNumber(std::string_view(id).substr(5));
+  if (id.starts_with("coming_soon_")) return historyWholeNumber(std::string_view(id).substr(12));
+  return std::nullopt;
+}
+
+std::optional<std::string> historyImdbIdFromChannelId(const std::string& id) {
+  if (id.starts_with("imdb:")) {
+    std::string rest = id.substr(5);
+    if (rest.starts_with("tt") && rest.size() >= 3) return rest;
+    return std::nullopt;
+  }
+  if (id.starts_with("stremio:ep:")) {
+    // stremio:ep:<series>:<season>:<episode>; the series' id is the third field.
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at; (at = id.find(':', start)) != std::string::npos; start = at + 1) {
+      fields.push_back(id.substr(start, at - start));
+    }
+    fields.push_back(id.substr(start));
+    if (fields.size() >= 3 && fields[2].starts_with("tt")) return fields[2];
+  }
+  return std::nullopt;
+}
+
+void historySourceKeys(json& body, const LocalChannel& row) {
+  if (!row.sourceId.empty() && !row.sourceLocalRef.empty()) {
+    body["source_id"] = row.sourceId;
+    body["source_local_ref"] = row.sourceLocalRef;
+  }
+}
+
+json historyTitleBody(int64_t tmdbId, const std::string& contentType) {
+  if (!historyTitleType(contentType)) return json::object();
+  return json{{"tmdb_id", tmdbId}, {"content_type", contentType}};
+}
+
+QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string channelId,
+                                     std::optional<std::string> hint, bool perEpisodeHistory) {
+  std::shared_ptr<LocalChannelRepository> repo = handle.get().read(localChannelRepositoryProvider);
+  std::optional<LocalChannel> row;
+  {
+    auto finding = repo->findById(channelId);
+    row = co_await std::move(finding);
+  }
+  if (row) {
+    const bool live = row->type == "live";
+    const std::optional<int64_t> tmdb =
+        !live && row->tmdbId && *row->tmdbId >= 1 ? row->tmdbId : std::nullopt;
+    json named = json::object();
+    if (!row->cleanedName.empty()) named["channel_name"] = row->cleanedName;
+    if (perEpisodeHistory && isM3uSeriesEpisode(*row)) {
+      historySourceKeys(named, *row);
+      co_return named;
+    }
+    if (!tmdb && !live) {
+      std::optional<int64_t> resolved;
+      {
+        auto resolving = repo->resolveTmdbForContent(*row);
+        resolved = co_await std::move(resolving);
+      }
+      if (resolved && *resolved > 0) {
+        json body = historyTitleBody(*resolved, row->type);
+        historySourceKeys(body, *row);
+        co_return body;
+      }
+    }
+    json body = tmdb && historyTitleType(row->type) ? historyTitleBody(*tmdb, row->type) : named;
+    historySourceKeys(body, *row);
+    co_return body;
+  }
+  if (const auto tmdb = historyTmdbIdFromSyntheticId(channelId); tmdb && hint) {
+    co_return historyTitleBody(*tmdb, *hint);
+  }
+  if (const auto imdb = historyImdbIdFromChannelId(channelId)) {
+    std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+    http::HttpResponse response;
+    {
+      auto asking = client->send(http::HttpRequest::get("/addons/find", {{"imdb_id", *imdb}}));
+      response = co_await std::move(asking);
+    }
+    const json reply = response.json();
+    if (reply.is_object() && reply.contains("tmdb_id") && reply["tmdb_id"].is_number_integer() &&
+        reply["tmdb_id"].get<int64_t>() >= 1) {
+      std::string type = "series";
+      if (reply.contains("type") && reply["type"].is_string()) {
+        type = reply["type"].get<std::string>();
+      } else if (hint) {
+        type = *hint;
+      }
+      co_return historyTitleBody(reply["tmdb_id"].get<int64_t>(), type);
+    }
+  }
+  co_return json::object();
+}
+
+void historyEnsurePersisted(const json& reply) {
+  if (!reply.is_object()) return;
+  auto it = reply.find("persisted");
+  if (it == reply.end() || !it->is_boolean() || it->get<bool>()) return;
+  std::string reason = "unknown";
+  if (auto r = reply.find("reason"); r != reply.end() && r->is_string()) reason = *r;
+  throw WatchHistoryPersistenceException(reason);
+}
+
+bool historyRetryable(const http::HttpException& e) {
+  using http::HttpErrorKind;
+  const int status = e.status();
+  if (status == 408 || status >= 500) return true;
+  switch (e.kind()) {
+    case HttpErrorKind::connectionTimeout:
+    case HttpErrorKind::connectionError:
+    case HttpErrorKind::sendTimeout:
+    case HttpErrorKind::receiveTimeout:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool historyScopeIsCurrent(state::ProviderContainer& container, const ProfileStateScope& scope) {
+  return scope.matches(container.read(profileSelectionEpochProvider),
+                       container.read(currentProfileProvider),
+                       container.read(selectedProfileIdProvider));
+}
+
+QCoro::Task<std::optional<ProfileStateScope>> captureHistoryScope(
+    state::ContainerHandle handle, std::optional<ProfileStateScope> expected) {
+  const int64_t epoch = handle.get().read(profileSelectionEpochProvider);
+  if (expected && expected->epoch != epoch) co_return std::nullopt;
+  Profile profile;
+  try {
+    auto reading = handle.get().read(currentProfileProvider.future());
+    profile = co_await std::move(reading);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  if (!handle.isAlive()) co_return std::nullopt;
+  if (expected && expected->profileId != profile.id) co_return std::nullopt;
+  ProfileStateScope scope{profile.id, epoch};
+  if (!historyScopeIsCurrent(handle.get(), scope)) co_return std::nullopt;
+  co_return scope;
+}
+
+QCoro::Task<json> WatchHistoryService::nativePlayerIdentity(std::string channelId,
+                                                            std::optional<std::string> hint,
+                                                            bool perEpisodeHistory) {
+  try {
+    auto building =
+        historyIdentityFor(container_, std::move(channelId), std::move(hint), perEpisodeHistory);
+    co_return co_await std::move(building);
+  } catch (...) {
+    co_return json::object();
+  }
+}
+
+QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report) {
+  const state::ContainerHandle handle = container_;
+  // 1: the scope.
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle, report.expectedScope);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return;
+  const std::string profileId = *scope->profileId;
+  auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
+  // 2: the report with its identity.
+  json body = report.toJson();
+  {
+    auto identifying =
+        nativePlayerIdentity(report.channelId, report.contentType, !report.episodeId.has_value());
+    const json identity = co_await std::move(identifying);
+    for (const auto& [key, value] : identity.items()) body[key] = value;
+  }
+  // 3.
+  if (!current()) co_return;
+  // 4: a degraded backend, or a report of this title already waiting.
+  const bool degraded = handle.get().read(isApiDegradedProvider);
+  bool titleQueued = false;
+  const std::string titlePrefix = "progress:" + profileId + ":" + report.channelId + ":";
+  if (!degraded) {
+    auto reading = MutationQueue::all();
+    const std::vector<PendingMutation> queued = co_await std::move(reading);
+    for (const auto& m : queued) {
+      if (m.dedupeKey && m.dedupeKey->starts_with(titlePrefix)) titleQueued = true;
+    }
+  }
+  // 5.
+  if (!current()) co_return;
+  const std::string path = "/profiles/" + profileId + "/history/" + report.channelId;
+  auto enqueue = [&]() -> QCoro::Task<void> {
+    Clock& clock = handle.get().clock();
+    PendingMutation mutation;
+    mutation.id = std::to_string(clock.now().microsecondsSinceEpoch()) + "-" + report.channelId;
+    mutation.method = "POST";
+    mutation.path = path;
+    json queuedBody = body;
+    queuedBody["force"] = true;
+    mutation.body = std::move(queuedBody);
+    mutation.createdAt = clock.now();
+    mutation.dedupeKey = titlePrefix + report.episodeId.value_or(std::string());
+    auto queuing = MutationQueue::enqueue(std::move(mutation));
+    co_await std::move(queuing);
+  };
+  bool queued = false;
+  if (degraded || titleQueued) {
+    // 6, 7.
+    auto queuing = enqueue();
+    co_await std::move(queuing);
+    if (titleQueued) MutationReplayService::requestDrain();
+    queued = true;
+  } else {
+    // 8.
+    bool retry = false;
+    try {
+      std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+      auto posting = client->post(path, body);
+      const http::HttpResponse response = co_await std::move(posting);
+      historyEnsurePersisted(response.body.empty() ? json() : response.json());
+    } catch (const http::HttpException& e) {
+      if (!historyRetryable(e)) throw;
+      retry = true;
+    }
+    if (retry) {
+      if (!current()) co_return;
+      auto queuing = enqueue();
+      co_await std::move(queuing);
+      MutationReplayService::requestDrain();
+      queued = true;
+    }
+  }
+  (void)queued;
+  // 9: the player refreshes the history itself when it closes.
+  if (current() && !AppLifecycleTracker::instance().playerActive()) {
+    handle.get().invalidate(channelProgressProvider(report.channelId));
+  }
+}
+
+QCoro::Task<ChannelProgress> loadChannelProgress(state::Ref& ref, std::string channelId,
+                                                 bool perEpisodeHistory) {
+  const int64_t epoch = ref.watch(profileSelectionEpochProvider);
+  auto profiling = ref.watch(currentProfileProvider.future());
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  const state::ContainerHandle handle = state::ContainerHandle::of(ref.container());
+  const Profile profile = co_await std::move(profiling);
+  const ProfileStateScope scope{profile.id, epoch};
+  WatchHistoryService service(handle);
+  json identity;
+  {
+    auto identifying = service.nativePlayerIdentity(channelId, std::nullopt, perEpisodeHistory);
+    identity = co_await std::move(identifying);
+  }
+  http::QueryParams query;
+  for (const auto& [key, value] : identity.items()) {
+    query.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  auto asking = client->send(http::HttpRequest::get(
+      "/profiles/" + profile.id + "/history/" + channelId, std::move(query)));
+  const http::HttpResponse response = co_await std::move(asking);
+  co_return ChannelProgress::fromJson(response.json(), scope);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include "core/state/container_handle.h"
+#include "core/state/state.h"
+#include "models/channel_progress.h"
+#include "models/watch_progress_report.h"
+
+namespace ombrix {
+
+// A history write the backend answered without storing it.
+class WatchHistoryPersistenceException : public std::runtime_error {
+ public:
+  explicit WatchHistoryPersistenceException(std::string reason)
+      : std::runtime_error("Watch history was not persisted: " + reason),
+        reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+// The write side of the current profile's watch history on the backend.
+// Every write carries the profile scope it was made for and is dropped,
+// silently, once that scope is no longer current.
+//
+// Thread affinity: the container's thread.
+class WatchHistoryService {
+ public:
+  explicit WatchHistoryService(state::ContainerHandle container) : container_(container) {}
+
+  // Sends one progress report, or queues it offline when the backend is
+  // degraded, unreachable or answers 408/5xx, or when a report of the same
+  // title is already queued. Fails with WatchHistoryPersistenceException or
+  // with any other backend error; nothing is queued then.
+  QCoro::Task<void> updateProgress(WatchProgressReport report);
+
+  // The body that names a title to the backend ("tmdb_id" and
+  // "content_type", or "channel_name", plus "source_id" and
+  // "source_local_ref" when both are known). Never fails; empty when
+  // nothing is known.
+  QCoro::Task<nlohmann::json> nativePlayerIdentity(
+      std::string channelId, std::optional<std::string> contentTypeHint = std::nullopt,
+      bool perEpisodeHistory = false);
+
+ private:
+  state::ContainerHandle container_;
+};
+
+inline const auto watchHistoryServiceProvider =
+    state::Provider<std::shared_ptr<WatchHistoryService>>(
+        [](state::Ref& ref) {
+          return std::make_shared<WatchHistoryService>(state::ContainerHandle::of(ref.container()));
+        },
+        state::ProviderOptions{}.named("watchHistoryServiceProvider"));
+
+// The profile scope a history write may be made under: the current profile
+// and selection epoch, when they agree with `expected` (when given). None
+// when no write may be made.
+QCoro::Task<std::optional<ProfileStateScope>> captureHistoryScope(
+    state::ContainerHandle container, std::optional<ProfileStateScope> expected = std::nullopt);
+// Whether `scope` is still the current profile scope of the container.
+bool historyScopeIsCurrent(state::ProviderContainer& container, const ProfileStateScope& scope);
+
+// One load of a title's progress for the current profile, the identity
+// built with `perEpisodeHistory`. Fails with the backend's error or a
+// FormatException for a reply that cannot be read.
+QCoro::Task<ChannelProgress> loadChannelProgress(state::Ref& ref, std::string channelId,
+                                                 bool perEpisodeHistory);
+
+// A title's progress, identified as the played item itself (an M3U series
+// episode by its own source reference).
+inline const auto channelProgressProvider =
+    state::FutureProvider<ChannelProgress>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelProgress(ref, std::move(channelId), true);
+        },
+        state::ProviderOptions{}.named("channelProgressProvider"));
+
+}  // namespace ombrix

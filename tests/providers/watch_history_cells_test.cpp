@@ -1,0 +1,110 @@
+#include "providers/watch_history_cells.h"
+
+#include <gtest/gtest.h>
+
+#include "backend/routes.h"
+#include "core/api/mutation_queue.h"
+#include "core/async/async.h"
+#include "core/http/http_exception.h"
+#include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "support/backend_fixture.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+using nlohmann::json;
+using test::await;
+
+// The watch history service of one container over the stand-in backend,
+// with the profile Ana selected.
+class WatchHistory : public test::BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    const std::string owner = signUp("viewer@example.com");
+    ana = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
+    AppDatabaseOptions o;
+    o.documentsDirectory = dir.path() / "data";
+    o.temporaryDirectory = dir.path() / "tmp";
+    std::vector<state::ProviderOverride> overrides;
+    overrides.push_back(standinClientOverride());
+    overrides.push_back(
+        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    container->read(selectedProfileIdProvider.notifier()).select(ana);
+    await(container->read(currentProfileProvider.future()));
+  }
+  void TearDown() override {
+    await(container->dispose());
+    container.reset();
+    BackendTest::TearDown();
+  }
+  WatchHistoryService& history() { return *container->read(watchHistoryServiceProvider); }
+  WatchProgressReport report(int64_t seconds, std::optional<std::string> episode = std::nullopt) {
+    WatchProgressReport r;
+    r.channelId = "ch-1";
+    r.progressSeconds = seconds;
+    r.durationSeconds = 100;
+    r.contentType = episode ? "series" : "movie";
+    r.episodeId = std::move(episode);
+    return r;
+  }
+  size_t posts() { return backend->count("POST", "/profiles/" + ana + "/history/ch-1"); }
+
+  test::TempDir dir;
+  std::unique_ptr<state::ProviderContainer> container;
+  std::string ana;
+};
+
+TEST_F(WatchHistory, AnUnreachableHistoryQueuesTheReportAndLaterReportsOfTheTitleFollowIt) {
+  backend->script("POST", "/profiles/*", standin::Fault{.status = 503, .times = 1});
+  await(history().updateProgress(report(40)));
+  EXPECT_EQ(posts(), 1u);
+  std::vector<PendingMutation> queued = await(MutationQueue::all());
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].path, "/profiles/" + ana + "/history/ch-1");
+  EXPECT_EQ(queued[0].dedupeKey, "progress:" + ana + ":ch-1:");
+  EXPECT_EQ(*queued[0].body,
+            (json{{"progress_seconds", 40}, {"duration_seconds", 100}, {"force", true}}));
+
+  // A newer report of the same title never overtakes the queued one.
+  await(history().updateProgress(report(55)));
+  EXPECT_EQ(posts(), 1u);
+  queued = await(MutationQueue::all());
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ((*queued[0].body)["progress_seconds"], 55);
+  // Another episode queues beside it.
+  await(history().updateProgress(report(10, "e2")));
+  EXPECT_EQ(await(MutationQueue::all()).size(), 2u);
+}
+
+TEST_F(WatchHistory, RefusedOrUnstoredReportsReachTheCallerAndQueueNothing) {
+  backend->script("POST", "/profiles/*", standin::Fault{.status = 400, .times = 1});
+  EXPECT_THROW(await(history().updateProgress(report(40))), http::HttpException);
+  backend->script(
+      "POST", "/profiles/*",
+      standin::Fault{
+          .status = 200, .body = {{"persisted", false}, {"reason", "stale"}}, .times = 1});
+  try {
+    await(history().updateProgress(report(41)));
+    ADD_FAILURE() << "no failure";
+  } catch (const WatchHistoryPersistenceException& e) {
+    EXPECT_STREQ(e.what(), "Watch history was not persisted: stale");
+  }
+  EXPECT_TRUE(await(MutationQueue::all()).empty());
+}
+
+TEST_F(WatchHistory, AReportForAnotherProfileScopeIsDroppedSilently) {
+  WatchProgressReport stale = report(40);
+  stale.expectedScope = ProfileStateScope{ana, 7};
+  await(history().updateProgress(stale));
+  stale.expectedScope = ProfileStateScope{std::string("someone-else"), 0};
+  await(history().updateProgress(stale));
+  EXPECT_EQ(posts(), 0u);
+  EXPECT_TRUE(await(MutationQueue::all()).empty());
+}
+
+}  // namespace
+}  // namespace ombrix
