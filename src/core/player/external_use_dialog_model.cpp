@@ -6,12 +6,12 @@
 namespace ombrix {
 
 struct ExternalUseDialogModel::Pending {
-  SharedCompletion answered;
+  std::shared_ptr<SharedCompletion> answered = std::make_shared<SharedCompletion>();
   bool continuePlayback = false;
 };
 
 ExternalUseDialogModel::~ExternalUseDialogModel() {
-  if (pending_) pending_->answered.complete();
+  if (pending_) pending_->answered->complete();
 }
 
 QCoro::Task<bool> ExternalUseDialogModel::ask() {
@@ -19,7 +19,7 @@ QCoro::Task<bool> ExternalUseDialogModel::ask() {
   auto pending = std::make_shared<Pending>();
   pending_ = pending;
   emit changed();
-  auto waiting = pending->answered.wait();
+  auto waiting = pending->answered->wait();
   co_await std::move(waiting);
   co_return pending->continuePlayback;
 }
@@ -29,7 +29,7 @@ void ExternalUseDialogModel::answer(bool continuePlayback) {
   std::shared_ptr<Pending> pending = std::move(pending_);
   pending->continuePlayback = continuePlayback;
   emit changed();
-  pending->answered.complete();
+  pending->answered->complete();
 }
 
 QString ExternalUseDialogModel::title() const {

@@ -242,11 +242,32 @@ TEST_F(PlayerOverStandin, APlayerRemovedWithoutExitReportsOnceWithForce) {
   ASSERT_TRUE(opened());
   play(100s, 30s);
   await(presentation.dismiss());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(reportsReach(1, ana));
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("DELETE", "/streams/stop") == 1; }));
   const std::vector<json> sent = reports(ana);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], (json{{"progress_seconds", 30}, {"duration_seconds", 100}, {"force", true}}));
+}
+
+TEST_F(PlayerOverStandin, TheExpectedDurationCapsTheEnginesExceptForReplays) {
+  RouteExtraMap extra = film();
+  extra["expectedDurationSeconds"] = int64_t(2700);
+  open(extra);
+  ASSERT_TRUE(opened());
+  PlayerProgress& progress = state()->progress();
+  struct Case {
+    Duration engine;
+    Duration effective;
+  } cases[] = {{3000s, 2700s}, {2400s, 2400s}, {0s, 2700s}};
+  for (const auto& c : cases) {
+    emit engine->durationChanged(c.engine);
+    EXPECT_EQ(progress.effectiveDuration(), c.effective);
+  }
+  emit engine->durationChanged(3000s);
+  emit engine->positionChanged(2800s);
+  EXPECT_EQ(progress.effectivePosition(), 2700s);
+  EXPECT_TRUE(progress.hasReachedPlaybackEnd());
 }
 
 // ---- Resume
@@ -333,7 +354,7 @@ TEST_F(PlayerOverStandin, AQueryReplaySeeksByReopeningAtTheNewStart) {
   emit engine->positionChanged(2s);
   EXPECT_EQ(state()->progress().effectivePosition(), 10min + 32s);
   // The last tenth of a second still asks for a minute.
-  await(state()->seek().seekToPosition(59min + 59'900ms));
+  await(state()->seek().seekToPosition(89min + 59'900ms));
   EXPECT_NE(engine->opens.back().url.find("&duration=1"), std::string::npos);
 }
 
@@ -426,7 +447,9 @@ TEST_F(PlayerOverStandin, AnAccountInUseElsewhereAsksFirstUnlessAFreeCopyExists)
   EXPECT_EQ(backend->count("POST", "/streams/start"), 1u);
   presentation.discard();
 
-  // A free copy on another source plays without asking.
+  // A free copy on another source plays without asking (once our own
+  // released connection no longer counts as ours).
+  clock.advance(StreamConcurrencyService::kOwnReleaseGrace + 1s);
   backend->clearCalls();
   engine = std::make_shared<FakeUnifiedPlayer>();
   alternatives =
@@ -440,7 +463,28 @@ TEST_F(PlayerOverStandin, AnAccountInUseElsewhereAsksFirstUnlessAFreeCopyExists)
   const auto starts = backend->calls();
   ASSERT_EQ(backend->count("POST", "/streams/start"), 1u);
   for (const auto& call : starts) {
-    if (call.path == "/streams/start") EXPECT_EQ(json::parse(call.body)["source_id"], "s-free");
+    if (call.path == "/streams/start") {
+      EXPECT_EQ(json::parse(call.body)["source_id"], "s-free");
+    }
+  }
+}
+
+TEST(StreamBlockedDialogModel, TheReasonFollowsWhatTheRefusalNames) {
+  const AppLocalizations& l = AppLocalizations::instance();
+  struct Case {
+    bool noSourceFree;
+    std::optional<std::string> profile;
+    std::optional<std::string> device;
+    QString text;
+  } cases[] = {
+      {true, "Ben", "Desk", l.noSourceAvailable()},
+      {false, "Ben", "Desk", "Source already in use by Ben on Desk"},
+      {false, "Ben", "", "Source already in use by Ben on another device"},
+      {false, "Ben", std::nullopt, "Source already in use by Ben on another device"},
+      {false, std::nullopt, "Desk", l.streamBlockedOtherDevice()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StreamBlockedDialogModel::messageFor(c.noSourceFree, c.profile, c.device), c.text);
   }
 }
 
