@@ -83,7 +83,7 @@ QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
   StreamStartResult result;
   {
     auto starting = slotService->startStream(mapText(*copy, "channel_id"), profileId,
-                                       mapText(*copy, "source_id"), options);
+                                             mapText(*copy, "source_id"), options);
     result = co_await std::move(starting);
   }
   if (!result.allowed || !guard || !guard->alive()) co_return false;
