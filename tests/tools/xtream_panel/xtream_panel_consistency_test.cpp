@@ -245,7 +245,10 @@ TEST_F(PanelConsistency, EveryEndpointTellsTheSameCatalogue) {
          {path("timeshift", minutes + "/" + date + "/" + id + ".ts"),
           path("timeshift", minutes + "/" + std::to_string(past.start) + "/" + id + ".ts"),
           "/streaming/timeshift.php?username=demo&password=demo&stream=" + id + "&start=" + date +
-              "&duration=" + minutes}) {
+              "&duration=" + minutes,
+          // A seek's start carries seconds, its ":" percent-encoded.
+          "/streaming/timeshift.php?username=demo&password=demo&stream=" + id +
+              "&start=" + std::string(date).replace(10, 1, "%3A") + "-30&duration=" + minutes}) {
       const Fetched replay = fetch(panel.baseUrl(), form, 0, "bytes=0-1023");
       EXPECT_EQ(replay.status, want) << form;
       if (archive) {
