@@ -3,6 +3,7 @@
 #include "backend/routes.h"
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_lifecycle.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
@@ -163,22 +164,27 @@ TEST_F(PlayerOverStandin, AFilmReportsEvery15SecondsFrom30SecondsAndCompletesAt9
   emit engine->positionChanged(90s);
   clock.advance(15s);
   ASSERT_TRUE(reportsReach(3, ana));
+  // The application going to the background forces a report, and so does exit.
+  emit engine->positionChanged(91s);
+  state()->lifecycle().didChangeAppLifecycleState(AppLifecycleState::paused);
+  ASSERT_TRUE(reportsReach(4, ana));
   state()->exitPlayer();
   ASSERT_TRUE(gone());
   const std::vector<json> sent = reports(ana);
-  ASSERT_EQ(sent.size(), 4u);
+  ASSERT_EQ(sent.size(), 5u);
   EXPECT_EQ(sent[0], (json{{"progress_seconds", 30}, {"duration_seconds", 100}}));
   EXPECT_EQ(sent[1], (json{{"progress_seconds", 89}, {"duration_seconds", 100}}));
   EXPECT_EQ(
       sent[2],
       (json{{"progress_seconds", 90}, {"duration_seconds", 100}, {"manually_watched", true}}));
-  EXPECT_EQ(sent[3], (json{{"progress_seconds", 90},
+  EXPECT_EQ(sent[3], (json{{"progress_seconds", 91},
                            {"duration_seconds", 100},
                            {"force", true},
                            {"manually_watched", true}}));
+  EXPECT_EQ(sent[4], sent[3]);
   // The stored record reads back through the history.
   const auto stored = await(api().get("/profiles/" + ana + "/history/ch-1")).json();
-  EXPECT_EQ(stored["progress_seconds"], 90);
+  EXPECT_EQ(stored["progress_seconds"], 91);
 }
 
 TEST_F(PlayerOverStandin, TheLastSecondEndsThePlayerWithTheFinishedRecord) {
