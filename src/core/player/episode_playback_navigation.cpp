@@ -39,21 +39,34 @@ PlaybackRequest buildXtreamEpisodeExtra(const std::vector<EpisodeSeason>& season
     }
   }
 
-  // The plain request of an episode, without neighbours. Keys in ascending
-  // order: each one appends.
+  // The request of an episode, plain or as a catalog entry (which adds
+  // "coverUrl", "episode", "key", "plot" and "season"). Keys are set in
+  // ascending order, so each one appends.
   constexpr size_t kEpisodeKeys = 8;
-  const auto plain = [&](const EpisodeDetail& episode, size_t room) {
+  const auto episodeRequest = [&](const EpisodeDetail& episode, bool catalogEntry, size_t room) {
     PlaybackRequest request;
     request.reserve(room);
     request.set("channelId", episode.sourceItemId.value_or(seriesItemId));
+    if (catalogEntry) {
+      setOptional(request, "coverUrl", episode.movieImage);
+      request.set("episode", episode.episodeNumber);
+    }
     request.set("episodeId", episode.id);
     request.set("episodeNumber", episode.episodeNumber);
     request.set("episodeSeason", episode.seasonNumber);
     if (episode.durationSeconds) request.set("expectedDurationSeconds", *episode.durationSeconds);
+    if (catalogEntry) {
+      request.set("key", episode.id);
+      setOptional(request, "plot", episode.plot);
+      request.set("season", episode.seasonNumber);
+    }
     request.set("seriesTotalEpisodeCount", count);
     request.set("streamUrl", episode.streamUrl);
     request.set("title", episode.title);
     return request;
+  };
+  const auto plain = [&](const EpisodeDetail& episode, size_t room) {
+    return episodeRequest(episode, false, room);
   };
 
   auto catalog = std::make_shared<EpisodeCatalog>();
@@ -61,12 +74,7 @@ PlaybackRequest buildXtreamEpisodeExtra(const std::vector<EpisodeSeason>& season
   std::vector<std::string> episodeKeys;
   episodeKeys.reserve(flat.size());
   for (const EpisodeDetail* episode : flat) {
-    PlaybackRequest& entry = catalog->emplace_back(plain(*episode, kEpisodeKeys + 5));
-    entry.set("key", episode->id);
-    entry.set("season", episode->seasonNumber);
-    entry.set("episode", episode->episodeNumber);
-    setOptional(entry, "coverUrl", episode->movieImage);
-    setOptional(entry, "plot", episode->plot);
+    catalog->push_back(episodeRequest(*episode, true, kEpisodeKeys + 5));
     episodeKeys.push_back(std::to_string(episode->seasonNumber) + ":" +
                           std::to_string(episode->episodeNumber));
   }

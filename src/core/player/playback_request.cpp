@@ -7,7 +7,16 @@ namespace ombrix {
 
 namespace {
 
-constexpr const char* kNextEpisode = "nextEpisode";
+constexpr std::string_view kNextEpisode = "nextEpisode";
+
+// The order of std::string, deciding on the first character where it can:
+// keys mostly differ there, and requests compare keys on every write.
+bool keyLess(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+  }
+  return a < b;
+}
 
 // Releases a chain whose head we own, node by node: each node's own link is
 // cut before the node goes, so no destructor runs into the next one.
@@ -43,14 +52,16 @@ PlaybackRequest::PlaybackRequest(const RouteExtraMap& values) {
 }
 
 PlaybackRequestLink PlaybackRequest::takeNextLink() {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(kNextEpisode),
-                             [](const Entry& e, std::string_view key) { return e.key < key; });
-  if (it == entries_.end() || it->key != kNextEpisode) return nullptr;
-  auto* link = std::get_if<PlaybackRequestLink>(&it->value);
-  if (!link) return nullptr;
-  PlaybackRequestLink out = std::move(*link);
-  it->value = std::monostate();
-  return out;
+  // Runs as every request goes: a scan for links beats a search by key.
+  for (Entry& e : entries_) {
+    auto* link = std::get_if<PlaybackRequestLink>(&e.value);
+    if (link && e.key == kNextEpisode) {
+      PlaybackRequestLink out = std::move(*link);
+      e.value = std::monostate();
+      return out;
+    }
+  }
+  return nullptr;
 }
 
 PlaybackRequest::Value PlaybackRequest::unwrap(std::any value) {
@@ -65,17 +76,17 @@ PlaybackRequest::Value PlaybackRequest::unwrap(std::any value) {
 
 const PlaybackRequest::Value* PlaybackRequest::find(std::string_view key) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                             [](const Entry& e, std::string_view k) { return e.key < k; });
+                             [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
   return it != entries_.end() && it->key == key ? &it->value : nullptr;
 }
 
 void PlaybackRequest::put(std::string_view key, Value&& value) {
-  if (entries_.empty() || entries_.back().key < key) {
+  if (entries_.empty() || keyLess(entries_.back().key, key)) {
     entries_.push_back(Entry{std::string(key), std::move(value)});
     return;
   }
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                             [](const Entry& e, std::string_view k) { return e.key < k; });
+                             [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
   if (it != entries_.end() && it->key == key) {
     it->value = std::move(value);
   } else {
@@ -85,7 +96,7 @@ void PlaybackRequest::put(std::string_view key, Value&& value) {
 
 void PlaybackRequest::erase(std::string_view key) {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                             [](const Entry& e, std::string_view k) { return e.key < k; });
+                             [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
   if (it != entries_.end() && it->key == key) entries_.erase(it);
 }
 

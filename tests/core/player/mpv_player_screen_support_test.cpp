@@ -91,8 +91,10 @@ TEST(MpvPlayerForTheScreen, DiagnosticsOfAPlayingClip) {
   PlaybackDiagnostics d;
   ASSERT_TRUE(processEventsUntil(
       [&] {
+        // The values are read one by one while the video starts: wait for
+        // a reading taken after it started.
         d = await(readPlaybackDiagnosticsFromPlayer(*player));
-        return d.width.has_value();
+        return d.width.has_value() && d.videoCodec.has_value();
       },
       20s));
   EXPECT_EQ(d.width, 1920);
