@@ -10,12 +10,14 @@ namespace {
 
 constexpr std::string_view kAddonEpisodePrefix = "stremio:ep:";
 
-std::any optionalText(const std::optional<std::string>& value) {
-  return value ? std::any(*value) : std::any();
-}
-
-std::any optionalInteger(const std::optional<int64_t>& value) {
-  return value ? std::any(*value) : std::any();
+// The value, or null when there is none.
+template <typename T>
+void setOptional(PlaybackRequest& request, std::string_view key, const std::optional<T>& value) {
+  if (value) {
+    request.set(key, *value);
+  } else {
+    request.setNull(key);
+  }
 }
 
 }  // namespace
@@ -37,52 +39,64 @@ PlaybackRequest buildXtreamEpisodeExtra(const std::vector<EpisodeSeason>& season
     }
   }
 
-  // The unlinked request of every episode, shared as the next one's
-  // "previousEpisode", and the catalog entries built from them.
-  std::vector<PlaybackRequestLink> unlinked;
-  unlinked.reserve(flat.size());
+  // The request of an episode, plain or as a catalog entry (which adds
+  // "coverUrl", "episode", "key", "plot" and "season"). Keys are set in
+  // ascending order, so each one appends.
+  constexpr size_t kEpisodeKeys = 8;
+  const auto episodeRequest = [&](const EpisodeDetail& episode, bool catalogEntry, size_t room) {
+    PlaybackRequest request;
+    request.reserve(room);
+    request.set("channelId", episode.sourceItemId.value_or(seriesItemId));
+    if (catalogEntry) {
+      setOptional(request, "coverUrl", episode.movieImage);
+      request.set("episode", episode.episodeNumber);
+    }
+    request.set("episodeId", episode.id);
+    request.set("episodeNumber", episode.episodeNumber);
+    request.set("episodeSeason", episode.seasonNumber);
+    if (episode.durationSeconds) request.set("expectedDurationSeconds", *episode.durationSeconds);
+    if (catalogEntry) {
+      request.set("key", episode.id);
+      setOptional(request, "plot", episode.plot);
+      request.set("season", episode.seasonNumber);
+    }
+    request.set("seriesTotalEpisodeCount", count);
+    request.set("streamUrl", episode.streamUrl);
+    request.set("title", episode.title);
+    return request;
+  };
+  const auto plain = [&](const EpisodeDetail& episode, size_t room) {
+    return episodeRequest(episode, false, room);
+  };
+
   auto catalog = std::make_shared<EpisodeCatalog>();
   catalog->reserve(flat.size());
   std::vector<std::string> episodeKeys;
   episodeKeys.reserve(flat.size());
   for (const EpisodeDetail* episode : flat) {
-    PlaybackRequest request;
-    request.set("streamUrl", episode->streamUrl);
-    request.set("title", episode->title);
-    request.set("channelId", episode->sourceItemId.value_or(seriesItemId));
-    request.set("episodeId", episode->id);
-    request.set("episodeSeason", episode->seasonNumber);
-    request.set("episodeNumber", episode->episodeNumber);
-    request.set("seriesTotalEpisodeCount", count);
-    if (episode->durationSeconds) request.set("expectedDurationSeconds", *episode->durationSeconds);
-
-    PlaybackRequest entry = request;
-    entry.set("key", episode->id);
-    entry.set("season", episode->seasonNumber);
-    entry.set("episode", episode->episodeNumber);
-    entry.set("coverUrl", optionalText(episode->movieImage));
-    entry.set("plot", optionalText(episode->plot));
-    catalog->push_back(std::move(entry));
-
+    catalog->push_back(episodeRequest(*episode, true, kEpisodeKeys + 5));
     episodeKeys.push_back(std::to_string(episode->seasonNumber) + ":" +
                           std::to_string(episode->episodeNumber));
-    unlinked.push_back(std::make_shared<const PlaybackRequest>(std::move(request)));
   }
 
-  // Linked from the last episode back, so every node shares the tail after it.
+  // "previousEpisode" is the plain request of the episode before.
+  const auto previous = [&](size_t i) {
+    return std::make_shared<const PlaybackRequest>(plain(*flat[i - 1], kEpisodeKeys));
+  };
+  // The chain after the chosen episode, linked from the last episode back so
+  // every node shares the tail after it. Episodes before the chosen one are
+  // never reachable from it and are not built.
   PlaybackRequestLink next;
-  PlaybackRequestLink targetNode;
-  for (size_t i = flat.size(); i-- > 0;) {
-    auto node = std::make_shared<PlaybackRequest>(*unlinked[i]);
-    if (i > 0) node->setPreviousEpisode(unlinked[i - 1]);
-    if (next) node->setNextEpisode(next);
-    next = node;
-    if (i == target) targetNode = node;
+  for (size_t i = flat.size(); i-- > target + 1;) {
+    auto node = std::make_shared<PlaybackRequest>(plain(*flat[i], kEpisodeKeys + 2));
+    node->setPreviousEpisode(previous(i));
+    if (next) node->setNextEpisode(std::move(next));
+    next = std::move(node);
   }
-  next.reset();
-  unlinked.clear();
 
-  PlaybackRequest result = targetNode ? *targetNode : PlaybackRequest();
+  PlaybackRequest result = plain(*flat[target], kEpisodeKeys + 4);
+  if (target > 0) result.setPreviousEpisode(previous(target));
+  if (next) result.setNextEpisode(std::move(next));
   result.setEpisodeCatalog(std::move(catalog));
   result.set("seriesEpisodeKeys", std::move(episodeKeys));
   return result;
@@ -100,6 +114,7 @@ EpisodeCatalog buildChannelEpisodeCatalog(const std::map<int64_t, std::vector<Ch
       const Channel& item = items[i];
       const bool addonEpisode = item.id.starts_with(kAddonEpisodePrefix);
       PlaybackRequest entry;
+      entry.reserve(addonEpisode ? 13 : 9);
       entry.set("key", item.id);
       entry.set("season", item.seasonNumber.value_or(seasonKey));
       entry.set("episode", item.episodeNumber.value_or(static_cast<int64_t>(i) + 1));
@@ -110,12 +125,12 @@ EpisodeCatalog buildChannelEpisodeCatalog(const std::map<int64_t, std::vector<Ch
       std::optional<std::string> cover = item.coverUrl;
       if (!cover) cover = item.localizedBackdropImage(languageCode);
       if (!cover) cover = item.logoUrl;
-      entry.set("coverUrl", optionalText(cover));
-      entry.set("plot", optionalText(item.localizedDescription(languageCode)));
+      setOptional(entry, "coverUrl", cover);
+      setOptional(entry, "plot", item.localizedDescription(languageCode));
       if (addonEpisode) {
         entry.set("episodeId", item.id);
-        entry.set("episodeSeason", optionalInteger(item.seasonNumber));
-        entry.set("episodeNumber", optionalInteger(item.episodeNumber));
+        setOptional(entry, "episodeSeason", item.seasonNumber);
+        setOptional(entry, "episodeNumber", item.episodeNumber);
         entry.set("seriesTotalEpisodeCount", total);
       }
       catalog.push_back(std::move(entry));

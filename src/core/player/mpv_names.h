@@ -63,6 +63,7 @@ inline constexpr const char* kCachePauseInitial = "cache-pause-initial";
 inline constexpr const char* kCachePauseWait = "cache-pause-wait";
 inline constexpr const char* kDemuxerMaxBytes = "demuxer-max-bytes";
 inline constexpr const char* kDemuxerMaxBackBytes = "demuxer-max-back-bytes";
+inline constexpr const char* kDemuxerDonateBuffer = "demuxer-donate-buffer";
 inline constexpr const char* kDemuxerReadaheadSecs = "demuxer-readahead-secs";
 inline constexpr const char* kDemuxerLavfOptions = "demuxer-lavf-o";
 inline constexpr const char* kStreamLavfOptions = "stream-lavf-o";

@@ -162,6 +162,12 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options)
   setOption(handle, n::kIdle, "yes");
   setOption(handle, n::kKeepOpen, "no");
   setOption(handle, n::kHardwareDecoding, "auto-safe");
+  // "demuxer-max-back-bytes" is a bound only when the engine does not lend
+  // the unused forward budget to the back cache. A film's buffer plan pairs a
+  // large forward budget (8 MiB a second) with seconds of read-ahead, so the
+  // lent room would let the back cache keep every packet played, growing by
+  // the stream's bit rate for as long as it plays.
+  setOption(handle, n::kDemuxerDonateBuffer, "no");
   // An embedded engine: no user configuration, no bundled scripts and never
   // an external downloader started for a stream address.
   setOption(handle, n::kConfig, "no");

@@ -1,12 +1,22 @@
 #include "core/player/playback_request.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrix {
 
 namespace {
 
-constexpr const char* kNextEpisode = "nextEpisode";
+constexpr std::string_view kNextEpisode = "nextEpisode";
+
+// The order of std::string, deciding on the first character where it can:
+// keys mostly differ there, and requests compare keys on every write.
+bool keyLess(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+  }
+  return a < b;
+}
 
 // Releases a chain whose head we own, node by node: each node's own link is
 // cut before the node goes, so no destructor runs into the next one.
@@ -25,7 +35,7 @@ void releaseChain(PlaybackRequestLink link, PlaybackRequestLink (*takeNext)(Play
 PlaybackRequest& PlaybackRequest::operator=(PlaybackRequest&& other) noexcept {
   if (this != &other) {
     PlaybackRequestLink old = takeNextLink();
-    values_ = std::move(other.values_);
+    entries_ = std::move(other.entries_);
     releaseChain(std::move(old), [](PlaybackRequest& r) { return r.takeNextLink(); });
   }
   return *this;
@@ -35,14 +45,77 @@ PlaybackRequest::~PlaybackRequest() {
   releaseChain(takeNextLink(), [](PlaybackRequest& r) { return r.takeNextLink(); });
 }
 
+PlaybackRequest::PlaybackRequest(const RouteExtraMap& values) {
+  entries_.reserve(values.size());
+  // The map is sorted by the same order.
+  for (const auto& [key, value] : values) entries_.push_back({key, unwrap(value)});
+}
+
 PlaybackRequestLink PlaybackRequest::takeNextLink() {
-  auto it = values_.find(kNextEpisode);
-  if (it == values_.end()) return nullptr;
-  auto* link = std::any_cast<PlaybackRequestLink>(&it->second);
-  if (!link) return nullptr;
-  PlaybackRequestLink out = std::move(*link);
-  it->second.reset();
-  return out;
+  // Runs as every request goes: a scan for links beats a search by key.
+  for (Entry& e : entries_) {
+    auto* link = std::get_if<PlaybackRequestLink>(&e.value);
+    if (link && e.key == kNextEpisode) {
+      PlaybackRequestLink out = std::move(*link);
+      e.value = std::monostate();
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+PlaybackRequest::Value PlaybackRequest::unwrap(std::any value) {
+  if (!value.has_value()) return std::monostate();
+  if (auto* v = std::any_cast<std::string>(&value)) return std::move(*v);
+  if (auto* v = std::any_cast<int64_t>(&value)) return *v;
+  if (auto* v = std::any_cast<bool>(&value)) return *v;
+  if (auto* v = std::any_cast<PlaybackRequestLink>(&value)) return std::move(*v);
+  if (auto* v = std::any_cast<EpisodeCatalogRef>(&value)) return std::move(*v);
+  return Value(std::in_place_type<std::any>, std::move(value));
+}
+
+const PlaybackRequest::Value* PlaybackRequest::find(std::string_view key) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
+  return it != entries_.end() && it->key == key ? &it->value : nullptr;
+}
+
+void PlaybackRequest::put(std::string_view key, Value&& value) {
+  if (entries_.empty() || keyLess(entries_.back().key, key)) {
+    entries_.push_back(Entry{std::string(key), std::move(value)});
+    return;
+  }
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
+  if (it != entries_.end() && it->key == key) {
+    it->value = std::move(value);
+  } else {
+    entries_.insert(it, Entry{std::string(key), std::move(value)});
+  }
+}
+
+void PlaybackRequest::erase(std::string_view key) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& e, std::string_view k) { return keyLess(e.key, k); });
+  if (it != entries_.end() && it->key == key) entries_.erase(it);
+}
+
+RouteExtraMap PlaybackRequest::toExtra() const {
+  RouteExtraMap map;
+  for (const Entry& e : entries_) {
+    std::any value = std::visit(
+        [](const auto& v) -> std::any {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, std::monostate>) {
+            return std::any();
+          } else {
+            return v;  // a std::any copies as itself
+          }
+        },
+        e.value);
+    map.emplace_hint(map.end(), e.key, std::move(value));
+  }
+  return map;
 }
 
 std::optional<PlaybackRequest> PlaybackRequest::fromExtra(const std::any& extra) {
@@ -51,17 +124,17 @@ std::optional<PlaybackRequest> PlaybackRequest::fromExtra(const std::any& extra)
   return std::nullopt;
 }
 
-bool PlaybackRequest::hasValue(const std::string& key) const {
-  auto it = values_.find(key);
-  return it != values_.end() && it->second.has_value();
+bool PlaybackRequest::hasValue(std::string_view key) const {
+  const Value* value = find(key);
+  return value && !std::holds_alternative<std::monostate>(*value);
 }
 
-std::optional<std::string> PlaybackRequest::text(const std::string& key) const {
+std::optional<std::string> PlaybackRequest::text(std::string_view key) const {
   if (const auto* v = get<std::string>(key)) return *v;
   return std::nullopt;
 }
 
-std::optional<int64_t> PlaybackRequest::integer(const std::string& key) const {
+std::optional<int64_t> PlaybackRequest::integer(std::string_view key) const {
   if (const auto* v = get<int64_t>(key)) return *v;
   if (const auto* v = get<int>(key)) return *v;
   if (const auto* v = get<double>(key)) {
@@ -71,7 +144,7 @@ std::optional<int64_t> PlaybackRequest::integer(const std::string& key) const {
   return std::nullopt;
 }
 
-std::optional<bool> PlaybackRequest::flag(const std::string& key) const {
+std::optional<bool> PlaybackRequest::flag(std::string_view key) const {
   if (const auto* v = get<bool>(key)) return *v;
   return std::nullopt;
 }
@@ -110,7 +183,7 @@ std::vector<Channel> PlaybackRequest::liveChannels() const {
   return {};
 }
 
-std::vector<std::string> PlaybackRequest::textList(const std::string& key) const {
+std::vector<std::string> PlaybackRequest::textList(std::string_view key) const {
   if (const auto* v = get<std::vector<std::string>>(key)) return *v;
   return {};
 }
@@ -131,21 +204,21 @@ EpisodeCatalogRef PlaybackRequest::episodeCatalog() const {
 }
 
 void PlaybackRequest::setPreviousEpisode(PlaybackRequestLink previous) {
-  values_["previousEpisode"] = std::move(previous);
+  put("previousEpisode", std::move(previous));
 }
 
 void PlaybackRequest::setNextEpisode(PlaybackRequestLink next) {
   PlaybackRequestLink old = takeNextLink();
   if (next) {
-    values_[kNextEpisode] = std::move(next);
+    put(kNextEpisode, std::move(next));
   } else {
-    values_[kNextEpisode] = std::any();
+    put(kNextEpisode, std::monostate());
   }
   releaseChain(std::move(old), [](PlaybackRequest& r) { return r.takeNextLink(); });
 }
 
 void PlaybackRequest::setEpisodeCatalog(EpisodeCatalogRef catalog) {
-  values_["episodeCatalog"] = std::move(catalog);
+  put("episodeCatalog", std::move(catalog));
 }
 
 size_t PlaybackRequest::chainLength() const {

@@ -6,6 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/player/player_enums.h"
@@ -26,22 +29,28 @@ using EpisodeCatalogRef = std::shared_ptr<const EpisodeCatalog>;
 // The playback request of the route "/player": the route's extra map with
 // typed readers for its keys.
 //
-// Values are stored as the route's map expects them: texts std::string,
+// Values are kept as the route's map expects them: texts std::string,
 // flags bool, whole numbers int64_t, headers std::map<std::string,
 // std::string>, "liveChannels" std::vector<Channel>, "seriesEpisodeKeys"
 // and "seriesM3uEpisodeIds" std::vector<std::string>. "previousEpisode" and
 // "nextEpisode" hold a PlaybackRequestLink, "episodeCatalog" an
 // EpisodeCatalogRef. A key holding an empty value is present but null
-// ("nextEpisode" null ends a chain).
+// ("nextEpisode" null ends a chain). `get<T>` finds a value only when it was
+// stored as exactly T, as std::any_cast does on the route's map.
 //
-// Copying a request copies its own map only: the chain and the catalog are
-// shared. Destroying the last owner of a long chain frees it node by node,
-// without recursion. Not thread-safe: a request and its chain belong to the
-// UI thread.
+// A request is a small sorted array of keys: texts, numbers, flags and links
+// sit in place, other types in a std::any. Series build thousands of them,
+// so a request costs one allocation plus its long texts, and keys set in
+// ascending order cost no search.
+//
+// Copying a request copies its own values only: the chain and the catalog
+// are shared. Destroying the last owner of a long chain frees it node by
+// node, without recursion. Not thread-safe: a request and its chain belong
+// to one thread at a time.
 class PlaybackRequest {
  public:
   PlaybackRequest() = default;
-  explicit PlaybackRequest(RouteExtraMap values) : values_(std::move(values)) {}
+  explicit PlaybackRequest(const RouteExtraMap& values);
   PlaybackRequest(const PlaybackRequest&) = default;
   PlaybackRequest(PlaybackRequest&&) noexcept = default;
   PlaybackRequest& operator=(const PlaybackRequest&) = default;
@@ -51,29 +60,42 @@ class PlaybackRequest {
   // The request carried by a route's extra; none when it is not a map.
   static std::optional<PlaybackRequest> fromExtra(const std::any& extra);
 
-  const RouteExtraMap& values() const { return values_; }
   // The map to push with the route.
-  RouteExtraMap toExtra() const { return values_; }
+  RouteExtraMap toExtra() const;
 
-  bool contains(const std::string& key) const { return values_.contains(key); }
+  // Room for `count` keys without growing.
+  void reserve(size_t count) { entries_.reserve(count); }
+  size_t size() const { return entries_.size(); }
+
+  bool contains(std::string_view key) const { return find(key) != nullptr; }
   // Present with a value (not absent, not null).
-  bool hasValue(const std::string& key) const;
+  bool hasValue(std::string_view key) const;
   // The value when it is of type T.
   template <typename T>
-  const T* get(const std::string& key) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? nullptr : std::any_cast<T>(&it->second);
+  const T* get(std::string_view key) const {
+    const Value* value = find(key);
+    if (!value) return nullptr;
+    if constexpr (kHeldInPlace<T>) {
+      return std::get_if<T>(value);
+    } else {
+      const auto* other = std::get_if<std::any>(value);
+      return other ? std::any_cast<T>(other) : nullptr;
+    }
   }
-  void set(const std::string& key, std::any value) { values_[key] = std::move(value); }
-  void setNull(const std::string& key) { values_[key] = std::any(); }
-  void erase(const std::string& key) { values_.erase(key); }
+  // Stores `value` as its decayed type (a std::any is unwrapped first).
+  template <typename T>
+  void set(std::string_view key, T&& value) {
+    put(key, toValue(std::forward<T>(value)));
+  }
+  void setNull(std::string_view key) { put(key, std::monostate()); }
+  void erase(std::string_view key);
 
   // ---- Typed readers (a value of another type reads as absent) ----
-  std::optional<std::string> text(const std::string& key) const;
+  std::optional<std::string> text(std::string_view key) const;
   // Any number, truncated to a whole number.
-  std::optional<int64_t> integer(const std::string& key) const;
-  std::optional<bool> flag(const std::string& key) const;
-  bool isTrue(const std::string& key) const { return flag(key).value_or(false); }
+  std::optional<int64_t> integer(std::string_view key) const;
+  std::optional<bool> flag(std::string_view key) const;
+  bool isTrue(std::string_view key) const { return flag(key).value_or(false); }
 
   std::string streamUrl() const { return text("streamUrl").value_or(std::string()); }
   std::string title() const { return text("title").value_or(std::string()); }
@@ -88,7 +110,7 @@ class PlaybackRequest {
   std::optional<std::string> trackPreferenceScope() const;
   std::map<std::string, std::string> streamHeaders() const;
   std::vector<Channel> liveChannels() const;
-  std::vector<std::string> textList(const std::string& key) const;
+  std::vector<std::string> textList(std::string_view key) const;
   int64_t catchupCorrectionSeconds() const {
     return integer("catchupCorrectionSeconds").value_or(0);
   }
@@ -105,9 +127,37 @@ class PlaybackRequest {
   size_t chainLength() const;
 
  private:
+  // Null, the common types in place, anything else in a std::any (never
+  // empty, never holding one of the types in place).
+  using Value = std::variant<std::monostate, std::string, int64_t, bool, PlaybackRequestLink,
+                             EpisodeCatalogRef, std::any>;
+  template <typename T>
+  static constexpr bool kHeldInPlace =
+      std::is_same_v<T, std::string> || std::is_same_v<T, int64_t> || std::is_same_v<T, bool> ||
+      std::is_same_v<T, PlaybackRequestLink> || std::is_same_v<T, EpisodeCatalogRef>;
+  struct Entry {
+    std::string key;
+    Value value;
+  };
+
+  template <typename T>
+  static Value toValue(T&& value) {
+    using D = std::decay_t<T>;
+    if constexpr (std::is_same_v<D, std::any>) {
+      return unwrap(std::any(std::forward<T>(value)));
+    } else if constexpr (std::is_same_v<D, std::monostate> || kHeldInPlace<D>) {
+      return Value(std::in_place_type<D>, std::forward<T>(value));
+    } else {
+      return Value(std::in_place_type<std::any>, std::forward<T>(value));
+    }
+  }
+  static Value unwrap(std::any value);
+  const Value* find(std::string_view key) const;
+  // Stores `value` under `key`. Keys set in ascending order only append.
+  void put(std::string_view key, Value&& value);
   PlaybackRequestLink takeNextLink();
 
-  RouteExtraMap values_;
+  std::vector<Entry> entries_;  // sorted by key, keys unique
 };
 
 }  // namespace ombrix

@@ -3,10 +3,12 @@
 // error stream, the subtitle text for the view's own layer, diagnostics.
 #include <gtest/gtest.h>
 
+#include "core/player/buffer_plan.h"
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/playback_diagnostics.h"
+#include "core/player/player_config.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
@@ -37,6 +39,18 @@ TEST(MpvPlayerForTheScreen, ReplayProbingIsAcceptedInTheEnginesUnits) {
   EXPECT_EQ(probe, "50000000");
   ASSERT_TRUE(analyze);
   EXPECT_DOUBLE_EQ(std::stod(*analyze), 50.0);
+  await(player->dispose());
+}
+
+// A film's plan leaves most of its forward budget unused; lent to the back
+// cache, that room would hold every packet played.
+TEST(MpvPlayerForTheScreen, TheBackCacheKeepsTheFilmPlansBound) {
+  auto player = engine();
+  const MpvPropertyMap plan = resolveBufferPlan(std::nullopt, false).mediaKitProps();
+  await(PlayerConfig::applyPresetToPlayer(
+      *player, PlayerConfig::preset(DeviceType::desktop, QualityLevel::high), plan));
+  EXPECT_EQ(await(player->getProperty(mpv_names::kDemuxerMaxBackBytes)), "15728640");
+  EXPECT_EQ(await(player->getProperty(mpv_names::kDemuxerDonateBuffer)), "no");
   await(player->dispose());
 }
 
@@ -77,8 +91,10 @@ TEST(MpvPlayerForTheScreen, DiagnosticsOfAPlayingClip) {
   PlaybackDiagnostics d;
   ASSERT_TRUE(processEventsUntil(
       [&] {
+        // The values are read one by one while the video starts: wait for
+        // a reading taken after it started.
         d = await(readPlaybackDiagnosticsFromPlayer(*player));
-        return d.width.has_value();
+        return d.width.has_value() && d.videoCodec.has_value();
       },
       20s));
   EXPECT_EQ(d.width, 1920);

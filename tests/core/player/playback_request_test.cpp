@@ -194,6 +194,46 @@ TEST(PlaybackRequest, ReadersFollowTheKeyTable) {
   EXPECT_FALSE(PlaybackRequest::fromExtra(std::any(std::string("x"))));
 }
 
+TEST(PlaybackRequest, ValuesKeepTheirExactTypesThroughTheRoutesMap) {
+  const auto link = std::make_shared<const PlaybackRequest>();
+  PlaybackRequest request;
+  // Keys out of order; values held in place, others, and a std::any unwrapped.
+  request.set("title", std::string("T"));
+  request.set("isLive", true);
+  request.set("episodeNumber", 7);  // an int stays an int
+  request.set("liveInitialIndex", int64_t{3});
+  request.set("streamHeaders", std::map<std::string, std::string>{{"A", "b"}});
+  request.set("channelId", std::any(std::string("c")));
+  request.set("plot", std::any());
+  request.setPreviousEpisode(link);
+  request.set("dropped", std::string("x"));
+  request.erase("dropped");
+
+  const RouteExtraMap extra = request.toExtra();
+  ASSERT_EQ(extra.size(), 8u);
+  EXPECT_EQ(std::any_cast<std::string>(extra.at("title")), "T");
+  EXPECT_TRUE(std::any_cast<bool>(extra.at("isLive")));
+  EXPECT_EQ(std::any_cast<int>(extra.at("episodeNumber")), 7);
+  EXPECT_EQ(std::any_cast<int64_t>(extra.at("liveInitialIndex")), 3);
+  EXPECT_EQ(std::any_cast<std::string>(extra.at("channelId")), "c");
+  EXPECT_FALSE(extra.at("plot").has_value());
+  EXPECT_EQ(std::any_cast<PlaybackRequestLink>(extra.at("previousEpisode")), link);
+
+  const PlaybackRequest back = *PlaybackRequest::fromExtra(extra);
+  EXPECT_EQ(back.toExtra().size(), extra.size());
+  ASSERT_TRUE(back.get<int>("episodeNumber"));
+  EXPECT_FALSE(back.get<int64_t>("episodeNumber"));
+  EXPECT_EQ(back.integer("episodeNumber"), 7);
+  EXPECT_EQ(back.integer("liveInitialIndex"), 3);
+  EXPECT_TRUE(back.isLive());
+  EXPECT_EQ(back.streamHeaders().at("A"), "b");
+  EXPECT_TRUE(back.contains("plot"));
+  EXPECT_FALSE(back.hasValue("plot"));
+  EXPECT_EQ(back.previousEpisode(), link);
+  EXPECT_EQ(back.channelId(), "c");
+  EXPECT_EQ(back.title(), "T");
+}
+
 TEST(CatchupRequest, CarriesEveryKeyAndTheNextProgramme) {
   CatchupProgram program{.id = "p",
                          .title = "News",
