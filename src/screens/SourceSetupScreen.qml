@@ -144,11 +144,14 @@ Page {
                 visible: page.model.mode === "create" && page.model.createForm === null
                 Layout.alignment: Qt.AlignHCenter
             }
-            Loader {
-                active: page.model.createForm !== null
-                visible: active
-                Layout.fillWidth: true
-                sourceComponent: SourceSetupForm { model: page.model.createForm }
+            Repeater {
+                model: page.model.createForm !== null ? [page.model.createForm] : []
+                delegate: SourceSetupForm {
+                    id: formView
+                    required property SourceSetupFormModel modelData
+                    Layout.fillWidth: true
+                    setup: formView.modelData
+                }
             }
 
             // Existing: the account's sources not linked to this profile.

@@ -8,21 +8,21 @@ import Ombrix.Core
 // message above "Add & Sync", and a progress view while it submits.
 ColumnLayout {
     id: root
-    required property SourceSetupFormModel model
-    readonly property SourceFormModel form: root.model.form
+    required property SourceSetupFormModel setup
+    readonly property SourceFormModel form: root.setup.form
     spacing: 12
 
     LoadingState {
         objectName: "sourceSetupProgress"
-        visible: root.model.submitting
+        visible: root.setup.submitting
         Layout.fillWidth: true
-        title: root.model.progressMessage
+        title: root.setup.progressMessage
         subtitle: AppLocalizations.preparingContentSubtitle
         glyph: root.form.xtream ? Glyphs.tv : Glyphs.link
     }
 
     ColumnLayout {
-        visible: !root.model.submitting
+        visible: !root.setup.submitting
         Layout.fillWidth: true
         spacing: 12
 
@@ -43,7 +43,7 @@ ColumnLayout {
         OmbrixSwitchListTile {
             objectName: "autoSyncSwitch"
             Layout.fillWidth: true
-            enabled: !root.model.submitting
+            enabled: !root.setup.submitting
             title: AppLocalizations.autoSyncToggleTitle
             subtitle: AppLocalizations.autoSyncToggleSubtitle
             checked: root.form.autoSync
@@ -90,7 +90,7 @@ ColumnLayout {
             obscureText: true
             text: root.form.password
             onChanged: (text) => root.form.password = text
-            onSubmitted: root.model.submit()
+            onSubmitted: root.setup.submit()
         }
         TvTextField {
             objectName: "m3uUrlField"
@@ -101,7 +101,7 @@ ColumnLayout {
             keyboardType: "url"
             text: root.form.m3uUrl
             onChanged: (text) => root.form.m3uUrl = text
-            onSubmitted: root.model.submit()
+            onSubmitted: root.setup.submit()
         }
         TvTextField {
             objectName: "epgUrlField"
@@ -111,11 +111,11 @@ ColumnLayout {
             keyboardType: "url"
             text: root.form.epgUrl
             onChanged: (text) => root.form.epgUrl = text
-            onSubmitted: root.model.submit()
+            onSubmitted: root.setup.submit()
         }
         Rectangle {
             objectName: "sourceSetupError"
-            visible: root.model.errorMessage.length > 0
+            visible: root.setup.errorMessage.length > 0
             Layout.fillWidth: true
             implicitHeight: errorLabel.implicitHeight + 24
             radius: 8
@@ -126,7 +126,7 @@ ColumnLayout {
                 id: errorLabel
                 anchors.fill: parent
                 anchors.margins: 12
-                text: root.model.errorMessage
+                text: root.setup.errorMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
@@ -138,7 +138,7 @@ ColumnLayout {
             Layout.fillWidth: true
             minimumHeight: 48
             text: AppLocalizations.addAndSync
-            onClicked: root.model.submit()
+            onClicked: root.setup.submit()
         }
     }
 }

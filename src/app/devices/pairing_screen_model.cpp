@@ -35,8 +35,10 @@ PairingScreenModel::PairingScreenModel(QObject* parent) : QObject(parent) {}
 PairingScreenModel::PairingScreenModel(PairingScreenServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
-PairingScreenModel::~PairingScreenModel() {
-  *alive_ = false;
+PairingScreenModel::~PairingScreenModel() { stop(); }
+
+void PairingScreenModel::stop() {
+  alive_.reset();
   if (services_.pairing) services_.pairing->stopPolling();
 }
 

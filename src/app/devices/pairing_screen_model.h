@@ -65,6 +65,9 @@ class PairingScreenModel : public QObject, public QQmlParserStatus {
   PairingScreenModel(PairingScreenServices services, QObject* parent = nullptr);
   // Starts with a code request (embedded panels that are not made by QML).
   void start() { generateCode(); }
+  // Ends the panel's work at once (it is leaving): no more polling, and
+  // answers still on their way are dropped.
+  void stop();
   ~PairingScreenModel() override;
 
   AppContent* content() const { return content_; }

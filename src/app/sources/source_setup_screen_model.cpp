@@ -164,7 +164,10 @@ void SourceSetupScreenModel::rebuildMode() {
   // The content of the mode left goes with its state.
   if (createForm_) createForm_->deleteLater();
   createForm_ = nullptr;
-  if (remote_) remote_->deleteLater();
+  if (remote_) {
+    remote_->stop();
+    remote_->deleteLater();
+  }
   remote_ = nullptr;
   state::ProviderContainer* container = services_.container;
   const auto profile =

@@ -37,6 +37,11 @@ bool isTlsWrongVersionError(const std::exception& error) {
   // OpenSSL's reason code, or its text as libcurl reports it ("wrong
   // version number").
   std::string text = error.what();
+  // A mapped failure keeps the client's text in its details.
+  if (const auto* failure = dynamic_cast<const SyncFailure*>(&error);
+      failure && failure->details()) {
+    text += " " + *failure->details();
+  }
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
     return c == '_' ? ' ' : static_cast<char>(std::toupper(c));
   });

@@ -104,6 +104,15 @@ class SourceSetup : public ::testing::Test {
     }
     return nullptr;
   }
+  // Until `n` first syncs have ended (synced or reported).
+  bool firstSyncsEnded(size_t n) {
+    return processEventsUntil(
+        [&] {
+          return container->read(activeSyncProgressProvider).empty() &&
+                 await(getSyncedSourceIdsForProfile(kProfile)).size() + failures.size() >= n;
+        },
+        std::chrono::seconds(60));
+  }
   int64_t sourcesOnServer() {
     return server->db().query("SELECT COUNT(*) FROM sources", {})[0][0].integer;
   }
@@ -196,9 +205,9 @@ TEST_F(SourceSetup, PlaylistsByUrlAreCreated) {
   EXPECT_EQ(body["xtream_host"], panel.baseUrl());
   EXPECT_EQ(body["xtream_username"], "demo");
   EXPECT_EQ(body["xtream_password"], "demo");
-  EXPECT_TRUE(processEventsUntil(
-      [&] { return container->read(activeSyncProgressProvider).empty() && pops == 2; },
-      std::chrono::seconds(60)));
+  EXPECT_EQ(pops, 2);
+  EXPECT_TRUE(firstSyncsEnded(2));
+  EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(SourceSetup, RefusedSourcesKeepTheFormAndCreateNothing) {
@@ -345,9 +354,7 @@ TEST_F(SourceSetup, HttpsToAPlainPortFallsBackToHttp) {
               "Connection established over HTTP (not encrypted). The server didn't accept HTTPS "
               "on this port.");
   }
-  ASSERT_TRUE(
-      processEventsUntil([&] { return container->read(activeSyncProgressProvider).empty(); },
-                         std::chrono::seconds(60)));
+  EXPECT_TRUE(firstSyncsEnded(1));
 }
 
 TEST_F(SourceSetup, AFailedFirstSyncIsReportedAndLeavesNoEntry) {
@@ -387,8 +394,10 @@ TEST_F(SourceSetup, ExistingSourcesAreLinkedOneAtATime) {
   for (const bool canPop : {false, true}) {
     screen = makeScreen(canPop);
     screen->setMode("existing");
-    ASSERT_TRUE(processEventsUntil([&] { return screen->pickerView() == "list"; }));
-    ASSERT_EQ(screen->pickerRows().size(), canPop ? 1 : 2);
+    // The lists reload after the previous link.
+    ASSERT_TRUE(processEventsUntil([&] {
+      return screen->pickerView() == "list" && screen->pickerRows().size() == (canPop ? 1 : 2);
+    }));
     auto first = screen->linkSource(ids[canPop ? 1 : 0]);
     EXPECT_TRUE(screen->linking());
     await(screen->linkSource(ids[1]));  // refused while one runs
@@ -423,16 +432,10 @@ TEST_F(SourceSetup, RecordActionsEditTheSourceAndPatchTheDeviceCopy) {
                                                     {"url", "http://p/o"},
                                                     {"source_type", "m3u"},
                                                     {"epg_url", "http://g/guide.xml"}});
-  std::vector<Source> copy;
-  for (const auto& id : {kept, edited}) {
-    Source s;
-    s.id = id;
-    s.name = id == kept ? "Kept" : "Old";
-    s.url = "http://p/" + id;
-    copy.push_back(s);
-  }
+  // Reading the profile's list (in id order) writes its device copy.
+  await(container->read(sourcesProvider.future()));
   const std::string key = "sources_last_known_" + std::string(kProfile);
-  await(prefs->set(key, sourcesDeviceCopy(copy)));
+  ASSERT_TRUE(processEventsUntil([&] { return prefs->get(key).has_value(); }));
   auto actions = await(container->read(sourceActionsProvider.future()));
   auto lastBody = [&](const std::string& method) {
     for (auto calls = server->calls(); !calls.empty(); calls.pop_back()) {
@@ -452,8 +455,10 @@ TEST_F(SourceSetup, RecordActionsEditTheSourceAndPatchTheDeviceCopy) {
   EXPECT_EQ(updated.epgUrl, "http://g/guide.xml");
   auto stored = await(readSourcesCache(kProfile));
   ASSERT_TRUE(stored && stored->size() == 2);
-  EXPECT_EQ((*stored)[0].name, "Kept");
-  EXPECT_EQ((*stored)[1].name, "New");
+  // Replaced in place: the order of the copy stays.
+  const bool editedFirst = edited < kept;
+  EXPECT_EQ((*stored)[editedFirst ? 0 : 1].name, "New");
+  EXPECT_EQ((*stored)[editedFirst ? 1 : 0].name, "Kept");
 
   edit.epgUrl = std::nullopt;
   await(actions->update(edited, edit));
@@ -491,7 +496,7 @@ TEST_F(SourceSetup, TheSceneAddsAnXtreamAccountAndCloses) {
   QuickScene scene(
       engine,
       QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml")),
-      500, 900, {{"model", QVariant::fromValue(screen.get())}});
+      500, 1400, {{"model", QVariant::fromValue(screen.get())}});
   ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
   const std::vector<std::pair<const char*, std::string>> typed = {
       {"serverUrlField", panel.baseUrl()}, {"usernameField", "demo"}, {"passwordField", "demo"}};

@@ -63,7 +63,9 @@ TEST(SourceFormRules, IncompleteOrInvalidFormsGiveNothing) {
     c.change(in);
     const auto value = sourceFormValue(in, c.onboarding);
     EXPECT_EQ(value.has_value(), c.complete) << c.what;
-    if (value) EXPECT_EQ(value->autoSyncEveryDays, c.days) << c.what;
+    if (value) {
+      EXPECT_EQ(value->autoSyncEveryDays, c.days) << c.what;
+    }
   }
   SourceFormInput m3u;
   m3u.xtream = false;
