@@ -4,6 +4,7 @@
 
 #include "core/async/clock.h"
 #include "core/state/container.h"
+#include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "support/test_support.h"
@@ -43,6 +44,8 @@ std::unique_ptr<state::ProviderContainer> containerOver(ListFeed& feed, Clock& c
     if (!feed.loaded) return state::AsyncValue<ProfileScopedList<Source>>::loading();
     return ref.watch(sourcesProvider);
   }));
+  overrides.push_back(currentProfileProvider.overrideWith(
+      [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"p1", "Ada"}; }));
   return std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
 }
 
@@ -111,9 +114,13 @@ TEST(SourceStatusCells, ProgressOfOneSource) {
   progress.pushProgress("a", SyncProgress::parsing);
   EXPECT_EQ(container->read(activeSyncProgressProvider).size(), 1u);
   EXPECT_EQ(container->read(activeSyncForSourceProvider(std::string("a")))->phase, "parsing");
-  const auto* before = &container->read(activeSyncProgressProvider);
+  // Clearing a source without an entry notifies nobody.
+  int changes = 0;
+  auto watching = container->listen(activeSyncProgressProvider, [&](const auto&...) { ++changes; });
   progress.clear("b");
-  EXPECT_EQ(&container->read(activeSyncProgressProvider), before);
+  EXPECT_EQ(changes, 0);
+  progress.clear("a");
+  EXPECT_EQ(changes, 1);
 }
 
 }  // namespace
