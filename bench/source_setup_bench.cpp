@@ -54,7 +54,7 @@ void BM_AddPlaylistThroughTheSetupForm(benchmark::State& state) {
     const auto account = test::registerAccount(server->baseUrl(), "bench@example.com");
     standin::insertProfile(server->db(), account.userId, {{"id", kProfile}, {"name", "B"}}, 1);
     test::await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
-    LocalDbFixture dbFixture;
+    test::LocalDbFixture dbFixture;
     AppDatabaseOptions o;
     o.documentsDirectory = dbFixture.dir.path() / "data";
     o.temporaryDirectory = dbFixture.dir.path() / "tmp";

@@ -44,8 +44,9 @@ std::unique_ptr<state::ProviderContainer> containerOver(ListFeed& feed, Clock& c
     if (!feed.loaded) return state::AsyncValue<ProfileScopedList<Source>>::loading();
     return ref.watch(sourcesProvider);
   }));
-  overrides.push_back(currentProfileProvider.overrideWith(
-      [](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{"p1", "Ada"}; }));
+  overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+    co_return Profile{"p1", "Ada"};
+  }));
   return std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
 }
 
