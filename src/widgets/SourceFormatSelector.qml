@@ -37,12 +37,13 @@ Rectangle {
                 objectName: option.modelData ? "formatXtream" : "formatM3u"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                implicitHeight: Math.max(44, label.implicitHeight + 16)
+                implicitHeight: Math.max(44, option.implicitContentHeight + 16)
+                text: option.modelData ? "Xtream Codes" : "M3U"
                 focusPolicy: Qt.StrongFocus
                 checkable: false
                 checked: option.selected
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: label.text
+                Accessible.name: option.text
                 Accessible.checked: option.selected
                 onClicked: if (!option.selected) root.formatChosen(option.modelData)
                 Keys.onReturnPressed: option.clicked()
@@ -53,8 +54,7 @@ Rectangle {
                     border.color: option.activeFocus ? Theme.primary : Theme.outline
                 }
                 contentItem: Label {
-                    id: label
-                    text: option.modelData ? "Xtream Codes" : "M3U"
+                    text: option.text
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
