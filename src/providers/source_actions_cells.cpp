@@ -5,6 +5,7 @@
 #include "providers/api_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/source_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {
@@ -34,9 +35,13 @@ QCoro::Task<std::shared_ptr<SourceActions>> buildSourceActions(state::Ref& ref) 
   if (!isValidProfileId(profile.id)) {
     throw StateError("Invalid profile id: \"" + profile.id + "\"");
   }
-  owner->actions =
-      std::make_unique<SourceActions>(owner->client->http(), profile.id, *owner->coordinator,
-                                      *owner->orchestrator, std::move(syncState));
+  owner->actions = std::make_unique<SourceActions>(
+      owner->client->http(), profile.id, *owner->coordinator, *owner->orchestrator, syncState);
+  SourceEditHooks hooks;
+  hooks.patchDeviceCopy = [syncState](std::string profileId, Source source) {
+    return replaceSourceInDeviceCopy(std::move(profileId), std::move(source), syncState);
+  };
+  owner->actions->setEditHooks(std::move(hooks));
   co_return std::shared_ptr<SourceActions>(owner, owner->actions.get());
 }
 

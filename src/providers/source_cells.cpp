@@ -397,6 +397,32 @@ const state::Provider<std::string> sourceSignatureProvider(
     },
     state::ProviderOptions{}.named("sourceSignatureProvider"));
 
+QCoro::Task<void> replaceSourceInDeviceCopy(std::string profileId, Source source,
+                                            std::shared_ptr<LocalSourceSyncStateRepository> repo) {
+  std::optional<std::vector<Source>> copy;
+  try {
+    auto reading = readSourcesCache(profileId);
+    copy = co_await reading;
+  } catch (...) {
+    co_return;
+  }
+  if (!copy) co_return;
+  std::vector<Source> next = *copy;
+  bool replaced = false;
+  for (Source& entry : next) {
+    if (entry.id != source.id) continue;
+    entry = source;
+    replaced = true;
+  }
+  if (!replaced) co_return;
+  std::vector<Source> known = *copy;
+  known.push_back(source);
+  auto recovering = recoverConnectionVersions(std::move(repo), std::move(known));
+  co_await recovering;
+  auto persisting = persistSourcesCache(profileId, std::move(next), nullptr);
+  co_await persisting;
+}
+
 // ---- the account's sources
 
 AccountScopedList<Source> accountSourceSnapshot(std::optional<std::string> ownerId,

@@ -4,6 +4,7 @@
 // the device copies that answer when the backend is slow or unreachable,
 // and the per-source views of local data.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ extern const state::Provider<state::AsyncValue<ProfileScopedList<Source>>> sourc
 // The profile's device copy after the usable-source filter; none when absent
 // or unreadable.
 QCoro::Task<std::optional<std::vector<Source>>> readSourcesCache(std::string profileId);
+
+class LocalSourceSyncStateRepository;
+// Replaces every entry with the source's id in the profile's device copy by
+// `source` (keeping the order), recovers the catalogue connection versions
+// over the old entries and the new one, and writes the copy. Without a copy,
+// or without such an entry, nothing is written. Never throws.
+QCoro::Task<void> replaceSourceInDeviceCopy(std::string profileId, Source source,
+                                            std::shared_ptr<LocalSourceSyncStateRepository> repo);
 
 // The profile's sources without waiting for the network: the list the cell
 // holds (also while reloading or after an error) when its scope is current,

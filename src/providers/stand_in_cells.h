@@ -6,6 +6,10 @@
 //   stremioAddonsProvider, shouldShowLiveNavigation add-ons
 //   homeFeaturedChannelsProvider                    home feed
 //   liveBrowseProvider                              live catalogue organisation
+//   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
+//   liveCatalogueProvider, recentlyAdded{Movies,Series}Provider,
+//   popular{Movies,Series}Provider                  catalogue views
+//   recommendationsProvider, recommendationsForTypeProvider  recommendations
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
 // and `currentProfileProvider` those of providers/profile_cells.h, included
 // here for the readers of this file.)
@@ -85,5 +89,33 @@ class LiveBrowseNotifier : public state::Notifier<std::string> {
 };
 inline const auto liveBrowseProvider = state::NotifierProvider<LiveBrowseNotifier>(
     state::ProviderOptions{}.named("liveBrowseProvider"));
+
+// The catalogue views that reload after a source's first sync or a link:
+// the ids of what they show (none).
+using CatalogueIds = std::vector<std::string>;
+inline QCoro::Task<CatalogueIds> noCatalogueIds(state::Ref&) { co_return CatalogueIds{}; }
+inline const auto catalogueProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("catalogueProvider"));
+inline const auto moviesCatalogueProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("moviesCatalogueProvider"));
+inline const auto seriesCatalogueProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("seriesCatalogueProvider"));
+inline const auto liveCatalogueProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("liveCatalogueProvider"));
+inline const auto recentlyAddedMoviesProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("recentlyAddedMoviesProvider"));
+inline const auto recentlyAddedSeriesProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("recentlyAddedSeriesProvider"));
+inline const auto popularMoviesProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("popularMoviesProvider"));
+inline const auto popularSeriesProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("popularSeriesProvider"));
+inline const auto recommendationsProvider = state::FutureProvider<CatalogueIds>(
+    noCatalogueIds, state::ProviderOptions{}.named("recommendationsProvider"));
+// By content type ("movie", "series").
+inline const auto recommendationsForTypeProvider =
+    state::FutureProvider<CatalogueIds>::family<std::string>(
+        [](state::Ref&, std::string) -> QCoro::Task<CatalogueIds> { co_return CatalogueIds{}; },
+        state::ProviderOptions{}.named("recommendationsForTypeProvider"));
 
 }  // namespace ombrix

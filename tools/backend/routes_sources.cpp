@@ -18,7 +18,9 @@ nlohmann::json integerOrNull(const SqlValue& v) {
 
 // The full records of the caller's own sources and of those shared with it
 // (with their lease), as the backend lists them.
-nlohmann::json sourceRecords(Database& db, const std::string& userId) {
+// With a profile id, the sources unlinked from that profile are left out.
+nlohmann::json sourceRecords(Database& db, const std::string& userId,
+                             const std::string& profileId = {}) {
   nlohmann::json sources = nlohmann::json::array();
   for (const auto& r : db.query(
            "SELECT s.id, s.user_id, COALESCE(s.name, s.id), COALESCE(s.url, s.xtream_host, ''), "
@@ -28,9 +30,10 @@ nlohmann::json sourceRecords(Database& db, const std::string& userId) {
            "s.auto_sync_every_days, s.catalog_version, "
            "(SELECT COUNT(*) FROM profiles p WHERE p.user_id = s.user_id), "
            "sh.id, sh.expires_at FROM sources s LEFT JOIN source_shares sh ON sh.source_id = "
-           "s.id AND sh.recipient_user_id = ?1 WHERE s.user_id = ?1 OR sh.id IS NOT NULL "
-           "ORDER BY s.id",
-           {userId})) {
+           "s.id AND sh.recipient_user_id = ?1 WHERE (s.user_id = ?1 OR sh.id IS NOT NULL) AND NOT "
+           "EXISTS (SELECT 1 FROM profile_source_unlinks u WHERE u.profile_id = ?2 AND "
+           "u.source_id = s.id) ORDER BY s.id",
+           {userId, profileId})) {
     nlohmann::json source = {{"id", r[0].text},
                              {"user_id", r[1].text},
                              {"name", r[2].text},
@@ -75,6 +78,31 @@ nlohmann::json sourceRecords(Database& db, const std::string& userId) {
   return sources;
 }
 
+// The record of one source as `profileId` sees it; null when it has none.
+nlohmann::json sourceRecord(Database& db, const std::string& userId, const std::string& profileId,
+                            const std::string& sourceId) {
+  for (auto& source : sourceRecords(db, userId, profileId)) {
+    if (source["id"] == sourceId) return source;
+  }
+  return nullptr;
+}
+
+bool ownsProfile(Database& db, const std::string& userId, const std::string& profileId) {
+  return !db.query("SELECT 1 FROM profiles WHERE id = ? AND user_id = ?", {profileId, userId})
+              .empty();
+}
+
+bool ownsSource(Database& db, const std::string& userId, const std::string& sourceId) {
+  return !db.query("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId})
+              .empty();
+}
+
+std::optional<std::string> textField(const nlohmann::json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
 }  // namespace
 
 void createSourceSchema(Database& db) {
@@ -90,6 +118,9 @@ void createSourceSchema(Database& db) {
       "  catchup_url_mode TEXT,"
       "  name TEXT,"
       "  created_at TEXT DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')));"
+      // A source belongs to every profile of its account unless unlinked.
+      "CREATE TABLE IF NOT EXISTS profile_source_unlinks ("
+      "  profile_id TEXT NOT NULL, source_id TEXT NOT NULL, PRIMARY KEY (profile_id, source_id));"
       "CREATE TABLE IF NOT EXISTS debug_logs ("
       "  id INTEGER PRIMARY KEY,"
       "  user_id TEXT,"
@@ -139,16 +170,131 @@ void registerSourceRoutes(StandinBackend& backend) {
     return Reply::json({{"sources", sourceRecords(b->db(), *call.userId)}});
   });
 
-  // Profiles are not modelled for sources: a profile of the account sees
-  // every source of the account (and those shared with it).
+  // A profile sees every source of the account (and those shared with it)
+  // but those unlinked from it.
   backend.route("GET", "/profiles/([^/]+)/sources", Auth::required, [b](Call& call) {
-    if (b->db()
-            .query("SELECT 1 FROM profiles WHERE id = ? AND user_id = ?",
-                   {call.param(1), *call.userId})
-            .empty()) {
+    if (!ownsProfile(b->db(), *call.userId, call.param(1))) {
       return Reply::error(404, "profile not found");
     }
-    return Reply::json({{"sources", sourceRecords(b->db(), *call.userId)}});
+    return Reply::json({{"sources", sourceRecords(b->db(), *call.userId, call.param(1))}});
+  });
+
+  // A new source of the account, linked to this profile only. A source with
+  // the same playlist address, or the same Xtream server and user, exists
+  // once per account.
+  backend.route("POST", "/profiles/([^/]+)/sources", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const std::string& userId = *call.userId;
+    const std::string profileId = call.param(1);
+    if (!ownsProfile(db, userId, profileId)) return Reply::error(404, "profile not found");
+    const auto name = textField(call.body, "name");
+    const auto url = textField(call.body, "url");
+    if (!name || name->empty() || !url || url->empty()) {
+      return Reply::error(422, "name and url are required");
+    }
+    const auto host = textField(call.body, "xtream_host");
+    const auto user = textField(call.body, "xtream_username");
+    const bool duplicate =
+        !db.query(
+               "SELECT 1 FROM sources WHERE user_id = ?1 AND (url = ?2 OR (?3 IS NOT NULL AND "
+               "xtream_host = ?3 AND xtream_username IS ?4))",
+               {userId, *url, host ? SqlValue(*host) : SqlValue(),
+                user ? SqlValue(*user) : SqlValue()})
+             .empty();
+    if (duplicate) return Reply::error(409, "source_already_exists");
+    nlohmann::json row = call.body;
+    row.erase("id");
+    row["source_type"] = host ? "xtream" : "m3u";
+    const std::string id = insertSource(db, userId, row);
+    db.run(
+        "INSERT INTO profile_source_unlinks (profile_id, source_id) SELECT id, ?1 FROM profiles "
+        "WHERE user_id = ?2 AND id <> ?3",
+        {id, userId, profileId});
+    return Reply::json({{"source", sourceRecord(db, userId, profileId, id)}}, 201);
+  });
+
+  // Edits the connection fields of one of the account's sources; a key left
+  // out keeps its value.
+  backend.route("PUT", "/profiles/([^/]+)/sources/([^/]+)", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const std::string& userId = *call.userId;
+    const std::string sourceId = call.param(2);
+    if (!ownsProfile(db, userId, call.param(1)) || !ownsSource(db, userId, sourceId)) {
+      return Reply::error(404, "source not found");
+    }
+    if (!call.body.is_object()) return Reply::error(422, "body must be an object");
+    for (const char* key :
+         {"name", "url", "xtream_host", "xtream_username", "xtream_password", "epg_url"}) {
+      if (const auto value = textField(call.body, key)) {
+        db.run(std::string("UPDATE sources SET ") + key + " = ? WHERE id = ?", {*value, sourceId});
+      }
+    }
+    if (auto it = call.body.find("is_active"); it != call.body.end() && it->is_boolean()) {
+      db.run(it->get<bool>() ? "DELETE FROM inactive_sources WHERE source_id = ?"
+                             : "INSERT OR IGNORE INTO inactive_sources (source_id) VALUES (?)",
+             {sourceId});
+    }
+    return Reply::json({{"source", sourceRecord(db, userId, call.param(1), sourceId)}});
+  });
+
+  // Automatic refresh: only the overall interval is kept.
+  backend.route(
+      "PUT", "/profiles/([^/]+)/sources/([^/]+)/auto-sync", Auth::required, [b](Call& call) {
+        Database& db = b->db();
+        const std::string& userId = *call.userId;
+        const std::string sourceId = call.param(2);
+        if (!ownsProfile(db, userId, call.param(1)) || !ownsSource(db, userId, sourceId)) {
+          return Reply::error(404, "source not found");
+        }
+        const auto enabled = call.body.find("enabled");
+        if (!call.body.is_object() || enabled == call.body.end() || !enabled->is_boolean()) {
+          return Reply::error(422, "enabled is required");
+        }
+        SqlValue days;
+        if (auto it = call.body.find("auto_sync_every_days");
+            enabled->get<bool>() && it != call.body.end() && it->is_number_integer()) {
+          days = SqlValue(it->get<int64_t>());
+        }
+        db.run("UPDATE sources SET auto_sync_every_days = ? WHERE id = ?", {days, sourceId});
+        return Reply::json({{"source", sourceRecord(db, userId, call.param(1), sourceId)}});
+      });
+
+  // Links one of the account's sources to the profile.
+  backend.route("POST", "/profiles/([^/]+)/sources/([^/]+)/link", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    if (!ownsProfile(db, *call.userId, call.param(1)) ||
+        !ownsSource(db, *call.userId, call.param(2))) {
+      return Reply::error(404, "source not found");
+    }
+    db.run("DELETE FROM profile_source_unlinks WHERE profile_id = ? AND source_id = ?",
+           {call.param(1), call.param(2)});
+    return Reply::empty();
+  });
+
+  // Unlinks a source from the profile; the last profile's unlink deletes
+  // the source and its shares.
+  backend.route("DELETE", "/profiles/([^/]+)/sources/([^/]+)", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const std::string& userId = *call.userId;
+    const std::string sourceId = call.param(2);
+    if (!ownsProfile(db, userId, call.param(1)) || !ownsSource(db, userId, sourceId)) {
+      return Reply::error(404, "source not found");
+    }
+    db.run("INSERT OR IGNORE INTO profile_source_unlinks (profile_id, source_id) VALUES (?, ?)",
+           {call.param(1), sourceId});
+    const bool stillLinked =
+        !db.query(
+               "SELECT 1 FROM profiles p WHERE p.user_id = ?1 AND NOT EXISTS (SELECT 1 FROM "
+               "profile_source_unlinks u WHERE u.profile_id = p.id AND u.source_id = ?2)",
+               {userId, sourceId})
+             .empty();
+    if (!stillLinked) {
+      db.run("DELETE FROM source_shares WHERE source_id = ?", {sourceId});
+      db.run("DELETE FROM profile_source_unlinks WHERE source_id = ?", {sourceId});
+      db.run("DELETE FROM inactive_sources WHERE source_id = ?", {sourceId});
+      db.run("DELETE FROM sources WHERE id = ?", {sourceId});
+    }
+    return Reply::empty();
   });
 
   // The outgoing shares of one of the caller's sources.

@@ -300,6 +300,8 @@ Reply XtreamPanel::answer(const RecordedRequest& r) {
   std::string endpoint;
   if (path == "/get.php")
     endpoint = "get.php";
+  else if (path == "/plain.m3u")
+    endpoint = "plain.m3u";
   else if (path == "/xmltv.php")
     endpoint = "xmltv.php";
   else if (path == "/streaming/timeshift.php")
@@ -638,6 +640,8 @@ Reply XtreamPanel::stream(const RecordedRequest& r, const std::string& endpoint)
   Reply reply;
   if (endpoint == "get.php") {
     if (!authorised(r.param("username"), r.param("password"))) return Reply::withStatus(401);
+    reply = playlist(r);
+  } else if (endpoint == "plain.m3u") {
     reply = playlist(r);
   } else if (endpoint == "xmltv.php") {
     reply = guide();

@@ -53,11 +53,11 @@ struct XtreamPanelOptions {
 
 // A stand-in Xtream Codes panel on loopback: the player API (account, category
 // and stream lists, series info, archive listings), the "get.php" export, the
-// XMLTV guide and the stream paths. Every answer comes from one
-// `PanelCatalogue`, so ids, names and guide ids agree; the guide follows the
-// clock, from each channel's archive start to 72 h ahead. Lists of any size
-// are generated from the seed while they are sent (fixed-width records), so
-// 10^6 items cost no memory.
+// XMLTV guide and the stream paths. "/plain.m3u" is the same export as a
+// plain playlist address (no credentials in it); other paths answer 404. Every answer comes from
+// one `PanelCatalogue`, so ids, names and guide ids agree; the guide follows the clock, from each
+// channel's archive start to 72 h ahead. Lists of any size are generated from the seed while they
+// are sent (fixed-width records), so 10^6 items cost no memory.
 //
 // With a media folder the streams play: films and episodes are files with
 // Range; a live channel is an endless MPEG-TS sent in real time

@@ -35,8 +35,10 @@ PairingScreenModel::PairingScreenModel(QObject* parent) : QObject(parent) {}
 PairingScreenModel::PairingScreenModel(PairingScreenServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
-PairingScreenModel::~PairingScreenModel() {
-  *alive_ = false;
+PairingScreenModel::~PairingScreenModel() { stop(); }
+
+void PairingScreenModel::stop() {
+  alive_.reset();
   if (services_.pairing) services_.pairing->stopPolling();
 }
 
@@ -58,6 +60,7 @@ void PairingScreenModel::componentComplete() {
   };
   services_.markPaired = [] { return markPairedInStartupCache(); };
   services_.go = [router](const std::string& location) { router->go(location); };
+  services_.reevaluateBootSync = content_->appRouter().hooks().reevaluateBootSync;
   services_.clipboard = &Clipboard::system();
   services_.showSnackBar = [](const QString& message) { showSnackBar(message); };
   generateCode();
@@ -84,9 +87,9 @@ QCoro::Task<void> PairingScreenModel::requestCode() {
   PairingNotifier* pairing = services_.pairing;
   std::optional<PairingCode> code;
   std::exception_ptr failure;
-  const std::optional<std::string> noProfile;
+  const std::optional<std::string> profileId = services_.profileId;
   try {
-    code = co_await pairing->generateCode(noProfile);
+    code = co_await pairing->generateCode(profileId);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -123,6 +126,11 @@ QCoro::Task<bool> PairingScreenModel::onStatus(PairingStatusResult result) {
       if (services.invalidateSources) services.invalidateSources();
       if (services.markPaired) co_await services.markPaired();
       if (alive.expired()) co_return false;
+      if (services.onLinked) {
+        if (services.reevaluateBootSync) detach(services.reevaluateBootSync(), "bootSync");
+        services.onLinked();
+        co_return true;
+      }
       if (services.go) services.go("/home");
       if (services.reevaluateBootSync) detach(services.reevaluateBootSync(), "bootSync");
       co_return true;

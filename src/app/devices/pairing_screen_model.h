@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -29,6 +30,11 @@ struct PairingScreenServices {
   std::function<QCoro::Task<void>()> markPaired;
   std::function<void(const std::string&)> go;
   std::function<QCoro::Task<void>()> reevaluateBootSync;  // may be empty
+  // The profile the code is requested for (none: the account).
+  std::optional<std::string> profileId;
+  // When set, a linked code runs this (after the start-up sync was asked to
+  // look again) instead of going home.
+  std::function<void()> onLinked;
   Clipboard* clipboard = nullptr;
   std::function<void(const QString&)> showSnackBar;
   // The sentence shown for a failed code request.
@@ -57,6 +63,11 @@ class PairingScreenModel : public QObject, public QQmlParserStatus {
  public:
   explicit PairingScreenModel(QObject* parent = nullptr);
   PairingScreenModel(PairingScreenServices services, QObject* parent = nullptr);
+  // Starts with a code request (embedded panels that are not made by QML).
+  void start() { generateCode(); }
+  // Ends the panel's work at once (it is leaving): no more polling, and
+  // answers still on their way are dropped.
+  void stop();
   ~PairingScreenModel() override;
 
   AppContent* content() const { return content_; }

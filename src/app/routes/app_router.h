@@ -58,6 +58,7 @@ class AppRouter {
   AppRouter& operator=(const AppRouter&) = delete;
 
   Router& router() { return *router_; }
+  const AppRouterHooks& hooks() const { return hooks_; }
   const Router& router() const { return *router_; }
 
   // Runs the redirects again for the current location.

@@ -88,7 +88,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/settings/about", "settingsAbout", T::slide, kAboutPage,
                     settingMovesTo("diagnostics", "/settings/sources?setting=source-diagnostic")));
   r.push_back(route("/settings/appearance", "appearance", T::slide, kAppearancePage));
-  r.push_back(route("/settings/add-source", "addSource", T::standard));
+  r.push_back(route("/settings/add-source", "addSource", T::standard, kSourceSetupPage));
   r.push_back(route("/settings/sources/:sourceId/share", "sourceShare", T::standard));
   r.push_back(route("/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide));
   r.push_back(

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -84,6 +85,9 @@ struct Transfer {
 
   std::string bodyBytes;
   SList headerList, resolveList, connectToList;
+  // libcurl's detail of a failure; only read for a TLS handshake answered
+  // by a port that does not speak TLS (see finish).
+  char errorDetail[CURL_ERROR_SIZE] = {};
 
   // Response being built (network thread only).
   HttpResponse response;
@@ -255,6 +259,7 @@ bool CurlEngine::Impl::configure(Transfer& t) {
   if (!t.easy) return fail("Could not start the request");
   CURL* e = t.easy;
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorDetail);
   curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -551,8 +556,19 @@ void CurlEngine::Impl::finish(uint64_t id, std::optional<TransferResult> forced,
       return HttpException(HttpErrorKind::unknown, "Response body could not be decoded");
     }
     // curl_easy_strerror texts are fixed per code and never hold the URL
-    // (unlike the per-transfer error buffer, which is not used).
-    HttpException e(kindOf(code), curl_easy_strerror(code));
+    // (unlike the per-transfer error buffer). Of the buffer only one fixed
+    // phrase is passed on: OpenSSL's "wrong version number", the sign of an
+    // https address whose port speaks plain HTTP.
+    std::string message = curl_easy_strerror(code);
+    if (code == CURLE_SSL_CONNECT_ERROR) {
+      std::string detail(t->errorDetail);
+      std::transform(detail.begin(), detail.end(), detail.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (detail.find("wrong version number") != std::string::npos) {
+        message += ": wrong version number";
+      }
+    }
+    HttpException e(kindOf(code), message);
     e.setCurlCode(int(code));
     return e;
   }();

@@ -5,7 +5,9 @@
 #include <QDebug>
 #include <QTimer>
 
+#include "core/api/cache_service.h"
 #include "core/async/async.h"
+#include "core/errors.h"
 #include "core/http/http_exception.h"
 #include "core/logging/log_redaction.h"
 #include "core/sources/sync_failure.h"
@@ -285,6 +287,85 @@ QCoro::Task<XtreamCredentials> SourceActions::getXtreamCredentials(std::string s
   auto request = backend_.get(path);
   http::HttpResponse response = co_await std::move(request);
   co_return XtreamCredentials::fromJson(response.json());
+}
+
+nlohmann::ordered_json SourceActions::updateBody(const SourceEdit& edit) {
+  nlohmann::ordered_json body;
+  body["name"] = edit.name;
+  body["url"] = edit.url;
+  body["is_active"] = edit.isActive;
+  body["xtream_host"] = edit.xtreamHost.value_or("");
+  body["xtream_username"] = edit.xtreamUsername.value_or("");
+  body["xtream_password"] = edit.xtreamPassword.value_or("");
+  if (edit.epgUrl.isPresent()) body["epg_url"] = edit.epgUrl.optional().value_or("");
+  return body;
+}
+
+nlohmann::ordered_json SourceActions::autoSyncBody(const SourceAutoSyncEdit& edit) {
+  nlohmann::ordered_json body;
+  body["enabled"] = edit.enabled;
+  const std::pair<const char*, const std::optional<int64_t>*> intervals[] = {
+      {"auto_sync_every_days", &edit.everyDays},
+      {"auto_sync_live_every_days", &edit.liveEveryDays},
+      {"auto_sync_movie_every_days", &edit.movieEveryDays},
+      {"auto_sync_series_every_days", &edit.seriesEveryDays}};
+  for (const auto& [key, value] : intervals) {
+    if (*value) body[key] = **value;
+  }
+  const std::pair<const char*, const std::optional<bool>*> flags[] = {
+      {"auto_sync_live_on_startup", &edit.liveOnStartup},
+      {"auto_sync_movie_on_startup", &edit.movieOnStartup},
+      {"auto_sync_series_on_startup", &edit.seriesOnStartup}};
+  for (const auto& [key, value] : flags) {
+    body[key] = *value ? nlohmann::ordered_json(**value) : nlohmann::ordered_json(nullptr);
+  }
+  return body;
+}
+
+QCoro::Task<Source> SourceActions::finishEdit(http::HttpResponse response) {
+  const nlohmann::json reply = response.json();
+  if (!reply.is_object() || !reply.contains("source") || !reply["source"].is_object()) {
+    throw FormatException("The reply holds no source");
+  }
+  Source source = Source::fromJson(reply["source"]);
+  if (hooks_.patchDeviceCopy) co_await hooks_.patchDeviceCopy(profileId_, source);
+  co_await CacheService::invalidateSourceLists(profileId_);
+  co_return source;
+}
+
+QCoro::Task<Source> SourceActions::update(std::string sourceId, SourceEdit edit) {
+  http::HttpRequest request;
+  request.method = "PUT";
+  request.url = "/profiles/" + profileId_ + "/sources/" + sourceId;
+  request.json(nlohmann::json(updateBody(edit)));
+  http::HttpResponse response = co_await backend_.send(std::move(request));
+  if (!edit.isActive && hooks_.suspendRecordings) {
+    co_await hooks_.suspendRecordings(sourceId, std::nullopt);
+  }
+  co_return co_await finishEdit(std::move(response));
+}
+
+QCoro::Task<Source> SourceActions::updateAutoSync(std::string sourceId, SourceAutoSyncEdit edit) {
+  http::HttpRequest request;
+  request.method = "PUT";
+  request.url = "/profiles/" + profileId_ + "/sources/" + sourceId + "/auto-sync";
+  request.json(nlohmann::json(autoSyncBody(edit)));
+  http::HttpResponse response = co_await backend_.send(std::move(request));
+  co_return co_await finishEdit(std::move(response));
+}
+
+QCoro::Task<void> SourceActions::link(std::string sourceId) {
+  auto posting =
+      backend_.post("/profiles/" + profileId_ + "/sources/" + sourceId + "/link", http::HttpBody{});
+  co_await std::move(posting);
+}
+
+QCoro::Task<void> SourceActions::unlink(std::string sourceId) {
+  http::HttpRequest request;
+  request.method = "DELETE";
+  request.url = "/profiles/" + profileId_ + "/sources/" + sourceId;
+  co_await backend_.send(std::move(request));
+  if (hooks_.suspendRecordings) co_await hooks_.suspendRecordings(sourceId, profileId_);
 }
 
 state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sourceId,

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/async/cancel_token.h"
+#include "core/field.h"
 #include "core/http/http_client.h"
 #include "core/sources/source.h"
 #include "core/sources/sync_progress.h"
@@ -27,6 +29,41 @@ struct SyncWithProgressOptions {
   std::optional<CancelToken> cancelToken;
   std::optional<CatalogueContentTypeSet> contentTypes;
   std::optional<SyncExecutionContext> execution;
+};
+
+// The connection fields of an edited source. `epgUrl` absent leaves the
+// guide address as it is, null clears it.
+struct SourceEdit {
+  std::string name;
+  std::string url;
+  bool isActive = true;
+  std::optional<std::string> xtreamHost;
+  std::optional<std::string> xtreamUsername;
+  std::optional<std::string> xtreamPassword;
+  Field<std::string> epgUrl;
+};
+
+// The automatic-refresh settings of a source; an absent value is not sent
+// (the start-up flags are sent as null).
+struct SourceAutoSyncEdit {
+  bool enabled = false;
+  std::optional<int64_t> everyDays;
+  std::optional<int64_t> liveEveryDays;
+  std::optional<int64_t> movieEveryDays;
+  std::optional<int64_t> seriesEveryDays;
+  std::optional<bool> liveOnStartup;
+  std::optional<bool> movieOnStartup;
+  std::optional<bool> seriesOnStartup;
+};
+
+// What an edit does beyond the request. Both may be empty.
+struct SourceEditHooks {
+  // Replaces the record in the profile's device copy of its source list
+  // (never adds one); must not throw.
+  std::function<QCoro::Task<void>(std::string profileId, Source source)> patchDeviceCopy;
+  // Suspends the source's recordings (for the profile when given).
+  std::function<QCoro::Task<void>(std::string sourceId, std::optional<std::string> profileId)>
+      suspendRecordings;
 };
 
 // What the rest of the application does with the current profile's sources:
@@ -56,6 +93,20 @@ class SourceActions {
   // The source's Xtream credentials from the backend; request errors pass.
   QCoro::Task<XtreamCredentials> getXtreamCredentials(std::string sourceId);
 
+  // Record actions on the backend. A failed request throws as the client
+  // raised it and nothing else happens; a reply without a "source" object
+  // throws FormatException. After an edit the device copy is patched and
+  // the cached source lists are dropped; the caller invalidates the cells.
+  QCoro::Task<Source> update(std::string sourceId, SourceEdit edit);
+  QCoro::Task<Source> updateAutoSync(std::string sourceId, SourceAutoSyncEdit edit);
+  QCoro::Task<void> link(std::string sourceId);
+  QCoro::Task<void> unlink(std::string sourceId);
+  void setEditHooks(SourceEditHooks hooks) { hooks_ = std::move(hooks); }
+
+  // The request bodies of `update` and `updateAutoSync`.
+  static nlohmann::ordered_json updateBody(const SourceEdit& edit);
+  static nlohmann::ordered_json autoSyncBody(const SourceAutoSyncEdit& edit);
+
   const std::string& profileId() const { return profileId_; }
   ScheduledCatalogueSynchronizer& synchronizer() { return synchronizer_; }
 
@@ -70,6 +121,7 @@ class SourceActions {
  private:
   struct Session;
   static QCoro::Task<void> runSession(std::shared_ptr<Session> session);
+  QCoro::Task<Source> finishEdit(http::HttpResponse response);
   static void _safeCaptureException(std::exception_ptr error, const Session& session);
 
   http::HttpClient& backend_;
@@ -78,6 +130,7 @@ class SourceActions {
   SyncOrchestrator& orchestrator_;
   std::shared_ptr<LocalSourceSyncStateRepository> syncState_;
   ScheduledCatalogueSynchronizer synchronizer_;
+  SourceEditHooks hooks_;
 };
 
 }  // namespace ombrix

@@ -34,10 +34,18 @@ bool isSyncStorageFullError(const std::exception& error) {
 }
 
 bool isTlsWrongVersionError(const std::exception& error) {
+  // OpenSSL's reason code, or its text as libcurl reports it ("wrong
+  // version number").
   std::string text = error.what();
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return hasSubstring(text, "WRONG_VERSION_NUMBER");
+  // A mapped failure keeps the client's text in its details.
+  if (const auto* failure = dynamic_cast<const SyncFailure*>(&error);
+      failure && failure->details()) {
+    text += " " + *failure->details();
+  }
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return c == '_' ? ' ' : static_cast<char>(std::toupper(c));
+  });
+  return hasSubstring(text, "WRONG VERSION NUMBER");
 }
 
 std::string stripSyncExceptionPrefix(std::string_view text) {

@@ -101,6 +101,11 @@ TEST(SyncErrorTexts, HttpFailuresMapByKindAndSide) {
   http::HttpException tls(http::HttpErrorKind::connectionError,
                           "error:0A00010B:SSL routines::wrong version number WRONG_VERSION_NUMBER");
   EXPECT_TRUE(isTlsWrongVersionError(tls));
+  // libcurl over OpenSSL reports the reason as words.
+  EXPECT_TRUE(isTlsWrongVersionError(
+      http::HttpException(http::HttpErrorKind::connectionError,
+                          "OpenSSL/3.0.17: error:0A00010B:SSL routines::wrong version number")));
+  EXPECT_FALSE(isTlsWrongVersionError(refused));
   EXPECT_EQ(formatSyncErrorMessage(tls, "fr"),
             "La connexion réseau vers la source a échoué. Vérifiez que la source est en ligne, "
             "que l’hôte/port sont corrects et qu’aucun pare-feu ne bloque l’accès. Détail: "

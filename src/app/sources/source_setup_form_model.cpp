@@ -1,0 +1,244 @@
+#include "app/sources/source_setup_form_model.h"
+
+#include "core/async/async.h"
+#include "core/errors.h"
+#include "core/http/http_client.h"
+#include "core/http/http_exception.h"
+#include "core/sources/source_form_rules.h"
+#include "core/sources/sync_failure.h"
+#include "core/sources/xtream/source_import.h"
+#include "core/sources/xtream/xtream_client.h"
+#include "core/sources/xtream/xtream_playlist_connection.h"
+#include "core/sync/sync_error_texts.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+bool wrongTlsVersion(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return isTlsWrongVersionError(error);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::optional<std::string> textMember(const nlohmann::json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// A playlist announced past the download limit is refused at once.
+QCoro::Task<void> refuseOversizedPlaylist(std::string url) {
+  http::HttpClient client;
+  http::HttpRequest head = http::HttpRequest::get(url);
+  head.method = "HEAD";
+  head.validateStatus = [](int) { return true; };
+  std::optional<int64_t> length;
+  try {
+    const http::HttpResponse answer = co_await client.send(head);
+    if (answer.status >= 200 && answer.status <= 299) {
+      if (const auto announced = answer.headers.get("Content-Length")) {
+        length = QString::fromStdString(*announced).toLongLong();
+      }
+    }
+  } catch (...) {
+    // The probe before has answered; a HEAD that fails says nothing.
+  }
+  client.close();
+  if (length && *length > kMaxListDownloadBytes) {
+    throw PermanentSyncFailure("provider", listTooLargeMessage(kMaxListDownloadBytes));
+  }
+}
+
+}  // namespace
+
+QCoro::Task<void> probeSourceProvider(bool xtream, std::string url, std::string host,
+                                      std::string username, std::string password) {
+  if (xtream) {
+    XtreamClient client(host, username, password);
+    std::exception_ptr failure;
+    try {
+      co_await client.authenticate(false);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    client.close();
+    if (failure) std::rethrow_exception(failure);
+    co_return;
+  }
+  co_await probeM3uSource(url);
+  co_await refuseOversizedPlaylist(url);
+  co_await validateM3uSource(url);
+}
+
+bool isSourceAlreadyExists(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http::HttpException& error) {
+    if (error.status() != 409 || !error.response()) return false;
+    const nlohmann::json body = nlohmann::json::parse(error.response()->body, nullptr, false);
+    return body.is_object() && body.value("error", nlohmann::json()) == "source_already_exists";
+  } catch (...) {
+    return false;
+  }
+}
+
+SourceSetupFormModel::SourceSetupFormModel(SourceSetupServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), form_(new SourceFormModel(this)) {
+  // A change of format removes the message; typing does not.
+  connect(form_, &SourceFormModel::xtreamChanged, this, [this] {
+    if (errorMessage_.isEmpty()) return;
+    errorMessage_.clear();
+    emit changed();
+  });
+}
+
+SourceSetupFormModel::~SourceSetupFormModel() { *alive_ = false; }
+
+QString SourceSetupFormModel::progressMessage() const {
+  return progressMessage_.isEmpty() ? AppLocalizations::instance().preparingContent()
+                                    : progressMessage_;
+}
+
+void SourceSetupFormModel::fail(const QString& message) {
+  errorMessage_ = message;
+  emit changed();
+}
+
+void SourceSetupFormModel::submit() { detach(handleSubmit(), "SOURCE SETUP"); }
+
+QCoro::Task<void> SourceSetupFormModel::handleSubmit() {
+  if (submitting_) co_return;
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  const SourceFormInput in = form_->input();
+  const bool xtream = in.xtream;
+
+  const std::string name = trimSourceText(in.name);
+  if (name.empty()) co_return fail(l10n.nameRequired());
+  std::string playlist;
+  std::optional<std::string> host;
+  std::optional<std::string> username;
+  std::optional<std::string> password;
+  if (xtream) {
+    host = trimSourceText(in.host);
+    username = trimSourceText(in.username);
+    password = trimSourceText(in.password);
+    if (host->empty() || username->empty() || password->empty()) {
+      co_return fail(l10n.allFieldsRequired());
+    }
+    playlist = buildXtreamPlaylistUrl(*host, *username, *password);
+  } else {
+    playlist = trimSourceText(in.m3uUrl);
+    if (playlist.empty()) co_return fail(l10n.urlRequired());
+  }
+  const AutoSyncInterval interval = parseAutoSyncEveryDays(in.autoSync, in.interval);
+  if (interval.error == AutoSyncInterval::Error::notWholeNumber) {
+    co_return fail(l10n.autoSyncEveryDaysInvalid());
+  }
+  if (interval.error == AutoSyncInterval::Error::outOfRange) {
+    co_return fail(l10n.autoSyncEveryDaysRange());
+  }
+  const std::string epg = trimSourceText(in.epgUrl);
+  if (!epg.empty() && !isValidEpgUrl(epg)) co_return fail(l10n.epgUrlInvalid());
+
+  submitting_ = true;
+  errorMessage_.clear();
+  progressMessage_ = l10n.verifyingSource();
+  emit changed();
+
+  const std::weak_ptr<bool> alive = alive_;
+  const SourceSetupServices services = services_;
+  std::exception_ptr failure;
+  std::optional<Source> created;
+  nlohmann::json body;
+  try {
+    bool verified = false;
+    if (!xtream && services.prepareImport) {
+      nlohmann::json fields = nlohmann::json::object();
+      fields["url"] = playlist;
+      const nlohmann::json prepared = co_await services.prepareImport(std::move(fields));
+      if (auto preparedHost = textMember(prepared, "xtream_host")) {
+        host = preparedHost;
+        username = textMember(prepared, "xtream_username");
+        password = textMember(prepared, "xtream_password");
+        verified = true;
+      }
+    }
+    bool fellBack = false;
+    if (!verified && services.probe) {
+      std::exception_ptr probeFailure;
+      try {
+        co_await services.probe(xtream, playlist, host.value_or(""), username.value_or(""),
+                                password.value_or(""));
+      } catch (...) {
+        probeFailure = std::current_exception();
+      }
+      if (probeFailure) {
+        if (!wrongTlsVersion(probeFailure)) std::rethrow_exception(probeFailure);
+        const std::string httpPlaylist = toHttpScheme(playlist);
+        const std::optional<std::string> httpHost =
+            host ? std::optional<std::string>(toHttpScheme(*host)) : std::nullopt;
+        if (httpPlaylist == playlist && httpHost == host) std::rethrow_exception(probeFailure);
+        co_await services.probe(xtream, httpPlaylist, httpHost.value_or(""), username.value_or(""),
+                                password.value_or(""));
+        if (services.showFallbackNotice) services.showFallbackNotice(l10n.sourceFellBackToHttp());
+        playlist = httpPlaylist;
+        host = httpHost;
+        fellBack = true;
+      }
+    }
+    if (!alive.expired()) {
+      progressMessage_ = l10n.creatingSource();
+      emit changed();
+    }
+
+    nlohmann::ordered_json ordered;
+    ordered["name"] = name;
+    ordered["url"] = playlist;
+    if (!epg.empty()) ordered["epg_url"] = epg;
+    if (interval.days) ordered["auto_sync_every_days"] = *interval.days;
+    if (host && username && password) {
+      ordered["xtream_host"] = *host;
+      ordered["xtream_username"] = *username;
+      ordered["xtream_password"] = *password;
+    }
+    body = nlohmann::json::parse(ordered.dump());
+    if ((xtream || fellBack) && services.prepareImport) {
+      body = co_await services.prepareImport(body);
+    }
+    if (!services.backend) throw StateError("The backend client is not available");
+    const http::HttpResponse response = co_await services.backend->post(
+        "/profiles/" + services.profileId + "/sources", http::HttpBody(body));
+    const nlohmann::json reply = response.json();
+    if (!reply.is_object() || !reply.contains("source") || !reply["source"].is_object()) {
+      throw FormatException("The reply holds no source");
+    }
+    created = Source::fromJson(reply["source"]);
+    if (services.refreshSourceLists) co_await services.refreshSourceLists();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (alive.expired()) co_return;
+  submitting_ = false;
+  if (failure) {
+    progressMessage_.clear();
+    errorMessage_ =
+        isSourceAlreadyExists(failure)
+            ? l10n.sourceAlreadyExists()
+            : QString::fromStdString(formatSyncErrorMessage(failure, services.languageCode));
+    emit changed();
+    co_return;
+  }
+  emit changed();
+  if (services.onCreated) {
+    services.onCreated(*created, textMember(body, "xtream_host"),
+                       textMember(body, "xtream_username"), textMember(body, "xtream_password"));
+  }
+}
+
+}  // namespace ombrix
