@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/io/large_page_allocator.h"
 #include "core/sources/m3u/m3u_playlist.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 #include "core/text/text_arena.h"
@@ -69,7 +70,8 @@ class M3uCatalogue {
   M3uCatalogue& operator=(const M3uCatalogue&) = delete;
 
   const std::string& sourceId() const { return sourceId_; }
-  const std::vector<M3uCatalogueRow>& rows() const { return rows_; }
+  using Rows = LargePageVector<M3uCatalogueRow>;
+  const Rows& rows() const { return rows_; }
   size_t size() const { return rows_.size(); }
   const std::vector<LocalCategoriesRowPatch>& categories() const { return categories_; }
   // The category id of a row.
@@ -114,7 +116,7 @@ class M3uCatalogue {
   std::string sourceId_;
   M3uPlaylist playlist_;
   TextArena text_;
-  std::vector<M3uCatalogueRow> rows_;
+  Rows rows_;  // filled once: large pages spare a page fault per 4 KiB
   std::vector<LocalCategoriesRowPatch> categories_;
 };
 
