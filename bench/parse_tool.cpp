@@ -43,15 +43,20 @@ int main(int argc, char** argv) {
   const double readMs = 0;
   const auto parseStart = std::chrono::steady_clock::now();
   ombrix::M3uPlaylist entries;
+  ombrix::M3uCatalogueBuild built;
   double entriesMs = 0;
   size_t rowCount = 0;
+  size_t itemCount = 0;
+  size_t bytes = 0;
   try {
     entries = ombrix::M3uPlaylist::readFile(path);
     entriesMs = msSince(parseStart);
+    itemCount = entries.size();
+    bytes = entries.text().size();
     if (rows) {
-      const auto result =
-          ombrix::M3uCatalogueBuilder::parseWithIdentities(entries.entries(), {}, "bench-source");
-      rowCount = result.catalogue.channels.size();
+      // The catalogue takes the playlist its rows view, as the sync's does.
+      built = ombrix::M3uCatalogueBuilder::build(std::move(entries), {}, "bench-source");
+      rowCount = built.catalogue.size();
     } else {
       const ombrix::M3uIdentityResolver resolver(entries.entries(), {});
       rowCount = resolver.reservations().size();
@@ -65,7 +70,6 @@ int main(int argc, char** argv) {
   std::printf(
       "{\"items\":%zu,\"read_ms\":%.1f,\"parse_ms\":%.1f,\"entries_ms\":%.1f,\"%s\":%zu,"
       "\"bytes\":%zu}\n",
-      entries.size(), readMs, parseMs, entriesMs, rows ? "rows" : "reserved", rowCount,
-      entries.text().size());
+      itemCount, readMs, parseMs, entriesMs, rows ? "rows" : "reserved", rowCount, bytes);
   return 0;
 }

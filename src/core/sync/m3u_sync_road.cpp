@@ -113,7 +113,7 @@ QCoro::Task<M3uRoadResult> M3uSyncRoad::readPlaylist(CancelToken cancelToken, st
   if (callbacks.onParseStart) callbacks.onParseStart();
   std::string path = spool.file.string();
   auto parse = parseM3uInBackground(path, sourceId);
-  M3uParseWithIdentities parsed = co_await std::move(parse);
+  M3uCatalogueBuild parsed = co_await std::move(parse);
 
   M3uPlaybackStore store(*appMeta_);
   auto storedTask = store.forSource(sourceId);
@@ -127,7 +127,7 @@ QCoro::Task<M3uRoadResult> M3uSyncRoad::readPlaylist(CancelToken cancelToken, st
   auto enrich =
       enrichM3uXtreamArchive(cancelToken, std::move(parsed.catalogue), std::move(parsed.playback),
                              url, std::move(stored), factory, *clock_);
-  M3uArchiveEnrichment enriched = co_await std::move(enrich);
+  M3uCatalogueEnrichment enriched = co_await std::move(enrich);
   throwIfCancelled(sourceId, cancelToken);
 
   result.catalogue = std::move(enriched.catalogue);
@@ -170,8 +170,8 @@ QCoro::Task<XtreamSpool> M3uSyncRoad::downloadM3uToFile(CancelToken cancelToken,
   co_return spool;
 }
 
-QCoro::Task<M3uParseWithIdentities> M3uSyncRoad::parseM3uInBackground(std::string filePath,
-                                                                      std::string sourceId) {
+QCoro::Task<M3uCatalogueBuild> M3uSyncRoad::parseM3uInBackground(std::string filePath,
+                                                                 std::string sourceId) {
   M3uIdentityStore store(*appMeta_);
   std::vector<M3uIdentity> previous;
   try {
@@ -201,11 +201,10 @@ QCoro::Task<M3uParseWithIdentities> M3uSyncRoad::parseM3uInBackground(std::strin
     if (!std::filesystem::is_regular_file(filePath, missing)) {
       throw PathNotFoundException(filePath, "Cannot open file", OsError{"No such file", 2});
     }
-    const M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
+    M3uPlaylist playlist = M3uPlaylist::readFile(filePath);
     if (playlist.empty()) throw FormatException("M3U playlist contains no playable entries");
-    const auto& entries = playlist.entries();
-    return M3uCatalogueBuilder::parseWithIdentities(
-        std::span<const M3uEntry>(entries.data(), entries.size()), previous, sourceId);
+    // The rows view the playlist: the catalogue takes it.
+    return M3uCatalogueBuilder::build(std::move(playlist), previous, sourceId);
   };
   co_return co_await runInBackground(std::move(job));
 }

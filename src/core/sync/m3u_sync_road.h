@@ -22,7 +22,7 @@ namespace ombrix {
 // `unchanged` when the playlist was found unchanged since it was published.
 struct M3uRoadResult {
   bool unchanged = false;
-  ParsedCatalogue catalogue;
+  M3uCatalogue catalogue;
   std::optional<std::string> epgUrl;  // the guide the playlist announces
   std::vector<M3uIdentity> identities;
   M3uPlaybackOptionsMap playback;
@@ -66,8 +66,7 @@ class M3uSyncRoad {
 
   QCoro::Task<XtreamSpool> downloadM3uToFile(CancelToken cancelToken, SpoolProgress onProgress,
                                              std::string directory, std::string url);
-  QCoro::Task<M3uParseWithIdentities> parseM3uInBackground(std::string filePath,
-                                                           std::string sourceId);
+  QCoro::Task<M3uCatalogueBuild> parseM3uInBackground(std::string filePath, std::string sourceId);
 
  private:
   // The playlist spooled into `directory`, read and enriched.

@@ -18,6 +18,14 @@ std::string joined(const std::vector<std::string>& items) {
   return text + "]";
 }
 
+std::string_view channelIdOf(const LocalChannelCategoriesRowPatch& l) {
+  return l.channelId.value();
+}
+std::string_view channelIdOf(const CategoryLinkView& l) { return l.channelId; }
+// `id` outlives the link (it is the diff's).
+void setChannelId(LocalChannelCategoriesRowPatch& l, const std::string& id) { l.channelId = id; }
+void setChannelId(CategoryLinkView& l, const std::string& id) { l.channelId = id; }
+
 }  // namespace
 
 ParsedCatalogueWriter::ParsedCatalogueWriter(SyncContext& context)
@@ -38,36 +46,9 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     throwIfShareEnded(sourceId);
     auto apply = channels_.diffApply(std::move(input->channels), sourceId, skipDeletes);
     *diff = co_await std::move(apply);
-    if (!diff->wipeGuarded.empty()) {
-      debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff->wipeGuarded) +
-            " — incoming payload had zero rows of these types while the source still has some "
-            "(flaked endpoint?); kept existing rows instead of deleting them");
-    }
-    // Categories and links of a guarded type stay as they are, like its rows.
-    const std::vector<std::string> guarded = diff->wipeGuarded;
-    std::set<std::string> keepIds;
-    for (const auto& c : input->categories) keepIds.insert(c.id.value());
-    auto upsert = categories_.bulkUpsert(std::move(input->categories));
-    co_await std::move(upsert);
-    if (!skipDeletes) {
-      auto prune = categories_.deleteBySourceWhereNotIn(sourceId, keepIds, guarded);
-      co_await std::move(prune);
-    }
-    std::vector<LocalChannelCategoriesRowPatch> links = std::move(input->links);
-    if (!diff->sourceWasEmpty && !diff->idRemap.empty()) {
-      for (auto& link : links) {
-        auto it = diff->idRemap.find(link.channelId.value());
-        if (it != diff->idRemap.end() && it->second != it->first) link.channelId = it->second;
-      }
-    }
-    if (skipDeletes) {
-      auto add = categories_.addCategoryLinks(std::move(links));
-      co_await std::move(add);
-    } else {
-      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
-                                                      diff->sourceWasEmpty, guarded);
-      co_await std::move(replace);
-    }
+    auto rest = writeCategories(*diff, sourceId, std::move(input->categories),
+                                std::move(input->links), skipDeletes);
+    co_await std::move(rest);
     if (onWritten) {
       auto written = onWritten();
       co_await std::move(written);
@@ -77,6 +58,69 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
   co_await inCatalogueTransaction(std::move(body));
   DiffStats out = *diff;
   co_return out;
+}
+
+QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
+    std::function<QCoro::Task<void>()> onWritten, M3uCatalogue catalogue, bool skipDeletes) {
+  auto diff = std::make_shared<DiffStats>();
+  auto input = std::make_shared<const M3uCatalogue>(std::move(catalogue));
+  const std::string sourceId = input->sourceId();
+  std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
+                                             skipDeletes]() -> QCoro::Task<void> {
+    throwIfShareEnded(sourceId);
+    auto apply = channels_.diffApply(input, skipDeletes);
+    *diff = co_await std::move(apply);
+    // One link per row, viewing the catalogue's ids.
+    std::vector<CategoryLinkView> links;
+    links.reserve(input->size());
+    for (const auto& row : input->rows()) links.push_back({row.id, input->categoryIdOf(row)});
+    auto rest =
+        writeCategories(*diff, sourceId, input->categories(), std::move(links), skipDeletes);
+    co_await std::move(rest);
+    if (onWritten) {
+      auto written = onWritten();
+      co_await std::move(written);
+    }
+    throwIfShareEnded(sourceId);
+  };
+  co_await inCatalogueTransaction(std::move(body));
+  DiffStats out = *diff;
+  co_return out;
+}
+
+template <class Link>
+QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
+    const DiffStats& diff, const std::string& sourceId,
+    std::vector<LocalCategoriesRowPatch> categories, std::vector<Link> links, bool skipDeletes) {
+  if (!diff.wipeGuarded.empty()) {
+    debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff.wipeGuarded) +
+          " — incoming payload had zero rows of these types while the source still has some "
+          "(flaked endpoint?); kept existing rows instead of deleting them");
+  }
+  // Categories and links of a guarded type stay as they are, like its rows.
+  const std::vector<std::string> guarded = diff.wipeGuarded;
+  std::set<std::string> keepIds;
+  for (const auto& c : categories) keepIds.insert(c.id.value());
+  auto upsert = categories_.bulkUpsert(std::move(categories));
+  co_await std::move(upsert);
+  if (!skipDeletes) {
+    auto prune = categories_.deleteBySourceWhereNotIn(sourceId, keepIds, guarded);
+    co_await std::move(prune);
+  }
+  if (!diff.sourceWasEmpty && !diff.idRemap.empty()) {
+    for (auto& link : links) {
+      auto it = diff.idRemap.find(std::string(channelIdOf(link)));
+      if (it != diff.idRemap.end() && it->second != it->first) setChannelId(link, it->second);
+    }
+  }
+  if (skipDeletes) {
+    auto add = categories_.addCategoryLinks(std::move(links));
+    co_await std::move(add);
+  } else {
+    auto replace =
+        categories_.replaceCategoryLinks(sourceId, std::move(links), diff.sourceWasEmpty, guarded);
+    co_await std::move(replace);
+  }
 }
 
 QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/sources/m3u/m3u_catalogue.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 #include "data/local/repositories/diff_stats.h"
 
@@ -33,10 +34,21 @@ class ParsedCatalogueWriter {
                                    ParsedCatalogue catalogue, std::string sourceId,
                                    bool skipDeletes = false);
 
+  // The same for the lean rows of an M3U catalogue, which the write owns
+  // until it ends; the stored result is the one its patches would give.
+  QCoro::Task<DiffStats> applyToDb(std::function<QCoro::Task<void>()> onWritten,
+                                   M3uCatalogue catalogue, bool skipDeletes = false);
+
   // Runs `body` inside one catalogue transaction.
   QCoro::Task<void> inCatalogueTransaction(std::function<QCoro::Task<void>()> body);
 
  private:
+  // The categories and links of a write after its rows' diff (links as
+  // patches or as views the caller keeps).
+  template <class Link>
+  QCoro::Task<void> writeCategories(const DiffStats& diff, const std::string& sourceId,
+                                    std::vector<LocalCategoriesRowPatch> categories,
+                                    std::vector<Link> links, bool skipDeletes);
   QCoro::Task<void> writerTransaction(std::function<QCoro::Task<void>()> body);
   void debug(const std::string& line) const;
 

@@ -197,11 +197,10 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       const std::set<std::string>& hidden = run->hidden;
       if (!hidden.empty()) {
         int64_t removed = 0;
-        run->catalogue =
-            SyncSourceInputs::filterHiddenFromParsed(std::move(run->catalogue), hidden, &removed);
+        removed = run->catalogue.dropHidden(hidden);
         if (removed > 0) {
           debug("[sync] " + sourceId + ": skipped " + std::to_string(removed) +
-                " hidden-only channels (" + std::to_string(run->catalogue.categories.size()) +
+                " hidden-only channels (" + std::to_string(run->catalogue.categories().size()) +
                 " categories remaining)");
         }
       }
@@ -220,11 +219,11 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
                                                r->playback);
         co_await std::move(save);
       };
-      // The rows go to the write (their one owner from here on); the push
-      // needs only the matched titles.
-      run->items = static_cast<int64_t>(run->catalogue.channels.size());
-      run->pushItems = UserCataloguePush::matchedItemsOf(run->catalogue);
-      auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), sourceId);
+      // The rows go to the write (their one owner from here on). A playlist
+      // matches no title: the push sends none.
+      run->items = static_cast<int64_t>(run->catalogue.size());
+      run->pushItems = nlohmann::json::array();
+      auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue));
       run->catalogue = {};
       run->diff = co_await std::move(apply);
       const auto ms =

@@ -50,7 +50,7 @@ struct SyncOrchestrator::Run {
   // M3U road.
   std::set<std::string> hidden;  // the profile's hidden category ids
   bool unchanged = false;        // the published catalogue is the playlist's
-  ParsedCatalogue catalogue;     // until the write takes it
+  M3uCatalogue catalogue;        // until the write takes it
   nlohmann::json pushItems;      // the matched titles the push sends
   std::optional<std::string> epgUrl;
   std::vector<M3uIdentity> identities;

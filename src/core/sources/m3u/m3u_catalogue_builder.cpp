@@ -8,7 +8,6 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/text/search_fold.h"
-#include "data/local/tables/catalogue_content_hash.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
@@ -20,97 +19,115 @@ bool worthStoring(const M3uPlaybackOptions& o) {
          o.correction != 0;
 }
 
-}  // namespace
+// True when `part` lies inside `whole`.
+bool within(std::string_view whole, std::string_view part) {
+  const auto* begin = whole.data();
+  return !whole.empty() && std::less_equal<>()(begin, part.data()) &&
+         std::less_equal<>()(part.data() + part.size(), begin + whole.size());
+}
 
-M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
-    std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previousIdentities,
-    const std::string& sourceId) {
-  const M3uIdentityResolver resolver(entries, previousIdentities);
-  M3uParseWithIdentities out;
-  ParsedCatalogue& catalogue = out.catalogue;
+// Builds the rows of `entries` into `out`. The entries' texts must live as
+// long as `out` (the playlist `out` owns, or the caller's for a catalogue that
+// does not outlive the call).
+void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previous,
+               M3uCatalogue& out, std::vector<M3uIdentity>& identities,
+               M3uPlaybackOptionsMap& playback) {
+  const std::string& sourceId = out.sourceId();
+  const M3uIdentityResolver resolver(entries, previous);
+  const std::string_view text = out.playlist().text();
 
   for (const auto& e : entries) {
     if (e.type == CatalogueContentType::movie) {
-      ++catalogue.providerMoviesCount;
+      ++out.providerMoviesCount;
     } else if (e.type == CatalogueContentType::series) {
-      ++catalogue.providerSeriesCount;
+      ++out.providerSeriesCount;
     } else {
-      ++catalogue.providerLiveCount;
+      ++out.providerLiveCount;
     }
   }
 
-  catalogue.channels.reserve(entries.size());
-  catalogue.links.reserve(entries.size());
+  out.reserveRows(entries.size());
   M3uKeySet emitted(entries.size());
-  // (type, group) → category id
-  M3uKeyMap<std::string> categoryIds;
-  std::unordered_map<std::string, int64_t> categoriesPerType;
+  // (type, group) → category index
+  M3uKeyMap<uint32_t> categoryIndex;
+  std::unordered_map<std::string_view, int64_t> categoriesPerType;
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const M3uEntry& e = entries[i];
     if (e.url.empty()) continue;
     const std::string_view typeName = toName(e.type);
-    const std::string_view refView = resolver.referenceOf(i);
-    if (!emitted.insert(M3uKey{typeName, refView})) continue;
-    const std::string ref(refView);
+    std::string_view ref = resolver.referenceOf(i);
+    if (!emitted.insert(M3uKey{typeName, ref})) continue;
+    // A reference the resolver made (hashed) lives with the resolver: keep it.
+    if (!within(text, ref)) ref = out.keep(ref);
 
     const M3uPlaybackOptions& options = *e.playbackOptions;
-    if (worthStoring(options)) out.playback[m3uPlaybackKey(typeName, ref)] = options;
+    if (worthStoring(options)) playback[m3uPlaybackKey(typeName, ref)] = options;
 
     const std::string_view group =
         e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
     const M3uKey groupKey{typeName, group};
-    const std::string* categoryId = categoryIds.find(groupKey);
-    if (!categoryId) {
+    const uint32_t* category = categoryIndex.find(groupKey);
+    if (!category) {
       const std::string type(typeName);
-      std::string id = canonicalCategoryId(group, sourceId, type);
-      auto row = LocalCategoriesRowPatch::insert(id, sourceId, std::string(group), type);
-      row.displayOrder = categoriesPerType[type]++;
-      catalogue.categories.push_back(std::move(row));
-      categoryId = categoryIds.tryEmplace(groupKey, std::move(id)).first;
+      auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(group, sourceId, type),
+                                                 sourceId, std::string(group), type);
+      row.displayOrder = categoriesPerType[typeName]++;
+      category = categoryIndex.tryEmplace(groupKey, out.addCategory(std::move(row))).first;
     }
 
-    const std::string rawName(e.rawName.empty() ? e.name : e.rawName);
-    std::string cleaned(e.name);
+    std::string_view cleaned = e.name;
     if (e.type == CatalogueContentType::series) {
       SeriesInfo info = M3uParser::parseSeriesInfo(e.name);
-      if (!info.seriesName.empty() && info.episode > 0) cleaned = std::move(info.seriesName);
+      if (!info.seriesName.empty() && info.episode > 0) cleaned = out.keep(info.seriesName);
     }
     const bool live = e.type == CatalogueContentType::live;
-    std::string folded = searchFold(cleaned);
 
-    // Built where it stays: a row is large, and moving it costs as much as
-    // building it.
-    const auto order = static_cast<int64_t>(catalogue.channels.size());
-    LocalChannelsRowPatch& row = catalogue.channels.emplace_back();
-    row.id = uuidV4();
-    row.sourceId = sourceId;
+    const auto order = static_cast<int64_t>(out.size());
+    M3uCatalogueRow& row = out.addRow();
+    row.entry = &e;
+    row.id = out.keep(uuidV4());
     row.sourceLocalRef = ref;
-    row.type = std::string(typeName);
-    row.rawName = rawName;
-    row.cleanedName = std::move(cleaned);
+    row.cleanedName = cleaned;
     row.sourceOrder = order;
-    if (live) row.liveGroupKey = folded;
-    row.searchName = std::move(folded);
-    row.year = Field<int64_t>::of(extractYearFromName(rawName));
-    row.quality = std::string(e.quality);
-    if (!e.tvgLogo.empty()) row.sourcePosterUrl = std::string(e.tvgLogo);
-    if (!e.tvgId.empty()) row.tvgId = std::string(e.tvgId);
-    row.streamUrl = std::string(e.url);
+    const std::string folded = searchFold(cleaned);
+    row.searchName = folded == cleaned ? cleaned : out.keep(folded);
+    row.year = extractYearFromName(row.rawName());
     row.tvArchive = live && options.hasCatchup();
-    row.tvArchiveDuration = live ? static_cast<int64_t>(options.days) : 0;
-    row.contentHash = catalogueContentHash(row);
-
-    catalogue.links.push_back(LocalChannelCategoriesRowPatch::insert(row.id.value(), *categoryId));
+    row.tvArchiveDuration = live ? options.days : 0;
+    row.category = *category;
+    row.contentHash = out.keep(M3uCatalogue::contentHashOf(row));
     if (e.type == CatalogueContentType::movie) {
-      ++catalogue.moviesCount;
+      ++out.moviesCount;
     } else if (e.type == CatalogueContentType::series) {
-      ++catalogue.seriesCount;
+      ++out.seriesCount;
     } else {
-      ++catalogue.liveCount;
+      ++out.liveCount;
     }
   }
-  out.identities = resolver.reservations();
+  identities = resolver.reservations();
+}
+
+}  // namespace
+
+M3uCatalogueBuild M3uCatalogueBuilder::build(M3uPlaylist playlist,
+                                             const std::vector<M3uIdentity>& previousIdentities,
+                                             const std::string& sourceId) {
+  M3uCatalogueBuild out{M3uCatalogue(sourceId, std::move(playlist)), {}, {}};
+  const auto& entries = out.catalogue.playlist().entries();
+  buildRows(std::span<const M3uEntry>(entries.data(), entries.size()), previousIdentities,
+            out.catalogue, out.identities, out.playback);
+  return out;
+}
+
+M3uParseWithIdentities M3uCatalogueBuilder::parseWithIdentities(
+    std::span<const M3uEntry> entries, const std::vector<M3uIdentity>& previousIdentities,
+    const std::string& sourceId) {
+  M3uParseWithIdentities out;
+  // Rows that view `entries`: turned into patches before the call returns.
+  M3uCatalogue catalogue(sourceId, M3uPlaylist());
+  buildRows(entries, previousIdentities, catalogue, out.identities, out.playback);
+  out.catalogue = catalogue.toParsed();
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "core/sources/m3u/m3u_parser.h"
 #include "core/text/ascii_text.h"
 #include "core/text/ecma_space.h"
+#include "core/text/text_arena.h"
 #include "core/text/utf8_lenient.h"
 
 namespace ombrix {
@@ -103,26 +104,6 @@ size_t displayNameComma(std::string_view line) {
   return std::string_view::npos;
 }
 
-// Texts that are not a slice of the playlist's buffer (rewritten names, lines
-// that held a byte order mark), kept in large blocks so that views into them
-// stay valid and no text costs an allocation of its own.
-class TextArena {
- public:
-  std::string_view keep(std::string_view text) {
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
-      blocks_.emplace_back().reserve(std::max(kBlockSize, text.size()));
-    }
-    std::string& block = blocks_.back();
-    const size_t at = block.size();
-    block.append(text);  // within capacity: earlier views stay valid
-    return std::string_view(block).substr(at, text.size());
-  }
-
- private:
-  static constexpr size_t kBlockSize = size_t{64} * 1024;
-  std::deque<std::string> blocks_;
-};
-
 // What a playlist owns besides its entries.
 struct PlaylistStorage {
   PlaylistStorage() = default;
@@ -146,7 +127,7 @@ struct PlaylistStorage {
   std::string owned;      // the text when it is not the mapped file
   void* mapped = nullptr;
   size_t mappedSize = 0;
-  TextArena rewritten;
+  TextArena rewritten;  // texts not a slice of `text` (rewritten names, lines with a BOM)
   // The options of entries that carry any; every other entry shares `none`.
   std::deque<M3uPlaybackOptions> options;
   const M3uPlaybackOptions none;

@@ -72,26 +72,59 @@ const M3uPlaybackOptions* findOptions(const M3uPlaybackOptionsMap& map, const st
   return nullptr;
 }
 
+// What the enrichment reads and writes of a catalogue's rows, for patches and
+// for the lean rows of an M3U catalogue.
+struct LiveStream {
+  std::string_view streamUrl;
+  std::string_view type;
+  std::string_view ref;
+};
+
+size_t rowCount(const ParsedCatalogue& c) { return c.channels.size(); }
+size_t rowCount(const M3uCatalogue& c) { return c.size(); }
+
+// The stream of a live row with a stream URL, or none.
+std::optional<LiveStream> liveStreamOf(const ParsedCatalogue& c, size_t i) {
+  const LocalChannelsRowPatch& row = c.channels[i];
+  if (!row.type.hasValue() ||
+      catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live ||
+      !row.streamUrl.hasValue()) {
+    return std::nullopt;
+  }
+  return LiveStream{row.streamUrl.value(), row.type.value(), row.sourceLocalRef.value()};
+}
+std::optional<LiveStream> liveStreamOf(const M3uCatalogue& c, size_t i) {
+  const M3uCatalogueRow& row = c.rows()[i];
+  if (!row.isLive()) return std::nullopt;
+  return LiveStream{row.streamUrl(), toName(row.type()), row.sourceLocalRef};
+}
+
+void setArchive(ParsedCatalogue& c, size_t i, int64_t days) {
+  LocalChannelsRowPatch& row = c.channels[i];
+  row.tvArchive = true;
+  row.tvArchiveDuration = days;
+  row = withCatalogueContentHash(std::move(row));
+}
+void setArchive(M3uCatalogue& c, size_t i, int64_t days) { c.setArchive(i, days); }
+
 // Streams by id (null: the panel gave no list).
 using StreamMap = std::unordered_map<long long, nlohmann::json>;
 
-M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* streams,
-                                   const XtreamPlaylistConnection& connection,
-                                   const std::string& account,
-                                   const M3uPlaybackOptionsMap& previousPlayback) {
-  M3uPlaybackOptionsMap newPlayback = input.playback;
-  std::vector<LocalChannelsRowPatch> rows = input.catalogue.channels;
-  bool changed = false;
-  for (auto& row : rows) {
-    if (!row.type.hasValue() ||
-        catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live) {
-      continue;
-    }
-    if (!row.streamUrl.hasValue()) continue;
-    const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), connection);
+template <class Enrichment>
+Enrichment applyMetadata(Enrichment input, const StreamMap* streams,
+                         const XtreamPlaylistConnection& connection, const std::string& account,
+                         const M3uPlaybackOptionsMap& previousPlayback) {
+  // The changes are gathered first: the input stays as it is when none applies.
+  std::vector<std::pair<std::string, M3uPlaybackOptions>> options;
+  std::vector<std::pair<size_t, int64_t>> archived;  // row → archive days
+  const size_t rows = rowCount(input.catalogue);
+  for (size_t i = 0; i < rows; ++i) {
+    const std::optional<LiveStream> live = liveStreamOf(input.catalogue, i);
+    if (!live) continue;
+    const auto id = validatedM3uXtreamStreamId(live->streamUrl, connection);
     if (!id) continue;
-    const std::string& ref = row.sourceLocalRef.value();
-    const std::string key = m3uPlaybackKey(row.type.value(), ref);
+    const std::string ref(live->ref);
+    const std::string key = m3uPlaybackKey(live->type, ref);
     const M3uPlaybackOptions* found = findOptions(input.playback, key, ref);
     const M3uPlaybackOptions current = found ? *found : M3uPlaybackOptions();
     const M3uPlaybackOptions* previous = findOptions(previousPlayback, key, ref);
@@ -114,9 +147,9 @@ M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* 
             {"catchup", "xc"},
             {"catchup-days", std::to_string(archiveDays(stream->second))},
             {"catchup-correction", doubleToText(static_cast<double>(current.correction) / 3600.0)}};
-        const std::string& url = row.streamUrl.value();
+        const std::string_view url = live->streamUrl;
         archive = M3uPlaybackOptions::fromPlaylist(attributes, current.headers,
-                                                   std::string_view(url).substr(0, url.find('|')));
+                                                   url.substr(0, url.find('|')));
       }
     }
 
@@ -128,19 +161,86 @@ M3uArchiveEnrichment applyMetadata(M3uArchiveEnrichment input, const StreamMap* 
     stored.xtreamId = *id;
     stored.xtreamAccount = account;
     stored.disabled = current.disabled;
-    newPlayback[key] = std::move(stored);
-    changed = true;
+    options.emplace_back(key, std::move(stored));
 
     if (needsArchive(current) && archive.catchup && archive.days > 0) {
-      row.tvArchive = true;
-      row.tvArchiveDuration = static_cast<int64_t>(archive.days);
-      row = withCatalogueContentHash(std::move(row));
+      archived.emplace_back(i, static_cast<int64_t>(archive.days));
     }
   }
-  if (!changed) return input;
-  input.catalogue.channels = std::move(rows);
-  input.playback = std::move(newPlayback);
+  if (options.empty()) return input;
+  for (auto& [key, stored] : options) input.playback[key] = std::move(stored);
+  for (const auto& [row, days] : archived) setArchive(input.catalogue, row, days);
   return input;
+}
+
+template <class Enrichment>
+QCoro::Task<Enrichment> enrich(CancelToken cancelToken, Enrichment input, std::string playlistUrl,
+                               M3uPlaybackOptionsMap previousPlayback,
+                               XtreamLiveStreamsClientFactory clientFactory, Clock& clock) {
+  const auto connection = XtreamPlaylistConnection::fromUrl(playlistUrl, false);
+  if (!connection || cancelToken.isCancelled()) co_return input;
+  const std::string account = m3uXtreamAccountFingerprint(
+      connection->xtreamHost, connection->username, connection->password);
+
+  std::set<long long> wanted;
+  const size_t rows = rowCount(input.catalogue);
+  for (size_t i = 0; i < rows; ++i) {
+    const std::optional<LiveStream> live = liveStreamOf(input.catalogue, i);
+    if (!live) continue;
+    if (const auto id = validatedM3uXtreamStreamId(live->streamUrl, *connection))
+      wanted.insert(*id);
+  }
+  if (wanted.empty()) co_return input;
+  CancelToken requestToken;
+  const auto forward = cancelToken.onCancel(
+      [requestToken](const std::string& reason) { requestToken.cancel(reason); });
+  std::unique_ptr<XtreamLiveStreamsClient> client;
+  std::optional<StreamMap> streams;
+  try {
+    client = clientFactory(*connection, requestToken);
+    // At the limit the request token is cancelled, which ends the request.
+    auto timedOut = std::make_shared<bool>(false);
+    const auto limit = clock.schedule(
+        kArchiveRequestLimit,
+        [requestToken, timedOut] {
+          *timedOut = true;
+          requestToken.cancel("m3u_archive_timeout");
+        },
+        false);
+    nlohmann::json list;
+    try {
+      list = co_await client->getAllLiveStreams();
+    } catch (...) {
+      if (*timedOut) throw TimeoutException("Optional archive metadata timed out");
+      throw;
+    }
+    cancelToken.throwIfCancelled();
+    StreamMap map;
+    if (list.is_array()) {
+      for (const auto& element : list) {
+        if (!element.is_object()) continue;
+        const auto idIt = element.find("stream_id");
+        if (idIt == element.end()) continue;
+        std::string text;
+        if (idIt->is_string()) text = idIt->get<std::string>();
+        if (idIt->is_number_integer()) text = std::to_string(idIt->get<long long>());
+        const auto id = parseInteger(text);
+        if (id && wanted.count(*id) != 0) map[*id] = element;
+      }
+    }
+    streams = std::move(map);
+  } catch (...) {
+    streams.reset();  // the panel gave nothing usable: fall back to the previous sync
+  }
+  try {
+    Enrichment result = applyMetadata(std::move(input), streams ? &*streams : nullptr, *connection,
+                                      account, previousPlayback);
+    if (client) client->close();
+    co_return result;
+  } catch (...) {
+    if (client) client->close();
+    throw;
+  }
 }
 
 }  // namespace
@@ -185,74 +285,22 @@ QCoro::Task<M3uArchiveEnrichment> enrichM3uXtreamArchive(
     CancelToken cancelToken, ParsedCatalogue catalogue, M3uPlaybackOptionsMap playback,
     std::string playlistUrl, M3uPlaybackOptionsMap previousPlayback,
     XtreamLiveStreamsClientFactory clientFactory, Clock& clock) {
+  // Named first: a temporary inside a co_await expression is destroyed twice.
   M3uArchiveEnrichment input{std::move(catalogue), std::move(playback)};
-  const auto connection = XtreamPlaylistConnection::fromUrl(playlistUrl, false);
-  if (!connection || cancelToken.isCancelled()) co_return input;
-  const std::string account = m3uXtreamAccountFingerprint(
-      connection->xtreamHost, connection->username, connection->password);
+  auto task = enrich(std::move(cancelToken), std::move(input), std::move(playlistUrl),
+                     std::move(previousPlayback), std::move(clientFactory), clock);
+  co_return co_await std::move(task);
+}
 
-  std::set<long long> wanted;
-  for (const auto& row : input.catalogue.channels) {
-    if (!row.type.hasValue() ||
-        catalogueContentTypeFromName(row.type.value()) != CatalogueContentType::live ||
-        !row.streamUrl.hasValue()) {
-      continue;
-    }
-    if (const auto id = validatedM3uXtreamStreamId(row.streamUrl.value(), *connection))
-      wanted.insert(*id);
-  }
-  if (wanted.empty()) co_return input;
-
-  CancelToken requestToken;
-  const auto forward = cancelToken.onCancel(
-      [requestToken](const std::string& reason) { requestToken.cancel(reason); });
-  std::unique_ptr<XtreamLiveStreamsClient> client;
-  std::optional<StreamMap> streams;
-  try {
-    client = clientFactory(*connection, requestToken);
-    // At the limit the request token is cancelled, which ends the request.
-    auto timedOut = std::make_shared<bool>(false);
-    const auto limit = clock.schedule(
-        kArchiveRequestLimit,
-        [requestToken, timedOut] {
-          *timedOut = true;
-          requestToken.cancel("m3u_archive_timeout");
-        },
-        false);
-    nlohmann::json list;
-    try {
-      list = co_await client->getAllLiveStreams();
-    } catch (...) {
-      if (*timedOut) throw TimeoutException("Optional archive metadata timed out");
-      throw;
-    }
-    cancelToken.throwIfCancelled();
-    StreamMap map;
-    if (list.is_array()) {
-      for (const auto& element : list) {
-        if (!element.is_object()) continue;
-        const auto idIt = element.find("stream_id");
-        if (idIt == element.end()) continue;
-        std::string text;
-        if (idIt->is_string()) text = idIt->get<std::string>();
-        if (idIt->is_number_integer()) text = std::to_string(idIt->get<long long>());
-        const auto id = parseInteger(text);
-        if (id && wanted.count(*id) != 0) map[*id] = element;
-      }
-    }
-    streams = std::move(map);
-  } catch (...) {
-    streams.reset();  // the panel gave nothing usable: fall back to the previous sync
-  }
-  try {
-    M3uArchiveEnrichment result = applyMetadata(std::move(input), streams ? &*streams : nullptr,
-                                                *connection, account, previousPlayback);
-    if (client) client->close();
-    co_return result;
-  } catch (...) {
-    if (client) client->close();
-    throw;
-  }
+QCoro::Task<M3uCatalogueEnrichment> enrichM3uXtreamArchive(
+    CancelToken cancelToken, M3uCatalogue catalogue, M3uPlaybackOptionsMap playback,
+    std::string playlistUrl, M3uPlaybackOptionsMap previousPlayback,
+    XtreamLiveStreamsClientFactory clientFactory, Clock& clock) {
+  // Named first: a temporary inside a co_await expression is destroyed twice.
+  M3uCatalogueEnrichment input{std::move(catalogue), std::move(playback)};
+  auto task = enrich(std::move(cancelToken), std::move(input), std::move(playlistUrl),
+                     std::move(previousPlayback), std::move(clientFactory), clock);
+  co_return co_await std::move(task);
 }
 
 }  // namespace ombrix

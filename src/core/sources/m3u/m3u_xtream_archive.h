@@ -12,6 +12,7 @@
 
 #include "core/async/cancel_token.h"
 #include "core/async/clock.h"
+#include "core/sources/m3u/m3u_catalogue.h"
 #include "core/sources/m3u_playback.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
@@ -37,6 +38,10 @@ struct M3uArchiveEnrichment {
   ParsedCatalogue catalogue;
   M3uPlaybackOptionsMap playback;
 };
+struct M3uCatalogueEnrichment {
+  M3uCatalogue catalogue;
+  M3uPlaybackOptionsMap playback;
+};
 
 // The panel's stream id of an M3U live URL of that panel ("/live/u/p/123.ts"
 // or "/u/p/123"), or none: same host and port, the panel's path, the
@@ -51,6 +56,11 @@ std::optional<long long> validatedM3uXtreamStreamId(std::string_view streamUrl,
 // Best-effort: a failure of the request never fails; the client is always closed.
 QCoro::Task<M3uArchiveEnrichment> enrichM3uXtreamArchive(
     CancelToken cancelToken, ParsedCatalogue catalogue, M3uPlaybackOptionsMap playback,
+    std::string playlistUrl, M3uPlaybackOptionsMap previousPlayback,
+    XtreamLiveStreamsClientFactory clientFactory, Clock& clock = Clock::system());
+// The same for the lean rows of the sync.
+QCoro::Task<M3uCatalogueEnrichment> enrichM3uXtreamArchive(
+    CancelToken cancelToken, M3uCatalogue catalogue, M3uPlaybackOptionsMap playback,
     std::string playlistUrl, M3uPlaybackOptionsMap previousPlayback,
     XtreamLiveStreamsClientFactory clientFactory, Clock& clock = Clock::system());
 

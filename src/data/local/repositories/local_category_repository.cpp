@@ -24,8 +24,17 @@ auto onWriter(AppDatabase& db, db::Transaction* tx, F job, db::TableSet updates)
             : db.write(std::move(job), std::move(updates));
 }
 
-void insertCategoryLinks(db::Connection& c,
-                         const std::vector<LocalChannelCategoriesRowPatch>& links) {
+std::string_view channelIdOf(const LocalChannelCategoriesRowPatch& l) {
+  return l.channelId.value();
+}
+std::string_view channelIdOf(const CategoryLinkView& l) { return l.channelId; }
+std::string_view categoryIdOf(const LocalChannelCategoriesRowPatch& l) {
+  return l.categoryId.value();
+}
+std::string_view categoryIdOf(const CategoryLinkView& l) { return l.categoryId; }
+
+template <class Link>
+void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links) {
   for (size_t from = 0; from < links.size(); from += kLinkSlice) {
     const size_t n = std::min(kLinkSlice, links.size() - from);
     std::string sql =
@@ -34,13 +43,14 @@ void insertCategoryLinks(db::Connection& c,
     db::Statement st = n == kLinkSlice ? c.prepare(sql) : c.prepareUncached(sql);
     int p = 1;
     for (size_t i = 0; i < n; ++i) {
-      st.bindText(p++, links[from + i].channelId.value());
-      st.bindText(p++, links[from + i].categoryId.value());
+      st.bindText(p++, channelIdOf(links[from + i]));
+      st.bindText(p++, categoryIdOf(links[from + i]));
     }
     st.run();
   }
 }
 
+void requireLinkIds(const std::vector<CategoryLinkView>&) {}
 void requireLinkIds(const std::vector<LocalChannelCategoriesRowPatch>& links) {
   for (const auto& l : links) {
     if (!l.channelId.hasValue() || !l.categoryId.hasValue()) {
@@ -112,10 +122,11 @@ QCoro::Task<int64_t> LocalCategoryRepository::deleteBySourceWhereNotIn(
   co_return co_await std::move(task);
 }
 
-void LocalCategoryRepository::replaceCategoryLinksOn(
-    db::Connection& c, const std::string& sourceId,
-    const std::vector<LocalChannelCategoriesRowPatch>& links, bool sourceWasEmpty,
-    const std::vector<std::string>& guardedTypes) {
+namespace {
+
+template <class Link>
+void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::vector<Link>& links,
+                    bool sourceWasEmpty, const std::vector<std::string>& guardedTypes) {
   requireLinkIds(links);
   db::SqlArgs sourceArgs = db::args(sourceId);
   for (const auto& t : guardedTypes) sourceArgs.emplace_back(t);
@@ -143,8 +154,8 @@ void LocalCategoryRepository::replaceCategoryLinksOn(
         db::Statement st = c.prepareUncached(sql);
         int p = 1;
         for (size_t i = 0; i < n; ++i) {
-          st.bindText(p++, links[from + i].channelId.value());
-          st.bindText(p++, links[from + i].categoryId.value());
+          st.bindText(p++, channelIdOf(links[from + i]));
+          st.bindText(p++, categoryIdOf(links[from + i]));
         }
         st.run();
       }
@@ -164,6 +175,42 @@ void LocalCategoryRepository::replaceCategoryLinksOn(
     }
     c.execute("DROP TABLE IF EXISTS _sync_links");
   });
+}
+
+}  // namespace
+
+void LocalCategoryRepository::replaceCategoryLinksOn(
+    db::Connection& c, const std::string& sourceId,
+    const std::vector<LocalChannelCategoriesRowPatch>& links, bool sourceWasEmpty,
+    const std::vector<std::string>& guardedTypes) {
+  replaceLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes);
+}
+
+void LocalCategoryRepository::replaceCategoryLinksOn(db::Connection& c, const std::string& sourceId,
+                                                     const std::vector<CategoryLinkView>& links,
+                                                     bool sourceWasEmpty,
+                                                     const std::vector<std::string>& guardedTypes) {
+  replaceLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes);
+}
+
+QCoro::Task<void> LocalCategoryRepository::replaceCategoryLinks(
+    std::string sourceId, std::vector<CategoryLinkView> links, bool sourceWasEmpty,
+    std::vector<std::string> guardedTypes) {
+  auto job = [sourceId = std::move(sourceId), links = std::move(links), sourceWasEmpty,
+              guardedTypes = std::move(guardedTypes)](db::Connection& c) {
+    replaceCategoryLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes);
+  };
+  auto task = onWriter(db_, nullptr, std::move(job), db::TableSet{});
+  co_await std::move(task);
+}
+
+QCoro::Task<void> LocalCategoryRepository::addCategoryLinks(std::vector<CategoryLinkView> links) {
+  if (links.empty()) co_return;
+  auto job = [links = std::move(links)](db::Connection& c) {
+    db::inSavepoint(c, "add_links", [&] { insertCategoryLinks(c, links); });
+  };
+  auto task = onWriter(db_, nullptr, std::move(job), db::tables("local_channel_categories"));
+  co_await std::move(task);
 }
 
 QCoro::Task<void> LocalCategoryRepository::replaceCategoryLinks(

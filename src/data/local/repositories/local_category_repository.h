@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace db {
 class Connection;
 class Transaction;
 }  // namespace db
+
+// A link of an item to a category by the ids' texts, which the link views.
+struct CategoryLinkView {
+  std::string_view channelId;
+  std::string_view categoryId;
+};
 
 // Reads and writes of the category tables `local_categories` and
 // `local_channel_categories` (links with the user's manual order).
@@ -49,9 +56,14 @@ class LocalCategoryRepository {
                                          bool sourceWasEmpty,
                                          std::vector<std::string> guardedTypes = {},
                                          db::Transaction* tx = nullptr);
+  // The same for links that view texts the caller keeps until the write ends.
+  QCoro::Task<void> replaceCategoryLinks(std::string sourceId, std::vector<CategoryLinkView> links,
+                                         bool sourceWasEmpty,
+                                         std::vector<std::string> guardedTypes = {});
   // Adds links, ignoring pairs already stored.
   QCoro::Task<void> addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch> links,
                                      db::Transaction* tx = nullptr);
+  QCoro::Task<void> addCategoryLinks(std::vector<CategoryLinkView> links);
 
   // By display order, then name.
   QCoro::Task<std::vector<LocalCategory>> listBySource(std::string sourceId,
@@ -74,6 +86,10 @@ class LocalCategoryRepository {
                                             const std::vector<std::string>& guardedTypes);
   static void replaceCategoryLinksOn(db::Connection& c, const std::string& sourceId,
                                      const std::vector<LocalChannelCategoriesRowPatch>& links,
+                                     bool sourceWasEmpty,
+                                     const std::vector<std::string>& guardedTypes);
+  static void replaceCategoryLinksOn(db::Connection& c, const std::string& sourceId,
+                                     const std::vector<CategoryLinkView>& links,
                                      bool sourceWasEmpty,
                                      const std::vector<std::string>& guardedTypes);
 

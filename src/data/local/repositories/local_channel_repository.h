@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 namespace ombrix {
 
 class AppDatabase;
+class M3uCatalogue;
 namespace db {
 class Connection;
 class Transaction;
@@ -112,6 +114,11 @@ class LocalChannelRepository {
   // The same on the writer's own thread; `nowSeconds` stamps new and changed rows.
   static DiffStats diffApplyOn(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
                                const std::string& sourceId, bool skipDeletes, int64_t nowSeconds);
+  // The same for the rows of an M3U catalogue, stored as their patches would be.
+  QCoro::Task<DiffStats> diffApply(std::shared_ptr<const M3uCatalogue> catalogue,
+                                   bool skipDeletes = false);
+  static DiffStats diffApplyOn(db::Connection& c, const M3uCatalogue& catalogue, bool skipDeletes,
+                               int64_t nowSeconds);
 
   // ---- TMDB match writes and per-source facts ----
   // Stores matches only on rows without a TMDB id; returns rows changed.

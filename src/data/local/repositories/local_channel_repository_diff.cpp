@@ -2,11 +2,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 
 #include <QDebug>
 
 #include "core/async/clock.h"
+#include "core/sources/m3u/m3u_catalogue.h"
 #include "data/local/app_database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -122,19 +124,73 @@ void requirePresent(bool ok, const char* column) {
   }
 }
 
-std::string rowKey(const std::string& type, const std::string& ref) {
-  std::string k;
-  k.reserve(type.size() + ref.size() + 1);
-  k += type;
-  k += '\x1f';
-  k += ref;
-  return k;
+// What the diff reads of an incoming row, for the two kinds of rows: patches
+// and the lean rows of an M3U catalogue (which hold every required value).
+void checkRequired(const LocalChannelsRowPatch& r) {
+  requirePresent(r.id.hasValue(), "id");
+  requirePresent(r.sourceId.hasValue(), "source_id");
+  requirePresent(r.type.hasValue(), "type");
+  requirePresent(r.sourceLocalRef.hasValue(), "source_local_ref");
+  requirePresent(r.rawName.hasValue(), "raw_name");
+  requirePresent(r.cleanedName.hasValue(), "cleaned_name");
+}
+void checkRequired(const M3uCatalogueRow&) {}
+
+std::string_view idOf(const LocalChannelsRowPatch& r) { return r.id.value(); }
+std::string_view idOf(const M3uCatalogueRow& r) { return r.id; }
+std::string_view typeOf(const LocalChannelsRowPatch& r) { return r.type.value(); }
+std::string_view typeOf(const M3uCatalogueRow& r) { return toName(r.type()); }
+std::string_view refOf(const LocalChannelsRowPatch& r) { return r.sourceLocalRef.value(); }
+std::string_view refOf(const M3uCatalogueRow& r) { return r.sourceLocalRef; }
+// The content hash of a row; one computed here is kept in `computed`.
+std::string_view hashOf(const LocalChannelsRowPatch& r, std::deque<std::string>& computed) {
+  if (r.contentHash.hasValue()) return r.contentHash.value();
+  return computed.emplace_back(catalogueContentHash(r));
+}
+std::string_view hashOf(const M3uCatalogueRow& r, std::deque<std::string>&) {
+  return r.contentHash;
+}
+int64_t orderOf(const LocalChannelsRowPatch& r) {
+  return r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0;
+}
+int64_t orderOf(const M3uCatalogueRow& r) { return r.sourceOrder; }
+std::optional<int64_t> tmdbIdOf(const LocalChannelsRowPatch& r) { return r.tmdbId.optional(); }
+std::optional<int64_t> tmdbIdOf(const M3uCatalogueRow&) { return std::nullopt; }
+
+// The rows of a write: patches, or an M3U catalogue's rows.
+struct PatchRows {
+  const std::vector<LocalChannelsRowPatch>& rows;
+  size_t size() const { return rows.size(); }
+  bool empty() const { return rows.empty(); }
+  const LocalChannelsRowPatch& operator[](size_t i) const { return rows[i]; }
+};
+struct M3uRows {
+  const M3uCatalogue& catalogue;
+  size_t size() const { return catalogue.size(); }
+  bool empty() const { return catalogue.rows().empty(); }
+  const M3uCatalogueRow& operator[](size_t i) const { return catalogue.rows()[i]; }
+};
+
+// The key of a row, viewing the texts of the row (or stored item) it keys.
+struct RowKey {
+  std::string_view type;
+  std::string_view ref;
+  bool operator==(const RowKey&) const = default;
+};
+struct RowKeyHash {
+  size_t operator()(const RowKey& k) const {
+    return std::hash<std::string_view>()(k.ref) * 31 + std::hash<std::string_view>()(k.type);
+  }
+};
+template <class Row>
+RowKey keyOf(const Row& r) {
+  return RowKey{typeOf(r), refOf(r)};
 }
 
 // What the diff knows about one incoming key (from its last occurrence).
 struct IncomingKey {
   size_t row = 0;  // index of the last occurrence
-  std::string hash;
+  std::string_view hash;
   int64_t order = 0;
   std::optional<int64_t> tmdbId;
 };
@@ -148,7 +204,18 @@ struct StoredKey {
   std::optional<int64_t> tmdbId;
 };
 
-void deleteFtsIds(db::Connection& c, const std::vector<std::string>& ids) {
+// The stored items of the source by key; the keys view the items.
+struct StoredRows {
+  std::deque<StoredKey> items;
+  std::unordered_map<RowKey, const StoredKey*, RowKeyHash> byKey;
+  bool empty() const { return byKey.empty(); }
+  const StoredKey* find(const RowKey& key) const {
+    auto it = byKey.find(key);
+    return it == byKey.end() ? nullptr : it->second;
+  }
+};
+
+void deleteFtsIds(db::Connection& c, const std::vector<std::string_view>& ids) {
   for (size_t from = 0; from < ids.size(); from += kFtsSlice) {
     const size_t n = std::min(kFtsSlice, ids.size() - from);
     db::Statement st = c.prepareUncached("DELETE FROM local_channels_fts WHERE channel_id IN (" +
@@ -158,48 +225,40 @@ void deleteFtsIds(db::Connection& c, const std::vector<std::string>& ids) {
   }
 }
 
-// The incoming rows by key.
+// The incoming rows by key; the keys and hashes view the rows.
 struct IncomingRows {
-  std::unordered_map<std::string, IncomingKey> byKey;
-  std::vector<std::string> keyOfRow;
+  std::unordered_map<RowKey, IncomingKey, RowKeyHash> byKey;
+  std::deque<std::string> computedHashes;  // of rows that came without one
   // The distinct keys in the order of their last occurrence.
   std::vector<size_t> upsertRows;
 };
 
 // 1. Index the incoming rows; a repeated key keeps its last occurrence.
-IncomingRows indexIncoming(const std::vector<LocalChannelsRowPatch>& rows) {
+template <class Rows>
+IncomingRows indexIncoming(const Rows& rows) {
   IncomingRows out;
-  std::unordered_map<std::string, IncomingKey>& incoming = out.byKey;
+  auto& incoming = out.byKey;
   incoming.reserve(rows.size());
-  std::vector<std::string>& keyOfRow = out.keyOfRow;
-  keyOfRow.resize(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
-    requirePresent(r.id.hasValue(), "id");
-    requirePresent(r.sourceId.hasValue(), "source_id");
-    requirePresent(r.type.hasValue(), "type");
-    requirePresent(r.sourceLocalRef.hasValue(), "source_local_ref");
-    requirePresent(r.rawName.hasValue(), "raw_name");
-    requirePresent(r.cleanedName.hasValue(), "cleaned_name");
-    keyOfRow[i] = rowKey(r.type.value(), r.sourceLocalRef.value());
-    IncomingKey& k = incoming[keyOfRow[i]];
+    checkRequired(r);
+    IncomingKey& k = incoming[keyOf(r)];
     k.row = i;
-    k.hash = r.contentHash.hasValue() ? r.contentHash.value() : catalogueContentHash(r);
-    k.order = r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0;
-    k.tmdbId = r.tmdbId.optional();
+    k.hash = hashOf(r, out.computedHashes);
+    k.order = orderOf(r);
+    k.tmdbId = tmdbIdOf(r);
   }
   out.upsertRows.reserve(incoming.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (incoming.at(keyOfRow[i]).row == i) out.upsertRows.push_back(i);
+    if (incoming.at(keyOf(rows[i])).row == i) out.upsertRows.push_back(i);
   }
   return out;
 }
 
 // 3. The stored rows of the source.
-std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
-                                                      const std::string& sourceId) {
+StoredRows readStored(db::Connection& c, const std::string& sourceId) {
   auto t0 = SteadyClock::now();
-  std::unordered_map<std::string, StoredKey> stored;
+  StoredRows stored;
   {
     db::Statement st = c.prepare(
         "SELECT type, source_local_ref, id, source_order, content_hash, tmdb_id FROM "
@@ -213,12 +272,12 @@ std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
       if (!st.columnIsNull(3)) s.order = st.columnInt(3);
       if (!st.columnIsNull(4)) s.hash = std::string(st.columnText(4));
       if (!st.columnIsNull(5)) s.tmdbId = st.columnInt(5);
-      std::string key = rowKey(s.type, s.ref);
-      stored.emplace(std::move(key), std::move(s));
+      const StoredKey& kept = stored.items.emplace_back(std::move(s));
+      stored.byKey.emplace(RowKey{kept.type, kept.ref}, &kept);
     }
   }
   qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": SELECT existing " +
-                            QString::number(stored.size()) + " rows in " +
+                            QString::number(stored.byKey.size()) + " rows in " +
                             QString::number(millisecondsSince(t0)) + "ms";
   return stored;
 }
@@ -226,47 +285,137 @@ std::unordered_map<std::string, StoredKey> readStored(db::Connection& c,
 // 4-6. Classify; the touched ids (returned) feed the full-text delta. Only
 // the rows of new or changed keys stay in `in.upsertRows`: an unchanged row is
 // one the upsert's conflict condition would leave as it is.
-std::vector<std::string> classify(const std::vector<LocalChannelsRowPatch>& rows, IncomingRows& in,
-                                  const std::unordered_map<std::string, StoredKey>& stored,
-                                  DiffStats& stats) {
+template <class Rows>
+std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const StoredRows& stored,
+                                       DiffStats& stats) {
   const auto& incoming = in.byKey;
-  const auto& keyOfRow = in.keyOfRow;
-  std::vector<std::string> touchedIds;
+  std::vector<std::string_view> touchedIds;
   std::vector<size_t> written;
   for (size_t i : in.upsertRows) {
-    const IncomingKey& k = incoming.at(keyOfRow[i]);
-    auto it = stored.find(keyOfRow[i]);
-    if (it == stored.end()) {
+    const RowKey key = keyOf(rows[i]);
+    const IncomingKey& k = incoming.at(key);
+    const StoredKey* s = stored.find(key);
+    if (!s) {
       ++stats.inserted;
-      touchedIds.push_back(rows[i].id.value());
+      touchedIds.push_back(idOf(rows[i]));
       written.push_back(i);
       continue;
     }
-    const StoredKey& s = it->second;
-    const bool unchanged =
-        s.hash && *s.hash == k.hash && (!k.tmdbId || k.tmdbId == s.tmdbId) && s.order == k.order;
+    const bool unchanged = s->hash && *s->hash == k.hash && (!k.tmdbId || k.tmdbId == s->tmdbId) &&
+                           s->order == k.order;
     if (!unchanged) {
       ++stats.updated;
-      touchedIds.push_back(s.id);
+      touchedIds.push_back(s->id);
       written.push_back(i);
     }
   }
   in.upsertRows = std::move(written);
   if (!stats.sourceWasEmpty) {
     for (size_t i = 0; i < rows.size(); ++i) {
-      const auto& key = keyOfRow[i];
-      auto it = stored.find(key);
-      stats.idRemap[rows[i].id.value()] =
-          it != stored.end() ? it->second.id : rows[incoming.at(key).row].id.value();
+      const RowKey key = keyOf(rows[i]);
+      const StoredKey* s = stored.find(key);
+      stats.idRemap[std::string(idOf(rows[i]))] =
+          s ? s->id : std::string(idOf(rows[incoming.at(key).row]));
     }
   }
   return touchedIds;
 }
 
+// Binds one upserted row from parameter `p` on, in the order of kUpsertColumns.
+void bindRow(db::Statement& st, int& p, const LocalChannelsRowPatch& r, const IncomingKey& in,
+             int64_t nowSeconds, const std::string& /*sourceId: the row's own*/) {
+  bindField(st, p++, r.id);
+  bindField(st, p++, r.sourceId);
+  bindField(st, p++, r.sourceLocalRef);
+  bindField(st, p++, r.type);
+  bindField(st, p++, r.xtreamId);
+  bindField(st, p++, r.rawName);
+  bindField(st, p++, r.cleanedName);
+  bindField(st, p++, r.searchName);
+  bindField(st, p++, r.liveGroupKey);
+  bindField(st, p++, r.year);
+  if (r.quality.hasValue()) {
+    st.bindText(p++, r.quality.value());
+  } else {
+    st.bindText(p++, "");
+  }
+  bindField(st, p++, r.sourcePosterUrl);
+  bindField(st, p++, r.sourceRating);
+  bindField(st, p++, r.tmdbId);
+  st.bindInt(p++, in.order);
+  bindField(st, p++, r.tvgId);
+  bindField(st, p++, r.streamUrl);
+  bindField(st, p++, r.containerExtension);
+  st.bindInt(p++, r.tvArchive.hasValue() && r.tvArchive.value() ? 1 : 0);
+  st.bindInt(p++, r.tvArchiveDuration.hasValue() ? r.tvArchiveDuration.value() : 0);
+  bindField(st, p++, r.addedAt);
+  bindField(st, p++, r.tmdbValidatedAt);
+  st.bindInt(p++, nowSeconds);  // created_at
+  if (r.updatedAt.hasValue()) {
+    st.bindInt(p++, storedSeconds(r.updatedAt.value()));
+  } else {
+    st.bindInt(p++, nowSeconds);
+  }
+  st.bindNull(p++);    // user_rename
+  st.bindInt(p++, 0);  // is_hidden
+  st.bindText(p++, in.hash);
+}
+
+// The same for an M3U row: the values its patch would hold.
+void bindRow(db::Statement& st, int& p, const M3uCatalogueRow& r, const IncomingKey& in,
+             int64_t nowSeconds, const std::string& sourceId) {
+  // An empty view may have no data: it is bound as the empty text, never null.
+  auto text = [&](std::string_view value) {
+    st.bindText(p++, value.empty() ? std::string_view("") : value);
+  };
+  auto textOrNull = [&](std::string_view value) {
+    if (value.empty()) {
+      st.bindNull(p++);
+    } else {
+      st.bindText(p++, value);
+    }
+  };
+  text(r.id);
+  text(sourceId);
+  text(r.sourceLocalRef);
+  text(toName(r.type()));
+  st.bindNull(p++);  // xtream_id
+  text(r.rawName());
+  text(r.cleanedName);
+  text(r.searchName);
+  if (r.isLive()) {
+    text(r.searchName);
+  } else {
+    st.bindNull(p++);
+  }
+  if (r.year) {
+    st.bindInt(p++, *r.year);
+  } else {
+    st.bindNull(p++);
+  }
+  text(r.quality());
+  textOrNull(r.sourcePosterUrl());
+  st.bindNull(p++);  // source_rating
+  st.bindNull(p++);  // tmdb_id
+  st.bindInt(p++, in.order);
+  textOrNull(r.tvgId());
+  text(r.streamUrl());
+  st.bindNull(p++);  // container_extension
+  st.bindInt(p++, r.tvArchive ? 1 : 0);
+  st.bindInt(p++, r.tvArchiveDuration);
+  st.bindNull(p++);             // added_at
+  st.bindNull(p++);             // tmdb_validated_at
+  st.bindInt(p++, nowSeconds);  // created_at
+  st.bindInt(p++, nowSeconds);  // updated_at
+  st.bindNull(p++);             // user_rename
+  st.bindInt(p++, 0);           // is_hidden
+  text(in.hash);
+}
+
 // 7. Upsert every distinct key; the conflict condition skips unchanged rows.
-void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
-                        const IncomingRows& incoming, const std::string& sourceId,
-                        int64_t nowSeconds) {
+template <class Rows>
+void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows& incoming,
+                        const std::string& sourceId, int64_t nowSeconds) {
   const std::vector<size_t>& upsertRows = incoming.upsertRows;
   const auto t0 = SteadyClock::now();
   for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
@@ -275,43 +424,8 @@ void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPat
     db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
     int p = 1;
     for (size_t j = 0; j < n; ++j) {
-      const LocalChannelsRowPatch& r = rows[upsertRows[from + j]];
-      const IncomingKey& in = incoming.byKey.at(incoming.keyOfRow[upsertRows[from + j]]);
-      bindField(st, p++, r.id);
-      bindField(st, p++, r.sourceId);
-      bindField(st, p++, r.sourceLocalRef);
-      bindField(st, p++, r.type);
-      bindField(st, p++, r.xtreamId);
-      bindField(st, p++, r.rawName);
-      bindField(st, p++, r.cleanedName);
-      bindField(st, p++, r.searchName);
-      bindField(st, p++, r.liveGroupKey);
-      bindField(st, p++, r.year);
-      if (r.quality.hasValue()) {
-        st.bindText(p++, r.quality.value());
-      } else {
-        st.bindText(p++, "");
-      }
-      bindField(st, p++, r.sourcePosterUrl);
-      bindField(st, p++, r.sourceRating);
-      bindField(st, p++, r.tmdbId);
-      st.bindInt(p++, in.order);
-      bindField(st, p++, r.tvgId);
-      bindField(st, p++, r.streamUrl);
-      bindField(st, p++, r.containerExtension);
-      st.bindInt(p++, r.tvArchive.hasValue() && r.tvArchive.value() ? 1 : 0);
-      st.bindInt(p++, r.tvArchiveDuration.hasValue() ? r.tvArchiveDuration.value() : 0);
-      bindField(st, p++, r.addedAt);
-      bindField(st, p++, r.tmdbValidatedAt);
-      st.bindInt(p++, nowSeconds);  // created_at
-      if (r.updatedAt.hasValue()) {
-        st.bindInt(p++, storedSeconds(r.updatedAt.value()));
-      } else {
-        st.bindInt(p++, nowSeconds);
-      }
-      st.bindNull(p++);    // user_rename
-      st.bindInt(p++, 0);  // is_hidden
-      st.bindText(p++, in.hash);
+      const IncomingKey& in = incoming.byKey.at(keyOf(rows[upsertRows[from + j]]));
+      bindRow(st, p, rows[upsertRows[from + j]], in, nowSeconds, sourceId);
     }
     static_assert(kUpsertColumns.size() == 27);
     st.run();
@@ -328,15 +442,15 @@ void upsertDistinctKeys(db::Connection& c, const std::vector<LocalChannelsRowPat
 
 // 8-10. Stale rows by type, under the wipe guard, deleted in slices. Answers
 // the deleted ids.
-std::vector<std::string> deleteStaleRows(db::Connection& c,
-                                         const std::vector<LocalChannelsRowPatch>& rows,
-                                         const IncomingRows& in,
-                                         const std::unordered_map<std::string, StoredKey>& stored,
-                                         const std::string& sourceId, DiffStats& stats) {
-  std::vector<std::string> deletedIds;
+template <class Rows>
+std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& rows,
+                                              const IncomingRows& in, const StoredRows& stored,
+                                              const std::string& sourceId, DiffStats& stats) {
+  std::vector<std::string_view> deletedIds;
   std::vector<std::pair<std::string, std::vector<const StoredKey*>>> staleByType;
-  for (const auto& [key, s] : stored) {
+  for (const auto& [key, stale] : stored.byKey) {
     if (in.byKey.count(key)) continue;
+    const StoredKey& s = *stale;
     auto it = std::find_if(staleByType.begin(), staleByType.end(),
                            [&type = s.type](const auto& e) { return e.first == type; });
     if (it == staleByType.end()) {
@@ -346,7 +460,7 @@ std::vector<std::string> deleteStaleRows(db::Connection& c,
     it->second.push_back(&s);
   }
   std::unordered_map<std::string, int64_t> incomingPerType;
-  for (const auto& [_, k] : in.byKey) ++incomingPerType[rows[k.row].type.value()];
+  for (const auto& [_, k] : in.byKey) ++incomingPerType[std::string(typeOf(rows[k.row]))];
   const auto t0 = SteadyClock::now();
   for (auto& [type, stale] : staleByType) {
     if (!incomingPerType.count(type)) {
@@ -373,14 +487,15 @@ std::vector<std::string> deleteStaleRows(db::Connection& c,
 }
 
 // 11-13. Full-text delta for a large batch, then the triggers again.
-void refreshDiffFullText(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
-                         const std::vector<std::string>& deletedIds,
-                         const std::vector<std::string>& touchedIds, const std::string& sourceId) {
+void refreshDiffFullText(db::Connection& c, size_t rowCount,
+                         const std::vector<std::string_view>& deletedIds,
+                         const std::vector<std::string_view>& touchedIds,
+                         const std::string& sourceId) {
   const auto t0 = SteadyClock::now();
-  std::vector<std::string> affected = deletedIds;
+  std::vector<std::string_view> affected = deletedIds;
   affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
   const bool wholeSource =
-      affected.size() > 5000 || (!rows.empty() && affected.size() * 4 > rows.size());
+      affected.size() > 5000 || (rowCount > 0 && affected.size() * 4 > rowCount);
   if (wholeSource) {
     deleteFtsIds(c, deletedIds);
     c.execute(
@@ -410,25 +525,40 @@ void refreshDiffFullText(db::Connection& c, const std::vector<LocalChannelsRowPa
 
 }  // namespace
 
-DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
-                                              const std::vector<LocalChannelsRowPatch>& rows,
-                                              const std::string& sourceId, bool skipDeletes,
-                                              int64_t nowSeconds) {
+namespace {
+
+template <class Rows>
+DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& sourceId,
+                        bool skipDeletes, int64_t nowSeconds) {
   IncomingRows incoming = indexIncoming(rows);
 
   auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
   const bool largeBatch = rows.size() > kLargeBatch;
   if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
-  const std::unordered_map<std::string, StoredKey> stored = readStored(c, sourceId);
+  const StoredRows stored = readStored(c, sourceId);
   DiffStats stats;
   stats.sourceWasEmpty = stored.empty();
-  const std::vector<std::string> touchedIds = classify(rows, incoming, stored, stats);
+  const std::vector<std::string_view> touchedIds = classify(rows, incoming, stored, stats);
   upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds);
-  std::vector<std::string> deletedIds;
+  std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
-  if (largeBatch) refreshDiffFullText(c, rows, deletedIds, touchedIds, sourceId);
+  if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId);
   savepoint.commit();
   return stats;
+}
+
+}  // namespace
+
+DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
+                                              const std::vector<LocalChannelsRowPatch>& rows,
+                                              const std::string& sourceId, bool skipDeletes,
+                                              int64_t nowSeconds) {
+  return diffApplyRows(c, PatchRows{rows}, sourceId, skipDeletes, nowSeconds);
+}
+
+DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c, const M3uCatalogue& catalogue,
+                                              bool skipDeletes, int64_t nowSeconds) {
+  return diffApplyRows(c, M3uRows{catalogue}, catalogue.sourceId(), skipDeletes, nowSeconds);
 }
 
 namespace {
@@ -451,6 +581,16 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(db::Transaction& tx,
   auto job = [rows = std::move(rows), sourceId = std::move(sourceId), skipDeletes,
               now](db::Connection& c) { return diffApplyOn(c, rows, sourceId, skipDeletes, now); };
   auto task = tx.run(std::move(job), db::tables("local_channels"));
+  co_return co_await std::move(task);
+}
+
+QCoro::Task<DiffStats> LocalChannelRepository::diffApply(
+    std::shared_ptr<const M3uCatalogue> catalogue, bool skipDeletes) {
+  const int64_t now = nowSecondsOf();
+  auto job = [catalogue = std::move(catalogue), skipDeletes, now](db::Connection& c) {
+    return diffApplyOn(c, *catalogue, skipDeletes, now);
+  };
+  auto task = db_.write(std::move(job), db::tables("local_channels"));
   co_return co_await std::move(task);
 }
 

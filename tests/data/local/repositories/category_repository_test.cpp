@@ -65,7 +65,7 @@ TEST_F(CategoryRepositoryTest, ReplacingLinksKeepsSurvivorsWithTheirOrderAndSpar
   EXPECT_TRUE(await(repo.userOrderForCategory("c2")).empty());
 
   // No links: every link of the source's items goes, whatever sourceWasEmpty says.
-  await(repo.replaceCategoryLinks("src", {}, true));
+  await(repo.replaceCategoryLinks("src", std::vector<LocalChannelCategoriesRowPatch>{}, true));
   EXPECT_EQ(links(), (std::vector<std::pair<std::string, std::string>>{{"other", "c1"}}));
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "catalogue_fixture.h"
+#include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "data/local/db/sqlite_error.h"
+#include "data/local/tables/catalogue_content_hash.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 namespace {
@@ -198,6 +203,52 @@ TEST_F(DiffApplyTest, WipeGuardKeepsItemsCategoriesLinksAndOrderOfAnEmptiedType)
             (std::map<std::string, int64_t>{{"pf0", 2}, {"pf1", 1}}));
   EXPECT_EQ(stats.toString(),
             "DiffStats(inserted: 0, updated: 0, deleted: 0, wipeGuarded: [movie])");
+}
+
+// The lean rows of a playlist store exactly what their patches store: the
+// same columns, hashes and full-text rows, over every real playlist, written
+// into an empty source and again over the stored one (a diff of no change).
+TEST_F(DiffApplyTest, LeanPlaylistRowsStoreWhatTheirPatchesStore) {
+  OMBRIX_REQUIRE_CORPUS();
+  const auto dump = [&] {
+    std::string out;
+    const auto rows = await(db->select("SELECT * FROM local_channels ORDER BY id"));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      for (size_t c = 0; c < rows.columns().size(); ++c) out += rows.cell(i, c).debugText() + "|";
+      out += "\n";
+    }
+    return out + std::to_string(scalar("SELECT count(*) FROM local_channels_fts"));
+  };
+  size_t playlists = 0;
+  for (const auto& file : std::filesystem::directory_iterator(test::corpusPath("m3u"))) {
+    SCOPED_TRACE(file.path().filename().string());
+    auto built = M3uCatalogueBuilder::build(M3uPlaylist::readFile(file.path().string()), {}, "src");
+    const M3uCatalogue& lean = built.catalogue;
+    const ParsedCatalogue patches = lean.toParsed();
+    ASSERT_EQ(patches.channels.size(), lean.size());
+    for (const auto& row : patches.channels) {
+      ASSERT_EQ(row.contentHash.value(), catalogueContentHash(row));
+    }
+
+    const auto write = [&](auto&& rows) {
+      return await(db->write([&](db::Connection& c) {
+        return LocalChannelRepository::diffApplyOn(c, rows, false, 1700000000);
+      }));
+    };
+    await(db->execute("DELETE FROM local_channels"));
+    await(db->write([&](db::Connection& c) {
+      return LocalChannelRepository::diffApplyOn(c, patches.channels, "src", false, 1700000000);
+    }));
+    const std::string fromPatches = dump();
+    await(db->execute("DELETE FROM local_channels"));
+    EXPECT_EQ(write(lean).inserted, static_cast<int64_t>(lean.size()));
+    EXPECT_EQ(dump(), fromPatches);
+    const DiffStats again = write(lean);
+    EXPECT_EQ(again.inserted + again.updated + again.deleted, 0);
+    EXPECT_EQ(dump(), fromPatches);
+    ++playlists;
+  }
+  EXPECT_GE(playlists, 10u);
 }
 
 }  // namespace

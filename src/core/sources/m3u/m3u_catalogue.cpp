@@ -1,0 +1,124 @@
+#include "core/sources/m3u/m3u_catalogue.h"
+
+#include <algorithm>
+
+#include "core/crypto/digest.h"
+
+namespace ombrix {
+
+namespace {
+
+void appendField(std::string& out, std::string_view text) {
+  out += text;
+  out.push_back('|');
+}
+
+}  // namespace
+
+M3uCatalogue::M3uCatalogue(std::string sourceId, M3uPlaylist playlist)
+    : sourceId_(std::move(sourceId)), playlist_(std::move(playlist)) {}
+
+M3uCatalogueRow& M3uCatalogue::addRow() { return rows_.emplace_back(M3uCatalogueRow()); }
+
+uint32_t M3uCatalogue::addCategory(LocalCategoriesRowPatch category) {
+  categories_.push_back(std::move(category));
+  return static_cast<uint32_t>(categories_.size() - 1);
+}
+
+std::string M3uCatalogue::contentHashOf(const M3uCatalogueRow& row) {
+  // The text of the content hash of `local_channels` rows, for the columns an
+  // M3U row sets (the others are null and give empty values).
+  thread_local std::string text;
+  text.clear();
+  text.push_back('|');  // xtream id
+  appendField(text, row.rawName());
+  appendField(text, row.cleanedName);
+  appendField(text, row.searchName);
+  appendField(text, row.isLive() ? row.searchName : std::string_view());
+  if (row.year) text += std::to_string(*row.year);
+  text.push_back('|');
+  appendField(text, row.quality());
+  appendField(text, row.sourcePosterUrl());
+  text.push_back('|');  // rating
+  appendField(text, row.tvgId());
+  appendField(text, row.streamUrl());
+  text.push_back('|');  // container
+  text += row.tvArchive ? "1|" : "0|";
+  text += std::to_string(row.tvArchiveDuration);
+  text.push_back('|');  // then the added-at time, always null here
+  return sha1Hex(text);
+}
+
+void M3uCatalogue::setArchive(size_t index, int64_t days) {
+  M3uCatalogueRow& row = rows_[index];
+  row.tvArchive = true;
+  row.tvArchiveDuration = static_cast<int32_t>(days);
+  row.contentHash = keep(contentHashOf(row));
+}
+
+int64_t M3uCatalogue::dropHidden(const std::set<std::string>& hiddenCategoryIds) {
+  if (hiddenCategoryIds.empty()) return 0;
+  std::vector<bool> hidden(categories_.size());
+  bool any = false;
+  for (size_t i = 0; i < categories_.size(); ++i) {
+    hidden[i] = hiddenCategoryIds.count(categories_[i].id.value()) > 0;
+    any = any || hidden[i];
+  }
+  if (!any) return 0;
+  const size_t before = rows_.size();
+  std::erase_if(rows_, [&](const M3uCatalogueRow& row) {
+    if (!hidden[row.category]) return false;
+    if (row.type() == CatalogueContentType::movie) {
+      --moviesCount;
+    } else if (row.type() == CatalogueContentType::series) {
+      --seriesCount;
+    } else {
+      --liveCount;
+    }
+    return true;
+  });
+  return static_cast<int64_t>(before - rows_.size());
+}
+
+LocalChannelsRowPatch M3uCatalogue::patchOf(const M3uCatalogueRow& r) const {
+  LocalChannelsRowPatch row;
+  row.id = std::string(r.id);
+  row.sourceId = sourceId_;
+  row.sourceLocalRef = std::string(r.sourceLocalRef);
+  row.type = std::string(toName(r.type()));
+  row.rawName = std::string(r.rawName());
+  row.cleanedName = std::string(r.cleanedName);
+  row.sourceOrder = r.sourceOrder;
+  if (r.isLive()) row.liveGroupKey = std::string(r.searchName);
+  row.searchName = std::string(r.searchName);
+  row.year = Field<int64_t>::of(r.year);
+  row.quality = std::string(r.quality());
+  if (!r.sourcePosterUrl().empty()) row.sourcePosterUrl = std::string(r.sourcePosterUrl());
+  if (!r.tvgId().empty()) row.tvgId = std::string(r.tvgId());
+  row.streamUrl = std::string(r.streamUrl());
+  row.tvArchive = r.tvArchive;
+  row.tvArchiveDuration = int64_t{r.tvArchiveDuration};
+  row.contentHash = std::string(r.contentHash);
+  return row;
+}
+
+ParsedCatalogue M3uCatalogue::toParsed() const {
+  ParsedCatalogue out;
+  out.channels.reserve(rows_.size());
+  out.links.reserve(rows_.size());
+  for (const auto& row : rows_) {
+    out.channels.push_back(patchOf(row));
+    out.links.push_back(
+        LocalChannelCategoriesRowPatch::insert(std::string(row.id), categoryIdOf(row)));
+  }
+  out.categories = categories_;
+  out.moviesCount = moviesCount;
+  out.seriesCount = seriesCount;
+  out.liveCount = liveCount;
+  out.providerMoviesCount = providerMoviesCount;
+  out.providerSeriesCount = providerSeriesCount;
+  out.providerLiveCount = providerLiveCount;
+  return out;
+}
+
+}  // namespace ombrix
