@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "core/async/async.h"
 #include "core/async/shared_completion.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/http/http_exception.h"
@@ -90,7 +91,8 @@ struct Harness {
     };
     s->sources = [this]() -> QCoro::Task<std::vector<Source>> {
       if (auto hold = sourcesHold) co_await hold->wait();
-      co_return sources;
+      auto copy = sources;  // a copy: GCC 12 moves a member named by co_return
+      co_return copy;
     };
     s->currentProfile = [this]() -> QCoro::Task<Profile> {
       Profile p;
@@ -100,16 +102,19 @@ struct Harness {
     s->currentProfileIdNow = [this] { return std::optional<std::string>(profileId); };
     s->signedInAccountId = [] { return std::optional<std::string>("acc"); };
     s->localSyncStates = [this]() -> QCoro::Task<std::map<std::string, LocalSourceSyncState>> {
-      co_return rows;
+      auto copy = rows;  // a copy: GCC 12 moves a member named by co_return
+      co_return copy;
     };
     s->profileSyncedIds = [this](std::string) -> QCoro::Task<std::set<std::string>> {
-      co_return profileSynced;
+      auto copy = profileSynced;  // a copy: GCC 12 moves a member named by co_return
+      co_return copy;
     };
     s->contentSyncStates = []() -> QCoro::Task<std::map<std::string, ContentSyncStates>> {
       co_return std::map<std::string, ContentSyncStates>{};
     };
     s->backgroundSourceIds = [this](std::string) -> QCoro::Task<std::set<std::string>> {
-      co_return backgroundIds;
+      auto copy = backgroundIds;  // a copy: GCC 12 moves a member named by co_return
+      co_return copy;
     };
     s->backgroundEnabled = [this](std::string id, std::string) -> QCoro::Task<bool> {
       co_return backgroundIds.count(id) != 0;
@@ -204,7 +209,8 @@ struct Harness {
   }
 
   BootSyncStateNotifier& notifier() { return container->read(bootSyncStateProvider.notifier()); }
-  const BootSyncState& current() { return container->read(bootSyncStateProvider); }
+  BootSyncState current() { return container->read(bootSyncStateProvider); }
+  BootSyncRecap recap() { return std::get<BootSyncRecap>(current()); }
   static void pump() {
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
@@ -300,7 +306,7 @@ TEST_F(BootSync, TotalCapDuringTheSecondSourceEndsTheGateInARecap) {
   advance(30s);
 
   ASSERT_TRUE(std::holds_alternative<BootSyncRecap>(current()));
-  const auto& results = std::get<BootSyncRecap>(current()).results;
+  const auto results = recap().results;
   using R = std::tuple<std::string, BootSyncOutcome, std::optional<std::string>>;
   EXPECT_EQ(summary(results),
             (std::vector<R>{{"a", BootSyncOutcome::success, std::nullopt},
@@ -320,7 +326,7 @@ TEST_F(BootSync, SilentSourceTimesOutEvenWhenItsStreamReportsTheCancellation) {
   EXPECT_TRUE(isBootSyncRunning(current()));
   advance(1s);
   ASSERT_TRUE(std::holds_alternative<BootSyncRecap>(current()));
-  const auto& result = std::get<BootSyncRecap>(current()).results.at(0);
+  const auto result = recap().results.at(0);
   EXPECT_EQ(result.outcome, BootSyncOutcome::timeout);
   EXPECT_EQ(result.message, "No progress for 45s");
   EXPECT_EQ(syncOf("a")->options.cancelToken->reason(), "boot_sync_per_source_timeout");
@@ -333,7 +339,7 @@ TEST_F(BootSync, EndOfStreamWithoutResultIsAnErrorThatIsNotPublished) {
   syncOf("a")->stream->close();
   pump();
   ASSERT_TRUE(std::holds_alternative<BootSyncRecap>(current()));
-  const auto& result = std::get<BootSyncRecap>(current()).results.at(0);
+  const auto result = recap().results.at(0);
   EXPECT_EQ(result.outcome, BootSyncOutcome::error);
   EXPECT_EQ(result.message, "Sync ended without a result");
   EXPECT_TRUE(markedSynced.empty());
@@ -382,7 +388,9 @@ TEST_F(BootSync, QuickForegroundGateNeverBecomesVisible) {
   advance(1s);
   EXPECT_TRUE(std::holds_alternative<BootSyncDone>(current()));
   for (const auto& s : states) {
-    if (const auto* running = std::get_if<BootSyncRunning>(&s)) EXPECT_FALSE(running->visible);
+    if (const auto* running = std::get_if<BootSyncRunning>(&s)) {
+      EXPECT_FALSE(running->visible);
+    }
   }
 }
 
@@ -534,8 +542,9 @@ TEST_F(BootSync, SessionChangeDuringAGateStopsItAndPublishesNothing) {
   start(notifier().run());
   auto sync = syncOf("a");
   ASSERT_TRUE(sync->options.execution && sync->options.execution->beforePublish);
-  start(notifier().resetForSessionChange());
+  detach(notifier().resetForSessionChange(), "test");
   EXPECT_TRUE(std::holds_alternative<BootSyncDone>(current()));
+  pump();
   EXPECT_EQ(revocations, 1);
   // The engine's write guard refuses the old run's write.
   EXPECT_THROW(await(sync->options.execution->beforePublish()), http::HttpException);
@@ -575,9 +584,11 @@ TEST_F(BootSync, GatesRefreshAfterTheirSuccesses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness fresh;
+    // The rows were there when the application started.
+    const DateTime earlier = FakeClock().now().subtract(1h);
+    Harness fresh({{"a", syncedRow("a", earlier)}, {"b", syncedRow("b", earlier)}});
     fresh.sources = {xtream("a"), xtream("b")};
-    fresh.allSyncedEarlier();
+    fresh.profileSynced = {"a", "b"};
     fresh.backgroundIds = c.background;
     fresh.answers = c.answers;
     fresh.start(fresh.notifier().run());

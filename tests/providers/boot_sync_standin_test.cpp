@@ -109,7 +109,6 @@ TEST_F(BootSyncStandIn, NeverSyncedSourceRunsInTheForegroundThenInTheBackground)
                                                       {"xtream_host", panel.baseUrl()},
                                                       {"xtream_username", "demo"},
                                                       {"xtream_password", "demo"},
-                                                      {"auto_sync_live_on_startup", true},
                                                       {"auto_sync_every_days", 1}});
 
   // First start after sign-in: never synced here, so a blocking gate.
@@ -129,8 +128,9 @@ TEST_F(BootSyncStandIn, NeverSyncedSourceRunsInTheForegroundThenInTheBackground)
   watching = {};
   stopApp();
 
-  // The next start: synced here and switched on for background sync, with
-  // live due at start-up: a background gate, done 3 s after it ends.
+  // The next start, a day later: synced here, switched on for background
+  // sync and due by its interval: a background gate, done 3 s after it ends.
+  clock.advance(25h);
   startApp();
   states.clear();
   watching = container->listen(bootSyncStateProvider,
@@ -139,7 +139,8 @@ TEST_F(BootSyncStandIn, NeverSyncedSourceRunsInTheForegroundThenInTheBackground)
   ASSERT_TRUE(
       std::holds_alternative<BootSyncBackgroundDone>(container->read(bootSyncStateProvider)))
       << (lines.empty() ? "" : lines.back());
-  const auto& results = std::get<BootSyncBackgroundDone>(container->read(bootSyncStateProvider));
+  const BootSyncState ended = container->read(bootSyncStateProvider);
+  const auto& results = std::get<BootSyncBackgroundDone>(ended);
   ASSERT_EQ(results.results.size(), 1u);
   EXPECT_EQ(results.results[0].outcome, BootSyncOutcome::success);
   ASSERT_TRUE(isBootSyncRunning(states.front()));

@@ -90,8 +90,10 @@ TEST(BootSyncState, DerivedCellsReadTheKinds) {
     EXPECT_EQ(bootSyncCompleted(c.state), c.completed);
     EXPECT_EQ(automaticSyncNoticeVisible(c.state), c.notice);
   }
-  EXPECT_EQ(BootSyncRecap{{ok, late}}.failures(), std::vector<BootSyncResult>{late});
-  EXPECT_TRUE(BootSyncRecap{{ok}}.failures().empty());
+  const BootSyncRecap mixed{{ok, late}};
+  const BootSyncRecap allOk{{ok}};
+  EXPECT_EQ(mixed.failures(), std::vector<BootSyncResult>({late}));
+  EXPECT_TRUE(allOk.failures().empty());
   EXPECT_EQ(toString(BootSyncOutcome::timeout), "BootSyncOutcome.timeout");
 }
 
