@@ -686,5 +686,21 @@ TEST_F(BootSync, WhileAPlayerIsActiveOnlyBackgroundWorkStarts) {
   }
 }
 
+TEST_F(BootSync, RecapHoldsBackTheBackgroundWorkUntilDismissed) {
+  sources = {xtream("a"), xtream("b")};
+  rows["b"] = syncedRow("b", clock.now().subtract(1h));  // "a" never synced here
+  profileSynced = {"b"};
+  backgroundIds = {"a", "b"};
+  answers = {{"a", Answer::fail}};
+  start(notifier().run());
+  ASSERT_TRUE(isBootSyncRecap(current()));
+  EXPECT_EQ(recap().failures().at(0).message, "Provider said no");
+  EXPECT_FALSE(syncOf("b"));
+  notifier().dismissRecap();
+  pump();
+  EXPECT_TRUE(syncOf("b"));
+  EXPECT_TRUE(std::holds_alternative<BootSyncBackgroundDone>(current()));
+}
+
 }  // namespace
 }  // namespace ombrix
