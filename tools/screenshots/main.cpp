@@ -130,6 +130,34 @@ class ShownAnnouncement : public AnnouncementNotifier {
   }
 };
 
+// Opens a film player on a still engine and waits until the layer shows it.
+void openStillFilm(PersistentPlayerPresentation& presentation,
+                   const std::shared_ptr<test::FakeUnifiedPlayer>& stillEngine) {
+  PlayerScreenServices services;
+  services.presentation = &presentation;
+  services.createPlayer = [stillEngine] {
+    return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
+  };
+  const PlayerScreen film = PlayerScreen::fromRequest(
+      PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
+                                    {"title", std::string("Film")}}));
+  bool shown = false;
+  detach(
+      [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
+         bool& shown) -> QCoro::Task<void> {
+        auto opening = p.open([film, services]() -> std::unique_ptr<QObject> {
+          auto state = std::make_unique<PlayerScreenState>(film, services);
+          QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+          state->start();
+          return state;
+        });
+        co_await std::move(opening);
+        shown = true;
+      }(presentation, film, services, shown),
+      "screenshots");
+  while (!shown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,29 +436,7 @@ int main(int argc, char** argv) {
     for (const bool minimized : {false, true}) {
       PersistentPlayerPresentation presentation;
       auto stillEngine = std::make_shared<test::FakeUnifiedPlayer>();
-      PlayerScreenServices services;
-      services.presentation = &presentation;
-      services.createPlayer = [stillEngine] {
-        return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
-      };
-      const PlayerScreen film = PlayerScreen::fromRequest(
-          PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
-                                        {"title", std::string("Film")}}));
-      bool shown = false;
-      detach(
-          [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
-             bool& shown) -> QCoro::Task<void> {
-            auto opening = p.open([film, services]() -> std::unique_ptr<QObject> {
-              auto state = std::make_unique<PlayerScreenState>(film, services);
-              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-              state->start();
-              return state;
-            });
-            co_await std::move(opening);
-            shown = true;
-          }(presentation, film, services, shown),
-          "screenshots");
-      while (!shown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      openStillFilm(presentation, stillEngine);
       emit stillEngine->playingChanged(true);
       emit stillEngine->subtitleTextChanged("We should have taken the coast road.");
       if (minimized) {
@@ -459,29 +465,7 @@ int main(int argc, char** argv) {
     for (const bool blocked : {true, false}) {
       PersistentPlayerPresentation presentation;
       auto stillEngine = std::make_shared<test::FakeUnifiedPlayer>();
-      PlayerScreenServices services;
-      services.presentation = &presentation;
-      services.createPlayer = [stillEngine] {
-        return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
-      };
-      const PlayerScreen film = PlayerScreen::fromRequest(
-          PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
-                                        {"title", std::string("Film")}}));
-      bool shown = false;
-      detach(
-          [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
-             bool& shown) -> QCoro::Task<void> {
-            auto opening = p.open([film, services]() -> std::unique_ptr<QObject> {
-              auto state = std::make_unique<PlayerScreenState>(film, services);
-              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-              state->start();
-              return state;
-            });
-            co_await std::move(opening);
-            shown = true;
-          }(presentation, film, services, shown),
-          "screenshots");
-      while (!shown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      openStillFilm(presentation, stillEngine);
       auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
       if (blocked) {
         detach(state->streamBlockedDialog()->show(StreamBlockedDialogModel::messageFor(
