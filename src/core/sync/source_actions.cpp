@@ -197,7 +197,7 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
   return std::nullopt;
 }
 
-bool SourceActions::isExpectedSyncConnectivityFailure(std::exception_ptr error) {
+bool SourceActions::isExpectedSyncConnectivityFailure(const std::exception_ptr& error) {
   if (!error) return false;
   std::string text;
   try {
@@ -238,7 +238,7 @@ bool SourceActions::isExpectedSyncConnectivityFailure(std::exception_ptr error) 
   return false;
 }
 
-void SourceActions::_safeCaptureException(std::exception_ptr error, const Session& session) {
+void SourceActions::_safeCaptureException(const std::exception_ptr& error, const Session& session) {
   try {
     std::string errorText = "unknown error";
     std::optional<int> httpStatus;
@@ -287,9 +287,8 @@ QCoro::Task<XtreamCredentials> SourceActions::getXtreamCredentials(std::string s
   co_return XtreamCredentials::fromJson(response.json());
 }
 
-state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sourceId,
-                                                                 Source source,
-                                                                 SyncWithProgressOptions options) {
+state::ValueStream<SyncProgress> SourceActions::syncWithProgress(
+    const std::string& sourceId, const Source& source, const SyncWithProgressOptions& options) {
   SyncCoordinator* coordinator = &coordinator_;
   SyncOrchestrator* orchestrator = &orchestrator_;
   const ScheduledCatalogueSynchronizer synchronizer = synchronizer_;
