@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kTag = "[catalog-background-sync] ";
 
-std::string describeFailure(std::exception_ptr error) {
+std::string describeFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {

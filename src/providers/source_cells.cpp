@@ -174,6 +174,7 @@ QCoro::Task<ProfileScopedList<Source>> buildSources(state::Ref& ref) {
     };
     auto persisting = persistSourcesCache(current.id, list, std::move(stillCurrent));
     co_await persisting;
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing): a returned value
     co_return ProfileScopedList<Source>(scope, keepUsableSources(list));
   } catch (...) {
     failure = std::current_exception();
@@ -194,6 +195,7 @@ QCoro::Task<ProfileScopedList<Source>> buildSources(state::Ref& ref) {
   const std::optional<std::vector<Source>> copy = co_await readingCopy;
   if (!copy) std::rethrow_exception(failure);
   registerSourceHosts(*copy);
+  // NOLINTNEXTLINE(bugprone-throw-keyword-missing): a returned value
   co_return ProfileScopedList<Source>(scope, keepUsableSources(*copy));
 }
 
@@ -349,7 +351,7 @@ QCoro::Task<ProfileScopedList<Source>> resolveSourcesImmediately(
   const auto held = container.read(sourcesStateProvider).valueOrNull();
   if (held) co_return finishImmediate(container, *held);
   const auto current = container.read(currentProfileProvider);
-  const std::optional<Profile> profile = current.valueOrNull();
+  const std::optional<Profile>& profile = current.valueOrNull();
   if (profile) {
     const ProfileStateScope scope{profile->id, epoch};
     if (scopeIsCurrent(container, scope)) {
@@ -360,6 +362,7 @@ QCoro::Task<ProfileScopedList<Source>> resolveSourcesImmediately(
       }
     }
   }
+  // NOLINTNEXTLINE(bugprone-throw-keyword-missing): a returned value
   co_return ProfileScopedList<Source>{};
 }
 
@@ -463,12 +466,12 @@ const state::Provider<state::AsyncValue<AccountScopedList<Source>>> userSourcesS
 
 const state::Family<state::StreamProvider<std::optional<DateTime>>, std::string>
     deviceLastSyncedProvider = state::StreamProvider<std::optional<DateTime>>::family<std::string>(
-        [](state::Ref& ref, std::string sourceId) {
+        [](state::Ref& ref, const std::string& sourceId) {
           std::shared_ptr<LocalSourceSyncStateRepository> repo =
               ref.watch(localSourceSyncStateRepositoryProvider);
           const auto rows = repo->watchById(sourceId);
           return state::ValueStream<std::optional<DateTime>>(
-              [rows, repo](state::StreamObserver<std::optional<DateTime>> observer) {
+              [rows, repo](const state::StreamObserver<std::optional<DateTime>>& observer) {
                 state::StreamObserver<std::optional<LocalSourceSyncState>> mapped;
                 mapped.onValue = [observer](const std::optional<LocalSourceSyncState>& row) {
                   if (!observer.onValue) return;

@@ -53,7 +53,7 @@ QCoro::Task<void> purgeThrough(ContainerHandle handle, std::string sourceId) {
 QCoro::Task<void> evictSourceListsOfCurrentProfile(ContainerHandle handle) {
   if (!handle.isAlive()) co_return;
   const auto current = handle.get().read(currentProfileProvider);
-  const std::optional<Profile> profile = current.valueOrNull();
+  const std::optional<Profile>& profile = current.valueOrNull();
   if (!profile) co_return;
   auto evicting = CacheService::invalidateSourceLists(profile->id);
   co_await evicting;

@@ -253,7 +253,7 @@ FocusScope {
         // At the start edge: the right one in right-to-left layouts.
         anchors.left: parent.left
         height: parent.height
-        destinations: shell.model.destinations
+        destinations: shell.model.destinationList
         selectedItem: shell.model.activeItem
         expanded: shell.model.railExpanded
         profileLabel: shell.model.profileLabel

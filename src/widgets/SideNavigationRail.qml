@@ -10,13 +10,14 @@ import Ombrix.Core
 // outside (the shell's scrim). While wide, Tab and the arrows wrap inside
 // it; narrow, they leave it at either end.
 //
-//   SideNavigationRail { destinations: model.destinations; selectedItem: …
+//   SideNavigationRail { destinations: model.destinationList; selectedItem: …
 //                        expanded: model.railExpanded
 //                        onExpandedChangeRequested: (v) => model.railExpanded = v }
 FocusScope {
     id: rail
-    // Each {item, label, symbol}.
-    property var destinations: []
+    // A list model with the roles item, itemLabel and itemSymbol; rows that
+    // stay keep their entries (and focus) when the menu changes.
+    property QtObject destinations: null
     property string selectedItem
     property bool expanded: false
     property string profileLabel
@@ -199,25 +200,27 @@ FocusScope {
                 model: rail.destinations
                 delegate: SideNavigationItem {
                     id: entry
-                    required property var modelData
+                    required property string item
+                    required property string itemLabel
+                    required property int itemSymbol
                     required property int index
-                    objectName: "side-navigation-" + modelData.item
+                    objectName: "side-navigation-" + entry.item
                     width: topEntries.width
-                    symbol: modelData.symbol
+                    symbol: entry.itemSymbol
                     iconSize: rail.iconSize
                     tv: rail.tv
                     reducedMotion: rail.reducedMotion
                     upTarget: entry.index > 0 ? entries.itemAt(entry.index - 1) : profileItem
                     downTarget: entry.index < entries.count - 1 ? entries.itemAt(entry.index + 1) : settingsItem
                     onMoveRight: rail.moveRightRequested()
-                    Component.onCompleted: rail.navigationNodeChanged(entry.modelData.item, entry)
-                    label: modelData.label
-                    selected: modelData.item === rail.selectedItem
+                    Component.onCompleted: rail.navigationNodeChanged(entry.item, entry)
+                    label: entry.itemLabel
+                    selected: entry.item === rail.selectedItem
                     labelOpacity: rail.labelOpacity
                     labelWidth: rail.labelWidth
                     onActivated: {
                         if (!rail.tv) rail.setWide(false)
-                        rail.destinationSelected(entry.modelData.item)
+                        rail.destinationSelected(entry.item)
                     }
                 }
             }

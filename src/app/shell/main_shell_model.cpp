@@ -1,6 +1,7 @@
 #include "app/shell/main_shell_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QTimer>
 #include <QVariantMap>
@@ -61,12 +62,71 @@ QString shellItemName(AppMenuItem item) { return QString::fromUtf8(appMenuItemNa
 
 }  // namespace
 
+ShellDestinationList::ShellDestinationList(std::function<QString(AppMenuItem)> label,
+                                           std::function<int(AppMenuItem)> symbol, QObject* parent)
+    : QAbstractListModel(parent), label_(std::move(label)), symbol_(std::move(symbol)) {}
+
+void ShellDestinationList::setItems(const std::vector<AppMenuItem>& items) {
+  // Rows whose item went, from the end so the rows before keep their place.
+  for (int row = static_cast<int>(items_.size()) - 1; row >= 0; --row) {
+    if (std::find(items.begin(), items.end(), items_[row]) != items.end()) continue;
+    beginRemoveRows({}, row, row);
+    items_.erase(items_.begin() + row);
+    endRemoveRows();
+  }
+  // Then each place in order: the item already there; else, when the item
+  // comes later, the row in its way goes (a reordered entry is made anew);
+  // else the item is inserted.
+  int row = 0;
+  while (row < static_cast<int>(items.size())) {
+    if (row < static_cast<int>(items_.size()) && items_[row] == items[row]) {
+      ++row;
+    } else if (std::find(items_.begin() + row, items_.end(), items[row]) != items_.end()) {
+      beginRemoveRows({}, row, row);
+      items_.erase(items_.begin() + row);
+      endRemoveRows();
+    } else {
+      beginInsertRows({}, row, row);
+      items_.insert(items_.begin() + row, items[row]);
+      endInsertRows();
+      ++row;
+    }
+  }
+}
+
+int ShellDestinationList::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant ShellDestinationList::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    return {};
+  const AppMenuItem item = items_[index.row()];
+  switch (role) {
+    case ItemRole:
+      return QString::fromUtf8(appMenuItemName(item).data());
+    case LabelRole:
+      return label_(item);
+    case SymbolRole:
+      return symbol_(item);
+    default:
+      return {};
+  }
+}
+
+QHash<int, QByteArray> ShellDestinationList::roleNames() const {
+  return {{ItemRole, "item"}, {LabelRole, "itemLabel"}, {SymbolRole, "itemSymbol"}};
+}
+
 MainShellModel::MainShellModel(MainShellServices services, std::function<MainShellInputs()> inputs,
                                QObject* parent)
     : QObject(parent),
       tv_(PlatformUtils::isTVCached()),
       services_(std::move(services)),
-      inputs_(std::move(inputs)) {
+      inputs_(std::move(inputs)),
+      destinationList_(
+          shellItemLabel, [](AppMenuItem item) { return static_cast<int>(shellItemSymbol(item)); },
+          this) {
   if (!services_.now) services_.now = [] { return Clock::system().now(); };
   apply(inputs_());
 }
@@ -98,6 +158,8 @@ void MainShellModel::apply(MainShellInputs in) {
   visible_ = std::move(visible);
 
   correctSelection();
+  // After the correction has noted where focus was.
+  destinationList_.setItems(visible_);
   if (menu) emit menuChanged();
   if (appearance) emit appearanceChanged();
   if (profile) emit profileChanged();

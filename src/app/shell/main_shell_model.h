@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -62,6 +63,35 @@ struct MainShellServices {
   std::function<DateTime()> now;
 };
 
+// The menu destinations as rows (roles "item", "itemLabel", "itemSymbol").
+// A new list is applied as the row removals and insertions that turn the
+// old one into it, so a view keeps the entries that stay (and the focus
+// one of them holds) instead of rebuilding them all.
+//
+// Thread affinity: the UI thread.
+class ShellDestinationList : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  enum Role { ItemRole = Qt::UserRole + 1, LabelRole, SymbolRole };
+
+  // `label` and `symbol` describe an item when a view asks for it.
+  ShellDestinationList(std::function<QString(AppMenuItem)> label,
+                       std::function<int(AppMenuItem)> symbol, QObject* parent = nullptr);
+
+  void setItems(const std::vector<AppMenuItem>& items);
+  const std::vector<AppMenuItem>& items() const { return items_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ private:
+  std::function<QString(AppMenuItem)> label_;
+  std::function<int(AppMenuItem)> symbol_;
+  std::vector<AppMenuItem> items_;
+};
+
 // The main shell of "/home" for QML: the four tabs (Home, Movies, Series,
 // Live) built on first visit and kept, the menu destinations, the side rail
 // (600 wide and more) or the phone app bar and dock, the sync and TMDB
@@ -84,6 +114,8 @@ class MainShellModel : public QObject {
   Q_PROPERTY(bool tv READ tv CONSTANT)
   // Each: {item, label, symbol} in menu order.
   Q_PROPERTY(QVariantList destinations READ destinations NOTIFY menuChanged)
+  // The same as rows that change in place (the rail keeps its entries).
+  Q_PROPERTY(QAbstractItemModel* destinationList READ destinationList CONSTANT)
   Q_PROPERTY(QString selectedItem READ selectedItem NOTIFY tabsChanged)
   Q_PROPERTY(QString activeItem READ activeItem NOTIFY tabsChanged)
   Q_PROPERTY(int activeIndex READ activeIndex NOTIFY tabsChanged)
@@ -127,6 +159,7 @@ class MainShellModel : public QObject {
   bool rail() const;
   bool tv() const { return tv_; }
   QVariantList destinations() const;
+  ShellDestinationList* destinationList() { return &destinationList_; }
   QString selectedItem() const;
   QString activeItem() const;
   int activeIndex() const { return navigationIndex(active_); }
@@ -236,6 +269,7 @@ class MainShellModel : public QObject {
   int liveGeneration_ = 0;
   bool liveVisible_ = true;
   std::vector<AppMenuItem> visible_;
+  ShellDestinationList destinationList_;
   std::set<int> feeds_;  // tabs whose feed has reported a scroll
   DockScrollTracker dock_;
   bool railExpanded_ = false;

@@ -46,6 +46,7 @@ void TvShellFocus::setModel(MainShellModel* model) {
   disconnect(liveConnection_);
   disconnect(correctingConnection_);
   disconnect(correctedConnection_);
+  disconnect(removingConnection_);
   model_ = model;
   if (model_) {
     liveGeneration_ = model_->liveGeneration();
@@ -56,6 +57,9 @@ void TvShellFocus::setModel(MainShellModel* model) {
                                     &TvShellFocus::selectionCorrecting);
     correctedConnection_ = connect(model_, &MainShellModel::selectionCorrected, this,
                                    &TvShellFocus::selectionCorrected);
+    removingConnection_ = connect(
+        model_->destinationList(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this](const QModelIndex&, int first, int last) { destinationsRemoving(first, last); });
   }
   emit modelChanged();
 }
@@ -218,6 +222,25 @@ void TvShellFocus::selectionCorrected() {
   const bool noted = std::exchange(correctionFocusNoted_, false);
   if (!noted || !tv() || !routeCurrent_) return;
   if (QQuickItem* entry = node(active()); usable(entry)) focusNode(entry);
+}
+
+void TvShellFocus::destinationsRemoving(int first, int last) {
+  if (!tv() || !model_) return;
+  QQuickWindow* window = content_ ? content_->window() : nullptr;
+  QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
+  if (!focused) return;
+  const std::vector<AppMenuItem>& items = model_->destinationList()->items();
+  const auto holdsFocus = [&](int row) {
+    QQuickItem* entry = node(items[static_cast<std::size_t>(row)]);
+    return entry && focus::contains(entry, focused);
+  };
+  bool removingFocused = false;
+  for (int row = first; row <= last; ++row) removingFocused = removingFocused || holdsFocus(row);
+  if (!removingFocused) return;
+  const int neighbour = last + 1 < static_cast<int>(items.size()) ? last + 1 : first - 1;
+  if (neighbour < 0) return;
+  if (QQuickItem* entry = node(items[static_cast<std::size_t>(neighbour)]); usable(entry))
+    focusNode(entry);
 }
 
 void TvShellFocus::tabChosen(const QString& name) {

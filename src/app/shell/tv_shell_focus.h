@@ -35,6 +35,9 @@ TvHomeBackAction tvHomeBackActionOf(TvHomeFocus focus);
 //   TvShellFocus { id: tvFocus; model: shell.model; rail: sideRail; content: content }
 //   BackStep { level: BackStep.Page; active: shell.model.tv; onTriggered: tvFocus.handleBack() }
 //
+// A rail entry that goes from the menu while it has focus hands it to the
+// entry below it (above it for the last one).
+//
 // Outside TV mode nothing here moves focus except an entry registration
 // for a pending move, and no move is ever left pending.
 //
@@ -99,6 +102,7 @@ class TvShellFocus : public QObject {
   void liveRestarted();
   void selectionCorrecting();
   void selectionCorrected();
+  void destinationsRemoving(int first, int last);
   bool tv() const;
   AppMenuItem active() const;
   QQuickItem* node(AppMenuItem item) const;
@@ -122,6 +126,7 @@ class TvShellFocus : public QObject {
   QMetaObject::Connection liveConnection_;
   QMetaObject::Connection correctingConnection_;
   QMetaObject::Connection correctedConnection_;
+  QMetaObject::Connection removingConnection_;
   // Focus was in the content or on the selected entry when a hidden tab
   // was corrected: the new tab's rail entry takes it.
   bool correctionFocusNoted_ = false;

@@ -44,10 +44,9 @@ std::optional<DateTime> parseHttpDate(std::string_view text) {
   bool read = false;
   // IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT".
   // The three date forms end alike; each is read by its own pattern.
-  // NOLINTNEXTLINE(bugprone-branch-clone)
   if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d %3s %4d %2d:%2d:%2d %3s%n", weekday, &day, mon,
                   &year, &hour, &minute, &second, zone, &used) == 8 &&
-      std::string_view(zone) == "GMT") {
+      std::string_view(zone) == "GMT") {  // NOLINT(bugprone-branch-clone)
     read = true;
   } else if (std::sscanf(s.c_str(), "%15[A-Za-z], %2d-%3[A-Za-z]-%2d %2d:%2d:%2d %3s%n", weekday,
                          &day, mon, &year, &hour, &minute, &second, zone, &used) == 8 &&

@@ -62,7 +62,7 @@ struct ScheduledCatalogueSynchronizer::Job : std::enable_shared_from_this<Job> {
     if (!progressClosed) progress.add(std::move(tick));
   }
   void complete(const CatalogueSourceResult& result);
-  void completeError(std::exception_ptr error);
+  void completeError(const std::exception_ptr& error);
   void closeProgress() {
     if (progressClosed) return;
     progressClosed = true;
@@ -129,7 +129,7 @@ void ScheduledCatalogueSynchronizer::Job::complete(const CatalogueSourceResult& 
   closeProgress();
 }
 
-void ScheduledCatalogueSynchronizer::Job::completeError(std::exception_ptr error) {
+void ScheduledCatalogueSynchronizer::Job::completeError(const std::exception_ptr& error) {
   if (finished) return;
   finished = true;
   auto snapshot = std::move(leases);

@@ -199,7 +199,7 @@ std::optional<SyncProgress> SourceActions::mapOrchestratorEvent(const SyncProgre
   return std::nullopt;
 }
 
-bool SourceActions::isExpectedSyncConnectivityFailure(std::exception_ptr error) {
+bool SourceActions::isExpectedSyncConnectivityFailure(const std::exception_ptr& error) {
   if (!error) return false;
   std::string text;
   try {
@@ -240,7 +240,7 @@ bool SourceActions::isExpectedSyncConnectivityFailure(std::exception_ptr error) 
   return false;
 }
 
-void SourceActions::_safeCaptureException(std::exception_ptr error, const Session& session) {
+void SourceActions::_safeCaptureException(const std::exception_ptr& error, const Session& session) {
   try {
     std::string errorText = "unknown error";
     std::optional<int> httpStatus;
@@ -368,9 +368,8 @@ QCoro::Task<void> SourceActions::unlink(std::string sourceId) {
   if (hooks_.suspendRecordings) co_await hooks_.suspendRecordings(sourceId, profileId_);
 }
 
-state::ValueStream<SyncProgress> SourceActions::syncWithProgress(std::string sourceId,
-                                                                 Source source,
-                                                                 SyncWithProgressOptions options) {
+state::ValueStream<SyncProgress> SourceActions::syncWithProgress(
+    const std::string& sourceId, const Source& source, const SyncWithProgressOptions& options) {
   SyncCoordinator* coordinator = &coordinator_;
   SyncOrchestrator* orchestrator = &orchestrator_;
   const ScheduledCatalogueSynchronizer synchronizer = synchronizer_;

@@ -87,8 +87,9 @@ class SourceActions {
   // cancelled. The stream ends after at most one "done" or "error" value; a
   // cancellation through the caller's token ends it without one. Unexpected
   // failures are reported to the crash reporter, with credentials removed.
-  state::ValueStream<SyncProgress> syncWithProgress(std::string sourceId, Source source,
-                                                    SyncWithProgressOptions options = {});
+  state::ValueStream<SyncProgress> syncWithProgress(const std::string& sourceId,
+                                                    const Source& source,
+                                                    const SyncWithProgressOptions& options = {});
 
   // The source's Xtream credentials from the backend; request errors pass.
   QCoro::Task<XtreamCredentials> getXtreamCredentials(std::string sourceId);
@@ -116,13 +117,13 @@ class SourceActions {
 
   // Whether a sync failure is a connectivity or provider failure that is
   // expected in the field (and is not reported).
-  static bool isExpectedSyncConnectivityFailure(std::exception_ptr error);
+  static bool isExpectedSyncConnectivityFailure(const std::exception_ptr& error);
 
  private:
   struct Session;
   static QCoro::Task<void> runSession(std::shared_ptr<Session> session);
   QCoro::Task<Source> finishEdit(http::HttpResponse response);
-  static void _safeCaptureException(std::exception_ptr error, const Session& session);
+  static void _safeCaptureException(const std::exception_ptr& error, const Session& session);
 
   http::HttpClient& backend_;
   std::string profileId_;

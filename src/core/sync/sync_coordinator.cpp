@@ -77,10 +77,10 @@ SyncCoordinator::SyncCoordinator(SyncOrchestrator& orchestrator, SyncCoordinator
 SyncCoordinator::~SyncCoordinator() { *alive_ = false; }
 
 state::ValueStream<SyncProgressEvent> SyncCoordinator::progressStreamForRuntime(
-    std::string sourceId, std::string profileId) {
+    const std::string& sourceId, const std::string& profileId) {
   auto source = orchestrator_.progress();
   return state::ValueStream<SyncProgressEvent>(
-      [source, sourceId, profileId](state::StreamObserver<SyncProgressEvent> observer) {
+      [source, sourceId, profileId](const state::StreamObserver<SyncProgressEvent>& observer) {
         state::StreamObserver<SyncProgressEvent> filtered = observer;
         filtered.onValue = [observer, sourceId, profileId](const SyncProgressEvent& e) {
           if (e.sourceId == sourceId && e.profileId == profileId && observer.onValue) {
@@ -211,8 +211,8 @@ QCoro::Task<void> SyncCoordinator::fill(std::shared_ptr<SharedOutcome> target,
   target->set(std::move(value));
 }
 
-std::shared_ptr<SyncCoordinator::SharedOutcome> SyncCoordinator::_runOneShared(RunRequest request,
-                                                                               CancelToken token) {
+std::shared_ptr<SyncCoordinator::SharedOutcome> SyncCoordinator::_runOneShared(
+    RunRequest request, const CancelToken& token) {
   const std::string key = runKey(request.profileId, request.sourceId);
   if (auto full = fullRuns_.find(key); full != fullRuns_.end()) return full->second;
 
@@ -468,13 +468,14 @@ bool SyncCoordinator::mirrorProgress(const SyncRuntimeSnapshot& held, const std:
 // Renews the lease every 10 s, and at most once a second with the run's
 // latest progress; a lost or failed renewal cancels the run.
 void SyncCoordinator::keepLeaseUpdated(
-    const SyncRuntimeLease& lease, CancelToken token, std::shared_ptr<LeaseUpdates> updates,
-    std::unique_ptr<ClockTimer>& leaseHeartbeat,
+    const SyncRuntimeLease& lease, const CancelToken& token,
+    const std::shared_ptr<LeaseUpdates>& updates, std::unique_ptr<ClockTimer>& leaseHeartbeat,
     std::optional<state::StreamSubscription>& progressSubscription, const std::string& sourceId,
     const std::string& profileId) {
   LocalCatalogueSyncRuntimeRepository* runtime = options_.runtime;
   std::weak_ptr<bool> alive = alive_;
-  const SyncRuntimeLease held = lease;
+  // The timer's callback outlives the caller's lease: it keeps a copy.
+  const SyncRuntimeLease held = lease;  // NOLINT(performance-unnecessary-copy-initialization)
   auto update = [this, alive, runtime, held, updates, token]() {
     if (!alive.lock() || updates->inFlight) return;
     updates->last = clock_.monotonic();

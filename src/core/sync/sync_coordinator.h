@@ -67,8 +67,8 @@ class SyncCoordinator {
   QCoro::Task<SyncResult> syncCategories(std::string sourceId, std::set<std::string> categoryIds,
                                          std::string profileId);
   // The orchestrator's events of this source and profile.
-  state::ValueStream<SyncProgressEvent> progressStreamForRuntime(std::string sourceId,
-                                                                 std::string profileId);
+  state::ValueStream<SyncProgressEvent> progressStreamForRuntime(const std::string& sourceId,
+                                                                 const std::string& profileId);
 
   const std::string& instanceId() const { return instanceId_; }
   int permitsInUse() const { return permitsInUse_; }
@@ -86,7 +86,7 @@ class SyncCoordinator {
   };
 
   QCoro::Task<SyncOutcome> _runOne(RunRequest request, std::optional<CancelToken> callerToken);
-  std::shared_ptr<SharedOutcome> _runOneShared(RunRequest request, CancelToken token);
+  std::shared_ptr<SharedOutcome> _runOneShared(RunRequest request, const CancelToken& token);
   QCoro::Task<SyncOutcome> _runOneInner(RunRequest request, CancelToken token);
   // The steps of one run.
   struct LeaseUpdates;
@@ -96,8 +96,8 @@ class SyncCoordinator {
                                       std::unique_ptr<ClockTimer>& waiting);
   bool mirrorProgress(const SyncRuntimeSnapshot& held, const std::string& sourceId,
                       const std::string& profileId);
-  void keepLeaseUpdated(const SyncRuntimeLease& lease, CancelToken token,
-                        std::shared_ptr<LeaseUpdates> updates,
+  void keepLeaseUpdated(const SyncRuntimeLease& lease, const CancelToken& token,
+                        const std::shared_ptr<LeaseUpdates>& updates,
                         std::unique_ptr<ClockTimer>& leaseHeartbeat,
                         std::optional<state::StreamSubscription>& progressSubscription,
                         const std::string& sourceId, const std::string& profileId);

@@ -186,7 +186,7 @@ std::string formatSyncErrorMessage(const std::exception& error, std::string_view
   return t.generic;
 }
 
-std::string formatSyncErrorMessage(std::exception_ptr error, std::string_view localeCode) {
+std::string formatSyncErrorMessage(const std::exception_ptr& error, std::string_view localeCode) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const std::exception& e) {

@@ -15,7 +15,7 @@ bool isTlsWrongVersionError(const std::exception& error);
 // The user-facing sentence of any sync error; French for locales starting
 // with "fr", English otherwise.
 std::string formatSyncErrorMessage(const std::exception& error, std::string_view localeCode);
-std::string formatSyncErrorMessage(std::exception_ptr error, std::string_view localeCode);
+std::string formatSyncErrorMessage(const std::exception_ptr& error, std::string_view localeCode);
 
 // Removes a leading "Exception:" and the HTTP client's class-and-kind prefix.
 std::string stripSyncExceptionPrefix(std::string_view text);

@@ -36,7 +36,7 @@ std::string breakdownText(const std::vector<std::pair<std::string, int64_t>>& br
 
 // The data map of the "Source sync failed" log entry.
 nlohmann::ordered_json failureData(const std::string& sourceId, SyncPhase phase,
-                                   std::exception_ptr error, Duration elapsed) {
+                                   const std::exception_ptr& error, Duration elapsed) {
   nlohmann::ordered_json data;
   data["source_id"] = sourceId;
   data["phase"] = toString(phase);

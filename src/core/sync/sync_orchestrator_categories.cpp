@@ -97,7 +97,8 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
         creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, cancelToken);
     // Each request holds the client, also when a failure leaves the others running.
     auto fetch = [client](std::string action) -> QCoro::Task<nlohmann::json> {
-      auto keep = client;
+      // The frame's own copy: the lambda (and its capture) may go first.
+      auto keep = client;  // NOLINT(performance-unnecessary-copy-initialization)
       const std::string url = keep->apiURL(action);
       co_return co_await keep->getWithRetry(url, 1);
     };

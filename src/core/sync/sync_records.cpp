@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +72,7 @@ SyncOutcome SyncOutcome::ok(SyncResult result) {
 
 SyncOutcome SyncOutcome::fail(std::exception_ptr error) {
   SyncOutcome out;
-  out.error_ = error;
+  out.error_ = std::move(error);
   return out;
 }
 

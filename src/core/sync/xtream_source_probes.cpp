@@ -86,7 +86,8 @@ QCoro::Task<void> XtreamSourceProbes::refreshLiveFormats(std::string sourceId,
       std::shared_ptr<XtreamClient> client =
           xtreamClientFactory_(creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, token);
       auto authenticate = [client]() -> QCoro::Task<nlohmann::json> {
-        auto keep = client;
+        // The frame's own copy: the lambda (and its capture) may go first.
+        auto keep = client;  // NOLINT(performance-unnecessary-copy-initialization)
         co_return co_await keep->authenticate();
       };
       nlohmann::json answer;

@@ -37,7 +37,9 @@ struct XtreamSyncRoad::DownloadSpec {
 };
 
 struct XtreamSyncRoad::XtreamDownloads {
-  struct Download {
+  // Its implicit moves call the json member's invariant check, which only
+  // asserts: nothing here throws.
+  struct Download {  // NOLINT(bugprone-exception-escape)
     nlohmann::json categories;
     std::string file;
     std::string sha256;
@@ -320,16 +322,15 @@ QCoro::Task<void> XtreamSyncRoad::downloadAll(std::shared_ptr<XtreamDownloads> s
   int workers = 3;
   const bool background = execution && execution->mode != SyncExecutionMode::blocking;
   const std::string preferenceKey = "xtream_sequential_" + sourceId;
-  if (background) {
-    workers = 1;
-  } else if (co_await readSequentialPreference(preferenceKey)) {
-    workers = 1;
-  }
+  bool sequential = background;
+  if (!sequential) sequential = co_await readSequentialPreference(preferenceKey);
+  if (sequential) workers = 1;
   workers = std::clamp<int>(workers, 1, static_cast<int>(n));
 
   std::exception_ptr concurrentFailure;
   {
     std::vector<QCoro::Task<void>> running;
+    running.reserve(static_cast<std::size_t>(workers));
     for (int w = 0; w < workers; ++w) running.push_back(downloadWorker(state));
     for (auto& task : running) co_await std::move(task);
     if (!state->errors.empty()) concurrentFailure = state->errors.front();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string_view>
 
 #include <QQmlEngine>
 
@@ -290,6 +292,48 @@ TEST_F(TvShellScene, HiddenTabCorrectedHandsFocusToTheNewTabsRailEntry) {
     scene->settle();
     EXPECT_EQ(model->selected(), AppMenuItem::home);
     EXPECT_EQ(scene->focusedName().toStdString(), c.expected);
+    scene.reset();
+    model.reset();
+    TvHomeFocusTracker::reset();
+  }
+}
+
+TEST_F(TvShellScene, MenuChangeKeepsFocusOnItsRailEntry) {
+  struct Case {
+    std::set<AppMenuItem> hiddenBefore;
+    std::set<AppMenuItem> hiddenAfter;
+    const char* focused;   // a rail entry other than the active tab's
+    const char* expected;  // where focus is after the change
+    const char* below;     // what Down reaches from there
+  };
+  const Case cases[] = {
+      // Another entry goes, or comes back: the focused entry keeps focus.
+      {{}, {AppMenuItem::series}, "movies", "movies", "live"},
+      {{AppMenuItem::series}, {}, "movies", "movies", "series"},
+      {{}, {AppMenuItem::lists, AppMenuItem::live}, "series", "series", "search"},
+      // The focused entry goes: the one below takes focus, above for the last.
+      {{}, {AppMenuItem::movies}, "movies", "series", "live"},
+      {{}, {AppMenuItem::search}, "search", "lists", "settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focused);
+    in.menu.hidden = c.hiddenBefore;
+    load(1280, 720);
+    ASSERT_EQ(model->activeItem(), "home");
+    const QString focused = QStringLiteral("side-navigation-") + c.focused;
+    focus(focused);
+    QQuickItem* entry = scene->focused();
+    in.menu.hidden = c.hiddenAfter;
+    model->inputsChanged();
+    scene->frame();
+    scene->settle();
+    EXPECT_EQ(scene->focusedName().toStdString(), std::string("side-navigation-") + c.expected);
+    if (std::string_view(c.focused) == c.expected) {
+      EXPECT_EQ(scene->focused(), entry);  // the same entry, not a new one
+    }
+    EXPECT_EQ(railWidth(), 224);  // the rail stays open
+    key(Qt::Key_Down);
+    EXPECT_EQ(scene->focusedName().toStdString(), std::string("side-navigation-") + c.below);
     scene.reset();
     model.reset();
     TvHomeFocusTracker::reset();

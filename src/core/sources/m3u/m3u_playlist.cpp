@@ -130,7 +130,7 @@ struct PlaylistStorage {
   TextArena rewritten;  // texts not a slice of `text` (rewritten names, lines with a BOM)
   // The options of entries that carry any; every other entry shares `none`.
   std::deque<M3uPlaybackOptions> options;
-  const M3uPlaybackOptions none;
+  const M3uPlaybackOptions none{};
 };
 
 // Reads the entries of one decoded text into a playlist's storage.
