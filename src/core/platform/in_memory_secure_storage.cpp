@@ -29,7 +29,9 @@ QCoro::Task<void> InMemorySecureStorage::deleteKey(std::string key) {
 
 QCoro::Task<std::map<std::string, std::string>> InMemorySecureStorage::readAll() {
   check();
-  co_return values_;
+  // A copy, named as such: GCC 12 moves from a member named bare in co_return.
+  std::map<std::string, std::string> copy = values_;
+  co_return copy;
 }
 
 QCoro::Task<void> InMemorySecureStorage::deleteAll() {

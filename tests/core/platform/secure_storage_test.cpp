@@ -30,6 +30,7 @@ void roundTrip(SecureStorage& storage) {
   EXPECT_TRUE(await(storage.containsKey("refresh_token")));
   EXPECT_EQ(await(storage.readAll()), (std::map<std::string, std::string>{
                                           {"access_token", "a.b.c"}, {"refresh_token", "r-2"}}));
+  EXPECT_EQ(await(storage.read("refresh_token")), "r-2");  // reading all takes nothing away
   await(storage.deleteKey("access_token"));
   EXPECT_FALSE(await(storage.containsKey("access_token")));
   await(storage.deleteKey("missing"));
