@@ -138,9 +138,8 @@ void openStillFilm(PersistentPlayerPresentation& presentation,
   services.createPlayer = [stillEngine] {
     return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
   };
-  const PlayerScreen film = PlayerScreen::fromRequest(
-      PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
-                                    {"title", std::string("Film")}}));
+  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
+      {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")}, {"title", std::string("Film")}}));
   bool shown = false;
   detach(
       [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
