@@ -22,6 +22,7 @@
 #include "core/api/mutation_queue.h"
 #include "core/async/async.h"
 #include "core/async/clock.h"
+#include "core/describe_exception.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/platform_utils.h"
 #include "core/player/native_player_presentation.h"
@@ -30,6 +31,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
+#include "core/sync/catalogue_freshness_service.h"
 #include "core/theme/theme.h"
 #include "l10n/app_locale_resolution.h"
 #include "l10n/app_localizations.h"
@@ -38,6 +40,7 @@
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
 #include "providers/auth_cells.h"
+#include "providers/boot_sync_cells.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/disclaimer_cells.h"
@@ -91,6 +94,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); });
   installSessionHooks();
   installPlayerSupervision();
+  installAutomaticSync();
   // The theme of the profile, and the interface scale before the first frame.
   interfaceScale_ = std::make_unique<InterfaceScaleScope>(*container_, Theme::instance());
   themeController_ = std::make_unique<AppThemeController>(
@@ -157,11 +161,16 @@ AppContent::~AppContent() {
   // A player made over this content's cells goes with them.
   PersistentPlayerPresentation::instance().discard();
   playerSourcesSubscription_ = {};
+  freshnessSubscription_ = {};
+  bootSyncTriggerSubscription_ = {};
   AuthSessionHooks& session = AuthSessionHooks::instance();
   session.runBootstrap = nullptr;
   session.beginFirstSetup = nullptr;
   session.clearSelectedProfile = nullptr;
   session.invalidateAccountCells = nullptr;
+  session.runBootSync = nullptr;
+  session.resetBootSyncForSessionChange = nullptr;
+  session.resetCatalogueFreshness = nullptr;
   localeSubscription_ = {};
   cardScaleSubscription_ = {};
   themeController_.reset();
@@ -240,6 +249,46 @@ void AppContent::installPlayerSupervision() {
           });
 }
 
+void AppContent::installAutomaticSync() {
+  state::ProviderContainer* container = container_.get();
+  QPointer<AppContent> self(this);
+  // The start-up decision starts the first time a profile is current while
+  // no player is in front.
+  auto watchTrigger = [self, container] {
+    if (!self || self->bootSyncTriggerSubscription_.isActive()) return;
+    if (AppLifecycleTracker::instance().playerActive()) return;
+    if (container->read(authProvider).status != AuthStatus::authenticated) return;
+    if (!container->read(currentProfileProvider).valueOrNull()) return;
+    self->bootSyncTriggerSubscription_ =
+        container->listen(bootSyncTriggerProvider, [](const state::AsyncValue<bool>&) {});
+  };
+  connect(&AppLifecycleTracker::instance(), &AppLifecycleTracker::playerActivityChanged, this,
+          [watchTrigger](bool active) {
+            if (!active) watchTrigger();
+          });
+  // Every source list of the current profile: new sources and catalogues
+  // published elsewhere reload the catalogue views.
+  freshnessSubscription_ = container_->listen(
+      sourcesStateProvider,
+      [self, container, watchTrigger](const state::AsyncValue<ProfileScopedList<Source>>& value) {
+        watchTrigger();
+        if (!self || value.isLoading() || !value.hasValue()) return;
+        const auto& list = *value.valueOrNull();
+        if (!list.scope() || !list.scope()->profileId) return;
+        CatalogueFreshnessTarget target;
+        target.mounted = [self] { return !self.isNull(); };
+        target.reevaluate = [container] {
+          detach(container->read(bootSyncStateProvider.notifier()).reevaluate(), "auto-sync");
+        };
+        target.clearCache = [] { return CacheService::clear(); };
+        target.invalidateCatalogue = [container] { container->invalidate(sourcesProvider); };
+        detach(CatalogueFreshnessService::instance().checkForExternalSync(
+                   std::move(target), *list.scope()->profileId,
+                   std::vector<Source>(list.begin(), list.end())),
+               "catalogue_freshness");
+      });
+}
+
 void AppContent::installSessionHooks() {
   // Sign-in, registration and the stored-session check run the one-time
   // migration; registration starts the first setup.
@@ -258,6 +307,21 @@ void AppContent::installSessionHooks() {
     container->read(selectedProfileIdProvider.notifier()).clear();
   };
   session.invalidateAccountCells = [container] { container->invalidate(profilesProvider); };
+  // The start-up sync after sign-in, its reset at sign-out, and the
+  // catalogue freshness baseline that sign-out forgets.
+  session.runBootSync = [container] {
+    return container->read(bootSyncStateProvider.notifier()).run();
+  };
+  session.resetBootSyncForSessionChange = [container]() -> QCoro::Task<void> {
+    try {
+      auto resetting = container->read(bootSyncStateProvider.notifier()).resetForSessionChange();
+      co_await std::move(resetting);
+    } catch (...) {
+      qWarning().noquote() << "[auto-sync] session reset failed:"
+                           << QString::fromStdString(describeException(std::current_exception()));
+    }
+  };
+  session.resetCatalogueFreshness = [] { CatalogueFreshnessService::instance().resetBaseline(); };
 }
 
 HomeInputs AppContent::homeInputs() {

@@ -106,6 +106,7 @@ class AppContent : public QObject {
   MainShellInputs mainShellInputs();
   void installSessionHooks();
   void installPlayerSupervision();
+  void installAutomaticSync();
 
   std::unique_ptr<state::ProviderContainer> container_;
   std::shared_ptr<AppRouter> appRouter_;
@@ -124,6 +125,8 @@ class AppContent : public QObject {
   state::ProviderSubscription reconciliationSubscription_;
   state::ProviderSubscription cardScaleSubscription_;
   state::ProviderSubscription playerSourcesSubscription_;
+  state::ProviderSubscription freshnessSubscription_;
+  state::ProviderSubscription bootSyncTriggerSubscription_;
   qreal cardScale_ = 1.0;
 };
 

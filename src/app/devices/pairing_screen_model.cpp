@@ -8,6 +8,7 @@
 #include "core/platform/clipboard.h"
 #include "core/startup/startup_cache.h"
 #include "l10n/app_localizations.h"
+#include "providers/boot_sync_cells.h"
 #include "providers/pairing_cells.h"
 #include "providers/source_cells.h"
 
@@ -59,6 +60,9 @@ void PairingScreenModel::componentComplete() {
     container->invalidate(userSourcesProvider);
   };
   services_.markPaired = [] { return markPairedInStartupCache(); };
+  services_.reevaluateBootSync = [container] {
+    return container->read(bootSyncStateProvider.notifier()).reevaluate();
+  };
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.reevaluateBootSync = content_->appRouter().hooks().reevaluateBootSync;
   services_.clipboard = &Clipboard::system();

@@ -6,6 +6,7 @@
 #include "core/player/persistent_player_presentation.h"
 #include "providers/announcement_cells.h"
 #include "providers/auth_cells.h"
+#include "providers/boot_sync_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
@@ -84,6 +85,15 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
         detach(PersistentPlayerPresentation::instance().close(), "Player");
         NativePlayerPresentation& native = NativePlayerPresentation::instance();
         if (native.sessionId()) detach(native.stop(), "Player");
+      };
+      hooks.runBootSync = [container] {
+        return container->read(bootSyncStateProvider.notifier()).run();
+      };
+      hooks.reevaluateBootSync = [container] {
+        return container->read(bootSyncStateProvider.notifier()).reevaluate();
+      };
+      hooks.resetBootSyncForSessionChange = [container] {
+        return container->read(bootSyncStateProvider.notifier()).resetForSessionChange();
       };
       auto router = std::make_shared<AppRouter>(std::move(hooks));
       AppRouter* raw = router.get();

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "backend/routes.h"
+#include "backend/standin_backend.h"
+#include "core/api/backend_client.h"
+#include "core/api/profile_sync_tracker.h"
+#include "core/error_handler/app_lifecycle_tracker.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/preferences/token_storage.h"
+#include "core/sources/source_share_access.h"
+#include "core/startup/startup_cache.h"
+#include "data/local/local_db_test_support.h"
+#include "providers/api_cells.h"
+#include "providers/boot_sync_cells.h"
+#include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "support/backend_fixture.h"
+#include "support/test_support.h"
+#include "xtream_panel.h"
+
+namespace ombrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The start-up sync with the application's services, against the stand-in
+// backend (signed in) and the stand-in panel; each "start" is a new root
+// container over the same database and preferences.
+class BootSyncStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TokenStorage::resetForTesting();
+    StartupCache::resetForTesting();
+    TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
+                             std::make_shared<InMemorySecureStorage>(), nullptr});
+    SourceShareAccess::instance().reset();
+    server = startStandinBackend(standinTestOptions("secret"));
+    const RegisteredAccount account = registerAccount(server->baseUrl(), "cleo@example.com");
+    userId = account.userId;
+    await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
+    profileId = standin::insertProfile(server->db(), userId, {{"name", "Cleo"}}, 1000);
+  }
+  void TearDown() override {
+    stopApp();
+    server->stop();
+    StartupCache::resetForTesting();
+    TokenStorage::resetForTesting();
+  }
+
+  void startApp() {
+    AppDatabaseOptions o;
+    o.documentsDirectory = dbFixture.dir.path() / "data";
+    o.temporaryDirectory = dbFixture.dir.path() / "tmp";
+    o.telemetry = &dbFixture.telemetry;
+    BackendClientOptions clientOptions;
+    clientOptions.baseUrl = server->baseUrl();
+    std::vector<state::ProviderOverride> overrides;
+    overrides.push_back(
+        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(
+        backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
+    const std::string profile = profileId;
+    overrides.push_back(currentProfileProvider.overrideWith(
+        [profile](state::Ref&) -> QCoro::Task<Profile> { co_return Profile{profile}; }));
+    overrides.push_back(bootSyncServicesProvider.overrideWith([this](state::Ref& ref) {
+      BootSyncServices s = defaultBootSyncServices(ref.container());
+      s.clock = &clock;
+      s.lifecycle = &tracker;
+      s.registerPublicationPort = false;
+      s.print = [this](const std::string& line) { lines.push_back(line); };
+      s.signedInAccountId = [this] { return std::optional<std::string>(userId); };
+      s.profilePreferencesSync = nullptr;
+      s.hydrateSortMetadata = nullptr;
+      return std::shared_ptr<const BootSyncServices>(
+          std::make_shared<BootSyncServices>(std::move(s)));
+    }));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+  }
+  void stopApp() {
+    if (!container) return;
+    await(container->dispose());
+    container.reset();
+  }
+  BootSyncStateNotifier& notifier() { return container->read(bootSyncStateProvider.notifier()); }
+  int64_t scalar(const std::string& sql) {
+    auto database = container->read(appDatabaseProvider);
+    return await(database->select(sql))[0][0].asInt();
+  }
+
+  LocalDbFixture dbFixture;
+  FakeClock clock{Clock::system().now()};  // the engine compares with real publication times
+  AppLifecycleTracker tracker{AppLifecycleState::resumed};
+  std::unique_ptr<standin::StandinBackend> server;
+  std::unique_ptr<state::ProviderContainer> container;
+  std::string userId;
+  std::string profileId;
+  std::vector<std::string> lines;
+};
+
+TEST_F(BootSyncStandIn, NeverSyncedSourceRunsInTheForegroundThenInTheBackground) {
+  tools::XtreamPanelOptions panelOptions;
+  panelOptions.liveCount = 6;
+  panelOptions.movieCount = 4;
+  panelOptions.seriesCount = 2;
+  tools::XtreamPanel panel(panelOptions);
+  const std::string sourceId = standin::insertSource(server->db(), userId,
+                                                     {{"name", "Panel"},
+                                                      {"xtream_host", panel.baseUrl()},
+                                                      {"xtream_username", "demo"},
+                                                      {"xtream_password", "demo"},
+                                                      {"auto_sync_every_days", 1}});
+
+  // First start after sign-in: never synced here, so a blocking gate.
+  startApp();
+  std::vector<BootSyncState> states;
+  auto watching = container->listen(bootSyncStateProvider,
+                                    [&](const BootSyncState& next) { states.push_back(next); });
+  await(notifier().run());
+  ASSERT_TRUE(std::holds_alternative<BootSyncDone>(container->read(bootSyncStateProvider)))
+      << (lines.empty() ? "" : lines.back());
+  ASSERT_FALSE(states.empty());
+  ASSERT_TRUE(isBootSyncRunning(states.front()));
+  EXPECT_FALSE(std::get<BootSyncRunning>(states.front()).background);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = '" + sourceId + "'"),
+            6 + 4 + 2);
+  EXPECT_EQ(await(getSyncedSourceIdsForProfile(profileId)), std::set<std::string>{sourceId});
+  watching = {};
+  stopApp();
+
+  // The next start, a day later: synced here, switched on for background
+  // sync and due by its interval: a background gate, done 3 s after it ends.
+  clock.advance(25h);
+  startApp();
+  states.clear();
+  watching = container->listen(bootSyncStateProvider,
+                               [&](const BootSyncState& next) { states.push_back(next); });
+  await(notifier().run());
+  ASSERT_TRUE(
+      std::holds_alternative<BootSyncBackgroundDone>(container->read(bootSyncStateProvider)))
+      << (lines.empty() ? "" : lines.back());
+  const BootSyncState ended = container->read(bootSyncStateProvider);
+  const auto& results = std::get<BootSyncBackgroundDone>(ended);
+  ASSERT_EQ(results.results.size(), 1u);
+  EXPECT_EQ(results.results[0].outcome, BootSyncOutcome::success);
+  ASSERT_TRUE(isBootSyncRunning(states.front()));
+  EXPECT_TRUE(std::get<BootSyncRunning>(states.front()).background);
+  clock.advance(3s);
+  EXPECT_TRUE(std::holds_alternative<BootSyncDone>(container->read(bootSyncStateProvider)));
+  watching = {};
+}
+
+}  // namespace
+}  // namespace ombrix::test
