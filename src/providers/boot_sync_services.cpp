@@ -4,6 +4,7 @@
 
 #include "core/api/cache_service.h"
 #include "core/api/profile_sync_tracker.h"
+#include "core/async/async.h"
 #include "core/logging/app_logger.h"
 #include "core/platform/platform_utils.h"
 #include "core/preferences/token_storage.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,15 +46,25 @@ void registerHistoryRoutes(StandinBackend& backend);
 // "epg_url", "auto_sync_every_days" and "catalog_version" optional) for an
 // account; its id.
 std::string insertSource(Database& db, const std::string& userId, const nlohmann::json& source);
+// Whether the account already holds the source of a form: the same playlist
+// address, or the same Xtream server and user.
+bool accountHasSource(Database& db, const std::string& userId, const nlohmann::json& form);
+// Stores the source of a form ("name", "url", the Xtream fields when it is
+// one) for an account; its id.
+std::string insertSourceForm(Database& db, const std::string& userId, const nlohmann::json& form);
 
 // Profiles of an account (UUID ids; PINs kept as salted hashes, only
-// "has_pin" is sent): GET and POST /profiles, PUT /profiles/*,
+// "has_pin" is sent; at most kStandinProfilesPerAccount): GET and POST
+// /profiles (with "source", "source_id" or "extensions_only"; a repeated
+// Idempotency-Key replays the first reply), POST /profiles/duplicate,
+// PUT /profiles/*,
 // POST /profiles/*/unlock (401 {"error":"invalid pin"} for a wrong PIN, 429
 // after five wrong PINs within 15 minutes), POST /profiles/*/pin/reset
 // (403 {"code":"invalid_account_password"} for a wrong password), GET and PATCH
 // /profiles/*/preferences, PUT and DELETE /profiles/*/preferences/sync,
 // PUT /profiles/*/catalogue/channel-orders (bodies kept in
 // profile_channel_orders).
+inline constexpr int64_t kStandinProfilesPerAccount = 6;
 void createProfileSchema(Database& db);
 void registerProfileRoutes(StandinBackend& backend);
 // Stores a profile (the members of a profile answer, "id" and "sort_order"

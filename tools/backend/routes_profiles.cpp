@@ -1,4 +1,4 @@
-// The viewer profiles of an account: the list, creation, the per-profile
+// The viewer profiles of an account: the list, creation and copies, the per-profile
 // preference copy with its sync switch, and the uploaded channel orders.
 #include <chrono>
 #include <set>
@@ -104,6 +104,33 @@ int64_t recentPinFailures(Database& db, const std::string& profileId) {
   return rows.empty() ? 0 : rows[0][0].integer;
 }
 
+constexpr const char* kProfileLimitText = "Profile limit reached: maximum 6 profiles per account";
+
+int64_t profileCount(Database& db, const std::string& userId) {
+  const auto rows = db.query("SELECT COUNT(*) FROM profiles WHERE user_id = ?", {userId});
+  return rows.empty() ? 0 : rows[0][0].integer;
+}
+
+// The profile an earlier creation or copy with this Idempotency-Key made.
+std::optional<nlohmann::json> replayedCreation(Database& db, const std::string& userId,
+                                               const std::string& key) {
+  if (key.empty()) return std::nullopt;
+  const auto earlier =
+      db.query("SELECT profile_id FROM profile_creations WHERE user_id = ? AND idempotency_key = ?",
+               {userId, key});
+  if (earlier.empty()) return std::nullopt;
+  return profileById(db, userId, earlier[0][0].text);
+}
+
+void rememberCreation(Database& db, const std::string& userId, const std::string& key,
+                      const std::string& profileId) {
+  if (key.empty()) return;
+  db.run(
+      "INSERT OR REPLACE INTO profile_creations (user_id, idempotency_key, profile_id) "
+      "VALUES (?, ?, ?)",
+      {userId, key, profileId});
+}
+
 }  // namespace
 
 void createProfileSchema(Database& db) {
@@ -189,33 +216,121 @@ void registerProfileRoutes(StandinBackend& backend) {
     return Reply::json({{"profiles", list}});
   });
 
+  // Creates a profile with at most one of "source" (a source form, added to
+  // the account), "source_id" (one of the account's sources) and
+  // "extensions_only"; the profile then sees that source only, or none. A
+  // repeated Idempotency-Key of the account replays the first reply.
   backend.route("POST", "/profiles", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const std::string& userId = *call.userId;
     const std::string name = jsonText(call.body, "name");
     if (name.empty()) return Reply::error(422, "name required");
     const std::string key = call.request.get_header_value("Idempotency-Key");
-    if (!key.empty()) {
-      const auto earlier = b->db().query(
-          "SELECT profile_id FROM profile_creations WHERE user_id = ? AND idempotency_key = ?",
-          {*call.userId, key});
-      if (!earlier.empty()) {
-        if (auto profile = profileById(b->db(), *call.userId, earlier[0][0].text)) {
-          return Reply::json({{"profile", *profile}}, 201);
-        }
+    if (auto earlier = replayedCreation(db, userId, key)) {
+      return Reply::json({{"profile", *earlier}}, 201);
+    }
+    if (const auto pin = call.body.find("pin"); pin != call.body.end() && !pin->is_null()) {
+      if (!pin->is_string() ||
+          (!pin->get<std::string>().empty() && !isFourDigitPin(pin->get<std::string>()))) {
+        return Reply::error(422, "invalid pin");
       }
     }
-    nlohmann::json fields = call.body;
-    fields.erase("id");
-    fields.erase("sort_order");
-    fields.erase("created_at");
-    const std::string id =
-        insertProfile(b->db(), *call.userId, fields, b->options().passwordIterations);
-    if (!key.empty()) {
-      b->db().run(
-          "INSERT OR REPLACE INTO profile_creations (user_id, idempotency_key, profile_id) "
-          "VALUES (?, ?, ?)",
-          {*call.userId, key, id});
+    if (profileCount(db, userId) >= kStandinProfilesPerAccount) {
+      return Reply::error(400, kProfileLimitText);
     }
-    return Reply::json({{"profile", *profileById(b->db(), *call.userId, id)}}, 201);
+    const auto source = call.body.find("source");
+    const bool hasSource = source != call.body.end() && !source->is_null();
+    const std::string sourceId = jsonText(call.body, "source_id");
+    const bool extensionsOnly = call.body.value("extensions_only", false) == true;
+    if (int(hasSource) + int(!sourceId.empty()) + int(extensionsOnly) > 1) {
+      return Reply::error(400, "send one of source, source_id and extensions_only");
+    }
+    if (hasSource) {
+      if (!source->is_object() || jsonText(*source, "name").empty() ||
+          jsonText(*source, "url").empty()) {
+        return Reply::error(422, "source name and url are required");
+      }
+      if (accountHasSource(db, userId, *source)) return Reply::error(409, "source_already_exists");
+    }
+    if (!sourceId.empty() &&
+        db.query("SELECT 1 FROM sources WHERE id = ? AND user_id = ?", {sourceId, userId})
+            .empty()) {
+      return Reply::error(404, "source not found");
+    }
+    nlohmann::json fields = call.body;
+    for (const char* member : {"id", "sort_order", "created_at", "source", "source_id"}) {
+      fields.erase(member);
+    }
+    const std::string id = insertProfile(db, userId, fields, b->options().passwordIterations);
+    if (hasSource || !sourceId.empty() || extensionsOnly) {
+      const std::string seen = hasSource ? insertSourceForm(db, userId, *source) : sourceId;
+      // The account's other sources stay with the profiles that had them.
+      db.run(
+          "INSERT INTO profile_source_unlinks (profile_id, source_id) SELECT ?1, id FROM sources "
+          "WHERE user_id = ?2 AND id <> ?3",
+          {id, userId, seen});
+      if (hasSource) {
+        db.run(
+            "INSERT INTO profile_source_unlinks (profile_id, source_id) SELECT id, ?1 FROM "
+            "profiles WHERE user_id = ?2 AND id <> ?3",
+            {seen, userId, id});
+      }
+    }
+    rememberCreation(db, userId, key, id);
+    return Reply::json({{"profile", *profileById(db, userId, id)}}, 201);
+  });
+
+  // Copies a profile with what the stand-in holds of it (avatar, child
+  // settings, PIN aside, preferences and their sync switch, source links,
+  // hidden categories, channel orders). Its errors carry "message"; a wrong
+  // PIN of the copied profile is 401 {"error":"invalid pin"}.
+  backend.route("POST", "/profiles/duplicate", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const std::string& userId = *call.userId;
+    auto refuse = [](int status, const std::string& message) {
+      return Reply::json({{"message", message}}, status);
+    };
+    const std::string key = call.request.get_header_value("Idempotency-Key");
+    if (auto earlier = replayedCreation(db, userId, key)) {
+      return Reply::json({{"profile", *earlier}}, 201);
+    }
+    const std::string from = jsonText(call.body, "source_profile_id");
+    const auto rows = db.query(
+        "SELECT avatar_url, is_kids, kids_age, pin_hash FROM profiles WHERE id = ? AND user_id = ?",
+        {from, userId});
+    if (from.empty() || rows.empty()) return refuse(404, "profile not found");
+    const std::string name = jsonText(call.body, "name");
+    if (name.empty()) return refuse(422, "name required");
+    const SqlRow& copied = rows[0];
+    if (copied[3].kind != SqlValue::Kind::null &&
+        !verifyPassword(jsonText(call.body, "source_pin"), copied[3].text)) {
+      return Reply::error(401, "invalid pin");
+    }
+    const std::string newPin = jsonText(call.body, "new_pin");
+    if (!newPin.empty() && !isFourDigitPin(newPin)) return refuse(422, "invalid pin");
+    if (profileCount(db, userId) >= kStandinProfilesPerAccount) {
+      return refuse(400, kProfileLimitText);
+    }
+    nlohmann::json fields = {{"name", name}, {"is_kids", copied[1].integer != 0}, {"pin", newPin}};
+    if (copied[0].kind != SqlValue::Kind::null) fields["avatar_url"] = copied[0].text;
+    if (copied[2].kind != SqlValue::Kind::null) fields["kids_age"] = copied[2].integer;
+    const std::string id = insertProfile(db, userId, fields, b->options().passwordIterations);
+    for (const char* copy :
+         {"INSERT INTO profile_preferences (profile_id, key, value) SELECT ?1, key, value FROM "
+          "profile_preferences WHERE profile_id = ?2",
+          "INSERT INTO profile_preference_sync (profile_id, enabled) SELECT ?1, enabled FROM "
+          "profile_preference_sync WHERE profile_id = ?2",
+          "INSERT INTO profile_source_unlinks (profile_id, source_id) SELECT ?1, source_id FROM "
+          "profile_source_unlinks WHERE profile_id = ?2",
+          "INSERT INTO hidden_categories (profile_id, source_id, local_category_id) "
+          "SELECT ?1, source_id, local_category_id FROM "
+          "hidden_categories WHERE profile_id = ?2",
+          "INSERT INTO profile_channel_orders (profile_id, body) SELECT ?1, body FROM "
+          "profile_channel_orders WHERE profile_id = ?2 ORDER BY id"}) {
+      db.run(copy, {id, from});
+    }
+    rememberCreation(db, userId, key, id);
+    return Reply::json({{"profile", *profileById(db, userId, id)}}, 201);
   });
 
   // Updates the given fields: "name" (a non-empty text), "avatar_url" (text

@@ -163,6 +163,25 @@ std::string insertSource(Database& db, const std::string& userId, const nlohmann
   return id;
 }
 
+bool accountHasSource(Database& db, const std::string& userId, const nlohmann::json& form) {
+  const auto url = textField(form, "url");
+  const auto host = textField(form, "xtream_host");
+  const auto user = textField(form, "xtream_username");
+  return !db.query(
+                "SELECT 1 FROM sources WHERE user_id = ?1 AND (url = ?2 OR (?3 IS NOT NULL AND "
+                "xtream_host = ?3 AND xtream_username IS ?4))",
+                {userId, url ? SqlValue(*url) : SqlValue(), host ? SqlValue(*host) : SqlValue(),
+                 user ? SqlValue(*user) : SqlValue()})
+              .empty();
+}
+
+std::string insertSourceForm(Database& db, const std::string& userId, const nlohmann::json& form) {
+  nlohmann::json row = form;
+  row.erase("id");
+  row["source_type"] = textField(form, "xtream_host") ? "xtream" : "m3u";
+  return insertSource(db, userId, row);
+}
+
 void registerSourceRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
@@ -192,20 +211,8 @@ void registerSourceRoutes(StandinBackend& backend) {
     if (!name || name->empty() || !url || url->empty()) {
       return Reply::error(422, "name and url are required");
     }
-    const auto host = textField(call.body, "xtream_host");
-    const auto user = textField(call.body, "xtream_username");
-    const bool duplicate =
-        !db.query(
-               "SELECT 1 FROM sources WHERE user_id = ?1 AND (url = ?2 OR (?3 IS NOT NULL AND "
-               "xtream_host = ?3 AND xtream_username IS ?4))",
-               {userId, *url, host ? SqlValue(*host) : SqlValue(),
-                user ? SqlValue(*user) : SqlValue()})
-             .empty();
-    if (duplicate) return Reply::error(409, "source_already_exists");
-    nlohmann::json row = call.body;
-    row.erase("id");
-    row["source_type"] = host ? "xtream" : "m3u";
-    const std::string id = insertSource(db, userId, row);
+    if (accountHasSource(db, userId, call.body)) return Reply::error(409, "source_already_exists");
+    const std::string id = insertSourceForm(db, userId, call.body);
     db.run(
         "INSERT INTO profile_source_unlinks (profile_id, source_id) SELECT id, ?1 FROM profiles "
         "WHERE user_id = ?2 AND id <> ?3",
