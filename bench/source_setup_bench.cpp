@@ -32,6 +32,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"
 #include "sync_bench_setup.h"
@@ -55,16 +56,11 @@ void BM_AddPlaylistThroughTheSetupForm(benchmark::State& state) {
     standin::insertProfile(server->db(), account.userId, {{"id", kProfile}, {"name", "B"}}, 1);
     test::await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
     test::LocalDbFixture dbFixture;
-    AppDatabaseOptions o;
-    o.documentsDirectory = dbFixture.dir.path() / "data";
-    o.temporaryDirectory = dbFixture.dir.path() / "tmp";
-    o.telemetry = &dbFixture.telemetry;
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     auto client = std::make_shared<BackendClient>(clientOptions);
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dbFixture.dir.path(), &dbFixture.telemetry));
     overrides.push_back(backendClientProvider.overrideWithValue(client));
     overrides.push_back(
         currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {

@@ -15,6 +15,7 @@
 #include "providers/boot_sync_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
@@ -49,15 +50,10 @@ class BootSyncStandIn : public ::testing::Test {
   }
 
   void startApp() {
-    AppDatabaseOptions o;
-    o.documentsDirectory = dbFixture.dir.path() / "data";
-    o.temporaryDirectory = dbFixture.dir.path() / "tmp";
-    o.telemetry = &dbFixture.telemetry;
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dbFixture.dir.path(), &dbFixture.telemetry));
     overrides.push_back(
         backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
     const std::string profile = profileId;

@@ -14,6 +14,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/stand_in_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
@@ -38,15 +39,10 @@ class CatalogueSyncCells : public ::testing::Test {
     userId = account.userId;
     await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
 
-    AppDatabaseOptions o;
-    o.documentsDirectory = dbFixture.dir.path() / "data";
-    o.temporaryDirectory = dbFixture.dir.path() / "tmp";
-    o.telemetry = &dbFixture.telemetry;
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dbFixture.dir.path(), &dbFixture.telemetry));
     overrides.push_back(
         backendClientProvider.overrideWithValue(std::make_shared<BackendClient>(clientOptions)));
     // The profile is known once `ready()` opens the gate.

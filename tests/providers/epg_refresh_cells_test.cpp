@@ -8,6 +8,7 @@
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "support/app_database_override.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 
@@ -31,12 +32,8 @@ class GuideCells : public ::testing::Test {
   GuideCells() : clock(kOnAir) {
     prefs = std::make_shared<InMemoryKeyValueStore>();
     TokenStorage::configure({prefs, nullptr, nullptr});
-    AppDatabaseOptions o;
-    o.documentsDirectory = dir.path() / "data";
-    o.temporaryDirectory = dir.path() / "tmp";
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dir.path()));
     overrides.push_back(authProvider.overrideWith([] { return std::make_shared<SignedOut>(); }));
     overrides.push_back(backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
     // No backend here: sources without a guide address have no Xtream credentials.

@@ -8,6 +8,7 @@
 #include "core/http/http_exception.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"
 
@@ -25,13 +26,9 @@ class WatchHistory : public test::BackendTest {
     BackendTest::SetUp();
     const std::string owner = signUp("viewer@example.com");
     ana = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
-    AppDatabaseOptions o;
-    o.documentsDirectory = dir.path() / "data";
-    o.temporaryDirectory = dir.path() / "tmp";
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dir.path()));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     container->read(selectedProfileIdProvider.notifier()).select(ana);
     await(container->read(currentProfileProvider.future()));

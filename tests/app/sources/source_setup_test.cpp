@@ -22,6 +22,7 @@
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stand_in_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
@@ -47,16 +48,11 @@ class SourceSetup : public ::testing::Test {
     standin::insertProfile(server->db(), userId, {{"id", kProfile}, {"name", "Ada"}}, 1);
     await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
 
-    AppDatabaseOptions o;
-    o.documentsDirectory = dbFixture.dir.path() / "data";
-    o.temporaryDirectory = dbFixture.dir.path() / "tmp";
-    o.telemetry = &dbFixture.telemetry;
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     client = std::make_shared<BackendClient>(clientOptions);
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dbFixture.dir.path(), &dbFixture.telemetry));
     overrides.push_back(backendClientProvider.overrideWithValue(client));
     overrides.push_back(
         currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {

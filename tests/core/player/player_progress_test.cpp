@@ -12,6 +12,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
@@ -36,13 +37,9 @@ class PlayerOverStandin : public test::BackendTest {
     const std::string owner = signUp("viewer@example.com");
     ana = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
     ben = standin::insertProfile(backend->db(), owner, {{"name", "Ben"}}, 1000);
-    AppDatabaseOptions o;
-    o.documentsDirectory = dir.path() / "data";
-    o.temporaryDirectory = dir.path() / "tmp";
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
-    overrides.push_back(
-        appDatabaseProvider.overrideWith([o](state::Ref& ref) { return openAppDatabase(ref, o); }));
+    overrides.push_back(test::appDatabaseIn(dir.path()));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides), clock);
     container->read(selectedProfileIdProvider.notifier()).select(ana);
     EXPECT_EQ(await(container->read(currentProfileProvider.future())).id, ana);
