@@ -112,8 +112,8 @@ AppDatabaseOptions appDatabaseOptions() {
   return options;
 }
 
-std::shared_ptr<AppDatabase> openAppDatabase(state::Ref& ref, AppDatabaseOptions options) {
-  auto database = std::make_shared<AppDatabase>(std::move(options));
+std::shared_ptr<AppDatabase> openAppDatabase(state::Ref& ref, const AppDatabaseOptions& options) {
+  auto database = std::make_shared<AppDatabase>(options);
   ref.onDisposeAsync([database]() -> QCoro::Task<void> { return database->close(); });
   return database;
 }

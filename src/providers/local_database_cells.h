@@ -39,7 +39,7 @@ AppDatabaseOptions appDatabaseOptions();
 
 // Builds an AppDatabase with `options` whose `close` the container awaits when
 // it disposes the cell. Overrides of `appDatabaseProvider` (tests) use it too.
-std::shared_ptr<AppDatabase> openAppDatabase(state::Ref& ref, AppDatabaseOptions options);
+std::shared_ptr<AppDatabase> openAppDatabase(state::Ref& ref, const AppDatabaseOptions& options);
 
 inline const auto appDatabaseProvider = state::Provider<std::shared_ptr<AppDatabase>>(
     [](state::Ref& ref) { return openAppDatabase(ref, appDatabaseOptions()); });

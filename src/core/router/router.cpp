@@ -187,19 +187,19 @@ std::vector<RouterState> Router::resolve(std::string_view start, const std::any&
   }
 }
 
-void Router::go(std::string_view location, std::any extra) {
-  stack_ = resolve(location, std::move(extra));
+void Router::go(std::string_view location, const std::any& extra) {
+  stack_ = resolve(location, extra);
   notify(StackChangeKind::reset);
 }
 
-void Router::push(std::string_view location, std::any extra) {
-  auto pages = resolve(location, std::move(extra));
+void Router::push(std::string_view location, const std::any& extra) {
+  auto pages = resolve(location, extra);
   stack_.push_back(std::move(pages.back()));
   notify(StackChangeKind::push);
 }
 
-void Router::replace(std::string_view location, std::any extra) {
-  auto pages = resolve(location, std::move(extra));
+void Router::replace(std::string_view location, const std::any& extra) {
+  auto pages = resolve(location, extra);
   stack_.back() = std::move(pages.back());
   notify(StackChangeKind::replace);
 }

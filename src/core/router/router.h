@@ -45,11 +45,11 @@ class Router {
 
   // Replaces the whole stack with the location's pages (its non-shell
   // ancestors below it).
-  void go(std::string_view location, std::any extra = {});
+  void go(std::string_view location, const std::any& extra = {});
   // Puts the location's page on top.
-  void push(std::string_view location, std::any extra = {});
+  void push(std::string_view location, const std::any& extra = {});
   // Swaps the top page for the location's page.
-  void replace(std::string_view location, std::any extra = {});
+  void replace(std::string_view location, const std::any& extra = {});
   // Removes the top page; false (and nothing changes) when it is the last.
   bool pop();
   // Takes the page with `pageKey` off the stack (a pop when it is on top,
