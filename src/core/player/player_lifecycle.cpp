@@ -62,40 +62,44 @@ QCoro::Task<void> PlayerLifecycle::exit(bool allowReviewPrompt, bool animate) {
     const bool nearEnd = duration > 0 && static_cast<double>(position) / duration >= 0.9;
     if (s->_hasReachedPlaybackEnd() || eligible || nearEnd) s->_publishNextSeriesEpisode();
   }
-  // 7: the stream slot goes before the engine stops.
+  // From here on, the end every way out shares.
+  auto leaving = releaseAndLeave(eligible);
+  co_await std::move(leaving);
+}
+
+QCoro::Task<void> PlayerLifecycle::releaseAndLeave(bool ratingPrompt) {
+  QPointer<PlayerScreenState> guard(&s_);
+  PlayerScreenState* s = &s_;
+  // The stream slot goes before the engine stops.
   std::shared_ptr<UnifiedPlayer> player = s->player_;
   if (s->services_.releaseStreamSlot) {
     auto releasing = s->services_.releaseStreamSlot();
     co_await std::move(releasing);
     if (!guard) co_return;
   }
-  // 8.
   if (!s->disposed_ && player) {
     auto stopping = player->stop();
     co_await std::move(stopping);
     if (!guard) co_return;
   }
-  // 9.
   {
     auto restoring = restoreOrientation();
     co_await std::move(restoring);
     if (!guard) co_return;
   }
-  // 10.
   if (!s->disposed_ && player) {
     auto disposing = player->dispose();
     co_await std::move(disposing);
     if (!guard) co_return;
     s->disposed_ = true;
   }
-  // 11: the rating prompt.
-  if (eligible) {
+  if (ratingPrompt) {
     auto preparing = s->_prepareRatingPrompt();
     co_await std::move(preparing);
     if (!guard) co_return;
   }
-  // 12: the player leaves the presentation (and is deleted after this).
-  if (presentation) {
+  // The player leaves the presentation (and is deleted after this).
+  if (PersistentPlayerPresentation* presentation = s->services_.presentation) {
     auto dismissing = presentation->dismiss();
     co_await std::move(dismissing);
   }

@@ -29,6 +29,9 @@ class PlayerLifecycle {
   // released, engine stopped, full screen left, engine disposed, rating
   // prompt, the player removed. Later calls do nothing.
   QCoro::Task<void> exit(bool allowReviewPrompt = true, bool animate = false);
+  // The end of every way out: slot released, engine stopped, full screen
+  // left, engine disposed, the rating prompt when asked, the player removed.
+  QCoro::Task<void> releaseAndLeave(bool ratingPrompt);
   // The player's own close request: minimises when the mini player is on
   // and no terminal error is shown; exits otherwise.
   QCoro::Task<void> leavePlayer();

@@ -244,42 +244,10 @@ QCoro::Task<void> PlayerProgress::exitWithCompletedProgress() {
     co_await std::move(marking);
     if (!guard) co_return;
   }
-  // 5.
-  if (s->services_.releaseStreamSlot) {
-    auto releasing = s->services_.releaseStreamSlot();
-    co_await std::move(releasing);
-    if (!guard) co_return;
-  }
-  // 6.
-  std::shared_ptr<UnifiedPlayer> player = s->player_;
-  if (!s->disposed_ && player) {
-    auto stopping = player->stop();
-    co_await std::move(stopping);
-    if (!guard) co_return;
-  }
-  // 7.
-  {
-    auto restoring = s->lifecycle_->restoreOrientation();
-    co_await std::move(restoring);
-    if (!guard) co_return;
-  }
-  // 8.
-  if (!s->disposed_ && player) {
-    auto disposing = player->dispose();
-    co_await std::move(disposing);
-    if (!guard) co_return;
-    s->disposed_ = true;
-  }
-  // 9: the rating prompt needs no eligibility here.
-  {
-    auto preparing = s->_prepareRatingPrompt();
-    co_await std::move(preparing);
-    if (!guard) co_return;
-  }
-  if (PersistentPlayerPresentation* presentation = s->services_.presentation) {
-    auto dismissing = presentation->dismiss();
-    co_await std::move(dismissing);
-  }
+  // The end every way out shares; a finished title needs no eligibility for
+  // the rating prompt.
+  auto leaving = s->lifecycle_->releaseAndLeave(true);
+  co_await std::move(leaving);
 }
 
 // ---- Start position ----

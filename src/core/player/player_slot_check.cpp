@@ -118,6 +118,24 @@ QCoro::Task<void> PlayerSlotCheck::showStreamBlockedDialogModel(const StreamStar
   co_await std::move(showing);
 }
 
+QCoro::Task<std::optional<PlayerSlotCheck::Caller>> PlayerSlotCheck::readCaller() {
+  QPointer<PlayerScreenState> guard(&s_);
+  auto mounted = [&] { return guard && guard->alive(); };
+  PlayerScreenState* s = &s_;
+  Caller caller;
+  if (s->services_.currentProfileId) {
+    auto reading = s->services_.currentProfileId();
+    caller.profileId = co_await std::move(reading);
+    if (!mounted()) co_return std::nullopt;
+  }
+  if (s->services_.deviceName) {
+    auto reading = s->services_.deviceName();
+    caller.deviceName = co_await std::move(reading);
+    if (!mounted()) co_return std::nullopt;
+  }
+  co_return caller;
+}
+
 QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
   QPointer<PlayerScreenState> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
@@ -134,18 +152,14 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
                       s->content_.stremioStream;
   if (!noSlot) {
     // 3.
-    std::optional<std::string> profileId;
-    if (s->services_.currentProfileId) {
-      auto reading = s->services_.currentProfileId();
-      profileId = co_await std::move(reading);
-      if (!mounted()) co_return;
+    std::optional<Caller> caller;
+    {
+      auto reading = readCaller();
+      caller = co_await std::move(reading);
     }
-    std::string deviceName;
-    if (s->services_.deviceName) {
-      auto reading = s->services_.deviceName();
-      deviceName = co_await std::move(reading);
-      if (!mounted()) co_return;
-    }
+    if (!caller) co_return;
+    const std::optional<std::string> profileId = caller->profileId;
+    const std::string deviceName = caller->deviceName;
     std::optional<std::string> sourceId = nonEmptyText(s->screen_.sourceId);
     // 4.
     std::vector<nlohmann::json> alternatives;
@@ -251,18 +265,14 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
     co_return;
   }
   // 3.
-  std::optional<std::string> profileId;
-  if (s->services_.currentProfileId) {
-    auto reading = s->services_.currentProfileId();
-    profileId = co_await std::move(reading);
-    if (!mounted()) co_return;
+  std::optional<Caller> caller;
+  {
+    auto reading = readCaller();
+    caller = co_await std::move(reading);
   }
-  std::string deviceName;
-  if (s->services_.deviceName) {
-    auto reading = s->services_.deviceName();
-    deviceName = co_await std::move(reading);
-    if (!mounted()) co_return;
-  }
+  if (!caller) co_return;
+  const std::optional<std::string> profileId = caller->profileId;
+  const std::string deviceName = caller->deviceName;
   StreamStartOptions options;
   options.deviceName = deviceName;
   if (s->services_.xtreamCredentials) {

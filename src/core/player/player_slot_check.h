@@ -28,7 +28,15 @@ class PlayerSlotCheck {
   QCoro::Task<void> checkConcurrencyAndPlayNow();
 
  private:
+  // Who asks for the slot: the current profile and this device's name.
+  struct Caller {
+    std::optional<std::string> profileId;
+    std::string deviceName;
+  };
+
   QCoro::Task<void> checkLiveConcurrencyAndPlay();
+  // Empty when the screen went away while they were read.
+  QCoro::Task<std::optional<Caller>> readCaller();
   QCoro::Task<std::vector<nlohmann::json>> vodAlternatives(std::optional<std::string>& sourceId);
   // True when a free copy found by the external-use probe now plays.
   QCoro::Task<bool> playFreeExternalCopy(const std::vector<nlohmann::json>& alternatives,
