@@ -10,6 +10,7 @@
 #include "core/describe_exception.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/platform/named_port_registry.h"
+#include "models/catalogue_content_type.h"
 
 namespace ombrix {
 
@@ -331,18 +332,6 @@ std::vector<SourceSyncWorkItem> BootSyncStateNotifier::dueWork(
 
 namespace {
 
-std::string typeName(CatalogueContentType type) {
-  switch (type) {
-    case CatalogueContentType::live:
-      return "live";
-    case CatalogueContentType::movie:
-      return "movie";
-    case CatalogueContentType::series:
-      return "series";
-  }
-  return "live";
-}
-
 struct SplitWork {
   std::vector<Source> pushOnly;
   std::vector<SourceSyncWorkItem> full;
@@ -420,7 +409,8 @@ QCoro::Task<void> BootSyncStateNotifier::runInternal() {
       bool pushOnly = false;
       for (const auto& item : work) {
         if (item.source.id != source.id) continue;
-        for (CatalogueContentType type : item.contentTypes) selected.push_back(typeName(type));
+        for (CatalogueContentType type : item.contentTypes)
+          selected.push_back(std::string(toName(type)));
         pushOnly = pushOnly || item.pushOnly;
       }
       const auto error = picture.lastErrors.find(source.id);

@@ -8,6 +8,7 @@
 #include "core/describe_exception.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/http/http_exception.h"
+#include "core/sync/sync_cancellation.h"
 #include "l10n/app_localizations.h"
 #include "providers/boot_sync_cells.h"
 
@@ -55,18 +56,6 @@ struct SourceRun {
 
 bool isErrorValue(const SyncProgress& value) {
   return !value.result && (value.phase == "error" || value.message.has_value());
-}
-
-bool isCancellation(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const http::HttpException& e) {
-    return e.kind() == http::HttpErrorKind::cancelled;
-  } catch (const CancelledException&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 bool isRequestError(const std::exception_ptr& error) {
@@ -446,7 +435,7 @@ QCoro::Task<BootSyncResult> BootSyncStateNotifier::syncOneSource(
       if (flag) {
         r->finish(
             BootSyncResult{named.id, named.name, BootSyncOutcome::timeout, *flag, false, nullptr});
-      } else if (isCancellation(error)) {
+      } else if (isSyncCancellation(error)) {
         r->finish(BootSyncResult{named.id, named.name, BootSyncOutcome::error, "Cancelled",
                                  fromShare, nullptr});
       } else {
