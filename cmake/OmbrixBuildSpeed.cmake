@@ -7,21 +7,114 @@ set(OMBRIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
 set(OMBRIX_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-# Unity batches for one target (sources listed in `skip` are compiled alone:
-# they define file-local names another file of the target defines too).
+# Unity batches for one target. Sources listed in SKIP are compiled alone
+# (they define a file-local name another source of the target defines too).
+#
+# Batches are formed per folder (GROUP mode): the sources of one folder, in
+# name order, are cut into batches of OMBRIX_UNITY_BATCH_SIZE, so a source
+# added to one folder renumbers only that folder's batches, and the other
+# batches keep their contents (and their cache entries). A folder with fewer
+# than OMBRIX_UNITY_MIN_FOLDER sources joins its parent's batches instead, so
+# that small folders do not each cost a batch of their own.
+#
+# In a batch every source shares one translation unit with its neighbours: a
+# name defined at file scope (an anonymous namespace, `static`) in two sources
+# of one folder then fails to compile as a redefinition. Give the newer
+# source's name a more precise name, or list the source in SKIP.
+set(OMBRIX_UNITY_MIN_FOLDER 4 CACHE STRING "Smallest folder that gets unity batches of its own")
 function(ombrix_unity target)
   cmake_parse_arguments(ARG "" "" "SKIP" ${ARGN})
   if(NOT OMBRIX_UNITY_BUILD)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OMBRIX_UNITY_BATCH_SIZE})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # In a batch each source is an included file: GCC then reports coroutine
   # frames holding a lambda as fields of a type without linkage, which is
   # only true of headers shared between files.
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-  if(ARG_SKIP)
-    set_source_files_properties(${ARG_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  get_target_property(base ${target} SOURCE_DIR)
+  set(skipped "")
+  foreach(s ${ARG_SKIP})
+    get_filename_component(s ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND skipped ${s})
+  endforeach()
+  # The batched sources and each one's folder (relative to the target's).
+  get_target_property(sources ${target} SOURCES)
+  set(batched "")
+  set(folders "")
+  foreach(s ${sources})
+    if(NOT s MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(s ${s} ABSOLUTE BASE_DIR ${base})
+    if(s IN_LIST skipped)
+      continue()
+    endif()
+    get_filename_component(d ${s} DIRECTORY)
+    file(RELATIVE_PATH d ${base} ${d})
+    if(d STREQUAL "")
+      set(d ".")
+    endif()
+    list(APPEND batched ${s})
+    list(APPEND folders "${d}")
+    string(MAKE_C_IDENTIFIER "n_${d}" n)
+    if(NOT DEFINED ${n})
+      set(${n} 0)
+    endif()
+    math(EXPR ${n} "${${n}} + 1")
+  endforeach()
+  list(SORT batched)
+  # Small folders join their parent, deepest first (a longer path is never
+  # the parent of a shorter one), until each folder is large enough or a
+  # top folder of the target.
+  set(pending ${folders})
+  list(REMOVE_DUPLICATES pending)
+  while(pending)
+    set(longest "")
+    foreach(d ${pending})
+      string(LENGTH "${d}" l)
+      string(LENGTH "${longest}" ll)
+      if(l GREATER ll)
+        set(longest "${d}")
+      endif()
+    endforeach()
+    list(REMOVE_ITEM pending "${longest}")
+    string(MAKE_C_IDENTIFIER "n_${longest}" n)
+    get_filename_component(parent "${longest}" DIRECTORY)
+    if(NOT parent STREQUAL "" AND ${n} LESS OMBRIX_UNITY_MIN_FOLDER)
+      string(MAKE_C_IDENTIFIER "n_${parent}" np)
+      if(NOT DEFINED ${np})
+        set(${np} 0)
+      endif()
+      math(EXPR ${np} "${${np}} + ${${n}}")
+      string(MAKE_C_IDENTIFIER "to_${longest}" t)
+      set(${t} "${parent}")
+      if(NOT parent IN_LIST pending)
+        list(APPEND pending "${parent}")
+      endif()
+    endif()
+  endwhile()
+  # Each source's batch: its (joined) folder and its place there.
+  foreach(s ${batched})
+    get_filename_component(d ${s} DIRECTORY)
+    file(RELATIVE_PATH d ${base} ${d})
+    if(d STREQUAL "")
+      set(d ".")
+    endif()
+    string(MAKE_C_IDENTIFIER "to_${d}" t)
+    while(DEFINED ${t})
+      set(d "${${t}}")
+      string(MAKE_C_IDENTIFIER "to_${d}" t)
+    endwhile()
+    string(MAKE_C_IDENTIFIER "i_${d}" i)
+    if(NOT DEFINED ${i})
+      set(${i} 0)
+    endif()
+    math(EXPR batch "${${i}} / ${OMBRIX_UNITY_BATCH_SIZE}")
+    math(EXPR ${i} "${${i}} + 1")
+    string(MAKE_C_IDENTIFIER "${d}_${batch}" group)
+    set_property(SOURCE ${s} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "${group}")
+  endforeach()
 endfunction()
 
 # The core header set, precompiled once for ombrix_core.
