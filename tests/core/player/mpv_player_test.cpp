@@ -75,7 +75,7 @@ void expectEveryRequestCarriedTheHeaders(const test::TestHttpServer& server) {
   }
 }
 
-class MediaKitPlayerTest : public ::testing::Test {
+class MpvPlayerTest : public ::testing::Test {
  protected:
   void TearDown() override {
     if (player) test::await(player->dispose());
@@ -83,7 +83,7 @@ class MediaKitPlayerTest : public ::testing::Test {
   std::unique_ptr<MpvPlayer> player = headlessPlayer();
 };
 
-TEST_F(MediaKitPlayerTest, PlaysATransportStreamSendingItsHeaders) {
+TEST_F(MpvPlayerTest, PlaysATransportStreamSendingItsHeaders) {
   GuardedMediaServer media(TestMedia::instance().dir());
   const std::string url = media.url(TestMedia::instance().transportStream().filename());
   Recorder rec(*player);
@@ -105,7 +105,7 @@ TEST_F(MediaKitPlayerTest, PlaysATransportStreamSendingItsHeaders) {
   expectEveryRequestCarriedTheHeaders(media.server);
 }
 
-TEST_F(MediaKitPlayerTest, PlaysHlsSendingTheHeadersWithEverySegment) {
+TEST_F(MpvPlayerTest, PlaysHlsSendingTheHeadersWithEverySegment) {
   GuardedMediaServer media(TestMedia::instance().dir());
   TestMedia::instance().hlsPlaylist();
   Recorder rec(*player);
@@ -122,7 +122,7 @@ TEST_F(MediaKitPlayerTest, PlaysHlsSendingTheHeadersWithEverySegment) {
   expectEveryRequestCarriedTheHeaders(media.server);
 }
 
-TEST_F(MediaKitPlayerTest, ARefusedStreamArrivesAsAnError) {
+TEST_F(MpvPlayerTest, ARefusedStreamArrivesAsAnError) {
   GuardedMediaServer media(TestMedia::instance().dir());
   const std::string url = media.url(TestMedia::instance().transportStream().filename());
   Recorder rec(*player);
@@ -134,7 +134,7 @@ TEST_F(MediaKitPlayerTest, ARefusedStreamArrivesAsAnError) {
   EXPECT_FALSE(player->isBuffering());
 }
 
-TEST_F(MediaKitPlayerTest, TracksAreConvertedAndSelectable) {
+TEST_F(MpvPlayerTest, TracksAreConvertedAndSelectable) {
   Recorder rec(*player);
   test::await(
       player->openLocalFile(TestMedia::instance().multiTrackMkv().string(), std::nullopt, false));
@@ -161,7 +161,7 @@ TEST_F(MediaKitPlayerTest, TracksAreConvertedAndSelectable) {
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kSubtitleId)), "no");
 }
 
-TEST_F(MediaKitPlayerTest, ExternalSubtitlesFromAPathOrAWebAddress) {
+TEST_F(MpvPlayerTest, ExternalSubtitlesFromAPathOrAWebAddress) {
   GuardedMediaServer media(TestMedia::instance().dir());
   Recorder rec(*player);
   test::await(
@@ -180,7 +180,7 @@ TEST_F(MediaKitPlayerTest, ExternalSubtitlesFromAPathOrAWebAddress) {
   EXPECT_EQ(rec.tracks.subtitle.size(), 1u);
 }
 
-TEST_F(MediaKitPlayerTest, MediaInfoLabelsOfRealClips) {
+TEST_F(MpvPlayerTest, MediaInfoLabelsOfRealClips) {
   struct Case {
     std::filesystem::path file;
     std::vector<std::string> labels;
@@ -198,7 +198,7 @@ TEST_F(MediaKitPlayerTest, MediaInfoLabelsOfRealClips) {
   }
 }
 
-TEST_F(MediaKitPlayerTest, ConfigurationSkipsARejectedProperty) {
+TEST_F(MpvPlayerTest, ConfigurationSkipsARejectedProperty) {
   MpvPropertyMap batch;
   batch[mpv_names::kCacheSecs] = "17";
   batch["no-such-property"] = "1";
@@ -215,7 +215,7 @@ TEST_F(MediaKitPlayerTest, ConfigurationSkipsARejectedProperty) {
   EXPECT_EQ(test::await(player->getProperty("no-such-property")), std::nullopt);
 }
 
-TEST_F(MediaKitPlayerTest, OpenAppliesTheRenderingDefaults) {
+TEST_F(MpvPlayerTest, OpenAppliesTheRenderingDefaults) {
   test::await(
       player->openLocalFile(TestMedia::instance().transportStream().string(), std::nullopt, false));
   EXPECT_EQ(test::await(player->getProperty(mpv_names::kTargetPrim)), "bt.709");
@@ -224,7 +224,7 @@ TEST_F(MediaKitPlayerTest, OpenAppliesTheRenderingDefaults) {
   // "hwdec-software-fallback" is unknown to older libmpv: rejected and skipped.
 }
 
-TEST_F(MediaKitPlayerTest, DisposeIsIdempotentAndLaterCommandsDoNothing) {
+TEST_F(MpvPlayerTest, DisposeIsIdempotentAndLaterCommandsDoNothing) {
   Recorder rec(*player);
   test::await(player->openLocalFile(TestMedia::instance().transportStream().string()));
   ASSERT_TRUE(test::processEventsUntil([&] { return rec.position > 200ms; }));
@@ -259,7 +259,7 @@ TEST(StreamUrlPolicy, OnlyNetworkStreamSchemesAreOpenedForSources) {
   }
 }
 
-TEST_F(MediaKitPlayerTest, AFileStreamAddressFailsAndIsNeverOpened) {
+TEST_F(MpvPlayerTest, AFileStreamAddressFailsAndIsNeverOpened) {
   Recorder rec(*player);
   const std::string local = TestMedia::instance().transportStream().string();
   for (const std::string& url : {"file://" + local, "edl://" + local + ",0,1", local}) {
