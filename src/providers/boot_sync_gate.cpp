@@ -300,7 +300,8 @@ QCoro::Task<void> BootSyncStateNotifier::runGate(std::string profileId,
         std::to_string(successes) + "/" + std::to_string(gate->results.size()) + " OK");
   if (!isCurrentEpoch(epoch)) co_return;
 
-  if (stopRequested_) {
+  // A stop ends the gate as Done before the background and recap checks.
+  if (stopRequested_) {  // NOLINT(bugprone-branch-clone)
     setBootState(BootSyncDone{});
   } else if (background) {
     BootSyncBackgroundDone done{gate->results};
@@ -427,7 +428,7 @@ QCoro::Task<BootSyncResult> BootSyncStateNotifier::syncOneSource(
     changes.clearDownloadFraction = !v.downloadFraction;
     n->setBootState(current->copyWith(changes));
   };
-  observer.onError = [weakRun, named, fromShare](std::exception_ptr error) {
+  observer.onError = [weakRun, named, fromShare](const std::exception_ptr& error) {
     auto r = weakRun.lock();
     if (!r || r->result) return;
     const auto flag = r->flagText();

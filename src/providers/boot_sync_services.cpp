@@ -85,7 +85,7 @@ BootSyncServices defaultBootSyncServices(state::ProviderContainer& root) {
   };
   s.isTv = [] { return PlatformUtils::isTVCached(); };
 
-  s.watchSources = [c](std::function<void(const std::vector<Source>&)> onList) {
+  s.watchSources = [c](const std::function<void(const std::vector<Source>&)>& onList) {
     auto subscription = std::make_shared<state::ProviderSubscription>(c->listen(
         sourcesProvider,
         [onList](const state::AsyncValue<ProfileScopedList<Source>>& value) {
@@ -153,7 +153,7 @@ BootSyncServices defaultBootSyncServices(state::ProviderContainer& root) {
     return markSyncedForProfile(std::move(profileId), std::move(sourceId));
   };
   s.syncWithProgress = [c](const std::string& profileId, const Source& source,
-                           SyncWithProgressOptions options) {
+                           const SyncWithProgressOptions& options) {
     auto owner = std::make_shared<GateActions>();
     owner->client = c->read(backendClientProvider);
     if (!owner->client) throw StateError("The backend client is not available");
@@ -163,7 +163,7 @@ BootSyncServices defaultBootSyncServices(state::ProviderContainer& root) {
         owner->client->http(), profileId, *owner->coordinator, *owner->orchestrator,
         c->read(localSourceSyncStateRepositoryProvider));
     state::ValueStream<SyncProgress> inner =
-        owner->actions->syncWithProgress(source.id, source, std::move(options));
+        owner->actions->syncWithProgress(source.id, source, options);
     return state::ValueStream<SyncProgress>(
         [owner, inner](state::StreamObserver<SyncProgress> observer) {
           auto subscription =

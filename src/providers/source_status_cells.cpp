@@ -126,7 +126,7 @@ const state::Provider<bool> sourcesPollingProvider(
 
 const state::Family<state::Provider<std::optional<SyncProgress>>, std::string>
     activeSyncForSourceProvider = state::Provider<std::optional<SyncProgress>>::family<std::string>(
-        [](state::Ref& ref, std::string sourceId) -> std::optional<SyncProgress> {
+        [](state::Ref& ref, const std::string& sourceId) -> std::optional<SyncProgress> {
           const auto& map = ref.watch(activeSyncProgressProvider);
           auto it = map.find(sourceId);
           if (it == map.end()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,8 @@ class WatchHistoryPersistenceException : public std::runtime_error {
 // Thread affinity: the container's thread.
 class WatchHistoryService {
  public:
-  explicit WatchHistoryService(state::ContainerHandle container) : container_(container) {}
+  explicit WatchHistoryService(state::ContainerHandle container)
+      : container_(std::move(container)) {}
 
   // Sends one progress report, or queues it offline when the backend is
   // degraded, unreachable or answers 408/5xx, or when a report of the same

@@ -94,7 +94,7 @@ int64_t epochSeconds() {
 }
 
 // Wrong PINs of a profile within the last 15 minutes.
-constexpr int64_t kPinFailureWindowSeconds = 15 * 60;
+constexpr int64_t kPinFailureWindowSeconds = int64_t{15} * 60;
 constexpr int64_t kPinFailuresAllowed = 5;
 
 int64_t recentPinFailures(Database& db, const std::string& profileId) {

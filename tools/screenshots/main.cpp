@@ -154,7 +154,9 @@ void openStillFilm(PersistentPlayerPresentation& presentation,
         shown = true;
       }(presentation, film, services, shown),
       "screenshots");
-  while (!shown) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The detached task sets `shown` while the events are processed.
+  while (!shown)  // NOLINT(bugprone-infinite-loop)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 }  // namespace
@@ -447,7 +449,9 @@ int main(int argc, char** argv) {
               done = true;
             }(presentation, done),
             "screenshots");
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The detached task sets `done` while the events are processed.
+        while (!done)  // NOLINT(bugprone-infinite-loop)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       }
       ok &= shootFile(
           engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml"),

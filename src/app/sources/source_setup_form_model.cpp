@@ -16,7 +16,7 @@ namespace ombrix {
 
 namespace {
 
-bool wrongTlsVersion(std::exception_ptr failure) {
+bool wrongTlsVersion(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
@@ -76,7 +76,7 @@ QCoro::Task<void> probeSourceProvider(bool xtream, std::string url, std::string 
   co_await validateM3uSource(url);
 }
 
-bool isSourceAlreadyExists(std::exception_ptr failure) {
+bool isSourceAlreadyExists(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const http::HttpException& error) {

@@ -97,6 +97,6 @@ class SourceSetupFormModel : public QObject {
 };
 
 // Whether a creation failed because the account holds that source already.
-bool isSourceAlreadyExists(std::exception_ptr failure);
+bool isSourceAlreadyExists(const std::exception_ptr& failure);
 
 }  // namespace ombrix

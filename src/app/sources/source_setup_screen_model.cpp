@@ -59,16 +59,17 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
     const std::shared_ptr<SourceActions> actions = co_await std::move(pending);
     auto finished = std::make_shared<SharedCompletion>();
     auto lastValue = std::make_shared<std::optional<SyncProgress>>();
-    subscription = actions->syncWithProgress(sourceId, source)
-                       .listen(state::StreamObserver<SyncProgress>{
-                           [progress, sourceId, finished, lastValue](const SyncProgress& value) {
-                             if (finished->isDone()) return;
-                             progress->pushProgress(sourceId, value);
-                             *lastValue = value;
-                             if (value.isTerminal()) finished->complete();
-                           },
-                           [finished](std::exception_ptr error) { finished->fail(error); },
-                           [finished] { finished->complete(); }});
+    subscription =
+        actions->syncWithProgress(sourceId, source)
+            .listen(state::StreamObserver<SyncProgress>{
+                [progress, sourceId, finished, lastValue](const SyncProgress& value) {
+                  if (finished->isDone()) return;
+                  progress->pushProgress(sourceId, value);
+                  *lastValue = value;
+                  if (value.isTerminal()) finished->complete();
+                },
+                [finished](std::exception_ptr error) { finished->fail(std::move(error)); },
+                [finished] { finished->complete(); }});
     co_await finished->wait();
     subscription.cancel();
     last = *lastValue;
@@ -236,8 +237,8 @@ void SourceSetupScreenModel::refreshPicker() {
     pickerView_ = QStringLiteral("error");
     pickerError_ =
         QString::fromStdString(formatSyncErrorMessage(account.error(), services_.languageCode));
-  } else if (!account.valueOrNull()) {
-    pickerView_ = QStringLiteral("loading");
+  } else if (!account.valueOrNull()) {        // NOLINT(bugprone-branch-clone): the account's
+    pickerView_ = QStringLiteral("loading");  // loading comes before the profile's error
   } else if (profile.hasError()) {
     pickerView_ = QStringLiteral("error");
     pickerError_ =

@@ -10,7 +10,7 @@ struct ExternalUseDialogModel::Pending {
   bool continuePlayback = false;
 };
 
-ExternalUseDialogModel::~ExternalUseDialogModel() {
+ExternalUseDialogModel::~ExternalUseDialogModel() {  // NOLINT(bugprone-exception-escape)
   if (pending_) pending_->answered->complete();
 }
 

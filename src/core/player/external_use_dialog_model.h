@@ -26,7 +26,9 @@ class ExternalUseDialogModel : public QObject {
 
  public:
   explicit ExternalUseDialogModel(QObject* parent = nullptr) : QObject(parent) {}
-  ~ExternalUseDialogModel() override;
+  // Completing only queues the waiters' resumption (it throws only when
+  // memory runs out).
+  ~ExternalUseDialogModel() override;  // NOLINT(bugprone-exception-escape)
 
   // Shows the dialog; true only when the user chose to continue.
   QCoro::Task<bool> ask();

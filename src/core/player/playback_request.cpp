@@ -32,6 +32,7 @@ void releaseChain(PlaybackRequestLink link, PlaybackRequestLink (*takeNext)(Play
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): see the declaration
 PlaybackRequest& PlaybackRequest::operator=(PlaybackRequest&& other) noexcept {
   if (this != &other) {
     PlaybackRequestLink old = takeNextLink();

@@ -54,7 +54,8 @@ class PlaybackRequest {
   PlaybackRequest(const PlaybackRequest&) = default;
   PlaybackRequest(PlaybackRequest&&) noexcept = default;
   PlaybackRequest& operator=(const PlaybackRequest&) = default;
-  PlaybackRequest& operator=(PlaybackRequest&&) noexcept;
+  // Releasing the old chain only moves links and compares keys.
+  PlaybackRequest& operator=(PlaybackRequest&&) noexcept;  // NOLINT(bugprone-exception-escape)
   ~PlaybackRequest();
 
   // The request carried by a route's extra; none when it is not a map.

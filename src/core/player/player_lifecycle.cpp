@@ -59,7 +59,8 @@ QCoro::Task<void> PlayerLifecycle::exit(bool allowReviewPrompt, bool animate) {
     using std::chrono::seconds;
     const auto duration = std::chrono::duration_cast<seconds>(s->_effectiveDuration()).count();
     const auto position = std::chrono::duration_cast<seconds>(s->_effectivePosition()).count();
-    const bool nearEnd = duration > 0 && static_cast<double>(position) / duration >= 0.9;
+    const bool nearEnd =
+        duration > 0 && static_cast<double>(position) / static_cast<double>(duration) >= 0.9;
     if (s->_hasReachedPlaybackEnd() || eligible || nearEnd) s->_publishNextSeriesEpisode();
   }
   // From here on, the end every way out shares.

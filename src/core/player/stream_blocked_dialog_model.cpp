@@ -4,7 +4,7 @@
 
 namespace ombrix {
 
-StreamBlockedDialogModel::~StreamBlockedDialogModel() {
+StreamBlockedDialogModel::~StreamBlockedDialogModel() {  // NOLINT(bugprone-exception-escape)
   if (closed_) closed_->complete();
 }
 

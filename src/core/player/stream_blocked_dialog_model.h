@@ -28,7 +28,9 @@ class StreamBlockedDialogModel : public QObject {
 
  public:
   explicit StreamBlockedDialogModel(QObject* parent = nullptr) : QObject(parent) {}
-  ~StreamBlockedDialogModel() override;
+  // Completing only queues the waiters' resumption (it throws only when
+  // memory runs out).
+  ~StreamBlockedDialogModel() override;  // NOLINT(bugprone-exception-escape)
 
   // The reason shown: no free source wins over the names of the playback
   // holding the slot; a profile without a device name reads "another device".

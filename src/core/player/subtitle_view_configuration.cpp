@@ -1,6 +1,7 @@
 #include "core/player/subtitle_view_configuration.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ombrix {
 
@@ -35,7 +36,7 @@ SubtitleViewConfiguration SubtitleViewConfiguration::fromStyle(const SubtitleSty
       c.shadowColor = c.edgeColor;
     } else if (style.edgeType != "none") {
       c.shadowOffsets = {{2, 2}};
-      c.shadowColor = QColor(0, 0, 0, static_cast<int>(0.85 * 255 + 0.5));
+      c.shadowColor = QColor(0, 0, 0, static_cast<int>(std::lround(0.85 * 255)));
     }
   }
   if (style.fontFamily == "sans-serif" || style.fontFamily == "serif" ||

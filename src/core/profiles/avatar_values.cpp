@@ -1,5 +1,6 @@
 #include "core/profiles/avatar_values.h"
 
+#include <cmath>
 #include <mutex>
 
 #include <QString>
@@ -152,7 +153,7 @@ uint32_t profileTileColor(const std::optional<std::string>& value,
   const uint32_t base = isKids ? kKidsTileArgb : profileAvatarOptionForValue(value, name).colorArgb;
   auto lighten = [](uint32_t channel) {
     const double moved = channel + (255.0 - channel) * 0.42;
-    return static_cast<uint32_t>(moved + 0.5);
+    return static_cast<uint32_t>(std::lround(moved));
   };
   const uint32_t r = lighten((base >> 16) & 0xFF);
   const uint32_t g = lighten((base >> 8) & 0xFF);
