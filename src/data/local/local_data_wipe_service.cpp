@@ -73,7 +73,7 @@ QCoro::Task<void> LocalDataWipeService::wipeCatalogue() {
       co_await std::move(metaTask);
       auto recreate = [](db::Connection& c) { SchemaMigrations::createFts5(c); };
       db::TableSet ftsChanged = db::tables("local_channels_fts");
-      auto recreateTask = tx.run(std::move(recreate), std::move(ftsChanged));
+      auto recreateTask = tx.run(std::move(recreate), ftsChanged);
       co_await std::move(recreateTask);
     };
     auto transactionTask = database.transaction(std::move(action));
