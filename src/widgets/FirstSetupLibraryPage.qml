@@ -1,5 +1,4 @@
 import QtQuick
-import Ombrix.Core
 
 // The page frame of the first-setup library steps, in the sign-in pages'
 // frame (at most 500 wide, no poster wall behind): the logo lock-up at the

@@ -27,7 +27,7 @@ TEST(FirstSetupLibraryProgress, BarPercentageAndFooterFollowTheProgress) {
       {"over the top: full and 100 %", 1.4, "", "en", true, 1.0, "100%", true},
       {"below zero: empty", -0.3, "", "en", true, 0.0, "0%", true},
       {"not a number: none", nan, "", "en", false, 0, "", false},
-      {"French pattern", 0.42, "", "fr", true, 0.42, QString::fromUtf8("42\u202f%"), true},
+      {"French pattern", 0.42, "", "fr", true, 0.42, QString::fromUtf8("42\u00a0%"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
