@@ -70,7 +70,9 @@ ComponentKitScope {
                 id: stack
                 anchors.fill: parent
                 clip: true
-                focus: true
+                focus: !bootSyncGate.covered
+                // The shell takes no focus while the start-up sync covers it.
+                enabled: !bootSyncGate.covered
 
                 // A new page takes focus, shown as keyboard focus: its own
                 // focused field, else its first focusable item.
@@ -149,10 +151,29 @@ ComponentKitScope {
             // only while a source without a usable guide is refreshed.
             EpgProgressToast {
                 id: epgToast
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 16
+                anchors.fill: parent
                 model: shell.appContent.createEpgProgressToastModel(epgToast)
+            }
+
+            // The start-up sync's cover; when it goes, the page takes the
+            // focus back.
+            BootSyncGate {
+                id: bootSyncGate
+                objectName: "bootSyncGate"
+                anchors.fill: parent
+                model: shell.appContent.bootSyncGate
+            }
+            Connections {
+                target: shell.appContent.bootSyncGate
+                function onUncovered() { Qt.callLater(stack.focusPage) }
+            }
+
+            // A sync running on the server or in the background shows its
+            // progress over every page (the host decides where).
+            AutomaticSyncProgressToast {
+                objectName: "automaticSyncToast"
+                anchors.fill: parent
+                model: shell.appContent.syncBannerHost.toast
             }
 
             BootstrapGate {

@@ -161,7 +161,7 @@ AppContent::~AppContent() {
   // A player made over this content's cells goes with them.
   PersistentPlayerPresentation::instance().discard();
   playerSourcesSubscription_ = {};
-  freshnessSubscription_ = {};
+  triggerSourcesSubscription_ = {};
   bootSyncTriggerSubscription_ = {};
   AuthSessionHooks& session = AuthSessionHooks::instance();
   session.runBootstrap = nullptr;
@@ -178,6 +178,8 @@ AppContent::~AppContent() {
   seasonalNotifications_.reset();
   profileDialogs_.reset();
   appState_.reset();
+  syncBannerHost_.reset();
+  bootSyncGate_.reset();
   bootstrap_.reset();
   disclaimer_.reset();
   routerModel_.reset();
@@ -266,27 +268,17 @@ void AppContent::installAutomaticSync() {
           [watchTrigger](bool active) {
             if (!active) watchTrigger();
           });
-  // Every source list of the current profile: new sources and catalogues
-  // published elsewhere reload the catalogue views.
-  freshnessSubscription_ = container_->listen(
+  // A source list that arrives may be the first with a current profile.
+  triggerSourcesSubscription_ = container_->listen(
       sourcesStateProvider,
-      [self, container, watchTrigger](const state::AsyncValue<ProfileScopedList<Source>>& value) {
-        watchTrigger();
-        if (!self || value.isLoading() || !value.hasValue()) return;
-        const auto& list = *value.valueOrNull();
-        if (!list.scope() || !list.scope()->profileId) return;
-        CatalogueFreshnessTarget target;
-        target.mounted = [self] { return !self.isNull(); };
-        target.reevaluate = [container] {
-          detach(container->read(bootSyncStateProvider.notifier()).reevaluate(), "auto-sync");
-        };
-        target.clearCache = [] { return CacheService::clear(); };
-        target.invalidateCatalogue = [container] { container->invalidate(sourcesProvider); };
-        detach(CatalogueFreshnessService::instance().checkForExternalSync(
-                   std::move(target), *list.scope()->profileId,
-                   std::vector<Source>(list.begin(), list.end())),
-               "catalogue_freshness");
-      });
+      [watchTrigger](const state::AsyncValue<ProfileScopedList<Source>>&) { watchTrigger(); });
+  // The start-up sync's cover, and the layer over every page that follows
+  // the sources' syncs (and checks each source list for catalogues
+  // published elsewhere).
+  bootSyncGate_ = std::make_unique<BootSyncGateModel>(*container_, container_->clock(),
+                                                      defaultBootSyncGateActions(*container_));
+  syncBannerHost_ = std::make_unique<GlobalSyncBannerHost>(
+      *container_, container_->clock(), [this] { return appState_ && appState_->playerInFront(); });
 }
 
 void AppContent::installSessionHooks() {

@@ -16,6 +16,8 @@
 #include "app/profiles/profile_dialogs.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
+#include "app/shell/boot_sync_gate_model.h"
+#include "app/shell/global_sync_banner_host.h"
 #include "app/shell/main_shell_model.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/router/router_model.h"
@@ -51,6 +53,10 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::AppState* appState READ appState CONSTANT)
   Q_PROPERTY(ombrix::DisclaimerViewModel* disclaimer READ disclaimer CONSTANT)
   Q_PROPERTY(ombrix::BootstrapGateModel* bootstrap READ bootstrap CONSTANT)
+  // The start-up sync's cover over the shell.
+  Q_PROPERTY(ombrix::BootSyncGateModel* bootSyncGate READ bootSyncGate CONSTANT)
+  // The layer over every page with the automatic-sync toast.
+  Q_PROPERTY(ombrix::GlobalSyncBannerHost* syncBannerHost READ syncBannerHost CONSTANT)
   // Opens the profile dialogs (PIN, edit) over the content.
   Q_PROPERTY(ombrix::ProfileDialogs* profileDialogs READ profileDialogs CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
@@ -68,6 +74,8 @@ class AppContent : public QObject {
   AppState* appState() const { return appState_.get(); }
   DisclaimerViewModel* disclaimer() const { return disclaimer_.get(); }
   BootstrapGateModel* bootstrap() const { return bootstrap_.get(); }
+  BootSyncGateModel* bootSyncGate() const { return bootSyncGate_.get(); }
+  GlobalSyncBannerHost* syncBannerHost() const { return syncBannerHost_.get(); }
   ProfileDialogs* profileDialogs() const { return profileDialogs_.get(); }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
@@ -113,6 +121,8 @@ class AppContent : public QObject {
   std::unique_ptr<RouterModel> routerModel_;
   std::unique_ptr<DisclaimerViewModel> disclaimer_;
   std::unique_ptr<BootstrapGateModel> bootstrap_;
+  std::unique_ptr<BootSyncGateModel> bootSyncGate_;
+  std::unique_ptr<GlobalSyncBannerHost> syncBannerHost_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<AppState> appState_;
   std::unique_ptr<ProfileDialogs> profileDialogs_;
@@ -125,7 +135,7 @@ class AppContent : public QObject {
   state::ProviderSubscription reconciliationSubscription_;
   state::ProviderSubscription cardScaleSubscription_;
   state::ProviderSubscription playerSourcesSubscription_;
-  state::ProviderSubscription freshnessSubscription_;
+  state::ProviderSubscription triggerSourcesSubscription_;
   state::ProviderSubscription bootSyncTriggerSubscription_;
   qreal cardScale_ = 1.0;
 };

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/kit/kit_style.h"
 #include "providers/epg_progress_toast.h"
 #include "support/test_support.h"
 
@@ -27,6 +28,7 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   qml_register_types_Ombrix_Core();
+  KitStyle::instance().setReducedMotion(true);
   FakeClock clock;
   EpgProgressToastModel model(clock);
   QQmlEngine engine;
@@ -51,22 +53,30 @@ TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAl
   model.updateProgress(
       {{"s1", EpgLoadProgress{"s1", EpgLoadPhase::downloading, 50, 100, 0, false}}}, loading);
   EXPECT_TRUE(toast->isVisible());
-  EXPECT_EQ(findNamed(toast, "epgToastTitle")->property("text").toString(), "TV guide");
-  EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(), "Downloading…");
-  EXPECT_EQ(findNamed(toast, "epgToastPercent")->property("text").toString(), model.percentText());
-  EXPECT_DOUBLE_EQ(findNamed(toast, "epgToastBar")->property("value").toDouble(), model.fraction());
+  // The shared sync card, its percentage marked as an estimate.
+  QQuickItem* card = findNamed(toast, "epgToastCard");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(findNamed(card, "syncCardTitle")->property("text").toString(), "TV guide");
+  EXPECT_EQ(findNamed(card, "syncCardSubtitle")->property("text").toString(), "Downloading…");
+  EXPECT_TRUE(card->property("approximate").toBool());
+  EXPECT_DOUBLE_EQ(card->property("progress").toDouble(), model.fraction());
+  EXPECT_TRUE(findNamed(card, "syncCardPercent")
+                  ->property("text")
+                  .toString()
+                  .startsWith(QString::fromUtf8("\u2248")));
 
-  toast->setProperty("shown", false);
+  toast->setProperty("allowed", false);
   EXPECT_FALSE(toast->isVisible());
-  toast->setProperty("shown", true);
+  toast->setProperty("allowed", true);
 
   EpgRefreshState failed = loading;
   failed.phase = EpgRefreshPhase::error;
   failed.sourcePhases["s1"] = EpgRefreshPhase::error;
   model.updateProgress({{"s1", EpgLoadProgress{"s1", EpgLoadPhase::error, 0, {}, 0, false}}},
                        failed);
-  EXPECT_EQ(findNamed(toast, "epgToastSubtitle")->property("text").toString(),
+  EXPECT_EQ(findNamed(toast, "syncCardSubtitle")->property("text").toString(),
             QString::fromUtf8("Couldn’t update the TV guide"));
+  EXPECT_TRUE(findNamed(toast, "syncCardIcon")->isVisible());
   clock.advance(std::chrono::seconds(3));
   EXPECT_FALSE(toast->isVisible());
 }

@@ -42,6 +42,7 @@
 #include "providers/seasonal_theme_cells.h"
 #include "source_setup_shots.h"
 #include "support/fake_unified_player.h"
+#include "sync_shots.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
@@ -302,6 +303,10 @@ int main(int argc, char** argv) {
   });
   ok &= shootSourceSetup([&](const QString& path, const QVariantMap& properties, int width,
                              int height, const QString& name, const char* popup) {
+    return shootFile(engine, out, path, properties, width, height, name, popup);
+  });
+  ok &= shootSyncViews([&](const QString& path, const QVariantMap& properties, int width,
+                           int height, const QString& name, const char* popup) {
     return shootFile(engine, out, path, properties, width, height, name, popup);
   });
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,

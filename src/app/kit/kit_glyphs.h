@@ -23,8 +23,10 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString check READ check CONSTANT)
   Q_PROPERTY(QString chevronDown READ chevronDown CONSTANT)
   Q_PROPERTY(QString chevronRight READ chevronRight CONSTANT)
+  Q_PROPERTY(QString circle READ circle CONSTANT)
   Q_PROPERTY(QString circleAlert READ circleAlert CONSTANT)
   Q_PROPERTY(QString circleCheck READ circleCheck CONSTANT)
+  Q_PROPERTY(QString circleDot READ circleDot CONSTANT)
   Q_PROPERTY(QString copy READ copy CONSTANT)
   Q_PROPERTY(QString download READ download CONSTANT)
   Q_PROPERTY(QString ellipsis READ ellipsis CONSTANT)
@@ -47,6 +49,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString send READ send CONSTANT)
   Q_PROPERTY(QString star READ star CONSTANT)
   Q_PROPERTY(QString trash2 READ trash2 CONSTANT)
+  Q_PROPERTY(QString triangleAlert READ triangleAlert CONSTANT)
   Q_PROPERTY(QString tv READ tv CONSTANT)
   Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
   Q_PROPERTY(QString x READ x CONSTANT)
@@ -61,8 +64,10 @@ class Glyphs : public QObject {
   QString check() const { return lucide::glyph(lucide::check); }
   QString chevronDown() const { return lucide::glyph(lucide::chevronDown); }
   QString chevronRight() const { return lucide::glyph(lucide::chevronRight); }
+  QString circle() const { return lucide::glyph(lucide::circle); }
   QString circleAlert() const { return lucide::glyph(lucide::circleAlert); }
   QString circleCheck() const { return lucide::glyph(lucide::circleCheck); }
+  QString circleDot() const { return lucide::glyph(lucide::circleDot); }
   QString copy() const { return lucide::glyph(lucide::copy); }
   QString download() const { return lucide::glyph(lucide::download); }
   QString ellipsis() const { return lucide::glyph(lucide::ellipsis); }
@@ -85,6 +90,7 @@ class Glyphs : public QObject {
   QString send() const { return lucide::glyph(lucide::send); }
   QString star() const { return lucide::glyph(lucide::star); }
   QString trash2() const { return lucide::glyph(lucide::trash2); }
+  QString triangleAlert() const { return lucide::glyph(lucide::triangleAlert); }
   QString tv() const { return lucide::glyph(lucide::tv); }
   QString wifiOff() const { return lucide::glyph(lucide::wifiOff); }
   QString x() const { return lucide::glyph(lucide::x); }

@@ -1,0 +1,21 @@
+import QtQuick
+import Ombrix.Core
+
+// The toast of a start-up gate running in the background: its source and
+// active stage, then "Sync complete" or "Sync failed" for 3 s. On phones
+// (narrower than 840) it sits below the 56-high app bar.
+SyncProgressToastFrame {
+    id: toast
+    required property AutomaticSyncProgressToastModel model
+    shown: toast.model.showing
+    topOffset: toast.width >= 840 ? 0 : 56
+
+    SyncProgressCard {
+        objectName: "automaticSyncCard"
+        title: toast.model.title
+        subtitle: toast.model.subtitle
+        progress: toast.model.progress
+        complete: toast.model.complete
+        failed: toast.model.failed
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import Ombrix.Core
+import "../../src/widgets"
+
+// A plain page with the automatic-sync toast over it.
+Rectangle {
+    id: root
+    required property AutomaticSyncProgressToastModel toast
+    color: Theme.background
+
+    Text {
+        x: 24
+        y: 96
+        text: "Ombrix"
+        font: Theme.headlineSmall.font
+        color: Theme.mutedText
+    }
+    AutomaticSyncProgressToast {
+        anchors.fill: parent
+        model: root.toast
+    }
+}
