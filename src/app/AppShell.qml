@@ -45,6 +45,13 @@ ComponentKitScope {
         EditProfileDialog {}
     }
 
+    // From another profile's selection until it has settled, the routed
+    // pages hide behind the transition cover (never on recovery pages).
+    ProfileTransitionGuard {
+        id: transitionGuard
+        content: shell.appContent
+    }
+
     // A tap on the app-update notification opens the about page.
     UpdateNotificationListener {
         content: shell.appContent
@@ -65,6 +72,11 @@ ComponentKitScope {
             width: parent.width
             height: parent.height - (banner.shown ? banner.height : 0)
             cardScale: shell.appContent.cardScale
+            // Kept in place under the cover (the pages keep their state),
+            // but transparent, silent and out of reach meanwhile.
+            opacity: transitionGuard.covering ? 0 : 1
+            enabled: !transitionGuard.covering
+            Accessible.ignored: transitionGuard.covering
 
             StackView {
                 id: stack
@@ -170,6 +182,16 @@ ComponentKitScope {
                 content: shell.appContent
             }
         }
+    }
+
+    ProfileTransitionCover {
+        y: banner.shown ? banner.height : 0
+        width: parent.width
+        height: parent.height - y
+        visible: transitionGuard.covering
+        failed: transitionGuard.failed
+        onRetry: transitionGuard.retry()
+        onSelectProfile: transitionGuard.selectProfile()
     }
 
     // The open player: above the pages, below dialogs and messages.
