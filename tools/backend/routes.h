@@ -98,6 +98,11 @@ void registerEmailRoutes(StandinBackend& backend);
 void setEmailVerificationEnabled(Database& db, bool enabled);
 bool markEmailVerified(Database& db, const std::string& userId);
 
+// POST and GET /users/me/stremio-addons (the account's installed add-ons;
+// the same add-on may be installed twice).
+void createAddonSchema(Database& db);
+void registerAddonRoutes(StandinBackend& backend);
+
 // GET /announcement: the stored announcement, or 204 without a body.
 void registerAnnouncementRoutes(StandinBackend& backend);
 // Sets what GET /announcement serves: `body` as it is (any JSON, so tests
