@@ -21,8 +21,9 @@ ComponentKitScope {
         currentPage: stack.currentItem
     }
 
-    // The profile dialogs (the PIN of a profile, its edit form) open over
-    // everything when asked for; each ends through its model.
+    // The profile dialogs (the PIN of a profile, its edit form, the
+    // add-profile wizard) open over everything when asked for; each ends
+    // through its model.
     Connections {
         target: shell.appContent.profileDialogs
         function onPinDialogRequested(model) {
@@ -35,6 +36,16 @@ ComponentKitScope {
             dialog.closed.connect(() => dialog.destroy())
             dialog.open()
         }
+        function onWizardDialogRequested(model) {
+            const dialog = wizardDialog.createObject(shell, { "model": model })
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.model.start()
+            dialog.open()
+        }
+    }
+    Component {
+        id: wizardDialog
+        ProfileWizardDialog {}
     }
     Component {
         id: pinDialog

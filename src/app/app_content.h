@@ -14,7 +14,6 @@
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/profiles/profile_dialogs.h"
-#include "app/profiles/profile_wizard_hook.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/main_shell_model.h"
@@ -73,11 +72,6 @@ class AppContent : public QObject {
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
-  // Opens the profile wizard over the content (empty while no view shows it).
-  OpenProfileWizard profileWizardOpener() const { return profileWizardOpener_; }
-  void setProfileWizardOpener(OpenProfileWizard opener) {
-    profileWizardOpener_ = std::move(opener);
-  }
   AppRouter& appRouter() { return *appRouter_; }
 
   // The model of one "/home" page; it lives as long as `page`.
@@ -122,7 +116,6 @@ class AppContent : public QObject {
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<AppState> appState_;
   std::unique_ptr<ProfileDialogs> profileDialogs_;
-  OpenProfileWizard profileWizardOpener_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;

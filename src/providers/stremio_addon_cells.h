@@ -1,18 +1,23 @@
 #pragma once
 
 // The current profile's installed Stremio add-ons as the backend lists them
-// for the profile, each with its switch. Only what the profile screens, the
-// has-sources question and the main menu read of an add-on is kept; the
-// add-on feature adds the local mirror, the manifest records and the
-// management actions.
+// for the profile, each with its switch, and the account's installation
+// actions. Only what the profile screens, the wizard, the has-sources
+// question and the main menu read of an add-on is kept; the add-on feature
+// adds the local mirror and the manifest records.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/http/http_client.h"
+#include "core/state/provider.h"
 #include "core/state/state.h"
+#include "core/stremio/stremio_addon_actions.h"
+#include "providers/api_cells.h"
 
 namespace ombrix {
 
@@ -57,5 +62,15 @@ bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons);
 // add-on that is not catalogue-only offers live content.
 bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons,
                               bool hasOtherLiveSources);
+
+// The add-on installation actions of the signed-in account, over the
+// backend client; manifests are fetched with a plain client of their own.
+inline const auto stremioAddonActionsProvider =
+    state::Provider<std::shared_ptr<StremioAddonActions>>(
+        [](state::Ref& ref) {
+          return std::make_shared<StremioAddonActions>(ref.watch(backendClientProvider),
+                                                       std::make_shared<http::HttpClient>());
+        },
+        state::ProviderOptions{}.named("stremioAddonActionsProvider"));
 
 }  // namespace ombrix

@@ -48,10 +48,24 @@ Page {
 
     // The onboarding wizard: page 2 for a resumed customisation
     // (`model.pendingProfile`), else page 1.
-    Item {
+    Loader {
         id: wizardSlot
         objectName: "onboardingWizardSlot"
         anchors.fill: parent
-        visible: page.model.view === "ready"
+        active: page.model.view === "ready"
+        focus: active
+        sourceComponent: Item {
+            id: holder
+            readonly property ProfileWizardModel wizard: page.model.createWizard(holder)
+            Loader {
+                anchors.fill: parent
+                active: holder.wizard !== null
+                focus: true
+                sourceComponent: ProfileWizardOnboarding {
+                    focus: true
+                    model: holder.wizard
+                }
+            }
+        }
     }
 }

@@ -14,7 +14,19 @@ Rectangle {
     // Takes every pointer event while it covers the page.
     MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
 
+    // A first-setup import is pending for the selected profile: the
+    // library's progress page, running.
+    Loader {
+        objectName: "bootstrapLibraryProgress"
+        anchors.fill: parent
+        active: gate.model.view === "libraryProgress"
+        sourceComponent: FirstSetupLibraryProgress {
+            message: AppLocalizations.loading
+        }
+    }
+
     Column {
+        visible: gate.model.view !== "libraryProgress"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 460)
         spacing: 16
@@ -25,7 +37,6 @@ Rectangle {
             height: 72
             radius: 36
             color: Theme.surfaceContainerHigh
-            visible: gate.model.view !== "libraryProgress"
             Label {
                 anchors.centerIn: parent
                 text: gate.model.view === "error" ? "\u26A0" : "\u21BB"
@@ -40,7 +51,6 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: gate.model.view === "error" ? AppLocalizations.bootstrapErrorTitle
-                : gate.model.view === "libraryProgress" ? AppLocalizations.firstSetupPreparingLibrary
                 : AppLocalizations.bootstrapTitle
             font.pixelSize: 22
             font.bold: true
@@ -52,9 +62,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             visible: text.length > 0
-            text: gate.model.view === "error" ? gate.model.message
-                : gate.model.view === "libraryProgress" ? AppLocalizations.loading
-                : gate.model.stage
+            text: gate.model.view === "error" ? gate.model.message : gate.model.stage
             font.pixelSize: gate.model.view === "error" ? 15 : 12
             color: gate.model.view === "error" ? Theme.onSurface : Theme.mutedText
             textFormat: Text.PlainText
@@ -62,7 +70,7 @@ Rectangle {
         }
         OmbrixLinearProgress {
             width: parent.width
-            minimumHeight: gate.model.view === "libraryProgress" ? 4 : 8
+            minimumHeight: 8
             visible: gate.model.view !== "error"
         }
         Label {

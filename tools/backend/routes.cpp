@@ -22,6 +22,7 @@ void registerRoutes(StandinBackend& backend) {
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);
   registerReleaseRoutes(backend);
+  registerAddonRoutes(backend);
 }
 
 std::string isoNow() {

@@ -83,7 +83,8 @@ void refuseProfilePreferenceKeys(Database& db, const std::vector<std::string>& k
 // profile routes, whose PUT /profiles/* would take "/profiles/reorder".
 void createProfileManagementSchema(Database& db);
 void registerProfileManagementRoutes(StandinBackend& backend);
-// Installs an add-on on the account (tests, seeds); its installation id.
+// Installs an add-on on the account (tests, seeds; the table of the add-on
+// routes); its installation id.
 std::string installStremioAddon(Database& db, const std::string& userId,
                                 const nlohmann::json& manifest, const std::string& transportUrl);
 // Switches an installed add-on on or off for one profile.
@@ -112,6 +113,11 @@ bool expireDeviceCode(Database& db, const std::string& code);
 void registerEmailRoutes(StandinBackend& backend);
 void setEmailVerificationEnabled(Database& db, bool enabled);
 bool markEmailVerified(Database& db, const std::string& userId);
+
+// POST and GET /users/me/stremio-addons (the account's installed add-ons;
+// the same add-on may be installed twice).
+void createAddonSchema(Database& db);
+void registerAddonRoutes(StandinBackend& backend);
 
 // GET /announcement: the stored announcement, or 204 without a body.
 void registerAnnouncementRoutes(StandinBackend& backend);

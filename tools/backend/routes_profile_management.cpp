@@ -6,7 +6,6 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
-#include "backend/token_crypto.h"
 
 namespace ombrix::standin {
 
@@ -38,10 +37,6 @@ constexpr const char* kProfileData[] = {
 
 void createProfileManagementSchema(Database& db) {
   db.exec(
-      "CREATE TABLE IF NOT EXISTS stremio_addons ("
-      "  id TEXT PRIMARY KEY, user_id TEXT NOT NULL, transport_url TEXT NOT NULL,"
-      "  addon_id TEXT NOT NULL, name TEXT NOT NULL, manifest TEXT NOT NULL,"
-      "  installed_at TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS profile_stremio_addons ("
       "  profile_id TEXT NOT NULL, addon_install_id TEXT NOT NULL, is_enabled INTEGER NOT NULL,"
       "  priority_order INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (profile_id, addon_install_id));");
@@ -49,13 +44,12 @@ void createProfileManagementSchema(Database& db) {
 
 std::string installStremioAddon(Database& db, const std::string& userId,
                                 const nlohmann::json& manifest, const std::string& transportUrl) {
-  const std::string id = randomHex(16);
   db.run(
-      "INSERT INTO stremio_addons (id, user_id, transport_url, addon_id, name, manifest, "
-      "installed_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {id, userId, transportUrl, jsonText(manifest, "id"), jsonText(manifest, "name"),
-       manifest.dump(), isoNow()});
-  return id;
+      "INSERT INTO stremio_addons (user_id, transport_url, manifest, created_at) "
+      "VALUES (?, ?, ?, ?)",
+      {userId, transportUrl, manifest.dump(), isoNow()});
+  const auto rows = db.query("SELECT MAX(id) FROM stremio_addons WHERE user_id = ?", {userId});
+  return "addon-" + std::to_string(rows[0][0].integer);
 }
 
 void setStremioAddonEnabled(Database& db, const std::string& profileId,

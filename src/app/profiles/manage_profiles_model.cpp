@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/profiles/profile_entry.h"
 #include "core/api/backend_client.h"
 #include "core/async/async.h"
 #include "core/preferences/recording_bridge.h"
@@ -152,12 +153,8 @@ void ManageProfilesModel::edit(int index) {
 
 QCoro::Task<void> ManageProfilesModel::editProfile(Profile profile) {
   std::weak_ptr<bool> alive = alive_;
-  if (profile.hasPin) {
-    if (!services_.showPinDialog) co_return;
-    auto asking = services_.showPinDialog(profile);
-    const std::optional<bool> unlocked = co_await asking;
-    if (unlocked != true || alive.expired()) co_return;
-  }
+  auto unlocking = unlockProfile(services_.showPinDialog, profile);
+  if (!co_await unlocking || alive.expired()) co_return;
   if (!services_.showEditDialog) co_return;
   auto editing = services_.showEditDialog(profile);
   const std::optional<bool> saved = co_await editing;

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/app_content.h"
+#include "app/profiles/profile_wizard_model.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/token_refresh.h"
@@ -88,6 +89,15 @@ QVariantMap OnboardingScreenModel::pendingProfileMap() const {
                      {"name", QString::fromStdString(pendingProfile_->name)},
                      {"avatarUrl", QString::fromStdString(pendingProfile_->avatarUrl.value_or(""))},
                      {"isKids", pendingProfile_->isKids}};
+}
+
+ProfileWizardModel* OnboardingScreenModel::createWizard(QObject* page) {
+  if (!content_ || !ready_) return nullptr;
+  ProfileWizardOptions options;
+  options.onboarding = true;
+  options.preferExistingSource = hasExistingSources_;
+  options.pendingProfile = pendingProfile_;
+  return content_->profileDialogs()->makeOnboardingWizard(page, std::move(options));
 }
 
 void OnboardingScreenModel::retry() { detach(runSafetyNet(), "onboarding"); }

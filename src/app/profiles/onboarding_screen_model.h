@@ -19,6 +19,7 @@
 namespace ombrix {
 
 class AppContent;
+class ProfileWizardModel;
 
 struct OnboardingScreenServices {
   state::ProviderContainer* container = nullptr;  // outlives the screen
@@ -40,6 +41,7 @@ class OnboardingScreenModel : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   Q_MOC_INCLUDE("app/app_content.h")
+  Q_MOC_INCLUDE("app/profiles/profile_wizard_model.h")
   QML_ELEMENT
   Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // "checking", "failed" (Retry) or "ready" (the wizard).
@@ -72,6 +74,10 @@ class OnboardingScreenModel : public QObject, public QQmlParserStatus {
     failed_ = true;
     emit changed();
   }
+  // The onboarding wizard once ready: page 2 of the resumed profile, else
+  // page 1 (with the existing-source choice when the account has sources).
+  // It lives as long as `page`; null without the application.
+  Q_INVOKABLE ombrix::ProfileWizardModel* createWizard(QObject* page);
   // The safety net; also the Retry button.
   Q_INVOKABLE void retry();
   QCoro::Task<void> runSafetyNet();

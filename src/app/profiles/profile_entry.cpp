@@ -14,6 +14,14 @@
 
 namespace ombrix {
 
+QCoro::Task<bool> unlockProfile(const ShowProfilePinDialog& showPinDialog, Profile profile) {
+  if (!profile.hasPin) co_return true;
+  if (!showPinDialog) co_return false;
+  auto asking = showPinDialog(std::move(profile));
+  const std::optional<bool> unlocked = co_await asking;
+  co_return unlocked == true;
+}
+
 void startProfileBootstrap(state::ProviderContainer& container) {
   detach(container.read(bootstrapStateProvider.notifier()).run(), "bootstrap");
 }

@@ -10,8 +10,16 @@
 #include <QCoro/QCoroTask>
 
 #include "core/state/container.h"
+#include "models/profile.h"
 
 namespace ombrix {
+
+// The PIN dialog of a profile: true (unlocked), false or none (dismissed).
+using ShowProfilePinDialog = std::function<QCoro::Task<std::optional<bool>>(Profile)>;
+
+// Whether `profile` may be opened: at once without a PIN, else only when its
+// PIN dialog answered true (never without a dialog to ask).
+QCoro::Task<bool> unlockProfile(const ShowProfilePinDialog& showPinDialog, Profile profile);
 
 // Starts the one-time local-data migration of the selected profile without
 // waiting for it.

@@ -91,7 +91,7 @@ void ProfileSelectionModel::componentComplete() {
   services_.showEditDialog = [dialogs](Profile profile) {
     return dialogs->showEditProfileDialog(std::move(profile));
   };
-  services_.openProfileWizard = content_->profileWizardOpener();
+  services_.openProfileWizard = [dialogs] { return dialogs->showProfileWizard(); };
   services_.quit = [] { QCoreApplication::quit(); };
   services_.logout = [container] {
     detach(container->read(authProvider.notifier()).logout(), "auth");
@@ -242,12 +242,8 @@ void ProfileSelectionModel::selectProfile(int index) {
 
 QCoro::Task<void> ProfileSelectionModel::enterProfile(Profile profile) {
   std::weak_ptr<bool> alive = alive_;
-  if (profile.hasPin) {
-    if (!services_.showPinDialog) co_return;
-    auto asking = services_.showPinDialog(profile);
-    const std::optional<bool> unlocked = co_await asking;
-    if (unlocked != true || alive.expired()) co_return;
-  }
+  auto unlocking = unlockProfile(services_.showPinDialog, profile);
+  if (!co_await unlocking || alive.expired()) co_return;
   state::ProviderContainer* container = services_.container;
   container->read(selectedProfileIdProvider.notifier()).select(profile.id);
   startProfileBootstrap(*container);
@@ -265,13 +261,13 @@ QCoro::Task<void> ProfileSelectionModel::createProfile() {
   if (!services_.openProfileWizard) co_return;
   std::weak_ptr<bool> alive = alive_;
   auto opening = services_.openProfileWizard();
-  std::optional<ProfileWizardAnswer> answer = co_await opening;
+  std::optional<ProfileWizardResult> answer = co_await opening;
   if (alive.expired()) co_return;
   auto handling = onWizardClosed(std::move(answer));
   co_await handling;
 }
 
-QCoro::Task<void> ProfileSelectionModel::onWizardClosed(std::optional<ProfileWizardAnswer> answer) {
+QCoro::Task<void> ProfileSelectionModel::onWizardClosed(std::optional<ProfileWizardResult> answer) {
   std::weak_ptr<bool> alive = alive_;
   if (!answer || alive.expired()) co_return;
   const auto sameAccount = [&]() -> QCoro::Task<bool> {

@@ -14,7 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "app/profiles/profile_wizard_hook.h"
+#include "app/profiles/profile_wizard_model.h"
 #include "core/state/container.h"
 #include "models/profile.h"
 
@@ -30,8 +30,9 @@ struct ProfileSelectionServices {
   std::function<void()> pop;
   // The PIN dialog of a profile: true (unlocked), false or none.
   std::function<QCoro::Task<std::optional<bool>>(Profile)> showPinDialog;
-  // The profile wizard (empty: the add card does nothing).
-  OpenProfileWizard openProfileWizard;
+  // The profile wizard as a dialog: none when it closed without a result
+  // (empty: the add card does nothing).
+  std::function<QCoro::Task<std::optional<ProfileWizardResult>>()> openProfileWizard;
   std::function<void()> quit;    // the platform's exit request
   std::function<void()> logout;  // starts the sign-out
   // The manage sheet's own services (PIN and edit dialogs, snack bars).
@@ -103,7 +104,7 @@ class ProfileSelectionModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void addProfile();
   QCoro::Task<void> createProfile();
   // Handles what the wizard answered (none: it was closed).
-  QCoro::Task<void> onWizardClosed(std::optional<ProfileWizardAnswer> answer);
+  QCoro::Task<void> onWizardClosed(std::optional<ProfileWizardResult> answer);
   // The error view's actions.
   Q_INVOKABLE void retry();
   Q_INVOKABLE void logout();

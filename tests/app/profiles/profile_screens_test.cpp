@@ -88,7 +88,7 @@ class ProfileScreens : public test::BackendTest {
       asked.push_back(profile.id);
       co_return pinAnswer;
     };
-    s.openProfileWizard = [this]() -> QCoro::Task<std::optional<ProfileWizardAnswer>> {
+    s.openProfileWizard = [this]() -> QCoro::Task<std::optional<ProfileWizardResult>> {
       co_return wizardAnswer;
     };
     auto model = std::make_unique<ProfileSelectionModel>(std::move(s));
@@ -108,7 +108,7 @@ class ProfileScreens : public test::BackendTest {
   std::vector<std::string> went;
   std::vector<std::string> asked;
   std::optional<bool> pinAnswer = true;
-  std::optional<ProfileWizardAnswer> wizardAnswer;
+  std::optional<ProfileWizardResult> wizardAnswer;
 };
 
 // ---- the picker
@@ -231,19 +231,19 @@ TEST_F(ProfileScreens, CreatedProfileBecomesTheDefaultOnlyWithoutAPin) {
   ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "cards"; }));
 
   // A PIN-protected new profile is selected; the stored default stays.
-  await(model->onWizardClosed(ProfileWizardAnswer{kP2, std::nullopt, std::nullopt, userId}));
+  await(model->onWizardClosed(ProfileWizardResult{std::nullopt, kP2, userId}));
   EXPECT_EQ(went.back(), "/home");
   EXPECT_EQ(container->read(selectedProfileIdProvider), std::optional<std::string>(kP2));
   EXPECT_EQ(storedDefault(), std::optional<std::string>(kP1));
 
   // A copy without a PIN becomes the default.
   addProfile(kP3, "Copy");
-  await(model->onWizardClosed(ProfileWizardAnswer{std::nullopt, kP3, false, userId}));
+  await(model->onWizardClosed(ProfileWizardResult{kP3, std::nullopt, userId}));
   EXPECT_EQ(storedDefault(), std::optional<std::string>(kP3));
 
   // An answer made for another account is dropped.
   went.clear();
-  await(model->onWizardClosed(ProfileWizardAnswer{kP1, std::nullopt, false, "someone-else"}));
+  await(model->onWizardClosed(ProfileWizardResult{std::nullopt, kP1, "someone-else"}));
   EXPECT_TRUE(went.empty());
   EXPECT_EQ(container->read(selectedProfileIdProvider), std::optional<std::string>(kP3));
 }
