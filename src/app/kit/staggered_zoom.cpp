@@ -15,8 +15,8 @@ constexpr qreal kOvershoot = 1.04;
 // The share of the item's run spent growing to the overshoot.
 constexpr qreal kGrowShare = 0.7;
 
-qreal easeOutCubic(qreal t) { return 1 - std::pow(1 - t, 3); }
-qreal easeInOut(qreal t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
+qreal zoomEaseOut(qreal t) { return 1 - std::pow(1 - t, 3); }
+qreal zoomEaseInOut(qreal t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
 
 }  // namespace
 
@@ -45,13 +45,13 @@ qreal StaggeredZoomLogic::localProgress(qreal progress, int index) {
 }
 
 qreal StaggeredZoomLogic::opacityAt(qreal progress, int index) {
-  return easeOutCubic(localProgress(progress, index));
+  return zoomEaseOut(localProgress(progress, index));
 }
 
 qreal StaggeredZoomLogic::scaleAt(qreal progress, int index) {
   const qreal t = localProgress(progress, index);
-  if (t < kGrowShare) return kFrom + (kOvershoot - kFrom) * easeOutCubic(t / kGrowShare);
-  return kOvershoot + (1.0 - kOvershoot) * easeInOut((t - kGrowShare) / (1 - kGrowShare));
+  if (t < kGrowShare) return kFrom + (kOvershoot - kFrom) * zoomEaseOut(t / kGrowShare);
+  return kOvershoot + (1.0 - kOvershoot) * zoomEaseInOut((t - kGrowShare) / (1 - kGrowShare));
 }
 
 }  // namespace ombrix

@@ -285,7 +285,7 @@ QCoro::Task<void> ProfileSelectionModel::onWizardClosed(std::optional<ProfileWiz
   emit changed();
   if (id) {
     auto entering =
-        selectCreatedProfile(*container, *id, answer->hasPin, [alive] { return !alive.expired(); });
+        selectCreatedProfile(*container, *id, std::nullopt, [alive] { return !alive.expired(); });
     co_await entering;
     if (alive.expired()) co_return;
     auto again = sameAccount();
