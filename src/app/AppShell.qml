@@ -21,8 +21,9 @@ ComponentKitScope {
         currentPage: stack.currentItem
     }
 
-    // The profile dialogs (the PIN of a profile, its edit form) open over
-    // everything when asked for; each ends through its model.
+    // The profile dialogs (the PIN of a profile, its edit form, the
+    // add-profile wizard) open over everything when asked for; each ends
+    // through its model.
     Connections {
         target: shell.appContent.profileDialogs
         function onPinDialogRequested(model) {
@@ -35,6 +36,16 @@ ComponentKitScope {
             dialog.closed.connect(() => dialog.destroy())
             dialog.open()
         }
+        function onWizardDialogRequested(model) {
+            const dialog = wizardDialog.createObject(shell, { "model": model })
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.model.start()
+            dialog.open()
+        }
+    }
+    Component {
+        id: wizardDialog
+        ProfileWizardDialog {}
     }
     Component {
         id: pinDialog
@@ -43,6 +54,13 @@ ComponentKitScope {
     Component {
         id: editDialog
         EditProfileDialog {}
+    }
+
+    // From another profile's selection until it has settled, the routed
+    // pages hide behind the transition cover (never on recovery pages).
+    ProfileTransitionGuard {
+        id: transitionGuard
+        content: shell.appContent
     }
 
     // A tap on the app-update notification opens the about page.
@@ -65,6 +83,11 @@ ComponentKitScope {
             width: parent.width
             height: parent.height - (banner.shown ? banner.height : 0)
             cardScale: shell.appContent.cardScale
+            // Kept in place under the cover (the pages keep their state),
+            // but transparent, silent and out of reach meanwhile.
+            opacity: transitionGuard.covering ? 0 : 1
+            enabled: !transitionGuard.covering
+            Accessible.ignored: transitionGuard.covering
 
             StackView {
                 id: stack
@@ -191,6 +214,16 @@ ComponentKitScope {
                 content: shell.appContent
             }
         }
+    }
+
+    ProfileTransitionCover {
+        y: banner.shown ? banner.height : 0
+        width: parent.width
+        height: parent.height - y
+        visible: transitionGuard.covering
+        failed: transitionGuard.failed
+        onRetry: transitionGuard.retry()
+        onSelectProfile: transitionGuard.selectProfile()
     }
 
     // The open player: above the pages, below dialogs and messages.

@@ -91,7 +91,8 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   disclaimer_ = std::make_unique<DisclaimerViewModel>(*container_, appRouter_->router());
   bootstrap_ = std::make_unique<BootstrapGateModel>(*container_);
   profileDialogs_ = std::make_unique<ProfileDialogs>(
-      *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); });
+      *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); },
+      [router = &appRouter_->router()](const std::string& path) { router->go(path); });
   installSessionHooks();
   installPlayerSupervision();
   installAutomaticSync();

@@ -16,6 +16,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_share_cells.h"
+#include "providers/stremio_addon_cells.h"
 
 namespace ombrix {
 
@@ -98,15 +99,23 @@ QCoro::Task<std::optional<bool>> askAccountHasSources(std::shared_ptr<BackendCli
   }
 }
 
-// The add-on question: no add-on support yet, so no usable add-on.
-QCoro::Task<std::optional<bool>> hasUsableAddon() { co_return false; }
+// The add-on question: an enabled add-on that is not collections-only.
+QCoro::Task<std::optional<bool>> askProfileHasUsableAddon(
+    QCoro::Task<std::vector<StremioAddonEntry>> listing) {
+  try {
+    const std::vector<StremioAddonEntry> addons = co_await listing;
+    co_return hasUsableAddon(addons);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
 
 QCoro::Task<bool> computeHasSources(state::Ref& ref) {
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   const bool fallback = StartupCache::hasSourcesHint().value_or(true);
   try {
     auto sourcesQuestion = askAccountHasSources(client);
-    auto addonQuestion = hasUsableAddon();
+    auto addonQuestion = askProfileHasUsableAddon(ref.watch(stremioAllAddonsProvider.future()));
     const std::optional<bool> sources = co_await sourcesQuestion;
     const std::optional<bool> addons = co_await addonQuestion;
     const bool anyTrue = sources == true || addons == true;

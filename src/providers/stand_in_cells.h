@@ -3,7 +3,6 @@
 // Stand-ins for the cells of features that are not built yet, with the shape
 // that their readers expect. Each goes when its feature's own cell lands:
 //   menuCustomizationProvider                       settings (menu customization)
-//   stremioAddonsProvider, shouldShowLiveNavigation add-ons
 //   homeFeaturedChannelsProvider                    home feed
 //   liveBrowseProvider                              live catalogue organisation
 //   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
@@ -34,6 +33,7 @@
 #include "models/app_menu_item.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "providers/stremio_addon_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 
 namespace ombrix {
@@ -47,30 +47,6 @@ class LocalEpgRepository;
 inline const auto menuCustomizationProvider = state::FutureProvider<MenuCustomization>(
     [](state::Ref&) -> QCoro::Task<MenuCustomization> { co_return MenuCustomization{}; },
     state::ProviderOptions{}.named("menuCustomizationProvider"));
-
-// An enabled installed add-on, as far as the main menu asks about it.
-struct StremioAddonEntry {
-  std::string id;
-  bool catalogueOnly = false;
-  bool declaresLiveContent = false;
-  friend bool operator==(const StremioAddonEntry&, const StremioAddonEntry&) = default;
-};
-// The current profile's enabled add-ons (none).
-inline const auto stremioAddonsProvider = state::FutureProvider<std::vector<StremioAddonEntry>>(
-    [](state::Ref&) -> QCoro::Task<std::vector<StremioAddonEntry>> {
-      co_return std::vector<StremioAddonEntry>{};
-    },
-    state::ProviderOptions{}.named("stremioAddonsProvider"));
-// Live belongs in the menu when other live sources exist or an enabled
-// add-on that is not catalogue-only offers live content.
-inline bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons,
-                                     bool hasOtherLiveSources) {
-  if (hasOtherLiveSources) return true;
-  for (const auto& addon : addons) {
-    if (!addon.catalogueOnly && addon.declaresLiveContent) return true;
-  }
-  return false;
-}
 
 // The home hero's channel ids for a language code (none).
 inline const auto homeFeaturedChannelsProvider =

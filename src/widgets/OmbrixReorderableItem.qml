@@ -3,7 +3,8 @@ import Ombrix.Core
 
 // An item of OmbrixReorderableListView: the caller's content (this item's
 // children, as high as they ask) with the grip at the end edge. Focusable;
-// Alt+Up / Alt+Down move it; the focused item shows a ring.
+// Alt+Up / Alt+Down move it; the focused item shows a ring. An item that is
+// not `movable` has no grip and no move keys.
 FocusScope {
     id: root
     required property int index
@@ -12,6 +13,7 @@ FocusScope {
     readonly property ReorderLogic logic: root.view ? root.view.reorder : null
     // Where the drag has carried the item (0 when resting).
     property real dragOffset: 0
+    property bool movable: true
 
     width: root.view ? root.view.width : implicitWidth
     implicitHeight: Math.max(48, body.childrenRect.height)
@@ -19,7 +21,7 @@ FocusScope {
     activeFocusOnTab: true
     Accessible.role: Accessible.ListItem
     Keys.onPressed: (event) => {
-        if (root.logic) event.accepted = root.logic.keyPressed(root.index, event.key, event.modifiers);
+        if (root.logic && root.movable) event.accepted = root.logic.keyPressed(root.index, event.key, event.modifiers);
     }
     onActiveFocusChanged: if (root.activeFocus && root.view) root.view.currentIndex = root.index
 
@@ -42,7 +44,8 @@ FocusScope {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            width: 32
+            visible: root.movable
+            width: root.movable ? 32 : 0
             height: parent.height
             OmbrixIcon {
                 anchors.centerIn: parent

@@ -6,9 +6,9 @@
 
 #include "core/async/async.h"
 #include "core/player/mpv_player.h"
-#include "local_subtitle_addons.h"
 #include "providers/addon_subtitle_tracks_model.h"
 #include "providers/playback_subtitles_cells.h"
+#include "support/local_subtitle_addons.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "core/http/http_client.h"
-#include "local_subtitle_addons.h"
 #include "providers/playback_subtitles_cells.h"
+#include "support/local_subtitle_addons.h"
 #include "support/test_support.h"
 
 namespace ombrix {

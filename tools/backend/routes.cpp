@@ -12,6 +12,7 @@ void registerRoutes(StandinBackend& backend) {
   registerPasswordRoutes(backend);
   registerAccountRoutes(backend);
   registerSourceRoutes(backend);
+  registerProfileManagementRoutes(backend);
   registerProfileRoutes(backend);
   registerDebugLogRoutes(backend);
   registerSyncRoutes(backend);
@@ -21,6 +22,7 @@ void registerRoutes(StandinBackend& backend) {
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);
   registerReleaseRoutes(backend);
+  registerAddonRoutes(backend);
 }
 
 std::string isoNow() {

@@ -75,6 +75,22 @@ std::string insertProfile(Database& db, const std::string& userId, const nlohman
 // does not know them (tests); an empty list accepts every key again.
 void refuseProfilePreferenceKeys(Database& db, const std::vector<std::string>& keys);
 
+// Managing profiles and the account's add-ons: PUT /profiles/reorder
+// ({"profile_ids": every profile of the account once}; sets "sort_order"),
+// DELETE /profiles/* (its preferences, source links and per-profile data go
+// with it) and GET /profiles/*/stremio-addons (the account's add-ons with
+// the profile's "is_enabled" and "priority_order"). Registered before the
+// profile routes, whose PUT /profiles/* would take "/profiles/reorder".
+void createProfileManagementSchema(Database& db);
+void registerProfileManagementRoutes(StandinBackend& backend);
+// Installs an add-on on the account (tests, seeds; the table of the add-on
+// routes); its installation id.
+std::string installStremioAddon(Database& db, const std::string& userId,
+                                const nlohmann::json& manifest, const std::string& transportUrl);
+// Switches an installed add-on on or off for one profile.
+void setStremioAddonEnabled(Database& db, const std::string& profileId,
+                            const std::string& installId, bool enabled);
+
 void createSyncSchema(Database& db);
 // /profiles/*/hidden-categories, /profiles/*/sources/*/{user_catalog/sync_v3,
 // tmdb-resolve, catchup-mode}, /profiles/*/history/{migrate-tmdb,rekey}
@@ -97,6 +113,11 @@ bool expireDeviceCode(Database& db, const std::string& code);
 void registerEmailRoutes(StandinBackend& backend);
 void setEmailVerificationEnabled(Database& db, bool enabled);
 bool markEmailVerified(Database& db, const std::string& userId);
+
+// POST and GET /users/me/stremio-addons (the account's installed add-ons;
+// the same add-on may be installed twice).
+void createAddonSchema(Database& db);
+void registerAddonRoutes(StandinBackend& backend);
 
 // GET /announcement: the stored announcement, or 204 without a body.
 void registerAnnouncementRoutes(StandinBackend& backend);

@@ -66,6 +66,8 @@ StandinBackend::StandinBackend(BackendOptions options)
   createSourceSchema(*db_);
   createProfileSchema(*db_);
   createSyncSchema(*db_);
+  createAddonSchema(*db_);
+  createProfileManagementSchema(*db_);
 }
 
 StandinBackend::~StandinBackend() { stop(); }

@@ -35,7 +35,9 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "profile_screen_shots.h"
 #include "profile_shots.h"
+#include "profile_wizard_shots.h"
 #include "providers/announcement_cells.h"
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
@@ -299,6 +301,14 @@ int main(int argc, char** argv) {
 
   ok &= shootProfileViews([&](const QString& path, const QVariantMap& properties, int width,
                               int height, const QString& name, const char* popup) {
+    return shootFile(engine, out, path, properties, width, height, name, popup);
+  });
+  ok &= shootProfileWizard([&](const QString& path, const QVariantMap& properties, int width,
+                               int height, const QString& name, const char* popup) {
+    return shootFile(engine, out, path, properties, width, height, name, popup);
+  });
+  ok &= shootProfileScreens([&](const QString& path, const QVariantMap& properties, int width,
+                                int height, const QString& name, const char* popup) {
     return shootFile(engine, out, path, properties, width, height, name, popup);
   });
   ok &= shootSourceSetup([&](const QString& path, const QVariantMap& properties, int width,

@@ -45,6 +45,10 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString link READ link CONSTANT)
   Q_PROPERTY(QString lockKeyhole READ lockKeyhole CONSTANT)
   Q_PROPERTY(QString userRound READ userRound CONSTANT)
+  Q_PROPERTY(QString userRoundCog READ userRoundCog CONSTANT)
+  Q_PROPERTY(QString usersRound READ usersRound CONSTANT)
+  Q_PROPERTY(QString pencil READ pencil CONSTANT)
+  Q_PROPERTY(QString chevronUp READ chevronUp CONSTANT)
   Q_PROPERTY(QString refreshCw READ refreshCw CONSTANT)
   Q_PROPERTY(QString send READ send CONSTANT)
   Q_PROPERTY(QString star READ star CONSTANT)
@@ -86,6 +90,10 @@ class Glyphs : public QObject {
   QString link() const { return lucide::glyph(lucide::link); }
   QString lockKeyhole() const { return lucide::glyph(lucide::lockKeyhole); }
   QString userRound() const { return lucide::glyph(lucide::userRound); }
+  QString userRoundCog() const { return lucide::glyph(lucide::userRoundCog); }
+  QString usersRound() const { return lucide::glyph(lucide::usersRound); }
+  QString pencil() const { return lucide::glyph(lucide::pencil); }
+  QString chevronUp() const { return lucide::glyph(lucide::chevronUp); }
   QString refreshCw() const { return lucide::glyph(lucide::refreshCw); }
   QString send() const { return lucide::glyph(lucide::send); }
   QString star() const { return lucide::glyph(lucide::star); }

@@ -83,6 +83,16 @@ ButtonLook KitStyle::filledButton() const {
   return l;
 }
 
+ButtonLook KitStyle::dangerButton() const {
+  const ThemeData& t = d();
+  ButtonLook l = filledButton();
+  l.background = c(t.extras.danger);
+  l.foreground = Qt::white;
+  l.hoverBackground = overlay(l.background, l.foreground, 0.08);
+  l.pressedBackground = overlay(l.background, l.foreground, 0.1);
+  return l;
+}
+
 ButtonLook KitStyle::outlinedButton() const {
   const ThemeData& t = d();
   ButtonLook l;

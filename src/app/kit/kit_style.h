@@ -60,6 +60,8 @@ class KitStyle : public QObject {
   // primary, secondary, outline and ghost styles.
   Q_PROPERTY(ombrix::ButtonLook filledButton READ filledButton NOTIFY changed)
   Q_PROPERTY(ombrix::ButtonLook outlinedButton READ outlinedButton NOTIFY changed)
+  // A filled button on the danger colour (destructive confirmations).
+  Q_PROPERTY(ombrix::ButtonLook dangerButton READ dangerButton NOTIFY changed)
   Q_PROPERTY(ombrix::ButtonLook textButton READ textButton NOTIFY changed)
   Q_PROPERTY(ombrix::ButtonLook iconButton READ iconButton NOTIFY changed)
   Q_PROPERTY(ombrix::ButtonLook chip READ chip NOTIFY changed)
@@ -129,6 +131,7 @@ class KitStyle : public QObject {
   void setHighContrast(bool on);
 
   ButtonLook filledButton() const;
+  ButtonLook dangerButton() const;
   ButtonLook outlinedButton() const;
   ButtonLook textButton() const;
   ButtonLook iconButton() const;

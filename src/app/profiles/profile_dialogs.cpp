@@ -12,8 +12,12 @@
 namespace ombrix {
 
 ProfileDialogs::ProfileDialogs(state::ProviderContainer& container,
-                               std::function<void()> openForgotPassword, QObject* parent)
-    : QObject(parent), container_(container), openForgotPassword_(std::move(openForgotPassword)) {
+                               std::function<void()> openForgotPassword,
+                               std::function<void(const std::string&)> navigate, QObject* parent)
+    : QObject(parent),
+      container_(container),
+      openForgotPassword_(std::move(openForgotPassword)),
+      navigate_(std::move(navigate)) {
   container_.read(profilePinPromptProvider)
       ->setPresenter([this, alive = std::weak_ptr<bool>(alive_)](
                          Profile profile) -> QCoro::Task<std::optional<bool>> {
@@ -70,6 +74,40 @@ QCoro::Task<std::optional<bool>> ProfileDialogs::showEditProfileDialog(Profile p
     container_.invalidate(currentProfileProvider);
   }
   co_return answer;
+}
+
+QCoro::Task<std::optional<ProfileWizardResult>> ProfileDialogs::showProfileWizard() {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&ProfileDialogs::wizardDialogRequested))) {
+    co_return std::nullopt;
+  }
+  ProfileWizardServices services;
+  services.container = &container_;
+  QPointer<ProfileWizardModel> model = new ProfileWizardModel({}, std::move(services), this);
+  emit wizardDialogRequested(model);
+  if (model && !model->closed()) {
+    auto ending = qCoro(model.data(), &ProfileWizardModel::finished);
+    co_await ending;
+  }
+  if (!model) co_return std::nullopt;
+  std::optional<ProfileWizardResult> result = model->result();
+  model->deleteLater();
+  co_return result;
+}
+
+ProfileWizardModel* ProfileDialogs::makeOnboardingWizard(QObject* page,
+                                                         ProfileWizardOptions options) {
+  options.onboarding = true;
+  ProfileWizardServices services;
+  services.container = &container_;
+  services.navigate = navigate_;
+  return new ProfileWizardModel(std::move(options), std::move(services), page);
+}
+
+ProfileWizardModel* ProfileDialogs::createOnboardingWizard(QObject* page,
+                                                           bool preferExistingSource) {
+  ProfileWizardOptions options;
+  options.preferExistingSource = preferExistingSource;
+  return makeOnboardingWizard(page, std::move(options));
 }
 
 }  // namespace ombrix

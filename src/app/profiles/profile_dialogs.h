@@ -11,6 +11,7 @@
 
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_pin_dialog_model.h"
+#include "app/profiles/profile_wizard_model.h"
 #include "core/state/container.h"
 #include "models/profile.h"
 
@@ -21,6 +22,16 @@ namespace ombrix {
 // reports its end through the model. Installs itself as the container's
 // PIN prompter while it lives.
 //
+// The profile wizard: a screen that adds a profile awaits
+// `showProfileWizard()` (AppContent::profileDialogs()); AppShell.qml shows
+// ProfileWizardDialog on `wizardDialogRequested`. The answer is none when
+// the dialog closed without a result, else either `duplicatedProfileId`
+// (a copy) or `createdProfileId` (none when the reply named no profile)
+// with `accountOwnerId`; selecting the new profile is the caller's part.
+// The onboarding page makes its wizard with `createOnboardingWizard` (or
+// `makeOnboardingWizard` with a pending profile) and
+// shows it with ProfileWizardOnboarding.qml.
+//
 // Thread affinity: the UI thread. The container must outlive it.
 class ProfileDialogs : public QObject {
   Q_OBJECT
@@ -28,8 +39,9 @@ class ProfileDialogs : public QObject {
   QML_UNCREATABLE("Owned by the application content")
 
  public:
+  // `navigate` is the router's "go" (the onboarding wizard's way out).
   ProfileDialogs(state::ProviderContainer& container, std::function<void()> openForgotPassword,
-                 QObject* parent = nullptr);
+                 std::function<void(const std::string&)> navigate = {}, QObject* parent = nullptr);
   ~ProfileDialogs() override;
 
   // The PIN dialog of `profile`: true (unlocked or reset), false (cancel,
@@ -39,14 +51,24 @@ class ProfileDialogs : public QObject {
   // The edit dialog of `profile`: true after a save, none when cancelled.
   // On true, the profile cells are reloaded.
   QCoro::Task<std::optional<bool>> showEditProfileDialog(Profile profile);
+  // The add-profile wizard as a dialog; none when closed without a result
+  // or when no view shows dialogs.
+  QCoro::Task<std::optional<ProfileWizardResult>> showProfileWizard();
+  // The onboarding wizard of the "/onboarding" page; it lives as long as
+  // `page`.
+  ProfileWizardModel* makeOnboardingWizard(QObject* page, ProfileWizardOptions options);
+  Q_INVOKABLE ombrix::ProfileWizardModel* createOnboardingWizard(QObject* page,
+                                                                 bool preferExistingSource);
 
  signals:
   void pinDialogRequested(ombrix::ProfilePinDialogModel* model);
   void editDialogRequested(ombrix::EditProfileDialogModel* model);
+  void wizardDialogRequested(ombrix::ProfileWizardModel* model);
 
  private:
   state::ProviderContainer& container_;
   std::function<void()> openForgotPassword_;
+  std::function<void(const std::string&)> navigate_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -33,9 +33,10 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/tv-login", "tvLogin", T::standard, kTvLoginPage));
   r.push_back(route("/pairing", "pairing", T::standard, kPairingPage));
   r.push_back(route("/link-device", "linkDevice", T::standard, kDeviceLinkPage));
-  r.push_back(route("/profiles", "profiles", T::standard));
-  r.push_back(route("/onboarding", "onboarding", T::standard));
-  r.push_back(route("/onboarding/profile", "onboardingProfile", T::standard));
+  r.push_back(route("/profiles", "profiles", T::standard, kProfileSelectionPage));
+  r.push_back(route("/onboarding", "onboarding", T::standard, kOnboardingPage));
+  r.push_back(
+      route("/onboarding/profile", "onboardingProfile", T::standard, kOnboardingProfilePage));
   r.push_back(route("/home", "home", T::standard, kHomePage));
   r.push_back(route("/settings/live", "settingsLive", T::slide));
   // The interface scale moved to the appearance screen: same query.

@@ -24,6 +24,9 @@ inline constexpr const char* kSourceSetupPage = "screens/SourceSetupScreen.qml";
 inline constexpr const char* kDeviceLinkPage = "screens/DeviceLinkScreen.qml";
 inline constexpr const char* kAboutPage = "screens/AboutScreen.qml";
 inline constexpr const char* kAppearancePage = "screens/AppearanceScreen.qml";
+inline constexpr const char* kProfileSelectionPage = "screens/ProfileSelectionScreen.qml";
+inline constexpr const char* kOnboardingPage = "screens/OnboardingScreen.qml";
+inline constexpr const char* kOnboardingProfilePage = "screens/OnboardingProfileScreen.qml";
 
 // Where a link that names no screen of the application lands.
 inline constexpr const char* kInvalidLinkLocation = "/invalid-link";

@@ -16,16 +16,6 @@ namespace ombrix {
 
 namespace {
 
-bool wrongTlsVersion(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return isTlsWrongVersionError(error);
-  } catch (...) {
-    return false;
-  }
-}
-
 std::optional<std::string> textMember(const nlohmann::json& body, const char* key) {
   auto it = body.find(key);
   if (it == body.end() || !it->is_string()) return std::nullopt;
@@ -179,7 +169,7 @@ QCoro::Task<void> SourceSetupFormModel::handleSubmit() {
         probeFailure = std::current_exception();
       }
       if (probeFailure) {
-        if (!wrongTlsVersion(probeFailure)) std::rethrow_exception(probeFailure);
+        if (!isTlsWrongVersionError(probeFailure)) std::rethrow_exception(probeFailure);
         const std::string httpPlaylist = toHttpScheme(playlist);
         const std::optional<std::string> httpHost =
             host ? std::optional<std::string>(toHttpScheme(*host)) : std::nullopt;

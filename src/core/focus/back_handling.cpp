@@ -70,9 +70,11 @@ void TVBackHandler::setCurrentPage(QQuickItem* page) {
 }
 
 bool TVBackHandler::isBackKey(const QKeyEvent& event) {
-  if (!ombrix::isBackKey(logicalKey(event.key(), false))) return false;
   // Lock keys and the keypad flag do not count as modifiers.
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  // The desktop's back: Alt+Left, as in a browser.
+  if (event.key() == Qt::Key_Left && modifiers == Qt::AltModifier) return true;
+  if (!ombrix::isBackKey(logicalKey(event.key(), false))) return false;
   return modifiers == Qt::NoModifier;
 }
 

@@ -72,7 +72,8 @@ class BackStep : public QObject {
 };
 
 // The application's back keys: "Escape" and the remote's back key, without
-// modifiers, key repeats included, that no item used. Lives once in the page
+// modifiers, and the desktop's Alt+Left, key repeats included, that no item
+// used. Lives once in the page
 // wrapper, with the router and the page in front:
 //
 //   TVBackHandler { router: app.router; currentPage: stack.currentItem }

@@ -9,8 +9,9 @@
 namespace ombrix {
 
 // The hand-over of the account's tokens to a native recorder that calls the
-// backend on its own. The recordings feature provides the real bridge; on
-// desktop Linux no recorder answers. Failures are the caller's to ignore.
+// backend on its own, and the suspension of its recordings. The recordings
+// feature provides the real bridge; on desktop Linux no recorder answers.
+// Failures are the caller's to ignore.
 class RecordingBridge {
  public:
   virtual ~RecordingBridge() = default;
@@ -18,6 +19,14 @@ class RecordingBridge {
   virtual QCoro::Task<void> handOverTokens(std::map<std::string, std::string> tokens) = 0;
   // The recorder's current token map (it may have rotated the refresh token).
   virtual QCoro::Task<std::optional<std::map<std::string, std::string>>> recorderTokens() = 0;
+  // Asks the recorder to suspend the recordings of a source or of a
+  // profile (either may be absent). Without a recorder it completes at once.
+  virtual QCoro::Task<void> suspend(std::optional<std::string> sourceId,
+                                    std::optional<std::string> profileId) {
+    (void)sourceId;
+    (void)profileId;
+    co_return;
+  }
 };
 
 }  // namespace ombrix

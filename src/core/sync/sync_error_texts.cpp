@@ -48,6 +48,16 @@ bool isTlsWrongVersionError(const std::exception& error) {
   return hasSubstring(text, "WRONG VERSION NUMBER");
 }
 
+bool isTlsWrongVersionError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return isTlsWrongVersionError(e);
+  } catch (...) {
+    return false;
+  }
+}
+
 std::string stripSyncExceptionPrefix(std::string_view text) {
   static const std::regex exceptionPrefix("^Exception:\\s*");
   static const std::regex clientPrefix("^[A-Za-z_][A-Za-z0-9_]*\\s*\\[[^\\]]*\\]:\\s*");

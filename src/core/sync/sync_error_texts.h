@@ -11,6 +11,8 @@ namespace ombrix {
 bool isSyncMemoryError(const std::exception& error);
 bool isSyncStorageFullError(const std::exception& error);
 bool isTlsWrongVersionError(const std::exception& error);
+// The same for a failure caught as it was thrown (false for a non-exception).
+bool isTlsWrongVersionError(const std::exception_ptr& error);
 
 // The user-facing sentence of any sync error; French for locales starting
 // with "fr", English otherwise.

@@ -43,6 +43,9 @@ inline constexpr char32_t minus = 0xE11C;
 inline constexpr char32_t link = 0xE102;
 // "user-2": the neutral avatar of a picture that did not load.
 inline constexpr char32_t userRound = 0xE468;
+inline constexpr char32_t userRoundCog = 0xE46A;
+inline constexpr char32_t usersRound = 0xE46E;
+inline constexpr char32_t pencil = 0xE1F9;
 inline constexpr char32_t refreshCw = 0xE145;
 inline constexpr char32_t save = 0xE14D;
 inline constexpr char32_t search = 0xE151;

@@ -14,6 +14,7 @@
 #include "app/kit/overflow_bar.h"
 #include "app/kit/reorder_logic.h"
 #include "app/kit/slider_logic.h"
+#include "app/kit/staggered_zoom.h"
 #include "app/kit/state_views.h"
 #include "app/kit/symbols.h"
 #include "app/kit/vector_icon.h"
@@ -366,6 +367,36 @@ TEST(Icons, SymbolsAndTheOutlineHeart) {
   int stroke = 0;
   for (int x = 0; x < 48; ++x) stroke += outline.pixelColor(x, 20).alpha() > 200 ? 1 : 0;
   EXPECT_GT(stroke, 0);
+}
+
+// ---- the staggered zoom entrance
+
+TEST(StaggeredZoom, EachItemRunsItsShareOfTheEntrance) {
+  using Z = StaggeredZoomLogic;
+  struct Case {
+    qreal progress;
+    int index;
+    qreal local;
+  };
+  const Case cases[] = {
+      {0.0, 0, 0.0},  {0.29, 0, 0.5}, {0.58, 0, 1.0}, {0.07, 1, 0.0},
+      {0.35, 5, 0.0}, {0.35, 9, 0.0}, {0.93, 9, 1.0}, {1.0, 3, 1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(Z::localProgress(c.progress, c.index), c.local, 1e-9)
+        << c.progress << " " << c.index;
+  }
+  // From 0.76 through the overshoot to 1.0, fading in.
+  EXPECT_NEAR(Z::scaleAt(0, 0), 0.76, 1e-9);
+  EXPECT_NEAR(Z::scaleAt(0.7 * 0.58, 0), 1.04, 1e-9);
+  EXPECT_NEAR(Z::scaleAt(1, 0), 1.0, 1e-9);
+  EXPECT_NEAR(Z::opacityAt(0, 2), 0.0, 1e-9);
+  EXPECT_NEAR(Z::opacityAt(1, 2), 1.0, 1e-9);
+
+  Z reduced;
+  reduced.setReducedMotion(true);
+  EXPECT_EQ(reduced.scale(), 1.0);
+  EXPECT_EQ(reduced.opacity(), 1.0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "local_subtitle_addons.h"
+#include "support/local_subtitle_addons.h"
 
 #include <fstream>
 #include <stdexcept>

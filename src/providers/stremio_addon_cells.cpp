@@ -1,0 +1,150 @@
+#include "providers/stremio_addon_cells.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QDebug>
+
+#include "core/api/backend_client.h"
+#include "core/errors.h"
+#include "providers/api_cells.h"
+#include "providers/profile_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+bool isAddonLiveType(const std::string& type) {
+  return type == "tv" || type == "live" || type == "direct";
+}
+
+// A resource is a name or an object with a "name".
+std::string addonResourceName(const nlohmann::json& resource) {
+  if (resource.is_string()) return resource.get<std::string>();
+  if (resource.is_object() && resource.contains("name") && resource["name"].is_string()) {
+    return resource["name"].get<std::string>();
+  }
+  return {};
+}
+
+void readAddonManifest(const nlohmann::json& manifest, StremioAddonEntry& entry) {
+  if (!manifest.is_object()) return;
+  bool hasCatalog = false;
+  bool onlyCatalogAndMeta = true;
+  if (const auto it = manifest.find("resources"); it != manifest.end() && it->is_array()) {
+    for (const auto& resource : *it) {
+      const std::string name = addonResourceName(resource);
+      hasCatalog |= name == "catalog";
+      onlyCatalogAndMeta &= name == "catalog" || name == "meta";
+    }
+  }
+  entry.catalogueOnly = hasCatalog && onlyCatalogAndMeta;
+  if (const auto it = manifest.find("types"); it != manifest.end() && it->is_array()) {
+    for (const auto& type : *it) {
+      if (type.is_string() && isAddonLiveType(type.get<std::string>())) {
+        entry.declaresLiveContent = true;
+      }
+    }
+  }
+  bool hint = false;
+  if (const auto it = manifest.find("behaviorHints"); it != manifest.end() && it->is_object()) {
+    hint = it->value("ombrixCollectionsOnly", nlohmann::json()) == nlohmann::json(true);
+  }
+  const bool ownCatalogue =
+      manifest.value("id", nlohmann::json()) == nlohmann::json("org.ombrix.catalogue");
+  entry.collectionsOnly = hint || (ownCatalogue && entry.catalogueOnly);
+}
+
+std::string addonText(const nlohmann::json& json, const char* key) {
+  const auto it = json.find(key);
+  return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+QCoro::Task<std::vector<StremioAddonEntry>> fetchProfileAddons(state::Ref& ref) {
+  ref.watch(profileSelectionEpochProvider);
+  auto profiling = ref.watch(currentProfileProvider.future());
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  std::vector<StremioAddonEntry> addons;
+  try {
+    const Profile profile = co_await profiling;
+    if (!client) co_return addons;
+    auto requesting = client->get("/profiles/" + profile.id + "/stremio-addons");
+    const http::HttpResponse response = co_await requesting;
+    const nlohmann::json body = response.json();
+    if (body.is_object() && body.contains("addons") && body["addons"].is_array()) {
+      for (const auto& element : body["addons"]) {
+        addons.push_back(stremioAddonEntryFromJson(element));
+      }
+    }
+    std::stable_sort(addons.begin(), addons.end(), [](const auto& a, const auto& b) {
+      return a.priorityOrder < b.priorityOrder;
+    });
+    if (profile.isKids) std::erase_if(addons, [](const auto& a) { return !a.catalogueOnly; });
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "[stremio] addon sync failed:" << e.what();
+    addons.clear();
+  }
+  co_return addons;
+}
+
+QCoro::Task<std::vector<StremioAddonEntry>> enabledProfileAddons(state::Ref& ref) {
+  auto profiling = ref.watch(currentProfileProvider.future());
+  auto listing = ref.watch(stremioAllAddonsProvider.future());
+  std::vector<StremioAddonEntry> enabled;
+  try {
+    const Profile profile = co_await profiling;
+    if (profile.isKids) co_return enabled;
+    const std::vector<StremioAddonEntry> all = co_await listing;
+    for (const auto& addon : all) {
+      if (addon.isEnabled) enabled.push_back(addon);
+    }
+  } catch (...) {
+    enabled.clear();
+  }
+  co_return enabled;
+}
+
+}  // namespace
+
+StremioAddonEntry stremioAddonEntryFromJson(const nlohmann::json& json) {
+  if (!json.is_object() || !json.contains("id") || !json["id"].is_string()) {
+    throw TypeError("An add-on record needs a text \"id\"");
+  }
+  StremioAddonEntry entry;
+  entry.id = json["id"].get<std::string>();
+  entry.addonId = addonText(json, "addon_id");
+  entry.name = addonText(json, "name");
+  entry.transportUrl = addonText(json, "transport_url");
+  if (const auto it = json.find("is_enabled"); it != json.end() && it->is_boolean()) {
+    entry.isEnabled = it->get<bool>();
+  }
+  if (const auto it = json.find("priority_order"); it != json.end() && it->is_number_integer()) {
+    entry.priorityOrder = it->get<int64_t>();
+  }
+  if (const auto it = json.find("manifest"); it != json.end()) readAddonManifest(*it, entry);
+  return entry;
+}
+
+const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAllAddonsProvider(
+    [](state::Ref& ref) { return fetchProfileAddons(ref); },
+    state::ProviderOptions{}.named("stremioAllAddonsProvider"));
+
+const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonsProvider(
+    [](state::Ref& ref) { return enabledProfileAddons(ref); },
+    state::ProviderOptions{}.named("stremioAddonsProvider"));
+
+bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons) {
+  return std::any_of(addons.begin(), addons.end(),
+                     [](const auto& a) { return a.isEnabled && !a.collectionsOnly; });
+}
+
+bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons,
+                              bool hasOtherLiveSources) {
+  if (hasOtherLiveSources) return true;
+  for (const auto& addon : addons) {
+    if (!addon.catalogueOnly && addon.declaresLiveContent) return true;
+  }
+  return false;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,140 @@
+// The real add-profile wizard in a QML scene, driven by keys alone against
+// the stand-in backend: a name and Enter, the PIN switch and boxes, Tab to
+// Continue, Create on step 3; Escape goes back a step, and closes on step 1.
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+
+#include "app/kit/kit_style.h"
+#include "app/profiles/profile_wizard_model.h"
+#include "backend/routes.h"
+#include "data/local/local_db_test_support.h"
+#include "l10n/app_localizations.h"
+#include "providers/api_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/source_cells.h"
+#include "support/app_database_override.h"
+#include "support/backend_fixture.h"
+#include "support/quick_scene.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+
+const char* kScene = R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    id: root
+    required property ProfileWizardModel wizardModel
+    property alias dialog: dialog
+    TVBackHandler {}
+    ProfileWizardDialog {
+        id: dialog
+        model: root.wizardModel
+    }
+}
+)";
+
+class WizardScene : public test::BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    AppLocalizations::instance().setLocale({"en", ""});
+    KitStyle::instance().setReducedMotion(true);
+    userId = signUp("scene@example.com");
+    standin::insertSourceForm(backend->db(), userId,
+                              {{"name", "Living room"}, {"url", "http://panel.test/a.m3u"}});
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        standinClientOverride(), test::appDatabaseIn(dbFixture.dir.path(), &dbFixture.telemetry)});
+    await(container->read(userSourcesProvider.future()));
+  }
+  void TearDown() override {
+    scene.reset();
+    model.reset();
+    await(container->dispose());
+    container.reset();
+    BackendTest::TearDown();
+  }
+  void open() {
+    ProfileWizardServices services;
+    services.container = container.get();
+    services.showMessage = [this](const QString& text) { messages.push_back(text); };
+    model = std::make_unique<ProfileWizardModel>(ProfileWizardOptions{}, std::move(services));
+    model->start();
+    scene = std::make_unique<test::QuickScene>(
+        engine, QByteArray(kScene),
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/WizardUnderTest.qml")),
+        1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    QObject* dialog = scene->root()->property("dialog").value<QObject*>();
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(focusedOn("profileWizardName-input"));
+  }
+  bool focusedOn(const QString& name) {
+    const bool reached = test::processEventsUntil([&] { return scene->focusedName() == name; });
+    if (!reached) ADD_FAILURE() << "focus on " << scene->focusedName().toStdString();
+    return reached;
+  }
+  // Tab until `name` has the focus (at most 12 steps).
+  bool tabTo(const QString& name) {
+    for (int i = 0; i < 12 && scene->focusedName() != name; ++i) scene->tap(Qt::Key_Tab);
+    return focusedOn(name);
+  }
+
+  std::string userId;
+  test::LocalDbFixture dbFixture;
+  std::unique_ptr<state::ProviderContainer> container;
+  QQmlEngine engine;
+  std::unique_ptr<ProfileWizardModel> model;
+  std::unique_ptr<test::QuickScene> scene;
+  std::vector<QString> messages;
+};
+
+TEST_F(WizardScene, KeysAloneCreateAProfileWithAPin) {
+  open();
+  scene->type("Sam");
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(model->step(), 2);
+  ASSERT_TRUE(focusedOn("profileWizardPinSwitch"));
+  // Escape on step 2 goes back a step; Enter on the name comes back.
+  scene->tap(Qt::Key_Escape);
+  ASSERT_EQ(model->step(), 1);
+  ASSERT_TRUE(focusedOn("profileWizardName-input"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(model->step(), 2);
+  ASSERT_TRUE(focusedOn("profileWizardPinSwitch"));
+
+  scene->tap(Qt::Key_Space);
+  ASSERT_TRUE(model->pinEnabled());
+  ASSERT_TRUE(tabTo("profilePinInput"));
+  scene->type("1234");
+  EXPECT_EQ(model->pin(), "1234");
+  ASSERT_TRUE(tabTo("profileWizardPrimary"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(model->step(), 3);
+  EXPECT_EQ(model->sourceChoice(), "existing");
+
+  ASSERT_TRUE(tabTo("profileWizardPrimary"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->closed(); }));
+  ASSERT_TRUE(model->result());
+  const auto rows = backend->db().query("SELECT id, pin_hash FROM profiles WHERE name = 'Sam'", {});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(model->result()->createdProfileId, rows[0][0].text);
+  EXPECT_EQ(rows[0][1].kind, standin::SqlValue::Kind::text);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
+  open();
+  scene->type("Sam");
+  scene->tap(Qt::Key_Escape);
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->closed(); }));
+  EXPECT_FALSE(model->result());
+}
+
+}  // namespace
+}  // namespace ombrix

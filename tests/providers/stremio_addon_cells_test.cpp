@@ -1,0 +1,88 @@
+// Installing add-ons on the account: the local add-ons of
+// tools/stremio-subtitle-addon against the stand-in backend.
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "core/http/http_exception.h"
+#include "fixtures/test_http_server.h"
+#include "providers/stremio_addon_cells.h"
+#include "support/backend_fixture.h"
+#include "support/local_subtitle_addons.h"
+
+namespace ombrix::test {
+namespace {
+
+class StremioAddonInstall : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    signUp("addons@example.com");
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::ProviderOverride>{standinClientOverride()});
+  }
+  void TearDown() override {
+    container.reset();
+    BackendTest::TearDown();
+  }
+  StremioAddonActions& actions() { return *container->read(stremioAddonActionsProvider); }
+  nlohmann::json installed() {
+    return await(api().get("/users/me/stremio-addons")).json()["addons"];
+  }
+
+  LocalSubtitleAddons addons;
+  std::unique_ptr<state::ProviderContainer> container;
+};
+
+TEST_F(StremioAddonInstall, PreparesThenInstallsTheManifestAsItWasGiven) {
+  const std::string url = addons.base("subs") + "/manifest.json";
+  const PreparedStremioInstall prepared = await(actions().prepareInstall(url));
+  EXPECT_EQ(prepared.transportUrl, url);
+  EXPECT_EQ(prepared.manifest["id"], "org.ombrix.test.subs");
+  EXPECT_EQ(prepared.expectedAccountId,
+            accountOwnerFromAccessToken(TokenStorage::cachedAccessToken()));
+  EXPECT_TRUE(installed().empty());
+  await(actions().installPrepared(prepared));
+  await(actions().install(addons.base("catalog") + "/manifest.json"));
+  const nlohmann::json list = installed();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["transport_url"], url);
+  EXPECT_EQ(list[0]["manifest"], prepared.manifest);
+  EXPECT_EQ(list[1]["manifest"]["name"], "Catalog Only");
+}
+
+TEST_F(StremioAddonInstall, EmptyOrNamelessManifestsAndAnotherAccountInstallNothing) {
+  TestHttpServer bad;
+  bad.on("GET", "/empty/manifest.json", Reply::text("", 200, "application/json"));
+  bad.on("GET", "/null/manifest.json", Reply::text("null", 200, "application/json"));
+  bad.json("/nameless/manifest.json", {{"id", "org.x"}, {"name", "  "}});
+  bad.json("/idless/manifest.json", {{"name", "X"}});
+  struct Case {
+    const char* path;
+    const char* error;
+  };
+  for (const Case& c : {Case{"/empty/manifest.json", "Manifest is empty"},
+                        Case{"/null/manifest.json", "Manifest is empty"},
+                        Case{"/nameless/manifest.json", "Manifest is missing id or name"},
+                        Case{"/idless/manifest.json", "Manifest is missing id or name"}}) {
+    SCOPED_TRACE(c.path);
+    try {
+      await(actions().install(bad.url(c.path)));
+      ADD_FAILURE() << "installed";
+    } catch (const FormatException& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+  EXPECT_THROW(await(actions().install(addons.base("subs") + "/nowhere/manifest.json")),
+               http::HttpException);
+
+  // Prepared under one account, refused once another signed in.
+  const PreparedStremioInstall prepared =
+      await(actions().prepareInstall(addons.base("subs") + "/manifest.json"));
+  const RegisteredAccount other = registerAccount(backend->baseUrl(), "other@example.com");
+  await(TokenStorage::saveTokens(other.accessToken, other.refreshToken));
+  EXPECT_THROW(await(actions().installPrepared(prepared)), http::HttpException);
+  EXPECT_EQ(backend->count("POST", "/users/me/stremio-addons"), 0u);
+}
+
+}  // namespace
+}  // namespace ombrix::test
