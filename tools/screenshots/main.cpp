@@ -40,6 +40,7 @@
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
 #include "support/fake_unified_player.h"
 #include "update_shots.h"
@@ -300,6 +301,10 @@ int main(int argc, char** argv) {
   });
   ok &= shootSourceSetup([&](const QString& path, const QVariantMap& properties, int width,
                              int height, const QString& name, const char* popup) {
+    return shootFile(engine, out, path, properties, width, height, name, popup);
+  });
+  ok &= shootSourceDiagnostic([&](const QString& path, const QVariantMap& properties, int width,
+                                  int height, const QString& name, const char* popup) {
     return shootFile(engine, out, path, properties, width, height, name, popup);
   });
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
