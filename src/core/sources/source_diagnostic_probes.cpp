@@ -288,8 +288,11 @@ QCoro::Task<Handshake> handshake(std::shared_ptr<OpenSocket> socket, SSL_CTX* ct
 QCoro::Task<std::optional<std::string>> cachedAddress(std::shared_ptr<State> state,
                                                       std::string host) {
   auto cached = state->addressCache.find(host);
-  if (cached != state->addressCache.end() && !cached->second.empty())
-    co_return cached->second.front();
+  if (cached != state->addressCache.end() && !cached->second.empty()) {
+    // A copy: returning the element itself would move it out of the cache.
+    std::optional<std::string> first = cached->second.front();
+    co_return first;
+  }
   try {
     auto lookup = state->settings.systemLookup(host);
     auto limited =
@@ -297,7 +300,8 @@ QCoro::Task<std::optional<std::string>> cachedAddress(std::shared_ptr<State> sta
     std::vector<std::string> found = co_await std::move(limited);
     if (found.empty()) co_return std::nullopt;
     state->addressCache[host] = found;
-    co_return found.front();
+    std::optional<std::string> first = found.front();
+    co_return first;
   } catch (const std::exception&) {
     co_return std::nullopt;
   }

@@ -73,7 +73,7 @@ TEST(SourceDiagnosticProbes, AnswersOfLoopbackServers) {
   otherHost.on("GET", "/playlist.m3u", Reply::text("#EXTM3U\n"));
 
   IoSourceDiagnosticProbes probes(
-      names.settings(plain.url("/api/health"), panelUrl(plain, "/dns-query"), trusted));
+      names.settings(plain.url("/api/health"), plain.url("/dns-query"), trusted));
   auto m3u = [](std::string uri) { return SourceDiagnosticTarget{"m3u", std::move(uri), {}, {}}; };
   auto xtream = [](std::string uri) {
     return SourceDiagnosticTarget{"xtream", std::move(uri), {}, {}};
@@ -86,7 +86,7 @@ TEST(SourceDiagnosticProbes, AnswersOfLoopbackServers) {
   EXPECT_EQ(test::await(probes.publicDns(DiagnosticDnsResolver::google, "panel.test")).code, "ok");
   {
     SourceDiagnosticProbeSettings s =
-        names.settings(plain.url("/api/health"), panelUrl(plain, "/nxdomain/dns-query"));
+        names.settings(plain.url("/api/health"), plain.url("/nxdomain/dns-query"));
     IoSourceDiagnosticProbes nxdomain(std::move(s));
     const DiagnosticProbeResult r =
         test::await(nxdomain.publicDns(DiagnosticDnsResolver::adguard, "panel.test"));
@@ -215,7 +215,7 @@ TEST(SourceDiagnosticService, ServersThatNeverAnswerEndAtTheTimeLimit) {
   server.on("GET", "*", Reply::hanging());
   FakeClock clock;
   auto probes = std::make_shared<IoSourceDiagnosticProbes>(
-      names.settings(server.url("/api/health"), panelUrl(server, "/dns-query")));
+      names.settings(server.url("/api/health"), server.url("/dns-query")));
   SourceDiagnosticTarget target{
       "xtream", panelUrl(server, "/player_api.php?username=u&password=p"), {}, {}};
   SourceDiagnosticService service(probes, clock);
@@ -258,7 +258,7 @@ TEST(SourceDiagnosticService, RunsToAVerdictAndCancelsOnce) {
   target.catalogue.epgPrograms = 1;
   {
     SourceDiagnosticService service(std::make_shared<IoSourceDiagnosticProbes>(names.settings(
-                                        server.url("/api/health"), panelUrl(server, "/dns-query"))),
+                                        server.url("/api/health"), server.url("/dns-query"))),
                                     clock);
     const SourceDiagnosticRun run = service.start(target);
     RunRecorder recorder(run);
@@ -279,7 +279,7 @@ TEST(SourceDiagnosticService, RunsToAVerdictAndCancelsOnce) {
   {
     server.on("GET", "/playlist.m3u", Reply::hanging());
     SourceDiagnosticService service(std::make_shared<IoSourceDiagnosticProbes>(names.settings(
-                                        server.url("/api/health"), panelUrl(server, "/dns-query"))),
+                                        server.url("/api/health"), server.url("/dns-query"))),
                                     clock);
     const SourceDiagnosticRun run = service.start(target);
     RunRecorder recorder(run);
@@ -301,12 +301,11 @@ TEST(SourceDiagnosticService, AnEscapingErrorEndsInconclusiveAndIsReportedRedact
   server.on("GET", "*", Reply::text("#EXTM3U\n"));
   FakeClock clock;
   RecordingTelemetry telemetry;
-  // A host that cannot be written as a DNS query makes the public resolver
-  // probes throw.
-  const std::string label(64, 'a');
+  // A host that cannot be written as a DNS query (its last label is empty)
+  // makes the public resolver probes throw.
   SourceDiagnosticTarget target{
       "m3u",
-      "http://" + label + ".test:" + std::to_string(server.port()) + "/get.php?password=s3cret",
+      "http://panel.test.:" + std::to_string(server.port()) + "/get.php?password=s3cret",
       {},
       {}};
   SourceDiagnosticService service(std::make_shared<IoSourceDiagnosticProbes>(names.settings(
@@ -316,8 +315,9 @@ TEST(SourceDiagnosticService, AnEscapingErrorEndsInconclusiveAndIsReportedRedact
   RunRecorder recorder(run);
   ASSERT_TRUE(test::processEventsUntil([&] { return recorder.done; }));
   EXPECT_EQ(recorder.reports.back().outcome, DiagnosticOutcome::inconclusive);
-  ASSERT_EQ(telemetry.exceptions().size(), 1u);
-  const auto& report = telemetry.exceptions()[0];
+  const auto exceptions = telemetry.exceptions();
+  ASSERT_EQ(exceptions.size(), 1u);
+  const auto& report = exceptions[0];
   EXPECT_EQ(report.hint, "source diagnostic probe execution failed");
   EXPECT_EQ(report.tags.at("feature"), "source_diagnostic");
   EXPECT_EQ(report.tags.at("diagnostic.stage"), "run_probes");
