@@ -38,6 +38,7 @@ bool shootSourceDiagnostic(const ShootFile& shoot) {
                               {"exp_date", "1893456000"},
                               {"max_connections", "2"},
                               {"active_cons", "1"}}}}));
+  answering.on("GET", "/get.php", Reply::text("#EXTM3U\n#EXTINF:-1,News\nhttp://x/1\n"));
   test::TestHttpServer slow;
   slow.on("GET", "/api/health", Reply::json({{"ok", true}}));
   slow.on("GET", "*", Reply::hanging());
@@ -106,8 +107,6 @@ bool shootSourceDiagnostic(const ShootFile& shoot) {
           return report && report->check(DiagnosticCheckId::tcp) &&
                  report->check(DiagnosticCheckId::tcp)->status == DiagnosticCheckStatus::passed &&
                  report->check(DiagnosticCheckId::systemDns)->status ==
-                     DiagnosticCheckStatus::passed &&
-                 report->check(DiagnosticCheckId::ombrixService)->status ==
                      DiagnosticCheckStatus::passed;
         });
         ok &=

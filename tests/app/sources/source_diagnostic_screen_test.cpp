@@ -138,7 +138,8 @@ TEST_F(SourceDiagnosticScreen, RunRerunAndShareInTheScene) {
   ASSERT_TRUE(processEventsUntil([&] { return model->canShare(); }));
   scene.settle();
   EXPECT_GE(reports.size(), 10u);  // the rows filled in as checks finished
-  EXPECT_EQ(titles.front(), "Checking the source");
+  ASSERT_GE(titles.size(), 2u);
+  EXPECT_EQ(titles[1], "Checking the source");
   EXPECT_EQ(model->outcome(), "localCatalogueIssue");
   EXPECT_EQ(text(scene, "doctorOutcomeTitle"), "Local data is incomplete");
   EXPECT_TRUE(text(scene, "doctorLastChecked").startsWith("Checked "));
