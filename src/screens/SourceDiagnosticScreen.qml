@@ -443,21 +443,46 @@ Page {
                 color: checkRow.row.status === "pending" ? "transparent"
                                                          : KitStyle.withAlpha(checkRow.tone, 0.13)
                 Behavior on color { ColorAnimation { duration: KitStyle.reducedMotion ? 0 : 240 } }
-                OmbrixCircularProgress {
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    strokeWidth: 2
-                    color: checkRow.tone
-                    visible: checkRow.row.busy
-                }
-                OmbrixIcon {
-                    id: badge
-                    anchors.centerIn: parent
-                    visible: !checkRow.row.busy
-                    glyph: checkRow.row.glyph
-                    size: 20
-                    color: checkRow.tone
+                // The badge's content springs in whenever the status changes.
+                Item {
+                    id: badgeContent
+                    readonly property string key: checkRow.row.id + ":" + checkRow.row.status
+                    anchors.fill: parent
+                    onKeyChanged: if (!KitStyle.reducedMotion) pop.restart()
+                    ParallelAnimation {
+                        id: pop
+                        NumberAnimation {
+                            target: badgeContent
+                            property: "opacity"
+                            from: 0
+                            to: 1
+                            duration: 160
+                            easing.type: Easing.OutQuad
+                        }
+                        NumberAnimation {
+                            target: badgeContent
+                            property: "scale"
+                            from: 0.6
+                            to: 1
+                            duration: 220
+                            easing.type: Easing.OutBack
+                        }
+                    }
+                    OmbrixCircularProgress {
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        strokeWidth: 2
+                        color: checkRow.tone
+                        visible: checkRow.row.busy
+                    }
+                    OmbrixIcon {
+                        anchors.centerIn: parent
+                        visible: !checkRow.row.busy
+                        glyph: checkRow.row.glyph
+                        size: 20
+                        color: checkRow.tone
+                    }
                 }
             }
             Label {
