@@ -42,6 +42,7 @@
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
@@ -299,26 +300,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  ok &= shootProfileViews([&](const QString& path, const QVariantMap& properties, int width,
-                              int height, const QString& name, const char* popup) {
-    return shootFile(engine, out, path, properties, width, height, name, popup);
-  });
-  ok &= shootProfileWizard([&](const QString& path, const QVariantMap& properties, int width,
-                               int height, const QString& name, const char* popup) {
-    return shootFile(engine, out, path, properties, width, height, name, popup);
-  });
-  ok &= shootProfileScreens([&](const QString& path, const QVariantMap& properties, int width,
+  // Every screen family's shots are written through one file shooter.
+  const ShootFile shootAt = [&](const QString& path, const QVariantMap& properties, int width,
                                 int height, const QString& name, const char* popup) {
     return shootFile(engine, out, path, properties, width, height, name, popup);
-  });
-  ok &= shootSourceSetup([&](const QString& path, const QVariantMap& properties, int width,
-                             int height, const QString& name, const char* popup) {
-    return shootFile(engine, out, path, properties, width, height, name, popup);
-  });
-  ok &= shootSyncViews([&](const QString& path, const QVariantMap& properties, int width,
-                           int height, const QString& name, const char* popup) {
-    return shootFile(engine, out, path, properties, width, height, name, popup);
-  });
+  };
+  ok &= shootProfileViews(shootAt);
+  ok &= shootProfileWizard(shootAt);
+  ok &= shootProfileScreens(shootAt);
+  ok &= shootSourceSetup(shootAt);
+  ok &= shootSyncViews(shootAt);
+  ok &= shootSourceDiagnostic(shootAt);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

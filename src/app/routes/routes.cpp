@@ -91,7 +91,8 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/settings/appearance", "appearance", T::slide, kAppearancePage));
   r.push_back(route("/settings/add-source", "addSource", T::standard, kSourceSetupPage));
   r.push_back(route("/settings/sources/:sourceId/share", "sourceShare", T::standard));
-  r.push_back(route("/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide));
+  r.push_back(route("/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide,
+                    kSourceDiagnosticPage));
   r.push_back(
       route("/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule", T::slide));
   r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard));

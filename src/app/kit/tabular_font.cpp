@@ -1,0 +1,9 @@
+#include "app/kit/tabular_font.h"
+
+#include "core/theme/bundled_fonts.h"
+
+namespace ombrix {
+
+QString TabularFont::family() const { return fonts::textTabular; }
+
+}  // namespace ombrix
