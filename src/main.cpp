@@ -10,6 +10,7 @@
 #include "core/logging/app_logger.h"
 #include "core/platform/desktop_accessibility.h"
 #include "core/platform/launch_options.h"
+#include "core/platform/platform_settings.h"
 #include "core/platform/platform_utils.h"
 #include "core/platform/termination_signals.h"
 #include "core/time/date_time.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
   const ombrix::DesktopAccessibility accessibility = ombrix::readDesktopAccessibility();
   ombrix::KitStyle::instance().setHighContrast(accessibility.highContrast);
   ombrix::KitStyle::instance().setReducedMotion(accessibility.reducedMotion);
+  ombrix::PlatformSettings::instance().setReducedMotion(accessibility.reducedMotion);
   // SIGTERM/SIGINT close the window through the event loop, like the close button.
   ombrix::quitOnTerminationSignals();
 

@@ -105,6 +105,7 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   s.bufferLevel = [](bool isLive) { return TokenStorage::getBufferLevelFor(isLive); };
   s.subtitleStyle = [] { return TokenStorage::getSubtitleStyle(); };
   s.miniPlayerEnabled = [] { return TokenStorage::getMiniPlayerEnabled(); };
+  s.arrowSeekSeconds = [] { return TokenStorage::getArrowSeekSeconds(); };
   std::shared_ptr<LocalChannelRepository> repo = container.read(localChannelRepositoryProvider);
   s.findChannel = [repo](std::string id) { return rowOf(repo, std::move(id)); };
   std::shared_ptr<AppMetaStorage> meta = container.read(xtreamUrlBuilderStoresProvider).appMeta;

@@ -42,8 +42,19 @@ Item {
             acceptedButtons: Qt.AllButtons
             hoverEnabled: true
         }
+        // The click that restores the mini player.
+        MouseArea {
+            objectName: "miniPlayerRestore"
+            anchors.fill: parent
+            enabled: playerLayer.minimized
+            cursorShape: playerLayer.minimized ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: playerLayer.presentation.requestRestore()
+        }
+        // Above the restore area: the mini player's own buttons take their
+        // clicks, everything else of it lets them through.
         Loader {
             anchors.fill: parent
+            focus: true
             active: playerLayer.player !== null && playerLayer.shownPlayer !== null
             sourceComponent: PlayerView {
                 screen: playerLayer.shownPlayer
@@ -51,7 +62,7 @@ Item {
                 reducedMotion: playerLayer.reducedMotion
             }
         }
-        // The mini player's frame and the click that restores it.
+        // The mini player's frame.
         Rectangle {
             anchors.fill: parent
             visible: playerLayer.minimized
@@ -59,13 +70,6 @@ Item {
             radius: 16
             border.color: "#33FFFFFF"
             border.width: 1
-        }
-        MouseArea {
-            objectName: "miniPlayerRestore"
-            anchors.fill: parent
-            enabled: playerLayer.minimized
-            cursorShape: playerLayer.minimized ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: playerLayer.presentation.requestRestore()
         }
         Keys.onReturnPressed: if (playerLayer.minimized) playerLayer.presentation.requestRestore()
     }

@@ -2,14 +2,42 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Core
 
-// One player screen: the video, the subtitle layer, the start-up mark until
-// playback starts, and the terminal error in place of the mark. The whole
-// view shrinks and fades while the player closes with an animation.
-Item {
+// One player screen. Full size it stacks its layers bottom to top in the
+// order of PlayerControls' layer slots (`z: PlayerControls.<Layer>`): the
+// video in its scale mode, the subtitle line, the start-up mark, the
+// buffering ring, the controls, the arrow-seek display, the volume slider,
+// the double-click badge, the terminal error, the panel shade and the side
+// panel. A facet that adds a layer puts its view here with its slot's z.
+// Keys go to the player's key table; a click toggles the controls, a double
+// click seeks, a pointer move shows the controls and the pointer. As the
+// mini player it shows only the video, a close button and play/pause. The
+// whole view shrinks and fades while the player closes with an animation.
+FocusScope {
     id: view
     required property PlayerScreenState screen
     required property bool minimized
     property bool reducedMotion: false
+    readonly property PlayerControls controls: view.screen.controls
+    readonly property PlayerInput input: view.screen.input
+    readonly property bool motionReduced: view.reducedMotion || view.controls.reducedMotion
+
+    focus: true
+    Keys.onPressed: (event) => {
+        if (!view.minimized)
+            event.accepted = view.input.handleKeyPress(event.key, event.isAutoRepeat)
+    }
+
+    Binding {
+        target: view.controls
+        property: "window"
+        value: view.Window.window
+    }
+    // The player's own focus, taken back when the controls or a panel go.
+    Item {
+        id: rootFocus
+        objectName: "playerRootFocus"
+        focus: true
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -21,12 +49,32 @@ Item {
         anchors.fill: parent
         transformOrigin: Item.Center
 
-        MpvVideoItem {
-            objectName: "playerVideo"
+        // ---- Video, scaled about its centre and clipped ----
+        Item {
+            id: videoArea
+            z: PlayerControls.Video
             anchors.fill: parent
-            player: view.screen?.engine ?? null
+            clip: true
+            readonly property point factors: view.minimized
+                ? Qt.point(1, 1)
+                : PlayerViewRules.videoScale(view.controls.scaleMode, videoArea.width, videoArea.height,
+                                             view.screen.videoWidth, view.screen.videoHeight)
+            MpvVideoItem {
+                objectName: "playerVideo"
+                anchors.fill: parent
+                player: view.screen?.engine ?? null
+                transform: Scale {
+                    origin.x: videoArea.width / 2
+                    origin.y: videoArea.height / 2
+                    xScale: videoArea.factors.x
+                    yScale: videoArea.factors.y
+                    Behavior on xScale { NumberAnimation { duration: view.motionReduced ? 0 : 200; easing.type: Easing.OutCubic } }
+                    Behavior on yScale { NumberAnimation { duration: view.motionReduced ? 0 : 200; easing.type: Easing.OutCubic } }
+                }
+            }
         }
         PlayerSubtitleLayer {
+            z: PlayerControls.Video + 1
             anchors.fill: parent
             text: view.screen?.subtitleText ?? ""
             look: view.screen.subtitleView
@@ -34,13 +82,82 @@ Item {
         }
         PlayerStartupLogo {
             id: startupLogo
+            z: PlayerControls.StartupLogo
             anchors.fill: parent
             visible: !(view.screen?.terminalErrorShown ?? false) && startupLogo.reveal < 1
             playbackStarted: view.screen?.hasStartedPlayback ?? false
-            reducedMotion: view.reducedMotion
+            reducedMotion: view.motionReduced
+        }
+        OmbrixCircularProgress {
+            z: PlayerControls.Buffering
+            anchors.centerIn: parent
+            visible: view.screen.isBuffering && view.screen.hasStartedPlayback && !view.minimized
+            color: "white"
+        }
+
+        // ---- Pointer: clicks, double clicks, the mouse's back button ----
+        MouseArea {
+            id: tapArea
+            objectName: "playerTapArea"
+            z: PlayerControls.Controls - 1
+            anchors.fill: parent
+            enabled: !view.minimized
+            acceptedButtons: Qt.LeftButton | Qt.BackButton
+            onClicked: (mouse) => {
+                if (mouse.button === Qt.BackButton)
+                    view.input.handleKeyPress(Qt.Key_Back, false)
+                else
+                    view.input.pointerTap()
+            }
+            onDoubleClicked: (mouse) => {
+                if (mouse.button === Qt.LeftButton)
+                    view.input.pointerDoubleTap(mouse.x, tapArea.width)
+            }
+        }
+
+        PlayerControlsLayer {
+            id: controlsLayer
+            objectName: "playerControls"
+            z: PlayerControls.Controls
+            anchors.fill: parent
+            screen: view.screen
+            visible: view.controls.layerShown && !view.minimized
+            onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
+        }
+        PlayerArrowSeekHud {
+            objectName: "playerArrowSeekHud"
+            z: PlayerControls.ArrowSeek
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: view.input.arrowSeekHudShown && !view.minimized
+            input: view.input
+        }
+        PlayerDesktopVolumeSlider {
+            objectName: "playerVolumeSlider"
+            z: PlayerControls.VolumeSlider
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            visible: view.controls.volumeSliderShown && !view.minimized
+            input: view.input
+        }
+        SeekFeedbackOverlay {
+            id: seekFeedback
+            objectName: "playerSeekFeedback"
+            z: PlayerControls.SeekFeedback
+            visible: view.input.seekFeedbackSeconds !== 0 && !view.minimized
+            seconds: view.input.seekFeedbackSeconds
+            text: view.input.seekFeedbackText
+            label: view.input.seekFeedbackLabel
+            reducedMotion: view.motionReduced
+            anchors.verticalCenter: parent.verticalCenter
+            // Horizontal alignment 0.62 (forward) or -0.62 (backward).
+            x: ((view.input.seekFeedbackSeconds > 0 ? 0.62 : -0.62) + 1) / 2 * (parent.width - width)
         }
         PlayerErrorOverlay {
             objectName: "playerErrorOverlay"
+            z: PlayerControls.TerminalError
             anchors.fill: parent
             visible: (view.screen?.terminalErrorShown ?? false) && !view.minimized
             focus: visible
@@ -50,6 +167,45 @@ Item {
             exitLabel: view.screen?.exitLabel ?? ""
             onRetryRequested: view.screen?.retry()
             onExitRequested: view.screen?.exitPlayer()
+        }
+        // The shade behind open panels lets the pointer through.
+        Rectangle {
+            objectName: "player-panel-scrim"
+            z: PlayerControls.PanelShade
+            anchors.fill: parent
+            visible: view.controls.openPanelCount > 0 && !view.minimized
+            color: "#66000000"
+        }
+        PlayerPanel {
+            z: PlayerControls.Panel
+            anchors.fill: parent
+            panels: view.screen.panels
+            input: view.input
+            onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
+        }
+
+        // ---- The mini player's buttons ----
+        OmbrixIconButton {
+            objectName: "miniPlayerClose"
+            z: PlayerControls.Panel + 1
+            visible: view.minimized
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 4
+            glyph: PlayerGlyphs.close
+            label: AppLocalizations.close
+            onClicked: view.screen.closePlayer()
+        }
+        OmbrixIconButton {
+            objectName: "miniPlayerPlayPause"
+            z: PlayerControls.Panel + 1
+            visible: view.minimized
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottomMargin: 4
+            glyph: view.screen.isPlaying ? PlayerGlyphs.pause : PlayerGlyphs.play
+            label: view.screen.isPlaying ? AppLocalizations.pause : AppLocalizations.play
+            onClicked: view.input.playPausePressed()
         }
 
         states: State {
@@ -61,8 +217,8 @@ Item {
             to: "closing"
             SequentialAnimation {
                 ParallelAnimation {
-                    NumberAnimation { property: "scale"; duration: view.reducedMotion ? 0 : 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0] }
-                    NumberAnimation { property: "opacity"; duration: view.reducedMotion ? 0 : 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0] }
+                    NumberAnimation { property: "scale"; duration: view.motionReduced ? 0 : 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0] }
+                    NumberAnimation { property: "opacity"; duration: view.motionReduced ? 0 : 260; easing.type: Easing.Bezier; easing.bezierCurve: [0.4, 0.0, 0.2, 1.0, 1.0, 1.0] }
                 }
                 ScriptAction { script: view.screen?.closeTransitionFinished() }
             }
@@ -74,6 +230,13 @@ Item {
     }
     PlayerExternalUseDialog {
         model: view.screen?.externalUseDialog ?? null
+    }
+
+    // Pointer movement shows the controls; a hidden pointer is invisible.
+    HoverHandler {
+        enabled: !view.minimized
+        cursorShape: view.controls.cursorVisible ? Qt.ArrowCursor : Qt.BlankCursor
+        onPointChanged: view.input.pointerMoved()
     }
 
     // A close in progress takes every pointer event.

@@ -47,7 +47,10 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
     if (!disposed_) seeks.push_back(to);
     return record("seek");
   }
-  QCoro::Task<void> setVolume(double) override { return record("volume"); }
+  QCoro::Task<void> setVolume(double volume) override {
+    if (!disposed_) noteVolume(volume);
+    return record("volume");
+  }
   QCoro::Task<void> setAudioTrack(UnifiedAudioTrack) override { return record("audio"); }
   QCoro::Task<void> setSubtitleTrack(UnifiedSubtitleTrack) override { return record("subtitle"); }
   QCoro::Task<void> loadExternalSubtitle(std::string, std::optional<std::string>,

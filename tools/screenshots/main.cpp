@@ -28,6 +28,9 @@
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/platform/platform_utils.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
 #include "core/router/router.h"
@@ -136,14 +139,16 @@ class ShownAnnouncement : public AnnouncementNotifier {
 
 // Opens a film player on a still engine and waits until the layer shows it.
 void openStillFilm(PersistentPlayerPresentation& presentation,
-                   const std::shared_ptr<test::FakeUnifiedPlayer>& stillEngine) {
+                   const std::shared_ptr<test::FakeUnifiedPlayer>& stillEngine,
+                   RouteExtraMap request = {
+                       {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
+                       {"title", std::string("Film")}}) {
   PlayerScreenServices services;
   services.presentation = &presentation;
   services.createPlayer = [stillEngine] {
     return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
   };
-  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
-      {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")}, {"title", std::string("Film")}}));
+  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(std::move(request)));
   bool shown = false;
   detach(
       [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,
@@ -500,6 +505,70 @@ int main(int argc, char** argv) {
       state->externalUseDialog()->dismiss();
       presentation.discard();
     }
+  }
+  // The controls over an episode (wide, and compact), the options panel and
+  // the terminal error view.
+  enum class PlayerShot { controls, options, error };
+  struct PlayerShotSize {
+    PlayerShot shot;
+    Size size;
+    const char* name;
+  };
+  for (const PlayerShotSize& s :
+       {PlayerShotSize{PlayerShot::controls, {1280, 720}, "player-controls"},
+        PlayerShotSize{PlayerShot::controls, {800, 450}, "player-controls-compact"},
+        PlayerShotSize{PlayerShot::controls, {1280, 800}, "player-controls"},
+        PlayerShotSize{PlayerShot::controls, {500, 900}, "player-controls"},
+        PlayerShotSize{PlayerShot::options, {1280, 800}, "player-options"},
+        PlayerShotSize{PlayerShot::options, {500, 900}, "player-options"},
+        PlayerShotSize{PlayerShot::error, {1280, 800}, "player-error"},
+        PlayerShotSize{PlayerShot::error, {500, 900}, "player-error"}}) {
+    PersistentPlayerPresentation presentation;
+    auto stillEngine = std::make_shared<test::FakeUnifiedPlayer>();
+    openStillFilm(presentation, stillEngine,
+                  {{"streamUrl", std::string("http://127.0.0.1:9/episode.mkv")},
+                   {"title", std::string("The Coast Road")},
+                   {"episodeId", std::string("e5")},
+                   {"episodeSeason", int64_t{2}},
+                   {"episodeNumber", int64_t{5}}});
+    auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+    emit stillEngine->durationChanged(std::chrono::seconds(3127));
+    emit stillEngine->positionChanged(std::chrono::seconds(1264));
+    emit stillEngine->widthChanged(1920);
+    emit stillEngine->heightChanged(1080);
+    emit stillEngine->playingChanged(true);
+    emit stillEngine->subtitleTextChanged("We should have taken the coast road.");
+    const AppLocalizations& l = AppLocalizations::instance();
+    switch (s.shot) {
+      case PlayerShot::controls:
+        state->controls()->showControlsAndResetTimer();
+        break;
+      case PlayerShot::options: {
+        // The entries later features add, as they will look.
+        PlayerOptionsModel* options = state->panels()->options();
+        options->addEntry({.id = "episodes",
+                           .order = PlayerOptionsModel::kEpisodesOrder,
+                           .label = [&l] { return l.episodes(); }});
+        options->addEntry({.id = "sleepTimer",
+                           .order = PlayerOptionsModel::kSleepTimerOrder,
+                           .label = [&l] { return l.sleepTimer(); },
+                           .detail = [&l] { return l.sleepTimerEndOfContent(); }});
+        options->addEntry({.id = "quality",
+                           .order = PlayerOptionsModel::kQualityOrder,
+                           .label = [&l] { return l.changeQuality(); }});
+        state->controls()->showControlsAndResetTimer();
+        state->controls()->openPlayerOptions();
+        break;
+      }
+      case PlayerShot::error:
+        state->lifecycle().showTerminalPlaybackError("vod-playback-error");
+        break;
+    }
+    ok &= shootFile(
+        engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml"),
+        {{"presentation", QVariant::fromValue(&presentation)}}, s.size.width, s.size.height,
+        QString("%1-%2x%3").arg(s.name).arg(s.size.width).arg(s.size.height));
+    presentation.discard();
   }
   return ok ? 0 : 1;
 }

@@ -339,6 +339,7 @@ QCoro::Task<void> MpvPlayer::seek(Duration position) {
 }
 
 QCoro::Task<void> MpvPlayer::setVolume(double volume) {
+  if (!disposed_) noteVolume(volume);
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", volume);
   Request request{Request::SetText{n::kVolume, text}};

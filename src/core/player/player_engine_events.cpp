@@ -142,11 +142,13 @@ void PlayerEngineEvents::subscribeMediaInfo() {
       QObject::connect(player, &UnifiedPlayer::widthChanged, &s_, [this](std::optional<int> width) {
         videoWidth_ = width;
         debouncedMediaInfo();
+        s_.refresh();
       }));
   mediaInfoSubscriptions_.push_back(QObject::connect(player, &UnifiedPlayer::heightChanged, &s_,
                                                      [this](std::optional<int> height) {
                                                        videoHeight_ = height;
                                                        debouncedMediaInfo();
+                                                       s_.refresh();
                                                      }));
 }
 

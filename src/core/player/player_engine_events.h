@@ -40,6 +40,8 @@ class PlayerEngineEvents {
   static bool isSourceHttp520(std::string_view text);
 
   const std::vector<std::string>& mediaInfo() const { return mediaInfo_; }
+  const std::optional<int>& videoWidth() const { return videoWidth_; }
+  const std::optional<int>& videoHeight() const { return videoHeight_; }
   bool mediaInfoComplete() const { return mediaInfoComplete_; }
 
  private:

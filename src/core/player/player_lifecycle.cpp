@@ -5,7 +5,10 @@
 
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_input.h"
 #include "core/player/player_opening.h"
+#include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
@@ -150,19 +153,16 @@ void PlayerLifecycle::handlePlayerBack() {
   if (s_.screen_.hasLiveList() && s_._closeSwipeRowOrChannelList()) return;
   if (s_._dismissSkipSegmentOffer()) return;
   if (s_.controlsVisible_) {
-    s_._cancelHideTimer();
-    s_.controlsVisible_ = false;
-    s_.refresh();
+    s_.controls_->hideControls();
     return;
   }
   detach(leavePlayer(), "Player");
 }
 
 QCoro::Task<void> PlayerLifecycle::restoreOrientation() {
-  // This platform's window leaves full screen through its own view.
-  if (!s_.isFullscreen_) co_return;
-  s_.isFullscreen_ = false;
-  s_.refresh();
+  // The window is given back as it was before full screen.
+  auto leaving = s_.controls_->leaveFullscreen();
+  co_await std::move(leaving);
 }
 
 void PlayerLifecycle::showTerminalPlaybackError(const std::string& code) {
@@ -268,6 +268,9 @@ void PlayerLifecycle::dispose() {
   }
   unregisterPlayerActivity(true);
   s_.progress_->cancelTimers();
+  s_.controls_->cancelTimers();
+  s_.input_->cancelTimers();
+  s_.panels_->close();
   s_.vodErrorTimer_.reset();
   for (auto& connection : s_.engineSubscriptions_) QObject::disconnect(connection);
   s_.engineSubscriptions_.clear();

@@ -5,9 +5,12 @@
 
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
+#include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_opening.h"
+#include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_seek.h"
 #include "core/player/player_slot_check.h"
@@ -40,7 +43,10 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       seek_(std::make_unique<PlayerSeek>(*this)),
       slotCheck_(std::make_unique<PlayerSlotCheck>(*this)),
       streamBlockedDialog_(new StreamBlockedDialogModel(this)),
-      externalUseDialog_(new ExternalUseDialogModel(this)) {}
+      externalUseDialog_(new ExternalUseDialogModel(this)),
+      controls_(new PlayerControls(*this)),
+      input_(new PlayerInput(*this)),
+      panels_(new PlayerPanels(*this)) {}
 
 PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
 
@@ -173,9 +179,33 @@ bool PlayerScreenState::_isSeeking() const { return seek_->isSeeking(); }
 void PlayerScreenState::_startProgressTracking() { progress_->startProgressTracking(); }
 
 void PlayerScreenState::_onBufferingChanged(bool buffering) {
+  const bool was = isBuffering_;
   isBuffering_ = buffering;
+  // A film that stalls brings the controls up, unless an arrow-key seek
+  // asked for quiet buffering in the last 2 s.
+  if (buffering && !was && !screen_.isLive && hasStartedPlayback_ && !controlsVisible_ &&
+      clock().now().isAfter(input_->arrowSeekQuietUntil())) {
+    controls_->showControlsQuietly();
+  }
   refresh();
+  if (!buffering && was && isPlaying_ && controlsVisible_) _startHideTimer();
 }
+
+void PlayerScreenState::_startHideTimer() { controls_->startHideTimer(); }
+
+void PlayerScreenState::_cancelHideTimer() { controls_->cancelHideTimer(); }
+
+void PlayerScreenState::_cancelTouchGestures() { input_->cancelTouchGestures(); }
+
+void PlayerScreenState::_cancelTvRemoteSeek() { input_->cancelTvRemoteSeek(); }
+
+void PlayerScreenState::_showCursor() { controls_->showCursor(); }
+
+void PlayerScreenState::_loadArrowSeekSeconds() { input_->loadArrowSeekSeconds(); }
+
+int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
+
+int PlayerScreenState::videoHeight() const { return events_->videoHeight().value_or(0); }
 
 std::string PlayerScreenState::activeStreamUrl() const {
   return activePlayerStreamUrl(resolvedLiveUrl_, streamUrlOverride_, content_);
@@ -245,11 +275,21 @@ bool PlayerScreenState::closeTransitionStarted() const {
 
 void PlayerScreenState::closeTransitionFinished() { lifecycle_->closeTransitionFinished(); }
 
+void PlayerScreenState::playNextEpisode() { _playNextEpisode(progress_->isNearCompletion()); }
+
 void PlayerScreenState::back() { lifecycle_->handlePlayerBack(); }
 
 void PlayerScreenState::retry() { detach(lifecycle_->retryFromTerminalPlaybackError(), "Player"); }
 
 void PlayerScreenState::exitPlayer() { detach(lifecycle_->exit(), "Player"); }
+
+void PlayerScreenState::closePlayer() {
+  if (services_.presentation) {
+    detach(services_.presentation->close(), "Player");
+  } else {
+    detach(lifecycle_->exit(), "Player");
+  }
+}
 
 void PlayerScreenState::leave() { detach(lifecycle_->leavePlayer(), "Player"); }
 

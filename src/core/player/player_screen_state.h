@@ -37,6 +37,10 @@
 namespace ombrix {
 
 class PersistentPlayerPresentation;
+class PlatformSettings;
+class PlayerControls;
+class PlayerInput;
+class PlayerPanels;
 class PlayerOpening;
 class PlayerLifecycle;
 class PlayerEngineEvents;
@@ -69,6 +73,15 @@ struct PlayerScreenServices {
   std::function<void(bool active)> setPlayerActive;
   // One debug line (already free of addresses).
   std::function<void(const std::string& line)> log;
+
+  // ---- Controls and input ----
+  // The stored arrow-key seek step in seconds (empty: 10).
+  std::function<QCoro::Task<int>()> arrowSeekSeconds;
+  // Enters (true) or leaves native full screen; fails when the window
+  // refuses. Empty: the window the view binds (PlayerControls.window).
+  std::function<QCoro::Task<void>(bool fullscreen)> setFullscreen;
+  // Accessible navigation and reduced motion (none: the application's).
+  PlatformSettings* platformSettings = nullptr;
 
   // ---- The stream slot check (none: playback opens without a slot) ----
   std::shared_ptr<StreamConcurrencyService> streamSlots;
@@ -137,6 +150,11 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(
       ombrix::StreamBlockedDialogModel* streamBlockedDialog READ streamBlockedDialog CONSTANT)
   Q_PROPERTY(ombrix::ExternalUseDialogModel* externalUseDialog READ externalUseDialog CONSTANT)
+  Q_PROPERTY(ombrix::PlayerControls* controls READ controls CONSTANT)
+  Q_PROPERTY(ombrix::PlayerInput* input READ input CONSTANT)
+  Q_PROPERTY(ombrix::PlayerPanels* panels READ panels CONSTANT)
+  Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
+  Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
  public:
   static constexpr Millis kVodErrorGrace{4000};
@@ -193,6 +211,12 @@ class PlayerScreenState : public QObject {
   PlayerEngineEvents& events() { return *events_; }
   PlayerProgress& progress() { return *progress_; }
   PlayerSeek& seek() { return *seek_; }
+  PlayerControls* controls() const { return controls_; }
+  PlayerInput* input() const { return input_; }
+  PlayerPanels* panels() const { return panels_; }
+  Duration duration() const { return duration_; }
+  int videoWidth() const;
+  int videoHeight() const;
   StreamBlockedDialogModel* streamBlockedDialog() const { return streamBlockedDialog_; }
   ExternalUseDialogModel* externalUseDialog() const { return externalUseDialog_; }
   Duration position() const { return position_; }
@@ -204,8 +228,15 @@ class PlayerScreenState : public QObject {
   Q_INVOKABLE void retry();
   Q_INVOKABLE void exitPlayer();
   Q_INVOKABLE void leave();
+  // The mini player's close button: the presentation closes.
+  Q_INVOKABLE void closePlayer();
   // The close animation has ended.
   Q_INVOKABLE void closeTransitionFinished();
+  // Pills of later facets (they do nothing until their feature lands).
+  Q_INVOKABLE void playNextEpisode();
+  Q_INVOKABLE void returnToLive() { _returnToLive(); }
+  Q_INVOKABLE void openAudioAndSubtitles() { _openAudioAndSubtitles(); }
+  Q_INVOKABLE void toggleSwipeChannelRow() { _toggleSwipeChannelRow(); }
 
  signals:
   void changed();
@@ -219,6 +250,9 @@ class PlayerScreenState : public QObject {
   friend class PlayerProgress;
   friend class PlayerSeek;
   friend class PlayerSlotCheck;
+  friend class PlayerControls;
+  friend class PlayerInput;
+  friend class PlayerPanels;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -246,10 +280,10 @@ class PlayerScreenState : public QObject {
   bool _liveRestartRunning() const { return false; }
   QCoro::Task<bool> _tryFallbackToNextSource() { co_return false; }
   void _applyTrackPreferences() {}
-  void _startHideTimer() {}
-  void _cancelHideTimer() {}
-  void _cancelTouchGestures() {}
-  void _cancelTvRemoteSeek() {}
+  void _startHideTimer();
+  void _cancelHideTimer();
+  void _cancelTouchGestures();
+  void _cancelTvRemoteSeek();
   void _resetAutoBufferEvidence() {}
   void _onBufferingChanged(bool buffering);
   bool _isReloadingEpisode() const { return false; }
@@ -262,10 +296,32 @@ class PlayerScreenState : public QObject {
   bool _dismissSkipSegmentOffer() { return false; }
   QCoro::Task<void> _prepareRatingPrompt() { co_return; }
   void _loadAddonSubtitles() {}
-  void _showCursor() {}
+  void _showCursor();
   void _loadSkipSegments() {}
   void _loadNextEpisodeTriggerPercent() {}
-  void _loadArrowSeekSeconds() {}
+  void _loadArrowSeekSeconds();
+  // Controls and input (hooks of the live list, timeshift, skip segments,
+  // the next episode, the overlay guide and the pickers).
+  bool _showChannelList() const { return false; }
+  bool _showSwipeChannelRow() const { return false; }
+  void _closeSwipeChannelRow() {}
+  void _toggleChannelList() {}
+  void _toggleSwipeChannelRow() {}
+  void _handleLiveNumberPadDigit(int /*digit*/) {}
+  void _switchToChannel(size_t /*index*/) {}
+  bool _hasActiveSkipSegment() const { return false; }
+  void _skipActiveSegment() {}
+  bool _nextEpisodePopupVisible() const { return false; }
+  void _playNextEpisode(bool /*markCurrentEpisodeCompleted*/) {}
+  void _refreshOverlayEpg() {}
+  bool _timeshiftCapable() const { return false; }
+  bool _timeshiftActive() const { return false; }
+  void _timeshiftSeekRelative(int /*seconds*/, bool /*arrowSeekDisplay*/) {}
+  void _enterTimeshiftAtProgrammeStart() {}
+  void _returnToLive() {}
+  std::string _currentLiveProgramTitle() const { return {}; }
+  void _setLivePausedByUser(bool /*paused*/) {}
+  void _openAudioAndSubtitles() {}
 
   // ---- Core fields ----
   PlayerScreen screen_;
@@ -319,6 +375,9 @@ class PlayerScreenState : public QObject {
   std::unique_ptr<PlayerSlotCheck> slotCheck_;
   StreamBlockedDialogModel* streamBlockedDialog_;  // child
   ExternalUseDialogModel* externalUseDialog_;      // child
+  PlayerControls* controls_;                       // child
+  PlayerInput* input_;                             // child
+  PlayerPanels* panels_;                           // child
 };
 
 }  // namespace ombrix

@@ -62,6 +62,8 @@ class UnifiedPlayer : public QObject {
   // Stops and releases the engine; a second call does nothing.
   virtual QCoro::Task<void> dispose() = 0;
 
+  // The volume last set (0 … 100); an engine starts at 100.
+  double volume() const { return volume_; }
   const SubtitleStyle& subtitleStyle() const { return subtitleStyle_; }
   void setSubtitleStyle(const SubtitleStyle& style) {
     if (style == subtitleStyle_) return;
@@ -85,8 +87,13 @@ class UnifiedPlayer : public QObject {
   void subtitleTextChanged(const std::string& text);
   void subtitleStyleChanged();
 
+ protected:
+  // Implementations record every volume they are asked to set.
+  void noteVolume(double volume) { volume_ = volume; }
+
  private:
   SubtitleStyle subtitleStyle_;
+  double volume_ = 100;
 };
 
 }  // namespace ombrix

@@ -74,6 +74,20 @@ inline constexpr char32_t circleDot = 0xE345;
 inline constexpr char32_t braces = 0xE36A;
 inline constexpr char32_t galleryVerticalEnd = 0xE4D2;
 inline constexpr char32_t lockKeyhole = 0xE531;
+// The player's controls.
+inline constexpr char32_t pause = 0xE12E;
+inline constexpr char32_t rotateCcw = 0xE148;
+inline constexpr char32_t rotateCw = 0xE149;
+inline constexpr char32_t skipForward = 0xE160;
+inline constexpr char32_t radio = 0xE142;
+inline constexpr char32_t captions = 0xE3A4;
+inline constexpr char32_t expand = 0xE21A;
+inline constexpr char32_t shrink = 0xE220;
+inline constexpr char32_t proportions = 0xE5CF;
+inline constexpr char32_t volume2 = 0xE1AB;
+inline constexpr char32_t volumeX = 0xE1AC;
+inline constexpr char32_t fastForward = 0xE0BD;
+inline constexpr char32_t rewind = 0xE147;
 
 // The one-character text of a glyph.
 inline QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -1,6 +1,7 @@
 // The player layer over a page in a real QML scene, driven with keys and the
-// mouse: a film opens full screen, Back minimises it into the mini player,
-// Back then reaches the page, a click brings the player back, and it closes.
+// mouse: a film opens full screen, the title chip minimises it into the mini
+// player, Back then reaches the page, a click brings the player back, and
+// the mini player's close button closes it.
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
@@ -38,7 +39,7 @@ Item {
 }
 )";
 
-TEST(PlayerScene, FilmMinimisesWithBackRestoresWithAClickAndCloses) {
+TEST(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
   AppLocalizations::instance().setLocale({"en", ""});
   FakeClock clock;
   auto journal = std::make_shared<std::vector<std::string>>();
@@ -74,8 +75,13 @@ TEST(PlayerScene, FilmMinimisesWithBackRestoresWithAClickAndCloses) {
   EXPECT_TRUE(entry->isVisible());
   EXPECT_EQ(entry->size(), QSizeF(1280, 800));
 
-  // Back while full screen: the player's chain minimises it.
-  scene.tap(Qt::Key_Escape);
+  // The title chip (on the controls a pointer move shows) minimises it.
+  QTest::mouseMove(&scene.window(), QPoint(640, 400));
+  scene.settle();
+  QQuickItem* chip = scene.find("playerTitleChip");
+  ASSERT_TRUE(chip);
+  ASSERT_TRUE(test::processEventsUntil([&] { return chip->isVisible(); }, 5s));
+  scene.click(chip);
   ASSERT_TRUE(test::processEventsUntil([&] { return presentation.isMinimized(); }, 5s));
   scene.settle();
   EXPECT_EQ(entry->size(), QSizeF(240, 135));
@@ -93,9 +99,15 @@ TEST(PlayerScene, FilmMinimisesWithBackRestoresWithAClickAndCloses) {
   scene.settle();
   EXPECT_EQ(entry->size(), QSizeF(1280, 800));
 
-  test::await(presentation.close());
+  // Minimised again, the mini player's close button closes it.
+  test::await(presentation.minimize());
   scene.settle();
-  EXPECT_FALSE(presentation.shown());
+  QQuickItem* close = scene.find("miniPlayerClose");
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(close->isVisible());
+  scene.click(close);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !presentation.shown(); }, 5s));
+  scene.settle();
   EXPECT_FALSE(entry->isVisible());
   EXPECT_TRUE(engine->disposed());
   EXPECT_EQ(std::count(journal->begin(), journal->end(), "release"), 1);

@@ -12,6 +12,7 @@
 #include "core/player/stream_concurrency_service.h"
 #include "l10n/app_localizations.h"
 #include "support/backend_fixture.h"
+#include "support/player_layer_scene.h"
 #include "support/quick_scene.h"
 #include "xtream_panel.h"
 
@@ -19,21 +20,6 @@ namespace ombrix {
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* kScene = R"(
-import QtQuick
-import Ombrix.Core
-import "../widgets"
-Item {
-    id: root
-    required property PersistentPlayerPresentation presentation
-    TVBackHandler {}
-    PersistentPlayerLayer {
-        anchors.fill: parent
-        presentation: root.presentation
-    }
-}
-)";
 
 class PlayerSlotDialogsScene : public test::BackendTest {
  protected:
@@ -53,9 +39,8 @@ class PlayerSlotDialogsScene : public test::BackendTest {
     deps.autoSourceSwitch = []() -> QCoro::Task<bool> { co_return false; };
     slotService = StreamConcurrencyService::create(deps);
     scene = std::make_unique<test::QuickScene>(
-        qml, QByteArray(kScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/PlayerUnderTest.qml")),
-        1280, 800, QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+        qml, QByteArray(test::kPlayerLayerScene), test::playerLayerSceneUrl(), 1280, 800,
+        QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
   }
   void TearDown() override {

@@ -9,16 +9,15 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QStandardPaths>
 
 #include "core/player/mpv_player.h"
 #include "core/player/mpv_video_item.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"
+#include "support/xvfb_handover.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -30,24 +29,7 @@ using namespace std::chrono_literals;
 constexpr const char* kTestName = "MpvVideoItem.ShowsATestPatternPlaying";
 
 TEST(MpvVideoItem, ShowsATestPatternPlaying) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    if (qEnvironmentVariableIsSet("OMBRIX_UNDER_XVFB")) GTEST_SKIP() << "no display under Xvfb";
-    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "needs a display with OpenGL, and xvfb-run is missing";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("OMBRIX_UNDER_XVFB", "1");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb, {"-a", "-s", "-screen 0 640x480x24", QCoreApplication::applicationFilePath(),
-                       QString("--gtest_filter=") + kTestName});
-    ASSERT_TRUE(child.waitForFinished(90000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
-    return;
-  }
+  if (test::handOverToXvfb(kTestName)) return;
 
   qml_register_types_Ombrix_Core();
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include "core/async/shared_completion.h"
+
+namespace ombrix {
+
+class PlayerScreenState;
+
+// One entry of the player's options panel. Entries belong to the facets that
+// add them; the panel shows those that apply when it opens, in `order`.
+//
+// Extending: a facet adds its entry once, when the screen is made:
+//
+//   state.panels().options()->addEntry({
+//       .id = "sleepTimer", .order = PlayerOptionsModel::kSleepTimerOrder,
+//       .label = [] { return AppLocalizations::instance().sleepTimer(); },
+//       .activate = [&] { openSleepTimerPicker(); }});
+//
+// Choosing an entry closes the options panel first, then runs `activate`.
+struct PlayerOptionEntry {
+  QString id;
+  int order = 0;
+  std::function<QString()> label;
+  // A second line (empty: none).
+  std::function<QString()> detail;
+  // Empty: always shown.
+  std::function<bool()> applies;
+  // A check mark in place of the chevron while true (empty: a chevron).
+  std::function<bool()> checked;
+  bool chevron = true;
+  std::function<void()> activate;
+};
+
+// The entries shown in the options panel (roles: id, label, detail,
+// chevron, checked). Rebuilt from the added entries each time it opens.
+//
+// Thread affinity: the UI thread.
+class PlayerOptionsModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Part of a player screen")
+
+ public:
+  // The places of the known entries (episodes first, statistics last).
+  static constexpr int kEpisodesOrder = 10;
+  static constexpr int kSleepTimerOrder = 20;
+  static constexpr int kQualityOrder = 30;
+  static constexpr int kStatisticsOrder = 40;
+
+  enum Role { IdRole = Qt::UserRole + 1, LabelRole, DetailRole, ChevronRole, CheckedRole };
+
+  using QAbstractListModel::QAbstractListModel;
+
+  void addEntry(PlayerOptionEntry entry);
+  // The entries that apply now, in order.
+  void rebuild();
+  const std::vector<const PlayerOptionEntry*>& shown() const { return shown_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ private:
+  std::vector<std::unique_ptr<PlayerOptionEntry>> entries_;
+  std::vector<const PlayerOptionEntry*> shown_;
+};
+
+// The side panel every picker of the player opens in, one at a time: its
+// title, width, footer and back action, and which body the view loads
+// (`kind`: PlayerPanel.qml maps a kind to its body component; a facet that
+// adds a panel adds its kind there). Opening counts as an open panel of the
+// controls until the panel closes.
+//
+// Thread affinity: the UI thread; owned by its PlayerScreenState (a child).
+class PlayerPanels : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Part of a player screen")
+  Q_PROPERTY(bool open READ open NOTIFY changed)
+  Q_PROPERTY(QString kind READ kind NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(double width READ width NOTIFY changed)
+  Q_PROPERTY(bool showFooter READ showFooter NOTIFY changed)
+  Q_PROPERTY(bool hasBack READ hasBack NOTIFY changed)
+  Q_PROPERTY(ombrix::PlayerOptionsModel* options READ options CONSTANT)
+
+ public:
+  static constexpr double kDefaultWidth = 360;
+
+  struct Spec {
+    QString kind;
+    QString title;
+    double width = kDefaultWidth;
+    bool showFooter = true;
+    // Empty: no "Go back" button.
+    std::function<void()> onBack;
+  };
+
+  explicit PlayerPanels(PlayerScreenState& state);
+  ~PlayerPanels() override;
+
+  bool open() const { return current_ != nullptr; }
+  QString kind() const { return current_ ? current_->spec.kind : QString(); }
+  QString title() const { return current_ ? current_->spec.title : QString(); }
+  double width() const { return current_ ? current_->spec.width : kDefaultWidth; }
+  bool showFooter() const { return current_ && current_->spec.showFooter; }
+  bool hasBack() const { return current_ && current_->spec.onBack; }
+  PlayerOptionsModel* options() const { return options_; }
+
+  // Shows the panel (replacing one that is open, which then completes);
+  // completes when it closes.
+  QCoro::Task<void> showPlayerPanel(Spec spec);
+  // The close button, "OK", the barrier, Back.
+  Q_INVOKABLE void close();
+  Q_INVOKABLE void back();
+  // Closes the options panel and runs the chosen entry.
+  Q_INVOKABLE void activateOption(int row);
+
+ signals:
+  void changed();
+
+ private:
+  struct Shown {
+    Spec spec;
+    std::shared_ptr<SharedCompletion> closed = std::make_shared<SharedCompletion>();
+  };
+
+  PlayerScreenState& s_;
+  PlayerOptionsModel* options_;  // child
+  std::unique_ptr<Shown> current_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,136 @@
+// The player's controls in a real QML scene over libmpv playing a film made
+// with ffmpeg, driven with keys and the mouse, windowed and full screen:
+// focus moves through the controls, Enter and Space activate them, the
+// full-screen button enters and leaves full screen, the title chip
+// minimises. Needs a display with OpenGL (runs itself under Xvfb).
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+
+#include "core/player/mpv_player.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/test_media.h"
+#include "fixtures/test_http_server.h"
+#include "l10n/app_localizations.h"
+#include "support/player_layer_scene.h"
+#include "support/quick_scene.h"
+#include "support/xvfb_handover.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTestName = "PlayerControlsScene.KeysAndMouseDriveAFilmWindowedAndFullScreen";
+
+TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
+  if (test::handOverToXvfb(kTestName, "1280x800x24")) return;
+  AppLocalizations::instance().setLocale({"en", ""});
+  test::TestHttpServer media;
+  media.file("/film.ts", test::TestMedia::instance().longTransportStream(), "video/mp2t");
+  FakeClock clock;
+  PersistentPlayerPresentation presentation;
+  QQmlEngine qml;
+  test::QuickScene scene(qml, QByteArray(test::kPlayerLayerScene), test::playerLayerSceneUrl(),
+                         1280, 720,
+                         QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+
+  PlayerScreenServices services;
+  services.clock = &clock;
+  services.presentation = &presentation;
+  services.createPlayer = [] {
+    return std::shared_ptr<UnifiedPlayer>(
+        createPlayer({.videoOutput = true, .audioOutput = false, .logLevel = "warn"}));
+  };
+  services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
+  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
+      {"streamUrl", std::any(media.url("/film.ts"))}, {"title", std::string("Coast Road")}}));
+  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
+    auto state = std::make_unique<PlayerScreenState>(film, services);
+    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+    state->start();
+    return state;
+  }));
+  auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+  ASSERT_TRUE(state);
+  ASSERT_TRUE(test::processEventsUntil([&] { return state->isPlaying(); }, 30s));
+  scene.settle();
+  PlayerControls& controls = *state->controls();
+  QQuickItem* layer = scene.find("playerControls");
+  ASSERT_TRUE(layer);
+  auto focused = [&] { return scene.focusedName().toStdString(); };
+  // The display's pointer may rest over the window: its hover shows them.
+  if (controls.visible()) scene.tap(Qt::Key_Escape);
+  ASSERT_FALSE(controls.visible());
+  EXPECT_FALSE(layer->isVisible());
+
+  // A key with the controls hidden only shows them; Tab then walks them.
+  scene.tap(Qt::Key_Tab);
+  EXPECT_TRUE(controls.visible());
+  EXPECT_TRUE(layer->isVisible());
+  EXPECT_EQ(focused(), "playerRootFocus");
+  scene.tap(Qt::Key_Tab);
+  EXPECT_EQ(focused(), "playerTitleChip");
+  scene.tap(Qt::Key_Tab);
+  EXPECT_EQ(focused(), "playerFormatButton");
+  scene.tap(Qt::Key_Return);
+  EXPECT_EQ(controls.scaleMode(), VideoScaleMode::fill);
+  scene.tap(Qt::Key_Tab);
+  ASSERT_EQ(focused(), "playerFullscreenButton");
+
+  // Enter on the full-screen button: the window goes full screen and back.
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(test::processEventsUntil([&] { return controls.fullscreen(); }, 5s));
+  EXPECT_TRUE(scene.window().windowStates() & Qt::WindowFullScreen);
+  scene.tap(Qt::Key_Enter);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !controls.fullscreen(); }, 5s));
+  EXPECT_FALSE(scene.window().windowStates() & Qt::WindowFullScreen);
+
+  // Down reaches the centre row; Space on play/pause pauses.
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(focused(), "playerRewind");
+  scene.tap(Qt::Key_Tab);
+  EXPECT_EQ(focused(), "playerPlayPause");
+  scene.tap(Qt::Key_Space);
+  EXPECT_TRUE(test::processEventsUntil([&] { return !state->isPlaying(); }, 10s));
+  EXPECT_TRUE(controls.visible());
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(focused(), "playerSeekBar");
+
+  // The mouse: the full-screen button by click, in and out.
+  QQuickItem* fullscreenButton = scene.find("playerFullscreenButton");
+  ASSERT_TRUE(fullscreenButton);
+  scene.click(fullscreenButton);
+  ASSERT_TRUE(test::processEventsUntil([&] { return controls.fullscreen(); }, 5s));
+  scene.click(fullscreenButton);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !controls.fullscreen(); }, 5s));
+
+  // Escape hides the controls (and takes the focus back to the player).
+  scene.tap(Qt::Key_Escape);
+  EXPECT_FALSE(controls.visible());
+  EXPECT_EQ(focused(), "playerRootFocus");
+  EXPECT_TRUE(presentation.shown());
+
+  // A mouse move brings them back; the title chip minimises the player.
+  QTest::mouseMove(&scene.window(), QPoint(640, 300));
+  scene.settle();
+  ASSERT_TRUE(test::processEventsUntil([&] { return controls.visible(); }, 5s));
+  QQuickItem* chip = scene.find("playerTitleChip");
+  ASSERT_TRUE(chip);
+  scene.click(chip);
+  ASSERT_TRUE(test::processEventsUntil([&] { return presentation.isMinimized(); }, 5s));
+  scene.settle();
+  QQuickItem* entry = scene.find("persistentPlayerEntry");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->size(), QSizeF(240, 135));
+
+  test::await(presentation.close());
+  scene.settle();
+  EXPECT_FALSE(presentation.shown());
+}
+
+}  // namespace
+}  // namespace ombrix
