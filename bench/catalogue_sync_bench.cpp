@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 
 #include "panel_process.h"
@@ -56,10 +57,15 @@ void BM_UnchangedResync(benchmark::State& state) {
   setup.sync();
   // The first sync's deferred TMDB work ends before the re-sync is timed.
   if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
+  // The process's peak so far is the first sync's; the re-sync's own is
+  // measured from here.
+  const double beforeMiB = peakRssMiB();
+  bench::resetPeakRss();
   int64_t rows = 0;
   for (auto _ : state) rows = setup.sync().items;
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["peak_rss_MiB"] = peakRssMiB();
+  state.counters["resync_peak_rss_MiB"] = peakRssMiB();
+  state.counters["peak_rss_MiB"] = std::max(beforeMiB, peakRssMiB());
 }
 BENCHMARK(BM_UnchangedResync)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,10 @@
 // The database write of a parsed catalogue and the catalogue transaction.
 #include "core/sync/parsed_catalogue_writer.h"
 
+#include <QMetaObject>
+
+#include <optional>
+
 #include "core/async/async.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_context.h"
@@ -11,6 +15,10 @@
 namespace ombrix {
 
 namespace {
+
+// From this many rows on, a write raises the writer's page cache to this (KiB).
+constexpr int64_t kLargeWriteRows = 5000;
+constexpr int64_t kLargeWriteCacheKib = 32768;
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text = "[";
@@ -61,22 +69,73 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
 }
 
 QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
-    std::function<QCoro::Task<void>()> onWritten, M3uCatalogue catalogue, bool skipDeletes) {
+    std::function<QCoro::Task<void>()> onWritten, M3uCatalogue catalogue, bool skipDeletes,
+    RowProgress onRows) {
   auto diff = std::make_shared<DiffStats>();
   auto input = std::make_shared<const M3uCatalogue>(std::move(catalogue));
   const std::string sourceId = input->sourceId();
-  std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId,
-                                             skipDeletes]() -> QCoro::Task<void> {
+  // The rows' progress as the diff tells it (its last total kept), then the
+  // links: one per row.
+  auto told = std::make_shared<int64_t>(0);
+  const auto links = static_cast<int64_t>(input->size());
+  auto tell = [onRows, told, links](int64_t written, int64_t total) {
+    *told = total;
+    if (onRows) onRows(written, total + links);
+  };
+  LocalChannelRepository::RowProgress fromWriter;
+  if (onRows) {
+    fromWriter = [alive = std::weak_ptr<bool>(context_.alive), anchor = context_.anchor.get(),
+                  tell](int64_t written, int64_t total) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, tell, written, total] {
+            if (alive.lock()) tell(written, total);
+          },
+          Qt::QueuedConnection);
+    };
+  }
+  std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId, skipDeletes,
+                                             fromWriter, tell, told, links]() -> QCoro::Task<void> {
     throwIfShareEnded(sourceId);
-    auto apply = channels_.diffApply(input, skipDeletes);
-    *diff = co_await std::move(apply);
-    // One link per row, viewing the catalogue's ids.
-    std::vector<CategoryLinkView> links;
-    links.reserve(input->size());
-    for (const auto& row : input->rows()) links.push_back({row.id, input->categoryIdOf(row)});
-    auto rest =
-        writeCategories(*diff, sourceId, input->categories(), std::move(links), skipDeletes);
-    co_await std::move(rest);
+    // A large write keeps the pages it comes back to (the keys' trees of the
+    // items and links) in a larger page cache for its rows and links, instead
+    // of reading them again and spilling them to the log over and over.
+    std::optional<int64_t> cacheBefore;
+    if (links > kLargeWriteRows) {
+      auto raise = [](db::Connection& c) {
+        const db::ResultSet rs = c.select("PRAGMA main.cache_size");
+        const int64_t before = rs.empty() ? 0 : rs[0][0].asInt();
+        c.execute("PRAGMA main.cache_size = -" + std::to_string(kLargeWriteCacheKib));
+        return before;
+      };
+      auto raiseTask = db_.write(std::move(raise));
+      cacheBefore = co_await std::move(raiseTask);
+    }
+    std::exception_ptr failure;
+    try {
+      auto apply = channels_.diffApply(input, skipDeletes, fromWriter);
+      *diff = co_await std::move(apply);
+      // One link per row, viewing the catalogue's ids.
+      std::vector<CategoryLinkView> linkViews;
+      linkViews.reserve(input->size());
+      for (const auto& row : input->rows()) {
+        linkViews.push_back({row.id, input->categoryIdOf(row)});
+      }
+      auto rest =
+          writeCategories(*diff, sourceId, input->categories(), std::move(linkViews), skipDeletes);
+      co_await std::move(rest);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (cacheBefore) {
+      auto restore = [before = *cacheBefore](db::Connection& c) {
+        c.execute("PRAGMA main.cache_size = " + std::to_string(before));
+      };
+      auto restoreTask = db_.write(std::move(restore));
+      co_await std::move(restoreTask);
+    }
+    if (failure) std::rethrow_exception(failure);
+    tell(*told + links, *told);
     if (onWritten) {
       auto written = onWritten();
       co_await std::move(written);

@@ -36,8 +36,12 @@ class ParsedCatalogueWriter {
 
   // The same for the lean rows of an M3U catalogue, which the write owns
   // until it ends; the stored result is the one its patches would give.
+  // `onRows` hears on this thread, while the write runs, the rows stored so
+  // far of those it stores (items, their index and full-text entries, links).
+  using RowProgress = std::function<void(int64_t written, int64_t total)>;
   QCoro::Task<DiffStats> applyToDb(std::function<QCoro::Task<void>()> onWritten,
-                                   M3uCatalogue catalogue, bool skipDeletes = false);
+                                   M3uCatalogue catalogue, bool skipDeletes = false,
+                                   RowProgress onRows = {});
 
   // Runs `body` inside one catalogue transaction.
   QCoro::Task<void> inCatalogueTransaction(std::function<QCoro::Task<void>()> body);

@@ -223,7 +223,17 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       // matches no title: the push sends none.
       run->items = static_cast<int64_t>(run->catalogue.size());
       run->pushItems = nlohmann::json::array();
-      auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue));
+      // The write tells its rows as it stores them.
+      ParsedCatalogueWriter::RowProgress onRows = [this, weak](int64_t written, int64_t total) {
+        auto r = weak.lock();
+        if (!r || r->stoppedAt) return;
+        SyncProgressEvent stored = ev(*r, SyncPhase::upsert);
+        stored.processed = written;
+        stored.total = total;
+        emitEvent(*r, std::move(stored));
+      };
+      auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), false,
+                                     std::move(onRows));
       run->catalogue = {};
       run->diff = co_await std::move(apply);
       const auto ms =

@@ -33,7 +33,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
                M3uCatalogue& out, std::vector<M3uIdentity>& identities,
                M3uPlaybackOptionsMap& playback) {
   const std::string& sourceId = out.sourceId();
-  const M3uIdentityResolver resolver(entries, previous);
+  M3uIdentityResolver resolver(entries, previous);
   const std::string_view text = out.playlist().text();
 
   for (const auto& e : entries) {
@@ -47,7 +47,9 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
   }
 
   out.reserveRows(entries.size());
-  M3uKeySet emitted(entries.size());
+  // The rows by (type, reference): an id table over the rows themselves.
+  M3uIdTable emitted(entries.size());
+  const M3uCatalogue::Rows& rows = out.rows();
   // (type, group) → category index
   M3uKeyMap<uint32_t> categoryIndex;
   std::unordered_map<std::string_view, int64_t> categoriesPerType;
@@ -57,7 +59,15 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     if (e.url.empty()) continue;
     const std::string_view typeName = toName(e.type);
     std::string_view ref = resolver.referenceOf(i);
-    if (!emitted.insert(M3uKey{typeName, ref})) continue;
+    const auto next = static_cast<uint32_t>(out.size());
+    const bool fresh = emitted
+                           .findOrInsert(M3uKeyHash{}(M3uKey{typeName, ref}), next,
+                                         [&](uint32_t held) {
+                                           const M3uCatalogueRow& r = rows[held];
+                                           return r.type() == e.type && r.sourceLocalRef == ref;
+                                         })
+                           .second;
+    if (!fresh) continue;
     // A reference the resolver made (hashed) lives with the resolver: keep it.
     if (!within(text, ref)) ref = out.keep(ref);
 
@@ -105,7 +115,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
       ++out.liveCount;
     }
   }
-  identities = resolver.reservations();
+  identities = resolver.takeReservations();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/sources/m3u/m3u_entry.h"
@@ -33,6 +34,8 @@ class M3uIdentityResolver {
 
   // The identities to persist after this sync; only ever grows.
   const std::vector<M3uIdentity>& reservations() const { return reservations_; }
+  // The same, moved out; the resolver holds none afterwards.
+  std::vector<M3uIdentity> takeReservations() { return std::move(reservations_); }
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;

@@ -367,45 +367,6 @@ void dropWorkTables(db::Connection& c) {
   for (const char* t : kWorkTables) c.execute(std::string("DROP TABLE IF EXISTS temp.") + t);
 }
 
-// The indexes of `table` that a bulk load may drop and build afterwards (the
-// ones declared with CREATE INDEX; unique constraints stay), with their
-// planner statistics, which dropping an index deletes.
-struct DroppedIndexes {
-  std::vector<std::string> sql;
-  db::ResultSet stats;
-};
-
-DroppedIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table) {
-  DroppedIndexes out;
-  db::ResultSet rs = c.select(
-      "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
-      "IS NOT NULL ORDER BY name",
-      db::args(table));
-  const bool haveStats = scalarOf(c,
-                                  "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' "
-                                  "AND name = 'sqlite_stat1'") > 0;
-  if (haveStats && !rs.empty()) {
-    out.stats = c.select(
-        "SELECT tbl, idx, stat FROM main.sqlite_stat1 WHERE tbl = ? AND idx IN (SELECT name FROM "
-        "main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL)",
-        db::args(table, table));
-  }
-  for (size_t i = 0; i < rs.size(); ++i) {
-    c.execute("DROP INDEX main." + db::quoted(rs[i][0].asText()));
-    out.sql.push_back(rs[i][1].asText());
-  }
-  return out;
-}
-
-void createIndexes(db::Connection& c, const DroppedIndexes& dropped) {
-  for (const auto& s : dropped.sql) c.execute(s);
-  for (size_t i = 0; i < dropped.stats.size(); ++i) {
-    c.execute("INSERT INTO main.sqlite_stat1(tbl, idx, stat) VALUES (?, ?, ?)",
-              db::args(dropped.stats[i][0].asText(), dropped.stats[i][1].asText(),
-                       dropped.stats[i][2].asText()));
-  }
-}
-
 // The links of the source's items, or more: when the source holds most
 // items, every link minus those of other sources' items (links whose item is
 // gone count too), which probes the fewer items.
@@ -523,9 +484,9 @@ void captureChangedItems(Reconciliation& r) {
 
 // A first load into a table that holds fewer rows than it brings builds the
 // secondary indexes once afterwards instead of row by row.
-DroppedIndexes deferChannelIndexes(Reconciliation& r) {
+DeferredIndexes deferChannelIndexes(Reconciliation& r) {
   db::Connection& c = r.c;
-  DroppedIndexes channelIndexes;
+  DeferredIndexes channelIndexes;
   r.rowidBefore = scalarOf(c, "SELECT MAX(rowid) FROM local_channels");
   if (r.firstLoad && r.captured > 0 &&
       scalarOf(c, "SELECT COUNT(*) FROM local_channels") < r.captured) {
@@ -703,7 +664,7 @@ void replaceCategoriesAndFirstLinks(Reconciliation& r) {
                 " s WHERE s.run_id = ? AND s.id = local_categories.id)",
             r.guardArgs);
   if (!r.firstLoad) return;
-  DroppedIndexes linkIndexes;
+  DeferredIndexes linkIndexes;
   if (scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") <
       scalarOf(c, "SELECT COUNT(*) FROM " + r.L + " WHERE run_id = ?", db::args(r.K))) {
     linkIndexes = dropSecondaryIndexes(c, "local_channel_categories");
@@ -787,7 +748,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     SchemaMigrations::dropFts5Triggers(c);
     captureChangedItems(r);
     timer.lap("capture");
-    DroppedIndexes channelIndexes = deferChannelIndexes(r);
+    DeferredIndexes channelIndexes = deferChannelIndexes(r);
     upsertChangedItems(r);
     timer.lap("upsert");
     createIndexes(c, channelIndexes);

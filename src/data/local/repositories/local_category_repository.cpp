@@ -3,6 +3,7 @@
 #include "data/local/app_database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/sql_lists.h"
+#include "data/local/tables/staged_catalogue.h"
 
 namespace ombrix {
 
@@ -10,6 +11,9 @@ namespace {
 
 constexpr size_t kIdSlice = 500;
 constexpr size_t kLinkSlice = 2000;
+// From this many links on, a first load into a table holding fewer builds
+// its secondary indexes once afterwards.
+constexpr size_t kBulkLinks = 500;
 constexpr size_t kOrderSlice = 400;
 
 // "AND type NOT IN (?,?) " or nothing.
@@ -139,7 +143,15 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
       return;
     }
     if (sourceWasEmpty) {
+      DeferredIndexes deferred;
+      if (links.size() > kBulkLinks) {
+        const db::ResultSet held = c.select("SELECT COUNT(*) FROM local_channel_categories");
+        if (!held.empty() && held[0][0].asInt() < static_cast<int64_t>(links.size())) {
+          deferred = dropSecondaryIndexes(c, "local_channel_categories");
+        }
+      }
       insertCategoryLinks(c, links);
+      createIndexes(c, deferred);
       return;
     }
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,10 +116,13 @@ class LocalChannelRepository {
   static DiffStats diffApplyOn(db::Connection& c, const std::vector<LocalChannelsRowPatch>& rows,
                                const std::string& sourceId, bool skipDeletes, int64_t nowSeconds);
   // The same for the rows of an M3U catalogue, stored as their patches would be.
+  // `onRows` hears, on the writer's thread, the rows written so far of those
+  // to write, after each slice of the upsert and after each later step.
+  using RowProgress = std::function<void(int64_t written, int64_t total)>;
   QCoro::Task<DiffStats> diffApply(std::shared_ptr<const M3uCatalogue> catalogue,
-                                   bool skipDeletes = false);
+                                   bool skipDeletes = false, RowProgress onRows = {});
   static DiffStats diffApplyOn(db::Connection& c, const M3uCatalogue& catalogue, bool skipDeletes,
-                               int64_t nowSeconds);
+                               int64_t nowSeconds, const RowProgress& onRows = {});
 
   // ---- TMDB match writes and per-source facts ----
   // Stores matches only on rows without a TMDB id; returns rows changed.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include <QDebug>
@@ -31,6 +33,8 @@ constexpr size_t kUpsertSlice = 1000;
 constexpr size_t kDeleteSlice = 500;
 constexpr size_t kFtsSlice = 400;
 constexpr size_t kLargeBatch = 500;
+// Row ids per statement of a whole source's full-text refresh.
+constexpr int64_t kFtsRowidSlice = 50000;
 
 // The columns of an upserted row, in the order they are bound: the id, the
 // catalogue columns of a staged item, then the row's own.
@@ -412,10 +416,33 @@ void bindRow(db::Statement& st, int& p, const M3uCatalogueRow& r, const Incoming
   text(in.hash);
 }
 
+// The rows a write has stored of those it stores, told to its listener.
+class WriteProgress {
+ public:
+  explicit WriteProgress(const LocalChannelRepository::RowProgress& listener)
+      : listener_(listener) {}
+  void plan(int64_t rows) { total_ += rows; }
+  void advance(int64_t rows) {
+    if (rows <= 0) return;
+    written_ += rows;
+    if (listener_) listener_(written_, total_);
+  }
+  // Every planned row is stored (some planned ones may have had nothing to
+  // store).
+  void finish() {
+    if (written_ < total_) advance(total_ - written_);
+  }
+
+ private:
+  const LocalChannelRepository::RowProgress& listener_;
+  int64_t written_ = 0;
+  int64_t total_ = 0;
+};
+
 // 7. Upsert every distinct key; the conflict condition skips unchanged rows.
 template <class Rows>
 void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows& incoming,
-                        const std::string& sourceId, int64_t nowSeconds) {
+                        const std::string& sourceId, int64_t nowSeconds, WriteProgress& progress) {
   const std::vector<size_t>& upsertRows = incoming.upsertRows;
   const auto t0 = SteadyClock::now();
   for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
@@ -430,6 +457,7 @@ void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows&
     static_assert(kUpsertColumns.size() == 27);
     st.run();
     p = 1;
+    progress.advance(static_cast<int64_t>(n));
   }
   const int64_t upsertMs = millisecondsSince(t0);
   const QString rate =
@@ -487,25 +515,48 @@ std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& row
 }
 
 // 11-13. Full-text delta for a large batch, then the triggers again.
+bool refreshesWholeSource(size_t rowCount, size_t affected) {
+  return affected > 5000 || (rowCount > 0 && affected * 4 > rowCount);
+}
+
 void refreshDiffFullText(db::Connection& c, size_t rowCount,
                          const std::vector<std::string_view>& deletedIds,
                          const std::vector<std::string_view>& touchedIds,
-                         const std::string& sourceId) {
+                         const std::string& sourceId, WriteProgress& progress) {
   const auto t0 = SteadyClock::now();
   std::vector<std::string_view> affected = deletedIds;
   affected.insert(affected.end(), touchedIds.begin(), touchedIds.end());
-  const bool wholeSource =
-      affected.size() > 5000 || (rowCount > 0 && affected.size() * 4 > rowCount);
-  if (wholeSource) {
+  if (refreshesWholeSource(rowCount, affected.size())) {
     deleteFtsIds(c, deletedIds);
     c.execute(
         "DELETE FROM local_channels_fts WHERE channel_id IN (SELECT id FROM local_channels "
         "WHERE source_id = ?)",
         db::args(sourceId));
-    c.execute(
-        "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
-        "search_name FROM local_channels WHERE source_id = ? AND search_name IS NOT NULL",
-        db::args(sourceId));
+    // The source's rows by row id, a slice at a time, with the large buffer:
+    // the full-text index takes them in the order it stores them.
+    SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5BulkHashSize);
+    // The first row id of the source from `from` on, if any.
+    auto firstFrom = [&](int64_t from) -> std::optional<int64_t> {
+      const db::ResultSet rs = c.select(
+          "SELECT rowid FROM local_channels WHERE rowid >= ? AND +source_id = ? ORDER BY rowid "
+          "LIMIT 1",
+          db::args(from, sourceId));
+      if (rs.empty() || rs[0][0].isNull()) return std::nullopt;
+      return rs[0][0].asInt();
+    };
+    constexpr int64_t kLastRowid = std::numeric_limits<int64_t>::max();
+    for (auto from = firstFrom(std::numeric_limits<int64_t>::min()); from;) {
+      const int64_t last =
+          *from > kLastRowid - kFtsRowidSlice ? kLastRowid : *from + kFtsRowidSlice - 1;
+      const int64_t written = c.execute(
+          "INSERT INTO local_channels_fts(rowid, channel_id, search_name) SELECT rowid, id, "
+          "search_name FROM local_channels WHERE rowid >= ? AND rowid <= ? AND +source_id = ? "
+          "AND search_name IS NOT NULL ORDER BY rowid",
+          db::args(*from, last, sourceId));
+      progress.advance(written);
+      from = last == kLastRowid ? std::nullopt : firstFrom(last + 1);
+    }
+    SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
   } else {
     deleteFtsIds(c, affected);
     for (size_t from = 0; from < affected.size(); from += kFtsSlice) {
@@ -527,9 +578,15 @@ void refreshDiffFullText(db::Connection& c, size_t rowCount,
 
 namespace {
 
+int64_t itemCount(db::Connection& c) {
+  const db::ResultSet rs = c.select("SELECT COUNT(*) FROM local_channels");
+  return rs.empty() || rs[0][0].isNull() ? 0 : rs[0][0].asInt();
+}
+
 template <class Rows>
 DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& sourceId,
-                        bool skipDeletes, int64_t nowSeconds) {
+                        bool skipDeletes, int64_t nowSeconds,
+                        const LocalChannelRepository::RowProgress& onRows) {
   IncomingRows incoming = indexIncoming(rows);
 
   auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
@@ -539,11 +596,32 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   DiffStats stats;
   stats.sourceWasEmpty = stored.empty();
   const std::vector<std::string_view> touchedIds = classify(rows, incoming, stored, stats);
-  upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds);
+  const auto writtenRows = static_cast<int64_t>(incoming.upsertRows.size());
+  WriteProgress progress(onRows);
+  progress.plan(writtenRows);
+  // A first load into a table that holds fewer items than it brings builds
+  // the secondary indexes once afterwards instead of row by row (each index
+  // counts as a pass over the rows written).
+  DeferredIndexes deferred;
+  if (stats.sourceWasEmpty && largeBatch && itemCount(c) < writtenRows) {
+    deferred = dropSecondaryIndexes(c, "local_channels");
+  }
+  progress.plan(writtenRows * static_cast<int64_t>(deferred.sql.size()));
+  if (largeBatch && refreshesWholeSource(rows.size(), touchedIds.size())) {
+    progress.plan(writtenRows);
+  }
+  upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds, progress);
+  for (const std::string& index : deferred.sql) {
+    c.execute(index);
+    progress.advance(writtenRows);
+  }
+  deferred.sql.clear();
+  createIndexes(c, deferred);
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
-  if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId);
+  if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
   savepoint.commit();
+  progress.finish();
   return stats;
 }
 
@@ -553,12 +631,14 @@ DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c,
                                               const std::vector<LocalChannelsRowPatch>& rows,
                                               const std::string& sourceId, bool skipDeletes,
                                               int64_t nowSeconds) {
-  return diffApplyRows(c, PatchRows{rows}, sourceId, skipDeletes, nowSeconds);
+  return diffApplyRows(c, PatchRows{rows}, sourceId, skipDeletes, nowSeconds, {});
 }
 
 DiffStats LocalChannelRepository::diffApplyOn(db::Connection& c, const M3uCatalogue& catalogue,
-                                              bool skipDeletes, int64_t nowSeconds) {
-  return diffApplyRows(c, M3uRows{catalogue}, catalogue.sourceId(), skipDeletes, nowSeconds);
+                                              bool skipDeletes, int64_t nowSeconds,
+                                              const RowProgress& onRows) {
+  return diffApplyRows(c, M3uRows{catalogue}, catalogue.sourceId(), skipDeletes, nowSeconds,
+                       onRows);
 }
 
 namespace {
@@ -585,10 +665,11 @@ QCoro::Task<DiffStats> LocalChannelRepository::diffApply(db::Transaction& tx,
 }
 
 QCoro::Task<DiffStats> LocalChannelRepository::diffApply(
-    std::shared_ptr<const M3uCatalogue> catalogue, bool skipDeletes) {
+    std::shared_ptr<const M3uCatalogue> catalogue, bool skipDeletes, RowProgress onRows) {
   const int64_t now = nowSecondsOf();
-  auto job = [catalogue = std::move(catalogue), skipDeletes, now](db::Connection& c) {
-    return diffApplyOn(c, *catalogue, skipDeletes, now);
+  auto job = [catalogue = std::move(catalogue), skipDeletes, now,
+              onRows = std::move(onRows)](db::Connection& c) {
+    return diffApplyOn(c, *catalogue, skipDeletes, now, onRows);
   };
   auto task = db_.write(std::move(job), db::tables("local_channels"));
   co_return co_await std::move(task);

@@ -1,5 +1,8 @@
 #include "data/local/tables/staged_catalogue.h"
 
+#include "data/local/db/connection.h"
+#include "data/local/db/database.h"
+
 namespace ombrix {
 
 static_assert(db::everyColumnNamed(kStagedChannelColumns) &&
@@ -25,6 +28,36 @@ std::string takeIncomingValues(std::span<const db::ColumnInfo> columns) {
     out += c.name;
   }
   return out;
+}
+
+DeferredIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table) {
+  DeferredIndexes out;
+  db::ResultSet rs = c.select(
+      "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
+      "IS NOT NULL ORDER BY name",
+      db::args(table));
+  const db::ResultSet statTable =
+      c.select("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'");
+  if (!statTable.empty() && !rs.empty()) {
+    out.stats = c.select(
+        "SELECT tbl, idx, stat FROM main.sqlite_stat1 WHERE tbl = ? AND idx IN (SELECT name FROM "
+        "main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL)",
+        db::args(table, table));
+  }
+  for (size_t i = 0; i < rs.size(); ++i) {
+    c.execute("DROP INDEX main." + db::quoted(rs[i][0].asText()));
+    out.sql.push_back(rs[i][1].asText());
+  }
+  return out;
+}
+
+void createIndexes(db::Connection& c, const DeferredIndexes& dropped) {
+  for (const auto& s : dropped.sql) c.execute(s);
+  for (size_t i = 0; i < dropped.stats.size(); ++i) {
+    c.execute("INSERT INTO main.sqlite_stat1(tbl, idx, stat) VALUES (?, ?, ?)",
+              db::args(dropped.stats[i][0].asText(), dropped.stats[i][1].asText(),
+                       dropped.stats[i][2].asText()));
+  }
 }
 
 std::string stagedChannelColumnDefinitions() {

@@ -4,11 +4,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/local/db/result_set.h"
 #include "data/local/db/table.h"
 #include "data/local/tables/local_channels.h"
 
 namespace ombrix {
+
+namespace db {
+class Connection;
+}
 
 // A catalogue item staged for publication (the scratch file's `channels`, the
 // writer's `_local_sync_channels`): run_id, parser_id (the item's id), the
@@ -59,6 +65,17 @@ std::string columnNameList(std::span<const db::ColumnInfo> columns, std::string_
 // "a=excluded.a,b=excluded.b": the assignments of an upsert that takes the
 // incoming values of `columns`.
 std::string takeIncomingValues(std::span<const db::ColumnInfo> columns);
+
+// The indexes of a table that a bulk load drops and builds once afterwards
+// (the ones declared with CREATE INDEX; unique constraints stay), with their
+// planner statistics, which dropping an index deletes.
+struct DeferredIndexes {
+  std::vector<std::string> sql;
+  db::ResultSet stats;
+};
+DeferredIndexes dropSecondaryIndexes(db::Connection& c, const std::string& table);
+// Builds them again and puts their statistics back.
+void createIndexes(db::Connection& c, const DeferredIndexes& dropped);
 
 // The column definitions of a staged item, "run_id TEXT NOT NULL, parser_id
 // TEXT NOT NULL, …, content_hash TEXT", without a key.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "../../../../tools/m3u_playlist_gen/playlist_generator.h"
 #include "catalogue_fixture.h"
 #include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "data/local/db/sqlite_error.h"
@@ -249,6 +250,77 @@ TEST_F(DiffApplyTest, LeanPlaylistRowsStoreWhatTheirPatchesStore) {
     ++playlists;
   }
   EXPECT_GE(playlists, 10u);
+}
+
+// A first load into a table that holds fewer rows builds its indexes after
+// the rows: it stores what the row-by-row write stores (rows, links,
+// full-text rows), keeps the same indexes and statistics, and tells its rows
+// as it goes until every one is stored.
+TEST_F(DiffApplyTest, AFirstLoadWithIndexesBuiltAfterStoresWhatTheRowByRowWriteStores) {
+  std::string text;
+  bench_data::generatePlaylist(text, 3000, 11);
+  auto built = M3uCatalogueBuilder::build(M3uPlaylist::read(std::move(text)), {}, "src");
+  const M3uCatalogue& lean = built.catalogue;
+  ASSERT_GT(lean.size(), 1000u);
+
+  const auto write = [&](AppDatabase& into, const LocalChannelRepository::RowProgress& onRows) {
+    await(into.write([&](db::Connection& c) {
+      const DiffStats stats =
+          LocalChannelRepository::diffApplyOn(c, lean, false, 1700000000, onRows);
+      std::vector<CategoryLinkView> links;
+      for (const auto& row : lean.rows()) links.push_back({row.id, lean.categoryIdOf(row)});
+      LocalCategoryRepository::replaceCategoryLinksOn(c, "src", links, stats.sourceWasEmpty, {});
+    }));
+  };
+  const auto dump = [](AppDatabase& from) {
+    static const char* const kQueries[] = {
+        "SELECT * FROM local_channels WHERE source_id = 'src' ORDER BY id",
+        "SELECT channel_id, category_id FROM local_channel_categories WHERE channel_id IN (SELECT "
+        "id FROM local_channels WHERE source_id = 'src') ORDER BY 1, 2",
+        "SELECT channel_id, search_name FROM local_channels_fts WHERE channel_id IN (SELECT id "
+        "FROM local_channels WHERE source_id = 'src') ORDER BY 1",
+        "SELECT name, sql FROM sqlite_master ORDER BY name",
+        "SELECT * FROM sqlite_stat1 ORDER BY tbl, idx"};
+    std::string out;
+    for (const char* sql : kQueries) {
+      const auto rows = await(from.select(sql));
+      for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t c = 0; c < rows.columns().size(); ++c) out += rows.cell(i, c).debugText() + "|";
+        out += "\n";
+      }
+      out += "--\n";
+    }
+    return out;
+  };
+
+  // Into an empty table: the indexes are built after the rows.
+  std::vector<std::pair<int64_t, int64_t>> told;
+  write(*db, [&](int64_t written, int64_t total) { told.emplace_back(written, total); });
+  ASSERT_FALSE(told.empty());
+  for (size_t i = 1; i < told.size(); ++i) {
+    EXPECT_GT(told[i].first, told[i - 1].first);
+    EXPECT_EQ(told[i].second, told[0].second);
+  }
+  EXPECT_EQ(told.back().first, told.back().second);
+  EXPECT_EQ(test::triggerCount(*db), 3);
+  EXPECT_TRUE(test::ftsMatchesRows(*db));
+
+  // Beside a larger source: row by row, into the indexes as they are.
+  test::LocalDbFixture other;
+  std::unique_ptr<AppDatabase> rowByRow = other.open();
+  LocalChannelRepository otherRepo{*rowByRow};
+  auto filler = items(static_cast<int>(lean.size()) + 10, "live", "f");
+  await(otherRepo.diffApply(filler, "filler"));
+  std::vector<LocalChannelCategoriesRowPatch> fillerLinks;
+  for (const auto& row : filler) {
+    fillerLinks.push_back(LocalChannelCategoriesRowPatch::insert(row.id.value(), "c-filler"));
+  }
+  await(LocalCategoryRepository{*rowByRow}.replaceCategoryLinks("filler", fillerLinks, true, {}));
+  write(*rowByRow, {});
+  await(rowByRow->execute("DELETE FROM local_channels WHERE source_id = 'filler'"));
+  await(rowByRow->execute("DELETE FROM local_channel_categories WHERE category_id = 'c-filler'"));
+  EXPECT_EQ(dump(*db), dump(*rowByRow));
+  await(rowByRow->close());
 }
 
 }  // namespace
