@@ -233,10 +233,19 @@ FocusScope {
     }
 
     // Pointer movement shows the controls; a hidden pointer is invisible.
+    // Hover updates the scene sends for a pointer at rest are no movement.
     HoverHandler {
+        id: hover
+        property point last: Qt.point(-1, -1)
         enabled: !view.minimized
         cursorShape: view.controls.cursorVisible ? Qt.ArrowCursor : Qt.BlankCursor
-        onPointChanged: view.input.pointerMoved()
+        onPointChanged: {
+            const at = hover.point.scenePosition
+            if (at.x === hover.last.x && at.y === hover.last.y)
+                return
+            hover.last = at
+            view.input.pointerMoved()
+        }
     }
 
     // A close in progress takes every pointer event.

@@ -41,9 +41,12 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   PlayerScreenServices services;
   services.clock = &clock;
   services.presentation = &presentation;
-  services.createPlayer = [] {
-    return std::shared_ptr<UnifiedPlayer>(
+  std::weak_ptr<UnifiedPlayer> made;
+  services.createPlayer = [&made] {
+    auto player = std::shared_ptr<UnifiedPlayer>(
         createPlayer({.videoOutput = true, .audioOutput = false, .logLevel = "warn"}));
+    made = player;
+    return player;
   };
   services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
   const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
@@ -130,6 +133,9 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   test::await(presentation.close());
   scene.settle();
   EXPECT_FALSE(presentation.shown());
+  // The engine and its video surface go before the window does.
+  EXPECT_TRUE(test::processEventsUntil([&] { return made.expired(); }, 10s));
+  scene.settle();
 }
 
 }  // namespace
