@@ -64,7 +64,10 @@ T.Dialog {
         onActivated: dialog.model.backRequested()
     }
 
-    contentItem: FocusScope {
+    contentData: FocusScope {
+        anchors.fill: parent
+        focus: true
+
         Column {
             id: frame
             width: parent.width
