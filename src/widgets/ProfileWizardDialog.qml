@@ -25,7 +25,7 @@ T.Dialog {
     closePolicy: T.Popup.NoAutoClose
     padding: 0
     width: Math.min(480, dialog.overlayWidth - 2 * dialog.sideMargin)
-    height: Math.min(frame.implicitHeight, dialog.overlayHeight - 2 * dialog.endMargin)
+    height: Math.min(frame.wantedHeight, dialog.overlayHeight - 2 * dialog.endMargin)
 
     onOpened: Qt.callLater(dialog.focusStep)
     function focusStep() {
@@ -64,11 +64,14 @@ T.Dialog {
         onActivated: dialog.model.backRequested()
     }
 
-    contentItem: FocusScope {
+    contentData: FocusScope {
+        anchors.fill: parent
+        focus: true
+
         Column {
             id: frame
             width: parent.width
-            implicitHeight: header.height + body.contentHeight + footer.height + 2
+            readonly property real wantedHeight: header.height + body.contentHeight + footer.height + 2
             height: parent.height
 
             // Header: back, title, close.

@@ -113,12 +113,14 @@ bool shootProfileWizard(const ShootFile& shoot) {
       ProfileWizardServices services;
       services.container = &container;
       services.showMessage = [](const QString&) {};
-      ProfileWizardModel model({}, services);
+      ProfileWizardOptions options;
+      options.onboarding = shot.onboarding;
+      ProfileWizardModel model(options, services);
       model.start();
       shot.prepare(model);
-      ok &=
-          shoot(path, {{"model", QVariant::fromValue(&model)}}, width, height,
-                QString("profile-wizard-%1-%2x%3").arg(shot.name).arg(width).arg(height), "wizard");
+      ok &= shoot(shot.onboarding ? page : dialog, {{"model", QVariant::fromValue(&model)}}, width,
+                  height, QString("profile-wizard-%1-%2x%3").arg(shot.name).arg(width).arg(height),
+                  shot.onboarding ? nullptr : "wizard");
     }
   }
   return ok;

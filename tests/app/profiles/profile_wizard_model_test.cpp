@@ -316,14 +316,15 @@ TEST_F(ProfileWizard, CopyingChecksThePinsAndRetriesOnlyTheLocalCopy) {
   }
   EXPECT_EQ(server->count("POST", "/profiles/duplicate"), 1u);
 
-  // The copy is made, its preferences are unreadable once.
+  // The copy is made; the synced preferences it should get are unreadable.
+  await(TokenStorage::setProfilePreferenceSyncEnabled(locked, true));
   wizard->setSourcePin("1234");
   standin::Fault broken;
   broken.status = 200;
   broken.body = nlohmann::json::object();
-  broken.times = 1;
   server->script("GET", "/profiles/*", broken);
   await(wizard->submitDuplicateNow());
+  server->clearScripts();
   EXPECT_TRUE(wizard->duplicateLocalCopyFailed());
   EXPECT_FALSE(wizard->canLeaveDuplicate());
   EXPECT_EQ(messages.back(),
