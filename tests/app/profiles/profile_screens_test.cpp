@@ -50,6 +50,8 @@ class ProfileScreens : public test::BackendTest {
     BackendTest::SetUp();
     AppLocalizations::instance().setLocale({"en", ""});
     SourceShareAccess::instance().reset();
+    // The start-up profile is process-wide: no selection leaks from a test.
+    StartupCache::setProfileId(std::nullopt);
     userId = signUp("ada@example.com");
   }
   void TearDown() override {

@@ -64,6 +64,8 @@ class PickerScene : public test::BackendTest {
     AppLocalizations::instance().setLocale({"en", ""});
     KitStyle::instance().setReducedMotion(true);
     SourceShareAccess::instance().reset();
+    // The start-up profile is process-wide: no selection leaks from a test.
+    StartupCache::setProfileId(std::nullopt);
     const std::string user = signUp("scene@example.com");
     standin::insertSource(
         backend->db(), user,

@@ -29,7 +29,8 @@ class StandinProfileManagement : public ::testing::Test {
   }
   std::pair<int, nlohmann::json> send(const std::string& method, const std::string& path,
                                       nlohmann::json body = nullptr) {
-    http::HttpRequest request = http::HttpRequest::post(path, std::move(body));
+    http::HttpRequest request = method == "GET" ? http::HttpRequest::get(path)
+                                                : http::HttpRequest::post(path, std::move(body));
     request.method = method;
     request.header("Authorization", "Bearer " + token);
     request.validateStatus = [](int) { return true; };
