@@ -25,7 +25,7 @@ using test::processEventsUntil;
 constexpr const char* kAda = "11111111-1111-4111-8111-111111111111";
 constexpr const char* kKid = "22222222-2222-4222-8222-222222222222";
 
-const char* kScene = R"(
+const char* kSelectionScene = R"(
 import QtQuick
 import Ombrix.Core
 import "screens"
@@ -98,7 +98,7 @@ class PickerScene : public test::BackendTest {
     model->setRoute(true, std::nullopt, std::nullopt);
     model->start();
     scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(kScene),
+        engine, QByteArray(kSelectionScene),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/PickerUnderTest.qml")), 1280,
         800,
         QVariantMap{{"pickerModel", QVariant::fromValue(model.get())},

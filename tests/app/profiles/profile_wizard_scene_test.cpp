@@ -22,7 +22,7 @@ namespace {
 
 using test::await;
 
-const char* kScene = R"(
+const char* kWizardScene = R"(
 import QtQuick
 import Ombrix.Core
 ComponentKitScope {
@@ -64,7 +64,7 @@ class WizardScene : public test::BackendTest {
     model = std::make_unique<ProfileWizardModel>(ProfileWizardOptions{}, std::move(services));
     model->start();
     scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(kScene),
+        engine, QByteArray(kWizardScene),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/WizardUnderTest.qml")),
         1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
