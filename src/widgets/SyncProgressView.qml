@@ -7,14 +7,18 @@ import Ombrix.Core
 Item {
     id: root
     property alias phase: figures.phase
-    property alias current: figures.current
-    property alias total: figures.total
+    property double current: -1
+    property double total: -1
     readonly property SyncProgressViewModel figures: figures
 
     implicitHeight: column.implicitHeight + 32
     implicitWidth: 320
 
-    SyncProgressViewModel { id: figures }
+    SyncProgressViewModel {
+        id: figures
+        current: root.current
+        total: root.total
+    }
 
     Column {
         id: column

@@ -111,19 +111,24 @@ void registerProfileManagementRoutes(StandinBackend& backend) {
     }
     nlohmann::json addons = nlohmann::json::array();
     for (const auto& row :
-         db.query("SELECT a.id, a.transport_url, a.addon_id, a.name, a.manifest, a.installed_at, "
+         db.query("SELECT a.id, a.transport_url, a.manifest, a.created_at, "
                   "COALESCE(p.is_enabled, 1), COALESCE(p.priority_order, 0) FROM stremio_addons a "
-                  "LEFT JOIN profile_stremio_addons p ON p.addon_install_id = a.id AND "
-                  "p.profile_id = ?1 WHERE a.user_id = ?2 ORDER BY 8, a.installed_at, a.id",
+                  "LEFT JOIN profile_stremio_addons p ON p.addon_install_id = 'addon-' || a.id AND "
+                  "p.profile_id = ?1 WHERE a.user_id = ?2 ORDER BY 6, a.created_at, a.id",
                   {id, *call.userId})) {
-      addons.push_back({{"id", row[0].text},
+      const nlohmann::json manifest = nlohmann::json::parse(row[2].text, nullptr, false);
+      const auto manifestText = [&](const char* key) {
+        const auto it = manifest.is_object() ? manifest.find(key) : manifest.end();
+        return it != manifest.end() && it->is_string() ? it->get<std::string>() : std::string();
+      };
+      addons.push_back({{"id", "addon-" + std::to_string(row[0].integer)},
                         {"transport_url", row[1].text},
-                        {"addon_id", row[2].text},
-                        {"name", row[3].text},
-                        {"manifest", nlohmann::json::parse(row[4].text, nullptr, false)},
-                        {"installed_at", row[5].text},
-                        {"is_enabled", row[6].integer != 0},
-                        {"priority_order", row[7].integer}});
+                        {"addon_id", manifestText("id")},
+                        {"name", manifestText("name")},
+                        {"manifest", manifest},
+                        {"installed_at", row[3].text},
+                        {"is_enabled", row[4].integer != 0},
+                        {"priority_order", row[5].integer}});
     }
     return Reply::json({{"addons", addons}});
   });

@@ -122,7 +122,8 @@ TEST_F(ProfileScreens, StoredDefaultIsEnteredUnlessTheVisitIsManual) {
   await(TokenStorage::saveDefaultProfile(kP2));
 
   auto manual = picker(true);
-  ASSERT_TRUE(processEventsUntil([&] { return manual->listState() == "cards"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return manual->listState() == "cards" && manual->view() != "checking"; }));
   EXPECT_EQ(manual->view(), "picker");
   EXPECT_EQ(manual->shownProfiles().size(), 2u);
   EXPECT_TRUE(went.empty());
@@ -193,7 +194,9 @@ TEST_F(ProfileScreens, AccountWithoutSourcesGoesToOnboardingUnlessAnAddonIsEnabl
 }
 
 TEST_F(ProfileScreens, EmptyListWithSourcesHandsTheLastSourceToOnboardingEncoded) {
-  addSource("first", "tv");
+  // The account lists its sources by id: the one with the characters to
+  // encode is the last.
+  addSource("0-first", "tv");
   addSource("a/b c&x", "sport");
   auto model = picker(false);
   EXPECT_TRUE(wentTo("/onboarding/profile?source=a%2Fb%20c%26x"));

@@ -39,7 +39,9 @@ class StandinProfileManagement : public ::testing::Test {
   }
   std::vector<std::string> listed() {
     std::vector<std::string> ids;
-    for (const auto& p : send("GET", "/profiles").second["profiles"]) ids.push_back(p["id"]);
+    // Named: a range over a member of the temporary reply would dangle.
+    const auto reply = send("GET", "/profiles");
+    for (const auto& p : reply.second["profiles"]) ids.push_back(p["id"]);
     return ids;
   }
 
