@@ -3,6 +3,7 @@
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "core/http/http_client.h"
+#include "support/backend_fixture.h"
 #include "support/test_support.h"
 
 namespace ombrix::standin {
@@ -13,19 +14,14 @@ using ombrix::test::await;
 class StandinProfileManagement : public ::testing::Test {
  protected:
   void SetUp() override {
-    BackendOptions options;
+    standin::BackendOptions options = test::standinTestOptions("secret");
     options.dbPath = ":memory:";
-    options.passwordIterations = 1000;
-    options.jwtSecret = "secret";
-    backend = std::make_unique<StandinBackend>(options);
-    backend->start();
+    backend = test::startStandinBackend(std::move(options));
     client = std::make_unique<http::HttpClient>(http::HttpClientOptions{backend->baseUrl()});
-    http::HttpRequest request = http::HttpRequest::post(
-        "/auth/register",
-        nlohmann::json{{"email", "a@example.com"}, {"password", "correct horse"}});
-    const auto reply = await(client->send(request)).json();
-    userId = reply["user"]["id"].get<std::string>();
-    token = reply["tokens"]["access_token"].get<std::string>();
+    const test::RegisteredAccount account =
+        test::registerAccount(backend->baseUrl(), "a@example.com");
+    userId = account.userId;
+    token = account.accessToken;
   }
   std::pair<int, nlohmann::json> send(const std::string& method, const std::string& path,
                                       nlohmann::json body = nullptr) {
