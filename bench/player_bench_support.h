@@ -4,10 +4,13 @@
 // that resolve nothing locally, and a launch context whose player route
 // opens a player screen in a presentation.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include "core/player/mpv_player.h"
@@ -16,6 +19,14 @@
 #include "core/player/player_screen_state.h"
 
 namespace ombrix::bench {
+
+// Runs the event loop until `done` holds (or 10 s pass).
+inline void spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer limit;
+  limit.start();
+  while (!done() && limit.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
 
 inline std::unique_ptr<MpvPlayer> headlessPlayer() {
   return createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "error"});

@@ -45,14 +45,6 @@ struct Film {
   }
 };
 
-// Runs the event loop until `done` holds (or 10 s pass).
-void spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer limit;
-  limit.start();
-  while (!done() && limit.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void BM_LaunchFilmToFirstFrame(benchmark::State& state) {
   Film film;
   PlayLauncherServices services = filmLaunchServices();

@@ -67,7 +67,8 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
   QCoro::Task<std::optional<std::string>> getProperty(const char* name) override {
     auto it = values.find(name);
     if (it == values.end()) co_return std::nullopt;
-    co_return it->second;
+    std::optional<std::string> value = it->second;  // a copy: the task moves what it is given
+    co_return value;
   }
   bool isBuffering() const override { return false; }
   QCoro::Task<void> dispose() override {

@@ -1,17 +1,21 @@
 // The stand-in Xtream panel as a program:
 //   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
-//                [--playlist FILE]
+//                [--playlist FILE] [--live-fault ID:KIND=VALUE]…
 // --demo starts from the demo catalogue (later options change it). Serves on
 // 127.0.0.1 until interrupted. DIR is a folder made by
 // "make-demo-media"; without it the streams are synthetic bytes. FILE is
-// served as it is at "/playlist.m3u".
+// served as it is at "/playlist.m3u". A live fault makes one channel
+// misbehave: KIND "drop-after" or "stall-after" (seconds), "status" (an HTTP
+// status such as 520) or "throttle" (bytes a second).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -23,6 +27,7 @@ int main(int argc, char** argv) {
   int port = 8788;
   int first = 1;
   std::string playlist;
+  std::vector<std::pair<int64_t, ombrix::tools::LiveChannelFault>> liveFaults;
   if (argc > 1 && std::string(argv[1]) == "--demo") {
     options = ombrix::tools::XtreamPanelOptions::demo();
     first = 2;
@@ -50,7 +55,32 @@ int main(int argc, char** argv) {
       options.mediaDir = value;
     else if (key == "--playlist")
       playlist = value;
-    else {
+    else if (key == "--live-fault") {
+      const size_t colon = value.find(':');
+      const size_t equals = value.find('=', colon == std::string::npos ? 0 : colon);
+      if (colon == std::string::npos || equals == std::string::npos) {
+        std::fprintf(stderr, "--live-fault takes ID:KIND=VALUE\n");
+        return 2;
+      }
+      const int64_t id = std::strtoll(value.substr(0, colon).c_str(), nullptr, 10);
+      const std::string kind = value.substr(colon + 1, equals - colon - 1);
+      const std::string number = value.substr(equals + 1);
+      ombrix::tools::LiveChannelFault fault;
+      const auto seconds = std::chrono::milliseconds(std::atoll(number.c_str()) * 1000);
+      if (kind == "drop-after") {
+        fault.dropAfter = seconds;
+      } else if (kind == "stall-after") {
+        fault.stallAfter = seconds;
+      } else if (kind == "status") {
+        fault.status = std::atoi(number.c_str());
+      } else if (kind == "throttle") {
+        fault.bytesPerSecond = std::strtoull(number.c_str(), nullptr, 10);
+      } else {
+        std::fprintf(stderr, "unknown live fault %s\n", kind.c_str());
+        return 2;
+      }
+      liveFaults.emplace_back(id, fault);
+    } else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;
     }
@@ -64,6 +94,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ombrix::tools::XtreamPanel& panel = *started;
+  for (const auto& [id, fault] : liveFaults) panel.faultLiveChannel(id, fault);
   if (!playlist.empty()) panel.server().file("/playlist.m3u", playlist, "audio/x-mpegurl");
   std::printf("xtream-panel: %s (user %s)\n", panel.baseUrl().c_str(), options.username.c_str());
   std::fflush(stdout);

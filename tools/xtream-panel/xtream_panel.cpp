@@ -274,6 +274,24 @@ size_t XtreamPanel::requestCount(const std::string& endpoint) const {
   return it == counts_.end() ? 0 : it->second;
 }
 
+void XtreamPanel::faultLiveChannel(int64_t streamId, LiveChannelFault fault) {
+  fault.setAt = preciseNow();
+  std::lock_guard lock(mutex_);
+  liveFaults_[streamId] = fault;
+}
+
+void XtreamPanel::clearLiveChannelFaults() {
+  std::lock_guard lock(mutex_);
+  liveFaults_.clear();
+}
+
+std::optional<LiveChannelFault> XtreamPanel::liveFault(int64_t streamId) const {
+  std::lock_guard lock(mutex_);
+  auto it = liveFaults_.find(streamId);
+  if (it == liveFaults_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<Reply> XtreamPanel::takeFault(const std::string& endpoint, bool& cut,
                                             uint64_t& cutAt) {
   std::lock_guard lock(mutex_);
@@ -546,10 +564,27 @@ Reply XtreamPanel::liveMedia(const std::string& rest) const {
   const auto id = parseInteger(slash == std::string::npos ? name : rest.substr(0, slash));
   const auto channel = id ? catalogue_.liveById(*id) : std::nullopt;
   if (!channel) return Reply::withStatus(404);
+  const std::optional<LiveChannelFault> fault = liveFault(*id);
+  if (fault && fault->status) return Reply::withStatus(*fault->status);
   if (!media_ || media_->feedCount() == 0) return synthetic();
   const LiveFeed& feed = media_->feed(channel->index);
-  const int64_t current = feed.segmentAt(preciseNow());
-
+  int64_t current = feed.segmentAt(preciseNow());
+  const bool hls = slash != std::string::npos || extension == "m3u8";
+  if (fault && hls) {
+    // HLS counts from the moment the fault was set: the playlist stops
+    // advancing (stall), or every request is cut off (drop).
+    const double since = preciseNow() - fault->setAt;
+    if (fault->dropAfter && since >= std::chrono::duration<double>(*fault->dropAfter).count()) {
+      Reply cut = Reply::text(std::string(188, '\0'), 200, "video/mp2t");
+      cut.dropAfter = 0;
+      return cut;
+    }
+    if (fault->stallAfter) {
+      const double frozen =
+          fault->setAt + std::chrono::duration<double>(*fault->stallAfter).count();
+      current = std::min(current, feed.segmentAt(frozen));
+    }
+  }
   if (slash != std::string::npos) {
     const auto [seqText, segmentExtension] = splitExtension(rest.substr(slash + 1));
     const auto seq = parseInteger(seqText);
@@ -575,8 +610,36 @@ Reply XtreamPanel::liveMedia(const std::string& rest) const {
       std::chrono::duration<double>(feed.segmentSeconds()));
   test::TestHttpServer* server = server_.get();
   int64_t next = current;
+  std::string pending;  // the rest of a segment held back by the throttle
+  uint64_t sent = 0;
   return Reply::stream(
       [=, &feed](std::string& piece) mutable {
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        if (fault && fault->dropAfter && elapsed >= *fault->dropAfter) return false;
+        if (fault && fault->stallAfter && elapsed >= *fault->stallAfter) {
+          // Connected, silent: until the client leaves or the panel stops.
+          while (!server->stopping()) server->sleepFor(std::chrono::milliseconds(200));
+          return false;
+        }
+        if (fault && fault->bytesPerSecond) {
+          if (pending.empty()) pending = feed.segment(next++);
+          const uint64_t rate = std::max<uint64_t>(*fault->bytesPerSecond, 1);
+          const size_t take = std::min<size_t>(pending.size(), std::max<uint64_t>(rate / 10, 1));
+          const auto due =
+              started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(double(sent) / double(rate)));
+          for (auto left = due - std::chrono::steady_clock::now(); left.count() > 0;
+               left = due - std::chrono::steady_clock::now()) {
+            if (server->stopping()) return false;
+            server->sleepFor(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
+                                          std::chrono::milliseconds(1),
+                                      std::chrono::milliseconds(200)));
+          }
+          piece = pending.substr(0, take);
+          pending.erase(0, take);
+          sent += take;
+          return true;
+        }
         const auto release = started + (next - current - 1) * segment;
         for (auto left = release - std::chrono::steady_clock::now(); left.count() > 0;
              left = release - std::chrono::steady_clock::now()) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "fixtures/test_http_server.h"
@@ -18,6 +20,26 @@ class Clock;
 namespace ombrix::tools {
 
 class PanelMedia;
+
+// How one live channel misbehaves, on both its endless TS and its HLS form.
+// Unset members behave normally.
+struct LiveChannelFault {
+  // Closes the connection this long after the stream started (TS); HLS
+  // requests that long after the fault was set are cut off.
+  std::optional<std::chrono::milliseconds> dropAfter;
+  // Stops sending this long after the stream started, keeping the
+  // connection open (TS); the HLS playlist stops advancing that long after
+  // the fault was set.
+  std::optional<std::chrono::milliseconds> stallAfter;
+  // Answers every request of the channel with this status (520: the
+  // origin's unknown error).
+  std::optional<int> status;
+  // Sends at most this many bytes a second (below the feed's bitrate the
+  // player starves).
+  std::optional<uint64_t> bytesPerSecond;
+  // When the fault was set, on the panel's clock (set by the panel).
+  double setAt = 0;
+};
 
 struct XtreamPanelOptions {
   std::string username = "demo";
@@ -95,6 +117,10 @@ class XtreamPanel {
   // Drops every queued fault.
   void clearFaults();
 
+  // Per-channel faults of the live streams (by stream id), until cleared.
+  void faultLiveChannel(int64_t streamId, LiveChannelFault fault);
+  void clearLiveChannelFaults();
+
   size_t requestCount(const std::string& endpoint) const;
 
   // The exact size of a generated list body (for tests of large lists).
@@ -114,6 +140,7 @@ class XtreamPanel {
   test::Reply guide() const;
   test::Reply listings(const test::RecordedRequest& request) const;
   test::Reply liveMedia(const std::string& rest) const;
+  std::optional<LiveChannelFault> liveFault(int64_t streamId) const;
   test::Reply catchup(const std::string& streamId, const std::string& start,
                       const std::string& minutes) const;
   test::Reply vodMedia(const std::string& endpoint, const std::string& rest) const;
@@ -132,6 +159,7 @@ class XtreamPanel {
   };
   std::map<std::string, std::deque<Fault>> faults_;
   std::map<std::string, size_t> counts_;
+  std::map<int64_t, LiveChannelFault> liveFaults_;
 };
 
 }  // namespace ombrix::tools

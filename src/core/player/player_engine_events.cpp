@@ -52,7 +52,10 @@ void PlayerEngineEvents::subscribe() {
 void PlayerEngineEvents::onPosition(Duration position) {
   if (s_._isSeeking()) return;
   s_.position_ = position;
-  if (s_.screen_.isLive) s_.progress_->noteLivePosition(position);
+  if (s_.screen_.isLive) {
+    s_.progress_->noteLivePosition(position);
+    s_._onLivePosition(position);
+  }
 }
 
 void PlayerEngineEvents::onDuration(Duration duration) { s_.duration_ = duration; }
@@ -65,7 +68,11 @@ void PlayerEngineEvents::onPlaying(bool playing) {
   if (playing) {
     s_.error520Url_.reset();
     s_.vodErrorTimer_.reset();
-    if (s_.screen_.isLive) s_._cancelLiveRecoveryTimers();
+    if (s_.screen_.isLive && !s_.isBuffering_) {
+      s_._onLivePlaybackStarted();
+    } else if (s_.screen_.isLive) {
+      s_._cancelLiveRecoveryTimers();
+    }
   }
   s_.refresh();
   if (!s_.screen_.isLive && !playing) s_._saveProgress(false);
@@ -89,7 +96,7 @@ void PlayerEngineEvents::onError(const std::string& text) {
     s_.message(AppLocalizations::instance().sourceHttp520(), PlayerScreenState::kError520Notice);
   }
   if (s_.screen_.isLive) {
-    s_._scheduleLivePlaybackRecovery("player-error");
+    s_._scheduleLivePlaybackRecovery("player-error", PlayerScreenState::kLiveErrorRecoveryDelay);
     return;
   }
   if (s_.vodPlaybackFailed_) return;

@@ -5,6 +5,7 @@
 
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
 #include "core/player/player_opening.h"
@@ -238,9 +239,7 @@ void PlayerLifecycle::didChangeAppLifecycleState(AppLifecycleState state) {
   }
 }
 
-void PlayerLifecycle::didHaveMemoryPressure() {
-  // The adaptive buffer controller reacts once buffering supervision lands.
-}
+void PlayerLifecycle::didHaveMemoryPressure() { s_.bufferSupervisor_->onMemoryPressure(); }
 
 void PlayerLifecycle::dispose() {
   closeTransitionTimer_.reset();

@@ -55,6 +55,7 @@ QCoro::Task<void> PlayerOpening::initPlayer() {
   }
   s->subtitleStyle_ = SubtitleStyle::decode(styleText);
   // 5, 6: buffering and live recovery state for the new open.
+  s->_initBufferSupervision();
   s->_resetAutoBufferEvidence();
   s->_cancelLiveRecoveryTimers();
   s->_resetLiveRecoveryState();
@@ -103,7 +104,10 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   const uint64_t generation = ++s->openGeneration_;
   auto current = [&] { return guard && guard->alive() && guard->openGeneration_ == generation; };
   // 2, 3.
-  if (s->screen_.isLive) s->_cancelLiveRecoveryTimers();
+  if (s->screen_.isLive) {
+    s->_cancelLiveRecoveryTimers();
+    s->_liveOpening(options.isLive ? std::optional<std::string>(url) : std::nullopt);
+  }
   s->_cancelTvRemoteSeek();
   s->_resetAutoBufferEvidence();
   // 4: the final request.
@@ -123,7 +127,8 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
     co_await std::move(opening);
   }
   if (!current()) co_return;
-  // 7: live readiness and the pending live record belong to later facets.
+  // 7: live readiness and the pending live record.
+  if (s->screen_.isLive) s->_liveOpened(options.isLive);
 }
 
 QCoro::Task<M3uPlaybackRequest> PlayerOpening::playbackRequest(std::string url,

@@ -128,7 +128,7 @@ void PlayerProgress::stallWatch() {
   if (!s_.alive() || s_._livePausedByUser() || s_._liveRestartRunning()) return;
   if (!s_.isPlaying_ || s_.isBuffering_ || !lastLivePositionAt_) return;
   if (s_.clock().monotonic() - *lastLivePositionAt_ >= kStalledAfter) {
-    s_._scheduleLivePlaybackRecovery("stalled-position");
+    s_._scheduleLivePlaybackRecovery("stalled-position", Millis(0));
   }
 }
 

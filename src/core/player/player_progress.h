@@ -58,6 +58,11 @@ class PlayerProgress {
 
   // A live position report (for the stall watch).
   void noteLivePosition(Duration position);
+  // A live restart or a new live stream: no position seen yet.
+  void resetLivePosition() {
+    lastLivePosition_.reset();
+    lastLivePositionAt_.reset();
+  }
 
   // ---- Derived values ----
   std::optional<Duration> expectedDuration() const;

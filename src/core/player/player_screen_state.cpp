@@ -5,10 +5,14 @@
 
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_live_identity.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
@@ -46,7 +50,11 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       externalUseDialog_(new ExternalUseDialogModel(this)),
       controls_(new PlayerControls(*this)),
       input_(new PlayerInput(*this)),
-      panels_(new PlayerPanels(*this)) {}
+      panels_(new PlayerPanels(*this)),
+      liveRecovery_(std::make_unique<PlayerLiveRecovery>(*this)),
+      bufferSupervisor_(std::make_unique<PlayerBufferSupervisor>(*this)),
+      liveZapping_(std::make_unique<PlayerLiveZapping>(*this)),
+      liveIdentity_(std::make_unique<PlayerLiveIdentity>(*this)) {}
 
 PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
 
@@ -178,19 +186,6 @@ bool PlayerScreenState::_isSeeking() const { return seek_->isSeeking(); }
 
 void PlayerScreenState::_startProgressTracking() { progress_->startProgressTracking(); }
 
-void PlayerScreenState::_onBufferingChanged(bool buffering) {
-  const bool was = isBuffering_;
-  isBuffering_ = buffering;
-  // A film that stalls brings the controls up, unless an arrow-key seek
-  // asked for quiet buffering in the last 2 s.
-  if (buffering && !was && !screen_.isLive && hasStartedPlayback_ && !controlsVisible_ &&
-      clock().now().isAfter(input_->arrowSeekQuietUntil())) {
-    controls_->showControlsQuietly();
-  }
-  refresh();
-  if (!buffering && was && isPlaying_ && controlsVisible_) _startHideTimer();
-}
-
 void PlayerScreenState::_startHideTimer() { controls_->startHideTimer(); }
 
 void PlayerScreenState::_cancelHideTimer() { controls_->cancelHideTimer(); }
@@ -222,22 +217,6 @@ StreamHeaders PlayerScreenState::streamHeaders() const {
     }
   }
   return playerBaseHeaders(activeStreamUrl(), screen_.isLive, item);
-}
-
-QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerScreenState::readLivePlaybackIdentity() {
-  if (!screen_.isLive) co_return std::nullopt;
-  LivePlaybackIdentity identity;
-  if (screen_.hasLiveList() && liveChannelIndex_ < liveChannels_.size()) {
-    const Channel& channel = liveChannels_[liveChannelIndex_];
-    identity.sourceId = channel.sourceId;
-    identity.channelId = activeChannelId_.value_or(channel.id);
-    identity.liveGroupKey = channel.effectiveLiveGroupKey();
-  } else {
-    identity.sourceId = screen_.sourceId.value_or(std::string());
-    identity.channelId = activeChannelId_.value_or(content_.channelId.value_or(std::string()));
-    identity.liveGroupKey = screen_.liveGroupKey;
-  }
-  co_return identity;
 }
 
 QString PlayerScreenState::terminalErrorTitle() const {

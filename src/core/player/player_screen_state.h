@@ -22,6 +22,7 @@
 #include "core/player/buffer_plan.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/live_playback_identity.h"
+#include "core/player/live_player_services.h"
 #include "core/player/player_config.h"
 #include "core/player/player_screen.h"
 #include "core/player/stream_blocked_dialog_model.h"
@@ -37,6 +38,10 @@
 namespace ombrix {
 
 class PersistentPlayerPresentation;
+class PlayerBufferSupervisor;
+class PlayerLiveIdentity;
+class PlayerLiveRecovery;
+class PlayerLiveZapping;
 class PlatformSettings;
 class PlayerControls;
 class PlayerInput;
@@ -108,6 +113,9 @@ struct PlayerScreenServices {
   std::function<std::optional<std::string>()> presentProfileId;
   // Makes the history views of a title reload.
   std::function<void(const std::string& channelId)> invalidateHistory;
+
+  // ---- Live television ----
+  LivePlayerServices live;
 };
 
 // Why playback stopped for good.
@@ -214,6 +222,12 @@ class PlayerScreenState : public QObject {
   PlayerControls* controls() const { return controls_; }
   PlayerInput* input() const { return input_; }
   PlayerPanels* panels() const { return panels_; }
+  PlayerLiveZapping& liveZapping() { return *liveZapping_; }
+  PlayerLiveRecovery& liveRecovery() { return *liveRecovery_; }
+  PlayerLiveIdentity& liveIdentity() { return *liveIdentity_; }
+  PlayerBufferSupervisor& bufferSupervisor() { return *bufferSupervisor_; }
+  size_t liveChannelIndex() const { return liveChannelIndex_; }
+  const std::vector<Channel>& liveChannels() const { return liveChannels_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -253,6 +267,10 @@ class PlayerScreenState : public QObject {
   friend class PlayerControls;
   friend class PlayerInput;
   friend class PlayerPanels;
+  friend class PlayerLiveZapping;
+  friend class PlayerLiveRecovery;
+  friend class PlayerLiveIdentity;
+  friend class PlayerBufferSupervisor;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -272,19 +290,26 @@ class PlayerScreenState : public QObject {
   // ---- Hooks of later facets (do nothing until their feature lands) ----
   QCoro::Task<void> _markCurrentEpisodeWatched() { co_return; }
   void _publishNextSeriesEpisode() {}
-  void _cancelLiveRecoveryTimers() {}
-  void _resetLiveRecoveryState() {}
-  void _resetSourceFallbackState() {}
-  void _scheduleLivePlaybackRecovery(const std::string& /*reason*/) {}
-  bool _livePausedByUser() const { return false; }
-  bool _liveRestartRunning() const { return false; }
-  QCoro::Task<bool> _tryFallbackToNextSource() { co_return false; }
+  void _cancelLiveRecoveryTimers();
+  void _resetLiveRecoveryState();
+  void _resetSourceFallbackState();
+  void _scheduleLivePlaybackRecovery(const std::string& reason,
+                                     std::optional<Millis> delay = std::nullopt);
+  bool _livePausedByUser() const;
+  bool _liveRestartRunning() const;
+  QCoro::Task<bool> _tryFallbackToNextSource();
+  // The live open sequence and the live position and playing reports.
+  void _liveOpening(const std::optional<std::string>& liveUrl);
+  void _liveOpened(bool isLiveUrl);
+  void _onLivePosition(Duration position);
+  void _onLivePlaybackStarted();
+  void _initBufferSupervision();
   void _applyTrackPreferences() {}
   void _startHideTimer();
   void _cancelHideTimer();
   void _cancelTouchGestures();
   void _cancelTvRemoteSeek();
-  void _resetAutoBufferEvidence() {}
+  void _resetAutoBufferEvidence();
   void _onBufferingChanged(bool buffering);
   bool _isReloadingEpisode() const { return false; }
   bool _isSwitchingEpisode() const { return false; }
@@ -308,7 +333,7 @@ class PlayerScreenState : public QObject {
   void _toggleChannelList() {}
   void _toggleSwipeChannelRow() {}
   void _handleLiveNumberPadDigit(int /*digit*/) {}
-  void _switchToChannel(size_t /*index*/) {}
+  void _switchToChannel(size_t index);
   bool _hasActiveSkipSegment() const { return false; }
   void _skipActiveSegment() {}
   bool _nextEpisodePopupVisible() const { return false; }
@@ -320,7 +345,7 @@ class PlayerScreenState : public QObject {
   void _enterTimeshiftAtProgrammeStart() {}
   void _returnToLive() {}
   std::string _currentLiveProgramTitle() const { return {}; }
-  void _setLivePausedByUser(bool /*paused*/) {}
+  void _setLivePausedByUser(bool paused);
   void _openAudioAndSubtitles() {}
 
   // ---- Core fields ----
@@ -378,6 +403,10 @@ class PlayerScreenState : public QObject {
   PlayerControls* controls_;                       // child
   PlayerInput* input_;                             // child
   PlayerPanels* panels_;                           // child
+  std::unique_ptr<PlayerLiveRecovery> liveRecovery_;
+  std::unique_ptr<PlayerBufferSupervisor> bufferSupervisor_;
+  std::unique_ptr<PlayerLiveZapping> liveZapping_;
+  std::unique_ptr<PlayerLiveIdentity> liveIdentity_;
 };
 
 }  // namespace ombrix

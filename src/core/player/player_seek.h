@@ -31,6 +31,7 @@ class PlayerSeek {
   Duration replayOffset() const { return replayOffset_; }
   void resetReplayOffset() { replayOffset_ = Duration::zero(); }
   bool isSeeking() const { return isSeeking_; }
+  uint64_t seekGeneration() const { return seekGeneration_; }
   // The replay address inputs of the address playing now.
   ReplayAddress replayAddress() const;
 

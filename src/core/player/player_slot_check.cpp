@@ -6,6 +6,7 @@
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/stream_blocked_dialog_model.h"
@@ -60,7 +61,7 @@ QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
   co_return alternatives;
 }
 
-QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
+QCoro::Task<std::optional<nlohmann::json>> PlayerSlotCheck::registerFreeExternalCopy(
     const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
     const std::string& deviceName) {
   QPointer<PlayerScreenState> guard(&s_);
@@ -76,7 +77,7 @@ QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
     auto finding = slotService->findFreeExternalAlternative(alternatives, lookup);
     copy = co_await std::move(finding);
   }
-  if (!copy || !guard) co_return false;
+  if (!copy || !guard) co_return std::nullopt;
   StreamStartOptions options;
   options.deviceName = deviceName;
   options.forceExternal = true;
@@ -86,7 +87,20 @@ QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
                                              mapText(*copy, "source_id"), options);
     result = co_await std::move(starting);
   }
-  if (!result.allowed || !guard || !guard->alive()) co_return false;
+  if (!result.allowed) co_return std::nullopt;
+  co_return copy;
+}
+
+QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
+    const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
+    const std::string& deviceName) {
+  QPointer<PlayerScreenState> guard(&s_);
+  std::optional<nlohmann::json> copy;
+  {
+    auto registering = registerFreeExternalCopy(alternatives, profileId, deviceName);
+    copy = co_await std::move(registering);
+  }
+  if (!copy || !guard || !guard->alive()) co_return false;
   if (const std::string url = mapText(*copy, "stream_url"); !url.empty()) {
     s_.streamUrlOverride_ = url;
   }
@@ -275,6 +289,11 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   const std::string deviceName = caller->deviceName;
   StreamStartOptions options;
   options.deviceName = deviceName;
+  {
+    auto building = s->liveZapping_->buildLiveAlternatives(channel);
+    options.alternatives = co_await std::move(building);
+    if (!mounted()) co_return;
+  }
   if (s->services_.xtreamCredentials) {
     try {
       auto reading = s->services_.xtreamCredentials(channel.sourceId);
@@ -310,6 +329,9 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   // 5.
   if (result.allowed) {
     if (result.switched && nonEmptyText(result.streamUrl)) {
+      auto applying = s->liveZapping_->applyLiveSourceSwitch(result.channelId);
+      co_await std::move(applying);
+      if (!mounted()) co_return;
       s->streamUrlOverride_ = result.streamUrl;
       s->activeChannelId_ = nonEmptyText(result.channelId);
     } else {

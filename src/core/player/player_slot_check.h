@@ -26,6 +26,12 @@ class PlayerSlotCheck {
 
   // The check and the open; runs once, at start-up.
   QCoro::Task<void> checkConcurrencyAndPlayNow();
+  // For a source in use outside the application: the first copy whose own
+  // source is free, registered past the external-use check; none when no
+  // copy is free or its registration was refused.
+  QCoro::Task<std::optional<nlohmann::json>> registerFreeExternalCopy(
+      const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
+      const std::string& deviceName);
 
  private:
   // Who asks for the slot: the current profile and this device's name.

@@ -1,0 +1,476 @@
+#include "core/player/player_buffer_supervisor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/player/mpv_names.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_input.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_opening.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_seek.h"
+#include "core/player/unified_player.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+std::optional<double> vodReserveOrNone(std::optional<double> reserve) {
+  if (reserve && std::isfinite(*reserve) && *reserve >= 0) return reserve;
+  return std::nullopt;
+}
+
+std::optional<double> parseReserveSeconds(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text->c_str(), &end);
+  if (end == text->c_str()) return std::nullopt;
+  return value;
+}
+
+Millis supervisorMillis(Duration d) { return std::chrono::duration_cast<Millis>(d); }
+
+const char* qualityLevelLogName(QualityLevel level) {
+  switch (level) {
+    case QualityLevel::high:
+      return "high";
+    case QualityLevel::medium:
+      return "medium";
+    case QualityLevel::low:
+      return "low";
+  }
+  return "high";
+}
+
+const char* deviceTypeLogName(DeviceType device) {
+  switch (device) {
+    case DeviceType::tv:
+      return "tv";
+    case DeviceType::desktop:
+      return "desktop";
+    case DeviceType::tablet:
+      return "tablet";
+    case DeviceType::mobile:
+      return "mobile";
+  }
+  return "desktop";
+}
+
+}  // namespace
+
+// ---- VodBufferRecovery ----
+
+bool VodBufferRecovery::shouldRestart(Millis clock, Duration position,
+                                      std::optional<double> reserve, bool active) {
+  // 1, 2.
+  reserve = vodReserveOrNone(reserve);
+  const std::optional<double> previous = lastReserve;
+  lastReserve = reserve;
+  const Duration movement =
+      position > lastPosition ? position - lastPosition : lastPosition - position;
+  lastPosition = position;
+  // 3.
+  if (!active) {
+    stalledSince.reset();
+    lastReserve.reset();
+    return false;
+  }
+  // 4.
+  if (movement > std::chrono::seconds(1) || !stalledSince) {
+    stalledSince = clock;
+    return false;
+  }
+  // 5-7.
+  const Millis wait = clock - *stalledSince;
+  if (wait < kMinimumWait) return false;
+  if (wait >= kMaximumWait || !previous || !reserve) return true;
+  return *reserve < *previous + 0.25;
+}
+
+// ---- PlayerBufferSupervisor ----
+
+PlayerBufferSupervisor::PlayerBufferSupervisor(PlayerScreenState& state)
+    : s_(state),
+      bufferClockStart_(state.clock().monotonic()),
+      stallMonitor_(state.clock()),
+      videoMonitor_([this](QualityLevel level) { onQualityDowngrade(level); },
+                    [this](QualityLevel level) { onQualityUpgrade(level); }) {}
+
+PlayerBufferSupervisor::~PlayerBufferSupervisor() = default;
+
+Millis PlayerBufferSupervisor::bufferClock() const {
+  return std::chrono::duration_cast<Millis>(s_.clock().monotonic() - bufferClockStart_);
+}
+
+void PlayerBufferSupervisor::initSupervision() {
+  autoBufferPollTimer_.reset();
+  bufferingSampleTimer_.reset();
+  if (s_.bufferPlan_.adaptive) {
+    controller_ = std::make_unique<AutoBufferController>(
+        s_.bufferPlan_, s_.screen_.isLive, [this](Millis d) { onAutoBufferStall(d); });
+  } else {
+    controller_.reset();
+  }
+  stallMonitor_.reset();
+  if (controller_) {
+    autoBufferPollTimer_ = s_.clock().schedule(
+        kPollInterval, [this] { detach(pollAutoBuffer(), "Player"); }, true);
+  }
+  videoMonitor_.reset(s_.qualityLevel_);
+  vodBufferingTimer_.reset();
+  ++vodWatchGeneration_;
+  vodRestartInFlight_ = false;
+}
+
+QCoro::Task<void> PlayerBufferSupervisor::pollAutoBuffer() {
+  QPointer<PlayerScreenState> guard(&s_);
+  AutoBufferController* controller = controller_.get();
+  if (!controller || autoBufferPollInFlight_ || !s_.alive()) co_return;
+  std::shared_ptr<UnifiedPlayer> player = s_.player_;
+  if (!player) co_return;
+  autoBufferPollInFlight_ = true;
+  std::optional<double> value;
+  bool failed = false;
+  try {
+    auto reading = player->getProperty(mpv_names::kDemuxerCacheDuration);
+    value = parseReserveSeconds(co_await std::move(reading));
+  } catch (...) {
+    failed = true;
+  }
+  if (!guard) co_return;
+  PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
+  self.autoBufferPollInFlight_ = false;
+  if (self.controller_.get() != controller || guard->disposed_) co_return;
+  self.observeAutoBuffer(failed ? std::nullopt : value);
+}
+
+void PlayerBufferSupervisor::observeAutoBuffer(std::optional<double> bufferedSecs) {
+  if (!controller_ || !s_.alive()) return;
+  if (s_._isSeeking()) {
+    resetAutoBufferEvidence();
+    return;
+  }
+  if (controller_->sample(bufferedSecs, s_.isBuffering_, bufferClock(), s_.isPlaying_,
+                          supervisorMillis(s_.position_))) {
+    applyAutoBuffer();
+  }
+}
+
+void PlayerBufferSupervisor::applyAutoBuffer() {
+  if (!controller_) return;
+  s_.bufferPlan_ = controller_->plan();
+  std::shared_ptr<SharedCompletion> previous = autoBufferApplyChain_;
+  auto done = std::make_shared<SharedCompletion>();
+  autoBufferApplyChain_ = done;
+  detach(applyPlanAfter(std::move(previous), std::move(done), controller_.get()), "Player");
+}
+
+QCoro::Task<void> PlayerBufferSupervisor::applyPlanAfter(std::shared_ptr<SharedCompletion> previous,
+                                                         std::shared_ptr<SharedCompletion> done,
+                                                         AutoBufferController* controller) {
+  QPointer<PlayerScreenState> guard(&s_);
+  if (previous) {
+    try {
+      auto waiting = previous->wait();
+      co_await std::move(waiting);
+    } catch (...) {
+      // A failed step never stops the chain.
+    }
+  }
+  try {
+    if (guard && guard->alive() && guard->bufferSupervisor_->controller_.get() == controller &&
+        guard->player_) {
+      const MpvPropertyMap props = controller->plan().mediaKitProps();
+      std::shared_ptr<UnifiedPlayer> player = guard->player_;
+      auto applying = player->applyConfiguration(props);
+      co_await std::move(applying);
+    }
+  } catch (const std::exception& e) {
+    if (guard) guard->debug(std::string("[Player] Auto buffer configuration failed: ") + e.what());
+  }
+  done->complete();
+}
+
+void PlayerBufferSupervisor::onMemoryPressure() {
+  if (controller_ && controller_->memoryPressure(bufferClock())) applyAutoBuffer();
+}
+
+void PlayerBufferSupervisor::onAutoBufferStall(Millis duration) {
+  if (!s_.screen_.isLive || !autoQualitySwitchEnabled() || !controller_ ||
+      stallDowngradeInFlight_ || !s_.alive()) {
+    return;
+  }
+  if (!stallMonitor_.recordStall(static_cast<int>(duration.count()))) return;
+  const auto now = s_.clock().monotonic();
+  if (lastAutoDowngradeAt_ && now - *lastAutoDowngradeAt_ < kStallDowngradeCooldown) return;
+  stallDowngradeInFlight_ = true;
+  auto run = [](QPointer<PlayerScreenState> guard) -> QCoro::Task<void> {
+    std::string failure;
+    try {
+      auto trying = guard->bufferSupervisor_->tryAutoQualityDowngrade();
+      co_await std::move(trying);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (!guard) co_return;
+    guard->bufferSupervisor_->stallDowngradeInFlight_ = false;
+    if (!failure.empty()) guard->debug("[Player] Auto quality change failed: " + failure);
+  };
+  detach(run(QPointer<PlayerScreenState>(&s_)), "Player");
+}
+
+void PlayerBufferSupervisor::resetAutoBufferEvidence() {
+  if (controller_) controller_->discontinuity(bufferClock());
+  stallMonitor_.reset();
+}
+
+QCoro::Task<std::optional<double>> PlayerBufferSupervisor::readBufferReserve() {
+  std::shared_ptr<UnifiedPlayer> player = s_.player_;
+  if (!player) co_return std::nullopt;
+  try {
+    auto reading = player->getProperty(mpv_names::kDemuxerCacheDuration);
+    auto limited = withTimeout(std::move(reading), kReserveReadLimit, "buffer reserve", s_.clock());
+    co_return parseReserveSeconds(co_await std::move(limited));
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
+  PlayerScreenState& s = s_;
+  const bool was = s.isBuffering_;
+  const bool live = s.screen_.isLive;
+  // 1: a film that stalls brings the controls up, unless an arrow-key seek
+  // asked for quiet buffering in the last 2 s.
+  if (buffering && !was) {
+    if (!live && s.hasStartedPlayback_ && !s.controlsVisible_ &&
+        s.clock().now().isAfter(s.input_->arrowSeekQuietUntil())) {
+      s.controls_->showControlsQuietly();
+    }
+    scheduleQualityDowngrade();
+  }
+  // 2, 3.
+  if (buffering == was) return;
+  s.isBuffering_ = buffering;
+  observeAutoBuffer();
+  bufferingSampleTimer_.reset();
+  // 4.
+  if (buffering && live && controller_) {
+    AutoBufferController* controller = controller_.get();
+    bufferingSampleTimer_ = s.clock().schedule(kLiveBufferingSample, [this, controller] {
+      AutoBufferController* sampled = controller;
+      bufferingSampleTimer_.reset();
+      if (controller_.get() == sampled && s_.isBuffering_ && !s_._livePausedByUser()) {
+        observeAutoBuffer();
+      }
+    });
+  }
+  // 5.
+  if (!buffering && s.isPlaying_) s.hasStartedPlayback_ = true;
+  // 6.
+  if (live) {
+    if (buffering) {
+      s.liveRecovery_->scheduleLiveBufferingRecovery();
+    } else {
+      s.liveRecovery_->onBufferingEnded();
+    }
+  } else if (buffering) {
+    scheduleVodBufferingRecovery();
+  } else {
+    vodBufferingTimer_.reset();
+    ++vodWatchGeneration_;
+  }
+  // 7.
+  if (!buffering) {
+    cancelQualityDowngradeTimer();
+    scheduleQualityUpgrade();
+  } else {
+    cancelQualityUpgradeTimer();
+  }
+  // 8, 9.
+  s.refresh();
+  if (!buffering && s.isPlaying_ && s.controlsVisible_) s._startHideTimer();
+}
+
+void PlayerBufferSupervisor::scheduleVodBufferingRecovery() {
+  // 1, 2.
+  if (s_.screen_.isLive || !s_.alive() || vodRestartInFlight_) return;
+  vodBufferingTimer_.reset();
+  ++vodWatchGeneration_;
+  // 3.
+  if (s_.bufferPlan_.adaptive && s_.hasStartedPlayback_) {
+    watchAutoVodBuffer();
+    return;
+  }
+  // 4.
+  const uint64_t open = s_.openGeneration_;
+  const uint64_t seek = s_.seek_->seekGeneration();
+  vodBufferingTimer_ = s_.clock().schedule(kVodBufferingTimeout, [this, open, seek] {
+    const uint64_t openAt = open;
+    const uint64_t seekAt = seek;
+    vodBufferingTimer_.reset();
+    if (!s_.alive() || s_.openGeneration_ != openAt || !s_.isBuffering_) return;
+    if (s_.hasStartedPlayback_ &&
+        (!s_.isPlaying_ || s_._isSeeking() || s_.seek_->seekGeneration() != seekAt)) {
+      scheduleVodBufferingRecovery();
+      return;
+    }
+    detach(restartVodPlaybackAfterBuffering(), "Player");
+  });
+}
+
+void PlayerBufferSupervisor::watchAutoVodBuffer() {
+  auto recovery = std::make_shared<VodBufferRecovery>();
+  recovery->stalledSince = bufferClock();
+  recovery->lastPosition = s_.position_;
+  const uint64_t open = s_.openGeneration_;
+  const uint64_t watch = ++vodWatchGeneration_;
+  vodReserveReadPending_ = false;
+  auto current = [this, open, watch] {
+    return watch == vodWatchGeneration_ && s_.alive() && s_.openGeneration_ == open &&
+           s_.isBuffering_;
+  };
+  vodBufferingTimer_ = s_.clock().schedule(
+      kVodWatchInterval,
+      [this, recovery, current, watch] {
+        if (!current()) {
+          vodBufferingTimer_.reset();
+          ++vodWatchGeneration_;
+          return;
+        }
+        if (vodReserveReadPending_) return;
+        vodReserveReadPending_ = true;
+        auto tick = [](QPointer<PlayerScreenState> guard, std::shared_ptr<VodBufferRecovery> r,
+                       std::function<bool()> current, uint64_t watch) -> QCoro::Task<void> {
+          auto reading = guard->bufferSupervisor_->readBufferReserve();
+          const std::optional<double> reserve = co_await std::move(reading);
+          if (!guard) co_return;
+          PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
+          if (watch == self.vodWatchGeneration_) self.vodReserveReadPending_ = false;
+          if (!current()) co_return;
+          const bool active = guard->isPlaying_ && !guard->_isSeeking();
+          if (!r->shouldRestart(self.bufferClock(), guard->position_, reserve, active)) co_return;
+          self.vodBufferingTimer_.reset();
+          ++self.vodWatchGeneration_;
+          detach(self.restartVodPlaybackAfterBuffering(), "Player");
+        };
+        detach(tick(QPointer<PlayerScreenState>(&s_), recovery, current, watch), "Player");
+      },
+      true);
+}
+
+QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBuffering() {
+  QPointer<PlayerScreenState> guard(&s_);
+  std::function<QCoro::Task<void>()> action = [guard]() -> QCoro::Task<void> {
+    if (!guard) co_return;
+    auto restarting = guard->bufferSupervisor_->restartVodPlaybackAfterBufferingNow();
+    co_await std::move(restarting);
+  };
+  auto running = s_.opening_->withPlaybackChange(std::move(action));
+  co_await std::move(running);
+}
+
+QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  // 1.
+  if (s->screen_.isLive || !s->alive() || vodRestartInFlight_) co_return;
+  vodRestartInFlight_ = true;
+  // 2.
+  const uint64_t content = s->contentGeneration_;
+  const uint64_t seek = s->seek_->seekGeneration();
+  const bool hadStarted = s->hasStartedPlayback_;
+  const Duration target = s->liveRecovery_->switchResumePosition();
+  // 3.
+  s->debug("[Player] VOD buffering timeout, reopening at " +
+           std::to_string(std::chrono::duration_cast<Millis>(target).count()) + "ms");
+  auto sameTarget = [guard, content, seek] {
+    return guard && guard->alive() && guard->contentGeneration_ == content &&
+           guard->seek_->seekGeneration() == seek;
+  };
+  auto skipped = std::make_shared<bool>(true);
+  uint64_t open = 0;
+  try {
+    // 4.
+    PlayerOpenOptions options;
+    options.isLive = false;
+    options.allowOpen = [guard, sameTarget, hadStarted, skipped] {
+      const bool allowed = guard && guard->isBuffering_ && sameTarget() &&
+                           (!hadStarted || (guard->isPlaying_ && !guard->_isSeeking()));
+      *skipped = !allowed;
+      return allowed;
+    };
+    open = s->openGeneration_ + 1;
+    auto opening = s->opening_->openPlayer(s->activeStreamUrl(), s->streamHeaders(), options);
+    co_await std::move(opening);
+    // 5.
+    if (!*skipped && guard && target > Duration::zero() && sameTarget() &&
+        guard->openGeneration_ == open) {
+      auto waiting = guard->clock().delay(kVodSeekAfterReopen);
+      co_await std::move(waiting);
+      if (guard && sameTarget() && guard->openGeneration_ == open && !guard->_isSeeking()) {
+        auto seeking = guard->seek_->seekToPosition(target);
+        co_await std::move(seeking);
+      }
+    }
+  } catch (const std::exception& e) {
+    // 6.
+    if (guard) guard->debug(std::string("[Player] VOD buffering recovery failed: ") + e.what());
+  }
+  // 7.
+  if (!guard) co_return;
+  PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
+  self.vodRestartInFlight_ = false;
+  if (*skipped && guard->contentGeneration_ == content && guard->openGeneration_ == open &&
+      guard->isBuffering_) {
+    self.scheduleVodBufferingRecovery();
+  }
+}
+
+void PlayerBufferSupervisor::applyPreset(QualityLevel level, const char* what) {
+  const PlayerPreset preset = s_.screen_.isLive ? PlayerConfig::livePreset(s_.deviceType_)
+                                                : PlayerConfig::preset(s_.deviceType_, level);
+  s_.qualityLevel_ = level;
+  videoMonitor_.syncToLevel(level, s_.clock().now());
+  if (std::shared_ptr<UnifiedPlayer> player = s_.player_) {
+    auto run = [](std::shared_ptr<UnifiedPlayer> player, PlayerPreset preset,
+                  MpvPropertyMap props) -> QCoro::Task<void> {
+      auto applying = PlayerConfig::applyPresetToPlayer(*player, preset, props);
+      co_await std::move(applying);
+    };
+    detach(run(player, preset, s_.bufferPlan_.mediaKitProps()), "Player");
+  }
+  s_.debug(std::string("[Player] Adaptive ") + what + " -> " + qualityLevelLogName(level) + " on " +
+           deviceTypeLogName(s_.deviceType_));
+}
+
+void PlayerBufferSupervisor::onQualityDowngrade(QualityLevel level) {
+  if (qualityLevelRank(level) >= qualityLevelRank(s_.qualityLevel_)) return;
+  applyPreset(level, "fallback");
+  if (!droppedFramesWarningShown_ && !s_.disposed_) {
+    s_.message(AppLocalizations::instance().playerDroppedFramesWarning(), kDroppedFramesNotice);
+    droppedFramesWarningShown_ = true;
+  }
+}
+
+void PlayerBufferSupervisor::onQualityUpgrade(QualityLevel level) {
+  if (qualityLevelRank(level) <= qualityLevelRank(s_.qualityLevel_)) return;
+  applyPreset(level, "upgrade");
+}
+
+// ---- Hooks of the screen ----
+
+void PlayerScreenState::_onBufferingChanged(bool buffering) {
+  bufferSupervisor_->onBufferingChanged(buffering);
+}
+
+void PlayerScreenState::_resetAutoBufferEvidence() { bufferSupervisor_->resetAutoBufferEvidence(); }
+
+void PlayerScreenState::_initBufferSupervision() { bufferSupervisor_->initSupervision(); }
+
+}  // namespace ombrix

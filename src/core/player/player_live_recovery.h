@@ -1,0 +1,142 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/async/clock.h"
+#include "core/time/date_time.h"
+
+namespace ombrix {
+
+class PlayerScreenState;
+
+// Whether the live URL opened last has started to play: since it opened,
+// two consecutive position reports advanced by at most 2 s. Reopening the
+// same URL keeps the answer.
+class LiveBufferReadiness {
+ public:
+  // Before every open of a live request: the live URL, or none for any
+  // other open (a timeshift address).
+  void opening(const std::optional<std::string>& url);
+  // The engine open of the live URL returned.
+  void opened() { isOpened_ = true; }
+  void observePosition(Duration position);
+  bool ready() const { return ready_; }
+  bool isOpened() const { return isOpened_; }
+
+ private:
+  std::optional<std::string> streamUrl_;
+  bool isOpened_ = false;
+  std::optional<Duration> lastPosition_;
+  bool ready_ = false;
+};
+
+// One live buffer watch: stalled once the buffered reserve has not grown by
+// a quarter second for 12 s. A missing or invalid reserve starts it afresh.
+class LiveBufferProgress {
+ public:
+  static constexpr Millis kStalledAfter{12000};
+  bool isStalled(Millis now, std::optional<double> reserve);
+
+ private:
+  std::optional<Millis> bestReserveAt_;
+  std::optional<double> bestReserve_;
+};
+
+// The live facet that keeps a channel running without the user's help:
+// restarts of the current source with a growing back-off, the move to the
+// next copy of the channel from the second recovery in a row on, the jump to
+// the live edge when buffering drags, and the give-up when recoveries come
+// too often. It also owns the source fallback of films and episodes after an
+// engine error.
+//
+// Every timer callback re-checks the open generation it was scheduled for;
+// a restart owns the current generation while it runs, so a newer open
+// (a channel switch) wins.
+//
+// Thread affinity: the UI thread; owned by its PlayerScreenState.
+class PlayerLiveRecovery {
+ public:
+  static constexpr size_t kLoopLimit = 6;
+  static constexpr std::chrono::seconds kLoopWindow{180};
+  static constexpr std::chrono::seconds kStableAfterRestart{60};
+  static constexpr Millis kBufferWatchInterval{2000};
+  static constexpr Millis kBufferWatchLimit{60000};
+  static constexpr Millis kLiveEdgeFollowUp{30000};
+  static constexpr Millis kSwitchedNotice{3000};
+  static constexpr Millis kFallbackResumeDelay{800};
+
+  explicit PlayerLiveRecovery(PlayerScreenState& state);
+  ~PlayerLiveRecovery();
+
+  // A recovery request; without a delay the restart waits the back-off.
+  // Ignored while paused by the user or while a restart of the current open
+  // runs.
+  void scheduleLivePlaybackRecovery(std::string reason, std::optional<Millis> delay = {});
+  // Reopens the active URL under a generation of its own.
+  QCoro::Task<void> restartLivePlayback(std::string reason);
+  // 1, 2, 4, then 8 s by the restarts made since playback last ran stably.
+  Millis liveRecoveryDelay() const;
+  void cancelLiveRecoveryTimers();
+  // Buffering started on a live request.
+  void scheduleLiveBufferingRecovery();
+  // Buffering ended on a live request.
+  void onBufferingEnded();
+  // The next prioritised copy of the title plays; false when none is left.
+  QCoro::Task<bool> tryFallbackToNextSource();
+  void resetSourceFallbackState();
+  // A new live stream (or the retry after the give-up) starts afresh.
+  void resetLiveRecoveryState();
+  // The engine reports playing while not buffering.
+  void onLivePlaybackStarted();
+  void setLivePausedByUser(bool paused);
+  bool livePausedByUser() const { return livePausedByUser_; }
+  // A restart of the current open is running.
+  bool restartInFlight() const;
+  LiveBufferReadiness& readiness() { return readiness_; }
+  // Where a switch to another copy resumes a film: the request's resume
+  // point while the film is in its first 5 s, else the position.
+  Duration switchResumePosition() const;
+
+  int restartAttempts() const { return liveRestartAttempts_; }
+  int sourceFallbackStreak() const { return sourceFallbackStreak_; }
+  bool liveEdgeFollowUpPending() const { return liveEdgeSeekTimer_ != nullptr; }
+
+ private:
+  QCoro::Task<void> requestRecovery(std::string reason, std::optional<Millis> delay);
+  void retryCurrentSource(uint64_t generation, std::string reason, std::optional<Millis> delay);
+  void watchAutoLiveBuffer();
+  void jumpToLiveEdge(Millis waited);
+  QCoro::Task<void> reopenAtLiveEdge();
+  QCoro::Task<bool> tryFallbackToNextSourceNow();
+  std::string anchorChannelId() const;
+  std::chrono::steady_clock::time_point now() const;
+
+  PlayerScreenState& s_;
+  std::unique_ptr<ClockTimer> liveRecoveryTimer_;
+  std::unique_ptr<ClockTimer> liveBufferingTimer_;
+  std::unique_ptr<ClockTimer> liveEdgeSeekTimer_;
+  LiveBufferReadiness readiness_;
+  bool livePausedByUser_ = false;
+  std::optional<uint64_t> liveRestartGeneration_;
+  int liveRestartAttempts_ = 0;
+  std::vector<std::chrono::steady_clock::time_point> liveRecoveryTimes_;
+  std::optional<std::chrono::steady_clock::time_point> lastLiveRestartAt_;
+  int sourceFallbackStreak_ = 0;
+  std::set<std::string> triedFallbackSourceIds_;
+  // The buffer watch running now (its tick skips while a read is pending).
+  uint64_t bufferWatchGeneration_ = 0;
+  bool bufferReadPending_ = false;
+  // The live-edge reopen made by this facet: the buffering it causes keeps
+  // the follow-up timer armed.
+  bool liveEdgeJumpPending_ = false;
+};
+
+}  // namespace ombrix

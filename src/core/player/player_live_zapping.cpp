@@ -1,0 +1,357 @@
+#include "core/player/player_live_zapping.h"
+
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/player/play_launcher.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_opening.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_slot_check.h"
+#include "core/player/stream_blocked_dialog_model.h"
+#include "core/player/stream_concurrency_service.h"
+#include "data/local/channel_from_local.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+std::string switchMapText(const nlohmann::json& map, const char* key) {
+  auto it = map.find(key);
+  return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::string> switchNonEmpty(const std::optional<std::string>& text) {
+  if (text && !text->empty()) return text;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PlayerLiveZapping::switchToChannel(size_t index) {
+  liveSwitchDebounce_ = s_.clock().schedule(kSwitchDebounce, [this, index] {
+    const size_t target = index;  // the handle (and this closure) goes now
+    liveSwitchDebounce_.reset();
+    detach(performLiveChannelSwitch(target), "LiveTv");
+  });
+}
+
+void PlayerLiveZapping::switchToChannelNow(size_t index) {
+  liveSwitchDebounce_.reset();
+  detach(performLiveChannelSwitch(index), "LiveTv");
+}
+
+QCoro::Task<void> PlayerLiveZapping::performLiveChannelSwitch(size_t index) {
+  PlayerScreenState* s = &s_;
+  // 1.
+  s->_cancelTouchGestures();
+  if (index >= s->liveChannels_.size()) co_return;
+  // 2.
+  if (liveSwitchInFlight_) {
+    queuedLiveChannelIndex_ = index;
+    co_return;
+  }
+  if (index == s->liveChannelIndex_) co_return;
+  // 3.
+  liveSwitchInFlight_ = true;
+  queuedLiveChannelIndex_.reset();
+  QPointer<PlayerScreenState> guard(s);
+  auto running = runSwitch(index);
+  co_await std::move(running);
+  // 8.
+  if (!guard) co_return;
+  PlayerLiveZapping& self = *guard->liveZapping_;
+  self.liveSwitchInFlight_ = false;
+  const std::optional<size_t> queued = std::exchange(self.queuedLiveChannelIndex_, std::nullopt);
+  if (guard->alive() && queued && *queued != guard->liveChannelIndex_) {
+    detach(self.performLiveChannelSwitch(*queued), "LiveTv");
+  }
+}
+
+QCoro::Task<void> PlayerLiveZapping::runSwitch(size_t index) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  const Channel target = s->liveChannels_[index];
+  std::string failure;
+  try {
+    if (PlayLauncher::isAddonLive(target)) {
+      auto switching = switchAddon(index, target);
+      co_await std::move(switching);
+    } else {
+      auto switching = switchIptv(index, target);
+      co_await std::move(switching);
+    }
+    co_return;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown error";
+  }
+  // 7.
+  if (!guard) co_return;
+  guard->debug("[LiveTv] channel switch failed: " + failure + "\n");
+  if (!guard->closing_ && !guard->disposed_) {
+    guard->message(AppLocalizations::instance().playbackUnavailableCheckSource(),
+                   kUnavailableNotice);
+  }
+}
+
+QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& target) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  const LivePlayerServices& live = s->services_.live;
+  const uint64_t epoch =
+      s->services_.profileSelectionEpoch ? s->services_.profileSelectionEpoch() : 0;
+  auto owning = [guard, epoch] {
+    return guard && guard->alive() &&
+           (!guard->services_.profileSelectionEpoch ||
+            guard->services_.profileSelectionEpoch() == static_cast<int64_t>(epoch));
+  };
+  // 4.1.
+  std::optional<AddonLiveStream> stream;
+  if (live.resolveAddonLiveStream) {
+    auto resolving = live.resolveAddonLiveStream(target);
+    stream = co_await std::move(resolving);
+  }
+  if (!owning() || guard->liveZapping_->queuedLiveChannelIndex_) co_return false;
+  // 4.2.
+  if (!stream || stream->url.empty()) {
+    s->message(AppLocalizations::instance().playbackUnavailableCheckSource(), kUnavailableNotice);
+    co_return false;
+  }
+  // 4.3.
+  auto disabled = [&] {
+    return stream->installationId && live.addonInstallationDisabled &&
+           live.addonInstallationDisabled(*stream->installationId);
+  };
+  if (disabled()) co_return false;
+  // 4.4: add-on channels never hold a stream slot.
+  if (std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots) {
+    auto stopping = slotService->stopStream();
+    co_await std::move(stopping);
+  }
+  if (!owning() || disabled()) co_return false;
+  s->liveRecovery_->resetSourceFallbackState();
+  s->streamUrlOverride_ = stream->url;
+  s->activeChannelId_ = target.id;
+  s->addonLiveHeaders_ = stream->headers.empty()
+                             ? std::nullopt
+                             : std::optional<std::map<std::string, std::string>>(stream->headers);
+  s->stremioLiveInstallationId_ = stream->installationId;
+  auto completing = completeLiveChannelSwitch(index);
+  co_await std::move(completing);
+  co_return true;
+}
+
+QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& target) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  auto mounted = [guard] { return guard && !guard->disposed_; };
+  auto open = [guard] { return guard && guard->alive(); };
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  StreamStartResult result = StreamStartResult::granted();
+  if (slotService) {
+    // 5.1.
+    s->liveRecovery_->resetSourceFallbackState();
+    {
+      auto stopping = slotService->stopStream();
+      co_await std::move(stopping);
+      if (!open()) co_return false;
+    }
+    // 5.2.
+    std::optional<std::string> profileId;
+    if (s->services_.currentProfileId) {
+      auto reading = s->services_.currentProfileId();
+      profileId = co_await std::move(reading);
+      if (!open()) co_return false;
+    }
+    std::string deviceName;
+    if (s->services_.deviceName) {
+      auto reading = s->services_.deviceName();
+      deviceName = co_await std::move(reading);
+      if (!open()) co_return false;
+    }
+    std::vector<nlohmann::json> alternatives;
+    {
+      auto building = buildLiveAlternatives(target);
+      alternatives = co_await std::move(building);
+      if (!open()) co_return false;
+    }
+    StreamStartOptions options;
+    options.alternatives = alternatives;
+    options.deviceName = deviceName;
+    if (s->services_.xtreamCredentials) {
+      try {
+        auto reading = s->services_.xtreamCredentials(target.sourceId);
+        options.xtreamCredentials = co_await std::move(reading);
+      } catch (...) {
+        options.xtreamCredentials.reset();
+      }
+      if (!open()) co_return false;
+    }
+    // 5.3.
+    {
+      auto starting = slotService->startStream(target.id, profileId, target.sourceId, options);
+      result = co_await std::move(starting);
+    }
+    // 5.4: in use outside the application; a free copy elsewhere plays.
+    if (!result.allowed && result.externalUse && mounted()) {
+      std::optional<nlohmann::json> copy;
+      {
+        auto registering =
+            s->slotCheck_->registerFreeExternalCopy(alternatives, profileId, deviceName);
+        copy = co_await std::move(registering);
+      }
+      if (copy && mounted()) {
+        result = StreamStartResult::granted();
+        result.switched = true;
+        result.streamUrl = switchNonEmpty(switchMapText(*copy, "stream_url"));
+        result.channelId = switchMapText(*copy, "channel_id");
+        result.sourceId = switchMapText(*copy, "source_id");
+      }
+    }
+    // 5.5: refused; the previous channel keeps playing and its slot.
+    if (!result.allowed) {
+      if (!mounted()) co_return false;
+      s->message(StreamBlockedDialogModel::messageFor(result.noSourceFree, result.activeProfileName,
+                                                      result.activeDeviceName),
+                 kBlockedNotice);
+      if (s->liveChannelIndex_ < s->liveChannels_.size()) {
+        reRegisterPrevious(s->liveChannels_[s->liveChannelIndex_], profileId, deviceName);
+      }
+      co_return false;
+    }
+  }
+  // 6.
+  if (!open()) co_return false;
+  s->addonLiveHeaders_.reset();
+  s->stremioLiveInstallationId_.reset();
+  setLiveChannelIndex(index);
+  if (result.switched && switchNonEmpty(result.streamUrl)) {
+    {
+      auto applying = applyLiveSourceSwitch(result.channelId);
+      co_await std::move(applying);
+      if (!open()) co_return false;
+    }
+    s->streamUrlOverride_ = result.streamUrl;
+    s->activeChannelId_ = switchNonEmpty(result.channelId);
+  } else {
+    s->streamUrlOverride_.reset();
+    s->activeChannelId_.reset();
+  }
+  auto completing = completeLiveChannelSwitch(index);
+  co_await std::move(completing);
+  co_return true;
+}
+
+void PlayerLiveZapping::reRegisterPrevious(const Channel& previous,
+                                           std::optional<std::string> profileId,
+                                           std::string deviceName) {
+  std::shared_ptr<StreamConcurrencyService> slotService = s_.services_.streamSlots;
+  if (!slotService || PlayLauncher::isAddonLive(previous)) return;
+  StreamStartOptions options;
+  options.deviceName = std::move(deviceName);
+  options.forceExternal = true;
+  auto run = [](std::shared_ptr<StreamConcurrencyService> slotService, std::string channelId,
+                std::optional<std::string> profileId, std::string sourceId,
+                StreamStartOptions options) -> QCoro::Task<void> {
+    auto starting = slotService->startStream(channelId, profileId, sourceId, options);
+    co_await std::move(starting);
+  };
+  detach(run(slotService, previous.id, std::move(profileId), previous.sourceId, std::move(options)),
+         "LiveTv");
+}
+
+QCoro::Task<void> PlayerLiveZapping::completeLiveChannelSwitch(size_t index) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  if (!s->alive()) co_return;
+  setLiveChannelIndex(index);
+  // Leaving timeshift belongs to the timeshift facet.
+  {
+    auto opening = initLiveStream();
+    co_await std::move(opening);
+  }
+  if (!guard || !guard->alive()) co_return;
+  if (!guard->_showChannelList()) guard->controls_->showControlsAndResetTimer();
+  // The switch stays in flight while the new stream settles: a request
+  // arriving now is queued and runs right after.
+  auto settling = guard->clock().delay(kSwitchSettle);
+  co_await std::move(settling);
+}
+
+void PlayerLiveZapping::setLiveChannelIndex(size_t index) {
+  if (index == s_.liveChannelIndex_) return;
+  s_.liveChannelIndex_ = index;
+  ++s_.contentGeneration_;
+  ++videoSurfaceEpoch_;
+  s_.refresh();
+  if (s_.services_.live.updateLiveIndex) s_.services_.live.updateLiveIndex(index);
+}
+
+QCoro::Task<std::optional<std::string>> PlayerLiveZapping::resolveLiveStreamUrl() {
+  if (const auto override = switchNonEmpty(s_.streamUrlOverride_)) co_return override;
+  if (s_.disposed_ || s_.liveChannelIndex_ >= s_.liveChannels_.size()) co_return std::nullopt;
+  const Channel channel = s_.liveChannels_[s_.liveChannelIndex_];
+  if (!s_.services_.live.resolveUrl) co_return PlayLauncher::ownUrl(channel);
+  auto resolving = s_.services_.live.resolveUrl(channel);
+  co_return co_await std::move(resolving);
+}
+
+QCoro::Task<void> PlayerLiveZapping::initLiveStream() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  if (s->disposed_) co_return;
+  std::optional<std::string> url;
+  {
+    auto resolving = resolveLiveStreamUrl();
+    url = co_await std::move(resolving);
+  }
+  if (!guard || guard->disposed_ || !url || url->empty()) co_return;
+  s->resolvedLiveUrl_ = url;
+  s->liveRecovery_->resetLiveRecoveryState();
+  PlayerOpenOptions options;
+  options.isLive = true;
+  auto opening = s->opening_->openPlayer(*url, s->streamHeaders(), std::move(options));
+  co_await std::move(opening);
+}
+
+QCoro::Task<std::vector<nlohmann::json>> PlayerLiveZapping::buildLiveAlternatives(Channel channel) {
+  const LivePlayerServices& live = s_.services_.live;
+  if (!live.alternatives) co_return std::vector<nlohmann::json>{};
+  try {
+    auto building = live.alternatives(std::move(channel));
+    co_return co_await std::move(building);
+  } catch (...) {
+    co_return std::vector<nlohmann::json>{};
+  }
+}
+
+QCoro::Task<void> PlayerLiveZapping::applyLiveSourceSwitch(std::optional<std::string> channelId) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  if (!channelId || channelId->empty() || !s->services_.findChannel) co_return;
+  try {
+    std::optional<LocalChannel> row;
+    {
+      auto finding = s->services_.findChannel(*channelId);
+      row = co_await std::move(finding);
+    }
+    if (!guard || !row || guard->liveChannelIndex_ >= guard->liveChannels_.size()) co_return;
+    Channel& entry = guard->liveChannels_[guard->liveChannelIndex_];
+    ChannelOverrides keep;
+    keep.name = entry.name;
+    keep.epg = entry.epg;
+    entry = channelFromLocal(*row).copyWith(keep);
+  } catch (...) {
+    // The list keeps the entry it had.
+  }
+}
+
+// ---- Hooks of the screen ----
+
+void PlayerScreenState::_switchToChannel(size_t index) { liveZapping_->switchToChannel(index); }
+
+}  // namespace ombrix

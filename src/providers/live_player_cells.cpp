@@ -1,0 +1,99 @@
+#include "providers/live_player_cells.h"
+
+#include "core/player/play_launcher.h"
+#include "core/player/stream_alternatives.h"
+#include "core/state/container_handle.h"
+#include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_live_channel_repository.h"
+#include "data/local/stores/live_discovery_history.h"
+#include "providers/live_tv_cells.h"
+#include "providers/local_database_cells.h"
+#include "providers/play_launcher_cells.h"
+#include "providers/player_quality_variants_cells.h"
+#include "providers/source_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+QCoro::Task<std::vector<nlohmann::json>> alternativesOf(state::ContainerHandle handle,
+                                                        Channel channel) {
+  ProfileScopedList<Source> sources;
+  {
+    auto reading = handle.get().read(sourcesProvider.future());
+    sources = co_await std::move(reading);
+  }
+  std::vector<std::string> sourceIds;
+  for (const Source& source : sources) sourceIds.push_back(source.id);
+  std::shared_ptr<AppDatabase> db = handle.get().read(appDatabaseProvider);
+  std::shared_ptr<LocalChannelRepository> repo = handle.get().read(localChannelRepositoryProvider);
+  LocalLiveChannelRepository live(*db);
+  std::vector<Channel> copies;
+  {
+    auto building = buildAlternativeChannels(channel, *repo, live, sourceIds);
+    copies = co_await std::move(building);
+  }
+  std::vector<nlohmann::json> out;
+  if (copies.empty()) co_return out;
+  std::vector<std::optional<std::string>> urls;
+  {
+    auto resolving = PlayLauncher::resolveUrls(playLauncherServices(handle.get()), copies);
+    urls = co_await std::move(resolving);
+  }
+  for (size_t i = 0; i < copies.size(); ++i) {
+    std::string url = i < urls.size() && urls[i] ? *urls[i] : copies[i].streamUrl;
+    if (url.empty()) continue;
+    out.push_back(nlohmann::json{{"source_id", copies[i].sourceId},
+                                 {"channel_id", copies[i].id},
+                                 {"stream_url", std::move(url)}});
+  }
+  co_return out;
+}
+
+QCoro::Task<std::optional<std::string>> urlOf(state::ContainerHandle handle, Channel channel) {
+  auto resolving = PlayLauncher::resolveUrl(playLauncherServices(handle.get()), std::move(channel));
+  co_return co_await std::move(resolving);
+}
+
+QCoro::Task<std::optional<std::string>> urlOfId(state::ContainerHandle handle,
+                                                std::string channelId) {
+  auto resolving =
+      PlayLauncher::resolveByChannelId(playLauncherServices(handle.get()), std::move(channelId));
+  co_return co_await std::move(resolving);
+}
+
+QCoro::Task<std::vector<QualityVariant>> variantsOf(state::ContainerHandle handle,
+                                                    std::string channelId) {
+  auto reading = handle.get().read(playerQualityVariantsProvider(std::move(channelId)).future());
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<void> recordOf(state::ContainerHandle handle, std::string channelId,
+                           std::string profileId, std::string sourceId) {
+  std::shared_ptr<LocalAppMetaRepository> meta = handle.get().read(localAppMetaRepositoryProvider);
+  LiveDiscoveryHistory history(*meta, [] { return DateTime::systemNow(); });
+  auto recording = history.record(std::move(channelId), std::move(profileId), std::move(sourceId));
+  co_await std::move(recording);
+}
+
+}  // namespace
+
+LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
+  const state::ContainerHandle handle = state::ContainerHandle::of(container);
+  LivePlayerServices s;
+  s.resolveUrl = [handle](Channel channel) { return urlOf(handle, std::move(channel)); };
+  s.resolveByChannelId = [handle](std::string id) { return urlOfId(handle, std::move(id)); };
+  s.alternatives = [handle](Channel channel) { return alternativesOf(handle, std::move(channel)); };
+  s.prioritisedVariants = [handle](std::string id) { return variantsOf(handle, std::move(id)); };
+  s.updateLiveIndex = [handle](size_t index) {
+    if (handle.isAlive()) handle.get().read(liveTvStateProvider.notifier()).updateIndex(index);
+  };
+  s.recordRecentChannel = [handle](std::string channelId, std::string profileId,
+                                   std::string sourceId) {
+    return recordOf(handle, std::move(channelId), std::move(profileId), std::move(sourceId));
+  };
+  return s;
+}
+
+}  // namespace ombrix

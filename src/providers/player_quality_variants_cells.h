@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/state.h"
+#include "models/quality_variant.h"
+
+namespace ombrix {
+
+// The versions the player offers while a live channel plays: the same
+// channel (its live group key, else its id) in the profile's active
+// sources, by source order, the playing row included. Empty without a row,
+// for a row of an inactive source, or when the profile keeps live channels
+// of different sources apart. Films and episodes have none yet.
+QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& ref,
+                                                                   std::string channelId);
+
+inline const auto playerQualityVariantsProvider =
+    state::FutureProvider<std::vector<QualityVariant>>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadPlayerQualityVariants(ref, std::move(channelId));
+        },
+        state::autoDispose().named("playerQualityVariantsProvider"));
+
+}  // namespace ombrix

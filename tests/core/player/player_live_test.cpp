@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "backend/standin_backend.h"
+#include "core/async/async.h"
+#include "core/http/http_client.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_buffer_supervisor.h"
+#include "core/player/player_input.h"
+#include "core/player/player_live_identity.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_live_zapping.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/stream_concurrency_service.h"
+#include "l10n/app_localizations.h"
+#include "support/backend_fixture.h"
+#include "support/fake_unified_player.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::FakeUnifiedPlayer;
+
+Channel liveEntry(int n, std::string source = "s1") {
+  Channel c;
+  c.id = "ch-" + std::to_string(n);
+  c.sourceId = std::move(source);
+  c.name = "Channel " + std::to_string(n);
+  c.type = "live";
+  c.streamUrl = "http://panel.test/live/" + std::to_string(n) + ".ts";
+  return c;
+}
+
+// A player screen over a fake engine and the fake clock: a live list of
+// `count` channels, or a film. Stand-in services record what they are told.
+struct LiveTvScreen {
+  FakeClock clock;
+  std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
+  PersistentPlayerPresentation presentation;
+  std::shared_ptr<FakeUnifiedPlayer> engine = std::make_shared<FakeUnifiedPlayer>(journal);
+  std::vector<std::pair<QString, Millis>> messages;
+  std::optional<std::string> bufferLevel = std::string("medium");
+  std::vector<QualityVariant> copies;
+  std::vector<std::string> recorded;  // "source/channel"
+  std::vector<size_t> indexUpdates;
+  std::shared_ptr<StreamConcurrencyService> slotService;
+
+  PlayerScreenServices services() {
+    PlayerScreenServices s;
+    s.clock = &clock;
+    s.presentation = &presentation;
+    s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+    // Each answer is a copy: the task moves what it is given.
+    s.bufferLevel = [this](bool) -> QCoro::Task<std::optional<std::string>> {
+      std::optional<std::string> level = bufferLevel;
+      co_return level;
+    };
+    s.showMessage = [this](const QString& text, Millis d) { messages.emplace_back(text, d); };
+    s.presentProfileId = [] { return std::optional<std::string>("p1"); };
+    s.currentProfileId = []() -> QCoro::Task<std::optional<std::string>> {
+      co_return std::string("p1");
+    };
+    s.deviceName = []() -> QCoro::Task<std::string> { co_return std::string("Desk"); };
+    s.streamSlots = slotService;
+    s.live.prioritisedVariants = [this](std::string) -> QCoro::Task<std::vector<QualityVariant>> {
+      std::vector<QualityVariant> versions = copies;
+      co_return versions;
+    };
+    s.live.resolveByChannelId = [](std::string id) -> QCoro::Task<std::optional<std::string>> {
+      co_return "http://copy.test/" + id + ".ts";
+    };
+    s.live.updateLiveIndex = [this](size_t index) { indexUpdates.push_back(index); };
+    s.live.recordRecentChannel = [this](std::string channel, std::string profile,
+                                        std::string source) -> QCoro::Task<void> {
+      if (profile == "p1") recorded.push_back(source + "/" + channel);
+      co_return;
+    };
+    return s;
+  }
+
+  PlayerScreenState* openLive(int count, int index = 0) {
+    PlayerScreen screen;
+    screen.isLive = true;
+    std::vector<Channel> list;
+    for (int i = 0; i < count; ++i) list.push_back(liveEntry(i));
+    screen.liveChannels = list;
+    screen.liveInitialIndex = index;
+    screen.streamUrl = list[index].streamUrl;
+    screen.channelId = list[index].id;
+    screen.sourceId = "s1";
+    screen.title = list[index].name;
+    return open(std::move(screen));
+  }
+  PlayerScreenState* openFilm() {
+    PlayerScreen screen;
+    screen.streamUrl = "http://panel.test/movie/1.mkv";
+    screen.channelId = "film-1";
+    screen.title = "Film";
+    return open(std::move(screen));
+  }
+  PlayerScreenState* open(PlayerScreen screen) {
+    auto opening = presentation.open([this, screen]() -> std::unique_ptr<QObject> {
+      auto state = std::make_unique<PlayerScreenState>(screen, services());
+      state->start();
+      return state;
+    });
+    await(std::move(opening));
+    EXPECT_TRUE(waitForOpens(1));
+    return state();
+  }
+  PlayerScreenState* state() const {
+    return qobject_cast<PlayerScreenState*>(presentation.player());
+  }
+  bool waitForOpens(size_t n) {
+    return test::processEventsUntil([&] { return engine->opens.size() >= n; }, 5s);
+  }
+  // Lets queued resumptions run (work that waits on other work).
+  void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+  void advance(Millis d) {
+    clock.advance(d);
+    settle();
+  }
+  std::string lastOpen() const { return engine->opens.empty() ? "" : engine->opens.back().url; }
+  // The engine plays the live stream: two position reports 1 s apart.
+  void plays(Duration from = 1s) {
+    emit engine->playingChanged(true);
+    emit engine->positionChanged(from);
+    emit engine->positionChanged(from + 1s);
+    settle();
+  }
+};
+
+// ---- Switching ----
+
+TEST(LiveZapping, KeyBurstsMoveOneChannelAndTheListWrapsBothWays) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(5);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(s->input()->handleKeyPress(Qt::Key_Down, false));
+    if (i < 2) f.advance(100ms);
+  }
+  f.advance(249ms);
+  EXPECT_EQ(f.engine->opens.size(), 1u) << "the burst waits 250 ms after its last press";
+  f.advance(1ms);
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(f.lastOpen(), liveEntry(1).streamUrl);
+  EXPECT_EQ(f.engine->opens.size(), 2u);
+  EXPECT_EQ(s->liveChannelIndex(), 1u);
+  EXPECT_EQ(f.indexUpdates, (std::vector<size_t>{1}));
+  f.advance(350ms);
+
+  struct Case {
+    int from;
+    int key;
+    size_t to;
+  } cases[] = {{0, Qt::Key_Up, 4}, {4, Qt::Key_Down, 0}};
+  for (const Case& c : cases) {
+    LiveTvScreen g;
+    PlayerScreenState* t = g.openLive(5, c.from);
+    t->input()->handleKeyPress(c.key, false);
+    g.advance(250ms);
+    ASSERT_TRUE(g.waitForOpens(2)) << c.from;
+    EXPECT_EQ(t->liveChannelIndex(), c.to) << c.from;
+    EXPECT_EQ(g.lastOpen(), liveEntry(static_cast<int>(c.to)).streamUrl);
+  }
+}
+
+TEST(LiveZapping, RequestsDuringASwitchGiveOneFurtherSwitchToTheLatest) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(12);
+  f.engine->holdOpens = true;
+  s->liveZapping().switchToChannelNow(2);
+  f.settle();
+  ASSERT_TRUE(s->liveZapping().switchInFlight());
+  for (size_t index : {5u, 7u, 9u}) detach(s->liveZapping().performLiveChannelSwitch(index), "t");
+  f.engine->releaseOpens();
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(f.lastOpen(), liveEntry(2).streamUrl);
+  f.advance(350ms);  // the settle time of the first switch
+  f.engine->releaseOpens();
+  ASSERT_TRUE(f.waitForOpens(3));
+  f.advance(350ms);
+  EXPECT_EQ(f.lastOpen(), liveEntry(9).streamUrl);
+  EXPECT_EQ(s->liveChannelIndex(), 9u);
+
+  // The index shown, asked for directly or queued behind a switch, does nothing.
+  detach(s->liveZapping().performLiveChannelSwitch(9), "t");
+  s->liveZapping().switchToChannelNow(3);
+  f.settle();
+  detach(s->liveZapping().performLiveChannelSwitch(3), "t");
+  f.engine->releaseOpens();
+  ASSERT_TRUE(f.waitForOpens(4));
+  f.advance(350ms);
+  f.engine->releaseOpens();
+  f.advance(350ms);
+  EXPECT_EQ(f.engine->opens.size(), 4u);
+  EXPECT_FALSE(s->liveZapping().switchInFlight());
+}
+
+// The stream slotService on the stand-in backend, signed in as one account.
+struct LiveSlotBackend {
+  std::unique_ptr<standin::StandinBackend> backend =
+      test::startStandinBackend(test::standinTestOptions("secret"));
+  http::HttpClient client{http::HttpClientOptions{.baseUrl = backend->baseUrl()}};
+  std::string bearer =
+      test::registerAccount(backend->baseUrl(), "zap@example.com", "long enough").accessToken;
+
+  std::shared_ptr<StreamConcurrencyService> service(Clock& clock) {
+    StreamConcurrencyDependencies d;
+    auto call = [this](std::string method) {
+      return [this, method](std::string path, nlohmann::json body) {
+        http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));
+        request.method = method;
+        request.header("Authorization", "Bearer " + bearer);
+        return client.send(std::move(request));
+      };
+    };
+    d.post = call("POST");
+    d.del = call("DELETE");
+    d.clock = &clock;
+    d.deviceId = []() -> QCoro::Task<std::string> { co_return std::string("desk-1"); };
+    d.externalUseDetection = []() -> QCoro::Task<bool> { co_return false; };
+    d.autoSourceSwitch = []() -> QCoro::Task<bool> { co_return true; };
+    d.localRecordings = []() -> QCoro::Task<std::vector<StreamRecordingJob>> { co_return {}; };
+    d.canUseSource = [](const std::string&) { return true; };
+    d.updateShareLease = [](const std::string&, const nlohmann::json&) {};
+    return StreamConcurrencyService::create(d);
+  }
+  // The slot starts ("start <channel>") and stops in the order they came.
+  std::vector<std::string> slotRecord() const {
+    std::vector<std::string> out;
+    for (const auto& call : backend->calls()) {
+      if (call.path == "/streams/start") {
+        out.push_back("start " + nlohmann::json::parse(call.body).value("channel_id", ""));
+      } else if (call.path == "/streams/stop") {
+        out.push_back("stop");
+      }
+    }
+    return out;
+  }
+};
+
+TEST(LiveZapping, ASwitchRefusedForNoFreeSourceKeepsThePreviousChannelAndItsSlot) {
+  LiveSlotBackend b;
+  LiveTvScreen f;
+  f.slotService = b.service(f.clock);
+  PlayerScreenState* s = f.openLive(3);
+  ASSERT_TRUE(test::processEventsUntil([&] { return b.slotRecord().size() == 1; }));
+  b.backend->script("POST", "/streams/start",
+                    standin::Fault{.status = 409, .body = {{"no_source_free", true}}, .times = 2});
+  s->liveZapping().switchToChannelNow(1);
+  ASSERT_TRUE(test::processEventsUntil([&] { return b.slotRecord().size() == 4; }));
+  f.settle();
+  EXPECT_EQ(b.slotRecord(),
+            (std::vector<std::string>{"start ch-0", "stop", "start ch-1", "start ch-0"}));
+  ASSERT_FALSE(f.messages.empty());
+  EXPECT_EQ(f.messages.back().first, "No stream available. All sources are currently in use.");
+  EXPECT_EQ(s->liveChannelIndex(), 0u);
+  EXPECT_EQ(f.engine->opens.size(), 1u);
+  EXPECT_FALSE(s->liveZapping().switchInFlight());
+  await(f.slotService->stopStream());
+  f.slotService->dispose();
+}
+
+// ---- Recovery ----
+
+TEST(LiveRecovery, RestartsBackOffAndTheSixthRecoveryGivesUpUntilRetry) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(3);
+  struct Step {
+    Millis wait;
+  } steps[] = {{1000ms}, {2000ms}, {4000ms}, {8000ms}, {8000ms}};
+  size_t opens = 1;
+  for (const Step& step : steps) {
+    s->liveRecovery().scheduleLivePlaybackRecovery("restart-failed");
+    f.settle();
+    f.advance(step.wait - 1ms);
+    EXPECT_EQ(f.engine->opens.size(), opens) << step.wait.count();
+    f.advance(1ms);
+    ASSERT_TRUE(f.waitForOpens(++opens)) << step.wait.count();
+    EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
+  }
+  EXPECT_FALSE(s->terminalErrorShown());
+  s->liveRecovery().scheduleLivePlaybackRecovery("restart-failed");
+  f.settle();
+  ASSERT_TRUE(s->terminalErrorShown());
+  EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
+  EXPECT_EQ(f.journal->back(), "stop");
+  EXPECT_EQ(s->terminalErrorTitle(), "Playback stopped");
+  EXPECT_TRUE(s->terminalErrorMessage().contains(
+      "Ombrix couldn't play this stream after several attempts."));
+  EXPECT_TRUE(s->terminalErrorMessage().contains("Error code: live-recovery-loop"));
+  f.advance(10s);
+  EXPECT_EQ(f.engine->opens.size(), opens);
+
+  s->retry();
+  ASSERT_TRUE(f.waitForOpens(opens + 1));
+  EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
+  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+  EXPECT_FALSE(s->terminalErrorShown());
+
+  // After an engine error the restart waits 300 ms.
+  emit f.engine->errorOccurred("demuxer: stream ended");
+  f.advance(299ms);
+  EXPECT_EQ(f.engine->opens.size(), opens + 1);
+  f.advance(1ms);
+  EXPECT_TRUE(f.waitForOpens(opens + 2));
+}
+
+TEST(LiveRecovery, SecondRecoveryInARowMovesThroughTheCopiesByPriority) {
+  LiveTvScreen f;
+  f.copies = {{.channelId = "ch-0", .sourceId = "s1", .sourceName = "Source A"},
+              {.channelId = "b-0", .sourceId = "s2", .sourceName = "Source B"},
+              {.channelId = "c-0", .sourceId = "s3", .sourceName = "Source C"}};
+  PlayerScreenState* s = f.openLive(3);
+  auto fail = [&] {
+    emit f.engine->errorOccurred("HTTP error 404");
+    f.settle();
+    f.advance(300ms);
+  };
+  fail();  // 1: the current source restarts
+  EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
+  fail();  // 2: B
+  ASSERT_EQ(f.lastOpen(), "http://copy.test/b-0.ts");
+  ASSERT_FALSE(f.messages.empty());
+  EXPECT_EQ(f.messages.back(), std::make_pair(QString("Switched to Source B"), Millis(3000)));
+  EXPECT_EQ(s->activeSourceName(), "Source B");
+  EXPECT_EQ(s->liveRecovery().sourceFallbackStreak(), 0);
+  const size_t afterB = f.engine->opens.size();
+  fail();  // 3: B restarts
+  EXPECT_EQ(f.engine->opens.size(), afterB + 1);
+  EXPECT_EQ(f.lastOpen(), "http://copy.test/b-0.ts");
+  fail();  // 4: C
+  EXPECT_EQ(f.lastOpen(), "http://copy.test/c-0.ts");
+  EXPECT_EQ(f.messages.back().first, "Switched to Source C");
+  f.advance(181s);  // the loop guard forgets these four
+  const size_t afterC = f.engine->opens.size();
+  fail();  // 5: C restarts
+  fail();  // 6: no copy is left to try: C, the copy that plays, restarts
+  EXPECT_EQ(f.engine->opens.size(), afterC + 2);
+  EXPECT_EQ(f.lastOpen(), "http://copy.test/c-0.ts");
+  EXPECT_EQ(s->activeStreamUrl(), "http://copy.test/c-0.ts");
+  EXPECT_EQ(s->activeChannelId(), "c-0");
+  EXPECT_EQ(f.messages.back().first, "Switched to Source C");
+  EXPECT_FALSE(s->terminalErrorShown());
+}
+
+TEST(LiveRecovery, StablePlayStartsTheCountersAfreshOnlyAMinuteAfterARestart) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(2);
+  s->liveRecovery().scheduleLivePlaybackRecovery("stalled-position", 0ms);
+  f.advance(1ms);
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1);
+  f.plays();
+  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1) << "within 60 s of the restart";
+  emit f.engine->playingChanged(false);
+  f.advance(61s);
+  f.plays();
+  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+
+  // Paused by the user: never restarted.
+  emit f.engine->playingChanged(true);
+  s->input()->playPausePressed();
+  f.settle();
+  const size_t opens = f.engine->opens.size();
+  emit f.engine->errorOccurred("boom");
+  f.advance(10s);
+  EXPECT_EQ(f.engine->opens.size(), opens);
+}
+
+// ---- Buffering supervision ----
+
+TEST(BufferSupervision, LiveBufferingOnAFixedPlanJumpsToTheLiveEdgeThenRestarts) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(2);
+  ASSERT_FALSE(s->bufferPlan().adaptive);
+  const Millis timeout = bufferingRecoveryPlan(true, s->bufferPlan().startupDelaySecs).timeout;
+  EXPECT_EQ(timeout, Millis(s->bufferPlan().startupDelaySecs * 1000 + 60000));
+  f.plays();
+  emit f.engine->bufferingChanged(true);
+  f.advance(timeout - 1ms);
+  EXPECT_EQ(f.engine->opens.size(), 1u);
+  f.advance(1ms);
+  ASSERT_TRUE(f.waitForOpens(2));
+  // The edge is a fresh open of the live URL, never a seek to the oldest
+  // cached point.
+  EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
+  EXPECT_TRUE(f.engine->seeks.empty());
+  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+  f.advance(29999ms);
+  EXPECT_EQ(f.engine->opens.size(), 2u);
+  f.advance(1ms);
+  f.advance(1ms);
+  ASSERT_TRUE(f.waitForOpens(3));
+  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1);
+
+  // Buffering that ends cancels the supervision.
+  emit f.engine->bufferingChanged(false);
+  emit f.engine->bufferingChanged(true);
+  emit f.engine->bufferingChanged(false);
+  f.advance(timeout + 31s);
+  EXPECT_EQ(f.engine->opens.size(), 3u);
+}
+
+TEST(BufferSupervision, AFilmOnAFixedPlanIsReopenedAtItsPositionAfter20s) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openFilm();
+  ASSERT_FALSE(s->bufferPlan().adaptive);
+  EXPECT_EQ(s->bufferSupervisor().controller(), nullptr);
+  emit f.engine->durationChanged(7200s);
+  emit f.engine->playingChanged(true);
+  emit f.engine->positionChanged(600s);
+  emit f.engine->bufferingChanged(true);
+  f.advance(19999ms);
+  EXPECT_EQ(f.engine->opens.size(), 1u);
+  f.advance(1ms);
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(f.lastOpen(), "http://panel.test/movie/1.mkv");
+  f.advance(499ms);
+  EXPECT_TRUE(f.engine->seeks.empty());
+  f.advance(1ms);
+  ASSERT_TRUE(test::processEventsUntil([&] { return !f.engine->seeks.empty(); }));
+  EXPECT_EQ(f.engine->seeks.front(), Duration(600s));
+}
+
+TEST(BufferSupervision, AnAdaptiveFilmWhoseReserveGrowsIsReopenedOnlyAt60s) {
+  LiveTvScreen f;
+  f.bufferLevel.reset();  // adaptive
+  PlayerScreenState* s = f.openFilm();
+  ASSERT_TRUE(s->bufferPlan().adaptive);
+  ASSERT_NE(s->bufferSupervisor().controller(), nullptr);
+  emit f.engine->playingChanged(true);
+  emit f.engine->positionChanged(300s);
+  f.settle();
+  f.engine->values["demuxer-cache-duration"] = "1.0";
+  emit f.engine->bufferingChanged(true);
+  double reserve = 1.0;
+  for (int tick = 1; tick <= 5; ++tick) {
+    reserve += 0.5;
+    f.engine->values["demuxer-cache-duration"] = std::to_string(reserve);
+    f.advance(10s);
+    EXPECT_EQ(f.engine->opens.size(), 1u) << tick * 10 << " s";
+  }
+  reserve += 0.5;
+  f.engine->values["demuxer-cache-duration"] = std::to_string(reserve);
+  f.advance(10s);
+  EXPECT_TRUE(f.waitForOpens(2)) << "60 s";
+}
+
+TEST(BufferSupervision, VodBufferRecoveryRules) {
+  struct Sample {
+    int at;  // s
+    int position;
+    std::optional<double> reserve;
+    bool active;
+    bool restart;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Sample> samples;
+  } cases[] = {
+      {"frozen without a growing reserve: the first tick at 20 s",
+       {{10, 5, 1.0, true, false}, {20, 5, 1.1, true, true}}},
+      {"growing reserve: only at 60 s",
+       {{0, 5, 1.0, true, false},
+        {20, 5, 2.0, true, false},
+        {50, 5, 3.0, true, false},
+        {60, 5, 4.0, true, true}}},
+      {"a jump of more than 1 s starts the count again",
+       {{0, 5, 1.0, true, false}, {15, 9, 1.0, true, false}, {30, 9, 1.0, true, false}}},
+      {"a pause clears it",
+       {{0, 5, 1.0, true, false}, {15, 5, 1.0, false, false}, {30, 5, 1.0, true, false}}},
+      {"no reserve at 20 s restarts",
+       {{0, 5, std::nullopt, true, false}, {20, 5, 1.0, true, true}}},
+  };
+  for (const Case& c : cases) {
+    VodBufferRecovery r;
+    r.stalledSince = Millis(0);
+    r.lastPosition = 5s;
+    for (const Sample& x : c.samples) {
+      EXPECT_EQ(r.shouldRestart(Millis(x.at * 1000), std::chrono::seconds(x.position), x.reserve,
+                                x.active),
+                x.restart)
+          << c.name << " at " << x.at;
+    }
+  }
+  LiveBufferProgress p;
+  EXPECT_FALSE(p.isStalled(0ms, 1.0));
+  EXPECT_FALSE(p.isStalled(6000ms, 1.2));
+  EXPECT_TRUE(p.isStalled(12000ms, 1.2));
+  EXPECT_FALSE(p.isStalled(14000ms, 1.5)) << "a quarter second more starts it again";
+  EXPECT_FALSE(p.isStalled(30000ms, std::nullopt));
+}
+
+// ---- Identity and recently watched channels ----
+
+TEST(LiveIdentity, RecentChannelsAreRecordedOncePerChannelInARowAndNoneDuringASwitch) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(3);
+  f.plays();
+  ASSERT_EQ(f.recorded, (std::vector<std::string>{"s1/ch-0"}));
+  // A restart of the same channel records nothing new.
+  s->liveRecovery().scheduleLivePlaybackRecovery("stalled-position", 0ms);
+  f.advance(1ms);
+  ASSERT_TRUE(f.waitForOpens(2));
+  f.plays(5s);
+  EXPECT_EQ(f.recorded.size(), 1u);
+
+  f.engine->holdOpens = true;
+  s->liveZapping().switchToChannelNow(1);
+  f.settle();
+  EXPECT_EQ(await(s->readLivePlaybackIdentity()), std::nullopt);
+  f.engine->releaseOpens();
+  ASSERT_TRUE(f.waitForOpens(3));
+  f.advance(350ms);
+  f.engine->holdOpens = false;
+  f.plays();
+  const auto identity = await(s->readLivePlaybackIdentity());
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->channelId, "ch-1");
+  s->liveZapping().switchToChannelNow(0);
+  ASSERT_TRUE(f.waitForOpens(4));
+  f.advance(350ms);
+  f.plays();
+  EXPECT_EQ(f.recorded, (std::vector<std::string>{"s1/ch-0", "s1/ch-1", "s1/ch-0"}));
+}
+
+TEST(LiveIdentity, MatchesBySourceAndChannelOrGroupKey) {
+  const LivePlaybackIdentity identity{"s1", "ch-1", std::string("news")};
+  EXPECT_TRUE(identity.matches("ch-1", std::nullopt, "s1"));
+  EXPECT_TRUE(identity.matches("ch-9", std::string("news"), "s1"));
+  EXPECT_FALSE(identity.matches("ch-9", std::string(""), "s1"));
+  EXPECT_FALSE(identity.matches("ch-1", std::nullopt, "s2"));
+}
+
+}  // namespace
+}  // namespace ombrix
