@@ -64,6 +64,7 @@ struct Zapper {
   PlayerScreenState* screen = nullptr;
   std::shared_ptr<UnifiedPlayer> engine;
   uint64_t armedGeneration = 0;
+  bool started = false;  // the engine began loading the armed channel
   bool framed = false;
   QObject context;
 
@@ -88,12 +89,13 @@ struct Zapper {
     s.presentation = &presentation;
     s.createPlayer = [this] {
       engine = std::shared_ptr<UnifiedPlayer>(headlessPlayer());
+      // The engine's load of a new address begins with buffering; positions
+      // after that are the new channel's frames.
+      QObject::connect(engine.get(), &UnifiedPlayer::bufferingChanged, &context, [this](bool on) {
+        if (on && screen && screen->openGeneration() >= armedGeneration) started = true;
+      });
       QObject::connect(engine.get(), &UnifiedPlayer::positionChanged, &context, [this](Duration) {
-        // Positions after the engine took the new address are the new channel's.
-        if (screen && screen->openGeneration() >= armedGeneration &&
-            screen->liveRecovery().readiness().isOpened()) {
-          framed = true;
-        }
+        if (started) framed = true;
       });
       return engine;
     };
@@ -104,6 +106,7 @@ struct Zapper {
       return made;
     }));
     armedGeneration = 1;
+    started = true;
     spinUntil([&] { return framed; });
     if (!framed) throw std::runtime_error("the first channel never played");
   }
@@ -113,6 +116,7 @@ struct Zapper {
   double zap(bool debounced) {
     spinUntil([&] { return !screen->liveZapping().switchInFlight(); });
     framed = false;
+    started = false;
     armedGeneration = screen->openGeneration() + 1;
     QElapsedTimer clock;
     clock.start();
@@ -179,6 +183,41 @@ void BM_ResidentMemoryOver200Switches(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResidentMemoryOver200Switches)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Baseline: one libmpv engine loading the next channel's address, to its
+// first frame (what a switch costs the engine itself).
+void BM_EngineReopenLiveToFirstFrameBaseline(benchmark::State& state) {
+  auto player = headlessPlayer();
+  bool started = false;
+  bool framed = false;
+  QObject context;
+  QObject::connect(player.get(), &UnifiedPlayer::bufferingChanged, &context,
+                   [&](bool on) { started = started || on; });
+  QObject::connect(player.get(), &UnifiedPlayer::positionChanged, &context,
+                   [&](Duration) { framed = framed || started; });
+  runToEnd(player->open(liveUrl(1), StreamHeaders{}));
+  started = true;
+  spinUntil([&] { return framed; });
+  std::vector<double> samples;
+  int channel = 1;
+  for (auto _ : state) {
+    started = false;
+    framed = false;
+    QElapsedTimer clock;
+    clock.start();
+    runToEnd(player->open(liveUrl(channel++ % kChannels + 1), StreamHeaders{}));
+    spinUntil([&] { return framed; });
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    samples.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  reportPercentiles(state, samples);
+  runToEnd(player->dispose());
+}
+BENCHMARK(BM_EngineReopenLiveToFirstFrameBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(40);
 
 // Baseline: libmpv opening one channel's address alone, to its first frame.
 void BM_EngineOpenLiveToFirstFrameBaseline(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "backend/standin_backend.h"
 #include "core/async/async.h"
 #include "core/http/http_client.h"
+#include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_input.h"
@@ -13,6 +14,8 @@
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/stream_concurrency_service.h"
+#include "core/player/test_media.h"
+#include "fixtures/test_http_server.h"
 #include "l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
@@ -48,12 +51,17 @@ struct LiveTvScreen {
   std::vector<std::string> recorded;  // "source/channel"
   std::vector<size_t> indexUpdates;
   std::shared_ptr<StreamConcurrencyService> slotService;
+  // A real engine in place of the fake one, when set.
+  std::function<std::shared_ptr<UnifiedPlayer>()> realEngine;
+  std::map<std::string, std::string> copyUrls;  // by channel id
 
   PlayerScreenServices services() {
     PlayerScreenServices s;
     s.clock = &clock;
     s.presentation = &presentation;
-    s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+    s.createPlayer = [this] {
+      return realEngine ? realEngine() : std::static_pointer_cast<UnifiedPlayer>(engine);
+    };
     // Each answer is a copy: the task moves what it is given.
     s.bufferLevel = [this](bool) -> QCoro::Task<std::optional<std::string>> {
       std::optional<std::string> level = bufferLevel;
@@ -70,8 +78,10 @@ struct LiveTvScreen {
       std::vector<QualityVariant> versions = copies;
       co_return versions;
     };
-    s.live.resolveByChannelId = [](std::string id) -> QCoro::Task<std::optional<std::string>> {
-      co_return "http://copy.test/" + id + ".ts";
+    s.live.resolveByChannelId = [this](std::string id) -> QCoro::Task<std::optional<std::string>> {
+      auto it = copyUrls.find(id);
+      std::string url = it != copyUrls.end() ? it->second : "http://copy.test/" + id + ".ts";
+      co_return url;
     };
     s.live.updateLiveIndex = [this](size_t index) { indexUpdates.push_back(index); };
     s.live.recordRecentChannel = [this](std::string channel, std::string profile,
@@ -83,10 +93,13 @@ struct LiveTvScreen {
   }
 
   PlayerScreenState* openLive(int count, int index = 0) {
-    PlayerScreen screen;
-    screen.isLive = true;
     std::vector<Channel> list;
     for (int i = 0; i < count; ++i) list.push_back(liveEntry(i));
+    return openList(std::move(list), index);
+  }
+  PlayerScreenState* openList(std::vector<Channel> list, int index = 0) {
+    PlayerScreen screen;
+    screen.isLive = true;
     screen.liveChannels = list;
     screen.liveInitialIndex = index;
     screen.streamUrl = list[index].streamUrl;
@@ -109,7 +122,9 @@ struct LiveTvScreen {
       return state;
     });
     await(std::move(opening));
-    EXPECT_TRUE(waitForOpens(1));
+    if (!realEngine) {
+      EXPECT_TRUE(waitForOpens(1));
+    }
     return state();
   }
   PlayerScreenState* state() const {
@@ -373,6 +388,43 @@ TEST(LiveRecovery, StablePlayStartsTheCountersAfreshOnlyAMinuteAfterARestart) {
   emit f.engine->errorOccurred("boom");
   f.advance(10s);
   EXPECT_EQ(f.engine->opens.size(), opens);
+}
+
+TEST(LiveRecovery, OnTheRealEngineAChannelAnswering520FallsBackToItsCopy) {
+  test::TestHttpServer server;
+  server.on("GET", "/live/a.ts", test::Reply::withStatus(520));
+  const std::filesystem::path ts = test::TestMedia::instance().transportStream();
+  server.on("GET", "/live/b.ts", [ts](const test::RecordedRequest&) {
+    return test::Reply::bytes(test::BodySource::file(ts), "video/mp2t");
+  });
+  LiveTvScreen f;
+  std::shared_ptr<UnifiedPlayer> mpv;
+  size_t errors = 0;
+  f.realEngine = [&] {
+    mpv = std::shared_ptr<UnifiedPlayer>(
+        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+    QObject::connect(mpv.get(), &UnifiedPlayer::errorOccurred, mpv.get(),
+                     [&](const std::string&) { ++errors; });
+    return mpv;
+  };
+  f.copies = {{.channelId = "ch-0", .sourceId = "s1", .sourceName = "Source A"},
+              {.channelId = "b-0", .sourceId = "s2", .sourceName = "Source B"}};
+  f.copyUrls["b-0"] = server.url("/live/b.ts");
+  Channel a = liveEntry(0);
+  a.streamUrl = server.url("/live/a.ts");
+  PlayerScreenState* s = f.openList({a});
+  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 1; }, 20s));
+  f.settle();
+  ASSERT_FALSE(f.messages.empty());
+  EXPECT_EQ(f.messages.front().first, AppLocalizations::instance().sourceHttp520());
+  f.advance(300ms);  // the current source restarts, and fails again
+  ASSERT_TRUE(test::processEventsUntil([&] { return errors >= 2; }, 20s));
+  f.settle();
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->hasStartedPlayback(); }, 20s));
+  EXPECT_EQ(s->activeStreamUrl(), server.url("/live/b.ts"));
+  EXPECT_EQ(f.messages.back().first, "Switched to Source B");
+  EXPECT_FALSE(s->terminalErrorShown());
+  await(f.presentation.close());
 }
 
 // ---- Buffering supervision ----
