@@ -5,6 +5,7 @@
 
 #include "core/async/async.h"
 #include "core/describe_exception.h"
+#include "core/io/freed_memory.h"
 #include "core/logging/app_logger.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/catalogue_fingerprint.h"
@@ -20,6 +21,9 @@
 namespace ombrix {
 
 namespace {
+
+// A sync of this many items or more gives the memory its write freed back.
+constexpr int64_t kGiveBackMemoryAfterItems = 20000;
 
 int64_t millisOf(Duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -301,6 +305,14 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       co_await std::move(task);
     };
     track(queue.schedule(std::move(job)), "sync_enrichment");
+
+    // What a large write held (rows, texts, the raised page cache) is freed
+    // by now but stays resident in the allocator: hand it back, so that the
+    // next sync and the screens start from what the catalogue needs.
+    if (run->items >= kGiveBackMemoryAfterItems && !(run->creds.isM3u() && run->unchanged)) {
+      auto giveBack = [] { giveBackFreedMemory(); };
+      co_await runInBackground(std::move(giveBack));
+    }
 
     SyncProgressEvent complete = ev(*run, SyncPhase::complete);
     complete.message = result.toString();
