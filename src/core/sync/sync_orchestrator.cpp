@@ -299,20 +299,24 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
 
     const bool foreground = !run->execution || run->execution->mode == SyncExecutionMode::blocking;
     SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
+    // What a large write held (rows, texts, the raised page cache) is freed
+    // by now but stays resident in the allocator: once the deferred work is
+    // done too, it is handed back, so that the next sync and the screens start
+    // from what the catalogue needs. Not before: the hand-back holds the
+    // allocator's locks for a few tens of milliseconds, which the UI thread
+    // would feel while it shows the sync's progress.
+    const bool giveBack =
+        run->items >= kGiveBackMemoryAfterItems && !(run->creds.isM3u() && run->unchanged);
     SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
-                                    profileId, sourceId]() -> QCoro::Task<void> {
+                                    profileId, sourceId, giveBack]() -> QCoro::Task<void> {
       auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
       co_await std::move(task);
+      if (giveBack) {
+        auto trim = [] { giveBackFreedMemory(); };
+        co_await runInBackground(std::move(trim));
+      }
     };
     track(queue.schedule(std::move(job)), "sync_enrichment");
-
-    // What a large write held (rows, texts, the raised page cache) is freed
-    // by now but stays resident in the allocator: hand it back, so that the
-    // next sync and the screens start from what the catalogue needs.
-    if (run->items >= kGiveBackMemoryAfterItems && !(run->creds.isM3u() && run->unchanged)) {
-      auto giveBack = [] { giveBackFreedMemory(); };
-      co_await runInBackground(std::move(giveBack));
-    }
 
     SyncProgressEvent complete = ev(*run, SyncPhase::complete);
     complete.message = result.toString();
