@@ -309,12 +309,18 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
         run->items >= kGiveBackMemoryAfterItems && !(run->creds.isM3u() && run->unchanged);
     SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
                                     profileId, sourceId, giveBack]() -> QCoro::Task<void> {
-      auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
-      co_await std::move(task);
+      std::exception_ptr failure;
+      try {
+        auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
+        co_await std::move(task);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       if (giveBack) {
         auto trim = [] { giveBackFreedMemory(); };
         co_await runInBackground(std::move(trim));
       }
+      if (failure) std::rethrow_exception(failure);
     };
     track(queue.schedule(std::move(job)), "sync_enrichment");
 
