@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/io/freed_memory.h"
 #include "panel_process.h"
 #include "sync_bench_setup.h"
 
@@ -42,6 +43,10 @@ void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
     rows = setup->sync().items;
     state.PauseTiming();
     setup.reset();
+    // The torn-down database's page caches stay resident in the allocator:
+    // handed back, so that the re-sync benchmark after this one starts from
+    // its own first sync, as a re-sync in a fresh process does.
+    giveBackFreedMemory();
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(rows);

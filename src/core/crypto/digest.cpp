@@ -1,5 +1,6 @@
 #include "core/crypto/digest.h"
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <array>
@@ -35,17 +36,53 @@ std::string uuidText(const std::array<unsigned char, 16>& b) {
   return out;
 }
 
+enum class Algorithm { sha1, sha256 };
+
+// The digest of `bytes` by `algorithm` into `out` (its size).
+// The one-shot SHA1() and SHA256() look the algorithm up and build a context
+// on every call, which costs more than hashing a short text: the algorithm is
+// fetched once per process and each thread reuses one context.
+void digestInto(Algorithm algorithm, std::string_view bytes, unsigned char* out) {
+  struct Algorithms {
+    EVP_MD* sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  };
+  static const Algorithms algorithms;
+  struct Context {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    ~Context() { EVP_MD_CTX_free(ctx); }
+  };
+  thread_local const Context context;
+  const bool sha1 = algorithm == Algorithm::sha1;
+  const EVP_MD* md = sha1 ? algorithms.sha1 : algorithms.sha256;
+  if (md && context.ctx && EVP_DigestInit_ex2(context.ctx, md, nullptr) == 1 &&
+      EVP_DigestUpdate(context.ctx, bytes.data(), bytes.size()) == 1 &&
+      EVP_DigestFinal_ex(context.ctx, out, nullptr) == 1) {
+    return;
+  }
+  // Without a usable context: the one-shot calls.
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (sha1) {
+    SHA1(data, bytes.size(), out);
+  } else {
+    SHA256(data, bytes.size(), out);
+  }
+}
+
 }  // namespace
 
 std::string sha1Hex(std::string_view bytes) {
   unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  digestInto(Algorithm::sha1, bytes, digest);
   return toHex(digest, sizeof digest);
 }
 
 std::string sha256Hex(std::string_view bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  digestInto(Algorithm::sha256, bytes, digest);
   return toHex(digest, sizeof digest);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/async/async.h"
 #include "core/describe_exception.h"
+#include "core/io/freed_memory.h"
 #include "core/logging/app_logger.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/catalogue_fingerprint.h"
@@ -20,6 +21,9 @@
 namespace ombrix {
 
 namespace {
+
+// A sync of this many items or more gives the memory its write freed back.
+constexpr int64_t kGiveBackMemoryAfterItems = 20000;
 
 int64_t millisOf(Duration d) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -295,10 +299,28 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
 
     const bool foreground = !run->execution || run->execution->mode == SyncExecutionMode::blocking;
     SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
+    // What a large write held (rows, texts, the raised page cache) is freed
+    // by now but stays resident in the allocator: once the deferred work is
+    // done too, it is handed back, so that the next sync and the screens start
+    // from what the catalogue needs. Not before: the hand-back holds the
+    // allocator's locks for a few tens of milliseconds, which the UI thread
+    // would feel while it shows the sync's progress.
+    const bool giveBack =
+        run->items >= kGiveBackMemoryAfterItems && !(run->creds.isM3u() && run->unchanged);
     SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
-                                    profileId, sourceId]() -> QCoro::Task<void> {
-      auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
-      co_await std::move(task);
+                                    profileId, sourceId, giveBack]() -> QCoro::Task<void> {
+      std::exception_ptr failure;
+      try {
+        auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
+        co_await std::move(task);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (giveBack) {
+        auto trim = [] { giveBackFreedMemory(); };
+        co_await runInBackground(std::move(trim));
+      }
+      if (failure) std::rethrow_exception(failure);
     };
     track(queue.schedule(std::move(job)), "sync_enrichment");
 

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "core/crypto/digest.h"
 #include "core/sync/catalogue_fingerprint.h"
 #include "data/local/tables/catalogue_content_hash.h"
@@ -30,6 +34,26 @@ TEST(CatalogueContentHash, HashesTheFifteenFieldsInTheirFixedOrder) {
   EXPECT_EQ(catalogueContentHash(LocalChannelsRowPatch()),
             "98b89f4e30bdaa3820da19de9ef45f7de5d6770a");
   EXPECT_EQ(sha1Hex("||||||||||||0||"), "98b89f4e30bdaa3820da19de9ef45f7de5d6770a");
+}
+
+// Each thread keeps a digest context of its own: digests computed on many
+// threads at once, interleaved SHA-1 and SHA-256, keep their known values.
+TEST(CatalogueContentHash, DigestsKeepTheirValuesOnManyThreadsAtOnce) {
+  const std::string sha1Of = "4ac1a374750a069d8feb293bd0552dc9b672da54";
+  const std::string sha256OfEmptyArray = sha256Hex("[]");
+  ASSERT_EQ(sha256OfEmptyArray, "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
+  std::vector<int> wrong(6, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        if (sha1Hex("42|Film|Film|film||2020|HD||7.0|||mp4|0|0|10") != sha1Of) ++wrong[t];
+        if (sha256Hex("[]") != sha256OfEmptyArray) ++wrong[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(6, 0));
 }
 
 TEST(CatalogueContentHash, ArchiveFalseEqualsNullAndWholeRatingsPrintAlike) {

@@ -91,7 +91,7 @@ LocalChannelsRowPatch M3uCatalogue::patchOf(const M3uCatalogueRow& r) const {
   row.sourceOrder = r.sourceOrder;
   if (r.isLive()) row.liveGroupKey = std::string(r.searchName);
   row.searchName = std::string(r.searchName);
-  row.year = Field<int64_t>::of(r.year);
+  if (r.year) row.year = int64_t{*r.year};
   row.quality = std::string(r.quality());
   if (!r.sourcePosterUrl().empty()) row.sourcePosterUrl = std::string(r.sourcePosterUrl());
   if (!r.tvgId().empty()) row.tvgId = std::string(r.tvgId());

@@ -39,10 +39,12 @@ class M3uCatalogueRow {
   std::string_view cleanedName;
   std::string_view searchName;  // also the live group key of a live row
   std::string_view contentHash;
-  int64_t sourceOrder = 0;
-  std::optional<int64_t> year;
+  // The narrow types keep a row at 112 bytes: a playlist holds far fewer
+  // than 2^31 items, and a year or an archive window fits 32 bits.
+  int32_t sourceOrder = 0;
   int32_t tvArchiveDuration = 0;
   uint32_t category = 0;  // index into the catalogue's categories
+  std::optional<int32_t> year;
   bool tvArchive = false;
 
   CatalogueContentType type() const { return entry->type; }

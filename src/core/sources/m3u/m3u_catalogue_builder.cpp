@@ -93,7 +93,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     }
     const bool live = e.type == CatalogueContentType::live;
 
-    const auto order = static_cast<int64_t>(out.size());
+    const auto order = static_cast<int32_t>(out.size());
     M3uCatalogueRow& row = out.addRow();
     row.entry = &e;
     row.id = out.keep(uuidV4());
@@ -102,7 +102,9 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     row.sourceOrder = order;
     const std::string folded = searchFold(cleaned);
     row.searchName = folded == cleaned ? cleaned : out.keep(folded);
-    row.year = extractYearFromName(row.rawName());
+    if (const std::optional<int64_t> year = extractYearFromName(row.rawName())) {
+      row.year = static_cast<int32_t>(*year);
+    }
     row.tvArchive = live && options.hasCatchup();
     row.tvArchiveDuration = live ? options.days : 0;
     row.category = *category;

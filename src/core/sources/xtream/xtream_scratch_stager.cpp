@@ -2,8 +2,6 @@
 
 #include "core/io/path_not_found_exception.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "core/async/async.h"
+#include "core/io/freed_memory.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
 
 namespace ombrix {
@@ -155,8 +154,8 @@ QCoro::Task<XtreamScratchResult> stageXtreamCatalogueToScratch(XtreamScratchRequ
   auto job = [request = std::move(request)] {
     // The parse threads' batches are freed by now but stay mapped in their
     // allocator arenas; hand them back before the publication needs memory.
-    struct GiveBackFreedMemory {
-      ~GiveBackFreedMemory() { malloc_trim(0); }
+    struct GiveBackOnReturn {
+      ~GiveBackOnReturn() { giveBackFreedMemory(); }
     } giveBack;
     return stageXtreamCatalogueToScratchNow(request);
   };
