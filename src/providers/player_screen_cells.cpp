@@ -8,6 +8,7 @@
 #include "core/state/container_handle.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/local_database_cells.h"
+#include "providers/player_series_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
@@ -146,6 +147,7 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   s.invalidateHistory = [handle](const std::string& channelId) {
     if (handle.isAlive()) handle.get().invalidate(channelProgressProvider(channelId));
   };
+  s.series = playerSeriesServices(container);
   return s;
 }
 

@@ -31,6 +31,11 @@ class PlayerSeek {
   Duration replayOffset() const { return replayOffset_; }
   void resetReplayOffset() { replayOffset_ = Duration::zero(); }
   bool isSeeking() const { return isSeeking_; }
+  // New content: seeks of the old one are dropped.
+  void advanceGeneration() {
+    ++seekGeneration_;
+    isSeeking_ = false;
+  }
   // The replay address inputs of the address playing now.
   ReplayAddress replayAddress() const;
 
