@@ -123,8 +123,16 @@ void runOpen(benchmark::State& st, int episodes) {
 void BM_EpisodeBrowserOpen2000(benchmark::State& st) { runOpen(st, 2000); }
 void BM_EpisodeBrowserOpen20Baseline(benchmark::State& st) { runOpen(st, 20); }
 
-BENCHMARK(BM_EpisodeBrowserOpen2000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EpisodeBrowserOpen20Baseline)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EpisodeBrowserOpen2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EpisodeBrowserOpen20Baseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace ombrix

@@ -15,9 +15,8 @@ struct BatchProgressEntry {
   // Watched by hand, or at least 90 % of a known duration.
   bool isCompleted() const {
     return manuallyWatched ||
-           (durationSeconds > 0 && static_cast<double>(progressSeconds) /
-                                           static_cast<double>(durationSeconds) >=
-                                       0.9);
+           (durationSeconds > 0 &&
+            static_cast<double>(progressSeconds) / static_cast<double>(durationSeconds) >= 0.9);
   }
   friend bool operator==(const BatchProgressEntry&, const BatchProgressEntry&) = default;
 };

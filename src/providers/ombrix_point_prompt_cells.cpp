@@ -26,10 +26,10 @@ QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
     nlohmann::json reply;
     {
-      auto claiming = client->put("/profiles/" + invitation.profileId + "/ombrixpoint/" +
-                                  invitation.type + "/" + std::to_string(invitation.tmdbId) +
-                                  "/prompt",
-                                  nlohmann::json::object());
+      auto claiming =
+          client->put("/profiles/" + invitation.profileId + "/ombrixpoint/" + invitation.type +
+                          "/" + std::to_string(invitation.tmdbId) + "/prompt",
+                      nlohmann::json::object());
       const http::HttpResponse response = co_await std::move(claiming);
       reply = response.json();
     }
@@ -38,8 +38,8 @@ QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
       co_return;
     }
     // 4.
-    auto showing = OmbrixPointPromptModel::instance().show(
-        QString::fromStdString(title), invitation.tmdbId, invitation.type);
+    auto showing = OmbrixPointPromptModel::instance().show(QString::fromStdString(title),
+                                                           invitation.tmdbId, invitation.type);
     co_await std::move(showing);
   } catch (...) {
     // 5: silent.

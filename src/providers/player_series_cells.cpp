@@ -32,9 +32,8 @@ QCoro::Task<json> seriesIdentityOf(state::ContainerHandle handle, std::string ch
 }
 
 QCoro::Task<std::optional<std::string>> urlOf(state::ContainerHandle handle, std::string id) {
-  auto resolving = PlayLauncher::resolveByChannelId(playLauncherServices(handle.get()),
-                                                    std::move(id),
-                                                    [handle] { return handle.isAlive(); });
+  auto resolving = PlayLauncher::resolveByChannelId(
+      playLauncherServices(handle.get()), std::move(id), [handle] { return handle.isAlive(); });
   co_return co_await std::move(resolving);
 }
 
@@ -49,8 +48,8 @@ QCoro::Task<void> reconcile(state::ContainerHandle handle, std::string seriesId,
                             std::vector<SeriesEpisodeRef> episodes, ProfileStateScope scope,
                             SeriesEpisodeRef played) {
   std::shared_ptr<WatchHistoryService> history = handle.get().read(watchHistoryServiceProvider);
-  auto reconciling = history->reconcileSeriesAfterPlayback(std::move(seriesId),
-                                                           std::move(episodes), scope, played);
+  auto reconciling = history->reconcileSeriesAfterPlayback(std::move(seriesId), std::move(episodes),
+                                                           scope, played);
   co_await std::move(reconciling);
 }
 
@@ -61,8 +60,9 @@ QCoro::Task<std::set<std::string>> watchedKeysOf(state::ContainerHandle handle,
   co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::map<std::string, BatchProgressEntry>> progressOf(
-    state::ContainerHandle handle, std::vector<std::string> ids, bool refresh) {
+QCoro::Task<std::map<std::string, BatchProgressEntry>> progressOf(state::ContainerHandle handle,
+                                                                  std::vector<std::string> ids,
+                                                                  bool refresh) {
   const std::string key = batchProgressKey(ids);
   if (refresh) handle.get().invalidate(batchProgressProvider(key));
   auto reading = handle.get().read(batchProgressProvider(key).future());
@@ -124,11 +124,9 @@ PlayerSeriesServices playerSeriesServices(state::ProviderContainer& container) {
   s.markEpisodesWatched = [handle](std::string seriesId, std::vector<json> episodes) {
     return markWatched(handle, std::move(seriesId), std::move(episodes));
   };
-  s.pushTotalEpisodeCount = [handle](std::string seriesId, int64_t count,
-                                     ProfileStateScope scope) {
+  s.pushTotalEpisodeCount = [handle](std::string seriesId, int64_t count, ProfileStateScope scope) {
     if (!handle.isAlive()) return;
-    std::shared_ptr<WatchHistoryService> history =
-        handle.get().read(watchHistoryServiceProvider);
+    std::shared_ptr<WatchHistoryService> history = handle.get().read(watchHistoryServiceProvider);
     detach(history->pushTotalEpisodeCount(std::move(seriesId), count, scope), "player");
   };
   s.reconcileSeriesAfterPlayback = [handle](std::string seriesId,

@@ -38,10 +38,9 @@ std::set<std::string> episodeKeysOf(const json& reply) {
 QCoro::Task<std::set<std::string>> readWatchedKeys(std::shared_ptr<BackendClient> client,
                                                    std::string profileId, std::string seriesId,
                                                    json identity) {
-  auto asking = client->send(
-      http::HttpRequest::get("/profiles/" + profileId + "/history/" + seriesId +
-                                 "/episodes/watched",
-                             seriesIdentityQuery(identity)));
+  auto asking = client->send(http::HttpRequest::get(
+      "/profiles/" + profileId + "/history/" + seriesId + "/episodes/watched",
+      seriesIdentityQuery(identity)));
   const http::HttpResponse response = co_await std::move(asking);
   co_return episodeKeysOf(response.json());
 }
@@ -105,9 +104,9 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
   if (!current()) co_return;
   if (reply.is_object() && reply.contains("persisted") && reply["persisted"].is_boolean() &&
       !reply["persisted"].get<bool>()) {
-    throw WatchHistoryPersistenceException(
-        reply.contains("reason") && reply["reason"].is_string() ? reply["reason"].get<std::string>()
-                                                                 : "unknown");
+    throw WatchHistoryPersistenceException(reply.contains("reason") && reply["reason"].is_string()
+                                               ? reply["reason"].get<std::string>()
+                                               : "unknown");
   }
   // 6.
   std::set<std::string> expected;
@@ -116,8 +115,8 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
         !entry.contains("episode_num") || !entry["episode_num"].is_number_integer()) {
       throw FormatException("watched episodes: an entry without season and episode_num");
     }
-    expected.insert(watchedEpisodeKey(entry["season"].get<int64_t>(),
-                                      entry["episode_num"].get<int64_t>()));
+    expected.insert(
+        watchedEpisodeKey(entry["season"].get<int64_t>(), entry["episode_num"].get<int64_t>()));
   }
   // 7.
   std::set<std::string> stored;

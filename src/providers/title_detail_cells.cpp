@@ -40,8 +40,8 @@ QCoro::Task<std::vector<EpisodeSeason>> loadSeriesEpisodes(state::Ref& ref, std:
   if (!credentials || credentials->host.empty()) {
     throw StateError("[episodes] no credentials for source " + row->sourceId);
   }
-  XtreamClient client(credentials->host, credentials->username, credentials->password,
-                      std::nullopt, Clock::system(), std::chrono::seconds(20));
+  XtreamClient client(credentials->host, credentials->username, credentials->password, std::nullopt,
+                      Clock::system(), std::chrono::seconds(20));
   nlohmann::json answer;
   {
     auto asking = client.getSeriesInfo(std::to_string(*row->xtreamId));

@@ -64,11 +64,12 @@ inline const auto episodesProvider =
 // with its TMDB id and source artwork). Fails when the row is missing.
 QCoro::Task<ChannelDetailRef> loadChannelDetail(state::Ref& ref, std::string channelId);
 
-inline const auto channelDetailProvider = state::FutureProvider<ChannelDetailRef>::family<std::string>(
-    [](state::Ref& ref, std::string channelId) {
-      return loadChannelDetail(ref, std::move(channelId));
-    },
-    state::ProviderOptions{}.named("channelDetailProvider"));
+inline const auto channelDetailProvider =
+    state::FutureProvider<ChannelDetailRef>::family<std::string>(
+        [](state::Ref& ref, std::string channelId) {
+          return loadChannelDetail(ref, std::move(channelId));
+        },
+        state::ProviderOptions{}.named("channelDetailProvider"));
 
 // The backend's detail record of a TMDB title (GET
 // /profiles/{p}/detail/{type}/{tmdb id}); fails with the backend's error.
@@ -82,7 +83,9 @@ inline const auto detailProvider = state::FutureProvider<nlohmann::json>::family
 // of a series is not read yet: every series gives none.
 inline const auto stremioSeriesEpisodesProvider =
     state::FutureProvider<EpisodesBySeasonRef>::family<int64_t>(
-        [](state::Ref&, int64_t) -> QCoro::Task<EpisodesBySeasonRef> { co_return EpisodesBySeasonRef(); },
+        [](state::Ref&, int64_t) -> QCoro::Task<EpisodesBySeasonRef> {
+          co_return EpisodesBySeasonRef();
+        },
         state::ProviderOptions{}.named("stremioSeriesEpisodesProvider"));
 
 // The current profile's spoiler protection of episode cards.

@@ -39,27 +39,26 @@ void registerSeriesRoutes(StandinBackend& backend) {
                   return Reply::json({{"episode_keys", nlohmann::json(keys)}});
                 });
 
-  backend.route(
-      "POST", "/profiles/([^/]+)/history/([^/]+)/episodes/mark-watched-batch", Auth::required,
-      [data](Call& call) {
-        if (!call.body.is_object() || !call.body.contains("episodes") ||
-            !call.body["episodes"].is_array()) {
-          return Reply::error(400, "episodes is required");
-        }
-        std::set<std::string> keys;
-        for (const auto& entry : call.body["episodes"]) {
-          if (!entry.is_object() || !entry.contains("season") ||
-              !entry["season"].is_number_integer() || !entry.contains("episode_num") ||
-              !entry["episode_num"].is_number_integer()) {
-            return Reply::error(400, "every episode needs season and episode_num");
-          }
-          keys.insert(std::to_string(entry["season"].get<int64_t>()) + ":" +
-                      std::to_string(entry["episode_num"].get<int64_t>()));
-        }
-        std::lock_guard lock(data->mutex);
-        data->watched[{*call.userId, call.param(1), call.param(2)}].merge(keys);
-        return Reply::json({{"persisted", true}});
-      });
+  backend.route("POST", "/profiles/([^/]+)/history/([^/]+)/episodes/mark-watched-batch",
+                Auth::required, [data](Call& call) {
+                  if (!call.body.is_object() || !call.body.contains("episodes") ||
+                      !call.body["episodes"].is_array()) {
+                    return Reply::error(400, "episodes is required");
+                  }
+                  std::set<std::string> keys;
+                  for (const auto& entry : call.body["episodes"]) {
+                    if (!entry.is_object() || !entry.contains("season") ||
+                        !entry["season"].is_number_integer() || !entry.contains("episode_num") ||
+                        !entry["episode_num"].is_number_integer()) {
+                      return Reply::error(400, "every episode needs season and episode_num");
+                    }
+                    keys.insert(std::to_string(entry["season"].get<int64_t>()) + ":" +
+                                std::to_string(entry["episode_num"].get<int64_t>()));
+                  }
+                  std::lock_guard lock(data->mutex);
+                  data->watched[{*call.userId, call.param(1), call.param(2)}].merge(keys);
+                  return Reply::json({{"persisted", true}});
+                });
 
   backend.route("POST", "/profiles/([^/]+)/history/([^/]+)/total-episode-count", Auth::required,
                 [data](Call& call) {
@@ -76,20 +75,20 @@ void registerSeriesRoutes(StandinBackend& backend) {
   backend.route("GET", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)", Auth::required,
                 [data](Call& call) {
                   std::lock_guard lock(data->mutex);
-                  const bool seen = data->prompts[{*call.userId, call.param(1), call.param(2),
-                                                   call.param(3)}];
+                  const bool seen =
+                      data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
                   return Reply::json({{"my_rating", nullptr}, {"prompt_seen", seen}});
                 });
 
-  backend.route("PUT", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)/prompt",
-                Auth::required, [data](Call& call) {
-                  std::lock_guard lock(data->mutex);
-                  bool& seen =
-                      data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
-                  const bool claimed = !seen;
-                  seen = true;
-                  return Reply::json({{"claimed", claimed}});
-                });
+  backend.route(
+      "PUT", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)/prompt", Auth::required,
+      [data](Call& call) {
+        std::lock_guard lock(data->mutex);
+        bool& seen = data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
+        const bool claimed = !seen;
+        seen = true;
+        return Reply::json({{"claimed", claimed}});
+      });
 }
 
 }  // namespace ombrix::standin

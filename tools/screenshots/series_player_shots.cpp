@@ -5,11 +5,11 @@
 
 #include "core/async/async.h"
 #include "core/player/episode_playback_navigation.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_episode_catalog.h"
-#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_skip_segment_control.h"
 #include "support/fake_unified_player.h"
@@ -21,7 +21,7 @@ namespace {
 enum class SeriesShot { browser, popup, skipPill, skipButton, pauseInfo };
 
 std::vector<EpisodeSeason> shotSeasons() {
-  const char* titles[] = {"The Coast Road", "Low Tide",       "The Lighthouse Keeper",
+  const char* titles[] = {"The Coast Road", "Low Tide",        "The Lighthouse Keeper",
                           "Salt and Iron",  "A Quiet Harbour", "Northern Lights",
                           "The Long Night", "Driftwood"};
   std::vector<EpisodeSeason> seasons;
@@ -42,6 +42,16 @@ std::vector<EpisodeSeason> shotSeasons() {
   }
   return seasons;
 }
+
+// The last step before a shot, run once the view is up.
+class SeriesShotStage : public QObject {
+  Q_OBJECT
+ public:
+  std::function<void()> step;
+  Q_INVOKABLE void open() {
+    if (step) step();
+  }
+};
 
 void settle(int rounds = 20) {
   for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -112,7 +122,15 @@ bool shootSeriesPlayerViews(const ShootFile& shoot) {
       emit engine->playingChanged(true);
       emit engine->bufferingChanged(false);
       settle();
-      const char* popup = nullptr;
+      SeriesShotStage stage;
+      // The pointer of the shot's window shows the controls: hidden ones are
+      // hidden again once the view is up.
+      auto hideAgain = [state, &clock](Millis wait) {
+        return [state, &clock, wait] {
+          state->controls()->hideControls();
+          clock.advance(wait);
+        };
+      };
       switch (s.shot) {
         case SeriesShot::browser:
           emit engine->positionChanged(std::chrono::seconds(1264));
@@ -125,7 +143,7 @@ bool shootSeriesPlayerViews(const ShootFile& shoot) {
           state->nextEpisodePopup()->setTriggerPercent(95);
           state->nextEpisodePopup()->trigger();
           clock.advance(std::chrono::seconds(3));
-          state->controls()->hideControls();
+          stage.step = hideAgain(Millis(0));
           break;
         case SeriesShot::skipPill:
         case SeriesShot::skipButton:
@@ -135,20 +153,22 @@ bool shootSeriesPlayerViews(const ShootFile& shoot) {
           if (s.shot == SeriesShot::skipButton) {
             state->controls()->showControlsAndResetTimer();
           } else {
-            state->controls()->hideControls();
+            stage.step = hideAgain(Millis(0));
           }
           break;
         case SeriesShot::pauseInfo:
           emit engine->positionChanged(std::chrono::seconds(1264));
           state->controls()->hideControls();
           emit engine->playingChanged(false);
-          clock.advance(std::chrono::seconds(6));
+          stage.step = hideAgain(Millis(6000));
           break;
       }
       settle();
-      ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml"),
-                  {{"presentation", QVariant::fromValue(&presentation)}}, size.width, size.height,
-                  QString("%1-%2x%3").arg(s.name).arg(size.width).arg(size.height), popup);
+      ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/SeriesPlayerShot.qml"),
+                  {{"presentation", QVariant::fromValue(&presentation)},
+                   {"stage", QVariant::fromValue(static_cast<QObject*>(&stage))}},
+                  size.width, size.height,
+                  QString("%1-%2x%3").arg(s.name).arg(size.width).arg(size.height), "stage");
       presentation.discard();
     }
   }
@@ -156,3 +176,5 @@ bool shootSeriesPlayerViews(const ShootFile& shoot) {
 }
 
 }  // namespace ombrix
+
+#include "series_player_shots.moc"

@@ -68,8 +68,8 @@ std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeaso
     d.releaseDate = optionalText(info, "release_date");
     d.movieImage = optionalText(info, "movie_image");
     if (!d.id.empty()) {
-      d.streamUrl = host + "/series/" + percentEncode(user) + "/" + percentEncode(password) + "/" +
-                    d.id;
+      d.streamUrl =
+          host + "/series/" + percentEncode(user) + "/" + percentEncode(password) + "/" + d.id;
       if (auto ext = optionalText(e, "container_extension"); ext && !ext->empty()) {
         d.streamUrl += "." + *ext;
       }

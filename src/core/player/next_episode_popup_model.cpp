@@ -15,7 +15,9 @@ namespace ombrix {
 
 namespace {
 
-int64_t wholeMs(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+int64_t wholeMs(Duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
 
 // Only these values are offered; anything else reads as "never".
 int normalizedPercent(int percent) {

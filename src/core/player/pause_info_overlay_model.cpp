@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "core/async/async.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
-#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "l10n/app_localizations.h"
@@ -59,9 +59,7 @@ std::string PauseInfoOverlayModel::language() const {
   return code.empty() ? AppLocalizations::instance().localeName().left(2).toStdString() : code;
 }
 
-bool PauseInfoOverlayModel::applies() const {
-  return !s_.screen_.isLive && !s_.seek_->isReplay();
-}
+bool PauseInfoOverlayModel::applies() const { return !s_.screen_.isLive && !s_.seek_->isReplay(); }
 
 bool PauseInfoOverlayModel::active() const {
   return applies() && !s_.isPlaying_ && !s_.controlsVisible_ && s_.hasStartedPlayback_ &&
@@ -86,8 +84,8 @@ void PauseInfoOverlayModel::loadMetadata() {
   metadata_.reset();
   const uint64_t generation = ++generation_;
   if (s_.screen_.isLive || !s_.content_.channelId || !s_.services_.series.pauseMetadata) return;
-  auto run = [](QPointer<PlayerScreenState> guard, PauseInfoOverlayModel* self,
-                uint64_t generation, PauseMetadataKey key) -> QCoro::Task<void> {
+  auto run = [](QPointer<PlayerScreenState> guard, PauseInfoOverlayModel* self, uint64_t generation,
+                PauseMetadataKey key) -> QCoro::Task<void> {
     try {
       auto reading = guard->services_.series.pauseMetadata(std::move(key));
       std::optional<Channel> channel = co_await std::move(reading);
@@ -131,7 +129,9 @@ void PauseInfoOverlayModel::schedule() {
   });
 }
 
-QString PauseInfoOverlayModel::label() const { return AppLocalizations::instance().pauseWatching(); }
+QString PauseInfoOverlayModel::label() const {
+  return AppLocalizations::instance().pauseWatching();
+}
 
 QString PauseInfoOverlayModel::title() const {
   if (metadata_) {

@@ -70,9 +70,9 @@ QVariant EpisodeBrowserModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> EpisodeBrowserModel::roleNames() const {
-  return {{KeyRole, "episodeKey"},   {LabelRole, "label"},     {TitleRole, "title"},
-          {PlotRole, "plot"},        {CoverRole, "coverUrl"},  {WatchedRole, "watched"},
-          {PlayingRole, "playing"},  {MaskedRole, "masked"}};
+  return {{KeyRole, "episodeKey"},  {LabelRole, "label"},    {TitleRole, "title"},
+          {PlotRole, "plot"},       {CoverRole, "coverUrl"}, {WatchedRole, "watched"},
+          {PlayingRole, "playing"}, {MaskedRole, "masked"}};
 }
 
 // ---- The facet ----
@@ -240,9 +240,8 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
         bySeason = co_await std::move(reading);
       }
       if (!guard) co_return empty();
-      loaded_ = std::make_shared<const EpisodeCatalog>(
-          buildChannelEpisodeCatalog(bySeason.value_or(std::map<int64_t, std::vector<Channel>>()),
-                                     language, channelId));
+      loaded_ = std::make_shared<const EpisodeCatalog>(buildChannelEpisodeCatalog(
+          bySeason.value_or(std::map<int64_t, std::vector<Channel>>()), language, channelId));
       co_return loaded_;
     }
   }
@@ -338,10 +337,10 @@ QCoro::Task<std::vector<EpisodeBrowserRow>> PlayerEpisodeCatalog::catalogWithWat
       row.watched = watchedKeys[*channelId].contains(watchedEpisodeKey(row.season, row.episode));
     } else if (auto it = progress.find(*channelId); it != progress.end()) {
       const BatchProgressEntry& p = it->second;
-      row.watched = p.manuallyWatched ||
-                    (p.durationSeconds >= 1 && static_cast<double>(p.progressSeconds) /
-                                                       static_cast<double>(p.durationSeconds) >=
-                                                   0.9);
+      row.watched =
+          p.manuallyWatched ||
+          (p.durationSeconds >= 1 &&
+           static_cast<double>(p.progressSeconds) / static_cast<double>(p.durationSeconds) >= 0.9);
     }
     rows.push_back(std::move(row));
   }

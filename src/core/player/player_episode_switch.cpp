@@ -8,13 +8,13 @@
 #include "core/describe_exception.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/native_player_presentation.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
-#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
@@ -388,8 +388,8 @@ void PlayerEpisodeSwitch::pushSeriesTotal() {
 
 void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
   const PlayerContent& c = s_.content_;
-  const std::optional<std::string> seriesId = s_.activeChannelId_ ? s_.activeChannelId_
-                                                                  : c.channelId;
+  const std::optional<std::string> seriesId =
+      s_.activeChannelId_ ? s_.activeChannelId_ : c.channelId;
   // 1.
   if (!seriesId || !c.episodeId || !c.episodeSeason || !c.episodeNumber ||
       !s_.progress_->ownsPlaybackProfile() || !s_.services_.series.reconcileSeriesAfterPlayback) {
@@ -428,8 +428,7 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
       co_await std::move(reconciling);
     } catch (...) {
       if (log) {
-        log("Next episode reconciliation deferred: " +
-            describeException(std::current_exception()));
+        log("Next episode reconciliation deferred: " + describeException(std::current_exception()));
       }
     }
   };
@@ -502,7 +501,8 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   auto mounted = [&] { return guard && guard->alive(); };
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   // 1.
-  const std::optional<std::string> heldSource = slotService ? slotService->registeredSourceId() : std::nullopt;
+  const std::optional<std::string> heldSource =
+      slotService ? slotService->registeredSourceId() : std::nullopt;
   const std::optional<std::string> activeChannel =
       s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
   const std::string url = request.streamUrl();

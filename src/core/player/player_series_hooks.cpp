@@ -2,9 +2,9 @@
 // call, answered by the episode switch, the episode browser, the next-episode
 // popup, the skip-segment control and the rating prompt.
 #include "core/async/async.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
-#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_rating_prompt.h"
 #include "core/player/player_screen_state.h"

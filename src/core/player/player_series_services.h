@@ -76,8 +76,8 @@ struct PlayerSeriesServices {
       watchedEpisodeKeys;
   // The saved progress of titles by id (ids without history are absent);
   // `refresh` reloads first.
-  std::function<QCoro::Task<std::map<std::string, BatchProgressEntry>>(
-      std::vector<std::string> ids, bool refresh)>
+  std::function<QCoro::Task<std::map<std::string, BatchProgressEntry>>(std::vector<std::string> ids,
+                                                                       bool refresh)>
       batchProgress;
   // Makes the lists and cards of a title (and the history lists) reload
   // after an episode switch.
@@ -89,8 +89,7 @@ struct PlayerSeriesServices {
   std::function<QCoro::Task<std::vector<EpisodeSeason>>(std::string seriesId)> episodeSeasons;
   std::function<void(const std::string& seriesId)> invalidateEpisodeSeasons;
   // An add-on series' episodes by season, or none.
-  std::function<QCoro::Task<std::optional<std::map<int64_t, std::vector<Channel>>>>(
-      int64_t tmdbId)>
+  std::function<QCoro::Task<std::optional<std::map<int64_t, std::vector<Channel>>>>(int64_t tmdbId)>
       stremioSeriesEpisodes;
   // A title's episodes by season from its details, or none; fails when the
   // details cannot be read.

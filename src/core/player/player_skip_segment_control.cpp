@@ -3,10 +3,10 @@
 #include <QPointer>
 
 #include "core/async/async.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
-#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "l10n/app_localizations.h"
@@ -15,7 +15,9 @@ namespace ombrix {
 
 namespace {
 
-int64_t wholeMs(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+int64_t wholeMs(Duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
 
 bool inWindow(const SkipSegment& segment, int64_t ms) {
   return segment.startMs <= ms && ms < segment.endMs - 1000;

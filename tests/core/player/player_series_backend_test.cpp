@@ -15,10 +15,10 @@
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/series_history_cells.h"
+#include "series_test_seasons.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
-#include "series_test_seasons.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -85,9 +85,8 @@ class SeriesOverStandin : public test::BackendTest {
 };
 
 std::vector<EpisodeSeason> standinSeasons() {
-  return test::testSeriesSeasons(1, 2, [](const std::string& id) {
-    return "http://127.0.0.1:9/series/" + id + ".mkv";
-  });
+  return test::testSeriesSeasons(
+      1, 2, [](const std::string& id) { return "http://127.0.0.1:9/series/" + id + ".mkv"; });
 }
 
 TEST_F(SeriesOverStandin, AFailedSwitchAtTheEndIsNotRetriedWhileThePlayerStays) {

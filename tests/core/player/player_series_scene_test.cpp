@@ -18,9 +18,9 @@
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "l10n/app_localizations.h"
+#include "series_test_seasons.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"
-#include "series_test_seasons.h"
 #include "support/xvfb_handover.h"
 
 namespace ombrix {
@@ -96,8 +96,7 @@ TEST(PlayerSeriesScene, ABrowserChoiceAndAnIntroSkipByKeys) {
   ASSERT_EQ(focused(), "player-episode-e12");
   scene.tap(Qt::Key_Return);
   ASSERT_TRUE(test::processEventsUntil(
-      [&] { return state->content().episodeId == std::string("e12") && state->isPlaying(); },
-      30s));
+      [&] { return state->content().episodeId == std::string("e12") && state->isPlaying(); }, 30s));
   EXPECT_FALSE(state->panels()->open());
 
   // The intro of the new episode: offered once playback is in it.

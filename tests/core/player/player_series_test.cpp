@@ -4,6 +4,7 @@
 
 #include "core/async/async.h"
 #include "core/player/episode_playback_navigation.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
@@ -11,15 +12,14 @@
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
-#include "core/player/next_episode_popup_model.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_rating_prompt.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_skip_segment_control.h"
 #include "l10n/app_localizations.h"
-#include "support/fake_unified_player.h"
 #include "series_test_seasons.h"
+#include "support/fake_unified_player.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -106,8 +106,8 @@ struct SeriesScreen {
     x.watchedEpisodeKeys = [this](std::string, bool) -> QCoro::Task<std::set<std::string>> {
       co_return watchedKeys;
     };
-    x.batchProgress = [this](std::vector<std::string> ids, bool)
-        -> QCoro::Task<std::map<std::string, BatchProgressEntry>> {
+    x.batchProgress = [this](std::vector<std::string> ids,
+                             bool) -> QCoro::Task<std::map<std::string, BatchProgressEntry>> {
       std::map<std::string, BatchProgressEntry> out;
       for (const auto& id : ids) {
         if (auto it = progress.find(id); it != progress.end()) out.insert(*it);
@@ -115,8 +115,10 @@ struct SeriesScreen {
       co_return out;
     };
     x.spoilerProtection = [this]() -> QCoro::Task<bool> { co_return spoilers; };
-    x.stremioEpisodeStreams = [this](std::string, int64_t, int64_t)
-        -> QCoro::Task<std::vector<StremioStreamEntry>> { co_return addonStreams; };
+    x.stremioEpisodeStreams = [this](std::string, int64_t,
+                                     int64_t) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+      co_return addonStreams;
+    };
     x.pickStremioStream =
         [this](std::vector<StremioStreamEntry>) -> QCoro::Task<std::optional<size_t>> {
       ++pickerShown;
@@ -151,7 +153,9 @@ struct SeriesScreen {
     return qobject_cast<PlayerScreenState*>(presentation.player());
   }
   // The first episode of the generated series, chained to the others.
-  PlaybackRequest firstEpisode() const { return buildXtreamEpisodeExtra(seasons, 0, 0, "series-1"); }
+  PlaybackRequest firstEpisode() const {
+    return buildXtreamEpisodeExtra(seasons, 0, 0, "series-1");
+  }
   void play(Duration duration, Duration position) {
     emit engine->durationChanged(duration);
     emit engine->playingChanged(true);
@@ -193,7 +197,8 @@ TEST_F(SeriesPlayer, TheEndStartsTheNextEpisodeAtZeroWithoutTheHistory) {
   // The finished episode is marked watched under its series.
   ASSERT_EQ(screen.marks.size(), 1u);
   EXPECT_EQ(screen.marks[0].first, "series-1");
-  EXPECT_EQ(screen.marks[0].second[0], (json{{"episode_id", "e11"}, {"season", 1}, {"episode_num", 1}}));
+  EXPECT_EQ(screen.marks[0].second[0],
+            (json{{"episode_id", "e11"}, {"season", 1}, {"episode_num", 1}}));
   EXPECT_EQ(screen.state()->episodeSwitch().episodePositions().at("e11"), 0);
 }
 
@@ -421,8 +426,8 @@ TEST_F(SeriesPlayer, TheOutroCuesThePopupOrItsSkipUnlessItRunsToTheEnd) {
     s.triggerPercent = c.percent;
     s.segments.outro = SkipSegment{SkipSegmentType::outro, 2'200'000, c.outroEndMs};
     PlayerScreenState* state = s.open(s.firstEpisode());
-    ASSERT_TRUE(
-        processEventsUntil([&] { return state->skipSegmentControl()->segments().has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return state->skipSegmentControl()->segments().has_value(); }, 5s));
     s.play(40min, 2'250'000ms);
     s.tick();
     EXPECT_EQ(state->skipSegmentControl()->hasActiveSegment(), c.skipShown);
@@ -513,14 +518,21 @@ TEST_F(SeriesPlayer, AnAddonEpisodeWithOneDirectStreamPlaysItAndSeveralAskThePic
     int pickerShown;
     std::optional<std::string> opened;
   } cases[] = {
-      {"one direct", {addonStream("A", "http://127.0.0.1:9/a.mkv")}, std::nullopt, 0,
+      {"one direct",
+       {addonStream("A", "http://127.0.0.1:9/a.mkv")},
+       std::nullopt,
+       0,
        "http://127.0.0.1:9/a.mkv"},
       {"several, chosen",
        {addonStream("A", "http://127.0.0.1:9/a.mkv"), addonStream("B", "http://127.0.0.1:9/b.mkv")},
-       1, 1, "http://127.0.0.1:9/b.mkv"},
+       1,
+       1,
+       "http://127.0.0.1:9/b.mkv"},
       {"several, dismissed",
        {addonStream("A", "http://127.0.0.1:9/a.mkv"), addonStream("B", "http://127.0.0.1:9/b.mkv")},
-       std::nullopt, 1, std::nullopt},
+       std::nullopt,
+       1,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
