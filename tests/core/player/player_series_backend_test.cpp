@@ -134,6 +134,41 @@ TEST_F(SeriesOverStandin, AFailedSwitchAtTheEndIsNotRetriedWhileThePlayerStays) 
   EXPECT_EQ(watched, (std::set<std::string>{"1:1"}));
 }
 
+TEST_F(SeriesOverStandin, TheSameChannelKeepsItsSlotAndALocalFileReleasesIt) {
+  struct Case {
+    const char* name;
+    std::string nextUrl;
+    size_t starts;
+    size_t stops;
+  } cases[] = {
+      {"same channel", "http://127.0.0.1:9/series/e12.mkv", 0, 0},
+      {"local file", "/tmp/ombrix-downloads/e12.mkv", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<EpisodeSeason> seasons = standinSeasons();
+    seasons[0].episodes[1].streamUrl = c.nextUrl;
+    PlaybackRequest request = buildXtreamEpisodeExtra(seasons, 0, 0, "series-1");
+    request.set("sourceId", std::string("src-1"));
+    PlayerScreenState* state = open(request);
+    ASSERT_TRUE(processEventsUntil([&] { return calls("POST", "/streams/start") == 1; }, 5s));
+    backend->clearCalls();
+    emit engine->durationChanged(40min);
+    emit engine->positionChanged(10min);
+    await(state->episodeSwitch().navigateToNextEpisode(false,
+                                                       PlayerEpisodeSwitch::Trigger::nextControl));
+    EXPECT_EQ(state->content().episodeId, "e12");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return calls("DELETE", "/streams/stop") >= c.stops; }, 5s));
+    EXPECT_EQ(calls("POST", "/streams/start"), c.starts);
+    EXPECT_EQ(calls("DELETE", "/streams/stop"), c.stops);
+    // The dispose releases the slot after the current event.
+    presentation.discard();
+    QCoreApplication::processEvents();
+    backend->clearCalls();
+  }
+}
+
 TEST_F(SeriesOverStandin, TheRatingDialogOpensOnlyForAClaimedInvitation) {
   OmbrixPointPromptModel& dialog = OmbrixPointPromptModel::instance();
   const RatingInvitation invitation{ana, 603, "movie"};
