@@ -86,6 +86,9 @@ ApplicationWindow {
         visible: StartupGate.failed
     }
 
+    // The rating asked for after playback.
+    OmbrixPointPromptDialog {}
+
     // The window's messenger: messages outside the application content (its
     // toaster takes them inside).
     OmbrixSnackBar {

@@ -22,12 +22,16 @@ struct EpisodeDetail {
   // In a catalog merged from several copies of a series: the item id of the
   // copy the episode came from.
   std::optional<std::string> sourceItemId{};
+
+  friend bool operator==(const EpisodeDetail&, const EpisodeDetail&) = default;
 };
 
 // A season number and its episodes in display order.
 struct EpisodeSeason {
   int64_t seasonNumber = 0;
   std::vector<EpisodeDetail> episodes;
+
+  friend bool operator==(const EpisodeSeason&, const EpisodeSeason&) = default;
 };
 
 }  // namespace ombrix

@@ -9,6 +9,7 @@
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/live_player_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/player_series_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
@@ -148,6 +149,7 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
     if (handle.isAlive()) handle.get().invalidate(channelProgressProvider(channelId));
   };
   s.live = livePlayerServices(container);
+  s.series = playerSeriesServices(container);
   return s;
 }
 

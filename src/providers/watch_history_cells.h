@@ -12,6 +12,7 @@
 #include "core/state/container_handle.h"
 #include "core/state/state.h"
 #include "models/channel_progress.h"
+#include "models/series_episode_ref.h"
 #include "models/watch_progress_report.h"
 
 namespace ombrix {
@@ -51,6 +52,20 @@ class WatchHistoryService {
   QCoro::Task<nlohmann::json> nativePlayerIdentity(
       std::string channelId, std::optional<std::string> contentTypeHint = std::nullopt,
       bool perEpisodeHistory = false);
+
+  // Tells the backend how many episodes a series has (a positive count of a
+  // title with a TMDB id and a source only). Never fails.
+  QCoro::Task<void> pushTotalEpisodeCount(std::string seriesId, int64_t count,
+                                          std::optional<ProfileStateScope> scope);
+  // After an episode was played to its end: moves the series' resume pointer
+  // to the first unwatched episode of `episodes` (in play order) while the
+  // pointer still names the played episode, that one is watched and holds no
+  // resume position. Sent only to a backend that guards resume pointers.
+  // Fails with the backend's error.
+  QCoro::Task<void> reconcileSeriesAfterPlayback(std::string seriesId,
+                                                 std::vector<SeriesEpisodeRef> episodes,
+                                                 std::optional<ProfileStateScope> scope,
+                                                 SeriesEpisodeRef playedEpisode);
 
  private:
   state::ContainerHandle container_;

@@ -209,6 +209,20 @@ Item {
             KeyNavigation.down: layer.rowNavigation ? bottomBar.firstControl : null
             onActivated: layer.input.seekForward10()
         }
+        PlayerControlButton {
+            objectName: "playerSkipSegment"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: layer.screen.skipSegments.buttonShown
+            input: layer.input
+            circular: false
+            showLabel: true
+            glyphSize: 18
+            glyph: PlayerGlyphs.nextEpisode
+            label: layer.screen.skipSegments.label
+            KeyNavigation.up: layer.rowNavigation ? titleChip : null
+            KeyNavigation.down: layer.rowNavigation ? bottomBar.firstControl : null
+            onActivated: layer.screen.skipSegments.skip()
+        }
     }
 
     // ---- Bottom bar ----

@@ -12,7 +12,7 @@ Item {
     id: host
     required property PlayerPanels panels
     required property PlayerInput input
-    readonly property var bodies: ({ "options": optionsBody })
+    readonly property var bodies: ({ "options": optionsBody, "episodes": episodesBody })
 
     visible: host.panels.open
 
@@ -110,6 +110,13 @@ Item {
         }
     }
 
+    Component {
+        id: episodesBody
+        PlayerEpisodeBrowser {
+            model: host.panels.body as PlayerEpisodeCatalog
+            input: host.input
+        }
+    }
     Component {
         id: optionsBody
         PlayerOptionsList {

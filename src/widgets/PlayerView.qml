@@ -88,6 +88,14 @@ FocusScope {
             playbackStarted: view.screen?.hasStartedPlayback ?? false
             reducedMotion: view.motionReduced
         }
+        PauseInfoOverlay {
+            objectName: "playerPauseInfo"
+            z: PlayerControls.PauseInformation
+            anchors.fill: parent
+            model: view.screen.pauseInfo
+            reducedMotion: view.motionReduced
+            visible: view.screen.pauseInfo.shown && !view.minimized
+        }
         OmbrixCircularProgress {
             z: PlayerControls.Buffering
             anchors.centerIn: parent
@@ -123,6 +131,29 @@ FocusScope {
             screen: view.screen
             visible: view.controls.layerShown && !view.minimized
             onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
+        }
+        PlayerNextEpisodePopup {
+            objectName: "playerNextEpisodePopup"
+            z: PlayerControls.NextEpisodePopup
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 100
+            model: view.screen.nextEpisodePopup
+            input: view.input
+            backdrop: videoArea
+            visible: view.screen.nextEpisodePopup.visible && !view.minimized
+        }
+        PlayerSkipSegmentPill {
+            objectName: "playerSkipSegmentPill"
+            z: PlayerControls.SkipSegment
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 100
+            model: view.screen.skipSegments
+            backdrop: videoArea
+            visible: view.screen.skipSegments.pillShown && !view.minimized
         }
         PlayerArrowSeekHud {
             objectName: "playerArrowSeekHud"

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
   QCoro::Task<void> open(std::string url, StreamHeaders headers, std::optional<Duration> = {},
                          bool = true) override {
     if (disposed_) co_return;
+    if (failOpens) throw std::runtime_error("open failed");
     if (holdOpens) {
       auto gate = std::make_shared<SharedCompletion>();
       gates_.push_back(gate);
@@ -84,6 +86,7 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
   bool disposed() const { return disposed_; }
 
   bool holdOpens = false;
+  bool failOpens = false;  // every open fails
   std::vector<Open> opens;
   std::vector<Duration> seeks;  // engine seek targets, in order
   std::map<std::string, std::string> values;

@@ -18,6 +18,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSyncRoutes(backend);
   registerStreamRoutes(backend);
   registerHistoryRoutes(backend);
+  registerSeriesRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);

@@ -42,6 +42,11 @@ void registerStreamRoutes(StandinBackend& backend);
 // POST and GET /profiles/*/history/* (one record per profile and title, in
 // memory; the latest report's episode becomes the record's last episode).
 void registerHistoryRoutes(StandinBackend& backend);
+// GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
+// and .../total-episode-count (in memory), and the rating state GET
+// /profiles/*/ombrixpoint/{movie|series}/* with its PUT .../prompt claim
+// ("claimed" true once per profile and title).
+void registerSeriesRoutes(StandinBackend& backend);
 // Stores a source (the members of a credentials answer, "id", "name",
 // "epg_url", "auto_sync_every_days" and "catalog_version" optional) for an
 // account; its id.

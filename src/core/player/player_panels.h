@@ -93,6 +93,8 @@ class PlayerPanels : public QObject {
   Q_PROPERTY(bool showFooter READ showFooter NOTIFY changed)
   Q_PROPERTY(bool hasBack READ hasBack NOTIFY changed)
   Q_PROPERTY(ombrix::PlayerOptionsModel* options READ options CONSTANT)
+  // The view model of the open panel's body (none: the body needs none).
+  Q_PROPERTY(QObject* body READ body NOTIFY changed)
 
  public:
   static constexpr double kDefaultWidth = 360;
@@ -104,6 +106,7 @@ class PlayerPanels : public QObject {
     bool showFooter = true;
     // Empty: no "Go back" button.
     std::function<void()> onBack;
+    QObject* body = nullptr;  // not owned; outlives the open panel
   };
 
   explicit PlayerPanels(PlayerScreenState& state);
@@ -115,6 +118,7 @@ class PlayerPanels : public QObject {
   double width() const { return current_ ? current_->spec.width : kDefaultWidth; }
   bool showFooter() const { return current_ && current_->spec.showFooter; }
   bool hasBack() const { return current_ && current_->spec.onBack; }
+  QObject* body() const { return current_ ? current_->spec.body : nullptr; }
   PlayerOptionsModel* options() const { return options_; }
 
   // Shows the panel (replacing one that is open, which then completes);

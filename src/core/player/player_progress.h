@@ -73,6 +73,11 @@ class PlayerProgress {
   ProfileStateScope historyScope();
   bool ownsPlaybackProfile() const;
   bool resumeHandled() const { return resumeHandled_; }
+  // New content in place: its start position is restored anew unless asked not to.
+  void resetForContent(bool skipResumeRestore) {
+    resumeHandled_ = skipResumeRestore;
+    resumeWaitTicks_ = 0;
+  }
   bool saveTimerRunning() const { return saveTimer_ != nullptr; }
 
  private:

@@ -4,10 +4,14 @@
 #include <QPointer>
 
 #include "core/async/async.h"
+#include "core/player/next_episode_popup_model.h"
+#include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
+#include "core/player/player_episode_catalog.h"
+#include "core/player/player_episode_switch.h"
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_live_identity.h"
@@ -16,7 +20,9 @@
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
+#include "core/player/player_rating_prompt.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_skip_segment_control.h"
 #include "core/player/player_slot_check.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
@@ -54,7 +60,15 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       liveRecovery_(std::make_unique<PlayerLiveRecovery>(*this)),
       bufferSupervisor_(std::make_unique<PlayerBufferSupervisor>(*this)),
       liveZapping_(std::make_unique<PlayerLiveZapping>(*this)),
-      liveIdentity_(std::make_unique<PlayerLiveIdentity>(*this)) {}
+      liveIdentity_(std::make_unique<PlayerLiveIdentity>(*this)),
+      episodeSwitch_(std::make_unique<PlayerEpisodeSwitch>(*this)),
+      ratingPrompt_(std::make_unique<PlayerRatingPrompt>(*this)),
+      nextEpisodePopup_(new NextEpisodePopupModel(*this)),
+      skipSegmentControl_(new PlayerSkipSegmentControl(*this)),
+      episodeBrowser_(new PlayerEpisodeCatalog(*this)),
+      pauseInfo_(new PauseInfoOverlayModel(*this)) {
+  addSeriesPlayerOptions();
+}
 
 PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
 
@@ -152,6 +166,7 @@ void PlayerScreenState::start() {
   // 22.
   _startProgressTracking();
   _loadSkipSegments();
+  pauseInfo_->loadMetadata();
 }
 
 QCoro::Task<void> PlayerScreenState::_checkConcurrencyAndPlayNow() {

@@ -25,6 +25,7 @@
 #include "core/player/live_player_services.h"
 #include "core/player/player_config.h"
 #include "core/player/player_screen.h"
+#include "core/player/player_series_services.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/subtitle_view_configuration.h"
@@ -52,6 +53,12 @@ class PlayerEngineEvents;
 class PlayerProgress;
 class PlayerSeek;
 class PlayerSlotCheck;
+class PlayerEpisodeSwitch;
+class PlayerEpisodeCatalog;
+class NextEpisodePopupModel;
+class PlayerSkipSegmentControl;
+class PlayerRatingPrompt;
+class PauseInfoOverlayModel;
 class StreamConcurrencyService;
 class UnifiedPlayer;
 
@@ -116,6 +123,8 @@ struct PlayerScreenServices {
 
   // ---- Live television ----
   LivePlayerServices live;
+  // ---- Series: episode switch, browser, skip segments, rating, pause ----
+  PlayerSeriesServices series;
 };
 
 // Why playback stopped for good.
@@ -161,6 +170,14 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(ombrix::PlayerControls* controls READ controls CONSTANT)
   Q_PROPERTY(ombrix::PlayerInput* input READ input CONSTANT)
   Q_PROPERTY(ombrix::PlayerPanels* panels READ panels CONSTANT)
+  Q_MOC_INCLUDE("core/player/next_episode_popup_model.h")
+  Q_MOC_INCLUDE("core/player/pause_info_overlay_model.h")
+  Q_MOC_INCLUDE("core/player/player_episode_catalog.h")
+  Q_MOC_INCLUDE("core/player/player_skip_segment_control.h")
+  Q_PROPERTY(ombrix::NextEpisodePopupModel* nextEpisodePopup READ nextEpisodePopup CONSTANT)
+  Q_PROPERTY(ombrix::PlayerSkipSegmentControl* skipSegments READ skipSegmentControl CONSTANT)
+  Q_PROPERTY(ombrix::PlayerEpisodeCatalog* episodeBrowser READ episodeBrowser CONSTANT)
+  Q_PROPERTY(ombrix::PauseInfoOverlayModel* pauseInfo READ pauseInfo CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -228,6 +245,12 @@ class PlayerScreenState : public QObject {
   PlayerBufferSupervisor& bufferSupervisor() { return *bufferSupervisor_; }
   size_t liveChannelIndex() const { return liveChannelIndex_; }
   const std::vector<Channel>& liveChannels() const { return liveChannels_; }
+  PlayerEpisodeSwitch& episodeSwitch() { return *episodeSwitch_; }
+  PlayerRatingPrompt& ratingPrompt() { return *ratingPrompt_; }
+  NextEpisodePopupModel* nextEpisodePopup() const { return nextEpisodePopup_; }
+  PlayerSkipSegmentControl* skipSegmentControl() const { return skipSegmentControl_; }
+  PlayerEpisodeCatalog* episodeBrowser() const { return episodeBrowser_; }
+  PauseInfoOverlayModel* pauseInfo() const { return pauseInfo_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -271,6 +294,12 @@ class PlayerScreenState : public QObject {
   friend class PlayerLiveRecovery;
   friend class PlayerLiveIdentity;
   friend class PlayerBufferSupervisor;
+  friend class PlayerEpisodeSwitch;
+  friend class PlayerEpisodeCatalog;
+  friend class NextEpisodePopupModel;
+  friend class PlayerSkipSegmentControl;
+  friend class PlayerRatingPrompt;
+  friend class PauseInfoOverlayModel;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -288,8 +317,8 @@ class PlayerScreenState : public QObject {
   QCoro::Task<void> _checkConcurrencyAndPlayNow();
 
   // ---- Hooks of later facets (do nothing until their feature lands) ----
-  QCoro::Task<void> _markCurrentEpisodeWatched() { co_return; }
-  void _publishNextSeriesEpisode() {}
+  QCoro::Task<void> _markCurrentEpisodeWatched();
+  void _publishNextSeriesEpisode();
   void _cancelLiveRecoveryTimers();
   void _resetLiveRecoveryState();
   void _resetSourceFallbackState();
@@ -311,20 +340,24 @@ class PlayerScreenState : public QObject {
   void _cancelTvRemoteSeek();
   void _resetAutoBufferEvidence();
   void _onBufferingChanged(bool buffering);
-  bool _isReloadingEpisode() const { return false; }
-  bool _isSwitchingEpisode() const { return false; }
-  bool _isEpisodeBrowserOpen() const { return false; }
+  bool _isReloadingEpisode() const;
+  bool _isSwitchingEpisode() const;
+  bool _isEpisodeBrowserOpen() const;
   void _checkSleepTimerEndOfContent() {}
-  void _checkAutoPlayNext() {}
-  void _checkSkipSegments() {}
+  bool _sleepTimerStopsAtEndOfContent() const { return false; }
+  bool _statisticsOverlayShown() const { return false; }
+  void _checkAutoPlayNext();
+  void _checkSkipSegments();
   bool _closeSwipeRowOrChannelList() { return false; }
-  bool _dismissSkipSegmentOffer() { return false; }
-  QCoro::Task<void> _prepareRatingPrompt() { co_return; }
+  bool _dismissSkipSegmentOffer();
+  QCoro::Task<void> _prepareRatingPrompt();
   void _loadAddonSubtitles() {}
   void _showCursor();
-  void _loadSkipSegments() {}
-  void _loadNextEpisodeTriggerPercent() {}
+  void _loadSkipSegments();
+  void _loadNextEpisodeTriggerPercent();
   void _loadArrowSeekSeconds();
+  // The options entries of the series facets (the episode browser).
+  void addSeriesPlayerOptions();
   // Controls and input (hooks of the live list, timeshift, skip segments,
   // the next episode, the overlay guide and the pickers).
   bool _showChannelList() const { return false; }
@@ -334,10 +367,10 @@ class PlayerScreenState : public QObject {
   void _toggleSwipeChannelRow() {}
   void _handleLiveNumberPadDigit(int /*digit*/) {}
   void _switchToChannel(size_t index);
-  bool _hasActiveSkipSegment() const { return false; }
-  void _skipActiveSegment() {}
-  bool _nextEpisodePopupVisible() const { return false; }
-  void _playNextEpisode(bool /*markCurrentEpisodeCompleted*/) {}
+  bool _hasActiveSkipSegment() const;
+  void _skipActiveSegment();
+  bool _nextEpisodePopupVisible() const;
+  void _playNextEpisode(bool markCurrentEpisodeCompleted);
   void _refreshOverlayEpg() {}
   bool _timeshiftCapable() const { return false; }
   bool _timeshiftActive() const { return false; }
@@ -407,6 +440,12 @@ class PlayerScreenState : public QObject {
   std::unique_ptr<PlayerBufferSupervisor> bufferSupervisor_;
   std::unique_ptr<PlayerLiveZapping> liveZapping_;
   std::unique_ptr<PlayerLiveIdentity> liveIdentity_;
+  std::unique_ptr<PlayerEpisodeSwitch> episodeSwitch_;
+  std::unique_ptr<PlayerRatingPrompt> ratingPrompt_;
+  NextEpisodePopupModel* nextEpisodePopup_;       // child
+  PlayerSkipSegmentControl* skipSegmentControl_;  // child
+  PlayerEpisodeCatalog* episodeBrowser_;          // child
+  PauseInfoOverlayModel* pauseInfo_;              // child
 };
 
 }  // namespace ombrix

@@ -32,6 +32,11 @@ class PlayerSeek {
   void resetReplayOffset() { replayOffset_ = Duration::zero(); }
   bool isSeeking() const { return isSeeking_; }
   uint64_t seekGeneration() const { return seekGeneration_; }
+  // New content: seeks of the old one are dropped.
+  void advanceGeneration() {
+    ++seekGeneration_;
+    isSeeking_ = false;
+  }
   // The replay address inputs of the address playing now.
   ReplayAddress replayAddress() const;
 

@@ -1,0 +1,127 @@
+#include "core/details/series_episodes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/text/percent_encoding.h"
+
+namespace ombrix {
+
+namespace {
+
+using nlohmann::json;
+
+std::string textOf(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  if (value.is_number()) return value.dump();
+  return {};
+}
+
+std::optional<int64_t> integerOf(const json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end()) return std::nullopt;
+  const std::string text = textOf(*it);
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> optionalText(const json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeason,
+                                         const std::string& host, const std::string& user,
+                                         const std::string& password) {
+  EpisodeSeason season;
+  for (const json& e : group) {
+    if (!e.is_object()) continue;
+    const json info = e.contains("info") && e["info"].is_object() ? e["info"] : json::object();
+    EpisodeDetail d;
+    d.id = e.contains("id") ? textOf(e["id"]) : std::string();
+    d.title = optionalText(e, "title").value_or(std::string());
+    d.episodeNumber = integerOf(e, "episode_num").value_or(0);
+    d.seasonNumber = integerOf(e, "season").value_or(defaultSeason);
+    std::optional<int64_t> seconds = integerOf(info, "duration_secs");
+    if (!seconds && info.contains("duration_secs")) {
+      try {
+        seconds = static_cast<int64_t>(std::llround(std::stod(textOf(info["duration_secs"]))));
+      } catch (...) {
+        seconds.reset();
+      }
+    }
+    if (seconds && *seconds >= 1) d.durationSeconds = seconds;
+    if (info.contains("rating")) {
+      try {
+        d.rating = std::stod(textOf(info["rating"]));
+      } catch (...) {
+        d.rating.reset();
+      }
+    }
+    d.plot = optionalText(info, "plot");
+    d.releaseDate = optionalText(info, "release_date");
+    d.movieImage = optionalText(info, "movie_image");
+    if (!d.id.empty()) {
+      d.streamUrl =
+          host + "/series/" + percentEncode(user) + "/" + percentEncode(password) + "/" + d.id;
+      if (auto ext = optionalText(e, "container_extension"); ext && !ext->empty()) {
+        d.streamUrl += "." + *ext;
+      }
+    }
+    season.episodes.push_back(std::move(d));
+  }
+  if (season.episodes.empty()) return std::nullopt;
+  std::stable_sort(season.episodes.begin(), season.episodes.end(),
+                   [](const auto& a, const auto& b) { return a.episodeNumber < b.episodeNumber; });
+  season.seasonNumber = season.episodes.front().seasonNumber;
+  return season;
+}
+
+}  // namespace
+
+std::vector<EpisodeSeason> parseXtreamSeriesEpisodes(const json& answer, const std::string& rawHost,
+                                                     const std::string& username,
+                                                     const std::string& password) {
+  if (!answer.is_object() || !answer.contains("episodes") || answer["episodes"].is_null()) {
+    throw FormatException("series info without episodes");
+  }
+  const std::string host =
+      !rawHost.empty() && rawHost.back() == '/' ? rawHost.substr(0, rawHost.size() - 1) : rawHost;
+  std::vector<EpisodeSeason> seasons;
+  const json& episodes = answer["episodes"];
+  if (episodes.is_object()) {
+    std::vector<std::pair<int64_t, const json*>> groups;
+    for (const auto& [key, value] : episodes.items()) {
+      int64_t number = 0;
+      const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
+      if (ec != std::errc() || end != key.data() + key.size()) number = 0;
+      groups.emplace_back(number, &value);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [number, group] : groups) {
+      if (!group->is_array()) continue;
+      if (auto season = buildSeason(*group, number, host, username, password)) {
+        seasons.push_back(std::move(*season));
+      }
+    }
+  } else if (episodes.is_array()) {
+    int64_t position = 0;
+    for (const json& group : episodes) {
+      ++position;
+      if (!group.is_array()) continue;
+      if (auto season = buildSeason(group, position, host, username, password)) {
+        seasons.push_back(std::move(*season));
+      }
+    }
+  }
+  return seasons;
+}
+
+}  // namespace ombrix

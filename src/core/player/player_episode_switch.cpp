@@ -1,0 +1,646 @@
+#include "core/player/player_episode_switch.h"
+
+#include <charconv>
+
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/describe_exception.h"
+#include "core/player/external_use_dialog_model.h"
+#include "core/player/native_player_presentation.h"
+#include "core/player/next_episode_popup_model.h"
+#include "core/player/pause_info_overlay_model.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
+#include "core/player/player_episode_catalog.h"
+#include "core/player/player_input.h"
+#include "core/player/player_lifecycle.h"
+#include "core/player/player_opening.h"
+#include "core/player/player_panels.h"
+#include "core/player/player_progress.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_seek.h"
+#include "core/player/player_skip_segment_control.h"
+#include "core/player/stream_blocked_dialog_model.h"
+#include "core/player/stream_concurrency_service.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+std::optional<std::string> nonEmpty(const std::optional<std::string>& text) {
+  if (text && !text->empty()) return text;
+  return std::nullopt;
+}
+
+int64_t wholeSeconds(Duration d) {
+  return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1) {
+    parts.push_back(text.substr(start, at - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+int64_t wholeNumberOr(const std::string& text, int64_t fallback) {
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return fallback;
+  return value;
+}
+
+std::optional<std::string> addonEpisodeId(const PlaybackRequest& request) {
+  for (const char* key : {"episodeId", "channelId"}) {
+    if (auto id = request.text(key); id && id->starts_with("stremio:ep:")) return id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PlayerEpisodeSwitch::PlayerEpisodeSwitch(PlayerScreenState& state) : s_(state) {
+  if (!state.screen_.episodeCatalog.empty()) {
+    screenCatalog_ = std::make_shared<const EpisodeCatalog>(state.screen_.episodeCatalog);
+  }
+}
+
+bool PlayerEpisodeSwitch::alive() const { return s_.alive(); }
+
+EpisodeCatalogRef PlayerEpisodeSwitch::requestCatalog() const {
+  return request_ ? request_->episodeCatalog() : screenCatalog_;
+}
+
+std::vector<std::string> PlayerEpisodeSwitch::seriesEpisodeKeys() const {
+  if (request_) return request_->textList("seriesEpisodeKeys");
+  return s_.screen_.seriesEpisodeKeys.value_or(std::vector<std::string>());
+}
+
+std::vector<std::string> PlayerEpisodeSwitch::seriesM3uEpisodeIds() const {
+  if (request_) return request_->textList("seriesM3uEpisodeIds");
+  return s_.screen_.seriesM3uEpisodeIds.value_or(std::vector<std::string>());
+}
+
+std::optional<int64_t> PlayerEpisodeSwitch::seriesTmdbId() const {
+  if (request_) return request_->integer("seriesTmdbId");
+  return s_.screen_.seriesTmdbId;
+}
+
+void PlayerEpisodeSwitch::startNavigation(bool markCurrentEpisodeCompleted, Trigger trigger,
+                                          std::optional<PlaybackRequest> selectedEpisode) {
+  detach(navigateToNextEpisode(markCurrentEpisodeCompleted, trigger, std::move(selectedEpisode)),
+         "Player");
+}
+
+QCoro::Task<void> PlayerEpisodeSwitch::navigateToNextEpisode(
+    bool markCurrentEpisodeCompleted, Trigger trigger,
+    std::optional<PlaybackRequest> selectedEpisode) {
+  QPointer<PlayerScreenState> guard(&s_);
+  const bool automatic = trigger == Trigger::endOfContent || trigger == Trigger::countdown;
+  bool committed = false;
+  std::exception_ptr failure;
+  try {
+    auto running = run(markCurrentEpisodeCompleted, std::move(selectedEpisode));
+    committed = co_await std::move(running);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!guard) co_return;
+  // Until new content arrives, the end does not try again by itself.
+  if (automatic && !committed) automaticSwitchFailed_ = true;
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
+                                           std::optional<PlaybackRequest> selected) {
+  QPointer<PlayerScreenState> guard(&s_);
+  PlayerScreenState* s = &s_;
+  // 1.
+  if (switching_ || s->disposed_ || s->closing_) co_return false;
+  PlaybackRequestLink target;
+  if (selected) {
+    target = std::make_shared<const PlaybackRequest>(std::move(*selected));
+  } else {
+    target = s->content_.nextEpisode;
+  }
+  if (!target) co_return false;
+  // 2.
+  switching_ = true;
+  s->nextEpisodePopup_->cancelTimer();
+  bool slotTaken = false;
+  bool committed = false;
+  std::optional<std::string> previousSource;
+  std::optional<std::string> previousChannel;
+  std::exception_ptr failure;
+  try {
+    // 3.
+    PlaybackRequest request = *target;
+    request.set("skipResumeRestore", !selected.has_value() ? true : false);
+    if (EpisodeCatalogRef catalog = s->episodeBrowser_->episodeCatalog();
+        catalog && !catalog->empty()) {
+      request.setEpisodeCatalog(catalog);
+    }
+    if (s->content_.playbackContentType) {
+      request.set("playbackContentType", *s->content_.playbackContentType);
+    }
+    if (!request.text("trackPreferenceScope")) {
+      if (const auto scope = s->content_.trackPreferenceScope ? s->content_.trackPreferenceScope
+                                                              : s->content_.channelId) {
+        request.set("trackPreferenceScope", *scope);
+      }
+    }
+    // 4.
+    {
+      const auto pending = s->pendingPlaybackChanges_;
+      for (const auto& change : pending) {
+        auto waiting = change->wait();
+        co_await std::move(waiting);
+        if (!guard) co_return false;
+      }
+    }
+    // 5.
+    if (!alive()) throw std::logic_error("player gone");
+    if (s->services_.streamSlots) previousSource = s->services_.streamSlots->registeredSourceId();
+    previousChannel = s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
+    // 6.
+    if (const std::optional<std::string> addonId = addonEpisodeId(request)) {
+      std::optional<StremioStreamEntry> entry;
+      {
+        auto resolving = resolveStremioNextEpisode(*addonId);
+        entry = co_await std::move(resolving);
+      }
+      if (!guard) co_return false;
+      if (!entry || !alive()) throw std::logic_error("no add-on stream");
+      const StremioStream& stream = entry->stream;
+      request.set("streamUrl", stream.url);
+      request.set("stremioStream", true);
+      request.set("stremioAddonName", entry->addonName);
+      const StremioBehaviorHints& hints = stream.behaviorHints;
+      auto setOrNull = [&](const char* key, const std::optional<std::string>& value) {
+        if (value) {
+          request.set(key, *value);
+        } else {
+          request.setNull(key);
+        }
+      };
+      setOrNull("stremioFilename", hints.filename);
+      setOrNull("stremioVideoHash", hints.videoHash);
+      if (hints.videoSize) {
+        request.set("stremioVideoSize", *hints.videoSize);
+      } else {
+        request.setNull("stremioVideoSize");
+      }
+      request.set("streamHeaders", hints.requestHeaders);
+      request.set("stremioSubtitles", stream.subtitles);
+    }
+    // 7.
+    std::string url = request.streamUrl();
+    if (url.empty()) {
+      if (const auto channelId = request.channelId();
+          channelId && s->services_.series.resolveByChannelId) {
+        auto resolving = s->services_.series.resolveByChannelId(*channelId);
+        std::optional<std::string> resolved = co_await std::move(resolving);
+        if (!guard) co_return false;
+        url = resolved.value_or(std::string());
+        request.set("streamUrl", url);
+      }
+    }
+    // 8.
+    if (url.empty() || !alive()) throw std::logic_error("no stream");
+    // 9: where the current content was left.
+    const PlayerContent& current = s->content_;
+    if (const auto key = current.episodeId ? current.episodeId : current.channelId) {
+      int64_t seconds = 0;
+      if (!markCompleted) {
+        seconds = wholeSeconds(s->_effectivePosition());
+        const int64_t duration = wholeSeconds(s->_effectiveDuration());
+        if (duration > 0 && static_cast<double>(seconds) >= 0.9 * static_cast<double>(duration)) {
+          seconds = 0;
+        }
+      }
+      episodePositions_[*key] = seconds;
+    }
+    // 10: a chosen episode resumes where it was left here.
+    if (selected) {
+      const auto key = request.text("episodeId") ? request.text("episodeId") : request.channelId();
+      if (key) {
+        if (auto it = episodePositions_.find(*key); it != episodePositions_.end()) {
+          request.set("resumeSeconds", it->second);
+          request.set("skipResumeRestore", it->second <= 5);
+        }
+      }
+    }
+    // 11.
+    if (markCompleted) {
+      {
+        auto marking = markCurrentEpisodeWatched();
+        co_await std::move(marking);
+      }
+      if (!guard) co_return false;
+      if (!alive()) throw std::logic_error("player gone");
+      {
+        auto saving = s->progress_->saveCompletedProgress();
+        co_await std::move(saving);
+      }
+      if (!guard) co_return false;
+      if (!alive()) throw std::logic_error("player gone");
+      pushSeriesTotal();
+    } else {
+      auto saving = s->_saveProgressAndWait(true);
+      co_await std::move(saving);
+      if (!guard) co_return false;
+    }
+    // 12.
+    if (!alive()) throw std::logic_error("player gone");
+    {
+      auto preparing = prepareEpisodeSource(request);
+      slotTaken = co_await std::move(preparing);
+    }
+    if (!guard) co_return false;
+    if (!slotTaken) throw std::logic_error("no slot");
+    // 13.
+    if (!alive()) throw std::logic_error("player gone");
+    // 14.
+    commit(request);
+    committed = true;
+    {
+      auto opening = s->opening_->initPlayer();
+      co_await std::move(opening);
+    }
+    if (!guard) co_return true;
+  } catch (const std::logic_error&) {
+    // A switch that cannot go on ends without changes (steps 5 to 13).
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!guard) co_return committed;
+  if (failure) {
+    s->debug("[Player] Episode switch failed: " + describeException(failure));
+    if (slotTaken && !committed && alive()) {
+      auto restoring = restoreEpisodeRegistration(previousSource, previousChannel);
+      co_await std::move(restoring);
+      if (!guard) co_return committed;
+    }
+    if (committed) {
+      s->lifecycle_->showTerminalPlaybackError(terminal_error::kVodPlaybackError);
+    } else {
+      s->message(AppLocalizations::instance().errorGenericRetryHint(), Millis(4000));
+    }
+  }
+  // 16.
+  reloading_ = false;
+  switching_ = false;
+  if (!s->disposed_ && !s->closing_) {
+    if (committed) s->_startProgressTracking();
+    s->controls_->showControlsAndResetTimer();
+  }
+  s->refresh();
+  if (failure) std::rethrow_exception(failure);
+  co_return committed;
+}
+
+void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
+  PlayerScreenState* s = &s_;
+  const PlayerSeriesServices& services = s->services_.series;
+  // 1.
+  if (services.invalidateAfterSwitch) {
+    services.invalidateAfterSwitch(s->content_.channelId.value_or(std::string()));
+  }
+  // 2.
+  s->panels_->close();
+  // 3.
+  reloading_ = true;
+  s->progress_->cancelTimers();
+  s->_cancelTouchGestures();
+  s->_cancelTvRemoteSeek();
+  // 4.
+  s->vodErrorTimer_.reset();
+  s->_resetSourceFallbackState();
+  // 5.
+  ++s->contentGeneration_;
+  ++s->openGeneration_;
+  s->seek_->advanceGeneration();
+  // 6: the new content, in one redraw.
+  s->content_ = PlayerContent::fromExtra(request);
+  request_ = request;
+  automaticSwitchFailed_ = false;
+  s->activeChannelId_ = s->content_.channelId;
+  s->streamUrlOverride_.reset();
+  s->activeSourceName_.reset();
+  s->position_ = Duration::zero();
+  s->duration_ = Duration::zero();
+  s->seek_->resetReplayOffset();
+  s->isPlaying_ = false;
+  s->isBuffering_ = true;
+  s->progress_->resetForContent(s->content_.skipResumeRestore);
+  s->nextEpisodePopup_->reset();
+  s->skipSegmentControl_->reset();
+  s->audioTracks_.clear();
+  s->subtitleTracks_.clear();
+  s->terminalErrorCode_.reset();
+  s->vodPlaybackFailed_ = false;
+  s->error520Url_.reset();
+  s->controlsVisible_ = true;
+  s->refresh();
+  // 7.
+  s->_loadAddonSubtitles();
+  s->events_->subscribeMediaInfo();
+  s->skipSegmentControl_->load();
+  s->pauseInfo_->loadMetadata();
+  if (s->content_.channelId && services.ensureTmdbValidated) {
+    services.ensureTmdbValidated(*s->content_.channelId);
+  }
+}
+
+// ---- History writes ----
+
+QCoro::Task<void> PlayerEpisodeSwitch::markCurrentEpisodeWatched() {
+  const PlayerContent& c = s_.content_;
+  if (!s_.progress_->ownsPlaybackProfile() || s_.disposed_ || !c.channelId || !c.episodeId ||
+      !c.episodeSeason || !c.episodeNumber || !s_.services_.series.markEpisodesWatched) {
+    co_return;
+  }
+  const nlohmann::json entry = {{"episode_id", *c.episodeId},
+                                {"season", *c.episodeSeason},
+                                {"episode_num", *c.episodeNumber}};
+  try {
+    auto marking = s_.services_.series.markEpisodesWatched(*c.channelId, {entry});
+    co_await std::move(marking);
+  } catch (...) {
+    // A mark that did not reach the history is not the player's to report.
+  }
+}
+
+void PlayerEpisodeSwitch::pushSeriesTotal() {
+  const PlayerContent& c = s_.content_;
+  if (s_.disposed_ || !c.channelId || !c.seriesTotalEpisodeCount ||
+      *c.seriesTotalEpisodeCount <= 0 || !s_.services_.series.pushTotalEpisodeCount) {
+    return;
+  }
+  s_.services_.series.pushTotalEpisodeCount(*c.channelId, *c.seriesTotalEpisodeCount,
+                                            s_.progress_->historyScope());
+}
+
+void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
+  const PlayerContent& c = s_.content_;
+  const std::optional<std::string> seriesId =
+      s_.activeChannelId_ ? s_.activeChannelId_ : c.channelId;
+  // 1.
+  if (!seriesId || !c.episodeId || !c.episodeSeason || !c.episodeNumber ||
+      !s_.progress_->ownsPlaybackProfile() || !s_.services_.series.reconcileSeriesAfterPlayback) {
+    return;
+  }
+  // 2.
+  std::vector<SeriesEpisodeRef> references;
+  if (EpisodeCatalogRef catalog = s_.episodeBrowser_->episodeCatalog()) {
+    for (const PlaybackRequest& entry : *catalog) {
+      const auto id = entry.text("episodeId");
+      const auto* season = entry.get<int64_t>("season");
+      const auto* episode = entry.get<int64_t>("episode");
+      if (!id || !season || !episode) continue;
+      references.push_back(SeriesEpisodeRef{*id, *season, *episode, entry.text("title")});
+    }
+  }
+  // 3.
+  const SeriesEpisodeRef* played = nullptr;
+  for (const SeriesEpisodeRef& ref : references) {
+    if (ref.season == *c.episodeSeason && ref.episode == *c.episodeNumber) {
+      played = &ref;
+      break;
+    }
+  }
+  if (!played) return;
+  // 4: an incomplete catalog publishes nothing.
+  if (static_cast<int64_t>(references.size()) < c.seriesTotalEpisodeCount.value_or(0)) return;
+  // 5.
+  SeriesEpisodeRef playedRef{*c.episodeId, *c.episodeSeason, *c.episodeNumber, played->title};
+  auto log = s_.services_.log;
+  auto run = [](auto reconcile, std::string seriesId, std::vector<SeriesEpisodeRef> refs,
+                ProfileStateScope scope, SeriesEpisodeRef played,
+                std::function<void(const std::string&)> log) -> QCoro::Task<void> {
+    try {
+      auto reconciling = reconcile(std::move(seriesId), std::move(refs), scope, played);
+      co_await std::move(reconciling);
+    } catch (...) {
+      if (log) {
+        log("Next episode reconciliation deferred: " + describeException(std::current_exception()));
+      }
+    }
+  };
+  detach(run(s_.services_.series.reconcileSeriesAfterPlayback, *seriesId, std::move(references),
+             s_.progress_->historyScope(), std::move(playedRef), log),
+         "player");
+}
+
+// ---- Stream and slot of the next episode ----
+
+QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStremioNextEpisode(
+    std::string id) {
+  QPointer<PlayerScreenState> guard(&s_);
+  try {
+    // 1.
+    const std::vector<std::string> parts = splitAt(id, ':');
+    if (parts.size() < 5 || !s_.services_.series.stremioEpisodeStreams) co_return std::nullopt;
+    const std::string itemId = parts[2];
+    const int64_t season = wholeNumberOr(parts[3], 1);
+    const int64_t episode = wholeNumberOr(parts[4], 1);
+    // 2.
+    std::vector<StremioStreamEntry> entries;
+    {
+      auto reading = s_.services_.series.stremioEpisodeStreams(itemId, season, episode);
+      entries = co_await std::move(reading);
+    }
+    if (!guard) co_return std::nullopt;
+    // 3.
+    std::vector<StremioStreamEntry> candidates;
+    for (const auto& entry : entries) {
+      if (!entry.stream.url.empty() || entry.stream.needsDebrid()) candidates.push_back(entry);
+    }
+    if (candidates.empty()) co_return std::nullopt;
+    // 4: the add-on that played the last episode.
+    if (const auto addon = nonEmpty(s_.content_.stremioAddonName)) {
+      for (const auto& entry : candidates) {
+        if (entry.addonName == *addon && !entry.stream.url.empty()) co_return entry;
+      }
+    }
+    // 5.
+    std::vector<StremioStreamEntry> direct;
+    for (const auto& entry : candidates) {
+      if (!entry.stream.url.empty() && !entry.stream.needsDebrid()) direct.push_back(entry);
+    }
+    if (direct.size() == 1) co_return direct.front();
+    // 6.
+    if (!alive() || direct.empty() || !s_.services_.series.pickStremioStream) {
+      co_return std::nullopt;
+    }
+    std::optional<size_t> choice;
+    {
+      auto picking = s_.services_.series.pickStremioStream(direct);
+      choice = co_await std::move(picking);
+    }
+    if (!guard || !choice || *choice >= direct.size()) co_return std::nullopt;
+    co_return direct[*choice];
+  } catch (...) {
+    // 7.
+    if (guard) {
+      s_.debug("[Player] Stremio next episode resolution failed: " +
+               describeException(std::current_exception()));
+    }
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackRequest& request) {
+  QPointer<PlayerScreenState> guard(&s_);
+  PlayerScreenState* s = &s_;
+  auto mounted = [&] { return guard && guard->alive(); };
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  // 1.
+  const std::optional<std::string> heldSource =
+      slotService ? slotService->registeredSourceId() : std::nullopt;
+  const std::optional<std::string> activeChannel =
+      s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
+  const std::string url = request.streamUrl();
+  const std::optional<std::string> channelId = request.channelId();
+  // 2: local files and add-on streams take no slot.
+  if (NativePlayerLauncher::isLocalFile(url) || request.isTrue("stremioStream")) {
+    if (slotService && heldSource) {
+      auto stopping = slotService->stopStream();
+      co_await std::move(stopping);
+    }
+    co_return mounted();
+  }
+  if (!slotService) co_return mounted();
+  // 3: the same channel (a replay chain) keeps its slot.
+  if (channelId && channelId == activeChannel && !s->content_.stremioStream && heldSource) {
+    co_return true;
+  }
+  // 4.
+  std::optional<std::string> source;
+  if (channelId && s->services_.series.identity) {
+    nlohmann::json identity;
+    {
+      auto identifying = s->services_.series.identity(
+          *channelId,
+          request.text("episodeId") ? std::optional<std::string>("series") : std::nullopt);
+      identity = co_await std::move(identifying);
+    }
+    if (identity.is_object() && identity.contains("source_id") &&
+        identity["source_id"].is_string()) {
+      source = identity["source_id"].get<std::string>();
+    }
+  }
+  // 5.
+  if (!mounted()) co_return false;
+  // 6: the subscription used outside the application.
+  if (source && source != heldSource && s->services_.externalUseDetection) {
+    bool detection = false;
+    {
+      auto reading = s->services_.externalUseDetection();
+      detection = co_await std::move(reading);
+    }
+    if (!mounted()) co_return false;
+    std::optional<XtreamCredentials> credentials;
+    if (detection && s->services_.xtreamCredentials) {
+      auto reading = s->services_.xtreamCredentials(*source);
+      credentials = co_await std::move(reading);
+      if (!mounted()) co_return false;
+    }
+    if (credentials) {
+      bool inUse = false;
+      {
+        auto checking = slotService->checkExternalUse(*source, *credentials);
+        inUse = co_await std::move(checking);
+      }
+      if (!mounted()) co_return false;
+      if (inUse) {
+        bool proceed = false;
+        {
+          auto asking = s->externalUseDialog_->ask();
+          proceed = co_await std::move(asking);
+        }
+        if (!mounted() || !proceed) co_return false;
+        slotService->clearExternalUseCache();
+      }
+    }
+  }
+  // 7.
+  if (!mounted()) co_return false;
+  std::optional<std::string> profileId;
+  if (s->services_.currentProfileId) {
+    auto reading = s->services_.currentProfileId();
+    profileId = co_await std::move(reading);
+    if (!mounted()) co_return false;
+  }
+  std::string deviceName;
+  if (s->services_.deviceName) {
+    auto reading = s->services_.deviceName();
+    deviceName = co_await std::move(reading);
+    if (!mounted()) co_return false;
+  }
+  // 8.
+  StreamStartOptions options;
+  options.deviceName = deviceName;
+  StreamStartResult result;
+  {
+    auto starting = slotService->startStream(channelId, profileId, source, options);
+    result = co_await std::move(starting);
+  }
+  if (!mounted()) co_return false;
+  // 9.
+  if (!result.switched) {
+    if (result.allowed) co_return true;
+    auto showing = s->streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
+        result.noSourceFree, result.activeProfileName, result.activeDeviceName));
+    co_await std::move(showing);
+    co_return false;
+  }
+  // 10: moved to another copy: the previous slot goes back.
+  {
+    auto restoring = restoreEpisodeRegistration(heldSource, activeChannel);
+    co_await std::move(restoring);
+  }
+  if (mounted()) s->message(AppLocalizations::instance().errorGenericRetryHint(), Millis(4000));
+  co_return false;
+}
+
+QCoro::Task<void> PlayerEpisodeSwitch::restoreEpisodeRegistration(
+    std::optional<std::string> sourceId, std::optional<std::string> channelId) {
+  QPointer<PlayerScreenState> guard(&s_);
+  PlayerScreenState* s = &s_;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  if (!slotService) co_return;
+  // 1.
+  if (!sourceId) {
+    auto stopping = slotService->stopStream();
+    co_await std::move(stopping);
+    co_return;
+  }
+  // 2.
+  if (!guard || !guard->alive()) co_return;
+  std::optional<std::string> profileId;
+  if (s->services_.presentProfileId) profileId = s->services_.presentProfileId();
+  StreamStartResult result;
+  {
+    auto starting = slotService->startStream(channelId, profileId, sourceId);
+    result = co_await std::move(starting);
+  }
+  if (!guard || s->disposed_) co_return;
+  if (!result.allowed || result.switched) {
+    {
+      auto showing = s->streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
+          result.noSourceFree, result.activeProfileName, result.activeDeviceName));
+      co_await std::move(showing);
+    }
+    if (!guard) co_return;
+    auto exiting = s->lifecycle_->exit();
+    co_await std::move(exiting);
+  }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,168 @@
+#include "core/player/player_skip_segment_control.h"
+
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/player/next_episode_popup_model.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_episode_catalog.h"
+#include "core/player/player_episode_switch.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_seek.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+int64_t wholeMs(Duration d) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+bool inWindow(const SkipSegment& segment, int64_t ms) {
+  return segment.startMs <= ms && ms < segment.endMs - 1000;
+}
+
+}  // namespace
+
+PlayerSkipSegmentControl::PlayerSkipSegmentControl(PlayerScreenState& state)
+    : QObject(&state), s_(state) {
+  connect(&state, &PlayerScreenState::changed, this, &PlayerSkipSegmentControl::changed);
+}
+
+void PlayerSkipSegmentControl::load() {
+  const PlayerContent& c = s_.content_;
+  // 1.
+  if (s_.screen_.isLive || !c.episodeSeason || !c.episodeNumber || !c.channelId ||
+      !s_.services_.series.skipSegments) {
+    return;
+  }
+  auto run = [](QPointer<PlayerScreenState> guard, PlayerSkipSegmentControl* self,
+                uint64_t generation, std::string channelId, int64_t season,
+                int64_t episode) -> QCoro::Task<void> {
+    try {
+      // 2.
+      int64_t tmdbId = 0;
+      if (guard->services_.series.identity) {
+        auto identifying = guard->services_.series.identity(channelId, "series");
+        const nlohmann::json identity = co_await std::move(identifying);
+        if (identity.is_object() && identity.contains("tmdb_id") &&
+            identity["tmdb_id"].is_number_integer()) {
+          tmdbId = identity["tmdb_id"].get<int64_t>();
+        }
+      }
+      // 3.
+      if (!guard || guard->disposed_ || guard->contentGeneration_ != generation || tmdbId <= 0) {
+        co_return;
+      }
+      // 4.
+      SkipSegments segments;
+      {
+        auto reading = guard->services_.series.skipSegments(
+            SkipSegmentsKey{tmdbId, static_cast<int>(season), static_cast<int>(episode)});
+        segments = co_await std::move(reading);
+      }
+      if (!guard || guard->disposed_ || guard->contentGeneration_ != generation) co_return;
+      self->segments_ = segments.empty() ? std::nullopt : std::optional<SkipSegments>(segments);
+      self->dismissed_.clear();
+      guard->refresh();
+      self->check();
+    } catch (...) {
+      // No segments: playback is not affected.
+    }
+  };
+  detach(run(QPointer<PlayerScreenState>(&s_), this, s_.contentGeneration_, *c.channelId,
+             *c.episodeSeason, *c.episodeNumber),
+         "Player");
+}
+
+void PlayerSkipSegmentControl::check() {
+  // 1.
+  if (s_.episodeBrowser_->isOpen() || s_.episodeSwitch_->isSwitching()) return;
+  if (!segments_ || s_._isSeeking()) return;
+  // 2.
+  const int64_t p = wholeMs(s_._effectivePosition());
+  const int64_t d = wholeMs(s_._effectiveDuration());
+  NextEpisodePopupModel& popup = *s_.nextEpisodePopup_;
+  const bool popupPossible = s_.content_.nextEpisode != nullptr && popup.triggerPercent() >= 1;
+  // 3.
+  const bool outroRunning = segments_->outro && inWindow(*segments_->outro, p);
+  std::optional<SkipSegment> candidate;
+  if (outroRunning && popupPossible) {
+    // 4: the outro is the popup's cue.
+    if (!outroReached_) {
+      outroReached_ = true;
+      if (!popup.opened() && !popup.cancelled()) popup.trigger();
+    }
+  } else {
+    // 5.
+    if (outroRunning) outroReached_ = true;
+    if (!popup.visible()) {
+      candidate = segments_->activeSegmentAt(p);
+      if (candidate && candidate->type == SkipSegmentType::outro &&
+          (popupPossible || (d > 0 && d - candidate->endMs <= 2000))) {
+        candidate.reset();
+      }
+      if (candidate && dismissed_.contains(candidate->type)) candidate.reset();
+    }
+  }
+  // 6.
+  setActiveSegment(candidate);
+}
+
+void PlayerSkipSegmentControl::setActiveSegment(std::optional<SkipSegment> segment,
+                                                bool dismissed) {
+  if (dismissed && active_) dismissed_.insert(active_->type);
+  const std::optional<SkipSegmentType> was =
+      active_ ? std::optional<SkipSegmentType>(active_->type) : std::nullopt;
+  const std::optional<SkipSegmentType> now =
+      segment ? std::optional<SkipSegmentType>(segment->type) : std::nullopt;
+  if (was == now) return;
+  active_ = segment;
+  if (!s_.disposed_) s_.refresh();
+}
+
+void PlayerSkipSegmentControl::skip() {
+  if (!active_) return;
+  const int64_t end = active_->endMs;
+  const bool controlsShown = s_.controlsVisible_;
+  active_.reset();
+  s_.refresh();
+  detach(s_.seek_->seekToPosition(std::chrono::milliseconds(end)), "Player");
+  if (controlsShown) s_.controls_->showControlsAndResetTimer();
+}
+
+bool PlayerSkipSegmentControl::dismiss() {
+  if (!active_) return false;
+  setActiveSegment(std::nullopt, true);
+  return true;
+}
+
+void PlayerSkipSegmentControl::reset() {
+  segments_.reset();
+  active_.reset();
+  dismissed_.clear();
+  outroReached_ = false;
+}
+
+bool PlayerSkipSegmentControl::buttonShown() const { return active_ && s_.controlsVisible_; }
+
+bool PlayerSkipSegmentControl::pillShown() const {
+  return active_ && !s_.controlsVisible_ && !s_.nextEpisodePopup_->visible();
+}
+
+QString PlayerSkipSegmentControl::label() const {
+  const AppLocalizations& l = AppLocalizations::instance();
+  if (!active_) return {};
+  switch (active_->type) {
+    case SkipSegmentType::intro:
+      return l.skipIntro();
+    case SkipSegmentType::recap:
+      return l.skipRecap();
+    case SkipSegmentType::outro:
+      return l.skipCredits();
+  }
+  return {};
+}
+
+}  // namespace ombrix

@@ -1,0 +1,59 @@
+#include "providers/ombrix_point_prompt_cells.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "core/api/backend_client.h"
+#include "core/async/async.h"
+#include "core/details/ombrix_point_prompt.h"
+#include "providers/api_cells.h"
+#include "providers/profile_cells.h"
+
+namespace ombrix {
+
+QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
+                                           RatingInvitation invitation, std::string title) {
+  try {
+    // 2: still the profile that watched.
+    if (!handle.isAlive()) co_return;
+    Profile profile;
+    {
+      auto reading = handle.get().read(currentProfileProvider.future());
+      profile = co_await std::move(reading);
+    }
+    if (!handle.isAlive() || profile.id != invitation.profileId) co_return;
+    // 3: the claim.
+    std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+    nlohmann::json reply;
+    {
+      auto claiming =
+          client->put("/profiles/" + invitation.profileId + "/ombrixpoint/" + invitation.type +
+                          "/" + std::to_string(invitation.tmdbId) + "/prompt",
+                      nlohmann::json::object());
+      const http::HttpResponse response = co_await std::move(claiming);
+      reply = response.json();
+    }
+    if (!handle.isAlive() || !reply.is_object() || !reply.contains("claimed") ||
+        reply["claimed"] != true) {
+      co_return;
+    }
+    // 4.
+    auto showing = OmbrixPointPromptModel::instance().show(QString::fromStdString(title),
+                                                           invitation.tmdbId, invitation.type);
+    co_await std::move(showing);
+  } catch (...) {
+    // 5: silent.
+  }
+}
+
+void scheduleOmbrixPointPrompt(state::ContainerHandle handle, RatingInvitation invitation,
+                               std::string title) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [handle, invitation = std::move(invitation), title = std::move(title)] {
+        detach(showOmbrixPointAfterExit(handle, invitation, title), "Player");
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace ombrix

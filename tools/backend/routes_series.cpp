@@ -1,0 +1,94 @@
+// Series history and community ratings, as far as the player uses them: the
+// watched episodes of a series per profile, the episode total, and the
+// rating state of a title with its once-per-profile prompt claim. Kept in
+// memory.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "backend/routes.h"
+#include "backend/standin_backend.h"
+
+namespace ombrix::standin {
+
+namespace {
+
+using Auth = StandinBackend::Auth;
+
+struct SeriesData {
+  std::mutex mutex;
+  // (user, profile, series) to the watched keys ("season:episode").
+  std::map<std::tuple<std::string, std::string, std::string>, std::set<std::string>> watched;
+  // (user, profile, series) to the episode total.
+  std::map<std::tuple<std::string, std::string, std::string>, int64_t> totals;
+  // (user, profile, type, tmdb id) to whether the prompt was claimed.
+  std::map<std::tuple<std::string, std::string, std::string, std::string>, bool> prompts;
+};
+
+}  // namespace
+
+void registerSeriesRoutes(StandinBackend& backend) {
+  auto data = std::make_shared<SeriesData>();
+
+  backend.route("GET", "/profiles/([^/]+)/history/([^/]+)/episodes/watched", Auth::required,
+                [data](Call& call) {
+                  std::lock_guard lock(data->mutex);
+                  const auto& keys = data->watched[{*call.userId, call.param(1), call.param(2)}];
+                  return Reply::json({{"episode_keys", nlohmann::json(keys)}});
+                });
+
+  backend.route("POST", "/profiles/([^/]+)/history/([^/]+)/episodes/mark-watched-batch",
+                Auth::required, [data](Call& call) {
+                  if (!call.body.is_object() || !call.body.contains("episodes") ||
+                      !call.body["episodes"].is_array()) {
+                    return Reply::error(400, "episodes is required");
+                  }
+                  std::set<std::string> keys;
+                  for (const auto& entry : call.body["episodes"]) {
+                    if (!entry.is_object() || !entry.contains("season") ||
+                        !entry["season"].is_number_integer() || !entry.contains("episode_num") ||
+                        !entry["episode_num"].is_number_integer()) {
+                      return Reply::error(400, "every episode needs season and episode_num");
+                    }
+                    keys.insert(std::to_string(entry["season"].get<int64_t>()) + ":" +
+                                std::to_string(entry["episode_num"].get<int64_t>()));
+                  }
+                  std::lock_guard lock(data->mutex);
+                  data->watched[{*call.userId, call.param(1), call.param(2)}].merge(keys);
+                  return Reply::json({{"persisted", true}});
+                });
+
+  backend.route("POST", "/profiles/([^/]+)/history/([^/]+)/total-episode-count", Auth::required,
+                [data](Call& call) {
+                  if (!call.body.is_object() || !call.body.contains("count") ||
+                      !call.body["count"].is_number_integer()) {
+                    return Reply::error(400, "count is required");
+                  }
+                  std::lock_guard lock(data->mutex);
+                  data->totals[{*call.userId, call.param(1), call.param(2)}] =
+                      call.body["count"].get<int64_t>();
+                  return Reply::json({{"ok", true}});
+                });
+
+  backend.route("GET", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)", Auth::required,
+                [data](Call& call) {
+                  std::lock_guard lock(data->mutex);
+                  const bool seen =
+                      data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
+                  return Reply::json({{"my_rating", nullptr}, {"prompt_seen", seen}});
+                });
+
+  backend.route(
+      "PUT", "/profiles/([^/]+)/ombrixpoint/(movie|series)/([0-9]+)/prompt", Auth::required,
+      [data](Call& call) {
+        std::lock_guard lock(data->mutex);
+        bool& seen = data->prompts[{*call.userId, call.param(1), call.param(2), call.param(3)}];
+        const bool claimed = !seen;
+        seen = true;
+        return Reply::json({{"claimed", claimed}});
+      });
+}
+
+}  // namespace ombrix::standin
