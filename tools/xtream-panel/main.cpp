@@ -1,7 +1,7 @@
 // The stand-in Xtream panel as a program:
 //   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
-//                [--playlist FILE]
+//                [--playlist FILE] [--expires UNIX_SECONDS|none]
 // --demo starts from the demo catalogue (later options change it). Serves on
 // 127.0.0.1 until interrupted. DIR is a folder made by
 // "make-demo-media"; without it the streams are synthetic bytes. FILE is
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QCoreApplication>
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
       options.mediaDir = value;
     else if (key == "--playlist")
       playlist = value;
+    else if (key == "--expires")
+      options.expiresAt = value == "none"
+                              ? std::nullopt
+                              : std::optional<int64_t>(std::strtoll(value.c_str(), nullptr, 10));
     else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;
