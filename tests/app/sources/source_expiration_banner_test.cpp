@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/source_cells.h"
 #include "providers/source_expiration_cells.h"
+#include "providers/source_status_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "xtream_panel.h"
@@ -115,15 +116,14 @@ class SourceExpirationBanner : public BackendTest {
     }
     return out;
   }
-  // Waits until every panel was asked once.
-  void settleAccounts(std::initializer_list<tools::XtreamPanel*> panels) {
+  // Waits until the account answers of these sources have arrived.
+  void settleAccounts(std::initializer_list<const char*> ids) {
     ASSERT_TRUE(processEventsUntil([&] {
-      for (auto* p : panels) {
-        if (p->requestCount("") == 0) return false;
+      for (const char* id : ids) {
+        if (!container->read(xtreamAccountInfoProvider(std::string(id))).hasValue()) return false;
       }
       return true;
     }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
 
   FakeClock clock{DateTime::systemNow()};
@@ -143,7 +143,7 @@ TEST_F(SourceExpirationBanner, CardsFollowTheClockAndStayClosedAfterARestart) {
                                     add("playlist", playlist, true),
                                     add("lent", lent, false, true)};
   show(sources);
-  settleAccounts({&soon, &later, &playlist});
+  settleAccounts({"soon", "later", "playlist"});
   ASSERT_TRUE(processEventsUntil([&] { return cards().size() == 2; }));
   using Card = std::pair<QString, QString>;
   EXPECT_EQ(cards(), (std::vector<Card>{{"soon", "3 days left"}, {"playlist", "Expired"}}));
@@ -165,7 +165,7 @@ TEST_F(SourceExpirationBanner, CardsFollowTheClockAndStayClosedAfterARestart) {
   // After a restart the closed card stays away.
   stop();
   show(sources);
-  settleAccounts({&soon, &later, &playlist});
+  settleAccounts({"soon", "later", "playlist"});
   ASSERT_TRUE(processEventsUntil([&] { return cards().size() == 2; }));
   EXPECT_EQ(cards()[0].first, "later");
 }

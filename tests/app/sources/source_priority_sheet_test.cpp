@@ -106,10 +106,12 @@ TEST_F(SourcePrioritySheet, ListsInPriorityOrderAndSavesTheNewOrder) {
   QSignalSpy closed(sheet.get(), &SourcePrioritySheetModel::closeRequested);
   await(sheet->saveNow());
   EXPECT_EQ(closed.count(), 1);
-  const auto calls = backend->calls();
-  EXPECT_EQ(calls.back().method, "PUT");
-  EXPECT_EQ(nlohmann::json::parse(calls.back().body),
-            (nlohmann::json{{"source_ids", {"b", "a", "c"}}}));
+  std::vector<nlohmann::json> puts;
+  for (const auto& call : backend->calls()) {
+    if (call.method == "PUT") puts.push_back(nlohmann::json::parse(call.body));
+  }
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0], (nlohmann::json{{"source_ids", {"b", "a", "c"}}}));
 }
 
 TEST_F(SourcePrioritySheet, OneSourceAsksForAnother) {
