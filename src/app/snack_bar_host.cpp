@@ -54,6 +54,13 @@ void SnackBarHost::pressAction() {
   if (action && action->onPressed) action->onPressed();
 }
 
+void ToastMessenger::showText(const QString& message) {
+  SnackBar bar;
+  bar.content = message;
+  bar.duration = Millis(4000);
+  showToast(&SnackBarHost::instance(), bar);
+}
+
 void ToastMessenger::showToast(SnackBarHost* messenger, const SnackBar& bar, const QString& icon) {
   if (Toaster* toaster = Toaster::mounted()) {
     currentToast() = toaster->show(bar, icon);

@@ -83,6 +83,9 @@ struct ToastMessenger {
   // without a mounted toaster, as `messenger`'s standard snack bar (without
   // the icon; nothing without a messenger).
   static void showToast(SnackBarHost* messenger, const SnackBar& bar, const QString& icon = {});
+  // `message` as a toast for the default 4 seconds, on the application's
+  // messenger.
+  static void showText(const QString& message);
   // Dismisses the toast shown last through `showToast` (if it is still
   // there), then hides `messenger`'s standard snack bar.
   static void hideCurrentToast(SnackBarHost* messenger);

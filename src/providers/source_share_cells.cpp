@@ -9,6 +9,7 @@
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/errors.h"
 #include "core/preferences/token_storage.h"
+#include "core/sources/source_share_code.h"
 #include "core/state/container_handle.h"
 #include "data/local/local_data_wipe_service.h"
 #include "providers/api_cells.h"
@@ -152,6 +153,23 @@ QCoro::Task<std::vector<SourceShare>> SourceShareActions::list(std::string sourc
   std::vector<SourceShare> shares;
   for (const auto& entry : body["shares"]) shares.push_back(SourceShare::fromJson(entry));
   co_return shares;
+}
+
+QCoro::Task<SourceShare> SourceShareActions::share(std::string sourceId, std::string pairingCode,
+                                                   int durationHours, std::string idempotencyKey) {
+  http::HttpRequest request =
+      http::HttpRequest::post("/users/me/sources/" + sourceId + "/shares",
+                              nlohmann::json{{"pairing_code", normalizePairingCode(pairingCode)},
+                                             {"duration_hours", durationHours}});
+  request.headers.set("Idempotency-Key", idempotencyKey);
+  auto sending = client_->send(std::move(request));
+  const http::HttpResponse response = co_await sending;
+  co_return SourceShare::fromJson(response.json());
+}
+
+QCoro::Task<void> SourceShareActions::revoke(std::string shareId) {
+  auto sending = client_->del("/users/me/source-shares/" + shareId);
+  co_await sending;
 }
 
 const state::Provider<std::shared_ptr<SourceShareActions>> sourceShareActionsProvider(

@@ -35,6 +35,13 @@ class SourceShareActions {
   explicit SourceShareActions(std::shared_ptr<BackendClient> client) : client_(std::move(client)) {}
   // GET "/users/me/sources/<id>/shares", never from the response cache.
   QCoro::Task<std::vector<SourceShare>> list(std::string sourceId);
+  // POST "/users/me/sources/<id>/shares" {"pairing_code" (normalised),
+  // "duration_hours"} with "Idempotency-Key": the new share.
+  QCoro::Task<SourceShare> share(std::string sourceId, std::string pairingCode, int durationHours,
+                                 std::string idempotencyKey);
+  // DELETE "/users/me/source-shares/<id>" (the owner's side or the
+  // recipient's).
+  QCoro::Task<void> revoke(std::string shareId);
 
  private:
   std::shared_ptr<BackendClient> client_;

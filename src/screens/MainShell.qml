@@ -194,12 +194,22 @@ FocusScope {
         }
 
         AnnouncementBanner {
+            id: homeAnnouncement
             visible: shell.onHome
             anchors.left: parent.left
             anchors.leftMargin: shell.rail ? shell.railInset : 0
             anchors.right: parent.right
             y: shell.rail ? 0 : appBar.height
             useSafeArea: shell.rail
+        }
+        // The provider expiry cards, under the announcement on Home.
+        SourceExpirationBanner {
+            objectName: "sourceExpirationBanner"
+            shown: shell.onHome
+            anchors.left: parent.left
+            anchors.leftMargin: shell.rail ? shell.railInset : 0
+            anchors.right: parent.right
+            y: homeAnnouncement.y + (homeAnnouncement.visible ? homeAnnouncement.height : 0)
         }
 
         // Side rail: the banners at the bottom centre over the content.

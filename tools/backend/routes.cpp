@@ -24,12 +24,22 @@ void registerRoutes(StandinBackend& backend) {
   registerAnnouncementRoutes(backend);
   registerReleaseRoutes(backend);
   registerAddonRoutes(backend);
+  registerSourceShareRoutes(backend);
+  registerSourcePriorityRoutes(backend);
 }
 
-std::string isoNow() {
-  const std::time_t now = std::time(nullptr);
+std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
+
+int64_t unixNowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string isoAtUnixSeconds(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
-  gmtime_r(&now, &tm);
+  gmtime_r(&t, &tm);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return text;

@@ -105,6 +105,17 @@ void registerSyncRoutes(StandinBackend& backend);
 std::string shareSource(Database& db, const std::string& sourceId,
                         const std::string& recipientUserId, const std::string& expiresAt);
 
+// POST /users/me/sources/*/shares {"pairing_code", "duration_hours"}: adds
+// the source to the account that shows the code with a lease of that many
+// hours and marks the code "linked"; a repeated Idempotency-Key of the
+// owner answers the same share. Refusals carry "error":
+// "invalid_pairing_code" (unknown or used code), "pairing_code_expired",
+// "self_share" and "share_already_exists".
+void registerSourceShareRoutes(StandinBackend& backend);
+// GET, PUT ({"source_ids": [...]}, first ranked first) and DELETE
+// /profiles/*/source-priorities.
+void registerSourcePriorityRoutes(StandinBackend& backend);
+
 // /auth/device/{code,poll/*,confirm/*} and /pairing/{code,status/*}.
 void registerDeviceRoutes(StandinBackend& backend);
 // The other side of pairing (tests): sets a pairing code's status
@@ -147,6 +158,10 @@ nlohmann::json publishNewerRelease(Database& db, ReleaseArtifact artifact);
 
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
+// The system time in whole seconds since the Unix epoch, and such a time as
+// isoNow writes it.
+int64_t unixNowSeconds();
+std::string isoAtUnixSeconds(int64_t seconds);
 
 // The string under `key` of a JSON object; empty when it is absent or not a
 // string.

@@ -21,21 +21,6 @@ constexpr const char* kDeviceAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 // Pairing codes leave out the look-alikes I, O, 0 and 1.
 constexpr const char* kPairingAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string isoAt(int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
-
 // `length` characters of `alphabet`, uniformly from the CSPRNG (bytes past
 // the largest multiple of the alphabet's size are drawn again).
 std::string randomCode(std::string_view alphabet, size_t length) {
@@ -89,11 +74,12 @@ void registerDeviceRoutes(StandinBackend& backend) {
   createDeviceSchema(backend.db());
 
   backend.route("POST", "/auth/device/code", Auth::none, [b](Call&) {
-    const int64_t expires = nowSeconds() + kDeviceCodeLifetime;
+    const int64_t expires = unixNowSeconds() + kDeviceCodeLifetime;
     const std::string code =
         insertUnique(b->db(), "INSERT INTO device_codes (code, expires_at) VALUES (?, ?)",
                      [] { return randomCode(kDeviceAlphabet, 6); }, {expires});
-    return Reply::json({{"code", code}, {"expires_at", isoAt(expires)}, {"interval", 3}});
+    return Reply::json(
+        {{"code", code}, {"expires_at", isoAtUnixSeconds(expires)}, {"interval", 3}});
   });
 
   backend.route("GET", "/auth/device/poll/([^/]+)", Auth::none, [b](Call& call) {
@@ -102,7 +88,7 @@ void registerDeviceRoutes(StandinBackend& backend) {
         "SELECT status, user_id, expires_at FROM device_codes WHERE code = ?", {code});
     if (rows.empty()) return Reply::error(404, "code not found");
     const std::string status = rows[0][0].text;
-    if (status == "consumed" || rows[0][2].integer <= nowSeconds()) {
+    if (status == "consumed" || rows[0][2].integer <= unixNowSeconds()) {
       return Reply::json({{"status", "expired"}});
     }
     if (status != "confirmed") return Reply::json({{"status", "pending"}});
@@ -119,7 +105,7 @@ void registerDeviceRoutes(StandinBackend& backend) {
     const int changed = b->db().run(
         "UPDATE device_codes SET status = 'confirmed', user_id = ? "
         "WHERE code = ? AND status = 'pending' AND expires_at > ?",
-        {*call.userId, call.param(1), nowSeconds()});
+        {*call.userId, call.param(1), unixNowSeconds()});
     if (changed != 1) return Reply::error(404, "code not found or expired");
     return Reply::json({{"status", "confirmed"}});
   });
@@ -130,12 +116,12 @@ void registerDeviceRoutes(StandinBackend& backend) {
       if (!call.body["profile_id"].is_string()) return Reply::error(422, "invalid profile_id");
       profile = SqlValue(call.body["profile_id"].get<std::string>());
     }
-    const int64_t expires = nowSeconds() + kPairingCodeLifetime;
+    const int64_t expires = unixNowSeconds() + kPairingCodeLifetime;
     const std::string code = insertUnique(
         b->db(),
         "INSERT INTO pairing_codes (code, user_id, profile_id, expires_at) VALUES (?, ?, ?, ?)",
         [] { return "OMB-" + randomCode(kPairingAlphabet, 4); }, {*call.userId, profile, expires});
-    return Reply::json({{"code", code}, {"expires_at", isoAt(expires)}}, 201);
+    return Reply::json({{"code", code}, {"expires_at", isoAtUnixSeconds(expires)}}, 201);
   });
 
   backend.route("GET", "/pairing/status/([^/]+)", Auth::required, [b](Call& call) {
@@ -144,7 +130,7 @@ void registerDeviceRoutes(StandinBackend& backend) {
                       {call.param(1), *call.userId});
     if (rows.empty()) return Reply::error(404, "code not found");
     const std::string status = rows[0][0].text;
-    if (status == "pending" && rows[0][1].integer <= nowSeconds()) {
+    if (status == "pending" && rows[0][1].integer <= unixNowSeconds()) {
       return Reply::json({{"status", "expired"}});
     }
     return Reply::json({{"status", status}});

@@ -48,6 +48,7 @@
 #include "series_player_shots.h"
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
+#include "source_sharing_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "update_shots.h"
@@ -318,6 +319,7 @@ int main(int argc, char** argv) {
   ok &= shootSyncViews(shootAt);
   ok &= shootSourceDiagnostic(shootAt);
   ok &= shootSeriesPlayerViews(shootAt);
+  ok &= shootSourceSharing(shootAt);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

@@ -2,6 +2,7 @@
 //   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
 //                [--playlist FILE] [--live-fault ID:KIND=VALUE]…
+//                [--expires UNIX_SECONDS|none]
 // --demo starts from the demo catalogue (later options change it). Serves on
 // 127.0.0.1 until interrupted. DIR is a folder made by
 // "make-demo-media"; without it the streams are synthetic bytes. FILE is
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
       options.mediaDir = value;
     else if (key == "--playlist")
       playlist = value;
+    else if (key == "--expires")
+      options.expiresAt = value == "none"
+                              ? std::nullopt
+                              : std::optional<int64_t>(std::strtoll(value.c_str(), nullptr, 10));
     else if (key == "--live-fault") {
       const size_t colon = value.find(':');
       const size_t equals = value.find('=', colon == std::string::npos ? 0 : colon);

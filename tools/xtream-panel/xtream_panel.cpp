@@ -268,6 +268,17 @@ void XtreamPanel::clearFaults() {
   faults_.clear();
 }
 
+void XtreamPanel::setExpiry(std::optional<int64_t> unixSeconds) {
+  std::lock_guard lock(mutex_);
+  options_.expiresAt = unixSeconds;
+}
+
+nlohmann::json XtreamPanel::expiryText() const {
+  std::lock_guard lock(mutex_);
+  if (!options_.expiresAt) return nullptr;
+  return std::to_string(*options_.expiresAt);
+}
+
 size_t XtreamPanel::requestCount(const std::string& endpoint) const {
   std::lock_guard lock(mutex_);
   auto it = counts_.find(endpoint);
@@ -357,7 +368,7 @@ Reply XtreamPanel::api(const RecordedRequest& r) {
                            {"message", ""},
                            {"auth", 1},
                            {"status", "Active"},
-                           {"exp_date", "1893456000"},
+                           {"exp_date", expiryText()},
                            {"is_trial", "0"},
                            {"active_cons", std::to_string(o.activeConnections)},
                            {"created_at", "1519083710"},

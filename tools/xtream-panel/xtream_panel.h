@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "fixtures/test_http_server.h"
 #include "panel_catalogue.h"
 
@@ -54,6 +56,9 @@ struct XtreamPanelOptions {
   // The account's connections in use and allowed, as its account answer says.
   int activeConnections = 0;
   int maxConnections = 2;
+  // The account's expiry date ("exp_date", unix seconds); none: the
+  // account answer carries null (no expiry).
+  std::optional<int64_t> expiresAt = 1893456000;
   // The folder made by "make-demo-media" (films, episodes, live feeds); empty:
   // every stream path answers a small synthetic transport stream.
   std::filesystem::path mediaDir;
@@ -116,6 +121,8 @@ class XtreamPanel {
 
   // Drops every queued fault.
   void clearFaults();
+  // Changes the account answer's expiry date from now on (none: null).
+  void setExpiry(std::optional<int64_t> unixSeconds);
 
   // Per-channel faults of the live streams (by stream id), until cleared.
   void faultLiveChannel(int64_t streamId, LiveChannelFault fault);
@@ -145,6 +152,7 @@ class XtreamPanel {
                       const std::string& minutes) const;
   test::Reply vodMedia(const std::string& endpoint, const std::string& rest) const;
   double preciseNow() const;
+  nlohmann::json expiryText() const;
   std::optional<test::Reply> takeFault(const std::string& endpoint, bool& cut, uint64_t& cutAt);
   bool authorised(const std::string& user, const std::string& pass) const;
 

@@ -90,7 +90,8 @@ std::vector<RouteDef> buildTable() {
                     settingMovesTo("diagnostics", "/settings/sources?setting=source-diagnostic")));
   r.push_back(route("/settings/appearance", "appearance", T::slide, kAppearancePage));
   r.push_back(route("/settings/add-source", "addSource", T::standard, kSourceSetupPage));
-  r.push_back(route("/settings/sources/:sourceId/share", "sourceShare", T::standard));
+  r.push_back(
+      route("/settings/sources/:sourceId/share", "sourceShare", T::standard, kSourceSharePage));
   r.push_back(route("/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide,
                     kSourceDiagnosticPage));
   r.push_back(

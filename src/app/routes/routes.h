@@ -22,6 +22,7 @@ inline constexpr const char* kTvLoginPage = "screens/TvLoginScreen.qml";
 inline constexpr const char* kPairingPage = "screens/PairingScreen.qml";
 inline constexpr const char* kSourceSetupPage = "screens/SourceSetupScreen.qml";
 inline constexpr const char* kSourceDiagnosticPage = "screens/SourceDiagnosticScreen.qml";
+inline constexpr const char* kSourceSharePage = "screens/SourceShareScreen.qml";
 inline constexpr const char* kDeviceLinkPage = "screens/DeviceLinkScreen.qml";
 inline constexpr const char* kAboutPage = "screens/AboutScreen.qml";
 inline constexpr const char* kAppearancePage = "screens/AppearanceScreen.qml";

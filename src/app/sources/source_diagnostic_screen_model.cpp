@@ -212,12 +212,7 @@ void SourceDiagnosticScreenModel::componentComplete() {
   if (content_) services_.container = &content_->container();
   if (!services_.clipboard) services_.clipboard = &Clipboard::system();
   if (!services_.showToast) {
-    services_.showToast = [](const QString& message) {
-      SnackBar bar;
-      bar.content = message;
-      bar.duration = Millis(4000);
-      ToastMessenger::showToast(&SnackBarHost::instance(), bar);
-    };
+    services_.showToast = [](const QString& message) { ToastMessenger::showText(message); };
   }
   start();
 }

@@ -1,0 +1,74 @@
+#include "app/sources/source_priority_nav_row_model.h"
+
+#include "app/app_content.h"
+#include "l10n/app_localizations.h"
+#include "providers/source_cells.h"
+
+namespace ombrix {
+
+SourcePriorityRowMode sourcePriorityRowMode(int sourceCount, int streamAddonCount,
+                                            bool shownAsTarget) {
+  if (sourceCount >= 2 || (sourceCount == 1 && streamAddonCount >= 1)) {
+    return SourcePriorityRowMode::row;
+  }
+  return shownAsTarget ? SourcePriorityRowMode::inert : SourcePriorityRowMode::hidden;
+}
+
+SourcePriorityNavRowModel::SourcePriorityNavRowModel(QObject* parent) : QObject(parent) {}
+
+SourcePriorityNavRowModel::SourcePriorityNavRowModel(state::ProviderContainer* container,
+                                                     QObject* parent)
+    : QObject(parent), container_(container) {}
+
+void SourcePriorityNavRowModel::setContent(AppContent* content) {
+  if (content_ == content) return;
+  content_ = content;
+  emit contentChanged();
+}
+
+void SourcePriorityNavRowModel::setShownAsTarget(bool value) {
+  if (shownAsTarget_ == value) return;
+  shownAsTarget_ = value;
+  emit changed();
+}
+
+void SourcePriorityNavRowModel::componentComplete() {
+  if (content_ && !container_) container_ = &content_->container();
+  start();
+}
+
+void SourcePriorityNavRowModel::start() {
+  if (started_ || !container_) return;
+  started_ = true;
+  subscription_ =
+      container_->listen(sourcesStateProvider, [this](const auto&...) { emit changed(); });
+  emit changed();
+}
+
+int SourcePriorityNavRowModel::sourceCount() const {
+  if (!container_) return 0;
+  const auto value = container_->read(sourcesStateProvider);
+  const auto& list = value.valueOrNull();
+  return list ? static_cast<int>(list->size()) : 0;
+}
+
+QString SourcePriorityNavRowModel::mode() const {
+  // No add-on is known to provide streams until the add-on feature says so.
+  switch (sourcePriorityRowMode(sourceCount(), 0, shownAsTarget_)) {
+    case SourcePriorityRowMode::row:
+      return QStringLiteral("row");
+    case SourcePriorityRowMode::inert:
+      return QStringLiteral("inert");
+    case SourcePriorityRowMode::hidden:
+      break;
+  }
+  return QStringLiteral("hidden");
+}
+
+QString SourcePriorityNavRowModel::subtitle() const {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  return mode() == QLatin1String("row") ? l10n.sourcePrioritySubtitle()
+                                        : l10n.sourcePriorityNeedMultipleSources();
+}
+
+}  // namespace ombrix

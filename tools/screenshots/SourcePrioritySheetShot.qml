@@ -1,0 +1,15 @@
+import QtQuick
+import Ombrix.Core
+import "../../src/widgets"
+
+// The source-priority sheet over a plain page, with a given model.
+Rectangle {
+    id: root
+    property SourcePrioritySheetModel given
+    property alias sheet: prioritySheet
+    color: Theme.scaffoldBackground
+    ManageSourcePrioritySheet {
+        id: prioritySheet
+        model: root.given
+    }
+}
