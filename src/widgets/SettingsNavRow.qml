@@ -13,9 +13,9 @@ FocusScope {
     property string subtitle
     property color titleColor: Theme.text
     property bool tappable: true
-    property Component leading
-    property Component trailing
-    property Component details
+    property Item leading: null
+    property Item trailing: null
+    property Item details: null
     signal tapped()
 
     activeFocusOnTab: root.tappable && root.enabled
@@ -46,10 +46,11 @@ FocusScope {
         y: 16
         width: root.width - 32
         spacing: 0
-        Loader {
-            active: root.leading !== null
-            visible: active
-            sourceComponent: root.leading
+        Item {
+            visible: root.leading !== null
+            implicitWidth: root.leading ? root.leading.implicitWidth : 0
+            implicitHeight: root.leading ? root.leading.implicitHeight : 0
+            children: root.leading ? [root.leading] : []
             Layout.rightMargin: 16
             Layout.alignment: Qt.AlignVCenter
         }
@@ -79,17 +80,19 @@ FocusScope {
                 lineHeight: 1.35
                 color: Theme.mutedText
             }
-            Loader {
+            Item {
                 Layout.fillWidth: true
-                active: root.details !== null
-                visible: active
-                sourceComponent: root.details
+                visible: root.details !== null
+                implicitHeight: root.details ? root.details.implicitHeight : 0
+                children: root.details ? [root.details] : []
+                onWidthChanged: if (root.details) root.details.width = width
             }
         }
-        Loader {
-            active: root.trailing !== null
-            visible: active
-            sourceComponent: root.trailing
+        Item {
+            visible: root.trailing !== null
+            implicitWidth: root.trailing ? root.trailing.implicitWidth : 0
+            implicitHeight: root.trailing ? root.trailing.implicitHeight : 0
+            children: root.trailing ? [root.trailing] : []
             Layout.leftMargin: 12
             Layout.alignment: Qt.AlignVCenter
         }

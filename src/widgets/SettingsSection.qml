@@ -14,7 +14,7 @@ Item {
     property bool compactTop: false
     property bool grouped: false
     // Shown at the end of the heading line (only with a heading).
-    property Component trailing
+    property Item trailing: null
     default property alias rows: rowColumn.data
     readonly property real topGap: root.compactTop ? 8 : 24
 
@@ -42,9 +42,11 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: root.title
             }
-            Loader {
-                active: root.trailing !== null
-                sourceComponent: root.trailing
+            Item {
+                visible: root.trailing !== null
+                implicitWidth: root.trailing ? root.trailing.implicitWidth : 0
+                implicitHeight: root.trailing ? root.trailing.implicitHeight : 0
+                children: root.trailing ? [root.trailing] : []
                 Layout.alignment: Qt.AlignVCenter
             }
         }

@@ -33,7 +33,7 @@ Item {
                 objectName: "nav"
                 title: "Automatic refresh"
                 subtitle: "Every 7 days"
-                trailing: Component { SettingsChevron {} }
+                trailing: SettingsChevron {}
                 onTapped: root.taps++
             }
             SettingsNavRow {

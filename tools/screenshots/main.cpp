@@ -47,6 +47,7 @@
 #include "providers/seasonal_theme_cells.h"
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
+#include "sources_page_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "update_shots.h"
@@ -316,6 +317,7 @@ int main(int argc, char** argv) {
   ok &= shootSourceSetup(shootAt);
   ok &= shootSyncViews(shootAt);
   ok &= shootSourceDiagnostic(shootAt);
+  ok &= shootSourcesPage(shootAt);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);
