@@ -17,6 +17,8 @@ Page {
         content: page.app
         sourceAction: page.entry.query && page.entry.query.sourceAction !== undefined ? page.entry.query.sourceAction : ""
     }
+    // The edit sheet (screenshots open it).
+    readonly property alias editSheet: editSheet
     focus: true
     background: Rectangle { color: Theme.scaffoldBackground }
 

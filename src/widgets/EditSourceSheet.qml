@@ -15,6 +15,13 @@ OmbrixBottomSheet {
     showDragHandle: true
     sheetColor: Theme.surfaceContainer
     topRadius: 16
+    // Opaque: the form reads over any page.
+    background: Rectangle {
+        width: parent ? parent.width : 0
+        height: (parent ? parent.height : 0) + sheet.topRadius
+        radius: sheet.topRadius
+        color: sheet.sheetColor
+    }
     onClosed: if (sheet.model && sheet.model.open) sheet.model.dismiss()
     onOpened: Qt.callLater(() => {
         if (sheet.model && sheet.model.focusEpg) epgField.input.forceActiveFocus(Qt.TabFocusReason)

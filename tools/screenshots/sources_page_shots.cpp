@@ -86,7 +86,7 @@ bool shootSourcesPage(const ShootFile& shoot) {
 
     model.runCardAction("family", "edit");
     settle([&] { return model.editor() != nullptr; });
-    ok &= shoot(page, properties, width, height, "sources-edit-sheet-" + size, nullptr);
+    ok &= shoot(page, properties, width, height, "sources-edit-sheet-" + size, "editSheet");
     if (model.editor()) model.editor()->dismiss();
 
     SourceRefreshScheduleServices scheduleServices;
