@@ -69,10 +69,12 @@ bool shootSourcesPage(const ShootFile& shoot) {
 
   bool ok = true;
   const QString page = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourcesScreen.qml");
+  const QString settings = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SettingsScreen.qml");
   const QString schedule =
       QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceRefreshScheduleScreen.qml");
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
+    ok &= shoot(settings, {}, width, height, "settings-links-" + size, nullptr);
     SourcesPageServices services;
     services.container = &container;
     services.showSnackBar = [](const QString&, Millis) {};

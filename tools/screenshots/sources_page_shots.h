@@ -4,8 +4,8 @@
 
 namespace ombrix {
 
-// The sources page (three cards: one syncing, one inactive), its edit
-// sheet and a source's refresh schedule, wide and narrow.
+// The settings links, the sources page (three cards: one syncing, one
+// inactive), its edit sheet and a source's refresh schedule, wide and narrow.
 bool shootSourcesPage(const ShootFile& shoot);
 
 }  // namespace ombrix
