@@ -19,6 +19,8 @@ T.AbstractButton {
     property alias showCheckWhenSelected: logic.showCheckWhenSelected
     property alias showChevron: logic.showChevron
     property Item trailing: null
+    // The title in the theme's destructive colour.
+    property bool destructive: false
     readonly property bool isActionRow: true
     signal activated()
 
@@ -89,7 +91,7 @@ T.AbstractButton {
                 font.family: Theme.bodyMedium.font.family
                 font.pixelSize: Theme.bodyMedium.font.pixelSize
                 font.weight: Font.DemiBold
-                color: logic.titleColor
+                color: root.destructive && logic.enabled ? Theme.error : logic.titleColor
             }
             Text {
                 visible: root.subtitle.length > 0

@@ -34,6 +34,16 @@ void createSourceSchema(Database& db);
 // shares with their lease), /profiles/*/sources/*/credentials,
 // GET /users/me/sources/*/shares and DELETE /users/me/source-shares/*.
 void registerSourceRoutes(StandinBackend& backend);
+// The schedule columns of the sources and the read-only marks.
+void createSourceScheduleSchema(Database& db);
+// Stores the automatic refresh of a PUT ".../auto-sync" body: the four
+// intervals and the three start-up flags as sent; all cleared when off.
+void storeSourceSchedule(Database& db, const std::string& sourceId, const nlohmann::json& body);
+// Adds the stored schedule, the read-only mark and the number of profiles
+// the source is linked to onto a source record.
+void overlaySourceRecord(Database& db, nlohmann::json& source);
+// Marks an own source read-only (tests), or clears the mark.
+void setSourceReadOnly(Database& db, const std::string& sourceId, bool readOnly);
 void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
 // /streams/start, /streams/heartbeat, /streams/stop (slots in memory, at most
 // kStandinStreamsPerAccount devices per account) and /skip-segments.

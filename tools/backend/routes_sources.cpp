@@ -73,6 +73,7 @@ nlohmann::json sourceRecords(Database& db, const std::string& userId,
     if (r[15].kind != SqlValue::Kind::null) {
       source["share"] = {{"id", r[15].text}, {"expires_at", r[16].text}};
     }
+    overlaySourceRecord(db, source);
     sources.push_back(std::move(source));
   }
   return sources;
@@ -236,6 +237,10 @@ void registerSourceRoutes(StandinBackend& backend) {
         db.run(std::string("UPDATE sources SET ") + key + " = ? WHERE id = ?", {*value, sourceId});
       }
     }
+    if (const auto host = textField(call.body, "xtream_host")) {
+      db.run("UPDATE sources SET source_type = ? WHERE id = ?",
+             {host->empty() ? "m3u" : "xtream", sourceId});
+    }
     if (auto it = call.body.find("is_active"); it != call.body.end() && it->is_boolean()) {
       db.run(it->get<bool>() ? "DELETE FROM inactive_sources WHERE source_id = ?"
                              : "INSERT OR IGNORE INTO inactive_sources (source_id) VALUES (?)",
@@ -244,7 +249,7 @@ void registerSourceRoutes(StandinBackend& backend) {
     return Reply::json({{"source", sourceRecord(db, userId, call.param(1), sourceId)}});
   });
 
-  // Automatic refresh: only the overall interval is kept.
+  // Automatic refresh: the intervals and start-up flags as sent.
   backend.route(
       "PUT", "/profiles/([^/]+)/sources/([^/]+)/auto-sync", Auth::required, [b](Call& call) {
         Database& db = b->db();
@@ -257,12 +262,7 @@ void registerSourceRoutes(StandinBackend& backend) {
         if (!call.body.is_object() || enabled == call.body.end() || !enabled->is_boolean()) {
           return Reply::error(422, "enabled is required");
         }
-        SqlValue days;
-        if (auto it = call.body.find("auto_sync_every_days");
-            enabled->get<bool>() && it != call.body.end() && it->is_number_integer()) {
-          days = SqlValue(it->get<int64_t>());
-        }
-        db.run("UPDATE sources SET auto_sync_every_days = ? WHERE id = ?", {days, sourceId});
+        storeSourceSchedule(db, sourceId, call.body);
         return Reply::json({{"source", sourceRecord(db, userId, call.param(1), sourceId)}});
       });
 

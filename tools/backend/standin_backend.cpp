@@ -64,6 +64,7 @@ StandinBackend::StandinBackend(BackendOptions options)
       server_(std::make_unique<httplib::Server>()) {
   createAccountSchema(*db_);
   createSourceSchema(*db_);
+  createSourceScheduleSchema(*db_);
   createProfileSchema(*db_);
   createSyncSchema(*db_);
   createAddonSchema(*db_);

@@ -49,6 +49,7 @@
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
+#include "sources_page_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "update_shots.h"
@@ -320,6 +321,7 @@ int main(int argc, char** argv) {
   ok &= shootSourceDiagnostic(shootAt);
   ok &= shootSeriesPlayerViews(shootAt);
   ok &= shootSourceSharing(shootAt);
+  ok &= shootSourcesPage(shootAt);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

@@ -69,14 +69,14 @@ std::vector<RouteDef> buildTable() {
                     }));
   r.push_back(route("/search", "search", T::fade));
   r.push_back(route("/series-calendar", "seriesCalendar", T::fade));
-  r.push_back(route("/settings", "settings", T::standard));
+  r.push_back(route("/settings", "settings", T::standard, kSettingsPage));
   r.push_back(route("/settings/recordings", "recordings", T::standard));
   r.push_back(route("/settings/search", "settingsSearch", T::slide));
   r.push_back(route("/settings/notifications", "settingsNotifications", T::slide, kPlaceholderPage,
                     settingMovesTo("trakt", "/settings/services?setting=trakt")));
   r.push_back(route("/settings/playback/advanced", "settingsAdvancedPlayback", T::slide));
   r.push_back(route("/settings/account", "settingsAccount", T::slide));
-  r.push_back(route("/settings/sources", "settingsSources", T::slide, kPlaceholderPage,
+  r.push_back(route("/settings/sources", "settingsSources", T::slide, kSourcesPage,
                     settingMovesTo("tmdb", "/settings/services?setting=tmdb")));
   r.push_back(route("/settings/playback", "settingsPlayback", T::slide, kPlaceholderPage,
                     settingMovesTo("subtitles", "/settings/services?setting=subtitles")));
@@ -94,8 +94,8 @@ std::vector<RouteDef> buildTable() {
       route("/settings/sources/:sourceId/share", "sourceShare", T::standard, kSourceSharePage));
   r.push_back(route("/settings/sources/:sourceId/diagnostic", "sourceDiagnostic", T::slide,
                     kSourceDiagnosticPage));
-  r.push_back(
-      route("/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule", T::slide));
+  r.push_back(route("/settings/sources/:sourceId/refresh-schedule", "sourceRefreshSchedule",
+                    T::slide, kSourceRefreshSchedulePage));
   r.push_back(route("/settings/stremio-addons", "stremioAddons", T::standard));
   r.push_back(route("/stremio-detail/:type/:id", "stremioDetail", T::standard));
   r.push_back(route("/stats", "stats", T::standard));

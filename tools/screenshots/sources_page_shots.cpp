@@ -1,0 +1,105 @@
+#include "sources_page_shots.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "app/settings/source_refresh_schedule_model.h"
+#include "app/settings/sources_page_model.h"
+#include "core/sources/source.h"
+#include "core/state/container.h"
+#include "providers/profile_cells.h"
+#include "providers/source_actions_cells.h"
+#include "providers/source_cells.h"
+#include "support/app_database_override.h"
+
+namespace ombrix {
+
+namespace {
+
+void settle(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+Source shotSource(const char* id, const char* name, bool xtream, bool active) {
+  Source s;
+  s.id = id;
+  s.name = name;
+  s.isActive = active;
+  s.profileCount = 1;
+  s.sourceType = xtream ? SourceKind::xtream : SourceKind::m3u;
+  s.url = xtream ? "http://panel.test:8080/get.php?username=ada&password=x&type=m3u_plus"
+                 : "http://lists.test/family.m3u";
+  s.createdAt = DateTime::utc(2026, 1, 1);
+  return s;
+}
+
+}  // namespace
+
+bool shootSourcesPage(const ShootFile& shoot) {
+  QTemporaryDir dir;
+  Source living = shotSource("living", "Living room", true, true);
+  living.lastSyncedAt = DateTime::local(2026, 1, 3, 8, 7);
+  living.autoSyncEveryDays = 7;
+  living.autoSyncLiveEveryDays = 14;
+  living.autoSyncMovieEveryDays = 3;
+  living.autoSyncSeriesEveryDays = 7;
+  Source kitchen = shotSource("kitchen", "Kitchen panel", true, true);
+  Source family = shotSource("family", "Family playlist", false, false);
+  family.lastSyncedAt = DateTime::local(2025, 12, 28, 19, 42);
+  family.epgUrl = "http://lists.test/guide.xml";
+  const std::vector<Source> sources{living, kitchen, family};
+
+  std::vector<state::ProviderOverride> overrides;
+  overrides.push_back(test::appDatabaseIn(std::filesystem::path(dir.path().toStdString())));
+  overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+    co_return Profile{"p1", "Ada"};
+  }));
+  overrides.push_back(sourcesProvider.overrideWith(
+      [sources](state::Ref&) -> QCoro::Task<ProfileScopedList<Source>> {
+        co_return ProfileScopedList<Source>(std::nullopt, sources);
+      }));
+  state::ProviderContainer container(std::move(overrides));
+  // The kitchen panel is half-way through storing its catalogue.
+  SyncProgress storing;
+  storing.phase = "storing";
+  storing.current = 4200;
+  storing.total = 9800;
+  container.read(activeSyncProgressProvider.notifier()).pushProgress("kitchen", storing);
+
+  bool ok = true;
+  const QString page = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourcesScreen.qml");
+  const QString settings = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SettingsScreen.qml");
+  const QString schedule =
+      QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceRefreshScheduleScreen.qml");
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
+    const QString size = QString("%1x%2").arg(width).arg(height);
+    ok &= shoot(settings, {}, width, height, "settings-links-" + size, nullptr);
+    SourcesPageServices services;
+    services.container = &container;
+    services.showSnackBar = [](const QString&, Millis) {};
+    services.push = [](const std::string&) {};
+    SourcesPageModel model(services);
+    model.start();
+    settle([&] { return model.view() == QLatin1String("list"); });
+    model.toggleInfo("living");
+    const QVariantMap properties{{"model", QVariant::fromValue(&model)}};
+    ok &= shoot(page, properties, width, height, "sources-page-" + size, nullptr);
+
+    model.runCardAction("family", "edit");
+    settle([&] { return model.editor() != nullptr; });
+    ok &= shoot(page, properties, width, height, "sources-edit-sheet-" + size, "editSheet");
+    if (model.editor()) model.editor()->dismiss();
+
+    SourceRefreshScheduleServices scheduleServices;
+    scheduleServices.container = &container;
+    SourceRefreshScheduleModel refresh(scheduleServices, "living");
+    refresh.start();
+    settle([&] { return refresh.view() == QLatin1String("content"); });
+    ok &= shoot(schedule, {{"model", QVariant::fromValue(&refresh)}}, width, height,
+                "source-refresh-schedule-" + size, nullptr);
+  }
+  return ok;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "profile_shots.h"
+
+namespace ombrix {
+
+// The settings links, the sources page (three cards: one syncing, one
+// inactive), its edit sheet and a source's refresh schedule, wide and narrow.
+bool shootSourcesPage(const ShootFile& shoot);
+
+}  // namespace ombrix
