@@ -157,6 +157,11 @@ Page {
                     width: parent.width
                     title: AppLocalizations.settingsSourceOptions
                     grouped: true
+                    SourcePriorityNavRow {
+                        width: parent.width
+                        content: page.app
+                        shownAsTarget: page.entry.query !== undefined && page.entry.query.setting === "source-priority"
+                    }
                     SettingsNavRow {
                         objectName: "source-refresh"
                         title: AppLocalizations.refreshScheduleTitle

@@ -45,11 +45,9 @@ SourceRemovalPrompt sourceRemovalPrompt(const AppLocalizations& l10n, const Sour
 
 bool canSwipeRemoveSource(const Source& s) { return !(s.isReadOnly && s.profileCount <= 1); }
 
-std::vector<Source> sourcesInPageOrder(std::vector<Source> sources) {
-  std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
-    return a.createdAt.value_or(DateTime()) < b.createdAt.value_or(DateTime());
-  });
-  return sources;
+std::vector<Source> sourcesInPageOrder(const std::vector<Source>& sources,
+                                       const SourcePriorityMap& priorityBySourceId) {
+  return orderSourcesByPriority(sources, priorityBySourceId);
 }
 
 bool sourceShowsXtreamAccount(const Source& s) {

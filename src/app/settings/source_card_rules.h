@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/sources/source.h"
+#include "core/sources/source_priority.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -39,9 +40,10 @@ SourceRemovalPrompt sourceRemovalPrompt(const AppLocalizations& l10n, const Sour
 // most one profile (it has no delete item either).
 bool canSwipeRemoveSource(const Source& source);
 
-// The order of the cards on the sources page. Creation order for now; the
-// profile's source priorities take over here once they exist.
-std::vector<Source> sourcesInPageOrder(std::vector<Source> sources);
+// The order of the cards on the sources page: the profile's source
+// priorities, then the unranked sources oldest first.
+std::vector<Source> sourcesInPageOrder(const std::vector<Source>& sources,
+                                       const SourcePriorityMap& priorityBySourceId);
 
 // Whether a card shows the Xtream account section: an own source of type
 // "xtream", or one whose address reads as a panel's playlist export.

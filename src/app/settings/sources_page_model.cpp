@@ -31,6 +31,7 @@
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "providers/source_priority_cells.h"
 #include "providers/source_status_cells.h"
 
 namespace ombrix {
@@ -257,6 +258,9 @@ void SourcesPageModel::start() {
         emit changed();
       }));
   progress_ = container->read(activeSyncProgressProvider);
+  // The cards follow the profile's source priorities.
+  subscriptions_.push_back(
+      container->listen(sourcePriorityMapProvider, [this](const auto&...) { emit changed(); }));
   // Keeps the server-side progress polled while the page is shown.
   subscriptions_.push_back(container->listen(sourcesPollingProvider, [](const auto&...) {}));
   connect(this, &SourcesPageModel::changed, this, &SourcesPageModel::refreshCards);
@@ -335,7 +339,12 @@ void SourcesPageModel::snack(const QString& text, Millis duration) const {
 
 QVariantList SourcesPageModel::cards() const {
   QVariantList out;
-  for (const Source& source : sourcesInPageOrder(sources_)) out.push_back(cardOf(source));
+  const auto& ranking = services_.container->read(sourcePriorityMapProvider);
+  const SourcePriorityMap unranked;
+  const SourcePriorityMap* priorities = ranking.valueOrNull() ? &*ranking.valueOrNull() : &unranked;
+  for (const Source& source : sourcesInPageOrder(sources_, *priorities)) {
+    out.push_back(cardOf(source));
+  }
   return out;
 }
 

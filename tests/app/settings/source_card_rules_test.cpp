@@ -96,14 +96,20 @@ TEST(SourceCardRules, SyncDatesAndTheAccountSection) {
   EXPECT_TRUE(sourceShowsXtreamAccount(playlist));
   playlist.share = SourceShareLease{"lease", DateTime::utc(2099)};
   EXPECT_FALSE(sourceShowsXtreamAccount(playlist));
-  // Cards stand in creation order.
-  Source a, b;
+  // Cards stand in creation order, ranked sources first.
+  Source a, b, c;
   a.id = "a";
   a.createdAt = DateTime::utc(2026, 2);
   b.id = "b";
   b.createdAt = DateTime::utc(2026, 1);
-  const auto ordered = sourcesInPageOrder({a, b});
-  EXPECT_EQ(ordered[0].id, "b");
+  c.id = "c";
+  c.createdAt = DateTime::utc(2026, 3);
+  const auto unranked = sourcesInPageOrder({a, b, c}, {});
+  EXPECT_EQ(unranked[0].id, "b");
+  EXPECT_EQ(unranked[1].id, "a");
+  const auto ranked = sourcesInPageOrder({a, b, c}, {{"c", 1}});
+  EXPECT_EQ(ranked[0].id, "c");
+  EXPECT_EQ(ranked[1].id, "b");
 }
 
 }  // namespace
