@@ -12,7 +12,9 @@ Item {
     id: host
     required property PlayerPanels panels
     required property PlayerInput input
-    readonly property var bodies: ({ "options": optionsBody })
+    readonly property var bodies: ({ "options": optionsBody, "tracks": tracksBody,
+                                     "sleepTimer": sleepTimerBody,
+                                     "subtitleStyle": subtitleStyleBody })
 
     visible: host.panels.open
 
@@ -110,6 +112,39 @@ Item {
         }
     }
 
+    Component {
+        id: tracksBody
+        PlayerTracksPanelBody {
+            tracks: host.panels.model as PlayerTracksPanel
+            input: host.input
+        }
+    }
+    Component {
+        id: sleepTimerBody
+        SleepTimerPickerBody {
+            timer: host.panels.model as PlayerSleepTimer
+            input: host.input
+        }
+    }
+    Component {
+        id: subtitleStyleBody
+        Flickable {
+            clip: true
+            contentWidth: width
+            contentHeight: editor.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            focus: true
+            SubtitleCustomizationDialog {
+                id: editor
+                objectName: "subtitleStyleEditor"
+                width: parent.width
+                focus: true
+                color: "transparent"
+                player: host.panels.model
+                onCloseRequested: host.panels.close()
+            }
+        }
+    }
     Component {
         id: optionsBody
         PlayerOptionsList {

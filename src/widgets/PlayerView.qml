@@ -124,6 +124,14 @@ FocusScope {
             visible: view.controls.layerShown && !view.minimized
             onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
         }
+        Loader {
+            z: PlayerControls.SubtitleSheet
+            active: view.screen.tracks.subtitleSheet !== null && !view.minimized
+            sourceComponent: OpenSubtitlesSheet {
+                model: view.screen.tracks.subtitleSheet
+                input: view.input
+            }
+        }
         PlayerArrowSeekHud {
             objectName: "playerArrowSeekHud"
             z: PlayerControls.ArrowSeek

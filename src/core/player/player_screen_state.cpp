@@ -13,7 +13,9 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_sleep_timer.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_tracks.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
 
@@ -46,7 +48,9 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       externalUseDialog_(new ExternalUseDialogModel(this)),
       controls_(new PlayerControls(*this)),
       input_(new PlayerInput(*this)),
-      panels_(new PlayerPanels(*this)) {}
+      panels_(new PlayerPanels(*this)),
+      tracks_(new PlayerTracks(*this)),
+      sleepTimer_(new PlayerSleepTimer(*this)) {}
 
 PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
 
@@ -202,6 +206,20 @@ void PlayerScreenState::_cancelTvRemoteSeek() { input_->cancelTvRemoteSeek(); }
 void PlayerScreenState::_showCursor() { controls_->showCursor(); }
 
 void PlayerScreenState::_loadArrowSeekSeconds() { input_->loadArrowSeekSeconds(); }
+
+void PlayerScreenState::_applyTrackPreferences() {
+  detach(tracks_->applyTrackPreferences(), "Player");
+}
+
+void PlayerScreenState::_resetTrackPreferenceFlags() { tracks_->resetPreferenceFlags(); }
+
+void PlayerScreenState::_loadAddonSubtitles() { detach(tracks_->loadAddonSubtitles(), "Player"); }
+
+void PlayerScreenState::_openAudioAndSubtitles() {
+  detach(tracks_->showAudioAndSubtitlePicker(), "Player");
+}
+
+void PlayerScreenState::_checkSleepTimerEndOfContent() { sleepTimer_->checkEndOfContent(); }
 
 int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
 

@@ -22,6 +22,7 @@
 #include "core/player/buffer_plan.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/live_playback_identity.h"
+#include "core/player/playback_subtitles.h"
 #include "core/player/player_config.h"
 #include "core/player/player_screen.h"
 #include "core/player/stream_blocked_dialog_model.h"
@@ -49,6 +50,11 @@ class PlayerSeek;
 class PlayerSlotCheck;
 class StreamConcurrencyService;
 class UnifiedPlayer;
+class OpenSubtitlesSheetModel;
+struct OpenSubtitlesSheetRequest;
+class PlayerTracks;
+class PlayerTracksPanel;
+class PlayerSleepTimer;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -108,6 +114,18 @@ struct PlayerScreenServices {
   std::function<std::optional<std::string>()> presentProfileId;
   // Makes the history views of a title reload.
   std::function<void(const std::string& channelId)> invalidateHistory;
+
+  // ---- Tracks and tools ----
+  // The add-on subtitles of the played item (empty: none).
+  std::function<QCoro::Task<std::vector<StremioSubtitle>>(PlaybackSubtitleRequest request)>
+      addonSubtitles;
+  // Makes the subtitle packs sheet for a title (empty: no sheet).
+  std::function<std::unique_ptr<OpenSubtitlesSheetModel>(OpenSubtitlesSheetRequest request)>
+      openSubtitlesSheet;
+  // A message with a glyph in front (empty: showMessage).
+  std::function<void(const QString& message, Millis duration, const QString& icon)> showIconMessage;
+  // Pops every route above the player.
+  std::function<void()> popRoutesAbovePlayer;
 };
 
 // Why playback stopped for good.
@@ -153,6 +171,10 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(ombrix::PlayerControls* controls READ controls CONSTANT)
   Q_PROPERTY(ombrix::PlayerInput* input READ input CONSTANT)
   Q_PROPERTY(ombrix::PlayerPanels* panels READ panels CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_tracks.h")
+  Q_MOC_INCLUDE("core/player/player_sleep_timer.h")
+  Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
+  Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -214,6 +236,8 @@ class PlayerScreenState : public QObject {
   PlayerControls* controls() const { return controls_; }
   PlayerInput* input() const { return input_; }
   PlayerPanels* panels() const { return panels_; }
+  PlayerTracks* tracks() const { return tracks_; }
+  PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -253,6 +277,9 @@ class PlayerScreenState : public QObject {
   friend class PlayerControls;
   friend class PlayerInput;
   friend class PlayerPanels;
+  friend class PlayerTracks;
+  friend class PlayerTracksPanel;
+  friend class PlayerSleepTimer;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -279,7 +306,9 @@ class PlayerScreenState : public QObject {
   bool _livePausedByUser() const { return false; }
   bool _liveRestartRunning() const { return false; }
   QCoro::Task<bool> _tryFallbackToNextSource() { co_return false; }
-  void _applyTrackPreferences() {}
+  void _applyTrackPreferences();
+  // Another stream replaces the current one: the track choices apply again.
+  void _resetTrackPreferenceFlags();
   void _startHideTimer();
   void _cancelHideTimer();
   void _cancelTouchGestures();
@@ -289,13 +318,13 @@ class PlayerScreenState : public QObject {
   bool _isReloadingEpisode() const { return false; }
   bool _isSwitchingEpisode() const { return false; }
   bool _isEpisodeBrowserOpen() const { return false; }
-  void _checkSleepTimerEndOfContent() {}
+  void _checkSleepTimerEndOfContent();
   void _checkAutoPlayNext() {}
   void _checkSkipSegments() {}
   bool _closeSwipeRowOrChannelList() { return false; }
   bool _dismissSkipSegmentOffer() { return false; }
   QCoro::Task<void> _prepareRatingPrompt() { co_return; }
-  void _loadAddonSubtitles() {}
+  void _loadAddonSubtitles();
   void _showCursor();
   void _loadSkipSegments() {}
   void _loadNextEpisodeTriggerPercent() {}
@@ -321,7 +350,7 @@ class PlayerScreenState : public QObject {
   void _returnToLive() {}
   std::string _currentLiveProgramTitle() const { return {}; }
   void _setLivePausedByUser(bool /*paused*/) {}
-  void _openAudioAndSubtitles() {}
+  void _openAudioAndSubtitles();
 
   // ---- Core fields ----
   PlayerScreen screen_;
@@ -378,6 +407,8 @@ class PlayerScreenState : public QObject {
   PlayerControls* controls_;                       // child
   PlayerInput* input_;                             // child
   PlayerPanels* panels_;                           // child
+  PlayerTracks* tracks_;                           // child
+  PlayerSleepTimer* sleepTimer_;                   // child
 };
 
 }  // namespace ombrix
