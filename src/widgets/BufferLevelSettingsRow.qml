@@ -37,6 +37,15 @@ Item {
             font.pixelSize: 13
             implicitWidth: menuWidth.width + 32
             onActivated: (index) => selector.choose(index)
+            contentItem: Text {
+                verticalAlignment: Text.AlignVCenter
+                rightPadding: dropdown.indicator ? dropdown.indicator.width : 0
+                text: dropdown.displayText
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: 13
+                elide: Text.ElideRight
+            }
             TextMetrics {
                 id: menuWidth
                 font: Theme.titleMedium.font

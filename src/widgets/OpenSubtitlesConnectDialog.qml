@@ -17,7 +17,7 @@ OmbrixAlertDialog {
     title: AppLocalizations.openSubtitlesLogin
     closePolicy: dialog.model.submitting ? T.Popup.NoAutoClose
                                          : T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
-    Component.onCompleted: dialog.open()
+    Component.onCompleted: Qt.callLater(dialog.open)
     onOpened: username.forceActiveFocus()
     Connections {
         target: dialog.model
@@ -32,6 +32,7 @@ OmbrixAlertDialog {
             objectName: "openSubtitlesUsername"
             Layout.fillWidth: true
             label: AppLocalizations.username
+            text: dialog.model.username
             enabled: !dialog.model.submitting
             textInputAction: "next"
             errorText: dialog.model.usernameMissing ? AppLocalizations.allFieldsRequired : ""
@@ -43,6 +44,7 @@ OmbrixAlertDialog {
             objectName: "openSubtitlesPassword"
             Layout.fillWidth: true
             label: AppLocalizations.openSubtitlesPassword
+            text: dialog.model.password
             isPassword: true
             obscureText: true
             enabled: !dialog.model.submitting

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -82,34 +81,39 @@ ColumnLayout {
 
     Loader {
         active: root.section.connectDialog !== null
-        sourceComponent: OpenSubtitlesConnectDialog {
-            model: root.section.connectDialog
-            onClosed: root.section.closeConnectDialog()
+        // The dialogs are popups: an item holds each.
+        sourceComponent: Item {
+            OpenSubtitlesConnectDialog {
+                model: root.section.connectDialog
+                onClosed: root.section.closeConnectDialog()
+            }
         }
     }
 
     Loader {
         active: root.section.confirmingDisconnect
-        sourceComponent: OmbrixAlertDialog {
-            id: confirm
-            objectName: "openSubtitlesDisconnectDialog"
-            title: AppLocalizations.openSubtitlesDisconnect
-            text: AppLocalizations.openSubtitlesDisconnectConfirm
-            Component.onCompleted: confirm.open()
-            onRejected: root.section.answerDisconnect(false)
-            onAccepted: root.section.answerDisconnect(true)
-            actions: [
-                OmbrixTextButton {
-                    objectName: "openSubtitlesDisconnectCancel"
-                    text: AppLocalizations.cancel
-                    onClicked: confirm.reject()
-                },
-                OmbrixFilledButton {
-                    objectName: "openSubtitlesDisconnectConfirm"
-                    text: AppLocalizations.confirm
-                    onClicked: confirm.accept()
-                }
-            ]
+        sourceComponent: Item {
+            OmbrixAlertDialog {
+                id: confirm
+                objectName: "openSubtitlesDisconnectDialog"
+                title: AppLocalizations.openSubtitlesDisconnect
+                text: AppLocalizations.openSubtitlesDisconnectConfirm
+                Component.onCompleted: Qt.callLater(confirm.open)
+                onRejected: root.section.answerDisconnect(false)
+                onAccepted: root.section.answerDisconnect(true)
+                actions: [
+                    OmbrixTextButton {
+                        objectName: "openSubtitlesDisconnectCancel"
+                        text: AppLocalizations.cancel
+                        onClicked: confirm.reject()
+                    },
+                    OmbrixFilledButton {
+                        objectName: "openSubtitlesDisconnectConfirm"
+                        text: AppLocalizations.confirm
+                        onClicked: confirm.accept()
+                    }
+                ]
+            }
         }
     }
 }

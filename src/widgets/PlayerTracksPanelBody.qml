@@ -43,13 +43,21 @@ Flickable {
         Keys.onUpPressed: (event) => { event.accepted = column.step(false) }
         Keys.onDownPressed: (event) => { event.accepted = column.step(true) }
 
+        function holds(item: Item): bool {
+            for (let p = item.parent; p; p = p.parent) {
+                if (p === column)
+                    return true
+            }
+            return false
+        }
+
         // Up and Down walk the focus chain of the panel's rows and buttons.
         function step(forward: bool): bool {
             const current = body.Window.activeFocusItem
             if (!current)
                 return false
             const next = current.nextItemInFocusChain(forward)
-            if (!next || !column.isAncestorOf(next))
+            if (!next || !column.holds(next))
                 return true
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
             return true

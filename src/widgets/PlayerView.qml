@@ -124,13 +124,10 @@ FocusScope {
             visible: view.controls.layerShown && !view.minimized
             onVisibleChanged: if (!visible && !view.minimized) rootFocus.forceActiveFocus()
         }
-        Loader {
+        OpenSubtitlesSheet {
             z: PlayerControls.SubtitleSheet
-            active: view.screen.tracks.subtitleSheet !== null && !view.minimized
-            sourceComponent: OpenSubtitlesSheet {
-                model: view.screen.tracks.subtitleSheet
-                input: view.input
-            }
+            model: view.minimized ? null : view.screen?.tracks.subtitleSheet ?? null
+            input: view.input
         }
         PlayerArrowSeekHud {
             objectName: "playerArrowSeekHud"

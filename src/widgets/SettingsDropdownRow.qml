@@ -22,8 +22,11 @@ Item {
     readonly property bool focused: box.activeFocus || row.containsFocus(box)
 
     function containsFocus(item: Item): bool {
-        const focusItem = row.Window.activeFocusItem
-        return focusItem !== null && item.isAncestorOf(focusItem)
+        for (let p = row.Window.activeFocusItem; p; p = p.parent) {
+            if (p === item)
+                return true
+        }
+        return false
     }
 
     implicitWidth: line.implicitWidth + 32

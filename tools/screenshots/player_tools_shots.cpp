@@ -40,7 +40,8 @@ bool shootPlayerTools(const ShootFile& shoot, const OpenStillFilm& openFilm) {
       OpenSubtitlesSettings{standIn.apiKey(), standIn.apiUrl()}, storage, AppLogger::instance());
   auto subStorage = std::make_shared<OpenSubtitlesSubStorage>(
       prefs, std::filesystem::path(dir.path().toStdString()), Clock::system());
-  const QString overPage = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml");
+  const QString overPage =
+      QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/PlayerOverPage.qml");
   const UnifiedTracks tracks{
       {{"auto"}, {"1", "English 5.1", "eng", true}, {"2", std::nullopt, "deu", false}},
       {{"auto"}, {"no"}, {"3", "Français", "fre", false}, {"4", "English SDH", "eng", false}}};
@@ -53,33 +54,33 @@ bool shootPlayerTools(const ShootFile& shoot, const OpenStillFilm& openFilm) {
                                      std::pair{Shot::packs, "player-subtitle-packs"}}) {
       PersistentPlayerPresentation presentation;
       auto engine = std::make_shared<test::FakeUnifiedPlayer>();
-      openFilm(presentation, engine,
-               {{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
-                {"title", std::string("The Coast Road")},
-                {"channelId", std::string("vod:603")}},
-               [&](PlayerScreenServices& services) {
-                 services.addonSubtitles = [](PlaybackSubtitleRequest)
-                     -> QCoro::Task<std::vector<StremioSubtitle>> {
-                   co_return std::vector<StremioSubtitle>{
-                       {"https://subs.example/en.srt", "en", "1", "English (add-on)",
-                        "Community Subtitles"}};
-                 };
-                 services.nativePlayerIdentity = [](std::string) -> QCoro::Task<nlohmann::json> {
-                   co_return nlohmann::json{{"tmdb_id", 603}};
-                 };
-                 services.openSubtitlesSheet = [&](OpenSubtitlesSheetRequest request) {
-                   OpenSubtitlesSheetServices sheetServices;
-                   sheetServices.client = client;
-                   sheetServices.subStorage = subStorage;
-                   sheetServices.deviceLanguage = [] { return std::string("de"); };
-                   auto sheet = std::make_unique<OpenSubtitlesSheetModel>(std::move(request),
-                                                                          sheetServices);
-                   OsAuthState anonymous;
-                   anonymous.anonRemaining = 2;
-                   sheet->setAuthState(anonymous);
-                   return sheet;
-                 };
-               });
+      openFilm(
+          presentation, engine,
+          {{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
+           {"title", std::string("The Coast Road")},
+           {"channelId", std::string("vod:603")}},
+          [&](PlayerScreenServices& services) {
+            services.addonSubtitles =
+                [](PlaybackSubtitleRequest) -> QCoro::Task<std::vector<StremioSubtitle>> {
+              co_return std::vector<StremioSubtitle>{{"https://subs.example/en.srt", "en", "1",
+                                                      "English (add-on)", "Community Subtitles"}};
+            };
+            services.nativePlayerIdentity = [](std::string) -> QCoro::Task<nlohmann::json> {
+              co_return nlohmann::json{{"tmdb_id", 603}};
+            };
+            services.openSubtitlesSheet = [&](OpenSubtitlesSheetRequest request) {
+              OpenSubtitlesSheetServices sheetServices;
+              sheetServices.client = client;
+              sheetServices.subStorage = subStorage;
+              sheetServices.deviceLanguage = [] { return std::string("de"); };
+              auto sheet =
+                  std::make_unique<OpenSubtitlesSheetModel>(std::move(request), sheetServices);
+              OsAuthState anonymous;
+              anonymous.anonRemaining = 2;
+              sheet->setAuthState(anonymous);
+              return sheet;
+            };
+          });
       auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
       emit engine->durationChanged(std::chrono::seconds(5400));
       emit engine->positionChanged(std::chrono::seconds(1800));

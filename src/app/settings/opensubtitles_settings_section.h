@@ -34,7 +34,8 @@ class OpenSubtitlesConnectDialogModel : public QObject {
   Q_PROPERTY(QString connectError READ connectError NOTIFY changed)
 
  public:
-  using ConnectAction = std::function<QCoro::Task<void>(std::string username, std::string password)>;
+  using ConnectAction =
+      std::function<QCoro::Task<void>(std::string username, std::string password)>;
 
   explicit OpenSubtitlesConnectDialogModel(ConnectAction connect, QObject* parent = nullptr);
   ~OpenSubtitlesConnectDialogModel() override;

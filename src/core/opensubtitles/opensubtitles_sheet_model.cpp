@@ -240,9 +240,8 @@ QString OpenSubtitlesSheetModel::quotaText() const {
 }
 
 bool OpenSubtitlesSheetModel::quotaLow() const {
-  const int64_t remaining = auth_.isLoggedIn
-                                ? (auth_.user ? auth_.user->remainingDownloads : 20)
-                                : auth_.anonRemaining;
+  const int64_t remaining =
+      auth_.isLoggedIn ? (auth_.user ? auth_.user->remainingDownloads : 20) : auth_.anonRemaining;
   return remaining < 3;
 }
 

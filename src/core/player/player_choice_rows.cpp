@@ -57,7 +57,8 @@ QVariant PlayerChoiceRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PlayerChoiceRowsModel::roleNames() const {
-  return {{LabelRole, "label"}, {ValueRole, "value"}, {IconRole, "icon"}, {SelectedRole, "selected"}};
+  return {
+      {LabelRole, "label"}, {ValueRole, "value"}, {IconRole, "icon"}, {SelectedRole, "selected"}};
 }
 
 }  // namespace ombrix

@@ -39,7 +39,7 @@ QCoro::Task<void> PlayerSleepTimer::showSleepTimerPicker() {
   int active = -1;
   for (size_t i = 0; i < options_.size(); ++i) {
     const SleepTimerOption& option = options_[i];
-    const QString icon = option.off ? QStringLiteral("off")
+    const QString icon = option.off            ? QStringLiteral("off")
                          : option.endOfContent ? QStringLiteral("end")
                                                : QStringLiteral("clock");
     rows.push_back({option.label, QString::number(i), icon});

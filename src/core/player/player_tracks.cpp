@@ -47,8 +47,7 @@ std::string scopeText(const std::optional<std::string>& scope) { return scope.va
 
 // ---- The panel ----
 
-PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generation,
-                                     QObject* parent)
+PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generation, QObject* parent)
     : QObject(parent),
       s_(state),
       generation_(generation),
@@ -283,8 +282,7 @@ QCoro::Task<void> PlayerTracks::showSubtitleStyleEditor() {
 QCoro::Task<void> PlayerTracks::loadAddonSubtitle(StremioSubtitle subtitle, uint64_t generation) {
   if (!current(generation) || !subtitle.url) co_return;
   QPointer<PlayerTracks> self(this);
-  std::function<QCoro::Task<void>()> action = [self, subtitle,
-                                               generation]() -> QCoro::Task<void> {
+  std::function<QCoro::Task<void>()> action = [self, subtitle, generation]() -> QCoro::Task<void> {
     if (!self || !self->current(generation) || !self->s_.player_) co_return;
     PlayerScreenState& s = self->s_;
     self->subtitlePreferenceApplied_ = true;
@@ -309,8 +307,8 @@ QCoro::Task<void> PlayerTracks::loadAddonSubtitle(StremioSubtitle subtitle, uint
       self->panel_->subtitleRows()->setSelectedValue(QString::fromStdString(*subtitle.url));
     }
     const UnifiedSubtitleTrack track{*subtitle.url, subtitle.label, subtitle.lang, false};
-    saveLater(TokenStorage::saveSubtitlePreference(
-        TrackPreference::fromSubtitleTrack(track), scopeText(self->trackPreferenceScope())));
+    saveLater(TokenStorage::saveSubtitlePreference(TrackPreference::fromSubtitleTrack(track),
+                                                   scopeText(self->trackPreferenceScope())));
   };
   auto running = s_.opening().withPlaybackChange(std::move(action));
   co_await std::move(running);
@@ -324,8 +322,7 @@ std::vector<StremioSubtitle> PlayerTracks::mergeAddonSubtitles(
     if (!subtitle.url) continue;
     const QUrl url(QString::fromStdString(*subtitle.url));
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != "https" && scheme != "http") || url.host().isEmpty())
-      continue;
+    if (!url.isValid() || (scheme != "https" && scheme != "http") || url.host().isEmpty()) continue;
     if (!seen.insert(url.toString()).second) continue;
     out.push_back(subtitle);
   }
@@ -385,8 +382,10 @@ QCoro::Task<void> PlayerTracks::showSubtitlePacks() {
   OpenSubtitlesSheetRequest request;
   request.channelId = channelId;
   request.tmdbId = tmdbId;
-  if (s_.content_.episodeSeason) request.seasonNumber = static_cast<int>(*s_.content_.episodeSeason);
-  if (s_.content_.episodeNumber) request.episodeNumber = static_cast<int>(*s_.content_.episodeNumber);
+  if (s_.content_.episodeSeason)
+    request.seasonNumber = static_cast<int>(*s_.content_.episodeSeason);
+  if (s_.content_.episodeNumber)
+    request.episodeNumber = static_cast<int>(*s_.content_.episodeNumber);
   request.onDownloaded = [self, generation](const std::string& path, const std::string& language) {
     if (!self || !self->current(generation)) return;
     std::function<QCoro::Task<void>()> action = [self, path, language,

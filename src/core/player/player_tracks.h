@@ -77,8 +77,8 @@ class PlayerTracks : public QObject {
   QML_UNCREATABLE("Part of a player screen")
   Q_MOC_INCLUDE("core/opensubtitles/opensubtitles_sheet_model.h")
   // The subtitle packs sheet while it is open, else null.
-  Q_PROPERTY(ombrix::OpenSubtitlesSheetModel* subtitleSheet READ subtitleSheet NOTIFY
-                 subtitleSheetChanged)
+  Q_PROPERTY(
+      ombrix::OpenSubtitlesSheetModel* subtitleSheet READ subtitleSheet NOTIFY subtitleSheetChanged)
 
  public:
   explicit PlayerTracks(PlayerScreenState& state);

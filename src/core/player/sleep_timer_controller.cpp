@@ -67,8 +67,8 @@ QString SleepTimerController::label(const QString& fallback) const {
   if (!endTime_) return fallback;
   const DateTime now = clock_.now();
   if (!endTime_->isAfter(now)) return fallback;
-  const int64_t left = std::chrono::duration_cast<std::chrono::seconds>(endTime_->difference(now))
-                           .count();
+  const int64_t left =
+      std::chrono::duration_cast<std::chrono::seconds>(endTime_->difference(now)).count();
   return QStringLiteral("%1:%2")
       .arg(left / 60, 2, 10, QLatin1Char('0'))
       .arg(left % 60, 2, 10, QLatin1Char('0'));

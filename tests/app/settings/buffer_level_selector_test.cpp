@@ -59,7 +59,8 @@ TEST(BufferLevelSelector, RowsShowNothingUntilReadAndDescribeTheLiveDelay) {
   tv.choose(0);
   EXPECT_EQ(tv.shortText(), "None");
   EXPECT_EQ(tv.description(), "Starts about 0s behind live");
-  EXPECT_EQ(live.saves, (std::vector<std::pair<bool, std::string>>{{true, "medium"}, {true, "none"}}));
+  EXPECT_EQ(live.saves,
+            (std::vector<std::pair<bool, std::string>>{{true, "medium"}, {true, "none"}}));
 
   // In another language the menu keeps "Auto", the closed dropdown follows it.
   AppLocalizations::instance().setLocale({"de", ""});

@@ -88,8 +88,9 @@ TEST_F(OpenSubtitlesSheet, TheMostDownloadedLanguageWinsUnlessTheDeviceLanguageI
   // A hit without a language, and one without a file name or release.
   model->selectLanguage(2);
   ASSERT_EQ(listed(*model), (std::vector<int64_t>{31}));
-  EXPECT_EQ(model->results()->data(model->results()->index(0), OpenSubtitlesResultsModel::TitleRole),
-            "Release 31");
+  EXPECT_EQ(
+      model->results()->data(model->results()->index(0), OpenSubtitlesResultsModel::TitleRole),
+      "Release 31");
   OsSubtitleFile bare;
   bare.fileId = 77;
   EXPECT_EQ(OpenSubtitlesResultsModel::titleOf(bare), "Subtitle 77");

@@ -58,10 +58,10 @@ TEST(PlayerTracksScene, KeysPickAudioAndSubtitleAndOpenTheStyleEditor) {
                      [&active](const UnifiedActiveTrack& a) { active = a; });
     return player;
   };
-  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(
-      RouteExtraMap{{"streamUrl", std::any(media.url("/tracks.mkv"))},
-                    {"channelId", std::any(std::string("film-tracks"))},
-                    {"title", std::string("Tracks")}}));
+  const PlayerScreen film = PlayerScreen::fromRequest(
+      PlaybackRequest(RouteExtraMap{{"streamUrl", std::any(media.url("/tracks.mkv"))},
+                                    {"channelId", std::any(std::string("film-tracks"))},
+                                    {"title", std::string("Tracks")}}));
   test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
     auto state = std::make_unique<PlayerScreenState>(film, services);
     QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
@@ -100,8 +100,7 @@ TEST(PlayerTracksScene, KeysPickAudioAndSubtitleAndOpenTheStyleEditor) {
   scene.tap(Qt::Key_Down);
   EXPECT_EQ(focused(), "customizeSubtitlesButton");
   scene.tap(Qt::Key_Return);
-  ASSERT_TRUE(
-      test::processEventsUntil([&] { return state->panels()->kind() == "subtitleStyle"; }));
+  ASSERT_TRUE(test::processEventsUntil([&] { return state->panels()->kind() == "subtitleStyle"; }));
   scene.settle();
   EXPECT_TRUE(scene.find("subtitleStyleEditor"));
   EXPECT_EQ(state->controls()->openPanelCount(), 1);

@@ -52,9 +52,11 @@ class PlayerTracksTest : public ::testing::Test {
     PlayerScreenServices s;
     s.clock = &clock;
     s.presentation = &presentation;
-    s.createPlayer = make ? make : [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+    s.createPlayer =
+        make ? make : [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
     s.showMessage = [this](const QString& text, Millis) { messages.push_back(text); };
-    s.addonSubtitles = [this](PlaybackSubtitleRequest r) -> QCoro::Task<std::vector<StremioSubtitle>> {
+    s.addonSubtitles =
+        [this](PlaybackSubtitleRequest r) -> QCoro::Task<std::vector<StremioSubtitle>> {
       addonRequests.push_back(r);
       co_return fetched;
     };
@@ -113,7 +115,8 @@ const UnifiedSubtitleTrack kFrench{"3", std::nullopt, "fre", false};
 const UnifiedSubtitleTrack kGermanSubs{"4", "Deutsch", "de", false};
 
 TEST_F(PlayerTracksTest, RememberedChoicesApplyOncePerStreamAndAUserPickStays) {
-  test::await(TokenStorage::saveAudioPreference(TrackPreference::fromAudioTrack(kGerman), "film-1"));
+  test::await(
+      TokenStorage::saveAudioPreference(TrackPreference::fromAudioTrack(kGerman), "film-1"));
   test::await(
       TokenStorage::saveSubtitlePreference(TrackPreference::fromSubtitleTrack(kFrench), "film-1"));
   PlayerScreenState* state = open({{"channelId", std::string("film-1")}});
@@ -168,8 +171,8 @@ TEST_F(PlayerTracksTest, UnmatchedOrDisabledSubtitlePreferencesTurnSubtitlesOff)
 }
 
 TEST_F(PlayerTracksTest, ThePanelListsRowsChoosesAndRemembersOffForTheScope) {
-  PlayerScreenState* state =
-      open({{"channelId", std::string("film-9")}, {"trackPreferenceScope", std::string("title-9")}});
+  PlayerScreenState* state = open(
+      {{"channelId", std::string("film-9")}, {"trackPreferenceScope", std::string("title-9")}});
   ASSERT_TRUE(state);
   report(tracksOf({kEnglish, kGerman}, {kFrench, kGermanSubs}));
   // The engine chose itself: the default audio track, and an "auto"
@@ -244,8 +247,7 @@ TEST_F(PlayerTracksTest, AddonSubtitlesShowOnceAndLoadIntoTheEngine) {
 }
 
 TEST_F(PlayerTracksTest, LiveContentOffersNoSubtitlePacksAndAsksNoAddon) {
-  PlayerScreenState* state =
-      open({{"channelId", std::string("live-1")}, {"isLive", true}});
+  PlayerScreenState* state = open({{"channelId", std::string("live-1")}, {"isLive", true}});
   ASSERT_TRUE(state);
   EXPECT_TRUE(addonRequests.empty());
   report(tracksOf({kEnglish}, {}));
@@ -270,9 +272,9 @@ TEST_F(PlayerTracksTest, TheMultiTrackFilmTakesTheRememberedTracksInLibmpv) {
   std::optional<UnifiedActiveTrack> seen;
   QObject::connect(mpv.get(), &UnifiedPlayer::activeTrackChanged,
                    [&](const UnifiedActiveTrack& a) { seen = a; });
-  PlayerScreenState* state = open(
-      {{"channelId", std::string("mkv")}, {"streamUrl", media.url("/tracks.mkv")}},
-      [mpv] { return mpv; });
+  PlayerScreenState* state =
+      open({{"channelId", std::string("mkv")}, {"streamUrl", media.url("/tracks.mkv")}},
+           [mpv] { return mpv; });
   ASSERT_TRUE(state);
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return seen && seen->audio.language == "deu" && seen->subtitle.language == "fre"; },
