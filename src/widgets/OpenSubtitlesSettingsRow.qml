@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Ombrix.Core
 
 // The OpenSubtitles row of the outside services: "Connect" (with the free
@@ -15,67 +14,26 @@ ColumnLayout {
     }
     spacing: 0
 
-    T.ItemDelegate {
+    SettingsNavRow {
         id: row
         objectName: "openSubtitlesRow"
         Layout.fillWidth: true
-        implicitHeight: Math.max(56, implicitContentHeight + topPadding + bottomPadding)
-        padding: 16
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        Accessible.name: root.section.title
-        Accessible.description: root.section.subtitle
-        Keys.onReturnPressed: root.section.activate()
-        Keys.onEnterPressed: root.section.activate()
-        onClicked: root.section.activate()
-        background: Rectangle {
-            color: row.hovered ? KitStyle.rowHover : "transparent"
-            radius: Theme.radiusSmall
-            FocusRing {
-                visible: row.visualFocus
-                anchors.margins: 0
-                cornerRadius: parent.radius
-            }
-        }
-        contentItem: RowLayout {
-            spacing: 12
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 4
-                Text {
-                    objectName: "openSubtitlesRowTitle"
-                    Layout.fillWidth: true
-                    text: root.section.title
-                    textFormat: Text.PlainText
-                    font.family: Theme.titleMedium.font.family
-                    font.pixelSize: Theme.titleMedium.font.pixelSize
-                    font.weight: Font.DemiBold
-                    color: Theme.text
-                }
-                Text {
-                    objectName: "openSubtitlesRowSubtitle"
-                    Layout.fillWidth: true
-                    text: root.section.subtitle
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: Theme.bodySmall.font
-                    color: Theme.mutedText
-                }
-            }
-            OmbrixIcon {
-                visible: !root.section.connected
-                glyph: Glyphs.chevronRight
-                mirrored: true
-                size: 20
-                color: Theme.mutedText
-            }
-            OmbrixIconButton {
-                objectName: "openSubtitlesDisconnectButton"
-                visible: root.section.connected
-                glyph: Glyphs.logOut
-                label: AppLocalizations.openSubtitlesDisconnect
-                onClicked: root.section.activate()
-            }
+        title: root.section.title
+        subtitle: root.section.subtitle
+        trailing: root.section.connected ? disconnectButton : chevron
+        onTapped: root.section.activate()
+    }
+    Component {
+        id: chevron
+        SettingsChevron {}
+    }
+    Component {
+        id: disconnectButton
+        OmbrixIconButton {
+            objectName: "openSubtitlesDisconnectButton"
+            glyph: Glyphs.logOut
+            label: AppLocalizations.openSubtitlesDisconnect
+            onClicked: root.section.activate()
         }
     }
 
