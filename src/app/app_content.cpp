@@ -213,6 +213,13 @@ void AppContent::openPlayer(const QString& pageKey, QObject* page) {
                              options.duration = duration;
                              showSnackBar(message, std::move(options));
                            };
+                           services.showIconMessage = [](const QString& message, Millis duration,
+                                                         const QString& icon) {
+                             SnackBarOptions options;
+                             options.duration = duration;
+                             options.icon = icon;
+                             showSnackBar(message, std::move(options));
+                           };
                            return services;
                          });
 }

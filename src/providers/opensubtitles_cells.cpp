@@ -1,7 +1,12 @@
 #include "providers/opensubtitles_cells.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "core/async/async.h"
 #include "core/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/platform/app_directories.h"
 #include "core/preferences/token_storage.h"
 
 namespace ombrix {
@@ -22,6 +27,120 @@ std::shared_ptr<OpenSubtitlesClient> makeOpenSubtitlesClient(state::Ref& ref) {
                                               [storage](OpenSubtitlesClient* c) { delete c; });
   ref.onDispose([shared] { shared->dispose(); });
   return shared;
+}
+
+}  // namespace ombrix
+
+namespace ombrix {
+
+std::shared_ptr<OpenSubtitlesSubStorage> openSubtitlesSubStorageInDocuments(state::Ref& ref) {
+  TokenStorage::Platform platform = TokenStorage::platform();
+  if (!platform.store) throw StateError("The preference store is not configured");
+  return std::make_shared<OpenSubtitlesSubStorage>(
+      platform.store, AppDirectories::system().documentsDirectory() / "subtitles", ref.clock());
+}
+
+OsAuthState OpenSubtitlesNotifier::build(state::Ref& ref) {
+  client_ = ref.watch(openSubtitlesClientProvider);
+  storage_ = ref.watch(openSubtitlesStorageProvider);
+  std::shared_ptr<bool> alive = alive_;
+  auto run = [](OpenSubtitlesNotifier* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+    try {
+      auto restoring = self->init();
+      co_await std::move(restoring);
+    } catch (const std::exception& e) {
+      if (*alive) AppLogger::instance().error("os", std::string("init failed: ") + e.what());
+    }
+  };
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [this, alive, run] {
+        if (*alive) detach(run(this, alive), "os");
+      },
+      Qt::QueuedConnection);
+  return OsAuthState{};
+}
+
+QCoro::Task<void> OpenSubtitlesNotifier::init() {
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<OpenSubtitlesStorage> storage = storage_;
+  const OsAnonQuota quota = co_await storage->getAnonQuota();
+  if (!*alive || !mounted()) co_return;
+  OsAuthState restored;
+  restored.anonRemaining = quota.remaining;
+  restored.anonAllowed = quota.allowed;
+  restored.anonResetTime = quota.resetTime;
+  setState(restored);
+  const std::optional<std::string> token = co_await storage->getJwt();
+  const std::optional<std::string> username = co_await storage->getUsername();
+  if (!*alive || !mounted() || !token) co_return;
+  OsAuthState connected = state();
+  connected.isLoggedIn = true;
+  connected.username = username;
+  setState(connected);
+  co_await refreshQuota();
+}
+
+QCoro::Task<void> OpenSubtitlesNotifier::refreshQuota() {
+  if (!mounted() || !state().isLoggedIn) co_return;
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<OpenSubtitlesClient> client = client_;
+  try {
+    const std::optional<OsUser> user = co_await client->fetchUser();
+    if (!*alive || !mounted() || !user) co_return;
+    OsAuthState next = state();
+    next.user = user;
+    setState(next);
+  } catch (const std::exception& e) {
+    if (*alive)
+      AppLogger::instance().warning("os", std::string("quota refresh failed: ") + e.what());
+  }
+}
+
+QCoro::Task<void> OpenSubtitlesNotifier::login(std::string username, std::string password) {
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<OpenSubtitlesClient> client = client_;
+  auto signingIn = client->login(username, std::move(password));
+  const OsUser user = co_await std::move(signingIn);
+  if (!*alive || !mounted()) co_return;
+  OsAuthState next = state();
+  next.isLoggedIn = true;
+  next.username = username;
+  next.user = user;
+  setState(next);
+}
+
+QCoro::Task<void> OpenSubtitlesNotifier::logout() {
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<OpenSubtitlesClient> client = client_;
+  std::shared_ptr<OpenSubtitlesStorage> storage = storage_;
+  co_await client->logout();
+  const OsAnonQuota quota = co_await storage->getAnonQuota();
+  if (!*alive || !mounted()) co_return;
+  OsAuthState next;
+  next.anonRemaining = quota.remaining;
+  next.anonAllowed = quota.allowed;
+  next.anonResetTime = quota.resetTime;
+  setState(next);
+}
+
+QCoro::Task<void> OpenSubtitlesNotifier::onDownloadCompleted(int64_t remaining,
+                                                             std::optional<DateTime> resetTime) {
+  if (!mounted()) co_return;
+  const OsAuthState now = state();
+  if (!now.isLoggedIn) {
+    std::shared_ptr<bool> alive = alive_;
+    std::shared_ptr<OpenSubtitlesStorage> storage = storage_;
+    auto saving = storage->saveAnonQuota(now.anonAllowed, remaining, resetTime);
+    co_await std::move(saving);
+    if (!*alive || !mounted()) co_return;
+    setState(state().copyWith(remaining, resetTime));
+    co_return;
+  }
+  if (!now.user) co_return;
+  OsAuthState next = now;
+  next.user = now.user->copyWith(remaining, resetTime);
+  setState(next);
 }
 
 }  // namespace ombrix

@@ -4,6 +4,8 @@
 
 #include "core/opensubtitles/opensubtitles_client.h"
 #include "core/opensubtitles/opensubtitles_storage.h"
+#include "core/opensubtitles/opensubtitles_sub_storage.h"
+#include "core/opensubtitles/os_auth_state.h"
 #include "core/state/state.h"
 
 namespace ombrix {
@@ -26,5 +28,44 @@ std::shared_ptr<OpenSubtitlesClient> makeOpenSubtitlesClient(state::Ref& ref);
 inline const auto openSubtitlesClientProvider =
     state::Provider<std::shared_ptr<OpenSubtitlesClient>>(
         [](state::Ref& ref) { return makeOpenSubtitlesClient(ref); });
+
+// The downloaded subtitle files, in the folder "subtitles" of the
+// application documents directory.
+std::shared_ptr<OpenSubtitlesSubStorage> openSubtitlesSubStorageInDocuments(state::Ref& ref);
+inline const auto openSubtitlesSubStorageProvider =
+    state::Provider<std::shared_ptr<OpenSubtitlesSubStorage>>(
+        [](state::Ref& ref) { return openSubtitlesSubStorageInDocuments(ref); });
+
+// The OpenSubtitles account of the device: restores itself after build()
+// (readers see the initial anonymous state first), signs in and out and
+// books finished downloads. Failures of the restore and the quota refresh
+// are logged under "os"; login's failure reaches the caller.
+//
+// Thread affinity: the UI thread.
+class OpenSubtitlesNotifier : public state::Notifier<OsAuthState> {
+ public:
+  OsAuthState build(state::Ref& ref) override;
+
+  QCoro::Task<void> refreshQuota();
+  QCoro::Task<void> login(std::string username, std::string password);
+  QCoro::Task<void> logout();
+  QCoro::Task<void> onDownloadCompleted(int64_t remaining, std::optional<DateTime> resetTime);
+
+  // The client read at build; the search sheet uses the same one.
+  const std::shared_ptr<OpenSubtitlesClient>& client() const { return client_; }
+
+ private:
+  QCoro::Task<void> init();
+
+  std::shared_ptr<OpenSubtitlesClient> client_;
+  std::shared_ptr<OpenSubtitlesStorage> storage_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+ public:
+  ~OpenSubtitlesNotifier() override { *alive_ = false; }
+};
+
+inline const auto openSubtitlesProvider = state::NotifierProvider<OpenSubtitlesNotifier>(
+    state::ProviderOptions{}.named("openSubtitlesProvider"));
 
 }  // namespace ombrix

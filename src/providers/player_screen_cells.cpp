@@ -1,15 +1,22 @@
 #include "providers/player_screen_cells.h"
 
+#include <QPointer>
+
 #include "core/api/backend_client.h"
+#include "core/async/shared_completion.h"
 #include "core/logging/app_logger.h"
+#include "core/opensubtitles/opensubtitles_sheet_model.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/preferences/playback_track_preferences.h"
 #include "core/preferences/token_storage.h"
 #include "core/state/container_handle.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/live_player_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/player_series_cells.h"
+#include "providers/opensubtitles_cells.h"
+#include "providers/playback_subtitles_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
@@ -91,6 +98,54 @@ QCoro::Task<ChannelProgress> savedProgressOf(state::ContainerHandle handle, std:
   co_return co_await std::move(reading);
 }
 
+// The first settled value of the item's add-on subtitle cell.
+QCoro::Task<std::vector<StremioSubtitle>> addonSubtitlesOf(state::ContainerHandle handle,
+                                                           PlaybackSubtitleRequest request) {
+  if (!handle.isAlive()) co_return {};
+  auto result = std::make_shared<std::vector<StremioSubtitle>>();
+  auto done = std::make_shared<SharedCompletion>();
+  state::ProviderSubscription subscription = handle.get().listen(
+      playbackSubtitlesProvider(request),
+      [result, done](const state::AsyncValue<std::vector<StremioSubtitle>>& value) {
+        if (value.isLoading() || done->isDone()) return;
+        if (value.hasValue()) *result = value.requireValue();
+        done->complete();
+      },
+      true);
+  auto waiting = done->wait();
+  co_await std::move(waiting);
+  subscription.close();
+  co_return *result;
+}
+
+std::unique_ptr<OpenSubtitlesSheetModel> subtitleSheetOf(state::ContainerHandle handle,
+                                                         OpenSubtitlesSheetRequest request) {
+  if (!handle.isAlive()) return nullptr;
+  state::ProviderContainer& container = handle.get();
+  OpenSubtitlesNotifier& account = container.read(openSubtitlesProvider.notifier());
+  OpenSubtitlesSheetServices services;
+  services.client = account.client();
+  services.subStorage = container.read(openSubtitlesSubStorageProvider);
+  services.onDownloadCompleted = [handle](int64_t remaining,
+                                          std::optional<DateTime> reset) -> QCoro::Task<void> {
+    if (!handle.isAlive()) co_return;
+    auto booking =
+        handle.get().read(openSubtitlesProvider.notifier()).onDownloadCompleted(remaining, reset);
+    co_await std::move(booking);
+  };
+  services.deviceLanguage = [] { return deviceLanguageCode(); };
+  auto sheet = std::make_unique<OpenSubtitlesSheetModel>(std::move(request), std::move(services));
+  QPointer<OpenSubtitlesSheetModel> target(sheet.get());
+  auto following = std::make_shared<state::ProviderSubscription>(container.listen(
+      openSubtitlesProvider,
+      [target](const OsAuthState& state) {
+        if (target) target->setAuthState(state);
+      },
+      true));
+  QObject::connect(sheet.get(), &QObject::destroyed, [following] { following->close(); });
+  return sheet;
+}
+
 }  // namespace
 
 PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
@@ -150,6 +205,12 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   };
   s.live = livePlayerServices(container);
   s.series = playerSeriesServices(container);
+  s.addonSubtitles = [handle](PlaybackSubtitleRequest request) {
+    return addonSubtitlesOf(handle, std::move(request));
+  };
+  s.openSubtitlesSheet = [handle](OpenSubtitlesSheetRequest request) {
+    return subtitleSheetOf(handle, std::move(request));
+  };
   return s;
 }
 

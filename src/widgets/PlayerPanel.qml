@@ -12,7 +12,9 @@ Item {
     id: host
     required property PlayerPanels panels
     required property PlayerInput input
-    readonly property var bodies: ({ "options": optionsBody, "episodes": episodesBody })
+    readonly property var bodies: ({ "options": optionsBody, "episodes": episodesBody,
+                                     "tracks": tracksBody, "sleepTimer": sleepTimerBody,
+                                     "subtitleStyle": subtitleStyleBody })
 
     visible: host.panels.open
 
@@ -113,8 +115,41 @@ Item {
     Component {
         id: episodesBody
         PlayerEpisodeBrowser {
-            model: host.panels.body as PlayerEpisodeCatalog
+            model: host.panels.model as PlayerEpisodeCatalog
             input: host.input
+        }
+    }
+    Component {
+        id: tracksBody
+        PlayerTracksPanelBody {
+            tracks: host.panels.model as PlayerTracksPanel
+            input: host.input
+        }
+    }
+    Component {
+        id: sleepTimerBody
+        SleepTimerPickerBody {
+            timer: host.panels.model as PlayerSleepTimer
+            input: host.input
+        }
+    }
+    Component {
+        id: subtitleStyleBody
+        Flickable {
+            clip: true
+            contentWidth: width
+            contentHeight: editor.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            focus: true
+            SubtitleCustomizationDialog {
+                id: editor
+                objectName: "subtitleStyleEditor"
+                width: parent.width
+                focus: true
+                color: "transparent"
+                player: host.panels.model
+                onCloseRequested: host.panels.close()
+            }
         }
     }
     Component {

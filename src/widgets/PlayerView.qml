@@ -155,6 +155,11 @@ FocusScope {
             backdrop: videoArea
             visible: view.screen.skipSegments.pillShown && !view.minimized
         }
+        OpenSubtitlesSheet {
+            z: PlayerControls.SubtitleSheet
+            model: view.minimized ? null : view.screen?.tracks.subtitleSheet ?? null
+            input: view.input
+        }
         PlayerArrowSeekHud {
             objectName: "playerArrowSeekHud"
             z: PlayerControls.ArrowSeek

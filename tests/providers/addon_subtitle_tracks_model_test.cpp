@@ -70,7 +70,7 @@ TEST(AddonSubtitleTracks, APickedAddonSubtitleLoadsIntoTheEngine) {
   M model;
   PlaybackSubtitleRequest request;
   request.channelId = "stremio:tt0111161";
-  model.follow(container, request);
+  const state::ProviderSubscription following = followPlaybackSubtitles(model, container, request);
   ASSERT_TRUE(test::processEventsUntil([&] { return model.count() == 3; }));
   EXPECT_EQ(at(model, 0, M::AddonNameRole), "Test Subtitles");
 

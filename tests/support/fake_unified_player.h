@@ -53,10 +53,17 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
     if (!disposed_) noteVolume(volume);
     return record("volume");
   }
-  QCoro::Task<void> setAudioTrack(UnifiedAudioTrack) override { return record("audio"); }
-  QCoro::Task<void> setSubtitleTrack(UnifiedSubtitleTrack) override { return record("subtitle"); }
-  QCoro::Task<void> loadExternalSubtitle(std::string, std::optional<std::string>,
-                                         std::optional<std::string>) override {
+  QCoro::Task<void> setAudioTrack(UnifiedAudioTrack track) override {
+    if (!disposed_) audioSelections.push_back(track.id);
+    return record("audio");
+  }
+  QCoro::Task<void> setSubtitleTrack(UnifiedSubtitleTrack track) override {
+    if (!disposed_) subtitleSelections.push_back(track.id);
+    return record("subtitle");
+  }
+  QCoro::Task<void> loadExternalSubtitle(std::string uri, std::optional<std::string> language,
+                                         std::optional<std::string> title) override {
+    if (!disposed_) externalSubtitles.push_back({uri, language, title});
     return record("subAdd");
   }
   QCoro::Task<void> applyConfiguration(const MpvPropertyMap& properties) override {
@@ -88,7 +95,14 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
   bool holdOpens = false;
   bool failOpens = false;  // every open fails
   std::vector<Open> opens;
-  std::vector<Duration> seeks;  // engine seek targets, in order
+  std::vector<Duration> seeks;                  // engine seek targets, in order
+  std::vector<std::string> audioSelections;     // track ids, in order
+  std::vector<std::string> subtitleSelections;  // track ids ("no": off), in order
+  struct ExternalSubtitle {
+    std::string uri;
+    std::optional<std::string> language, title;
+  };
+  std::vector<ExternalSubtitle> externalSubtitles;
   std::map<std::string, std::string> values;
 
  private:

@@ -38,6 +38,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "player_tools_shots.h"
 #include "profile_screen_shots.h"
 #include "profile_shots.h"
 #include "profile_wizard_shots.h"
@@ -143,14 +144,16 @@ class ShownAnnouncement : public AnnouncementNotifier {
 // Opens a film player on a still engine and waits until the layer shows it.
 void openStillFilm(PersistentPlayerPresentation& presentation,
                    const std::shared_ptr<test::FakeUnifiedPlayer>& stillEngine,
-                   RouteExtraMap request = {
-                       {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
-                       {"title", std::string("Film")}}) {
+                   RouteExtraMap request = {{"streamUrl",
+                                             std::string("http://127.0.0.1:9/film.mkv")},
+                                            {"title", std::string("Film")}},
+                   const std::function<void(PlayerScreenServices&)>& configure = {}) {
   PlayerScreenServices services;
   services.presentation = &presentation;
   services.createPlayer = [stillEngine] {
     return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
   };
+  if (configure) configure(services);
   const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(std::move(request)));
   bool shown = false;
   detach(
@@ -322,6 +325,12 @@ int main(int argc, char** argv) {
   ok &= shootSeriesPlayerViews(shootAt);
   ok &= shootSourceSharing(shootAt);
   ok &= shootSourcesPage(shootAt);
+  ok &= shootPlayerTools(
+      shootAt, [](PersistentPlayerPresentation& presentation,
+                  const std::shared_ptr<test::FakeUnifiedPlayer>& engine, RouteExtraMap request,
+                  const std::function<void(PlayerScreenServices&)>& configure) {
+        openStillFilm(presentation, engine, std::move(request), configure);
+      });
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);
@@ -555,10 +564,6 @@ int main(int argc, char** argv) {
         options->addEntry({.id = "episodes",
                            .order = PlayerOptionsModel::kEpisodesOrder,
                            .label = [&l] { return l.episodes(); }});
-        options->addEntry({.id = "sleepTimer",
-                           .order = PlayerOptionsModel::kSleepTimerOrder,
-                           .label = [&l] { return l.sleepTimer(); },
-                           .detail = [&l] { return l.sleepTimerEndOfContent(); }});
         options->addEntry({.id = "quality",
                            .order = PlayerOptionsModel::kQualityOrder,
                            .label = [&l] { return l.changeQuality(); }});

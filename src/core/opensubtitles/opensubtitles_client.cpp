@@ -27,7 +27,7 @@ OpenSubtitlesClient::OpenSubtitlesClient(OpenSubtitlesSettings settings,
   http::HttpClientOptions options;
   options.baseUrl = settings_.baseUrl;
   options.connectTimeout = 15s;
-  options.receiveTimeout = 20s;
+  options.receiveTimeout = settings_.receiveTimeout;
   options.sendTimeout = 15s;
   options.headers.set("Content-Type", "application/json");
   options.headers.set("Accept", "application/json");

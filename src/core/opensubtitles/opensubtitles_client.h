@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ struct OpenSubtitlesSettings {
   // The build setting OMBRIX_OPENSUBTITLES_API_KEY; empty: not configured.
   std::string apiKey;
   std::string baseUrl;  // "https://api.opensubtitles.com/api/v1"; tests use a loopback stand-in
+  // How long an API reply may take to arrive.
+  std::chrono::milliseconds receiveTimeout{20000};
 
   // From the build settings.
   static OpenSubtitlesSettings fromBuild();

@@ -101,6 +101,7 @@ class PlayerControls : public QObject {
     TerminalError = 160,
     PanelShade = 170,
     Panel = 180,
+    SubtitleSheet = 190,
   };
   Q_ENUM(Layer)
 

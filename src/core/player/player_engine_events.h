@@ -43,6 +43,8 @@ class PlayerEngineEvents {
   const std::optional<int>& videoWidth() const { return videoWidth_; }
   const std::optional<int>& videoHeight() const { return videoHeight_; }
   bool mediaInfoComplete() const { return mediaInfoComplete_; }
+  // The engine's active tracks as last reported.
+  const UnifiedActiveTrack& activeTrack() const { return activeTrack_; }
 
  private:
   void debouncedMediaInfo();

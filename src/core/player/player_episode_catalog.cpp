@@ -128,7 +128,7 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
     }
     spec.width = panelWidth(shortest);
     spec.showFooter = false;
-    spec.body = this;
+    spec.model = this;
     {
       auto showing = s_.panels_->showPlayerPanel(std::move(spec));
       co_await std::move(showing);

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "core/async/shared_completion.h"
@@ -93,8 +94,8 @@ class PlayerPanels : public QObject {
   Q_PROPERTY(bool showFooter READ showFooter NOTIFY changed)
   Q_PROPERTY(bool hasBack READ hasBack NOTIFY changed)
   Q_PROPERTY(ombrix::PlayerOptionsModel* options READ options CONSTANT)
-  // The view model of the open panel's body (none: the body needs none).
-  Q_PROPERTY(QObject* body READ body NOTIFY changed)
+  // What the open panel's body shows (the facet's own object; may be null).
+  Q_PROPERTY(QObject* model READ model NOTIFY changed)
 
  public:
   static constexpr double kDefaultWidth = 360;
@@ -106,7 +107,8 @@ class PlayerPanels : public QObject {
     bool showFooter = true;
     // Empty: no "Go back" button.
     std::function<void()> onBack;
-    QObject* body = nullptr;  // not owned; outlives the open panel
+    // Read by the body of `kind` (not owned).
+    QPointer<QObject> model;
   };
 
   explicit PlayerPanels(PlayerScreenState& state);
@@ -118,8 +120,8 @@ class PlayerPanels : public QObject {
   double width() const { return current_ ? current_->spec.width : kDefaultWidth; }
   bool showFooter() const { return current_ && current_->spec.showFooter; }
   bool hasBack() const { return current_ && current_->spec.onBack; }
-  QObject* body() const { return current_ ? current_->spec.body : nullptr; }
   PlayerOptionsModel* options() const { return options_; }
+  QObject* model() const { return current_ ? current_->spec.model.data() : nullptr; }
 
   // Shows the panel (replacing one that is open, which then completes);
   // completes when it closes.

@@ -23,7 +23,9 @@
 #include "core/player/player_rating_prompt.h"
 #include "core/player/player_seek.h"
 #include "core/player/player_skip_segment_control.h"
+#include "core/player/player_sleep_timer.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_tracks.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
 
@@ -66,7 +68,9 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       nextEpisodePopup_(new NextEpisodePopupModel(*this)),
       skipSegmentControl_(new PlayerSkipSegmentControl(*this)),
       episodeBrowser_(new PlayerEpisodeCatalog(*this)),
-      pauseInfo_(new PauseInfoOverlayModel(*this)) {
+      pauseInfo_(new PauseInfoOverlayModel(*this)),
+      tracks_(new PlayerTracks(*this)),
+      sleepTimer_(new PlayerSleepTimer(*this)) {
   addSeriesPlayerOptions();
 }
 
@@ -212,6 +216,20 @@ void PlayerScreenState::_cancelTvRemoteSeek() { input_->cancelTvRemoteSeek(); }
 void PlayerScreenState::_showCursor() { controls_->showCursor(); }
 
 void PlayerScreenState::_loadArrowSeekSeconds() { input_->loadArrowSeekSeconds(); }
+
+void PlayerScreenState::_applyTrackPreferences() {
+  detach(tracks_->applyTrackPreferences(), "Player");
+}
+
+void PlayerScreenState::_resetTrackPreferenceFlags() { tracks_->resetPreferenceFlags(); }
+
+void PlayerScreenState::_loadAddonSubtitles() { detach(tracks_->loadAddonSubtitles(), "Player"); }
+
+void PlayerScreenState::_openAudioAndSubtitles() {
+  detach(tracks_->showAudioAndSubtitlePicker(), "Player");
+}
+
+void PlayerScreenState::_checkSleepTimerEndOfContent() { sleepTimer_->checkEndOfContent(); }
 
 int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
 

@@ -23,6 +23,7 @@
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/live_playback_identity.h"
 #include "core/player/live_player_services.h"
+#include "core/player/playback_subtitles.h"
 #include "core/player/player_config.h"
 #include "core/player/player_screen.h"
 #include "core/player/player_series_services.h"
@@ -61,6 +62,11 @@ class PlayerRatingPrompt;
 class PauseInfoOverlayModel;
 class StreamConcurrencyService;
 class UnifiedPlayer;
+class OpenSubtitlesSheetModel;
+struct OpenSubtitlesSheetRequest;
+class PlayerTracks;
+class PlayerTracksPanel;
+class PlayerSleepTimer;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -125,6 +131,17 @@ struct PlayerScreenServices {
   LivePlayerServices live;
   // ---- Series: episode switch, browser, skip segments, rating, pause ----
   PlayerSeriesServices series;
+  // ---- Tracks and tools ----
+  // The add-on subtitles of the played item (empty: none).
+  std::function<QCoro::Task<std::vector<StremioSubtitle>>(PlaybackSubtitleRequest request)>
+      addonSubtitles;
+  // Makes the subtitle packs sheet for a title (empty: no sheet).
+  std::function<std::unique_ptr<OpenSubtitlesSheetModel>(OpenSubtitlesSheetRequest request)>
+      openSubtitlesSheet;
+  // A message with a glyph in front (empty: showMessage).
+  std::function<void(const QString& message, Millis duration, const QString& icon)> showIconMessage;
+  // Pops every route above the player.
+  std::function<void()> popRoutesAbovePlayer;
 };
 
 // Why playback stopped for good.
@@ -178,6 +195,10 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(ombrix::PlayerSkipSegmentControl* skipSegments READ skipSegmentControl CONSTANT)
   Q_PROPERTY(ombrix::PlayerEpisodeCatalog* episodeBrowser READ episodeBrowser CONSTANT)
   Q_PROPERTY(ombrix::PauseInfoOverlayModel* pauseInfo READ pauseInfo CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_tracks.h")
+  Q_MOC_INCLUDE("core/player/player_sleep_timer.h")
+  Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
+  Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -251,6 +272,8 @@ class PlayerScreenState : public QObject {
   PlayerSkipSegmentControl* skipSegmentControl() const { return skipSegmentControl_; }
   PlayerEpisodeCatalog* episodeBrowser() const { return episodeBrowser_; }
   PauseInfoOverlayModel* pauseInfo() const { return pauseInfo_; }
+  PlayerTracks* tracks() const { return tracks_; }
+  PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -300,6 +323,9 @@ class PlayerScreenState : public QObject {
   friend class PlayerSkipSegmentControl;
   friend class PlayerRatingPrompt;
   friend class PauseInfoOverlayModel;
+  friend class PlayerTracks;
+  friend class PlayerTracksPanel;
+  friend class PlayerSleepTimer;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -333,7 +359,9 @@ class PlayerScreenState : public QObject {
   void _onLivePosition(Duration position);
   void _onLivePlaybackStarted();
   void _initBufferSupervision();
-  void _applyTrackPreferences() {}
+  void _applyTrackPreferences();
+  // Another stream replaces the current one: the track choices apply again.
+  void _resetTrackPreferenceFlags();
   void _startHideTimer();
   void _cancelHideTimer();
   void _cancelTouchGestures();
@@ -343,7 +371,7 @@ class PlayerScreenState : public QObject {
   bool _isReloadingEpisode() const;
   bool _isSwitchingEpisode() const;
   bool _isEpisodeBrowserOpen() const;
-  void _checkSleepTimerEndOfContent() {}
+  void _checkSleepTimerEndOfContent();
   bool _sleepTimerStopsAtEndOfContent() const { return false; }
   bool _statisticsOverlayShown() const { return false; }
   void _checkAutoPlayNext();
@@ -351,7 +379,7 @@ class PlayerScreenState : public QObject {
   bool _closeSwipeRowOrChannelList() { return false; }
   bool _dismissSkipSegmentOffer();
   QCoro::Task<void> _prepareRatingPrompt();
-  void _loadAddonSubtitles() {}
+  void _loadAddonSubtitles();
   void _showCursor();
   void _loadSkipSegments();
   void _loadNextEpisodeTriggerPercent();
@@ -379,7 +407,7 @@ class PlayerScreenState : public QObject {
   void _returnToLive() {}
   std::string _currentLiveProgramTitle() const { return {}; }
   void _setLivePausedByUser(bool paused);
-  void _openAudioAndSubtitles() {}
+  void _openAudioAndSubtitles();
 
   // ---- Core fields ----
   PlayerScreen screen_;
@@ -446,6 +474,8 @@ class PlayerScreenState : public QObject {
   PlayerSkipSegmentControl* skipSegmentControl_;  // child
   PlayerEpisodeCatalog* episodeBrowser_;          // child
   PauseInfoOverlayModel* pauseInfo_;              // child
+  PlayerTracks* tracks_;                           // child
+  PlayerSleepTimer* sleepTimer_;                   // child
 };
 
 }  // namespace ombrix

@@ -151,5 +151,14 @@ QString PlayerGlyphs::chevron() const { return lucide::glyph(lucide::chevronRigh
 QString PlayerGlyphs::check() const { return lucide::glyph(lucide::check); }
 QString PlayerGlyphs::play() const { return lucide::glyph(lucide::play); }
 QString PlayerGlyphs::pause() const { return lucide::glyph(lucide::pause); }
+QString PlayerGlyphs::sleepTimer() const { return lucide::glyph(lucide::moon); }
+QString PlayerGlyphs::timer() const { return lucide::glyph(lucide::timer); }
+QString PlayerGlyphs::timerOff() const { return lucide::glyph(lucide::timerOff); }
+QString PlayerGlyphs::endOfContent() const { return lucide::glyph(lucide::flag); }
+QString PlayerGlyphs::account() const { return lucide::glyph(lucide::user); }
+QString PlayerGlyphs::anonymous() const { return lucide::glyph(lucide::userX); }
+QString PlayerGlyphs::download() const { return lucide::glyph(lucide::download); }
+QString PlayerGlyphs::forcedSubtitle() const { return lucide::glyph(lucide::captionsOff); }
+QString PlayerGlyphs::palette() const { return lucide::glyph(lucide::slidersHorizontal); }
 
 }  // namespace ombrix

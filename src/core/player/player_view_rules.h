@@ -157,6 +157,15 @@ class PlayerGlyphs : public QObject {
   Q_PROPERTY(QString check READ check CONSTANT)
   Q_PROPERTY(QString play READ play CONSTANT)
   Q_PROPERTY(QString pause READ pause CONSTANT)
+  Q_PROPERTY(QString sleepTimer READ sleepTimer CONSTANT)
+  Q_PROPERTY(QString timer READ timer CONSTANT)
+  Q_PROPERTY(QString timerOff READ timerOff CONSTANT)
+  Q_PROPERTY(QString endOfContent READ endOfContent CONSTANT)
+  Q_PROPERTY(QString account READ account CONSTANT)
+  Q_PROPERTY(QString anonymous READ anonymous CONSTANT)
+  Q_PROPERTY(QString download READ download CONSTANT)
+  Q_PROPERTY(QString forcedSubtitle READ forcedSubtitle CONSTANT)
+  Q_PROPERTY(QString palette READ palette CONSTANT)
 
  public:
   using QObject::QObject;
@@ -184,6 +193,15 @@ class PlayerGlyphs : public QObject {
   QString check() const;
   QString play() const;
   QString pause() const;
+  QString sleepTimer() const;
+  QString timer() const;
+  QString timerOff() const;
+  QString endOfContent() const;
+  QString account() const;
+  QString anonymous() const;
+  QString download() const;
+  QString forcedSubtitle() const;
+  QString palette() const;
 };
 
 }  // namespace ombrix

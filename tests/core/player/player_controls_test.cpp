@@ -344,7 +344,7 @@ TEST_F(PlayerControlsTest, PanelsStopTheAutoHideUntilTheLastCloses) {
                                           .label = [] { return QString("Later"); },
                                           .activate = [&] { ++chosen; }});
   state()->panels()->options()->addEntry({.id = "first",
-                                          .order = PlayerOptionsModel::kSleepTimerOrder,
+                                          .order = PlayerOptionsModel::kEpisodesOrder,
                                           .label = [] { return QString("First"); }});
   state()->panels()->options()->addEntry({.id = "hidden",
                                           .order = PlayerOptionsModel::kEpisodesOrder,
@@ -355,12 +355,14 @@ TEST_F(PlayerControlsTest, PanelsStopTheAutoHideUntilTheLastCloses) {
   EXPECT_EQ(state()->panels()->title(), "Options");
   EXPECT_EQ(controls().openPanelCount(), 1);
   EXPECT_FALSE(controls().hideTimerRunning());
-  ASSERT_EQ(state()->panels()->options()->rowCount(), 2);
+  // Beside the player's own sleep-timer entry.
+  ASSERT_EQ(state()->panels()->options()->rowCount(), 3);
   EXPECT_EQ(state()->panels()->options()->shown()[0]->id, "first");
+  EXPECT_EQ(state()->panels()->options()->shown()[1]->id, "sleepTimer");
   advance(10s);
   EXPECT_TRUE(controls().visible());
   // Choosing an entry closes the panel, then runs it.
-  state()->panels()->activateOption(1);
+  state()->panels()->activateOption(2);
   settle();
   EXPECT_EQ(chosen, 1);
   EXPECT_FALSE(state()->panels()->open());

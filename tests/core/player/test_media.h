@@ -21,6 +21,8 @@ class TestMedia {
   std::filesystem::path hlsPlaylist();
   // 3 s MKV: audio "eng" (default) and "deu", an SRT subtitle track "fre".
   std::filesystem::path multiTrackMkv();
+  // The same tracks over 90 s.
+  std::filesystem::path longMultiTrackMkv();
   // 2 s 1920x1080 with 5.1 audio at 48 kHz.
   std::filesystem::path surround1080();
   // 1 s 3840x2160 at a low rate with stereo 44.1 kHz.
@@ -33,6 +35,7 @@ class TestMedia {
  private:
   TestMedia();
   std::filesystem::path make(const std::string& name, const std::vector<std::string>& arguments);
+  std::filesystem::path multiTrackFilm(const std::string& name, const std::string& seconds);
 
   std::filesystem::path dir_;
 };
