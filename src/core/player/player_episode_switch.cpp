@@ -21,6 +21,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "core/player/player_skip_segment_control.h"
+#include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
 #include "l10n/app_localizations.h"
@@ -342,6 +343,10 @@ void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
   s->skipSegmentControl_->reset();
   s->audioTracks_.clear();
   s->subtitleTracks_.clear();
+  // Another episode: the remembered track choices apply again, and the
+  // add-on subtitle chosen for the last one is dropped.
+  s->_resetTrackPreferenceFlags();
+  s->tracks_->clearAddonSubtitleSelection();
   s->terminalErrorCode_.reset();
   s->vodPlaybackFailed_ = false;
   s->error520Url_.reset();

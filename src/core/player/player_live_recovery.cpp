@@ -514,6 +514,8 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
     }
     PlayerOpenOptions options;
     options.isLive = isLive;
+    // Another copy: the remembered track choices apply to it again.
+    s->_resetTrackPreferenceFlags();
     {
       auto opening = s->opening_->openPlayer(*url, std::move(headers), std::move(options));
       co_await std::move(opening);

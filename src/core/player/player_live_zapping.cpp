@@ -312,6 +312,8 @@ QCoro::Task<void> PlayerLiveZapping::initLiveStream() {
   if (!guard || guard->disposed_ || !url || url->empty()) co_return;
   s->resolvedLiveUrl_ = url;
   s->liveRecovery_->resetLiveRecoveryState();
+  // Another stream: the remembered track choices apply to it again.
+  s->_resetTrackPreferenceFlags();
   PlayerOpenOptions options;
   options.isLive = true;
   auto opening = s->opening_->openPlayer(*url, s->streamHeaders(), std::move(options));

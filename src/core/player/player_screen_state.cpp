@@ -231,6 +231,10 @@ void PlayerScreenState::_openAudioAndSubtitles() {
 
 void PlayerScreenState::_checkSleepTimerEndOfContent() { sleepTimer_->checkEndOfContent(); }
 
+bool PlayerScreenState::_sleepTimerStopsAtEndOfContent() const {
+  return sleepTimer_->controller().endOfContentMode();
+}
+
 int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
 
 int PlayerScreenState::videoHeight() const { return events_->videoHeight().value_or(0); }

@@ -372,7 +372,7 @@ class PlayerScreenState : public QObject {
   bool _isSwitchingEpisode() const;
   bool _isEpisodeBrowserOpen() const;
   void _checkSleepTimerEndOfContent();
-  bool _sleepTimerStopsAtEndOfContent() const { return false; }
+  bool _sleepTimerStopsAtEndOfContent() const;
   bool _statisticsOverlayShown() const { return false; }
   void _checkAutoPlayNext();
   void _checkSkipSegments();
@@ -474,8 +474,8 @@ class PlayerScreenState : public QObject {
   PlayerSkipSegmentControl* skipSegmentControl_;  // child
   PlayerEpisodeCatalog* episodeBrowser_;          // child
   PauseInfoOverlayModel* pauseInfo_;              // child
-  PlayerTracks* tracks_;                           // child
-  PlayerSleepTimer* sleepTimer_;                   // child
+  PlayerTracks* tracks_;                          // child
+  PlayerSleepTimer* sleepTimer_;                  // child
 };
 
 }  // namespace ombrix

@@ -175,6 +175,11 @@ void PlayerTracks::resetPreferenceFlags() {
   subtitlePreferenceApplied_ = false;
 }
 
+void PlayerTracks::clearAddonSubtitleSelection() {
+  selectedAddonSubtitleUrl_.reset();
+  addonSubtitles_->setSelectedUrl({});
+}
+
 QCoro::Task<void> PlayerTracks::applyTrackPreferences() {
   QPointer<PlayerTracks> self(this);
   const uint64_t generation = s_.contentGeneration_;

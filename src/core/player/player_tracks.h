@@ -88,6 +88,8 @@ class PlayerTracks : public QObject {
   QCoro::Task<void> applyTrackPreferences();
   // Another stream replaces the current one: both choices apply again.
   void resetPreferenceFlags();
+  // Forgets the add-on subtitle chosen for the last content.
+  void clearAddonSubtitleSelection();
   QCoro::Task<void> showAudioAndSubtitlePicker();
   QCoro::Task<void> loadAddonSubtitles();
   // Web addresses with a host only, each address once, in order.
