@@ -4,6 +4,13 @@ option(OMBRIX_PRECOMPILED_HEADERS "Precompile the Qt, QCoro, json and GoogleTest
 option(OMBRIX_UNITY_BUILD "Compile the sources of a target in unity batches" ON)
 option(OMBRIX_TEST_DEBUG_INFO "Build the tests and benchmarks with debug information" OFF)
 set(OMBRIX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# The test command's build (scripts/test, its own folder) needs no debug
+# information anywhere: the test programs leave the library's out of their
+# links. The run command's build keeps it.
+option(OMBRIX_DEBUG_INFO "Build the library, the application and the tools with debug information" ON)
+if(NOT OMBRIX_DEBUG_INFO)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-g0>)
+endif()
 
 set(OMBRIX_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 

@@ -225,6 +225,18 @@ Item {
         }
     }
 
+    // The subtitle line follows the bottom bar's reach above the bottom edge.
+    Binding {
+        target: layer.controls
+        property: "bottomBarExtent"
+        value: bottomBar.height + bottomBar.anchors.bottomMargin
+    }
+    Binding {
+        target: layer.controls
+        property: "playerHeight"
+        value: layer.height
+    }
+
     // ---- Bottom bar ----
     Rectangle {
         anchors.left: parent.left

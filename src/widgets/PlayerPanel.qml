@@ -98,13 +98,16 @@ Item {
                 Layout.fillWidth: true
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                OmbrixTextButton {
+                PlayerPanelFooterButton {
+                    objectName: "playerPanelBack"
                     visible: host.panels.hasBack
+                    input: host.input
                     text: AppLocalizations.goBack
                     onClicked: host.panels.back()
                 }
-                OmbrixTextButton {
+                PlayerPanelFooterButton {
                     objectName: "playerPanelOk"
+                    input: host.input
                     text: AppLocalizations.ok
                     onClicked: host.panels.close()
                 }

@@ -10,6 +10,8 @@ Item {
     required property subtitleViewConfiguration look
     // The mini player draws the same look smaller.
     property real sizeFactor: 1
+    // Raised above the bottom bar while the controls show.
+    property real lift: 0
 
     visible: subtitleLayer.text.length > 0
 
@@ -17,7 +19,7 @@ Item {
         id: line
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: subtitleLayer.look.paddingBottom * subtitleLayer.sizeFactor
+        anchors.bottomMargin: subtitleLayer.look.paddingBottom * subtitleLayer.sizeFactor + subtitleLayer.lift
         width: Math.min(front.implicitWidth, subtitleLayer.width - 2 * subtitleLayer.look.paddingSide * subtitleLayer.sizeFactor)
         height: front.implicitHeight
 

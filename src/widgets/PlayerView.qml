@@ -79,6 +79,7 @@ FocusScope {
             text: view.screen?.subtitleText ?? ""
             look: view.screen.subtitleView
             sizeFactor: view.minimized ? Math.min(1, view.height / 540) : 1
+            lift: view.controls.subtitleLift
         }
         PlayerStartupLogo {
             id: startupLogo

@@ -10,7 +10,7 @@
 namespace ombrix::test {
 namespace {
 
-constexpr const char* kProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kPreferencesProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kOther = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 
 // The sync of one signed-in profile against the stand-in backend; the views
@@ -21,9 +21,10 @@ class ProfilePreferencesSync : public BackendTest {
     BackendTest::SetUp();
     StartupCache::resetForTesting();
     const std::string owner = signUp("ada@example.com");
-    standin::insertProfile(backend->db(), owner, {{"id", kProfile}, {"name", "Ada"}}, 1000);
+    standin::insertProfile(backend->db(), owner, {{"id", kPreferencesProfile}, {"name", "Ada"}},
+                           1000);
     standin::insertProfile(backend->db(), owner, {{"id", kOther}, {"name", "Bo"}}, 1000);
-    StartupCache::setProfileId(std::string(kProfile));
+    StartupCache::setProfileId(std::string(kPreferencesProfile));
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
     auto counter = readerRefreshes;
@@ -48,7 +49,7 @@ class ProfilePreferencesSync : public BackendTest {
     return container->read(profilePreferencesSyncProvider.notifier());
   }
   std::vector<nlohmann::json> bodies(const std::string& method, const std::string& tail,
-                                     const std::string& profileId = kProfile) {
+                                     const std::string& profileId = kPreferencesProfile) {
     std::vector<nlohmann::json> out;
     for (const auto& call : backend->calls()) {
       if (call.method == method && call.path == "/profiles/" + profileId + tail) {
@@ -58,7 +59,7 @@ class ProfilePreferencesSync : public BackendTest {
     return out;
   }
   void setLocal(const std::string& key, const std::string& value) {
-    await(TokenStorage::setProfilePref(kProfile, key, value));
+    await(TokenStorage::setProfilePref(kPreferencesProfile, key, value));
   }
 
   std::shared_ptr<int> readerRefreshes = std::make_shared<int>(0);
@@ -103,11 +104,12 @@ TEST_F(ProfilePreferencesSync, EnablingAgainstAnOlderBackendDropsRefusedKeysInto
       std::chrono::milliseconds(300)));
   EXPECT_EQ(patchesNaming("arrow_seek_seconds"), 2u);
   EXPECT_EQ(patchesNaming("live_channel_name_rules"), 2u);
-  const PreferenceChanges pending = await(TokenStorage::pendingProfilePreferences(kProfile));
+  const PreferenceChanges pending =
+      await(TokenStorage::pendingProfilePreferences(kPreferencesProfile));
   EXPECT_EQ(pending.count("arrow_seek_seconds"), 1u);
   EXPECT_EQ(pending.count("live_channel_name_rules"), 1u);
   // The merge of the answer kept the local name rules.
-  EXPECT_EQ(await(TokenStorage::getProfilePref(kProfile, "live_channel_name_rules")),
+  EXPECT_EQ(await(TokenStorage::getProfilePref(kPreferencesProfile, "live_channel_name_rules")),
             R"([{"from":"HD","to":""}])");
 }
 
@@ -115,7 +117,7 @@ TEST_F(ProfilePreferencesSync, ANewerKeyIsUploadedAloneWhenTheGroupIsRefused) {
   setLocal("theme_mode", "light");
   await(sync().enable());
   ASSERT_TRUE(processEventsUntil(
-      [&] { return await(TokenStorage::pendingProfilePreferences(kProfile)).empty(); }));
+      [&] { return await(TokenStorage::pendingProfilePreferences(kPreferencesProfile)).empty(); }));
   standin::refuseProfilePreferenceKeys(backend->db(), {"arrow_seek_seconds"});
   backend->clearCalls();
   // Local changes while sync is on reach the backend through the listener.
@@ -123,12 +125,12 @@ TEST_F(ProfilePreferencesSync, ANewerKeyIsUploadedAloneWhenTheGroupIsRefused) {
   setLocal("episode_spoiler_protection", "true");
   setLocal("visual_theme", "ocean");
   ASSERT_TRUE(processEventsUntil([&] {
-    const auto pending = await(TokenStorage::pendingProfilePreferences(kProfile));
+    const auto pending = await(TokenStorage::pendingProfilePreferences(kPreferencesProfile));
     return pending.size() == 1 && pending.count("arrow_seek_seconds");
   }));
   const auto stored = backend->db().query(
       "SELECT key, value FROM profile_preferences WHERE profile_id = ? ORDER BY key",
-      {std::string(kProfile)});
+      {std::string(kPreferencesProfile)});
   std::map<std::string, std::string> values;
   for (const auto& row : stored) values[row[0].text] = row[1].text;
   EXPECT_EQ(values["episode_spoiler_protection"], "true");
@@ -142,62 +144,65 @@ TEST_F(ProfilePreferencesSync, APullMergesTheBackendsValuesAndRefreshesViewsOnly
   EXPECT_EQ(*readerRefreshes, 1);  // the first pull of a profile refreshes the views
 
   backend->db().run("INSERT INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)",
-                    {std::string(kProfile)});
+                    {std::string(kPreferencesProfile)});
   backend->db().run(
       "INSERT INTO profile_preferences (profile_id, key, value) VALUES (?, 'theme_mode', 'dark')",
-      {std::string(kProfile)});
+      {std::string(kPreferencesProfile)});
   EXPECT_TRUE(pull());
-  EXPECT_EQ(await(TokenStorage::getProfilePref(kProfile, "theme_mode")), "dark");
+  EXPECT_EQ(await(TokenStorage::getProfilePref(kPreferencesProfile, "theme_mode")), "dark");
   EXPECT_EQ(*readerRefreshes, 2);
-  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
+  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kPreferencesProfile)));
 
   EXPECT_TRUE(pull());  // nothing changed
   EXPECT_EQ(*readerRefreshes, 2);
 
   // A failed pull keeps the stored flag and the local values.
-  backend->script("GET", std::string("/profiles/") + kProfile + "/preferences", {.status = 500});
+  backend->script("GET", std::string("/profiles/") + kPreferencesProfile + "/preferences",
+                  {.status = 500});
   EXPECT_TRUE(pull());
-  EXPECT_EQ(await(TokenStorage::getProfilePref(kProfile, "theme_mode")), "dark");
+  EXPECT_EQ(await(TokenStorage::getProfilePref(kPreferencesProfile, "theme_mode")), "dark");
 }
 
 TEST_F(ProfilePreferencesSync, DisablingTurnsSyncOffOnBothSidesAndDropsTheJournal) {
   await(sync().enable());
-  await(TokenStorage::queueProfilePreference(kProfile, "theme_mode", std::string("light")));
+  await(TokenStorage::queueProfilePreference(kPreferencesProfile, "theme_mode",
+                                             std::string("light")));
   await(sync().disable());
-  EXPECT_FALSE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
-  EXPECT_TRUE(await(TokenStorage::pendingProfilePreferences(kProfile)).empty());
+  EXPECT_FALSE(await(TokenStorage::isProfilePreferenceSyncEnabled(kPreferencesProfile)));
+  EXPECT_TRUE(await(TokenStorage::pendingProfilePreferences(kPreferencesProfile)).empty());
   EXPECT_EQ(container->read(profilePreferencesSyncProvider).valueOrNull(), false);
-  const auto rows = backend->db().query(
-      "SELECT enabled FROM profile_preference_sync WHERE profile_id = ?", {std::string(kProfile)});
+  const auto rows =
+      backend->db().query("SELECT enabled FROM profile_preference_sync WHERE profile_id = ?",
+                          {std::string(kPreferencesProfile)});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][0].integer, 0);
 
   // A backend failure reaches the switch; the flag stays.
-  await(TokenStorage::setProfilePreferenceSyncEnabled(kProfile, true));
-  backend->script("DELETE", std::string("/profiles/") + kProfile + "/preferences/sync",
+  await(TokenStorage::setProfilePreferenceSyncEnabled(kPreferencesProfile, true));
+  backend->script("DELETE", std::string("/profiles/") + kPreferencesProfile + "/preferences/sync",
                   {.status = 503});
   EXPECT_THROW(await(sync().disable()), http::HttpException);
-  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
+  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kPreferencesProfile)));
 }
 
 TEST_F(ProfilePreferencesSync, TwoQuickChangesRunOneFlushAndAtMostOneFollowUp) {
   await(sync().enable());
   ASSERT_TRUE(processEventsUntil(
-      [&] { return await(TokenStorage::pendingProfilePreferences(kProfile)).empty(); }));
+      [&] { return await(TokenStorage::pendingProfilePreferences(kPreferencesProfile)).empty(); }));
   backend->clearCalls();
   setLocal("theme_mode", "dark");
   setLocal("visual_theme", "ocean");
   auto stored = [&](const char* key) {
     const auto rows = backend->db().query(
         "SELECT value FROM profile_preferences WHERE profile_id = ? AND key = ?",
-        {std::string(kProfile), std::string(key)});
+        {std::string(kPreferencesProfile), std::string(key)});
     return rows.empty() ? std::string() : rows[0][0].text;
   };
   ASSERT_TRUE(processEventsUntil(
       [&] { return stored("theme_mode") == "dark" && stored("visual_theme") == "ocean"; }));
   EXPECT_FALSE(processEventsUntil([&] { return bodies("PATCH", "/preferences").size() > 2; },
                                   std::chrono::milliseconds(200)));
-  EXPECT_TRUE(await(TokenStorage::pendingProfilePreferences(kProfile)).empty());
+  EXPECT_TRUE(await(TokenStorage::pendingProfilePreferences(kPreferencesProfile)).empty());
 }
 
 // A pull overtaken by a profile switch still stores what it read for its
@@ -205,11 +210,11 @@ TEST_F(ProfilePreferencesSync, TwoQuickChangesRunOneFlushAndAtMostOneFollowUp) {
 // profile does that.
 TEST_F(ProfilePreferencesSync, APullOvertakenByASwitchStoresItsProfileButTouchesNoView) {
   backend->db().run("INSERT INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)",
-                    {std::string(kProfile)});
+                    {std::string(kPreferencesProfile)});
   backend->db().run(
       "INSERT INTO profile_preferences (profile_id, key, value) VALUES (?, 'theme_mode', 'dark')",
-      {std::string(kProfile)});
-  const std::string path = std::string("/profiles/") + kProfile + "/preferences";
+      {std::string(kPreferencesProfile)});
+  const std::string path = std::string("/profiles/") + kPreferencesProfile + "/preferences";
   backend->script("GET", path, {.delay = std::chrono::milliseconds(300), .times = 1});
   auto listening = container->listen(profilePreferencesSyncProvider, [](const auto&) {});
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("GET", path) == 1; }));
@@ -224,10 +229,10 @@ TEST_F(ProfilePreferencesSync, APullOvertakenByASwitchStoresItsProfileButTouches
   EXPECT_EQ(TokenStorage::activePreferenceProfile(), kOther);
   // The first profile's answer was stored for it.
   ASSERT_TRUE(processEventsUntil([&] {
-    return await(TokenStorage::getProfilePref(kProfile, "theme_mode")) ==
+    return await(TokenStorage::getProfilePref(kPreferencesProfile, "theme_mode")) ==
            std::optional<std::string>("dark");
   }));
-  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kProfile)));
+  EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kPreferencesProfile)));
   EXPECT_EQ(*readerRefreshes, 1);
   EXPECT_TRUE(bodies("PATCH", "/preferences").empty());
 }

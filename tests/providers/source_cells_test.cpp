@@ -17,7 +17,7 @@
 namespace ombrix::test {
 namespace {
 
-constexpr const char* kProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kSourcesProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 // Signed in as the account the test names.
 class SignedInAuth : public AuthNotifier {
@@ -40,7 +40,7 @@ class SourceCells : public BackendTest {
     SourceShareAccess::instance().reset();
     StartupCache::resetForTesting();
     owner = signUp("ada@example.com");
-    standin::insertProfile(backend->db(), owner, {{"id", kProfile}, {"name", "P"}}, 1000);
+    standin::insertProfile(backend->db(), owner, {{"id", kSourcesProfile}, {"name", "P"}}, 1000);
   }
   void TearDown() override {
     if (container) await(container->dispose());
@@ -72,7 +72,9 @@ class SourceCells : public BackendTest {
     for (const Source& s : sources) ids.push_back(s.id);
     return ids;
   }
-  std::string profilePath() const { return std::string("/profiles/") + kProfile + "/sources"; }
+  std::string profilePath() const {
+    return std::string("/profiles/") + kSourcesProfile + "/sources";
+  }
 
   std::string owner;
   std::unique_ptr<state::ProviderContainer> container;
@@ -87,7 +89,8 @@ TEST_F(SourceCells, AStalledBackendFallsBackToTheDeviceCopy) {
                                   {"url", "http://l.example/kept"},
                                   {"is_active", true},
                                   {"created_at", "2026-01-01T00:00:00.000Z"}});
-  await(prefs->set(std::string("sources_last_known_") + kProfile, sourcesDeviceCopy({copy})));
+  await(
+      prefs->set(std::string("sources_last_known_") + kSourcesProfile, sourcesDeviceCopy({copy})));
   standin::Fault stall;
   stall.delay = std::chrono::seconds(5);
   backend->script("GET", profilePath(), stall);
@@ -97,7 +100,7 @@ TEST_F(SourceCells, AStalledBackendFallsBackToTheDeviceCopy) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
   EXPECT_EQ(idsOf(list), std::vector<std::string>{"kept"});
   ASSERT_TRUE(list.scope());
-  EXPECT_EQ(list.scope()->profileId, kProfile);
+  EXPECT_EQ(list.scope()->profileId, kSourcesProfile);
 }
 
 // An empty answer while the account is known to have sources is asked once
@@ -140,7 +143,7 @@ TEST_F(SourceCells, NoDeviceCopyHoldsTheXtreamPassword) {
   EXPECT_EQ(list.back().xtreamPassword, "pw-4711");  // the backend's own answer keeps it
   const AccountScopedList<Source> account = await(cells().read(userSourcesProvider.future()));
   EXPECT_EQ(account.size(), 2u);
-  const std::vector<std::string> keys{std::string("sources_last_known_") + kProfile,
+  const std::vector<std::string> keys{std::string("sources_last_known_") + kSourcesProfile,
                                       "account_sources_last_known_" + owner,
                                       "source_share_leases_" + owner};
   ASSERT_TRUE(processEventsUntil([&] {

@@ -34,6 +34,8 @@ inline constexpr const char* kHttpHeaderFields = "http-header-fields";
 inline constexpr const char* kUserAgent = "user-agent";
 inline constexpr const char* kSubText = "sub-text";
 inline constexpr const char* kSubVisibility = "sub-visibility";
+// Where the engine draws its subtitles, in percent of the height (100: the bottom).
+inline constexpr const char* kSubPosition = "sub-pos";
 inline constexpr const char* kCurrentTracksSubCodec = "current-tracks/sub/codec";
 
 // Diagnostics.

@@ -28,6 +28,7 @@ PlayerControls::PlayerControls(PlayerScreenState& state)
   connect(&state, &PlayerScreenState::changed, this, &PlayerControls::changed);
   connect(platformSettings_, &PlatformSettings::changed, this,
           &PlayerControls::onPlatformSettingsChanged);
+  connect(this, &PlayerControls::changed, this, &PlayerControls::applySubtitlePosition);
 }
 
 PlayerControls::~PlayerControls() = default;

@@ -19,6 +19,7 @@ namespace ombrix {
 
 class PlatformSettings;
 class PlayerScreenState;
+class UnifiedPlayer;
 
 // The player's controls layer and the state that decides when it shows: the
 // top bar (title chip, live badge, format and full-screen buttons), the
@@ -75,6 +76,12 @@ class PlayerControls : public QObject {
   // The window the player's full screen applies to (bound by the view).
   Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY changed)
   Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY changed)
+  // The view's measures the subtitle line follows: the bottom bar's extent
+  // above the player's bottom edge and the player's height.
+  Q_PROPERTY(double bottomBarExtent READ bottomBarExtent WRITE setBottomBarExtent NOTIFY changed)
+  Q_PROPERTY(double playerHeight READ playerHeight WRITE setPlayerHeight NOTIFY changed)
+  // How far the subtitle line is lifted (px) to clear the bottom bar.
+  Q_PROPERTY(double subtitleLift READ subtitleLift NOTIFY changed)
 
  public:
   static constexpr Millis kHideDelay{4000};
@@ -142,6 +149,17 @@ class PlayerControls : public QObject {
   bool accessibleNavigation() const { return accessibleNavigation_; }
   bool appActive() const;
 
+  // ---- The subtitle line over the bottom bar ----
+  double bottomBarExtent() const { return bottomBarExtent_; }
+  void setBottomBarExtent(double extent);
+  double playerHeight() const { return playerHeight_; }
+  void setPlayerHeight(double height);
+  // Lifted while the controls layer shows over the full player.
+  double subtitleLift() const;
+  // Gives the engine the subtitle position of the current lift when it
+  // differs from what the engine has (run on every change of the controls).
+  void applySubtitlePosition();
+
   // ---- Visibility and timers ----
   // Flips the controls; shown: the hide timer (playing, not buffering) and
   // the pointer; hidden: the pointer goes too.
@@ -199,6 +217,11 @@ class PlayerControls : public QObject {
   VideoScaleMode scaleMode_ = VideoScaleMode::fit;
   bool accessibleNavigation_ = false;
   WindowFullscreen windowFullscreen_;
+  double bottomBarExtent_ = 0;
+  double playerHeight_ = 0;
+  // The engine that has `enginePosition_` as its subtitle position.
+  std::weak_ptr<UnifiedPlayer> positionedEngine_;
+  int enginePosition_ = 100;
 };
 
 }  // namespace ombrix

@@ -115,6 +115,15 @@ SeekBarRange seekBarRange(Duration position, Duration duration) {
   return {durationMs, std::clamp(positionMs, 0.0, durationMs)};
 }
 
+double subtitleLift(bool controlsShown, double bottomBarExtent) {
+  return controlsShown ? std::max(0.0, bottomBarExtent) : 0.0;
+}
+
+int subtitleEnginePosition(double lift, double height) {
+  if (lift <= 0 || height <= 0) return 100;
+  return static_cast<int>(std::lround(std::clamp(100.0 - 100.0 * lift / height, 0.0, 100.0)));
+}
+
 QString PlayerViewRules::tabularFamily() const { return fonts::textTabular; }
 
 QString PlayerViewRules::formatDuration(double ms) const {

@@ -84,6 +84,16 @@ struct SeekBarRange {
 };
 SeekBarRange seekBarRange(Duration position, Duration duration);
 
+// The subtitle line clears the bottom bar while the controls show: it is
+// lifted by the bar's extent (its reach above the bottom edge, in px);
+// hidden controls lift nothing.
+double subtitleLift(bool controlsShown, double bottomBarExtent);
+// The engine's own subtitle position for that lift in a player `height`
+// high: the percentage of the height where its subtitles stand, 100 (their
+// usual place) while nothing is lifted or the height is unknown, never
+// below 0.
+int subtitleEnginePosition(double lift, double height);
+
 // The rules for QML (`PlayerViewRules.formatDuration(ms)` …).
 class PlayerViewRules : public QObject {
   Q_OBJECT

@@ -4,6 +4,8 @@
 // and the onboarding roads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/profiles/profile_wizard_model.h"
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -143,8 +145,10 @@ class ProfileWizard : public ::testing::Test {
 };
 
 TEST_F(ProfileWizard, AddModeWalksTheStepsAndCreatesOnTheFirstKnownSource) {
-  const std::string first = addSource("Living room", "http://panel.test/a.m3u");
-  addSource("Kitchen", "http://panel.test/b.m3u");
+  const std::string livingRoom = addSource("Living room", "http://panel.test/a.m3u");
+  const std::string kitchen = addSource("Kitchen", "http://panel.test/b.m3u");
+  // The account lists its sources in the order of their ids.
+  const std::string first = std::min(livingRoom, kitchen);
   open();
   EXPECT_EQ(wizard->title(), "New profile · 1/3");
   EXPECT_FALSE(wizard->showDuplicateEntry());

@@ -22,7 +22,7 @@
 namespace ombrix {
 namespace {
 
-const char* kScene = R"(
+const char* kTvShellScene = R"(
 import QtQuick
 import Ombrix.Core
 Item {
@@ -135,7 +135,7 @@ class TvShellScene : public ::testing::Test {
     services.closeApplication = [this] { ++closes; };
     model = std::make_unique<MainShellModel>(std::move(services), [this] { return in; });
     scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(kScene),
+        engine, QByteArray(kTvShellScene),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/ShellUnderTest.qml")),
         width, height, QVariantMap{{"shellModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();

@@ -7,10 +7,12 @@
 
 #include <QQmlEngine>
 
+#include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/player_view_rules.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
 #include "l10n/app_localizations.h"
@@ -65,6 +67,12 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   QQuickItem* layer = scene.find("playerControls");
   ASSERT_TRUE(layer);
   auto focused = [&] { return scene.focusedName().toStdString(); };
+  // The engine's subtitle position, as libmpv reports it (-1: unreadable).
+  auto engineSubtitlePosition = [&] {
+    const std::optional<std::string> value =
+        test::await(state->engine()->getProperty(mpv_names::kSubPosition));
+    return value ? static_cast<int>(std::lround(std::stod(*value))) : -1;
+  };
   // The display's pointer may rest over the window: its hover shows them.
   if (controls.visible()) scene.tap(Qt::Key_Escape);
   ASSERT_FALSE(controls.visible());
@@ -74,6 +82,14 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   scene.tap(Qt::Key_Tab);
   EXPECT_TRUE(controls.visible());
   EXPECT_TRUE(layer->isVisible());
+  // The engine's subtitles rise above the bottom bar with the controls.
+  ASSERT_GT(controls.subtitleLift(), 0);
+  EXPECT_TRUE(test::processEventsUntil(
+      [&] {
+        return engineSubtitlePosition() == subtitleEnginePosition(controls.subtitleLift(), 720);
+      },
+      5s))
+      << engineSubtitlePosition();
   EXPECT_EQ(focused(), "playerRootFocus");
   scene.tap(Qt::Key_Tab);
   EXPECT_EQ(focused(), "playerTitleChip");
@@ -111,9 +127,12 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   scene.click(fullscreenButton);
   ASSERT_TRUE(test::processEventsUntil([&] { return !controls.fullscreen(); }, 5s));
 
-  // Escape hides the controls (and takes the focus back to the player).
+  // Escape hides the controls (and takes the focus back to the player);
+  // the subtitles go back to their place.
   scene.tap(Qt::Key_Escape);
   EXPECT_FALSE(controls.visible());
+  EXPECT_TRUE(test::processEventsUntil([&] { return engineSubtitlePosition() == 100; }, 5s))
+      << engineSubtitlePosition();
   EXPECT_EQ(focused(), "playerRootFocus");
   EXPECT_TRUE(presentation.shown());
 

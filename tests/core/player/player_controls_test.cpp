@@ -105,6 +105,19 @@ TEST(PlayerViewRules, PanelErrorViewVolumeAndSeekMeasures) {
   EXPECT_EQ(seekBarRange(5s, 10s).value, 5000);
 }
 
+TEST(PlayerViewRules, SubtitleLiftAndEnginePosition) {
+  EXPECT_EQ(subtitleLift(false, 120), 0);
+  EXPECT_EQ(subtitleLift(true, 120), 120);
+  EXPECT_EQ(subtitleLift(true, -4), 0);
+  struct Case {
+    double lift, height;
+    int position;
+  } cases[] = {{0, 720, 100}, {144, 720, 80}, {100, 720, 86}, {900, 720, 0}, {120, 0, 100}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(subtitleEnginePosition(c.lift, c.height), c.position) << c.lift << " of " << c.height;
+  }
+}
+
 // One player screen over a fake engine, on the injected clock.
 class PlayerControlsTest : public ::testing::Test {
  protected:

@@ -25,7 +25,7 @@ std::string valueText(const nlohmann::json& value) {
   return value.dump();
 }
 
-std::optional<int64_t> parseInteger(std::string_view text) {
+std::optional<int64_t> parseStrictInteger(std::string_view text) {
   int64_t out = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -36,13 +36,13 @@ int64_t integerField(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
   if (it == info.end()) return 0;
   if (it->is_number_integer()) return it->get<int64_t>();
-  return parseInteger(valueText(*it)).value_or(0);
+  return parseStrictInteger(valueText(*it)).value_or(0);
 }
 
 std::optional<DateTime> secondsField(const nlohmann::json& info, const char* key) {
   auto it = info.find(key);
   if (it == info.end()) return std::nullopt;
-  auto seconds = parseInteger(valueText(*it));
+  auto seconds = parseStrictInteger(valueText(*it));
   if (!seconds || *seconds < 1) return std::nullopt;
   return instantFromEpochSeconds(*seconds);
 }

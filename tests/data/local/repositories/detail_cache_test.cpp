@@ -11,13 +11,13 @@ namespace {
 using test::await;
 using namespace std::chrono_literals;
 
-const DateTime kStart = DateTime::fromSecondsSinceEpoch(1'800'000'000);
+const DateTime kCacheStart = DateTime::fromSecondsSinceEpoch(1'800'000'000);
 constexpr auto k30Days = std::chrono::hours(24 * 30);
 
 struct DetailCacheTest : ::testing::Test {
   test::LocalDbFixture f;
   std::unique_ptr<AppDatabase> db = f.open();
-  FakeClock clock{kStart};
+  FakeClock clock{kCacheStart};
   LocalDetailCacheRepository cache{*db, clock};
 
   int64_t rowCount() {
@@ -30,7 +30,7 @@ TEST_F(DetailCacheTest, EntryExactlyThirtyDaysOldIsFreshAndOneSecondOlderIsStale
   clock.advance(1s);
   await(cache.put(604, "movie", R"({"title":"Reloaded"})"));
 
-  clock.setNow(kStart.add(k30Days));
+  clock.setNow(kCacheStart.add(k30Days));
   EXPECT_EQ(await(cache.get(603, "movie")), R"({"title":"The Matrix"})");
   EXPECT_EQ((*await(cache.getJson(603, "movie")))["title"], "The Matrix");
   EXPECT_EQ(await(cache.evictStale()), 0);

@@ -12,12 +12,12 @@ namespace {
 using test::await;
 using namespace std::chrono_literals;
 
-const DateTime kStart = DateTime::fromSecondsSinceEpoch(1'800'000'000);
+const DateTime kSyncStateStart = DateTime::fromSecondsSinceEpoch(1'800'000'000);
 
 struct SourceSyncStateTest : ::testing::Test {
   test::LocalDbFixture f;
   std::unique_ptr<AppDatabase> db = f.open();
-  FakeClock clock{kStart};
+  FakeClock clock{kSyncStateStart};
   LocalSourceSyncStateRepository states{*db, clock};
   LocalSourceContentSyncStateRepository contentStates{*db, clock};
 
@@ -50,10 +50,10 @@ TEST_F(SourceSyncStateTest, SyncAndErrorRecordsKeepEachOthersColumns) {
   clock.advance(5s);
   await(states.markError("s1", "Server unreachable"));
   auto failed = row("s1");
-  EXPECT_EQ(failed.lastSyncAt, kStart);
+  EXPECT_EQ(failed.lastSyncAt, kSyncStateStart);
   EXPECT_EQ(failed.lastSyncDurationMs, 1500);
   EXPECT_EQ(failed.lastSyncItemsCount, 42);
-  EXPECT_EQ(failed.lastSyncErrorAt, kStart.add(5s));
+  EXPECT_EQ(failed.lastSyncErrorAt, kSyncStateStart.add(5s));
   EXPECT_EQ(failed.lastSyncErrorMsg, "Server unreachable");
 
   clock.advance(5s);
@@ -61,7 +61,7 @@ TEST_F(SourceSyncStateTest, SyncAndErrorRecordsKeepEachOthersColumns) {
   later.itemsCount = 40;
   await(states.markSynced("s1", later));
   auto synced = row("s1");
-  EXPECT_EQ(synced.lastSyncAt, kStart.add(10s));
+  EXPECT_EQ(synced.lastSyncAt, kSyncStateStart.add(10s));
   EXPECT_FALSE(synced.lastSyncErrorAt);
   EXPECT_FALSE(synced.lastSyncErrorMsg);
   EXPECT_EQ(synced.lastSyncedDefinitionVersion, 3);
@@ -76,7 +76,7 @@ TEST_F(SourceSyncStateTest, SyncAndErrorRecordsKeepEachOthersColumns) {
 
 TEST_F(SourceSyncStateTest, TableWithoutTheNewerColumnsTakesTheRawFallbacks) {
   recreateTable(kOldColumns);
-  clock.setNow(kStart.add(750ms));
+  clock.setNow(kSyncStateStart.add(750ms));
   SourceSyncRecord record;
   record.duration = 2s;
   record.itemsCount = 9;
@@ -85,7 +85,7 @@ TEST_F(SourceSyncStateTest, TableWithoutTheNewerColumnsTakesTheRawFallbacks) {
   await(states.markError("s1", "first failure"));
   await(states.markSynced("s1", record));
   auto synced = row("s1");
-  EXPECT_EQ(synced.lastSyncAt, kStart) << "whole seconds, read back as the same instant";
+  EXPECT_EQ(synced.lastSyncAt, kSyncStateStart) << "whole seconds, read back as the same instant";
   EXPECT_FALSE(synced.lastSyncErrorAt);
   EXPECT_FALSE(synced.lastSyncErrorMsg);
   EXPECT_EQ(synced.lastSyncDurationMs, 2000);
@@ -195,8 +195,8 @@ TEST_F(SourceSyncStateTest, PublishedContentTypesShareOneTimeAndUnknownTypesAreS
   liveOnly[CatalogueContentType::live] = {121, std::nullopt, std::nullopt};
   await(contentStates.markPublished("s1", liveOnly));
   bySource = await(contentStates.bySource("s1"));
-  EXPECT_EQ(bySource[CatalogueContentType::live].lastSyncAt, kStart.add(1h));
-  EXPECT_EQ(bySource[CatalogueContentType::movie].lastSyncAt, kStart);
+  EXPECT_EQ(bySource[CatalogueContentType::live].lastSyncAt, kSyncStateStart.add(1h));
+  EXPECT_EQ(bySource[CatalogueContentType::movie].lastSyncAt, kSyncStateStart);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 using test::await;
 using namespace std::chrono_literals;
 
-const DateTime kStart = DateTime::fromMillisecondsSinceEpoch(1'800'000'000'000);
+const DateTime kLeaseStart = DateTime::fromMillisecondsSinceEpoch(1'800'000'000'000);
 
 SyncRuntimeClaim claimFor(std::string account, std::string profile, std::string source,
                           std::string owner = "owner-1") {
@@ -46,7 +46,7 @@ std::string cancelledReason(F fn) {
 struct SyncLeaseTest : ::testing::Test {
   test::LocalDbFixture f;
   std::unique_ptr<AppDatabase> db = f.open();
-  FakeClock clock{kStart};
+  FakeClock clock{kLeaseStart};
   LocalCatalogueSyncRuntimeRepository repo{*db, clock};
 
   std::optional<SyncRuntimeLease> acquire(SyncRuntimeClaim c) { return await(repo.acquire(c)); }
@@ -295,7 +295,7 @@ TEST(SyncLeaseRace, TwoDatabaseObjectsNeverHoldTwoLiveLeases) {
   test::LocalDbFixture f;
   auto first = f.open();
   auto second = f.open();
-  FakeClock clock{kStart};
+  FakeClock clock{kLeaseStart};
   LocalCatalogueSyncRuntimeRepository a(*first, clock);
   LocalCatalogueSyncRuntimeRepository b(*second, clock);
   await(first->select("SELECT 1"));  // create the file before racing
