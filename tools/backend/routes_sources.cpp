@@ -32,7 +32,7 @@ nlohmann::json sourceRecords(Database& db, const std::string& userId,
            "sh.id, sh.expires_at FROM sources s LEFT JOIN source_shares sh ON sh.source_id = "
            "s.id AND sh.recipient_user_id = ?1 WHERE (s.user_id = ?1 OR sh.id IS NOT NULL) AND NOT "
            "EXISTS (SELECT 1 FROM profile_source_unlinks u WHERE u.profile_id = ?2 AND "
-           "u.source_id = s.id) ORDER BY s.rowid",
+           "u.source_id = s.id) ORDER BY s.id",
            {userId, profileId})) {
     nlohmann::json source = {{"id", r[0].text},
                              {"user_id", r[1].text},

@@ -4,6 +4,7 @@
 
 #include <QQmlEngine>
 
+#include "providers/source_actions_cells.h"
 #include "support/quick_scene.h"
 
 namespace ombrix::test {

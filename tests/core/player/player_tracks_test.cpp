@@ -8,6 +8,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_tracks.h"

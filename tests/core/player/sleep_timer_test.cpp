@@ -5,6 +5,7 @@
 
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
