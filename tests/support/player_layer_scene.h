@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
+
+#include "core/player/persistent_player_presentation.h"
+#include "support/quick_scene.h"
 
 namespace ombrix::test {
 
@@ -26,5 +31,14 @@ Item {
 inline QUrl playerLayerSceneUrl() {
   return QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/PlayerUnderTest.qml"));
 }
+
+// The player layer scene over `presentation` in a `width` × `height` window.
+class PlayerLayerScene : public QuickScene {
+ public:
+  PlayerLayerScene(QQmlEngine& engine, PersistentPlayerPresentation& presentation, int width = 1280,
+                   int height = 720)
+      : QuickScene(engine, QByteArray(kPlayerLayerScene), playerLayerSceneUrl(), width, height,
+                   QVariantMap{{"presentation", QVariant::fromValue(&presentation)}}) {}
+};
 
 }  // namespace ombrix::test

@@ -38,9 +38,7 @@ class PlayerSlotDialogsScene : public test::BackendTest {
     deps.externalUseDetection = []() -> QCoro::Task<bool> { co_return true; };
     deps.autoSourceSwitch = []() -> QCoro::Task<bool> { co_return false; };
     slotService = StreamConcurrencyService::create(deps);
-    scene = std::make_unique<test::QuickScene>(
-        qml, QByteArray(test::kPlayerLayerScene), test::playerLayerSceneUrl(), 1280, 800,
-        QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+    scene = std::make_unique<test::PlayerLayerScene>(qml, presentation, 1280, 800);
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
   }
   void TearDown() override {
@@ -96,7 +94,7 @@ class PlayerSlotDialogsScene : public test::BackendTest {
   std::shared_ptr<StreamConcurrencyService> slotService;
   PersistentPlayerPresentation presentation;
   QQmlEngine qml;
-  std::unique_ptr<test::QuickScene> scene;
+  std::unique_ptr<test::PlayerLayerScene> scene;
 };
 
 TEST_F(PlayerSlotDialogsScene, EnterOnTheRefusalClosesItAndThePlayer) {

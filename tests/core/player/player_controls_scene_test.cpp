@@ -35,9 +35,7 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   FakeClock clock;
   PersistentPlayerPresentation presentation;
   QQmlEngine qml;
-  test::QuickScene scene(qml, QByteArray(test::kPlayerLayerScene), test::playerLayerSceneUrl(),
-                         1280, 720,
-                         QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+  test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 
   PlayerScreenServices services;

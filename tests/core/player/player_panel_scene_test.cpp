@@ -27,9 +27,7 @@ class PlayerPanelScene : public ::testing::Test {
  protected:
   void SetUp() override {
     AppLocalizations::instance().setLocale({"en", ""});
-    scene = std::make_unique<test::QuickScene>(
-        qml, QByteArray(test::kPlayerLayerScene), test::playerLayerSceneUrl(), 1280, 720,
-        QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+    scene = std::make_unique<test::PlayerLayerScene>(qml, presentation);
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     PlayerScreenServices services;
     services.clock = &clock;
@@ -69,7 +67,7 @@ class PlayerPanelScene : public ::testing::Test {
   std::shared_ptr<test::FakeUnifiedPlayer> engine = std::make_shared<test::FakeUnifiedPlayer>();
   PersistentPlayerPresentation presentation;
   QQmlEngine qml;
-  std::unique_ptr<test::QuickScene> scene;
+  std::unique_ptr<test::PlayerLayerScene> scene;
   PlayerScreenState* state = nullptr;
 };
 

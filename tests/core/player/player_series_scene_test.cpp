@@ -39,9 +39,7 @@ TEST(PlayerSeriesScene, ABrowserChoiceAndAnIntroSkipByKeys) {
   FakeClock clock;
   PersistentPlayerPresentation presentation;
   QQmlEngine qml;
-  test::QuickScene scene(qml, QByteArray(test::kPlayerLayerScene), test::playerLayerSceneUrl(),
-                         1280, 720,
-                         QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
+  test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 
   // e11 and e12 play /e1.ts and /e2.ts; their lengths come from the media.
