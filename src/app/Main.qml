@@ -20,6 +20,11 @@ ApplicationWindow {
     LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // The routed pages go while the window still stands: torn down with the
+    // window, a focused page inside the loader trips the scene's focus
+    // clean-up of a half-destroyed window.
+    onClosing: content.active = false
+
     property bool awaitingFirstFrame: StartupGate.contentReady && !StartupGate.firstFrameDone
     property bool awaitingReleaseFrame: false
 

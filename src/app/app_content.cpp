@@ -336,7 +336,10 @@ HomeInputs AppContent::homeInputs() {
       for (const Source& source : *list) ids.push_back(source.id);
       in.sources.sources = std::move(ids);
     }
-    if (sources.hasError()) in.sources.error = sources.error();
+    // A reload follows a change of profile or selection: the error it still
+    // carries was the previous scope's (typically "No profile available"
+    // from before the first profile existed), not this one's.
+    if (sources.hasError() && !sources.isReloading()) in.sources.error = sources.error();
   }
   in.startupProfileId =
       container_->read(redirectInputsReaderProvider)(*container_).startup.profileId;
@@ -402,8 +405,21 @@ HomeScreenModel* AppContent::createHomeModel(QObject* page) {
     for (const Source& source : *copy) ids.push_back(source.id);
     co_return ids;
   };
-  return new HomeScreenModel(
+  auto* model = new HomeScreenModel(
       std::move(services), [this] { return homeInputs(); }, &describeHomeError, page);
+  // Follow every cell the page reads while the model lives.
+  auto changed = [model = QPointer<HomeScreenModel>(model)](const auto&...) {
+    if (model) model->inputsChanged();
+  };
+  std::vector<state::ProviderSubscription> subscriptions;
+  subscriptions.push_back(container->listen(authProvider, changed));
+  subscriptions.push_back(container->listen(sourcesStateProvider, changed));
+  subscriptions.push_back(container->listen(signedInCurrentProfileProvider, changed));
+  subscriptions.push_back(container->listen(profileSelectionEpochProvider, changed));
+  subscriptions.push_back(container->listen(selectedProfileIdProvider, changed));
+  subscriptions.push_back(container->listen(currentFirstSetupProvider, changed));
+  model->keep(std::move(subscriptions));
+  return model;
 }
 
 namespace {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 
 #include "app/home/home_screen_controller.h"
+#include "core/state/container.h"
 
 namespace ombrix {
 
@@ -54,6 +56,11 @@ class HomeScreenModel : public QObject {
 
   const HomeView& view() const { return view_; }
 
+  // Keeps `subscriptions` (of the cells the inputs read) as long as the model.
+  void keep(std::vector<state::ProviderSubscription> subscriptions) {
+    subscriptions_ = std::move(subscriptions);
+  }
+
  signals:
   void changed();
 
@@ -63,6 +70,7 @@ class HomeScreenModel : public QObject {
   HomeView view_;
   QString errorText_;
   bool retryable_ = false;
+  std::vector<state::ProviderSubscription> subscriptions_;
 };
 
 }  // namespace ombrix

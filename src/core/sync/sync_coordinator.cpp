@@ -74,7 +74,11 @@ SyncCoordinator::SyncCoordinator(SyncOrchestrator& orchestrator, SyncCoordinator
   instanceId_ = std::to_string(clock_.now().microsecondsSinceEpoch());
 }
 
-SyncCoordinator::~SyncCoordinator() { *alive_ = false; }
+SyncCoordinator::~SyncCoordinator() {
+  *alive_ = false;
+  // Runs still going lose their coordinator: they stop at their next step.
+  for (auto& [key, entry] : observers_) entry.token.cancel("catalogue sync coordinator closed");
+}
 
 state::ValueStream<SyncProgressEvent> SyncCoordinator::progressStreamForRuntime(
     const std::string& sourceId, const std::string& profileId) {
@@ -124,10 +128,12 @@ QCoro::Task<SyncResult> SyncCoordinator::syncOne(std::string sourceId, std::stri
                      options.contentTypes,
                      options.execution,
                      {}};
+  const std::weak_ptr<bool> alive = alive_;
   auto run = _runOne(std::move(request), options.cancelToken);
   SyncOutcome outcome = co_await std::move(run);
   if (outcome.error()) std::rethrow_exception(outcome.error());
-  co_await _runPostSyncMaintenance();
+  // No maintenance once the coordinator has closed.
+  if (alive.lock()) co_await _runPostSyncMaintenance();
   SyncResult result = *outcome.result();
   co_return result;
 }
@@ -165,6 +171,7 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOne(RunRequest request,
   entry.callers += 1;
 
   std::shared_ptr<SharedOutcome> run = _runOneShared(std::move(request), shared);
+  const std::weak_ptr<bool> alive = alive_;
   SyncOutcome outcome = SyncOutcome::fail(nullptr);
   if (!callerToken) {
     outcome = co_await run->wait();
@@ -187,6 +194,8 @@ QCoro::Task<SyncOutcome> SyncCoordinator::_runOne(RunRequest request,
     });
     outcome = co_await first->wait();
   }
+  // The coordinator went while the run ended (the application closing).
+  if (!alive.lock()) co_return outcome;
 
   auto it = observers_.find(key);
   if (it != observers_.end() && it->second.token == shared) {

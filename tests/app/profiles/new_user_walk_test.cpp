@@ -22,6 +22,7 @@
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
 #include "l10n/app_localizations.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
@@ -162,11 +163,7 @@ class NewUserWalk : public test::BackendTest {
   QQuickWindow* window = nullptr;
 };
 
-// Off for now: the walk reaches home, but tearing the first window down
-// (the restart) crashes inside Qt Quick's focus handling while a page's
-// loader goes, and home sometimes leaves for the profile picker right after
-// onboarding.
-TEST_F(NewUserWalk, DISABLED_SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
+TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   launch();
   // The disclaimer opens with its one action focused; Space accepts.
   ASSERT_TRUE(focusOn("disclaimerAccept"));
@@ -210,9 +207,19 @@ TEST_F(NewUserWalk, DISABLED_SignUpOnboardWithAPanelReachHomeAndComeBackAfterARe
   ASSERT_EQ(profiles.size(), 1u);
   EXPECT_EQ(profiles[0][1].text, "Ada");
   const std::string profileId = profiles[0][0].text;
-  const auto sources = backend->db().query("SELECT xtream_host FROM sources", {});
+  const auto sources = backend->db().query("SELECT xtream_host, id FROM sources", {});
   ASSERT_EQ(sources.size(), 1u);
   EXPECT_EQ(sources[0][0].text, panel.baseUrl());
+  // The first import finishes and is recorded (a restart in the middle of
+  // it would be a new process, not this one's leftovers).
+  const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
+  const std::string sourceId = sources[0][1].text;
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        const auto state = await(syncStates->byId(sourceId));
+        return state && state->lastSyncAt.has_value();
+      },
+      30s));
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
 
