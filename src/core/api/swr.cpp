@@ -115,6 +115,9 @@ QCoro::Task<http::HttpResponse> swr(state::Ref& ref, std::shared_ptr<BackendClie
   auto sending = client->send(std::move(request));
   http::HttpResponse response = co_await sending;
   job->shownBody = response.body;
+  // The cells went while the answer came (their clock with them): the
+  // answer is all that is left to give.
+  if (job->containerAlive.expired()) co_return response;
 
   if (options.revalidateAfter) {
     const std::string key = swrTimestampKey(path, options.queryParameters);
