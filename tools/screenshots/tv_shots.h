@@ -8,10 +8,11 @@ namespace state {
 class ProviderContainer;
 }
 
-// TV mode (the flag as `--tv` sets it) at 1920 × 1080 and 1280 × 720: the
-// TV-code page, the sign-in page with its on-screen keyboard open and the
-// kit's action menu as the centred dialog. `container` serves the sign-in
-// page's model.
+// The device-link page's six code cells (desktop, wide and narrow); then TV
+// mode (the flag as `--tv` sets it) at 1920 × 1080 and 1280 × 720: the
+// TV-code page, the sign-in page with its on-screen keyboard open, the
+// kit's action menu as the centred dialog and the device-link page's one
+// code field. `container` serves the sign-in page's model.
 bool shootTvSignInAndKit(const ShootFile& shoot, state::ProviderContainer& container);
 
 }  // namespace ombrix

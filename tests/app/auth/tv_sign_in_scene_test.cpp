@@ -93,7 +93,8 @@ ComponentKitScope {
     scene.settle();
     EXPECT_EQ(submit->property("plain").toBool(), tvMode);
     const ButtonLook look = submit->property("look").value<ButtonLook>();
-    EXPECT_EQ(look, tvMode ? KitStyle::instance().authActionButton() : KitStyle::instance().kitPrimary());
+    EXPECT_EQ(look,
+              tvMode ? KitStyle::instance().authActionButton() : KitStyle::instance().kitPrimary());
     if (tvMode) {
       EXPECT_DOUBLE_EQ(look.radius, 14);
     }

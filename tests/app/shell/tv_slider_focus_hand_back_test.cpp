@@ -72,7 +72,8 @@ TEST(TvSliderFocusHandBack, TheSliderTakesTheFocusWhenTheCoverGoes) {
       scene.frame();
       scene.settle();
     }
-    EXPECT_EQ(scene.focusedName() == "slider", c.sliderFocused) << scene.focusedName().toStdString();
+    EXPECT_EQ(scene.focusedName() == "slider", c.sliderFocused)
+        << scene.focusedName().toStdString();
     EXPECT_FALSE(scene.find("handBack")->property("pending").toBool() && c.sliderFocused);
   }
   TvHomeFocusTracker::reset();
