@@ -190,6 +190,11 @@ ComponentKitScope {
                 target: shell.appContent.bootSyncGate
                 function onUncovered() { Qt.callLater(stack.focusPage) }
             }
+            // TV: then the home screen's hero slider takes it.
+            TvSliderFocusHandBack {
+                covered: bootSyncGate.covered
+                scope: stack
+            }
 
             // A sync running on the server or in the background shows its
             // progress over every page (the host decides where).

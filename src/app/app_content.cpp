@@ -192,7 +192,8 @@ AppContent::~AppContent() {
 }
 
 VisualThemeSelectorModel* AppContent::createVisualThemeSelector(QObject* page) {
-  return new VisualThemeSelectorModel(*container_, nullptr, true, page);
+  // The seasonal paragraph of the hint is left out in TV mode.
+  return new VisualThemeSelectorModel(*container_, nullptr, !PlatformUtils::isTVCached(), page);
 }
 
 EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {

@@ -6,18 +6,22 @@ import Ombrix.Core
 import "../widgets"
 
 // "/link-device": a signed-in device confirms the code shown on a TV.
+// Inside the kit's scope the code is typed into six cells; in TV mode (the
+// kit's controls are off there) into one text field, whose on-screen
+// keyboard shows the code layout.
 Page {
     id: page
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
-    background: Rectangle { color: Theme.scaffoldBackground }
-
-    DeviceLinkViewModel {
-        id: model
+    // Given by a test; otherwise the page's own.
+    property DeviceLinkViewModel linkModel: DeviceLinkViewModel {
         content: page.app
         routeCode: page.entry && page.entry.query && page.entry.query.code ? page.entry.query.code : ""
     }
+    readonly property DeviceLinkViewModel model: page.linkModel
+    readonly property bool cells: ComponentKitScope.useForControl
+    background: Rectangle { color: Theme.scaffoldBackground }
 
     header: OmbrixAppBar {
         title: AppLocalizations.linkDevice
@@ -62,31 +66,52 @@ Page {
                 textFormat: Text.PlainText
                 color: Theme.mutedText
             }
+            OneTimeCodeField {
+                id: codeCells
+                objectName: "deviceCodeCells"
+                visible: page.cells
+                focus: page.cells
+                Layout.fillWidth: true
+                accessibleName: AppLocalizations.enterDeviceCode
+                cellWidth: page.model.cellWidth(width)
+                cellHeight: page.model.cellHeight(Theme.textScale)
+                errorText: page.model.errorText
+                enabled: !page.model.submitting
+                text: page.model.code
+                edit: (value) => page.model.updateCode(value)
+                onSubmitted: page.model.confirmCode()
+                // Once the page stands in its scope (which decides the form).
+                Component.onCompleted: Qt.callLater(() => { if (page.cells) codeCells.forceActiveFocus() })
+            }
             TvTextField {
                 id: codeField
                 objectName: "deviceCodeField"
+                visible: !page.cells
+                focus: !page.cells
                 Layout.fillWidth: true
                 horizontalAlignment: TextInput.AlignHCenter
                 label: AppLocalizations.enterDeviceCode
                 floatingLabel: true
                 hint: "ABC123"
-                enabled: !model.submitting
-                autofocus: true
+                enabled: !page.model.submitting
+                autofocus: !page.cells
+                maxLength: 6
+                capitalization: "characters"
                 font: Qt.font({ family: Theme.bodyLarge.font.family, pixelSize: 22, letterSpacing: 4 })
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
-                Component.onCompleted: codeField.text = model.code
-                onChanged: (text) => codeField.text = model.updateCode(text)
-                onSubmitted: model.confirmCode()
+                Component.onCompleted: codeField.text = page.model.code
+                onChanged: (text) => codeField.text = page.model.updateCode(text)
+                onSubmitted: page.model.confirmCode()
             }
             Label {
                 objectName: "deviceCodeError"
                 Layout.fillWidth: true
-                visible: model.errorText.length > 0
+                visible: !page.cells && page.model.errorText.length > 0
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                text: model.errorText
+                text: page.model.errorText
                 textFormat: Text.PlainText
                 color: Theme.error
                 Accessible.role: Accessible.AlertMessage
@@ -95,10 +120,10 @@ Page {
                 objectName: "deviceConfirmButton"
                 Layout.fillWidth: true
                 minimumHeight: 48
-                enabled: model.canConfirm
-                busy: model.submitting
-                text: model.submitting ? "" : AppLocalizations.confirm
-                onClicked: model.confirmCode()
+                enabled: page.model.canConfirm
+                busy: page.model.submitting
+                text: page.model.submitting ? "" : AppLocalizations.confirm
+                onClicked: page.model.confirmCode()
             }
         }
     }

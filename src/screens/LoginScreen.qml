@@ -21,6 +21,14 @@ AuthPage {
     mosaic: true
     maxFormWidth: 420
 
+    // In TV mode the back key does not leave the page: it opens the TV-code
+    // sign-in instead.
+    BackStep {
+        level: BackStep.Page
+        active: FocusToolkit.tv
+        onTriggered: if (page.router) page.router.go("/tv-login")
+    }
+
     Loader {
         width: parent ? parent.width : 0
         active: page.model !== null

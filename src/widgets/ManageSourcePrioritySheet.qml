@@ -8,7 +8,9 @@ import Ombrix.Core
 // sources in priority order (moved by the grip, or by Alt+Up / Alt+Down on
 // a focused row), the reset action (asks first) and, once something moved,
 // the save button. The rules, the order and the requests are the model's,
-// made afresh for each opening (`model` may be given by a test).
+// made afresh for each opening (`model` may be given by a test). In TV mode
+// the rows are cards moved with their Up and Down buttons; the pressed
+// button keeps the focus on the card's new place.
 OmbrixBottomSheet {
     id: sheet
     objectName: "sourcePrioritySheet"
@@ -34,8 +36,22 @@ OmbrixBottomSheet {
     }
     onOpened: Qt.callLater(() => {
         if (list.visible) list.forceActiveFocus(Qt.TabFocusReason)
+        else if (cards.visible && cardRepeater.count > 0) cardRepeater.itemAt(0).focusButton(true)
         else resetButton.forceActiveFocus(Qt.TabFocusReason)
     })
+    readonly property bool tv: FocusToolkit.tv
+
+    // A card's button moved its entry: the same button of the card now in
+    // that place takes the focus.
+    function moveCard(index: int, up: bool) {
+        if (up) sheet.model.moveUp(index)
+        else sheet.model.moveDown(index)
+        const target = up ? index - 1 : index + 1
+        Qt.callLater(() => {
+            const card = cardRepeater.itemAt(target)
+            if (card) card.focusButton(up)
+        })
+    }
 
     Component {
         id: ownModel
@@ -82,7 +98,8 @@ OmbrixBottomSheet {
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.bottomMargin: 12
-                text: AppLocalizations.sourcePriorityDescription
+                objectName: "sourcePriorityHint"
+                text: sheet.tv ? AppLocalizations.useUpDownRemoteToReorder : AppLocalizations.sourcePriorityDescription
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.bodySmall.font
@@ -113,8 +130,8 @@ OmbrixBottomSheet {
                     id: list
                     objectName: "sourcePriorityList"
                     anchors.fill: parent
-                    visible: sheet.model !== null && sheet.model.view === "list"
-                    model: sheet.model ? sheet.model.rows : []
+                    visible: !sheet.tv && sheet.model !== null && sheet.model.view === "list"
+                    model: visible ? sheet.model.rows : []
                     onReordered: (oldIndex, newIndex) => {
                         sheet.model.move(oldIndex, newIndex)
                         // The rows are new: the moved one keeps the focus.
@@ -181,6 +198,43 @@ OmbrixBottomSheet {
                                     font: Theme.bodySmall.font
                                     color: Theme.primary
                                 }
+                            }
+                        }
+                    }
+                }
+                Flickable {
+                    id: cards
+                    objectName: "sourcePriorityCards"
+                    anchors.fill: parent
+                    visible: sheet.tv && sheet.model !== null && sheet.model.view === "list"
+                    contentWidth: width
+                    contentHeight: cardColumn.implicitHeight + 8
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    Column {
+                        id: cardColumn
+                        x: 16
+                        width: cards.width - 32
+                        spacing: 8
+                        Repeater {
+                            id: cardRepeater
+                            model: cards.visible ? sheet.model.rows : []
+                            TvReorderCard {
+                                id: card
+                                required property var modelData
+                                required property int index
+                                objectName: "sourcePriorityCard-" + card.index
+                                width: cardColumn.width
+                                position: card.index
+                                title: card.modelData.name
+                                badge: card.modelData.isExtension ? AppLocalizations.stremioStreamSource : ""
+                                subtitle: card.modelData.first ? AppLocalizations.sourcePriorityFirstHint
+                                                               : AppLocalizations.positionNumber(card.index + 1)
+                                subtitleAccent: card.modelData.first
+                                canMoveUp: card.index > 0
+                                canMoveDown: card.index < cardRepeater.count - 1
+                                onMoveUpRequested: sheet.moveCard(card.index, true)
+                                onMoveDownRequested: sheet.moveCard(card.index, false)
                             }
                         }
                     }

@@ -30,7 +30,9 @@ T.AbstractButton {
         onActivated: root.activated()
     }
 
-    enabled: logic.enabled || logic.focused
+    // An information row stays enabled where it may take focus (TV mode),
+    // so the remote can land on it; taps and keys still do nothing there.
+    enabled: logic.enabled || logic.focusable
     focusPolicy: logic.focusable ? Qt.StrongFocus : Qt.NoFocus
     hoverEnabled: true
     width: parent ? parent.width : implicitWidth
@@ -137,11 +139,12 @@ T.AbstractButton {
         Rectangle {
             objectName: "actionRowFocusFrame"
             anchors.fill: parent
-            visible: root.visualFocus
+            // In TV mode any focus shows it, 3 wide.
+            visible: root.visualFocus || (FocusToolkit.tv && root.activeFocus)
             radius: 16
             color: "transparent"
-            border.color: KitStyle.focusRing
-            border.width: 2
+            border.color: FocusToolkit.tv ? Theme.tvFocusBorderColor : KitStyle.focusRing
+            border.width: FocusToolkit.tv ? 3 : 2
         }
     }
 }

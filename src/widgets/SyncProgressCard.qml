@@ -4,8 +4,10 @@ import Ombrix.Core
 // The compact sync progress card: a round indicator (or the finished icon)
 // beside a title and a subtitle. `progress` is a number 0..1 or undefined
 // (an indeterminate ring); `approximate` marks the percentage an estimate.
+// In TV mode the card is 288 wide with a 40 slot and a 10-point percentage.
 Rectangle {
     id: card
+    readonly property bool tv: FocusToolkit.tv
     property string title
     property string subtitle
     property var progress: undefined
@@ -28,7 +30,7 @@ Rectangle {
         failed: card.failed
     }
 
-    width: 260
+    width: card.tv ? 288 : 260
     implicitHeight: row.implicitHeight + 20
     height: implicitHeight
     radius: 16
@@ -60,8 +62,8 @@ Rectangle {
 
         Item {
             id: slot
-            width: 36
-            height: 36
+            width: card.tv ? 40 : 36
+            height: card.tv ? 40 : 36
 
             OmbrixCircularProgress {
                 objectName: "syncCardRing"
@@ -86,7 +88,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 // Tabular figures, so that the percentage does not jump.
                 font.family: "PlusJakartaSansTabular"
-                font.pixelSize: 9
+                font.pixelSize: card.tv ? 10 : 9
                 font.bold: true
                 color: Theme.text
             }

@@ -2,7 +2,7 @@ import QtQuick
 import Ombrix.Core
 
 // The layer that shows a sync progress card in the top end corner (12 from
-// the edges, `topOffset` lower on phones). It takes neither pointer input
+// the edges, 24 in TV mode; `topOffset` lower on phones). It takes neither pointer input
 // nor focus. The card enters over 420 ms from above and towards the end
 // side and leaves over 240 ms; at once with reduced motion.
 Item {
@@ -12,6 +12,7 @@ Item {
     property real topOffset: 0
     default property alias card: holder.data
     readonly property bool reducedMotion: KitStyle.reducedMotion
+    readonly property real margin: FocusToolkit.tv ? 24 : 12
 
     enabled: false
     activeFocusOnTab: false
@@ -22,8 +23,8 @@ Item {
         objectName: "syncToastHolder"
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.rightMargin: 12
-        anchors.topMargin: 12 + frame.topOffset
+        anchors.rightMargin: frame.margin
+        anchors.topMargin: frame.margin + frame.topOffset
         width: childrenRect.width
         height: childrenRect.height
         opacity: frame.shown ? 1 : 0

@@ -63,6 +63,18 @@ T.AbstractButton {
         }
     }
 
+    // In TV mode the remote reaches the card through its focusable wrapper,
+    // which selects it and draws the TV focus ring.
+    TvFocusable {
+        objectName: "visualThemeTvFocus-" + card.themeId
+        anchors.fill: parent
+        z: 1
+        visible: FocusToolkit.tv
+        enabled: FocusToolkit.tv
+        borderRadius: Theme.radiusLarge
+        onSelect: card.clicked()
+    }
+
     contentItem: VisualThemeCardContent {
         themeId: card.themeId
         title: card.title

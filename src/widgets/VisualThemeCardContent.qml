@@ -2,9 +2,11 @@ import QtQuick
 import Ombrix.Core
 
 // The inside of a theme card: the miniature over the title (with the mark
-// on the current theme) and the description.
+// on the current theme) and the description; larger, and up to four lines
+// each, in TV mode.
 Column {
     id: content
+    readonly property bool tv: FocusToolkit.tv
     required property string themeId
     required property string title
     required property string description
@@ -32,9 +34,12 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: content.title
             textFormat: Text.PlainText
-            font: Theme.labelLarge.font
+            font.family: content.tv ? Theme.titleLarge.font.family : Theme.labelLarge.font.family
+            font.pixelSize: content.tv ? 22 * Theme.textScale : Theme.labelLarge.font.pixelSize
+            font.weight: content.tv ? Theme.titleLarge.font.weight : Theme.labelLarge.font.weight
+            font.letterSpacing: content.tv ? Theme.titleLarge.font.letterSpacing : Theme.labelLarge.font.letterSpacing
             color: Theme.text
-            maximumLineCount: 2
+            maximumLineCount: content.tv ? 4 : 2
             wrapMode: Text.Wrap
             elide: Text.ElideRight
         }
@@ -55,9 +60,9 @@ Column {
         width: parent.width
         text: content.description
         textFormat: Text.PlainText
-        font: Theme.labelSmall.font
+        font: content.tv ? Theme.bodyLarge.font : Theme.labelSmall.font
         color: Theme.mutedText
-        maximumLineCount: 2
+        maximumLineCount: content.tv ? 4 : 2
         wrapMode: Text.Wrap
         elide: Text.ElideRight
     }

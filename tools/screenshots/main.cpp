@@ -53,6 +53,7 @@
 #include "sources_page_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
+#include "tv_shots.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
@@ -325,6 +326,7 @@ int main(int argc, char** argv) {
   ok &= shootSeriesPlayerViews(shootAt);
   ok &= shootSourceSharing(shootAt);
   ok &= shootSourcesPage(shootAt);
+  ok &= shootTvSignInAndKit(shootAt, container);
   ok &= shootPlayerTools(
       shootAt, [](PersistentPlayerPresentation& presentation,
                   const std::shared_ptr<test::FakeUnifiedPlayer>& engine, RouteExtraMap request,
@@ -457,6 +459,16 @@ int main(int argc, char** argv) {
       }
     }
     Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+    // In TV mode: the larger cards, without the seasonal paragraph.
+    PlatformUtils::setTVOverride(true);
+    VisualThemeSelectorModel tvSelector(themes, nullptr, false);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const Size size : {Size{1920, 1080}, Size{1280, 720}}) {
+      ok &= shoot(engine, out, "AppearanceScreen.qml",
+                  {{"model", QVariant::fromValue(&tvSelector)}}, size.width, size.height,
+                  QString("tv-appearance-themes-%1x%2").arg(size.width).arg(size.height));
+    }
+    PlatformUtils::setTVOverride(std::nullopt);
   }
   // The player full screen with a subtitle line, and the mini player over a
   // page, at 1280 × 720 and 640 × 360.

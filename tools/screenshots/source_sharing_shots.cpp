@@ -5,6 +5,7 @@
 #include "app/sources/source_expiration_banner_model.h"
 #include "app/sources/source_priority_sheet_model.h"
 #include "app/sources/source_share_screen_model.h"
+#include "core/platform/platform_utils.h"
 #include "core/sources/source.h"
 #include "core/state/container.h"
 #include "providers/profile_cells.h"
@@ -106,6 +107,17 @@ bool shootSourceSharing(const ShootFile& shoot) {
     ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/SourcePrioritySheetShot.qml"),
                 {{"given", QVariant::fromValue(&sheet)}}, width, height,
                 "source-priority-sheet-" + size, "sheet");
+
+    if (width == 1280) {  // TV mode: the cards with Up and Down, at 1080p and 720p
+      PlatformUtils::setTVOverride(true);
+      for (const auto& [tvWidth, tvHeight] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        ok &= shoot(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/SourcePrioritySheetShot.qml"),
+            {{"given", QVariant::fromValue(&sheet)}}, tvWidth, tvHeight,
+            QString("tv-source-priority-cards-%1x%2").arg(tvWidth).arg(tvHeight), "sheet");
+      }
+      PlatformUtils::setTVOverride(std::nullopt);
+    }
 
     SourceExpirationBannerModel banner(&container);
     banner.start();

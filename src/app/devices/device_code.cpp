@@ -1,5 +1,8 @@
 #include "app/devices/device_code.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ombrix {
 
 namespace {
@@ -35,5 +38,11 @@ QString deviceCodeFromRoute(const QString& code) {
   const QString candidate = code.trimmed().toUpper();
   return isDeviceCode(candidate) ? candidate : QString();
 }
+
+double deviceCodeCellWidth(double available) {
+  return std::clamp(std::floor((available - 20) / 6), 0.0, 44.0);
+}
+
+double deviceCodeCellHeight(double textScale) { return std::max(18 * textScale + 16, 48.0); }
 
 }  // namespace ombrix

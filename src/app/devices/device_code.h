@@ -17,4 +17,10 @@ QString formatDeviceCodeInput(const QString& text);
 // is then a device code; empty otherwise.
 QString deviceCodeFromRoute(const QString& code);
 
+// The cells of the six-cell code field (three, a divider, three) in a row
+// `available` wide: (available − 20) / 6 truncated, at most 44, never below
+// 0; as high as an 18-point text at the text scale plus 16, at least 48.
+double deviceCodeCellWidth(double available);
+double deviceCodeCellHeight(double textScale);
+
 }  // namespace ombrix

@@ -51,6 +51,10 @@ void DeviceLinkViewModel::start() {
   emit changed();
 }
 
+double DeviceLinkViewModel::cellWidth(double available) { return deviceCodeCellWidth(available); }
+
+double DeviceLinkViewModel::cellHeight(double textScale) { return deviceCodeCellHeight(textScale); }
+
 bool DeviceLinkViewModel::canConfirm() const { return !submitting_ && isDeviceCode(code_); }
 
 QString DeviceLinkViewModel::updateCode(const QString& text) {

@@ -60,6 +60,9 @@ class DeviceLinkViewModel : public QObject, public QQmlParserStatus {
   // code removes the error text. Returns the text the field shows.
   Q_INVOKABLE QString updateCode(const QString& text);
   Q_INVOKABLE void confirmCode();
+  // The six-cell field's cell size (`deviceCodeCellWidth`, `…Height`).
+  Q_INVOKABLE static double cellWidth(double available);
+  Q_INVOKABLE static double cellHeight(double textScale);
   // The same, awaitable (tests).
   QCoro::Task<void> confirm();
 

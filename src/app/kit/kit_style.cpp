@@ -83,6 +83,15 @@ ButtonLook KitStyle::filledButton() const {
   return l;
 }
 
+ButtonLook KitStyle::authActionButton() const {
+  ButtonLook l = filledButton();
+  l.radius = 14;
+  l.paddingHorizontal = 18;
+  l.paddingVertical = 14;
+  l.font.setBold(true);
+  return l;
+}
+
 ButtonLook KitStyle::dangerButton() const {
   const ThemeData& t = d();
   ButtonLook l = filledButton();

@@ -70,6 +70,9 @@ class KitStyle : public QObject {
   Q_PROPERTY(ombrix::ButtonLook kitSecondary READ kitSecondary NOTIFY changed)
   Q_PROPERTY(ombrix::ButtonLook kitOutline READ kitOutline NOTIFY changed)
   Q_PROPERTY(ombrix::ButtonLook kitGhost READ kitGhost NOTIFY changed)
+  // The sign-in pages' plain submit button (TV mode): filled, corner 14,
+  // 18 × 14 inside, the large label in bold.
+  Q_PROPERTY(ombrix::ButtonLook authActionButton READ authActionButton NOTIFY changed)
   // The platform asks for reduced motion: the kit's animations take no time.
   Q_PROPERTY(bool reducedMotion READ reducedMotion NOTIFY reducedMotionChanged)
   // The platform asks for high contrast: highlights and borders draw stronger.
@@ -141,6 +144,7 @@ class KitStyle : public QObject {
   ButtonLook kitSecondary() const;
   ButtonLook kitOutline() const;
   ButtonLook kitGhost() const;
+  ButtonLook authActionButton() const;
 
   QColor focusRing() const { return c(d().scheme.primary); }
   qreal focusRingWidth() const { return 2; }

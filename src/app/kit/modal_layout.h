@@ -23,6 +23,7 @@ class ModalLayout : public QObject {
   Q_PROPERTY(qreal menuMaxWidth READ menuMaxWidth CONSTANT)
   Q_PROPERTY(int menuEnterMs READ menuEnterMs CONSTANT)
   Q_PROPERTY(int menuExitMs READ menuExitMs CONSTANT)
+  Q_PROPERTY(int tvMenuFadeMs READ tvMenuFadeMs CONSTANT)
   Q_PROPERTY(qreal frostedOpacity READ frostedOpacity CONSTANT)
 
  public:
@@ -42,6 +43,9 @@ class ModalLayout : public QObject {
   qreal menuMaxWidth() const { return kMenuMaxWidth; }
   int menuEnterMs() const { return 240; }
   int menuExitMs() const { return 180; }
+  // The TV form of the action menu (a centred dialog) and its barrier fade
+  // in and out over this.
+  int tvMenuFadeMs() const { return 120; }
   // The sheet colour's opacity over the frosted backdrop.
   qreal frostedOpacity() const { return 0.55; }
 

@@ -73,6 +73,11 @@ class VisualThemeSelectorModel : public QAbstractListModel {
 
   // The gallery's columns for `width`: 3 from 720 on, else 2.
   Q_INVOKABLE static int columnsFor(qreal width) { return width >= 720 ? 3 : 2; }
+  // A tile's height: 164, or in TV mode 90 at the text scale plus 70 (the
+  // tiles grow with a large platform text scale).
+  Q_INVOKABLE static qreal tileHeight(bool tv, qreal textScale) {
+    return tv ? 90 * textScale + 70 : 164;
+  }
   // A card's tap: applies the theme and offers an undo; nothing for the
   // current theme or an id that is not offered.
   Q_INVOKABLE void select(const QString& themeId);

@@ -22,6 +22,9 @@ struct TrackerState {
   std::optional<std::string> firstRowId;
   std::optional<std::vector<std::string>> pageRowOrder;
   QPointer<QQuickItem> pageScrollController;
+  // Told whenever a slider registers (a cover's focus hand-back waits for it).
+  std::map<int, std::function<void()>> sliderListeners;
+  int nextSliderListener = 1;
 };
 
 TrackerState& state() {
@@ -65,7 +68,19 @@ void TvHomeFocusTracker::restoreFirstCard(QQuickItem* node, const std::string& r
 void TvHomeFocusTracker::registerSlider(QQuickItem* node) {
   state().sliderFocusNode = node;
   registerFirstCard(node, kSliderRowId);
+  // A copy: a listener may stop listening while it runs.
+  const auto listeners = state().sliderListeners;
+  for (const auto& [id, listener] : listeners) listener();
 }
+
+int TvHomeFocusTracker::listenToSlider(std::function<void()> listener) {
+  TrackerState& s = state();
+  const int id = s.nextSliderListener++;
+  s.sliderListeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void TvHomeFocusTracker::stopListeningToSlider(int id) { state().sliderListeners.erase(id); }
 
 void TvHomeFocusTracker::markSliderFocused() {
   TrackerState& s = state();

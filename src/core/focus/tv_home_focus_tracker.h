@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ class TvHomeFocusTracker {
   static void registerFirstCard(QQuickItem* node, const std::string& rowId);
   static void restoreFirstCard(QQuickItem* node, const std::string& rowId);
   static void registerSlider(QQuickItem* node);
+  // `listener` runs after every registration of a slider, until stopped
+  // with the id returned.
+  static int listenToSlider(std::function<void()> listener);
+  static void stopListeningToSlider(int id);
   static void markSliderFocused();
   static void registerRowScrollController(const std::string& rowId, QQuickItem* flickable);
   static void setPageRowOrder(const std::vector<std::string>& rowIds);

@@ -2,7 +2,10 @@
 
 #include "app/devices/device_code.h"
 #include "app/devices/device_link_view_model.h"
+#include "app/kit/kit_style.h"
 #include "support/backend_fixture.h"
+#include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix {
 namespace {
@@ -19,6 +22,18 @@ TEST(DeviceCode, FieldKeepsSixAsciiLettersOrDigitsUpperCased) {
     EXPECT_EQ(formatDeviceCodeInput(QString::fromUtf8(c.typed)), QString::fromUtf8(c.kept))
         << c.typed;
   }
+}
+
+// The six cells: (width − 20) / 6 truncated, at most 44; an 18-point text
+// plus 16 high, at least 48.
+TEST(DeviceCode, CellsShareTheRowAndGrowWithTheText) {
+  struct Case {
+    double available, width;
+  };
+  for (const Case c : {Case{400, 44}, Case{284, 44}, Case{283, 43}, Case{200, 30}, Case{10, 0}})
+    EXPECT_DOUBLE_EQ(deviceCodeCellWidth(c.available), c.width) << c.available;
+  EXPECT_DOUBLE_EQ(deviceCodeCellHeight(1), 48);
+  EXPECT_DOUBLE_EQ(deviceCodeCellHeight(2), 52);
 }
 
 TEST(DeviceCode, RouteCodeCountsOnlyWhenItIsACode) {
@@ -133,6 +148,92 @@ TEST_F(DeviceLinkTest, LeavingWhileConfirmingShowsNothingAfterwards) {
       test::processEventsUntil([&] { return answers->count("/auth/device/confirm/") == 1; }));
   EXPECT_TRUE(snacks.empty());
   EXPECT_EQ(left, 0);
+}
+
+// The page with a model of the test's, inside the kit's scope as in the
+// application.
+const char* const kDeviceLinkPage = R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    property DeviceLinkViewModel given
+    DeviceLinkScreen { anchors.fill: parent; linkModel: parent.given }
+}
+)";
+// The page on `model` in a scene of `width` × `height`.
+std::unique_ptr<test::QuickScene> showDeviceLinkPage(QQmlEngine& engine, DeviceLinkViewModel* model,
+                                                     int width, int height) {
+  return std::make_unique<test::QuickScene>(
+      engine, QByteArray(kDeviceLinkPage),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/DeviceLinkScene.qml")),
+      width, height, QVariantMap{{"given", QVariant::fromValue(model)}});
+}
+
+// On the desktop the code goes into six cells, three and three; a code
+// nobody asked for shows its error under them.
+TEST_F(DeviceLinkTest, DesktopCellsFillAsTypedAndShowTheErrorUnderThem) {
+  KitStyle::instance().setReducedMotion(true);
+  auto model = screen();
+  QQmlEngine engine;
+  auto shown = showDeviceLinkPage(engine, model.get(), 800, 900);
+  test::QuickScene& scene = *shown;
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(scene.find("deviceCodeCells")->isVisible());
+  EXPECT_FALSE(scene.find("deviceCodeField")->isVisible());
+  ASSERT_EQ(scene.focusedName(), "oneTimeCodeInput");
+  auto group = [&](int g) {
+    QString out;
+    for (int i = 0; i < 3; ++i)
+      out += scene.find(QStringLiteral("oneTimeCodeCell-%1").arg(g * 3 + i))
+                 ->property("text")
+                 .toString();
+    return out;
+  };
+  scene.type("ab1");
+  EXPECT_EQ(group(0), "AB1");
+  EXPECT_EQ(group(1), "");
+  scene.type("23c");
+  EXPECT_EQ(group(0), "AB1");
+  EXPECT_EQ(group(1), "23C");
+  scene.type("d");  // a seventh character is not taken
+  EXPECT_EQ(model->code(), "AB123C");
+  const double width = scene.find("deviceCodeCells")->width();
+  EXPECT_DOUBLE_EQ(scene.find("oneTimeCodeGroup-0")->width(), 3 * deviceCodeCellWidth(width));
+
+  scene.tap(Qt::Key_Return);
+  QQuickItem* error = scene.find("oneTimeCodeError");
+  ASSERT_TRUE(test::processEventsUntil([&] { return error->isVisible(); }));
+  EXPECT_EQ(error->property("text").toString(), "Code not found or expired");
+  QQuickItem* cells = scene.find("oneTimeCodeGroup-1");
+  EXPECT_GE(error->mapToScene({0, 0}).y(), cells->mapToScene({0, cells->height()}).y());
+  EXPECT_EQ(backend->count("POST", "/auth/device/confirm/AB123C"), 1u);
+  // Editing removes it.
+  scene.tap(Qt::Key_Backspace);
+  EXPECT_FALSE(error->isVisible());
+  EXPECT_EQ(group(1), "23");
+}
+
+// Under the TV flag the kit's controls are off on the page: one text field,
+// whose on-screen keyboard shows the code layout and whose Done keeps only
+// the letters and digits.
+TEST_F(DeviceLinkTest, TvUsesOneFieldWithTheCodeKeyboard) {
+  test::TvModeOverride tv;
+  KitStyle::instance().setReducedMotion(true);
+  auto model = screen();
+  QQmlEngine engine;
+  auto shown = showDeviceLinkPage(engine, model.get(), 1280, 720);
+  test::QuickScene& scene = *shown;
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  EXPECT_FALSE(scene.find("deviceCodeCells")->isVisible());
+  ASSERT_TRUE(scene.find("deviceCodeField")->isVisible());
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return scene.focusedName() == "deviceCodeField-frame";
+  })) << scene.focusedName().toStdString();
+  scene.tap(Qt::Key_Return);
+  QQuickItem* letter = scene.find("key-A");
+  ASSERT_TRUE(test::processEventsUntil([&] { return letter && letter->isVisible(); }));
+  EXPECT_EQ(scene.find("key-@"), nullptr);  // not the e-mail or text layout
+  EXPECT_TRUE(scene.find("key--"));
 }
 
 }  // namespace

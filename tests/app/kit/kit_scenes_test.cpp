@@ -19,6 +19,7 @@
 #include "app/snack_bar_host.h"
 #include "l10n/app_localizations.h"
 #include "support/test_support.h"
+#include "support/tv_mode_override.h"
 
 void qml_register_types_Ombrix_Core();
 
@@ -302,6 +303,42 @@ TEST_F(KitScenes, ActionMenuWithTheKeyboardAndTheMouse) {
   key(Qt::Key_Escape);
   EXPECT_EQ(scene->property("result").toString(), "dismissed");
   EXPECT_EQ(scene->property("closings").toInt(), 3);
+}
+
+// TV mode: the menu is a centred dialog (at most 520 wide, every corner
+// rounded) over the 54 % black barrier; a row without action takes the
+// remote's focus with the 3-wide frame, and Enter on it does nothing.
+TEST_F(KitScenes, TvActionMenuIsACentredDialogWhoseInertRowsTakeFocus) {
+  test::TvModeOverride tv;
+  QQuickItem* scene = load(kMenuScene, 1280, 720);
+  ASSERT_NE(scene, nullptr);
+  QObject* menu = scene->property("menu").value<QObject*>();
+  QMetaObject::invokeMethod(menu, "open");
+  settle();
+  ASSERT_TRUE(menu->property("opened").toBool());
+  QQuickItem* dialog = find("actionMenuDialog");
+  ASSERT_NE(dialog, nullptr);
+  const QRectF box = dialog->mapRectToScene(QRectF(0, 0, dialog->width(), dialog->height()));
+  EXPECT_NEAR(box.center().x(), 640, 1);
+  EXPECT_NEAR(box.center().y(), 360, 1);
+  EXPECT_DOUBLE_EQ(box.width(), 520);
+  EXPECT_DOUBLE_EQ(dialog->property("radius").toReal(), 24);
+  EXPECT_EQ(find("actionMenuSheet"), nullptr);
+  QQuickItem* barrier = find("actionMenuBarrier");
+  ASSERT_NE(barrier, nullptr);
+  EXPECT_EQ(barrier->property("color").value<QColor>(), QColor::fromRgba(0x8A000000u));
+
+  EXPECT_EQ(focused(), find("rowPlay"));
+  key(Qt::Key_Up);
+  ASSERT_EQ(focused(), find("rowInfo"));
+  QQuickItem* frame = find("actionRowFocusFrame", find("rowInfo"));
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_DOUBLE_EQ(frame->property("border").value<QObject*>()->property("width").toReal(), 3);
+  key(Qt::Key_Return);
+  EXPECT_EQ(scene->property("infoTaps").toInt(), 0);
+  EXPECT_TRUE(menu->property("opened").toBool());
+  key(Qt::Key_Escape);
+  EXPECT_EQ(scene->property("result").toString(), "dismissed");
 }
 
 TEST_F(KitScenes, AToastsActionDismissesItThenRuns) {

@@ -18,6 +18,7 @@
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
 #include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix {
 namespace {
@@ -193,6 +194,38 @@ TEST_F(VisualThemeSelectorTest, GalleryWorksWithMouseAndKeyboard) {
   // Down moves a row (3 columns at 800 wide).
   scene.tap(Qt::Key_Down);
   EXPECT_EQ(grid->property("currentIndex").toInt(), 8);
+}
+
+// TV mode: tiles 90 at the text scale plus 70 high, growing with a large
+// text scale; each card takes the remote's focus itself, and Enter on it
+// applies its theme; titles are larger and wrap to four lines.
+TEST_F(VisualThemeSelectorTest, TvCardsGrowWithTheTextAndTakeTheRemotesFocus) {
+  test::TvModeOverride tv;
+  make(DateTime::local(2026, 1, 2));
+  for (const auto& [scale, tile] : {std::pair{1.0, 160.0}, std::pair{1.5, 205.0}}) {
+    Theme::setPlatformTextScale(scale);
+    QQmlEngine engine;
+    test::QuickScene scene(engine,
+                           QUrl::fromLocalFile(QStringLiteral(
+                               OMBRIX_SOURCE_DIR "/src/widgets/VisualThemeSelector.qml")),
+                           1920, 2400, {{"model", QVariant::fromValue(model.get())}});
+    ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
+    QQuickItem* clay = scene.find("visual-theme-clay");
+    ASSERT_NE(clay, nullptr);
+    EXPECT_DOUBLE_EQ(clay->height(), tile) << scale;
+    EXPECT_FALSE(scene.find("visualThemeGrid")->property("activeFocusOnTab").toBool());
+    if (scale != 1.0) continue;
+    QQuickItem* focus = scene.find("visualThemeTvFocus-clay");
+    ASSERT_NE(focus, nullptr);
+    focus->forceActiveFocus(Qt::TabFocusReason);
+    scene.settle();
+    EXPECT_TRUE(focus->property("ringShown").toBool());
+    scene.tap(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(current(), Id::clay);
+    EXPECT_EQ(messenger.message(), "Theme applied");
+  }
+  Theme::setPlatformTextScale(1.0);
 }
 
 TEST_F(VisualThemeSelectorTest, MiniaturesLookTheSameInLightAndDarkMode) {

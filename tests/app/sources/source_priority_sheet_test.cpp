@@ -10,6 +10,7 @@
 #include "providers/source_priority_cells.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix::test {
 namespace {
@@ -60,6 +61,25 @@ class SourcePrioritySheet : public BackendTest {
     sheet = std::make_unique<SourcePrioritySheetModel>(services);
     sheet->start();
     ASSERT_TRUE(processEventsUntil([&] { return sheet->view() != "loading"; }));
+  }
+  // The sheet on the model, opened in a scene of `width` × `height`; null
+  // (with a failure) when the scene does not load.
+  std::unique_ptr<QuickScene> openSheetScene(QQmlEngine& engine, int width, int height) {
+    const QByteArray qml =
+        "import QtQuick\nimport Ombrix.Core\nItem {\n"
+        "  property alias sheet: s\n"
+        "  property SourcePrioritySheetModel given\n"
+        "  ManageSourcePrioritySheet { id: s; model: parent.given }\n}\n";
+    auto scene =
+        std::make_unique<QuickScene>(engine, qml, kSheetFile, width, height,
+                                     QVariantMap{{"given", QVariant::fromValue(sheet.get())}});
+    if (!scene->root()) {
+      ADD_FAILURE() << scene->error().toStdString();
+      return nullptr;
+    }
+    scene->frame();
+    QMetaObject::invokeMethod(scene->root()->property("sheet").value<QObject*>(), "open");
+    return scene;
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -151,16 +171,9 @@ TEST_F(SourcePrioritySheet, AFailedSaveKeepsTheOrderAndTheSaveAction) {
 TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
   open(three);
   QQmlEngine engine;
-  const QByteArray qml =
-      "import QtQuick\nimport Ombrix.Core\nItem {\n"
-      "  property alias sheet: s\n"
-      "  property SourcePrioritySheetModel given\n"
-      "  ManageSourcePrioritySheet { id: s; model: parent.given }\n}\n";
-  QuickScene scene(engine, qml, kSheetFile, 1280, 800,
-                   {{"given", QVariant::fromValue(sheet.get())}});
-  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
-  scene.frame();
-  QMetaObject::invokeMethod(scene.root()->property("sheet").value<QObject*>(), "open");
+  auto shown = openSheetScene(engine, 1280, 800);
+  ASSERT_TRUE(shown);
+  QuickScene& scene = *shown;
   ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "sourcePriorityRow-0"; }))
       << scene.focusedName().toStdString();
   EXPECT_FALSE(scene.find("sourcePrioritySave")->isVisible());
@@ -185,6 +198,66 @@ TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
   EXPECT_TRUE(save->isVisible());
   scene.click(save);
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("PUT", path()) == 1; }));
+}
+
+// TV mode: cards with Up and Down buttons instead of dragging. The first
+// card's Up and the last card's Down are closed; after a move the pressed
+// button keeps the focus on the card's new place (the other button of the
+// card when that way is now closed); saving sends the new order.
+TEST_F(SourcePrioritySheet, TvCardsMoveWithTheirButtonsAndKeepTheFocus) {
+  TvModeOverride tv;
+  open(three);
+  QQmlEngine engine;
+  auto shown = openSheetScene(engine, 1920, 1080);
+  ASSERT_TRUE(shown);
+  QuickScene& scene = *shown;
+  QObject* prioritySheet = scene.root()->property("sheet").value<QObject*>();
+  // The kit's sheet is off in TV mode: the frosted sheet.
+  EXPECT_FALSE(prioritySheet->property("kitRendering").toBool());
+  auto card = [&](int i) { return scene.find(QStringLiteral("sourcePriorityCard-%1").arg(i)); };
+  auto button = [&](int i, bool up) {
+    QQuickItem* c = card(i);
+    return c ? QuickScene::findUnder(c, up ? "tvReorderUp" : "tvReorderDown") : nullptr;
+  };
+  auto focusedOn = [&](int i, bool up) {
+    return processEventsUntil([&] { return scene.focused() && scene.focused() == button(i, up); });
+  };
+  // The first card's Up is closed: the sheet opens on its Down.
+  ASSERT_TRUE(focusedOn(0, false)) << scene.focusedName().toStdString();
+  EXPECT_EQ(scene.find("sourcePriorityHint")->property("text").toString(),
+            "Use the Up and Down buttons to reorder sections with your remote.");
+  EXPECT_EQ(scene.find("sourcePriorityList")->isVisible(), false);
+  struct Open {
+    int card;
+    bool up, down;
+  };
+  for (const Open& o : {Open{0, false, true}, Open{1, true, true}, Open{2, true, false}}) {
+    EXPECT_EQ(button(o.card, true)->isEnabled(), o.up) << o.card;
+    EXPECT_EQ(button(o.card, false)->isEnabled(), o.down) << o.card;
+  }
+
+  scene.tap(Qt::Key_Return);  // Attic one down
+  EXPECT_EQ(names(), (std::vector<std::string>{"Bay", "Attic", "Cove"}));
+  ASSERT_TRUE(focusedOn(1, false));
+  scene.tap(Qt::Key_Return);  // and down again: now last, its Down closed
+  EXPECT_EQ(names(), (std::vector<std::string>{"Bay", "Cove", "Attic"}));
+  ASSERT_TRUE(focusedOn(2, true));
+  scene.tap(Qt::Key_Return);  // Up: the pressed button stays focused
+  EXPECT_EQ(names(), (std::vector<std::string>{"Bay", "Attic", "Cove"}));
+  ASSERT_TRUE(focusedOn(1, true));
+  EXPECT_EQ(card(1)->property("title").toString(), "Attic");
+
+  QQuickItem* save = scene.find("sourcePrioritySave");
+  ASSERT_TRUE(save && save->isVisible());
+  save->forceActiveFocus(Qt::TabFocusReason);
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return backend->count("PUT", path()) == 1; }));
+  for (const auto& call : backend->calls()) {
+    if (call.method == "PUT") {
+      EXPECT_EQ(nlohmann::json::parse(call.body),
+                (nlohmann::json{{"source_ids", {"b", "a", "c"}}}));
+    }
+  }
 }
 
 TEST(SourcePriorityNavRow, ShowsWithSomethingToOrderOrWhenOpenedForIt) {

@@ -10,6 +10,8 @@
 #include "app/shell/sync_stage_presentation.h"
 #include "core/sync/sync_error_texts.h"
 #include "l10n/app_localizations.h"
+#include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 #include "sync_views_support.h"
 
 namespace ombrix {
@@ -430,6 +432,43 @@ TEST(SyncProgressCard, PercentageAndFinishedIcon) {
   EXPECT_EQ(card.glyph(), syncStageGlyph({.status = SyncStepStatus::error}));
   card.setComplete(true);  // complete wins for the icon
   EXPECT_EQ(card.glyph(), syncStageGlyph({.status = SyncStepStatus::done}));
+}
+
+// The progress toast's sizes: 260 wide with a 36 slot and 12 from the
+// corner on the desktop; 288, 40 and 24 in TV mode.
+TEST(SyncProgressCard, TvModeSizes) {
+  const QByteArray qml = R"(
+import QtQuick
+import Ombrix.Core
+Item {
+    SyncProgressToastFrame {
+        anchors.fill: parent
+        shown: true
+        SyncProgressCard { objectName: "card"; title: "Living room"; subtitle: "Films"; progress: 0.4 }
+    }
+}
+)";
+  struct Case {
+    bool tv;
+    double width, slot, margin;
+  };
+  for (const Case c : {Case{false, 260, 36, 12}, Case{true, 288, 40, 24}}) {
+    test::TvModeOverride tv(c.tv);
+    QQmlEngine engine;
+    test::QuickScene scene(
+        engine, qml,
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/ToastScene.qml")), 1280,
+        720);
+    ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+    scene.frame();
+    QQuickItem* card = scene.find("card");
+    ASSERT_TRUE(card);
+    EXPECT_DOUBLE_EQ(card->width(), c.width) << c.tv;
+    EXPECT_DOUBLE_EQ(scene.find("syncCardRing")->width(), c.slot) << c.tv;
+    const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    EXPECT_DOUBLE_EQ(box.top(), c.margin) << c.tv;
+    EXPECT_DOUBLE_EQ(1280 - box.right(), c.margin) << c.tv;
+  }
 }
 
 TEST(SyncProgressView, StepLabelAndBarByPhase) {

@@ -1,0 +1,68 @@
+#include "app/shell/tv_slider_focus_hand_back.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+#include "core/focus/next_frame.h"
+#include "core/focus/tv_home_focus_tracker.h"
+#include "core/platform/platform_utils.h"
+
+namespace ombrix {
+
+TvSliderFocusHandBack::TvSliderFocusHandBack(QQuickItem* parent)
+    : QQuickItem(parent), tv_(PlatformUtils::isTVCached()) {
+  if (!tv_) return;
+  sliderListener_ = TvHomeFocusTracker::listenToSlider([this] { scheduleAttempt(); });
+}
+
+TvSliderFocusHandBack::~TvSliderFocusHandBack() {
+  if (sliderListener_) TvHomeFocusTracker::stopListeningToSlider(sliderListener_);
+  if (window_) window_->removeEventFilter(this);
+}
+
+void TvSliderFocusHandBack::setCovered(bool covered) {
+  if (covered_ == covered) return;
+  const bool uncovered = covered_ && !covered;
+  covered_ = covered;
+  emit coveredChanged();
+  if (uncovered && tv_) {
+    setPending(true);
+    scheduleAttempt();
+  }
+}
+
+void TvSliderFocusHandBack::setScope(QQuickItem* scope) {
+  if (scope_ == scope) return;
+  scope_ = scope;
+  emit scopeChanged();
+}
+
+void TvSliderFocusHandBack::setPending(bool pending) {
+  if (pending_ == pending) return;
+  pending_ = pending;
+  emit pendingChanged();
+}
+
+void TvSliderFocusHandBack::scheduleAttempt() {
+  if (!pending_) return;
+  afterNextFrame(this, this, [this] {
+    if (!pending_ || covered_) return;
+    if (TvHomeFocusTracker::focusSlider(scope_)) setPending(false);
+  });
+}
+
+void TvSliderFocusHandBack::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  if (change != ItemSceneChange || !tv_) return;
+  if (window_) window_->removeEventFilter(this);
+  window_ = data.window;
+  if (window_) window_->installEventFilter(this);
+}
+
+bool TvSliderFocusHandBack::eventFilter(QObject* watched, QEvent* event) {
+  // The user's own navigation wins; the event goes on as it came.
+  if (event->type() == QEvent::KeyPress && !covered_) setPending(false);
+  return QQuickItem::eventFilter(watched, event);
+}
+
+}  // namespace ombrix

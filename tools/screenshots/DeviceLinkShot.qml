@@ -1,0 +1,14 @@
+import QtQuick
+import Ombrix.Core
+import "../../src/screens"
+
+// The device-link page inside the kit's scope, as the application shows
+// it, on a given model.
+ComponentKitScope {
+    id: root
+    property DeviceLinkViewModel given
+    DeviceLinkScreen {
+        anchors.fill: parent
+        linkModel: root.given
+    }
+}
