@@ -41,6 +41,9 @@ struct LivePlayerServices {
   std::function<QCoro::Task<std::optional<AddonLiveStream>>(Channel)> resolveAddonLiveStream;
   // Whether an add-on installation was switched off.
   std::function<bool(const std::string& installationId)> addonInstallationDisabled;
+  // The channels with their programme on air now and the next one attached
+  // (the guide of each live channel with a guide id).
+  std::function<QCoro::Task<std::vector<Channel>>(std::vector<Channel>)> hydrateLiveEpg;
   // The live TV view learns which list entry plays.
   std::function<void(size_t index)> updateLiveIndex;
   // Records a live channel as recently watched by a profile.
