@@ -229,7 +229,8 @@ QCoro::Task<XtreamCredentials> credentialsOfSource(state::ContainerHandle handle
 }
 
 CredentialsRead sourceActionCredentials(state::ContainerHandle handle) {
-  return [handle](std::string sourceId) { return credentialsOfSource(handle, std::move(sourceId)); };
+  return
+      [handle](std::string sourceId) { return credentialsOfSource(handle, std::move(sourceId)); };
 }
 
 QCoro::Task<nlohmann::json> answerNativeMessage(ZappingOverlayChannel* self, std::string method,
@@ -390,9 +391,9 @@ QCoro::Task<std::string> ZappingOverlayChannel::getQualityVariants(
   for (size_t i = 0; i < variants.size(); ++i) {
     const QualityVariant& variant = variants[i];
     const Channel& channel = channels[i];
-    const std::string url =
-        i < resolved.size() && resolved[i] && !resolved[i]->empty() ? *resolved[i]
-                                                                    : variant.streamUrl;
+    const std::string url = i < resolved.size() && resolved[i] && !resolved[i]->empty()
+                                ? *resolved[i]
+                                : variant.streamUrl;
     if (url.empty()) continue;
     Json map;
     map["channelId"] = variant.channelId;

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/player/playback_subtitles.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 
@@ -20,6 +21,7 @@ struct AddonLiveStream {
   std::string url;
   std::map<std::string, std::string> headers;  // the stream's proxy request headers
   std::optional<std::string> installationId;
+  std::vector<StremioSubtitle> subtitles;  // the stream's own subtitles
 };
 
 // What the live facets of a player screen read and call outside it. Every

@@ -52,6 +52,8 @@ QCoro::Task<void> PlayerLiveOverlayGuide::refreshOverlayEpg() {
 
 // ---- Hooks of the screen ----
 
-void PlayerScreenState::_refreshOverlayEpg() { detach(liveOverlayGuide_->refreshOverlayEpg(), "LiveTv"); }
+void PlayerScreenState::_refreshOverlayEpg() {
+  detach(liveOverlayGuide_->refreshOverlayEpg(), "LiveTv");
+}
 
 }  // namespace ombrix

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/async/async.h"
+#include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/channel_playback_options.h"
 #include "core/player/play_launcher.h"
 #include "core/player/player_controls.h"
@@ -12,6 +13,7 @@
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
 #include "data/local/channel_from_local.h"
@@ -143,6 +145,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& ta
                              ? std::nullopt
                              : std::optional<std::map<std::string, std::string>>(stream->headers);
   s->stremioLiveInstallationId_ = stream->installationId;
+  s->tracks_->addonSubtitles()->setSubtitles(PlayerTracks::mergeAddonSubtitles(stream->subtitles));
   auto completing = completeLiveChannelSwitch(index);
   co_await std::move(completing);
   co_return true;
@@ -231,6 +234,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
   if (!open()) co_return false;
   s->addonLiveHeaders_.reset();
   s->stremioLiveInstallationId_.reset();
+  s->tracks_->addonSubtitles()->setSubtitles({});
   setLiveChannelIndex(index);
   if (result.switched && switchNonEmpty(result.streamUrl)) {
     {

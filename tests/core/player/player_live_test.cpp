@@ -5,6 +5,7 @@
 #include "backend/standin_backend.h"
 #include "core/async/async.h"
 #include "core/http/http_client.h"
+#include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
@@ -15,6 +16,7 @@
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/player_tracks.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
@@ -65,6 +67,8 @@ struct LiveTvScreen {
   // The seasons of every series, and the screen's debug lines.
   std::vector<EpisodeSeason> seasons;
   std::vector<std::string> logs;
+  // What the add-on gives for its live channels.
+  std::optional<AddonLiveStream> addonStream;
 
   PlayerScreenServices services() {
     PlayerScreenServices s;
@@ -100,6 +104,10 @@ struct LiveTvScreen {
       co_return out;
     };
     s.log = [this](const std::string& line) { logs.push_back(line); };
+    s.live.resolveAddonLiveStream = [this](Channel) -> QCoro::Task<std::optional<AddonLiveStream>> {
+      std::optional<AddonLiveStream> stream = addonStream;
+      co_return stream;
+    };
     s.playbackOptionsForSource = [this](std::string id) -> QCoro::Task<M3uPlaybackOptionsMap> {
       ++optionReads[id];
       M3uPlaybackOptionsMap map = storedOptions[id];
@@ -678,6 +686,28 @@ TEST(LiveZapping, StoredPlaybackOptionsJoinTheListOnceEachSource) {
   s->liveZapping().switchToChannelNow(1);
   ASSERT_TRUE(f.waitForOpens(2));
   EXPECT_EQ(f.optionReads, (std::map<std::string, int>{{"s1", 1}, {"s2", 1}}));
+}
+
+TEST(LiveZapping, AnAddonChannelBringsItsSubtitlesAndAPanelChannelNone) {
+  LiveTvScreen f;
+  f.addonStream =
+      AddonLiveStream{"http://addon.test/live/1.m3u8",
+                      {{"Referer", "http://addon.test/"}},
+                      std::string("inst-1"),
+                      {StremioSubtitle{.url = "http://subs.test/en.srt", .lang = "en"},
+                       StremioSubtitle{.url = "http://subs.test/en.srt", .lang = "en"},
+                       StremioSubtitle{.url = "http://subs.test/fr.srt", .lang = "fr"}}};
+  std::vector<Channel> list{liveEntry(0), liveEntry(1, "stremio-live:addon")};
+  PlayerScreenState* s = f.openList(list);
+  s->liveZapping().switchToChannelNow(1);
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(f.lastOpen(), "http://addon.test/live/1.m3u8");
+  EXPECT_EQ(f.engine->opens.back().headers.get("Referer"), "http://addon.test/");
+  EXPECT_EQ(s->tracks()->addonSubtitles()->count(), 2) << "each address once";
+  f.advance(350ms);
+  s->liveZapping().switchToChannelNow(0);
+  ASSERT_TRUE(f.waitForOpens(3));
+  EXPECT_EQ(s->tracks()->addonSubtitles()->count(), 0);
 }
 
 TEST(LiveRecovery, ABackendSwitchWithoutAddressFindsTheSameEpisodeOfTheCopy) {
