@@ -9,6 +9,7 @@
 #include "app/interface_scale_scope.h"
 #include "app/kids_profile_exit_guard.h"
 #include "app/player/player_route.h"
+#include "app/player/zapping_overlay_channel.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
@@ -138,6 +139,11 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
                                          NativePlayerPresentation::instance(), Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
+  // The native zapping overlay's channel, answered here (nothing calls it on
+  // this desktop).
+  zappingOverlay_ =
+      std::make_unique<ZappingOverlayChannel>(*container_, ZappingOverlayChannel::Reads{});
+  zappingOverlay_->install();
   connect(connectivity, &Connectivity::onlineChanged, appState_.get(),
           [this, last = std::optional<bool>(connectivity->isOnline())](bool online) mutable {
             appState_->onConnectivityChanged(last, online);

@@ -33,6 +33,7 @@ class AppThemeController;
 class Connectivity;
 class InterfaceScaleScope;
 class SeasonalThemeNotificationHost;
+class ZappingOverlayChannel;
 
 // What tests may replace in the application content.
 struct AppContentOptions {
@@ -125,6 +126,7 @@ class AppContent : public QObject {
   std::unique_ptr<GlobalSyncBannerHost> syncBannerHost_;
   std::unique_ptr<Connectivity> connectivity_;
   std::unique_ptr<AppState> appState_;
+  std::unique_ptr<ZappingOverlayChannel> zappingOverlay_;
   std::unique_ptr<ProfileDialogs> profileDialogs_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;

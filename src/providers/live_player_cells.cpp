@@ -1,10 +1,12 @@
 #include "providers/live_player_cells.h"
 
+#include "core/epg/live_epg_hydrator.h"
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
 #include "core/state/container_handle.h"
 #include "data/local/repositories/local_app_meta_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "data/local/stores/live_discovery_history.h"
 #include "providers/live_tv_cells.h"
@@ -69,6 +71,23 @@ QCoro::Task<std::vector<QualityVariant>> variantsOf(state::ContainerHandle handl
   co_return co_await std::move(reading);
 }
 
+QCoro::Task<std::vector<Channel>> withGuideOf(state::ContainerHandle handle,
+                                              std::vector<Channel> channels) {
+  std::vector<ChannelRef> refs;
+  refs.reserve(channels.size());
+  for (Channel& channel : channels) refs.push_back(std::make_shared<Channel>(std::move(channel)));
+  std::shared_ptr<LocalEpgRepository> repo = handle.get().read(localEpgRepositoryProvider);
+  std::vector<ChannelRef> hydrated;
+  {
+    auto reading = hydrateLiveEpg(std::move(refs), *repo, handle.get().clock());
+    hydrated = co_await std::move(reading);
+  }
+  std::vector<Channel> out;
+  out.reserve(hydrated.size());
+  for (const ChannelRef& channel : hydrated) out.push_back(*channel);
+  co_return out;
+}
+
 QCoro::Task<void> recordOf(state::ContainerHandle handle, std::string channelId,
                            std::string profileId, std::string sourceId) {
   std::shared_ptr<LocalAppMetaRepository> meta = handle.get().read(localAppMetaRepositoryProvider);
@@ -86,6 +105,9 @@ LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
   s.resolveByChannelId = [handle](std::string id) { return urlOfId(handle, std::move(id)); };
   s.alternatives = [handle](Channel channel) { return alternativesOf(handle, std::move(channel)); };
   s.prioritisedVariants = [handle](std::string id) { return variantsOf(handle, std::move(id)); };
+  s.hydrateLiveEpg = [handle](std::vector<Channel> channels) {
+    return withGuideOf(handle, std::move(channels));
+  };
   s.updateLiveIndex = [handle](size_t index) {
     if (handle.isAlive()) handle.get().read(liveTvStateProvider.notifier()).updateIndex(index);
   };

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/player/playback_subtitles.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 
@@ -20,6 +21,7 @@ struct AddonLiveStream {
   std::string url;
   std::map<std::string, std::string> headers;  // the stream's proxy request headers
   std::optional<std::string> installationId;
+  std::vector<StremioSubtitle> subtitles;  // the stream's own subtitles
 };
 
 // What the live facets of a player screen read and call outside it. Every
@@ -41,6 +43,9 @@ struct LivePlayerServices {
   std::function<QCoro::Task<std::optional<AddonLiveStream>>(Channel)> resolveAddonLiveStream;
   // Whether an add-on installation was switched off.
   std::function<bool(const std::string& installationId)> addonInstallationDisabled;
+  // The channels with their programme on air now and the next one attached
+  // (the guide of each live channel with a guide id).
+  std::function<QCoro::Task<std::vector<Channel>>(std::vector<Channel>)> hydrateLiveEpg;
   // The live TV view learns which list entry plays.
   std::function<void(size_t index)> updateLiveIndex;
   // Records a live channel as recently watched by a profile.

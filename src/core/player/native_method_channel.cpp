@@ -10,4 +10,12 @@ QCoro::Task<nlohmann::json> DetachedMethodChannel::invokeMethod(std::string meth
   co_return nlohmann::json();
 }
 
+QCoro::Task<nlohmann::json> DetachedMethodChannel::receive(std::string method,
+                                                           nlohmann::json arguments) {
+  if (!handler_) throw NativeMethodError("UNIMPLEMENTED", "No handler on " + name_);
+  Handler handler = handler_;  // the handler may be replaced while it runs
+  auto handling = handler(std::move(method), std::move(arguments));
+  co_return co_await std::move(handling);
+}
+
 }  // namespace ombrix

@@ -1,12 +1,25 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
 namespace ombrix {
+
+// The error a handler answers a native message with: the platform's error
+// code ("UNIMPLEMENTED" for a method it does not know) and a message.
+class NativeMethodError : public std::runtime_error {
+ public:
+  NativeMethodError(std::string code, const std::string& message)
+      : std::runtime_error(message), code_(std::move(code)) {}
+  const std::string& code() const { return code_; }
+
+ private:
+  std::string code_;
+};
 
 // A named two-way message channel to a native side of the platform (a
 // native player window, system controls). Arguments and answers are JSON
@@ -35,6 +48,9 @@ class DetachedMethodChannel final : public NativeMethodChannel {
   const std::string& name() const override { return name_; }
   QCoro::Task<nlohmann::json> invokeMethod(std::string method, nlohmann::json arguments) override;
   void setMethodCallHandler(Handler handler) override { handler_ = std::move(handler); }
+  // Delivers a message to the installed handler in this process, as a native
+  // side would; "UNIMPLEMENTED" when no handler is installed.
+  QCoro::Task<nlohmann::json> receive(std::string method, nlohmann::json arguments);
 
  private:
   std::string name_;

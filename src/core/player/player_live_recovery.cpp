@@ -16,6 +16,7 @@
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
+#include "models/episode_season.h"
 
 namespace ombrix {
 
@@ -563,6 +564,45 @@ QCoro::Task<bool> PlayerScreenState::_tryFallbackToNextSource() {
 
 void PlayerScreenState::_setLivePausedByUser(bool paused) {
   liveRecovery_->setLivePausedByUser(paused);
+}
+
+QCoro::Task<std::optional<std::string>> PlayerLiveRecovery::resolveAlternativeStreamUrl(
+    std::optional<std::string> channelId, std::optional<std::string> url) {
+  if (url && !url->empty()) co_return url;
+  const PlayerContent& content = s_.content_;
+  if (!content.episodeId || !content.episodeSeason || !content.episodeNumber || !channelId ||
+      channelId->empty() || !s_.services_.series.episodeSeasons) {
+    co_return url;
+  }
+  QPointer<PlayerScreenState> guard(&s_);
+  const int64_t season = *content.episodeSeason;
+  const int64_t episode = *content.episodeNumber;
+  try {
+    std::vector<EpisodeSeason> seasons;
+    {
+      auto reading = s_.services_.series.episodeSeasons(*channelId);
+      seasons = co_await std::move(reading);
+    }
+    for (const EpisodeSeason& entry : seasons) {
+      if (entry.seasonNumber != season) continue;
+      for (const EpisodeDetail& detail : entry.episodes) {
+        if (detail.episodeNumber == episode && !detail.streamUrl.empty()) {
+          co_return detail.streamUrl;
+        }
+      }
+    }
+    if (guard) {
+      guard->debug("[Player] Auto-source-switch: no matching alternative episode for channel " +
+                   *channelId + " S" + std::to_string(season) + " E" + std::to_string(episode));
+    }
+  } catch (const std::exception& e) {
+    if (guard) {
+      guard->debug(
+          "[Player] Auto-source-switch: failed to resolve alternative episode for channel " +
+          *channelId + ": " + e.what());
+    }
+  }
+  co_return url;
 }
 
 }  // namespace ombrix

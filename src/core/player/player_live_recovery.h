@@ -104,6 +104,11 @@ class PlayerLiveRecovery {
   // Where a switch to another copy resumes a film: the request's resume
   // point while the film is in its first 5 s, else the position.
   Duration switchResumePosition() const;
+  // The URL of the copy the backend switched a film or episode to: `url`
+  // when given, else for an episode the same episode of that copy's
+  // seasons; `url` (empty or none) when nothing is found.
+  QCoro::Task<std::optional<std::string>> resolveAlternativeStreamUrl(
+      std::optional<std::string> channelId, std::optional<std::string> url);
 
   int restartAttempts() const { return liveRestartAttempts_; }
   int sourceFallbackStreak() const { return sourceFallbackStreak_; }

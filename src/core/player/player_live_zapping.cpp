@@ -1,14 +1,19 @@
 #include "core/player/player_live_zapping.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 #include "core/async/async.h"
+#include "core/player/addon_subtitle_tracks_model.h"
+#include "core/player/channel_playback_options.h"
 #include "core/player/play_launcher.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
 #include "data/local/channel_from_local.h"
@@ -140,6 +145,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& ta
                              ? std::nullopt
                              : std::optional<std::map<std::string, std::string>>(stream->headers);
   s->stremioLiveInstallationId_ = stream->installationId;
+  s->tracks_->addonSubtitles()->setSubtitles(PlayerTracks::mergeAddonSubtitles(stream->subtitles));
   auto completing = completeLiveChannelSwitch(index);
   co_await std::move(completing);
   co_return true;
@@ -228,6 +234,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
   if (!open()) co_return false;
   s->addonLiveHeaders_.reset();
   s->stremioLiveInstallationId_.reset();
+  s->tracks_->addonSubtitles()->setSubtitles({});
   setLiveChannelIndex(index);
   if (result.switched && switchNonEmpty(result.streamUrl)) {
     {
@@ -318,6 +325,82 @@ QCoro::Task<void> PlayerLiveZapping::initLiveStream() {
   options.isLive = true;
   auto opening = s->opening_->openPlayer(*url, s->streamHeaders(), std::move(options));
   co_await std::move(opening);
+}
+
+namespace {
+
+// Whether `now` is still the list `before` was read from (the same entries
+// in the same order), so that a merge may replace it.
+bool sameLiveList(const std::vector<Channel>& before, const std::vector<Channel>& now) {
+  if (before.size() != now.size()) return false;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i].id != now[i].id || before[i].sourceId != now[i].sourceId) return false;
+  }
+  return true;
+}
+
+std::map<std::string, std::string> mergedHeaders(std::map<std::string, std::string> headers,
+                                                 const StreamHeaders& overrides) {
+  for (const auto& [name, value] : overrides) headers[name] = value;
+  return headers;
+}
+
+Channel withPlaybackOptions(const Channel& entry, const M3uPlaybackOptionsMap* options) {
+  const std::optional<M3uPlaybackOptions> found =
+      options ? channelPlaybackOptions(entry, *options) : std::nullopt;
+  const StreamHeaders pipe = parseM3uStreamUrl(entry.streamUrl).headers;
+  if (!found && pipe.empty()) return entry;
+  Channel merged = entry;
+  if (found) {
+    merged.catchupUrlTemplate = found->catchup;
+    merged.catchupCorrectionSeconds = found->correction;
+    merged.streamHeaders = mergedHeaders(merged.streamHeaders, found->headers);
+  }
+  merged.streamHeaders = mergedHeaders(merged.streamHeaders, pipe);
+  return merged;
+}
+
+}  // namespace
+
+QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  if (s->liveChannels_.empty()) co_return;
+  try {
+    // 1.
+    const std::vector<Channel> before = s->liveChannels_;
+    std::vector<std::string> sourceIds;
+    for (const Channel& entry : before) {
+      if (PlayLauncher::isAddonLive(entry)) continue;
+      if (std::find(sourceIds.begin(), sourceIds.end(), entry.sourceId) == sourceIds.end()) {
+        sourceIds.push_back(entry.sourceId);
+      }
+    }
+    // 2: one read per source and screen.
+    std::map<std::string, std::shared_ptr<M3uPlaybackOptionsMap>> bySource;
+    for (const std::string& sourceId : sourceIds) {
+      auto reading = s->opening_->m3uOptionsForSource(sourceId);
+      bySource[sourceId] = co_await std::move(reading);
+      if (!guard) co_return;
+    }
+    // 3.
+    if (guard->disposed_ || !sameLiveList(before, guard->liveChannels_)) co_return;
+    std::vector<Channel> merged;
+    merged.reserve(guard->liveChannels_.size());
+    for (const Channel& entry : guard->liveChannels_) {
+      if (PlayLauncher::isAddonLive(entry)) {
+        merged.push_back(entry);
+        continue;
+      }
+      auto it = bySource.find(entry.sourceId);
+      merged.push_back(
+          withPlaybackOptions(entry, it != bySource.end() ? it->second.get() : nullptr));
+    }
+    // 4.
+    guard->liveChannels_ = std::move(merged);
+  } catch (...) {
+    // The list stays as it was.
+  }
 }
 
 QCoro::Task<std::vector<nlohmann::json>> PlayerLiveZapping::buildLiveAlternatives(Channel channel) {

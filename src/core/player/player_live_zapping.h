@@ -47,6 +47,10 @@ class PlayerLiveZapping {
   // Opens the current entry's stream with fresh live state.
   QCoro::Task<void> initLiveStream();
   QCoro::Task<std::optional<std::string>> resolveLiveStreamUrl();
+  // Merges each entry's stored per-stream options (catch-up template,
+  // correction, headers) and its URL's pipe headers into the list. A list
+  // replaced meanwhile, or any failure, leaves the list as it is.
+  QCoro::Task<void> hydrateLivePlaybackOptions();
   // The copies of `channel` on other sources for the stream slot; empty on
   // any failure.
   QCoro::Task<std::vector<nlohmann::json>> buildLiveAlternatives(Channel channel);

@@ -15,6 +15,7 @@
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_live_identity.h"
+#include "core/player/player_live_overlay_guide.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
@@ -63,6 +64,7 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       bufferSupervisor_(std::make_unique<PlayerBufferSupervisor>(*this)),
       liveZapping_(std::make_unique<PlayerLiveZapping>(*this)),
       liveIdentity_(std::make_unique<PlayerLiveIdentity>(*this)),
+      liveOverlayGuide_(std::make_unique<PlayerLiveOverlayGuide>(*this)),
       episodeSwitch_(std::make_unique<PlayerEpisodeSwitch>(*this)),
       ratingPrompt_(std::make_unique<PlayerRatingPrompt>(*this)),
       nextEpisodePopup_(new NextEpisodePopupModel(*this)),
@@ -154,6 +156,8 @@ void PlayerScreenState::start() {
     liveChannelIndex_ =
         static_cast<size_t>(std::clamp<int64_t>(screen_.liveInitialIndex.value_or(0), 0, last));
   }
+  // 12: the overlay guide of a live list.
+  liveOverlayGuide_->start();
   // 14.
   _loadAddonSubtitles();
   _showCursor();

@@ -42,6 +42,7 @@ namespace ombrix {
 class PersistentPlayerPresentation;
 class PlayerBufferSupervisor;
 class PlayerLiveIdentity;
+class PlayerLiveOverlayGuide;
 class PlayerLiveRecovery;
 class PlayerLiveZapping;
 class PlatformSettings;
@@ -263,6 +264,7 @@ class PlayerScreenState : public QObject {
   PlayerLiveZapping& liveZapping() { return *liveZapping_; }
   PlayerLiveRecovery& liveRecovery() { return *liveRecovery_; }
   PlayerLiveIdentity& liveIdentity() { return *liveIdentity_; }
+  PlayerLiveOverlayGuide& liveOverlayGuide() { return *liveOverlayGuide_; }
   PlayerBufferSupervisor& bufferSupervisor() { return *bufferSupervisor_; }
   size_t liveChannelIndex() const { return liveChannelIndex_; }
   const std::vector<Channel>& liveChannels() const { return liveChannels_; }
@@ -316,6 +318,7 @@ class PlayerScreenState : public QObject {
   friend class PlayerLiveZapping;
   friend class PlayerLiveRecovery;
   friend class PlayerLiveIdentity;
+  friend class PlayerLiveOverlayGuide;
   friend class PlayerBufferSupervisor;
   friend class PlayerEpisodeSwitch;
   friend class PlayerEpisodeCatalog;
@@ -399,7 +402,7 @@ class PlayerScreenState : public QObject {
   void _skipActiveSegment();
   bool _nextEpisodePopupVisible() const;
   void _playNextEpisode(bool markCurrentEpisodeCompleted);
-  void _refreshOverlayEpg() {}
+  void _refreshOverlayEpg();
   bool _timeshiftCapable() const { return false; }
   bool _timeshiftActive() const { return false; }
   void _timeshiftSeekRelative(int /*seconds*/, bool /*arrowSeekDisplay*/) {}
@@ -468,6 +471,7 @@ class PlayerScreenState : public QObject {
   std::unique_ptr<PlayerBufferSupervisor> bufferSupervisor_;
   std::unique_ptr<PlayerLiveZapping> liveZapping_;
   std::unique_ptr<PlayerLiveIdentity> liveIdentity_;
+  std::unique_ptr<PlayerLiveOverlayGuide> liveOverlayGuide_;
   std::unique_ptr<PlayerEpisodeSwitch> episodeSwitch_;
   std::unique_ptr<PlayerRatingPrompt> ratingPrompt_;
   NextEpisodePopupModel* nextEpisodePopup_;       // child

@@ -6,6 +6,7 @@
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
@@ -117,7 +118,18 @@ QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
 
 QCoro::Task<void> PlayerSlotCheck::applySwitchedResult(const StreamStartResult& result) {
   QPointer<PlayerScreenState> guard(&s_);
-  if (const auto url = nonEmptyText(result.streamUrl)) s_.streamUrlOverride_ = url;
+  std::optional<std::string> url;
+  {
+    auto resolving =
+        s_.liveRecovery_->resolveAlternativeStreamUrl(result.channelId, result.streamUrl);
+    url = nonEmptyText(co_await std::move(resolving));
+    if (!guard) co_return;
+  }
+  if (url) {
+    s_.streamUrlOverride_ = url;
+  } else {
+    s_.debug("[Player] Auto-source-switch: no playable alternative stream resolved");
+  }
   if (const auto channel = nonEmptyText(result.channelId)) s_.activeChannelId_ = channel;
   if (const auto source = nonEmptyText(result.sourceId); source && s_.services_.sourceName) {
     auto naming = s_.services_.sourceName(*source);
@@ -270,6 +282,12 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   QPointer<PlayerScreenState> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
   PlayerScreenState* s = &s_;
+  // 1: the stored per-stream options join the list.
+  {
+    auto hydrating = s->liveZapping_->hydrateLivePlaybackOptions();
+    co_await std::move(hydrating);
+    if (!mounted()) co_return;
+  }
   const Channel channel = s->liveChannels_[s->liveChannelIndex_];
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   // 2: add-on live channels resolve through their add-on when it opens.

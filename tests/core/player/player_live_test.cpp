@@ -5,14 +5,18 @@
 #include "backend/standin_backend.h"
 #include "core/async/async.h"
 #include "core/http/http_client.h"
+#include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
+#include "core/player/player_controls.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_identity.h"
+#include "core/player/player_live_overlay_guide.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/player_tracks.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
@@ -54,6 +58,17 @@ struct LiveTvScreen {
   // A real engine in place of the fake one, when set.
   std::function<std::shared_ptr<UnifiedPlayer>()> realEngine;
   std::map<std::string, std::string> copyUrls;  // by channel id
+  // Stored per-stream options by source, and the reads of them.
+  std::map<std::string, M3uPlaybackOptionsMap> storedOptions;
+  std::map<std::string, int> optionReads;
+  // The guide attaches "On <id> #<read>" as the programme on air.
+  int guideReads = 0;
+  bool guideFails = false;
+  // The seasons of every series, and the screen's debug lines.
+  std::vector<EpisodeSeason> seasons;
+  std::vector<std::string> logs;
+  // What the add-on gives for its live channels.
+  std::optional<AddonLiveStream> addonStream;
 
   PlayerScreenServices services() {
     PlayerScreenServices s;
@@ -84,6 +99,31 @@ struct LiveTvScreen {
       co_return url;
     };
     s.live.updateLiveIndex = [this](size_t index) { indexUpdates.push_back(index); };
+    s.series.episodeSeasons = [this](std::string) -> QCoro::Task<std::vector<EpisodeSeason>> {
+      std::vector<EpisodeSeason> out = seasons;
+      co_return out;
+    };
+    s.log = [this](const std::string& line) { logs.push_back(line); };
+    s.live.resolveAddonLiveStream = [this](Channel) -> QCoro::Task<std::optional<AddonLiveStream>> {
+      std::optional<AddonLiveStream> stream = addonStream;
+      co_return stream;
+    };
+    s.playbackOptionsForSource = [this](std::string id) -> QCoro::Task<M3uPlaybackOptionsMap> {
+      ++optionReads[id];
+      M3uPlaybackOptionsMap map = storedOptions[id];
+      co_return map;
+    };
+    s.live.hydrateLiveEpg =
+        [this](std::vector<Channel> channels) -> QCoro::Task<std::vector<Channel>> {
+      ++guideReads;
+      if (guideFails) throw std::runtime_error("guide unreadable");
+      for (Channel& channel : channels) {
+        EpgProgram now;
+        now.title = "On " + channel.id + " #" + std::to_string(guideReads);
+        channel.epg = ChannelEpg{now, {}, {}};
+      }
+      co_return channels;
+    };
     s.live.recordRecentChannel = [this](std::string channel, std::string profile,
                                         std::string source) -> QCoro::Task<void> {
       if (profile == "p1") recorded.push_back(source + "/" + channel);
@@ -582,6 +622,123 @@ TEST(LiveIdentity, RecentChannelsAreRecordedOncePerChannelInARowAndNoneDuringASw
   f.advance(350ms);
   f.plays();
   EXPECT_EQ(f.recorded, (std::vector<std::string>{"s1/ch-0", "s1/ch-1", "s1/ch-0"}));
+}
+
+TEST(LiveOverlayGuide, RefreshesAtOpenAndEvery10sWhileTheControlsShow) {
+  LiveTvScreen f;
+  PlayerScreenState* s = f.openLive(3);
+  auto shown = [&] {
+    const auto& channel = s->liveOverlayGuide().overlayEpgChannel();
+    return channel ? channel->currentProgramTitle().value_or("") : std::string("none");
+  };
+  ASSERT_EQ(f.guideReads, 1);
+  EXPECT_EQ(shown(), "On ch-0 #1");
+  f.advance(10s);
+  EXPECT_EQ(f.guideReads, 1) << "hidden controls wait for their next showing";
+  s->controls()->toggleControls();
+  f.settle();
+  EXPECT_EQ(shown(), "On ch-0 #2");
+  f.advance(10s);
+  EXPECT_EQ(shown(), "On ch-0 #3");
+  // A failed read keeps the guide shown.
+  f.guideFails = true;
+  f.advance(10s);
+  EXPECT_EQ(f.guideReads, 4);
+  EXPECT_EQ(shown(), "On ch-0 #3");
+  f.guideFails = false;
+  s->liveZapping().switchToChannelNow(2);
+  ASSERT_TRUE(f.waitForOpens(2));
+  f.settle();
+  EXPECT_EQ(shown().substr(0, 8), "On ch-2 ");
+}
+
+TEST(LiveZapping, StoredPlaybackOptionsJoinTheListOnceEachSource) {
+  LiveTvScreen f;
+  M3uPlaybackOptions catchup;
+  catchup.headers = StreamHeaders{{"Referer", "http://options.test/"}, {"X-Option", "1"}};
+  catchup.catchup = "http://panel.test/archive/{utc}.ts";
+  catchup.correction = 30;
+  catchup.days = 2;
+  M3uPlaybackOptions bare;
+  bare.headers = StreamHeaders{{"Origin", "http://two.test"}};
+  f.storedOptions["s1"] = {{m3uPlaybackKey("live", "r0"), catchup}};
+  f.storedOptions["s2"] = {{"tvg-2", bare}};
+  std::vector<Channel> list{liveEntry(0), liveEntry(1), liveEntry(2, "s2"), liveEntry(3)};
+  list[0].sourceLocalRef = "r0";
+  list[0].streamUrl += "|Referer=http://pipe.test/";
+  list[2].tvgId = "tvg-2";
+  list[3].sourceId = "stremio-live:addon";
+  list[3].streamUrl = "http://addon.test/3.m3u8|Referer=http://kept.test/";
+  PlayerScreenState* s = f.openList(list);
+
+  const auto& merged = s->liveChannels();
+  EXPECT_EQ(merged[0].catchupUrlTemplate, catchup.catchup);
+  EXPECT_EQ(merged[0].catchupCorrectionSeconds, 30);
+  // The URL's own headers win over the stored ones.
+  EXPECT_EQ(merged[0].streamHeaders, (std::map<std::string, std::string>{
+                                         {"Referer", "http://pipe.test/"}, {"X-Option", "1"}}));
+  EXPECT_TRUE(merged[1].streamHeaders.empty());
+  EXPECT_FALSE(merged[1].catchupUrlTemplate);
+  EXPECT_EQ(merged[2].streamHeaders,
+            (std::map<std::string, std::string>{{"Origin", "http://two.test"}}));
+  EXPECT_TRUE(merged[3].streamHeaders.empty()) << "add-on entries stay as they are";
+  EXPECT_EQ(f.engine->opens.back().headers.get("Referer"), "http://pipe.test/");
+  s->liveZapping().switchToChannelNow(1);
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(f.optionReads, (std::map<std::string, int>{{"s1", 1}, {"s2", 1}}));
+}
+
+TEST(LiveZapping, AnAddonChannelBringsItsSubtitlesAndAPanelChannelNone) {
+  LiveTvScreen f;
+  f.addonStream =
+      AddonLiveStream{"http://addon.test/live/1.m3u8",
+                      {{"Referer", "http://addon.test/"}},
+                      std::string("inst-1"),
+                      {StremioSubtitle{.url = "http://subs.test/en.srt", .lang = "en"},
+                       StremioSubtitle{.url = "http://subs.test/en.srt", .lang = "en"},
+                       StremioSubtitle{.url = "http://subs.test/fr.srt", .lang = "fr"}}};
+  std::vector<Channel> list{liveEntry(0), liveEntry(1, "stremio-live:addon")};
+  PlayerScreenState* s = f.openList(list);
+  s->liveZapping().switchToChannelNow(1);
+  ASSERT_TRUE(f.waitForOpens(2));
+  EXPECT_EQ(f.lastOpen(), "http://addon.test/live/1.m3u8");
+  EXPECT_EQ(f.engine->opens.back().headers.get("Referer"), "http://addon.test/");
+  EXPECT_EQ(s->tracks()->addonSubtitles()->count(), 2) << "each address once";
+  f.advance(350ms);
+  s->liveZapping().switchToChannelNow(0);
+  ASSERT_TRUE(f.waitForOpens(3));
+  EXPECT_EQ(s->tracks()->addonSubtitles()->count(), 0);
+}
+
+TEST(LiveRecovery, ABackendSwitchWithoutAddressFindsTheSameEpisodeOfTheCopy) {
+  LiveTvScreen f;
+  f.seasons = {
+      EpisodeSeason{1,
+                    {EpisodeDetail{.id = "e1",
+                                   .episodeNumber = 4,
+                                   .seasonNumber = 1,
+                                   .streamUrl = "http://copy.test/s1e4.mkv"}}},
+      EpisodeSeason{
+          2, {EpisodeDetail{.id = "e2", .episodeNumber = 4, .seasonNumber = 2, .streamUrl = ""}}}};
+  PlayerScreen screen;
+  screen.streamUrl = "http://panel.test/series/1.mkv";
+  screen.channelId = "series-1";
+  screen.title = "Series";
+  screen.episodeId = "ep-4";
+  screen.episodeSeason = 1;
+  screen.episodeNumber = 4;
+  PlayerScreenState* s = f.open(screen);
+  PlayerLiveRecovery& recovery = s->liveRecovery();
+  using Url = std::optional<std::string>;
+  EXPECT_EQ(await(recovery.resolveAlternativeStreamUrl("copy", Url("http://given.test/"))),
+            Url("http://given.test/"));
+  EXPECT_EQ(await(recovery.resolveAlternativeStreamUrl("copy", Url(""))),
+            Url("http://copy.test/s1e4.mkv"));
+  EXPECT_EQ(await(recovery.resolveAlternativeStreamUrl(std::nullopt, std::nullopt)), Url());
+  f.seasons.erase(f.seasons.begin());
+  EXPECT_EQ(await(recovery.resolveAlternativeStreamUrl("copy", std::nullopt)), Url());
+  EXPECT_EQ(f.logs.back(),
+            "[Player] Auto-source-switch: no matching alternative episode for channel copy S1 E4");
 }
 
 TEST(LiveIdentity, MatchesBySourceAndChannelOrGroupKey) {
