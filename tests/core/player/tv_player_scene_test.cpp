@@ -8,12 +8,12 @@
 
 #include "app/settings/opensubtitles_settings_section.h"
 #include "core/async/clock.h"
+#include "core/platform/platform_utils.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/test_media.h"
-#include "core/platform/platform_utils.h"
 #include "fixtures/test_http_server.h"
 #include "l10n/app_localizations.h"
 #include "support/player_layer_scene.h"
@@ -68,7 +68,8 @@ TEST_F(TvPlayerScene, ChannelKeysZapThroughTheListAndEscapeLeavesAsOnTheDesktop)
   services.clock = &clock;
   services.presentation = &presentation;
   services.createPlayer = [] {
-    return std::shared_ptr<UnifiedPlayer>(createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+    return std::shared_ptr<UnifiedPlayer>(
+        createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
   };
   std::vector<size_t> indexUpdates;
   services.live.updateLiveIndex = [&indexUpdates](size_t index) { indexUpdates.push_back(index); };
@@ -131,11 +132,10 @@ Item {
 
 TEST_F(TvPlayerScene, TheConnectDialogsButtonsTakeTheTvDialogStyle) {
   int connects = 0;
-  OpenSubtitlesConnectDialogModel model(
-      [&connects](std::string, std::string) -> QCoro::Task<void> {
-        ++connects;
-        co_return;
-      });
+  OpenSubtitlesConnectDialogModel model([&connects](std::string, std::string) -> QCoro::Task<void> {
+    ++connects;
+    co_return;
+  });
   QQmlEngine qml;
   test::QuickScene scene(
       qml, QByteArray(kTvConnectScene),
