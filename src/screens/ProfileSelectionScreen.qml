@@ -21,6 +21,7 @@ Page {
     }
     background: Rectangle { color: Theme.scaffoldBackground }
     readonly property alias manageSheet: manageSheet
+    readonly property alias manageTvDialog: manageTvDialog
     readonly property alias exitDialog: exitDialog
 
     // A profile's card (or, `adding`, the add card): a 104 square tile with
@@ -44,12 +45,12 @@ Page {
                 height: 104
                 anchors.horizontalCenter: parent.horizontalCenter
                 Rectangle {
-                    // The drop shadow of the tile.
+                    // The drop shadow of the tile (none on TV).
                     anchors.fill: parent
                     anchors.topMargin: 6
                     radius: 16
                     color: Qt.rgba(0, 0, 0, 0.28)
-                    visible: !card.adding
+                    visible: !card.adding && !FocusToolkit.tv
                 }
                 ProfileAvatarTile {
                     anchors.fill: parent
@@ -94,10 +95,20 @@ Page {
                 }
                 FocusRing {
                     anchors.fill: parent
-                    visible: card.visualFocus
+                    visible: card.visualFocus && !FocusToolkit.tv
                     cornerRadius: 16
                 }
-                scale: card.hovered || card.visualFocus ? 1.05 : 1
+                Rectangle {
+                    // TV: the focused card's 3 px frame in the primary colour.
+                    objectName: "profileCardTvFrame"
+                    anchors.fill: parent
+                    visible: FocusToolkit.tv && card.activeFocus
+                    radius: 16
+                    color: "transparent"
+                    border.width: 3
+                    border.color: Theme.primary
+                }
+                scale: !FocusToolkit.tv && (card.hovered || card.visualFocus) ? 1.05 : 1
                 Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
             }
             Item { width: 1; height: 12 }
@@ -166,7 +177,7 @@ Page {
     AuthMosaicBackground {
         anchors.fill: parent
         visible: page.model.view === "picker"
-        columns: 4
+        columns: FocusToolkit.tv ? 10 : 4
         minTiles: 3
     }
 
@@ -310,7 +321,7 @@ Page {
                     leftPadding: 16
                     rightPadding: 16
                     Accessible.name: AppLocalizations.manageProfiles
-                    onClicked: manageSheet.open()
+                    onClicked: FocusToolkit.tv ? manageTvDialog.open() : manageSheet.open()
                     Keys.onReturnPressed: manageEntry.clicked()
                     Keys.onEnterPressed: manageEntry.clicked()
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -351,6 +362,10 @@ Page {
 
     ManageProfilesSheet {
         id: manageSheet
+        selection: page.model
+    }
+    ManageProfilesTvDialog {
+        id: manageTvDialog
         selection: page.model
     }
 

@@ -38,8 +38,13 @@ Page {
         if (next) next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
 
-    // Scrolls a focused row of the report into view.
+    // Scrolls a focused row of the report into view (on TV with the focus
+    // toolkit's vertical reveal, so that the remote walks the whole report).
     function ensureVisible(item: Item) {
+        if (FocusToolkit.tv) {
+            FocusToolkit.ensureVerticalFocusVisible(item)
+            return
+        }
         const top = item.mapToItem(column, 0, 0).y + column.y
         const bottom = top + item.height
         if (top < scroller.contentY)

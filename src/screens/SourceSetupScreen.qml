@@ -42,6 +42,12 @@ Page {
         onClicked: card.chosen()
         Keys.onReturnPressed: card.clicked()
         Keys.onEnterPressed: card.clicked()
+        // The remote's select key chooses the card too.
+        Keys.onPressed: (event) => {
+            if (FocusToolkit.logicalKey(event.key) !== "Select") return
+            event.accepted = true
+            if (!event.isAutoRepeat) card.clicked()
+        }
         background: Rectangle {
             radius: 16
             color: card.selected ? KitStyle.withAlpha(Theme.primary, 0.12) : Theme.surface

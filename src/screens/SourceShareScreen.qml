@@ -111,6 +111,13 @@ Page {
                             selected: page.model.selectedHours === pill.modelData.hours
                             enabled: !page.model.sending
                             focusPolicy: Qt.StrongFocus
+                            // TV: the focused pill's frame in the TV focus colour;
+                            // the chosen (default) pill takes the first focus.
+                            borderWidth: FocusToolkit.tv && pill.activeFocus ? 2 : 0
+                            borderColor: Theme.tvFocusBorderColor
+                            Component.onCompleted: {
+                                if (FocusToolkit.tv && pill.selected) Qt.callLater(() => pill.forceActiveFocus(Qt.TabFocusReason))
+                            }
                             onSelectionRequested: page.model.selectDuration(pill.modelData.hours)
                             Keys.onLeftPressed: {
                                 const other = pillRepeater.itemAt(pill.index - 1)

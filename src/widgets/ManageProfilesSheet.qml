@@ -194,34 +194,8 @@ OmbrixBottomSheet {
         Item { implicitHeight: 8 }
     }
 
-    OmbrixAlertDialog {
+    ProfileDeleteConfirmDialog {
         id: confirmDelete
-        objectName: "deleteProfileDialog"
-        property int index: -1
-        function ask(index) {
-            confirmDelete.index = index
-            confirmDelete.text = sheet.model.deleteQuestion(index)
-            confirmDelete.open()
-        }
-        title: AppLocalizations.deleteProfile
-        actions: [
-            OmbrixTextButton {
-                id: keepButton
-                objectName: "deleteProfileCancel"
-                text: AppLocalizations.cancel
-                onClicked: confirmDelete.reject()
-            },
-            OmbrixFilledButton {
-                objectName: "deleteProfileConfirm"
-                styled: true
-                look: KitStyle.dangerButton
-                text: AppLocalizations.delete
-                onClicked: {
-                    confirmDelete.accept()
-                    sheet.model.remove(confirmDelete.index)
-                }
-            }
-        ]
-        onOpened: Qt.callLater(() => keepButton.forceActiveFocus(Qt.TabFocusReason))
+        model: sheet.model
     }
 }

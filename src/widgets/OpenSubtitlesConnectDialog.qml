@@ -77,7 +77,16 @@ OmbrixAlertDialog {
             onClicked: dialog.reject()
         },
         OmbrixFilledButton {
+            id: connectButton
             objectName: "openSubtitlesConnectButton"
+            // TV: a dialog button like Cancel, its label in the accent
+            // colour while it has the focus.
+            styled: FocusToolkit.tv
+            look: FocusToolkit.tv ? KitStyle.textButton
+                                  : connectButton.kitRendering ? KitStyle.kitPrimary : KitStyle.filledButton
+            foreground: !connectButton.enabled ? connectButton.look.disabledForeground
+                        : FocusToolkit.tv && connectButton.activeFocus ? Theme.primary
+                                                                        : connectButton.look.foreground
             text: AppLocalizations.openSubtitlesConnect
             enabled: !dialog.model.submitting
             busy: dialog.model.submitting

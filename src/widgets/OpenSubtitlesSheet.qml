@@ -24,7 +24,9 @@ OmbrixBottomSheet {
     onOpened: {
         // The window may have grown while the sheet rose: it stays at the bottom.
         sheet.y = Qt.binding(() => sheet.restY)
-        language.forceActiveFocus()
+        // TV: files already listed take the focus, else the dropdown does.
+        if (FocusToolkit.tv && results.showingFiles) results.focusFirstFile()
+        else language.forceActiveFocus()
         sheet.model?.start()
     }
     onClosed: sheet.model?.close()
@@ -199,6 +201,15 @@ OmbrixBottomSheet {
                     keyNavigationEnabled: true
                     activeFocusOnTab: true
                     model: (sheet.model?.results ?? null)
+                    // TV: the first file takes the focus once the list shows.
+                    readonly property bool showingFiles: results.visible && results.count > 0
+                    onShowingFilesChanged: {
+                        if (results.showingFiles && FocusToolkit.tv && sheet.opened) results.focusFirstFile()
+                    }
+                    function focusFirstFile() {
+                        results.currentIndex = 0
+                        results.forceActiveFocus(Qt.TabFocusReason)
+                    }
                     delegate: FocusScope {
                         id: row
                         required property int index
@@ -276,8 +287,15 @@ OmbrixBottomSheet {
                                 implicitHeight: 20
                                 strokeWidth: 2
                             }
+                            OmbrixIcon {
+                                objectName: "openSubtitlesDownloadIcon"
+                                visible: !row.downloading && FocusToolkit.tv
+                                glyph: PlayerGlyphs.download
+                                size: 20
+                                color: Theme.primary
+                            }
                             OmbrixFilledButton {
-                                visible: !row.downloading
+                                visible: !row.downloading && !FocusToolkit.tv
                                 focusPolicy: Qt.NoFocus
                                 glyph: PlayerGlyphs.download
                                 text: AppLocalizations.openSubtitlesDownload

@@ -24,7 +24,9 @@ Item {
         onTriggered: playerLayer.presentation.handleBack()
     }
 
-    Item {
+    // A focus scope: the player's own focus inside it has the keys as soon
+    // as it opens (zapping and seeking need no Tab first).
+    FocusScope {
         id: entry
         objectName: "persistentPlayerEntry"
         visible: playerLayer.player !== null

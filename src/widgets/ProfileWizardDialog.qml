@@ -32,7 +32,9 @@ T.Dialog {
         const first = dialog.model.duplicating
                       ? (dialog.model.duplicateStep === 1 ? duplicateList : copyName)
                       : (dialog.model.step === 1 ? nameField
-                         : dialog.model.step === 2 ? pinSwitch : sourceStep.firstCard)
+                         // TV: step 2 starts on Continue.
+                         : dialog.model.step === 2 ? (FocusToolkit.tv ? primaryButton : pinSwitch)
+                         : sourceStep.firstCard)
         if (first && first.visible) first.forceActiveFocus(Qt.TabFocusReason)
     }
 
@@ -457,6 +459,7 @@ T.Dialog {
                     onClicked: dialog.model.goBack()
                 }
                 OmbrixFilledButton {
+                    id: primaryButton
                     objectName: "profileWizardPrimary"
                     visible: footer.showPrimary
                     width: footer.buttonWidth

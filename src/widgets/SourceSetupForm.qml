@@ -134,11 +134,27 @@ ColumnLayout {
             }
         }
         OmbrixFilledButton {
+            id: addButton
             objectName: "addAndSyncButton"
             Layout.fillWidth: true
             minimumHeight: 48
             text: AppLocalizations.addAndSync
             onClicked: root.setup.submit()
+            // TV: the focused button in the surface colour, its label and a
+            // 2.5 frame in the primary colour.
+            readonly property bool tvFocused: FocusToolkit.tv && addButton.activeFocus
+            foreground: addButton.tvFocused ? Theme.primary
+                        : addButton.enabled ? addButton.look.foreground : addButton.look.disabledForeground
+            Rectangle {
+                objectName: "addAndSyncTvFocus"
+                z: -0.5
+                anchors.fill: parent
+                visible: addButton.tvFocused
+                radius: Math.min(addButton.look.radius, height / 2)
+                color: Theme.surface
+                border.width: 2.5
+                border.color: Theme.primary
+            }
         }
     }
 }

@@ -9,6 +9,8 @@ TvFocusable {
     id: root
     property string leadingGlyph
     property string title
+    // The glyph's and title's colour when set (a sign-out row's danger tone).
+    property color tint: "transparent"
     signal tapped()
 
     implicitWidth: row.implicitWidth + 32
@@ -40,7 +42,7 @@ TvFocusable {
             text: root.leadingGlyph
             textFormat: Text.PlainText
             font: Theme.iconFont(24)
-            color: root.enabled ? Theme.onSurfaceVariant : Theme.faintText
+            color: !root.enabled ? Theme.faintText : root.tint.a > 0 ? root.tint : Theme.onSurfaceVariant
             Accessible.ignored: true
         }
         Text {
@@ -49,7 +51,7 @@ TvFocusable {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: Theme.bodyLarge.font
-            color: root.enabled ? Theme.onSurface : Theme.faintText
+            color: !root.enabled ? Theme.faintText : root.tint.a > 0 ? root.tint : Theme.onSurface
         }
     }
     HoverHandler {

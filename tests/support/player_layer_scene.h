@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QQmlEngine>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_screen_state.h"
 #include "support/quick_scene.h"
+#include "support/test_support.h"
 
 namespace ombrix::test {
 
@@ -40,5 +43,19 @@ class PlayerLayerScene : public QuickScene {
       : QuickScene(engine, QByteArray(kPlayerLayerScene), playerLayerSceneUrl(), width, height,
                    QVariantMap{{"presentation", QVariant::fromValue(&presentation)}}) {}
 };
+
+// Opens `screen` with `services` over `presentation` (the state stays owned
+// by C++); the opened state, or null.
+inline PlayerScreenState* openPlayerScreen(PersistentPlayerPresentation& presentation,
+                                           const PlayerScreen& screen,
+                                           const PlayerScreenServices& services) {
+  await(presentation.open([&]() -> std::unique_ptr<QObject> {
+    auto state = std::make_unique<PlayerScreenState>(screen, services);
+    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+    state->start();
+    return state;
+  }));
+  return qobject_cast<PlayerScreenState*>(presentation.player());
+}
 
 }  // namespace ombrix::test

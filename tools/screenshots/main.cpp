@@ -54,6 +54,7 @@
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
 #include "tv_shots.h"
+#include "tv_player_shots.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
@@ -327,12 +328,14 @@ int main(int argc, char** argv) {
   ok &= shootSourceSharing(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
-  ok &= shootPlayerTools(
-      shootAt, [](PersistentPlayerPresentation& presentation,
-                  const std::shared_ptr<test::FakeUnifiedPlayer>& engine, RouteExtraMap request,
-                  const std::function<void(PlayerScreenServices&)>& configure) {
-        openStillFilm(presentation, engine, std::move(request), configure);
-      });
+  const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
+                                    const std::shared_ptr<test::FakeUnifiedPlayer>& engine,
+                                    RouteExtraMap request,
+                                    const std::function<void(PlayerScreenServices&)>& configure) {
+    openStillFilm(presentation, engine, std::move(request), configure);
+  };
+  ok &= shootPlayerTools(shootAt, openFilm);
+  ok &= shootTvProfilesAndPlayer(shootAt, openFilm);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

@@ -40,13 +40,31 @@ std::unique_ptr<state::ProviderContainer> pickerState(bool hasSources,
 
 }  // namespace
 
-bool shootProfileScreens(const ShootFile& shoot) {
-  const ProfileList profiles(
+ProfileList shotProfileList() {
+  return ProfileList(
       "u1",
       {shotProfile("11111111-1111-4111-8111-111111111111", "Ada", "dicebear:lorelei:Felix", false,
                    false),
        shotProfile("22222222-2222-4222-8222-222222222222", "Mia", "ombrix:pirate", true, true),
        shotProfile("33333333-3333-4333-8333-333333333333", "Sam", "ombrix:cinema", false, false)});
+}
+
+bool shootProfilePicker(const ShootFile& shoot, bool hasSources,
+                        const state::AsyncValue<ProfileList>& list, const QString& name, int width,
+                        int height, const char* popup) {
+  auto container = pickerState(hasSources, list);
+  ProfileSelectionServices services;
+  services.container = container.get();
+  ProfileSelectionModel model(std::move(services));
+  model.setRoute(true, std::nullopt, std::nullopt);
+  model.start();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  return shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/ProfileSelectionScreen.qml"),
+               {{"model", QVariant::fromValue(&model)}}, width, height, name, popup);
+}
+
+bool shootProfileScreens(const ShootFile& shoot) {
+  const ProfileList profiles = shotProfileList();
   struct PickerShot {
     const char* name;
     bool hasSources;
@@ -71,15 +89,8 @@ bool shootProfileScreens(const ShootFile& shoot) {
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
     for (const PickerShot& shot : pickers) {
-      auto container = pickerState(shot.hasSources, shot.list);
-      ProfileSelectionServices services;
-      services.container = container.get();
-      ProfileSelectionModel model(std::move(services));
-      model.setRoute(true, std::nullopt, std::nullopt);
-      model.start();
-      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-      ok &= shoot(screens + "ProfileSelectionScreen.qml", {{"model", QVariant::fromValue(&model)}},
-                  width, height, QString("%1-%2").arg(shot.name, size), shot.popup);
+      ok &= shootProfilePicker(shoot, shot.hasSources, shot.list,
+                               QString("%1-%2").arg(shot.name, size), width, height, shot.popup);
     }
     for (const bool failed : {false, true}) {
       ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/ProfileTransitionCover.qml"),

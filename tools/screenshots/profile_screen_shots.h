@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/state/async_value.h"
 #include "profile_shots.h"
+#include "providers/profile_cells.h"
 
 namespace ombrix {
 
@@ -8,5 +10,12 @@ namespace ombrix {
 // the profile switch's cover (spinner, error), the onboarding profile screen
 // and the onboarding screen (checking, Retry), wide and narrow.
 bool shootProfileScreens(const ShootFile& shoot);
+
+// The three profiles of the picker's shots.
+ProfileList shotProfileList();
+// The profile picker over `list` (`popup` opened), as `name`.
+bool shootProfilePicker(const ShootFile& shoot, bool hasSources,
+                        const state::AsyncValue<ProfileList>& list, const QString& name, int width,
+                        int height, const char* popup);
 
 }  // namespace ombrix

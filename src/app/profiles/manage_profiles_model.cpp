@@ -7,6 +7,7 @@
 #include "core/async/async.h"
 #include "core/preferences/recording_bridge.h"
 #include "core/preferences/token_storage.h"
+#include "core/theme/lucide_icons.h"
 #include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
@@ -164,6 +165,38 @@ QCoro::Task<void> ManageProfilesModel::editProfile(Profile profile) {
   recopy_ = true;
   if (services_.onProfilesChanged) services_.onProfilesChanged();
   refresh();
+}
+
+QVariantList ManageProfilesModel::tvActions(int index) const {
+  const int count = static_cast<int>(shown_.size());
+  if (index < 0 || index >= count) return {};
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  auto action = [](const char* name, const QString& label, char32_t glyph, bool danger) {
+    return QVariantMap{{"action", QString::fromLatin1(name)},
+                       {"label", label},
+                       {"glyph", lucide::glyph(glyph)},
+                       {"danger", danger}};
+  };
+  QVariantList actions{action("edit", l10n.editProfile(), lucide::pencil, false)};
+  if (index > 0) actions.append(action("moveUp", l10n.moveUp(), lucide::chevronUp, false));
+  if (index < count - 1) {
+    actions.append(action("moveDown", l10n.moveDown(), lucide::chevronDown, false));
+  }
+  if (count > 1) actions.append(action("delete", l10n.deleteProfile(), lucide::trash2, true));
+  return actions;
+}
+
+bool ManageProfilesModel::runTvAction(int index, const QString& action) {
+  if (action == QLatin1String("edit")) {
+    edit(index);
+  } else if (action == QLatin1String("moveUp")) {
+    move(index, index - 1);
+  } else if (action == QLatin1String("moveDown")) {
+    move(index, index + 1);
+  } else if (action == QLatin1String("delete")) {
+    return index >= 0 && index < static_cast<int>(shown_.size()) && shown_.size() > 1;
+  }
+  return false;
 }
 
 QString ManageProfilesModel::deleteQuestion(int index) const {

@@ -77,6 +77,16 @@ class ManageProfilesModel : public QObject {
   QCoro::Task<void> deleteProfile(Profile profile);
   Q_INVOKABLE void logOut();
 
+  // The remote's actions dialog of the row at `index` (TV, where nothing is
+  // dragged), in its order: "edit" always; "moveUp" unless it is the first
+  // row; "moveDown" unless it is the last; "delete" while there is more than
+  // one profile. One map each: action, label, glyph, danger.
+  Q_INVOKABLE QVariantList tvActions(int index) const;
+  // Runs a TV action on the row at `index`: an edit, or a move by one place
+  // (the full order is sent). "delete" is only answered: true, the view asks
+  // first and then calls `remove`.
+  Q_INVOKABLE bool runTvAction(int index, const QString& action);
+
   // True while a reorder request is on its way (tests).
   bool saving() const { return saving_; }
 

@@ -312,6 +312,45 @@ TEST_F(ManageSheet, DraggingTheThirdToTheTopSendsTheWholeOrder) {
   EXPECT_EQ(order(), (std::vector<std::string>{kP3, kP1, kP2, kP4}));
 }
 
+TEST_F(ManageSheet, TvActionsOfARowFollowItsPlaceAndTheProfileCount) {
+  addProfile(kP1, "One");
+  auto single = sheet();
+  ASSERT_TRUE(processEventsUntil([&] { return single->listState() == "rows"; }));
+  auto actionsOf = [](const ManageProfilesModel& model, int index) {
+    std::vector<std::string> names;
+    for (const QVariant& a : model.tvActions(index)) {
+      names.push_back(a.toMap().value("action").toString().toStdString());
+    }
+    return names;
+  };
+  // One profile: nothing to move or delete.
+  EXPECT_EQ(actionsOf(*single, 0), std::vector<std::string>{"edit"});
+  EXPECT_FALSE(single->runTvAction(0, "delete"));
+  single.reset();
+
+  addProfile(kP2, "Two");
+  addProfile(kP3, "Three");
+  make();  // a fresh list: the sheet keeps the copy it took first
+  auto model = sheet();
+  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  const struct {
+    int index;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {0, {"edit", "moveDown", "delete"}},
+      {1, {"edit", "moveUp", "moveDown", "delete"}},
+      {2, {"edit", "moveUp", "delete"}},
+      {3, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(actionsOf(*model, c.index), c.actions) << c.index;
+  // A move by one place sends the whole order; delete is only answered.
+  EXPECT_TRUE(model->runTvAction(1, "delete"));
+  EXPECT_FALSE(model->runTvAction(1, "moveDown"));
+  ASSERT_TRUE(processEventsUntil([&] { return !model->saving() && reorderBodies().size() == 1; }));
+  EXPECT_EQ(reorderBodies()[0], (nlohmann::json{{"profile_ids", {kP1, kP3, kP2}}}));
+  EXPECT_EQ(model->shownProfiles().size(), 3u);
+}
+
 TEST_F(ManageSheet, MovesMadeWhileAReorderIsOnItsWaySendTheLatestOrderAfterIt) {
   for (auto [id, name] : {std::pair{kP1, "One"}, {kP2, "Two"}, {kP3, "Three"}}) {
     addProfile(id, name);

@@ -1,6 +1,8 @@
 // The real profile picker in a QML scene, driven with the keyboard against
 // the stand-in backend: arrows to a PIN-protected card, Enter, its PIN,
-// Enter, and home; Escape on the first page asks whether to quit.
+// Enter, and home; Escape on the first page asks whether to quit. Under the
+// TV flag the manage entry opens the dialog form, whose rows open their
+// actions (moves by one place, sent as the full order).
 #include <gtest/gtest.h>
 
 #include <QQmlEngine>
@@ -9,12 +11,15 @@
 #include "app/profiles/profile_dialogs.h"
 #include "app/profiles/profile_selection_model.h"
 #include "backend/routes.h"
+#include "core/platform/platform_utils.h"
 #include "core/sources/source_share_access.h"
 #include "l10n/app_localizations.h"
 #include "providers/profile_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
+
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 namespace {
@@ -142,6 +147,111 @@ TEST_F(PickerScene, EscapeOnTheFirstPageAsksToQuitWithCancelFocused) {
   scene->tap(Qt::Key_Return);
   EXPECT_EQ(quits, 0);
   EXPECT_TRUE(went.empty());
+}
+
+// ---- TV ----
+
+class TvPickerScene : public PickerScene {
+ protected:
+  void SetUp() override {
+    PlatformUtils::setTVOverride(true);
+    PickerScene::SetUp();
+  }
+  void TearDown() override {
+    PickerScene::TearDown();
+    PlatformUtils::setTVOverride(std::nullopt);
+  }
+  std::vector<nlohmann::json> reorderBodies() const {
+    std::vector<nlohmann::json> bodies;
+    for (const auto& call : backend->calls()) {
+      if (call.method == "PUT" && call.path == "/profiles/reorder") {
+        bodies.push_back(nlohmann::json::parse(call.body));
+      }
+    }
+    return bodies;
+  }
+  // The action tiles the open actions dialog shows, in their order.
+  std::vector<std::string> shownActions() const {
+    std::vector<std::string> names;
+    for (const char* action : {"edit", "moveUp", "moveDown", "delete"}) {
+      QQuickItem* tile = scene->find(QStringLiteral("tvProfileAction-") + action);
+      if (tile && tile->isVisible()) names.emplace_back(action);
+    }
+    return names;
+  }
+  QString tileLabel(const char* action) const {
+    QQuickItem* tile = scene->find(QStringLiteral("tvProfileAction-") + action);
+    QQuickItem* label = tile ? test::QuickScene::findUnder(tile, "tvProfileActionLabel") : nullptr;
+    return label ? label->property("text").toString() : QString();
+  }
+  bool focusOn(const QString& name) {
+    const bool reached = processEventsUntil([&] { return scene->focusedName() == name; });
+    if (!reached) ADD_FAILURE() << "focus on " << scene->focusedName().toStdString();
+    return reached;
+  }
+};
+
+TEST_F(TvPickerScene, ManageDialogRowsOpenTheirActionsAndAMoveSendsTheFullOrder) {
+  open();
+  QQuickItem* page = scene->find("profileSelectionScreen");
+  ASSERT_TRUE(page);
+  // The focused card draws the TV frame; the manage entry opens the dialog.
+  EXPECT_TRUE(
+      test::QuickScene::findUnder(scene->find("profileCard-0"), "profileCardTvFrame")->isVisible());
+  scene->find("manageProfilesEntry")->forceActiveFocus(Qt::TabFocusReason);
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(focusOn("manageProfileTvRow-0"));
+  auto* dialog = page->property("manageTvDialog").value<QObject*>();
+  ASSERT_TRUE(dialog);
+  EXPECT_LE(dialog->property("width").toDouble(), 520);
+  EXPECT_FALSE(page->property("manageSheet").value<QObject*>()->property("visible").toBool());
+
+  // The first row: edit (focused first), move down, delete, and Cancel.
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(focusOn("tvProfileAction-edit"));
+  EXPECT_EQ(shownActions(), (std::vector<std::string>{"edit", "moveDown", "delete"}));
+  EXPECT_EQ(tileLabel("edit"), "Edit profile");
+  EXPECT_EQ(tileLabel("moveDown"), "Move down");
+  EXPECT_EQ(tileLabel("delete"), "Delete Profile");
+  QQuickItem* cancel = scene->find("tvProfileActionsCancel");
+  ASSERT_TRUE(cancel && cancel->isVisible());
+  EXPECT_EQ(cancel->property("text").toString(), "Cancel");
+  // Escape closes the actions; the row keeps the focus; nothing is sent.
+  scene->tap(Qt::Key_Escape);
+  ASSERT_TRUE(focusOn("manageProfileTvRow-0"));
+
+  // The last row offers "Move up" and no "Move down"; choosing it swaps the
+  // two and sends the full order; the moved profile keeps the focus.
+  scene->frame();
+  scene->tap(Qt::Key_Down);
+  ASSERT_TRUE(focusOn("manageProfileTvRow-1"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(focusOn("tvProfileAction-edit"));
+  EXPECT_EQ(shownActions(), (std::vector<std::string>{"edit", "moveUp", "delete"}));
+  EXPECT_EQ(tileLabel("moveUp"), "Move up");
+  scene->frame();
+  scene->tap(Qt::Key_Down);
+  ASSERT_TRUE(focusOn("tvProfileAction-moveUp"));
+  EXPECT_TRUE(reorderBodies().empty());
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return reorderBodies().size() == 1; }));
+  EXPECT_EQ(reorderBodies()[0], (nlohmann::json{{"profile_ids", {kKid, kAda}}}));
+  ASSERT_TRUE(focusOn("manageProfileTvRow-0"));
+  EXPECT_EQ(scene->focused()->property("profileId").toString(), kKid);
+
+  // Delete asks first; Cancel sends nothing.
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(focusOn("tvProfileAction-edit"));
+  scene->frame();
+  for (int i = 0; i < 3 && scene->focusedName() != "tvProfileAction-delete"; ++i) {
+    scene->tap(Qt::Key_Down);
+  }
+  ASSERT_TRUE(focusOn("tvProfileAction-delete"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(focusOn("deleteProfileCancel"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(focusOn("manageProfileTvRow-0"));
+  for (const auto& call : backend->calls()) EXPECT_NE(call.method, "DELETE") << call.path;
 }
 
 }  // namespace

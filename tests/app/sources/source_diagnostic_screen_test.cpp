@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
 #include <QQmlEngine>
 
 #include "app/sources/source_diagnostic_screen_model.h"
@@ -9,6 +13,7 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_utils.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "data/local/local_db_test_support.h"
@@ -211,6 +216,74 @@ TEST_F(SourceDiagnosticScreen, SectionsStandSideBySideFrom760Pixels) {
       EXPECT_GT(b.y(), a.y());
     }
   }
+}
+
+// Under the TV flag Down walks the report row by row from the top to the
+// action bar, each row scrolled into view in a window too low for it.
+TEST_F(SourceDiagnosticScreen, OnTvDownWalksTheWholeReportRowByRow) {
+  PlatformUtils::setTVOverride(true);
+  struct Restore {
+    ~Restore() { PlatformUtils::setTVOverride(std::nullopt); }
+  } restore;
+  startContainer();
+  auto model = screenModel("own");
+  model->start();
+  QuickScene scene(engine, kScreen, 1280, 420, {{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return model->view() == "content"; }));
+  scene.settle();
+  ASSERT_EQ(scene.focusedName(), "doctor-action-run");
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return model->canShare(); }));
+  scene.frame();
+
+  // Every report row, in reading order.
+  QQuickItem* scroller = scene.find("doctorContent");
+  ASSERT_TRUE(scroller);
+  std::vector<QQuickItem*> rows;
+  std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+    const QString name = item->objectName();
+    if (item->isVisible() &&
+        (name.startsWith("doctor-row-") || name.startsWith("doctor-detail-"))) {
+      rows.push_back(item);
+    }
+    for (QQuickItem* child : item->childItems()) collect(child);
+  };
+  collect(scroller);
+  auto top = [&](QQuickItem* item) { return item->mapToItem(scroller, QPointF(0, 0)); };
+  const double contentHeight = scroller->property("contentHeight").toDouble();
+  ASSERT_GT(contentHeight, scroller->height()) << "the report must be taller than the window";
+  ASSERT_GE(rows.size(), 10u);
+  // The first row in reading order: the topmost.
+  QQuickItem* first =
+      *std::min_element(rows.begin(), rows.end(),
+                        [&](QQuickItem* a, QQuickItem* b) { return top(a).y() < top(b).y(); });
+
+  // From the first row, each Down lands on a row not seen yet, scrolled into
+  // view, until every row was seen.
+  first->forceActiveFocus(Qt::TabFocusReason);
+  scene.settle();
+  std::set<QQuickItem*> seen;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) scene.tap(Qt::Key_Down);
+    QQuickItem* focused = scene.focused();
+    ASSERT_TRUE(focused && std::find(rows.begin(), rows.end(), focused) != rows.end())
+        << i << ": " << scene.focusedName().toStdString();
+    EXPECT_TRUE(seen.insert(focused).second) << focused->objectName().toStdString();
+    // The toolkit's reveal runs after the next frame, then animates.
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+          scene.frame();
+          const QPointF at = top(focused);
+          return at.y() >= -0.5 && at.y() + focused->height() <= scroller->height() + 0.5;
+        },
+        std::chrono::seconds(3)))
+        << focused->objectName().toStdString() << " at " << top(focused).y();
+  }
+  EXPECT_EQ(seen.size(), rows.size());
+  // Past the last row the action bar comes.
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(scene.focusedName(), "doctor-action-run");
 }
 
 TEST_F(SourceDiagnosticScreen, AnUnknownSourceShowsTheLoadError) {

@@ -11,6 +11,7 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/platform/platform_utils.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/sync/source_actions.h"
@@ -515,6 +516,34 @@ TEST_F(SourceSetup, TheSceneAddsAnXtreamAccountAndCloses) {
   ASSERT_TRUE(processEventsUntil(
       [&] { return sawDone && container->read(activeSyncProgressProvider).empty(); },
       std::chrono::seconds(60)));
+}
+
+// Under the TV flag: the remote's Select chooses a way of adding, and the
+// focused "Add & Sync" button draws its TV frame.
+TEST_F(SourceSetup, OnTvSelectChoosesAWayAndTheFocusedAddButtonShowsItsFrame) {
+  PlatformUtils::setTVOverride(true);
+  struct Restore {
+    ~Restore() { PlatformUtils::setTVOverride(std::nullopt); }
+  } restore;
+  screen = makeScreen();
+  QQmlEngine engine;
+  QuickScene scene(
+      engine,
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml")),
+      1280, 1400, {{"model", QVariant::fromValue(screen.get())}});
+  ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
+  QQuickItem* button = scene.find("addAndSyncButton");
+  ASSERT_TRUE(button);
+  QQuickItem* frame = QuickScene::findUnder(button, "addAndSyncTvFocus");
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->isVisible());
+  button->forceActiveFocus(Qt::TabFocusReason);
+  scene.settle();
+  EXPECT_TRUE(frame->isVisible());
+
+  scene.find("modeCard-existing")->forceActiveFocus(Qt::TabFocusReason);
+  scene.tap(Qt::Key_Select);
+  EXPECT_EQ(screen->mode(), "existing");
 }
 
 TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <QQmlEngine>
+
 #include "core/async/clock.h"
 #include "core/logging/app_logger.h"
 #include "core/opensubtitles/opensubtitles_client.h"
@@ -14,8 +16,10 @@
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
 #include "core/platform/file_secure_storage.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/platform_utils.h"
 #include "fixtures/opensubtitles_stand_in.h"
 #include "l10n/app_localizations.h"
+#include "support/quick_scene.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -172,6 +176,43 @@ TEST_F(OpenSubtitlesSheet, ClosingWhileASearchRunsShowsNothing) {
   (void)test::processEventsUntil([] { return false; }, 300ms);
   EXPECT_FALSE(model.hasError());
   EXPECT_TRUE(messages.empty());
+}
+
+// Under the TV flag the sheet over the player opens with the focus on its
+// first file, whose row shows a download icon instead of the button.
+TEST_F(OpenSubtitlesSheet, OnTvTheFirstFileTakesTheFocus) {
+  PlatformUtils::setTVOverride(true);
+  struct Restore {
+    ~Restore() { PlatformUtils::setTVOverride(std::nullopt); }
+  } restore;
+  auto model = sheet();
+  ASSERT_GT(model->results()->rowCount(), 1);
+  QQmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(R"(
+import QtQuick
+import Ombrix.Core
+import "../widgets"
+Item {
+    id: root
+    required property OpenSubtitlesSheetModel sheetModel
+    TVBackHandler {}
+    OpenSubtitlesSheet { model: root.sheetModel; input: null }
+}
+)"),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/OsUnderTest.qml")), 1280,
+      720, QVariantMap{{"sheetModel", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  EXPECT_TRUE(test::processEventsUntil([&] {
+    return scene.focusedName() == "openSubtitlesResult0";
+  })) << scene.focusedName().toStdString();
+  QQuickItem* icon =
+      test::QuickScene::findUnder(scene.find("openSubtitlesResult0"), "openSubtitlesDownloadIcon");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->isVisible());
+  // Down walks the files.
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(scene.focusedName(), "openSubtitlesResult1");
 }
 
 }  // namespace
