@@ -53,6 +53,7 @@
 #include "sources_page_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
+#include "timeshift_shots.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
@@ -331,6 +332,7 @@ int main(int argc, char** argv) {
                   const std::function<void(PlayerScreenServices&)>& configure) {
         openStillFilm(presentation, engine, std::move(request), configure);
       });
+  ok &= shootTimeshiftViews(shootAt);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/sources/source.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 
@@ -47,6 +48,8 @@ struct LivePlayerServices {
   std::function<QCoro::Task<void>(std::string channelId, std::string profileId,
                                   std::string sourceId)>
       recordRecentChannel;
+  // The profile's source with this id (none when it has none).
+  std::function<QCoro::Task<std::optional<Source>>(std::string sourceId)> findSource;
 };
 
 }  // namespace ombrix
