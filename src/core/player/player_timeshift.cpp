@@ -309,13 +309,8 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   try {
     // 8.
     if (!request.recovery) {
-      if (std::shared_ptr<UnifiedPlayer> player = s->player_) {
-        auto stopping = player->stop();
-        co_await std::move(stopping);
-      }
-      if (!guard) co_return;
-      auto pausing = guard->clock().delay(kStopPause);
-      co_await std::move(pausing);
+      auto stopping = stopEngineAndPause();
+      co_await std::move(stopping);
     }
     // 9.
     if (stale() || !current()) co_return;
@@ -363,6 +358,17 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   if (request.propagateFailure) throw std::runtime_error(redactLoggedUrls(failure));
 }
 
+QCoro::Task<void> PlayerTimeshift::stopEngineAndPause() {
+  QPointer<PlayerScreenState> guard(&s_);
+  if (std::shared_ptr<UnifiedPlayer> player = s_.player_) {
+    auto stopping = player->stop();
+    co_await std::move(stopping);
+  }
+  if (!guard) co_return;
+  auto pausing = guard->clock().delay(kStopPause);
+  co_await std::move(pausing);
+}
+
 void PlayerTimeshift::armTimeshiftEndWatchdog() {
   watchdog_.reset();
   const int64_t delay = programEndMs_ - nowMs() + kWatchdogGrace.count();
@@ -390,14 +396,9 @@ QCoro::Task<void> PlayerTimeshift::returnToLive(Request request) {
   };
   try {
     // 3.
-    if (std::shared_ptr<UnifiedPlayer> player = s->player_) {
-      auto stopping = player->stop();
-      co_await std::move(stopping);
-    }
-    if (!guard) co_return;
     {
-      auto pausing = guard->clock().delay(kStopPause);
-      co_await std::move(pausing);
+      auto stopping = stopEngineAndPause();
+      co_await std::move(stopping);
     }
     if (stale()) co_return;
     // 4.

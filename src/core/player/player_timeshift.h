@@ -147,6 +147,8 @@ class PlayerTimeshift : public QObject {
  private:
   QCoro::Task<void> enter(int64_t offsetMs, Request request);
   void armTimeshiftEndWatchdog();
+  // Stops the engine, then waits 80 ms (the caller checks what changed).
+  QCoro::Task<void> stopEngineAndPause();
   const Channel* currentChannel() const;
   int64_t nowMs() const;
   bool mounted() const;

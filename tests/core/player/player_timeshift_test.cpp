@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,6 +14,7 @@
 #include "core/player/player_timeshift.h"
 #include "l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/local_date_stamp.h"
 #include "support/player_layer_scene.h"
 #include "support/test_support.h"
 
@@ -30,16 +29,6 @@ using test::FakeUnifiedPlayer;
 const DateTime kTimeshiftNow = DateTime::utc(2026, 3, 10, 12, 3, 0);
 const DateTime kProgrammeStart = DateTime::utc(2026, 3, 10, 12, 0, 0);
 const DateTime kProgrammeEnd = DateTime::utc(2026, 3, 10, 13, 0, 0);
-
-// The local "YYYY-MM-DD:HH-MM" of a Unix time, as the panel reads it.
-std::string localStamp(int64_t unixSeconds) {
-  std::tm local{};
-  const std::time_t t = std::time_t(unixSeconds);
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d:%H-%M", &local);
-  return text;
-}
 
 Channel archiveChannel(int n, DateTime start = kProgrammeStart, DateTime end = kProgrammeEnd) {
   Channel c;
@@ -157,7 +146,7 @@ TEST(LiveTimeshift, RewindFromLiveOpensTheMinuteAlignedDateArchiveAndSkipsInIt) 
   ASSERT_EQ(f.engine->opens.size(), 2u);
   const FakeUnifiedPlayer::Open& open = f.engine->opens.back();
   const int64_t segmentStart = kProgrammeStart.secondsSinceEpoch() + 120;
-  EXPECT_EQ(open.url, kTimeshiftBase + "58/" + localStamp(segmentStart) + "/4701.ts");
+  EXPECT_EQ(open.url, kTimeshiftBase + "58/" + test::localDateStamp(segmentStart) + "/4701.ts");
   EXPECT_EQ(open.headers.size(), 1u);
   EXPECT_EQ(open.headers.get("User-Agent"), std::optional<std::string>("TiviMate/5.1.0"));
   EXPECT_EQ(open.start, std::optional<Duration>(50s));
@@ -184,8 +173,9 @@ TEST(LiveTimeshift, RewindFromLiveOpensTheMinuteAlignedDateArchiveAndSkipsInIt) 
   // A rewind before the programme start enters at the start.
   detach(t->liveRewind(10min), "test");
   f.advance(80ms);
-  EXPECT_EQ(f.lastOpen(),
-            kTimeshiftBase + "60/" + localStamp(kProgrammeStart.secondsSinceEpoch()) + "/4701.ts");
+  EXPECT_EQ(f.lastOpen(), kTimeshiftBase + "60/" +
+                              test::localDateStamp(kProgrammeStart.secondsSinceEpoch()) +
+                              "/4701.ts");
   EXPECT_EQ(f.engine->opens.back().start, std::nullopt);
   EXPECT_EQ(t->effectiveTimeshiftPositionMs(), 0);
   await(f.presentation.close());
@@ -202,7 +192,7 @@ TEST(LiveTimeshift, AFailedDateFormOpenRetriesOnceInTheEpochFormAndKeepsIt) {
   f.advance(80ms);
   ASSERT_EQ(f.engine->failedOpens.size(), 1u);
   EXPECT_EQ(f.engine->failedOpens[0].url,
-            kTimeshiftBase + "58/" + localStamp(segmentStart) + "/4701.ts");
+            kTimeshiftBase + "58/" + test::localDateStamp(segmentStart) + "/4701.ts");
   // The epoch form starts on whole seconds: at the wanted moment itself.
   EXPECT_EQ(f.lastOpen(), kTimeshiftBase + "58/" + std::to_string(segmentStart + 50) + "/4701.ts");
   EXPECT_EQ(f.engine->opens.back().start, std::nullopt);
@@ -342,7 +332,7 @@ TEST(LiveTimeshift, CapabilityFollowsTheTemplateTheAccountAndTheGuide) {
 
 TEST(LiveTimeshift, ArchiveAddressesByModeAndLength) {
   const int64_t start = kProgrammeStart.secondsSinceEpoch();
-  const std::string stamp = localStamp(start);
+  const std::string stamp = test::localDateStamp(start);
   std::string encodedStamp = stamp;
   encodedStamp.replace(encodedStamp.find(':'), 1, "%3A");
   struct Case {

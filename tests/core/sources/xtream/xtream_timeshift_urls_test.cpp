@@ -1,26 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
+#include "support/local_date_stamp.h"
 
 namespace ombrix {
 namespace {
 
-// The local "YYYY-MM-DD:HH-MM" of a Unix time, read independently.
-std::string archiveLocalStamp(int64_t unixSeconds) {
-  std::tm local{};
-  const std::time_t t = std::time_t(unixSeconds);
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d:%H-%M", &local);
-  return text;
-}
-
 TEST(XtreamTimeshiftUrls, EveryFormEncodesTheAccountAndDropsOneTrailingSlash) {
   const int64_t start = 1773144120;  // a whole minute
-  const std::string stamp = archiveLocalStamp(start);
+  const std::string stamp = test::localDateStamp(start);
   std::string encodedStamp = stamp;
   encodedStamp.replace(encodedStamp.find(':'), 1, "%3A");
   const DateTime localStart = DateTime::fromSecondsSinceEpoch(start).toLocal();
