@@ -288,12 +288,7 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
       buildTimeshiftUrl(segment.durationSeconds, segment.startEpochSeconds);
   // 6: playback stays as it was.
   if (!address) {
-    const QString text = AppLocalizations::instance().timeshiftUnavailable();
-    if (s->services_.showIconMessage) {
-      s->services_.showIconMessage(text, kUnavailableNotice, QString());
-    } else {
-      s->message(text, kUnavailableNotice);
-    }
+    s->message(AppLocalizations::instance().timeshiftUnavailable(), kUnavailableNotice);
     co_return;
   }
   // 7.
