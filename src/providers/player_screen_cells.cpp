@@ -66,17 +66,24 @@ QCoro::Task<std::optional<XtreamCredentials>> credentialsOf(state::ContainerHand
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<std::optional<std::string>> sourceNameOf(state::ContainerHandle handle,
-                                                     std::string sourceId) {
+QCoro::Task<std::optional<Source>> sourceOf(state::ContainerHandle handle, std::string sourceId) {
   try {
     auto reading = handle.get().read(sourcesProvider.future());
     const ProfileScopedList<Source> sources = co_await std::move(reading);
     for (const Source& source : sources) {
-      if (source.id == sourceId) co_return source.name;
+      if (source.id == sourceId) co_return source;
     }
   } catch (...) {
-    // No name to show.
+    // No such source.
   }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::string>> sourceNameOf(state::ContainerHandle handle,
+                                                     std::string sourceId) {
+  auto finding = sourceOf(std::move(handle), std::move(sourceId));
+  const std::optional<Source> source = co_await std::move(finding);
+  if (source) co_return source->name;
   co_return std::nullopt;
 }
 
@@ -204,6 +211,9 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
     if (handle.isAlive()) handle.get().invalidate(channelProgressProvider(channelId));
   };
   s.live = livePlayerServices(container);
+  s.live.findSource = [handle](std::string sourceId) {
+    return sourceOf(handle, std::move(sourceId));
+  };
   s.series = playerSeriesServices(container);
   s.addonSubtitles = [handle](PlaybackSubtitleRequest request) {
     return addonSubtitlesOf(handle, std::move(request));

@@ -267,8 +267,14 @@ Item {
             KeyNavigation.up: layer.rowNavigation ? centreRow.firstControl : null
             KeyNavigation.down: layer.rowNavigation ? restartPill : null
         }
+        PlayerLiveEpgSeekBar {
+            objectName: "playerLiveEpgSeekBar"
+            Layout.fillWidth: true
+            visible: layer.screen.timeshift.seekBarShown
+            timeshift: layer.screen.timeshift
+        }
         Text {
-            visible: layer.controls.showTimeText && layer.bottomCompact
+            visible: layer.controls.showTimeText && layer.bottomCompact && !layer.controls.isLive
             text: layer.controls.timeText
             textFormat: Text.PlainText
             color: "white"
@@ -280,7 +286,7 @@ Item {
             spacing: 8
             Text {
                 objectName: "playerTimeText"
-                visible: layer.controls.showTimeText && !layer.bottomCompact
+                visible: layer.controls.showTimeText && (!layer.bottomCompact || layer.controls.isLive)
                 text: layer.controls.timeText
                 textFormat: Text.PlainText
                 color: "white"
@@ -313,6 +319,7 @@ Item {
                 onActivated: layer.screen.playNextEpisode()
             }
             PlayerControlButton {
+                objectName: "playerBackToLivePill"
                 visible: layer.controls.showBackToLivePill
                 input: layer.input
                 circular: false

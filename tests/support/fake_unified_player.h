@@ -23,12 +23,17 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
   struct Open {
     std::string url;
     StreamHeaders headers;
+    std::optional<Duration> start{};
   };
 
-  QCoro::Task<void> open(std::string url, StreamHeaders headers, std::optional<Duration> = {},
+  QCoro::Task<void> open(std::string url, StreamHeaders headers, std::optional<Duration> start = {},
                          bool = true) override {
     if (disposed_) co_return;
-    if (failOpens) throw std::runtime_error("open failed");
+    if (failOpens || failNextOpens > 0) {
+      if (failNextOpens > 0) --failNextOpens;
+      failedOpens.push_back(Open{url, headers, start});
+      throw std::runtime_error("open failed: " + url);
+    }
     if (holdOpens) {
       auto gate = std::make_shared<SharedCompletion>();
       gates_.push_back(gate);
@@ -36,7 +41,7 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
       co_await std::move(waiting);
     }
     journal_->push_back("open " + url);
-    opens.push_back(Open{std::move(url), std::move(headers)});
+    opens.push_back(Open{std::move(url), std::move(headers), start});
   }
   QCoro::Task<void> openLocalFile(std::string path, std::optional<Duration>, bool) override {
     journal_->push_back("openLocal " + path);
@@ -94,7 +99,9 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
 
   bool holdOpens = false;
   bool failOpens = false;  // every open fails
+  int failNextOpens = 0;   // the next this many opens fail
   std::vector<Open> opens;
+  std::vector<Open> failedOpens;
   std::vector<Duration> seeks;                  // engine seek targets, in order
   std::vector<std::string> audioSelections;     // track ids, in order
   std::vector<std::string> subtitleSelections;  // track ids ("no": off), in order

@@ -55,6 +55,7 @@
 #include "sync_shots.h"
 #include "tv_shots.h"
 #include "tv_player_shots.h"
+#include "timeshift_shots.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
   };
   ok &= shootPlayerTools(shootAt, openFilm);
   ok &= shootTvProfilesAndPlayer(shootAt, openFilm);
+  ok &= shootTimeshiftViews(shootAt);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

@@ -2,13 +2,15 @@
 //   xtream-panel [--demo] [--port N] [--seed N] [--live N] [--movies N] [--series N]
 //                [--categories N] [--username U] [--password P] [--media DIR]
 //                [--playlist FILE] [--live-fault ID:KIND=VALUE]…
-//                [--expires UNIX_SECONDS|none]
+//                [--expires UNIX_SECONDS|none] [--refuse-date-timeshift yes|no]
 // --demo starts from the demo catalogue (later options change it). Serves on
 // 127.0.0.1 until interrupted. DIR is a folder made by
 // "make-demo-media"; without it the streams are synthetic bytes. FILE is
 // served as it is at "/playlist.m3u". A live fault makes one channel
 // misbehave: KIND "drop-after" or "stall-after" (seconds), "status" (an HTTP
-// status such as 520) or "throttle" (bytes a second).
+// status such as 520) or "throttle" (bytes a second). --refuse-date-timeshift
+// yes answers catch-up addresses with a date-stamp start with 404 (only the
+// epoch form plays).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
       options.expiresAt = value == "none"
                               ? std::nullopt
                               : std::optional<int64_t>(std::strtoll(value.c_str(), nullptr, 10));
+    else if (key == "--refuse-date-timeshift")
+      options.refuseDateStarts = value == "yes";
     else if (key == "--live-fault") {
       const size_t colon = value.find(':');
       const size_t equals = value.find('=', colon == std::string::npos ? 0 : colon);

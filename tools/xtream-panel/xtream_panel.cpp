@@ -217,6 +217,7 @@ XtreamPanel::XtreamPanel(XtreamPanelOptions options)
       catalogue_(options_.seed, options_.liveCount, options_.movieCount, options_.seriesCount,
                  options_.categoryCount) {
   if (!options_.mediaDir.empty()) media_ = std::make_unique<PanelMedia>(options_.mediaDir);
+  refuseDateStarts_ = options_.refuseDateStarts;
   test::TestHttpServer::Options serverOptions;
   serverOptions.ipv6 = options_.ipv6;
   serverOptions.port = options_.port;
@@ -318,6 +319,8 @@ std::optional<Reply> XtreamPanel::takeFault(const std::string& endpoint, bool& c
   }
   return fault.reply;
 }
+
+void XtreamPanel::setRefuseDateStarts(bool refuse) { refuseDateStarts_ = refuse; }
 
 bool XtreamPanel::authorised(const std::string& user, const std::string& pass) const {
   return user == options_.username && pass == options_.password;
@@ -669,6 +672,7 @@ Reply XtreamPanel::catchup(const std::string& streamId, const std::string& start
                            const std::string& minutesText) const {
   const auto id = parseInteger(streamId);
   const auto channel = id ? catalogue_.liveById(*id) : std::nullopt;
+  if (refuseDateStarts_ && !parseInteger(start)) return Reply::withStatus(404);
   const auto from = parseStart(start);
   const auto minutes = parseInteger(minutesText);
   if (!channel || !from || !minutes || *minutes <= 0 || *minutes > int64_t{24} * 60)

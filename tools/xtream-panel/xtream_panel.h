@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -65,6 +66,9 @@ struct XtreamPanelOptions {
   // The time of the guide, the archive windows and the live segments; the
   // system clock when null. Not owned; outlives the panel.
   const Clock* clock = nullptr;
+  // Catch-up addresses whose start is a local date stamp answer 404 (a
+  // panel that only knows the epoch form); `setRefuseDateStarts` changes it.
+  bool refuseDateStarts = false;
 
   // The catalogue of the demo panel the run command starts ("--demo").
   static XtreamPanelOptions demo() {
@@ -129,6 +133,8 @@ class XtreamPanel {
   void clearLiveChannelFaults();
 
   size_t requestCount(const std::string& endpoint) const;
+  // Catch-up with a date-stamp start answers 404 from now on (or again 200).
+  void setRefuseDateStarts(bool refuse);
 
   // The exact size of a generated list body (for tests of large lists).
   uint64_t listSize(const std::string& action) const;
@@ -168,6 +174,7 @@ class XtreamPanel {
   std::map<std::string, std::deque<Fault>> faults_;
   std::map<std::string, size_t> counts_;
   std::map<int64_t, LiveChannelFault> liveFaults_;
+  std::atomic<bool> refuseDateStarts_{false};
 };
 
 }  // namespace ombrix::tools

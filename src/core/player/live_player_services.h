@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/player/playback_subtitles.h"
+#include "core/sources/source.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 
@@ -52,6 +53,8 @@ struct LivePlayerServices {
   std::function<QCoro::Task<void>(std::string channelId, std::string profileId,
                                   std::string sourceId)>
       recordRecentChannel;
+  // The profile's source with this id (none when it has none).
+  std::function<QCoro::Task<std::optional<Source>>(std::string sourceId)> findSource;
 };
 
 }  // namespace ombrix

@@ -126,7 +126,7 @@ bool PlayerControls::showTimeText() const {
 }
 
 QString PlayerControls::timeText() const {
-  // Live timeshift texts come with the timeshift facet.
+  if (isLive()) return s_.timeshift_->timeText();
   const Duration position =
       s_.input_->seekDragMs()
           ? Duration(std::chrono::milliseconds(std::llround(*s_.input_->seekDragMs())))

@@ -55,6 +55,7 @@ void PlayerEngineEvents::onPosition(Duration position) {
   if (s_.screen_.isLive) {
     s_.progress_->noteLivePosition(position);
     s_._onLivePosition(position);
+    s_.timeshift_->onLivePosition(position);
   }
 }
 

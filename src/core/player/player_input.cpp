@@ -206,6 +206,10 @@ void PlayerInput::seekRelative(int seconds, bool showControls) {
     s_.controls_->showControlsAndResetTimer();
     return;
   }
+  showArrowSeekProgress();
+}
+
+void PlayerInput::showArrowSeekProgress() {
   arrowSeekHudVisible_ = true;
   QPointer<PlayerScreenState> guard(&s_);
   arrowSeekHudTimer_ = s_.clock().schedule(kArrowSeekHud, [this, guard] {
@@ -377,11 +381,13 @@ bool PlayerInput::arrowSeekHudShown() const {
 }
 
 double PlayerInput::arrowSeekProgress() const {
+  if (s_.screen_.isLive) return s_.timeshift_->arrowSeekProgress();
   return ombrix::arrowSeekProgress(s_.progress_->effectivePosition(),
                                    s_.progress_->effectiveDuration());
 }
 
 QString PlayerInput::arrowSeekTimeText() const {
+  if (s_.screen_.isLive) return s_.timeshift_->timeText();
   return formatPlayerDuration(s_.progress_->effectivePosition()) + " / " +
          formatPlayerDuration(s_.progress_->effectiveDuration());
 }

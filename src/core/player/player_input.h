@@ -83,6 +83,8 @@ class PlayerInput : public QObject {
 
   // ---- Seeking and playback ----
   void seekRelative(int seconds, bool showControls = true);
+  // Shows the arrow-seek display for 1800 ms from now.
+  void showArrowSeekProgress();
   Q_INVOKABLE void seekBackward10() { controlSeek(-10); }
   Q_INVOKABLE void seekForward10() { controlSeek(10); }
   // The seek bar: a drag value, and the drag's end (seeks there).

@@ -56,4 +56,9 @@ void PlayerScreenState::_refreshOverlayEpg() {
   detach(liveOverlayGuide_->refreshOverlayEpg(), "LiveTv");
 }
 
+const Channel* PlayerScreenState::_overlayEpgChannel() const {
+  const std::optional<Channel>& channel = liveOverlayGuide_->overlayEpgChannel();
+  return channel ? &*channel : nullptr;
+}
+
 }  // namespace ombrix

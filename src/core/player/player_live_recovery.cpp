@@ -206,7 +206,12 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   lastLiveRestartAt_ = now();
   s->vodErrorTimer_.reset();
   s->vodPlaybackFailed_ = false;
-  // 3: re-entering timeshift belongs to the timeshift facet.
+  // 3.
+  if (s->_timeshiftActive() && s->screen_.hasLiveList()) {
+    auto reentering = s->timeshift_->reenterForRecovery(reason);
+    co_await std::move(reentering);
+    co_return;
+  }
   // 4.
   s->progress_->resetLivePosition();
   const std::string url = s->activeStreamUrl();

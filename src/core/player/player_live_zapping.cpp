@@ -190,7 +190,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
     options.deviceName = deviceName;
     if (s->services_.xtreamCredentials) {
       try {
-        auto reading = s->services_.xtreamCredentials(target.sourceId);
+        auto reading = s->timeshift_->xtreamCredsFor(target.sourceId);
         options.xtreamCredentials = co_await std::move(reading);
       } catch (...) {
         options.xtreamCredentials.reset();
@@ -276,12 +276,13 @@ QCoro::Task<void> PlayerLiveZapping::completeLiveChannelSwitch(size_t index) {
   QPointer<PlayerScreenState> guard(s);
   if (!s->alive()) co_return;
   setLiveChannelIndex(index);
-  // Leaving timeshift belongs to the timeshift facet.
+  s->timeshift_->leaveForChannelChange();
   {
     auto opening = initLiveStream();
     co_await std::move(opening);
   }
   if (!guard || !guard->alive()) co_return;
+  guard->_loadLiveTimeshiftCredentials();
   if (!guard->_showChannelList()) guard->controls_->showControlsAndResetTimer();
   // The switch stays in flight while the new stream settles: a request
   // arriving now is queued and runs right after.
@@ -361,6 +362,10 @@ Channel withPlaybackOptions(const Channel& entry, const M3uPlaybackOptionsMap* o
 }
 
 }  // namespace
+
+QCoro::Task<void> PlayerScreenState::_hydrateLivePlaybackOptions() {
+  return liveZapping_->hydrateLivePlaybackOptions();
+}
 
 QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
   PlayerScreenState* s = &s_;

@@ -112,7 +112,9 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   s->_resetAutoBufferEvidence();
   // 4: the final request.
   M3uPlaybackRequest request;
-  {
+  if (options.headersAsGiven) {
+    request = M3uPlaybackRequest{std::move(headers), std::move(url)};
+  } else {
     auto building = playbackRequest(std::move(url), std::move(headers));
     request = co_await std::move(building);
   }

@@ -24,6 +24,8 @@ struct PlayerOpenOptions {
   bool isLive = false;
   bool keepPaused = false;
   std::optional<Duration> start;
+  // The headers go to the engine as given (no local row or stored options).
+  bool headersAsGiven = false;
 };
 
 // How a player screen gets from its content to a playing engine: the engine

@@ -63,6 +63,13 @@ class PlayerProgress {
     lastLivePosition_.reset();
     lastLivePositionAt_.reset();
   }
+  const std::optional<Duration>& lastLivePosition() const { return lastLivePosition_; }
+  // An archive opens skipping `skip`: that is the position until the engine
+  // reports one.
+  void setTimeshiftPosition(Duration skip) {
+    lastLivePosition_ = skip;
+    lastLivePositionAt_.reset();
+  }
 
   // ---- Derived values ----
   std::optional<Duration> expectedDuration() const;

@@ -27,6 +27,7 @@
 #include "core/player/player_config.h"
 #include "core/player/player_screen.h"
 #include "core/player/player_series_services.h"
+#include "core/player/player_timeshift.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/subtitle_view_configuration.h"
@@ -200,6 +201,7 @@ class PlayerScreenState : public QObject {
   Q_MOC_INCLUDE("core/player/player_sleep_timer.h")
   Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
   Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
+  Q_PROPERTY(ombrix::PlayerTimeshift* timeshift READ timeshift CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -276,6 +278,7 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo() const { return pauseInfo_; }
   PlayerTracks* tracks() const { return tracks_; }
   PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
+  PlayerTimeshift* timeshift() const { return timeshift_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -329,6 +332,7 @@ class PlayerScreenState : public QObject {
   friend class PlayerTracks;
   friend class PlayerTracksPanel;
   friend class PlayerSleepTimer;
+  friend class PlayerTimeshift;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -403,12 +407,18 @@ class PlayerScreenState : public QObject {
   bool _nextEpisodePopupVisible() const;
   void _playNextEpisode(bool markCurrentEpisodeCompleted);
   void _refreshOverlayEpg();
-  bool _timeshiftCapable() const { return false; }
-  bool _timeshiftActive() const { return false; }
-  void _timeshiftSeekRelative(int /*seconds*/, bool /*arrowSeekDisplay*/) {}
-  void _enterTimeshiftAtProgrammeStart() {}
-  void _returnToLive() {}
-  std::string _currentLiveProgramTitle() const { return {}; }
+  // Timeshift (PlayerTimeshift).
+  bool _timeshiftCapable() const;
+  bool _timeshiftActive() const;
+  void _timeshiftSeekRelative(int seconds, bool arrowSeekDisplay);
+  void _enterTimeshiftAtProgrammeStart();
+  void _returnToLive();
+  std::string _currentLiveProgramTitle() const;
+  void _loadLiveTimeshiftCredentials();
+  // The list's per-stream playback options (catch-up templates) merged in.
+  QCoro::Task<void> _hydrateLivePlaybackOptions();
+  // The shown channel with fresh guide data, when the overlay guide has one.
+  const Channel* _overlayEpgChannel() const;
   void _setLivePausedByUser(bool paused);
   void _openAudioAndSubtitles();
 
@@ -480,6 +490,9 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo_;              // child
   PlayerTracks* tracks_;                          // child
   PlayerSleepTimer* sleepTimer_;                  // child
+
+  // A child, made after every other facet.
+  PlayerTimeshift* timeshift_ = new PlayerTimeshift(*this);
 };
 
 }  // namespace ombrix

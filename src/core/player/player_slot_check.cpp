@@ -170,6 +170,7 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
   if (s->screen_.hasLiveList()) {
     auto checking = checkLiveConcurrencyAndPlay();
     co_await std::move(checking);
+    if (mounted()) s->_loadLiveTimeshiftCredentials();
     co_return;
   }
   // 2: local files and add-on streams take no slot.
@@ -314,7 +315,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   }
   if (s->services_.xtreamCredentials) {
     try {
-      auto reading = s->services_.xtreamCredentials(channel.sourceId);
+      auto reading = s->timeshift_->xtreamCredsFor(channel.sourceId);
       options.xtreamCredentials = co_await std::move(reading);
     } catch (...) {
       options.xtreamCredentials.reset();

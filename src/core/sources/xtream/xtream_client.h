@@ -17,6 +17,7 @@
 #include "core/http/http_client.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_credentials.h"
+#include "core/sources/xtream/xtream_timeshift_urls.h"
 
 namespace ombrix {
 
@@ -91,7 +92,7 @@ class XtreamClient {
                                            std::filesystem::path directory,
                                            int64_t maxBytes = kMaxListDownloadBytes);
 
-  // Timeshift URL forms.
+  // Timeshift URL forms (xtream_timeshift_urls.h for this account).
   std::string timeshiftURL(std::string_view streamId, int minutes, int64_t startUnixSeconds) const;
   std::string timeshiftDateURL(std::string_view streamId, int minutes,
                                int64_t startUnixSeconds) const;
@@ -110,8 +111,7 @@ class XtreamClient {
 
  private:
   std::string base() const;
-  std::string timeshiftPath(std::string_view streamId, int minutes,
-                            std::string_view startText) const;
+  XtreamArchiveAccount archiveAccount() const;
   void throwIfCancelled() const;
 
   std::string host_;

@@ -5,6 +5,7 @@
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "core/sources/xtream/xtream_timeshift_urls.h"
 #include "core/text/ascii_text.h"
 #include "core/time/epoch_seconds.h"
 
@@ -32,38 +33,71 @@ int64_t listingSeconds(const nlohmann::json& listing, const char* key) {
 
 }  // namespace
 
-std::string XtreamClient::formatCatchupTimestamp(const DateTime& t) {
+std::string xtreamCatchupTimestamp(const DateTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d:%02d-%02d", t.year(), t.month(), t.day(),
                 t.hour(), t.minute());
   return text;
 }
 
-std::string XtreamClient::timeshiftPath(std::string_view streamId, int minutes,
-                                        std::string_view startText) const {
-  return base() + "/timeshift/" + http::percentEncode(username_) + "/" +
-         http::percentEncode(password_) + "/" + std::to_string(minutes) + "/" +
-         std::string(startText) + "/" + std::string(streamId) + ".ts";
+namespace {
+
+std::string hostWithoutTrailingSlash(std::string_view host) {
+  if (host.ends_with('/')) host.remove_suffix(1);
+  return std::string(host);
 }
+
+}  // namespace
+
+std::string xtreamTimeshiftPath(const XtreamArchiveAccount& account, std::string_view streamId,
+                                int minutes, std::string_view startText) {
+  return hostWithoutTrailingSlash(account.host) + "/timeshift/" +
+         http::percentEncode(account.username) + "/" + http::percentEncode(account.password) + "/" +
+         std::to_string(minutes) + "/" + std::string(startText) + "/" + std::string(streamId) +
+         ".ts";
+}
+
+std::string xtreamTimeshiftUrl(const XtreamArchiveAccount& account, std::string_view streamId,
+                               int minutes, int64_t startUnixSeconds) {
+  return xtreamTimeshiftPath(account, streamId, minutes, std::to_string(startUnixSeconds));
+}
+
+std::string xtreamTimeshiftDateUrl(const XtreamArchiveAccount& account, std::string_view streamId,
+                                   int minutes, int64_t startUnixSeconds) {
+  const DateTime start = DateTime::fromSecondsSinceEpoch(startUnixSeconds).toLocal();
+  return xtreamTimeshiftPath(account, streamId, minutes, xtreamCatchupTimestamp(start));
+}
+
+std::string xtreamStreamingTimeshiftUrl(const XtreamArchiveAccount& account,
+                                        std::string_view streamId, int minutes,
+                                        const DateTime& start) {
+  return hostWithoutTrailingSlash(account.host) +
+         "/streaming/timeshift.php?username=" + http::percentEncode(account.username) +
+         "&password=" + http::percentEncode(account.password) +
+         "&stream=" + http::percentEncode(streamId) +
+         "&start=" + http::percentEncode(xtreamCatchupTimestamp(start)) +
+         "&duration=" + std::to_string(minutes);
+}
+
+std::string XtreamClient::formatCatchupTimestamp(const DateTime& t) {
+  return xtreamCatchupTimestamp(t);
+}
+
+XtreamArchiveAccount XtreamClient::archiveAccount() const { return {host_, username_, password_}; }
 
 std::string XtreamClient::timeshiftURL(std::string_view streamId, int minutes,
                                        int64_t startUnixSeconds) const {
-  return timeshiftPath(streamId, minutes, std::to_string(startUnixSeconds));
+  return xtreamTimeshiftUrl(archiveAccount(), streamId, minutes, startUnixSeconds);
 }
 
 std::string XtreamClient::timeshiftDateURL(std::string_view streamId, int minutes,
                                            int64_t startUnixSeconds) const {
-  const DateTime start = DateTime::fromSecondsSinceEpoch(startUnixSeconds).toLocal();
-  return timeshiftPath(streamId, minutes, formatCatchupTimestamp(start));
+  return xtreamTimeshiftDateUrl(archiveAccount(), streamId, minutes, startUnixSeconds);
 }
 
 std::string XtreamClient::streamingTimeshiftURL(std::string_view streamId, int minutes,
                                                 const DateTime& start) const {
-  return base() + "/streaming/timeshift.php?username=" + http::percentEncode(username_) +
-         "&password=" + http::percentEncode(password_) +
-         "&stream=" + http::percentEncode(streamId) +
-         "&start=" + http::percentEncode(formatCatchupTimestamp(start)) +
-         "&duration=" + std::to_string(minutes);
+  return xtreamStreamingTimeshiftUrl(archiveAccount(), streamId, minutes, start);
 }
 
 QCoro::Task<bool> XtreamClient::probeCatchupURL(std::string url) {

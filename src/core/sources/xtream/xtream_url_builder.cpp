@@ -10,6 +10,7 @@
 #include "core/sources/catchup_template.h"
 #include "core/sources/provider_failure.h"
 #include "core/sources/xtream/xtream_client.h"
+#include "core/sources/xtream/xtream_timeshift_urls.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {
@@ -148,11 +149,9 @@ QCoro::Task<std::optional<std::string>> XtreamUrlBuilder::buildCatchupUrl(
   if (row.xtreamId) {
     const std::optional<XtreamCredentials> creds = co_await getCredentials(profileId, row.sourceId);
     if (!creds) co_return std::nullopt;
-    co_return normaliseHost(creds->host) + "/timeshift/" + http::percentEncode(creds->username) +
-        "/" + http::percentEncode(creds->password) + "/" +
-        std::to_string(catchupMinutes(duration)) + "/" +
-        XtreamClient::formatCatchupTimestamp(start.toLocal()) + "/" +
-        std::to_string(*row.xtreamId) + ".ts";
+    co_return xtreamTimeshiftPath({creds->host, creds->username, creds->password},
+                                  std::to_string(*row.xtreamId), catchupMinutes(duration),
+                                  xtreamCatchupTimestamp(start.toLocal()));
   }
   if (!options) {
     std::string type(toName(CatalogueContentType::live));
