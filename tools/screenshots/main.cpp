@@ -38,6 +38,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "player_quality_shots.h"
 #include "player_tools_shots.h"
 #include "profile_screen_shots.h"
 #include "profile_shots.h"
@@ -326,6 +327,12 @@ int main(int argc, char** argv) {
   ok &= shootSourceSharing(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootPlayerTools(
+      shootAt, [](PersistentPlayerPresentation& presentation,
+                  const std::shared_ptr<test::FakeUnifiedPlayer>& engine, RouteExtraMap request,
+                  const std::function<void(PlayerScreenServices&)>& configure) {
+        openStillFilm(presentation, engine, std::move(request), configure);
+      });
+  ok &= shootPlayerQuality(
       shootAt, [](PersistentPlayerPresentation& presentation,
                   const std::shared_ptr<test::FakeUnifiedPlayer>& engine, RouteExtraMap request,
                   const std::function<void(PlayerScreenServices&)>& configure) {

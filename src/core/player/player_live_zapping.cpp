@@ -269,6 +269,7 @@ QCoro::Task<void> PlayerLiveZapping::completeLiveChannelSwitch(size_t index) {
   QPointer<PlayerScreenState> guard(s);
   if (!s->alive()) co_return;
   setLiveChannelIndex(index);
+  s->_resetQualityLadder();
   // Leaving timeshift belongs to the timeshift facet.
   {
     auto opening = initLiveStream();

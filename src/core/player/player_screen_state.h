@@ -25,6 +25,7 @@
 #include "core/player/live_player_services.h"
 #include "core/player/playback_subtitles.h"
 #include "core/player/player_config.h"
+#include "core/player/player_quality_services.h"
 #include "core/player/player_screen.h"
 #include "core/player/player_series_services.h"
 #include "core/player/stream_blocked_dialog_model.h"
@@ -67,6 +68,9 @@ struct OpenSubtitlesSheetRequest;
 class PlayerTracks;
 class PlayerTracksPanel;
 class PlayerSleepTimer;
+class PlayerQualityLadder;
+class PlayerQualitySwitch;
+class PlayerAddonStreams;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -142,6 +146,8 @@ struct PlayerScreenServices {
   std::function<void(const QString& message, Millis duration, const QString& icon)> showIconMessage;
   // Pops every route above the player.
   std::function<void()> popRoutesAbovePlayer;
+  // ---- Quality and versions ----
+  PlayerQualityServices quality;
 };
 
 // Why playback stopped for good.
@@ -199,6 +205,10 @@ class PlayerScreenState : public QObject {
   Q_MOC_INCLUDE("core/player/player_sleep_timer.h")
   Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
   Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_quality_switch.h")
+  Q_MOC_INCLUDE("core/player/player_addon_streams.h")
+  Q_PROPERTY(ombrix::PlayerQualitySwitch* quality READ qualitySwitch CONSTANT)
+  Q_PROPERTY(ombrix::PlayerAddonStreams* addonStreams READ addonStreams CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -274,6 +284,9 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo() const { return pauseInfo_; }
   PlayerTracks* tracks() const { return tracks_; }
   PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
+  PlayerQualityLadder& qualityLadder() { return *qualityLadder_; }
+  PlayerQualitySwitch* qualitySwitch() const { return qualitySwitch_; }
+  PlayerAddonStreams* addonStreams() const { return addonStreams_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -326,6 +339,9 @@ class PlayerScreenState : public QObject {
   friend class PlayerTracks;
   friend class PlayerTracksPanel;
   friend class PlayerSleepTimer;
+  friend class PlayerQualityLadder;
+  friend class PlayerQualitySwitch;
+  friend class PlayerAddonStreams;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -348,6 +364,7 @@ class PlayerScreenState : public QObject {
   void _cancelLiveRecoveryTimers();
   void _resetLiveRecoveryState();
   void _resetSourceFallbackState();
+  void _resetQualityLadder();
   void _scheduleLivePlaybackRecovery(const std::string& reason,
                                      std::optional<Millis> delay = std::nullopt);
   bool _livePausedByUser() const;
@@ -476,6 +493,9 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo_;              // child
   PlayerTracks* tracks_;                          // child
   PlayerSleepTimer* sleepTimer_;                  // child
+  std::unique_ptr<PlayerQualityLadder> qualityLadder_;
+  PlayerQualitySwitch* qualitySwitch_;  // child
+  PlayerAddonStreams* addonStreams_;    // child
 };
 
 }  // namespace ombrix
