@@ -15,7 +15,8 @@
 namespace ombrix::test {
 
 // The stream slot service on the stand-in backend, signed in as one account
-// (no external-use probe, no automatic source switch, no recordings).
+// (no recordings). The external-use probe is on while `accountInUse` is set:
+// the Xtream account then reports two connections of one in use.
 struct StreamSlotBackend {
   explicit StreamSlotBackend(const std::string& email = "zap@example.com")
       : bearer(registerAccount(backend->baseUrl(), email, "long enough").accessToken) {}
@@ -24,6 +25,7 @@ struct StreamSlotBackend {
       startStandinBackend(standinTestOptions("secret"));
   http::HttpClient client{http::HttpClientOptions{.baseUrl = backend->baseUrl()}};
   std::string bearer;
+  bool accountInUse = false;
 
   std::shared_ptr<StreamConcurrencyService> service(Clock& clock) {
     StreamConcurrencyDependencies d;
@@ -39,7 +41,14 @@ struct StreamSlotBackend {
     d.del = call("DELETE");
     d.clock = &clock;
     d.deviceId = []() -> QCoro::Task<std::string> { co_return std::string("desk-1"); };
-    d.externalUseDetection = []() -> QCoro::Task<bool> { co_return false; };
+    d.externalUseDetection = [this]() -> QCoro::Task<bool> { co_return accountInUse; };
+    d.fetchAccountInfo = [this](XtreamCredentials) -> QCoro::Task<XtreamAccountInfo> {
+      XtreamAccountInfo info;
+      info.status = "Active";
+      info.maxConnections = 1;
+      info.activeConnections = accountInUse ? 2 : 0;
+      co_return info;
+    };
     d.autoSourceSwitch = []() -> QCoro::Task<bool> { co_return true; };
     d.localRecordings = []() -> QCoro::Task<std::vector<StreamRecordingJob>> { co_return {}; };
     d.canUseSource = [](const std::string&) { return true; };

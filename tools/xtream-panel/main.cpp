@@ -9,6 +9,11 @@
 // served as it is at "/playlist.m3u". A live fault makes one channel
 // misbehave: KIND "drop-after" or "stall-after" (seconds), "status" (an HTTP
 // status such as 520) or "throttle" (bytes a second).
+// --demo also adds the quality channel: "Ombrix News FHD", "HD" and "SD"
+// after the live channels, each on its own feed of the media's "quality"
+// folder, and "/quality/master.m3u8" with the three as variants; a throttle
+// on the FHD copy ("--live-fault ID:throttle=N" below its bitrate) makes it
+// stall while the lower copies play.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +37,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int64_t, ombrix::tools::LiveChannelFault>> liveFaults;
   if (argc > 1 && std::string(argv[1]) == "--demo") {
     options = ombrix::tools::XtreamPanelOptions::demo();
+    options.qualityCopies = true;
     first = 2;
   }
   for (int i = first; i + 1 < argc; i += 2) {

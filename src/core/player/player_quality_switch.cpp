@@ -80,6 +80,8 @@ QCoro::Task<void> PlayerQualitySwitch::loadVariantsOf(std::string channelId) {
   if (!self) co_return;
   loading_.erase(channelId);
   known_[channelId] = std::move(variants);
+  // An options panel opened meanwhile learns whether quality choice applies.
+  if (s_.panels_->kind() == QStringLiteral("options")) s_.panels_->options()->rebuild();
 }
 
 const std::vector<QualityVariant>* PlayerQualitySwitch::knownVariants(

@@ -7,6 +7,7 @@
 #include "core/http/http_client.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_addon_streams.h"
 #include "core/player/player_panels.h"
@@ -14,7 +15,9 @@
 #include "core/player/player_quality_switch.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/stream_concurrency_service.h"
+#include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
+#include "fixtures/test_http_server.h"
 #include "l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
@@ -57,6 +60,9 @@ struct QualityScreen {
   std::vector<std::string> addonQueries;  // "movie tt1", "episode tt2 1 3", "imdb 42"
   nlohmann::json identity = nlohmann::json::object();
   bool tvMode = false;
+  bool realEngine = false;     // libmpv in place of the fake engine
+  bool xtreamSources = false;  // every source has Xtream credentials
+  std::shared_ptr<UnifiedPlayer> real;
 
   QualityScreen() {
     TokenStorage::resetForTesting();
@@ -76,7 +82,12 @@ struct QualityScreen {
     PlayerScreenServices s;
     s.clock = &clock;
     s.presentation = &presentation;
-    s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
+    s.createPlayer = [this]() -> std::shared_ptr<UnifiedPlayer> {
+      if (!realEngine) return engine;
+      real = std::shared_ptr<UnifiedPlayer>(
+          createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+      return real;
+    };
     s.showMessage = [this](const QString& text, Millis d) { messages.emplace_back(text, d); };
     s.presentProfileId = [] { return std::optional<std::string>("p1"); };
     s.currentProfileId = []() -> QCoro::Task<std::optional<std::string>> {
@@ -84,6 +95,12 @@ struct QualityScreen {
     };
     s.deviceName = []() -> QCoro::Task<std::string> { co_return std::string("Desk"); };
     s.streamSlots = slotService;
+    if (xtreamSources) {
+      s.xtreamCredentials =
+          [](std::string source) -> QCoro::Task<std::optional<XtreamCredentials>> {
+        co_return XtreamCredentials{"127.0.0.1", "user-" + source, "pass", "http://127.0.0.1:9"};
+      };
+    }
     s.nativePlayerIdentity = [this](std::string) -> QCoro::Task<nlohmann::json> {
       nlohmann::json answer = identity;
       co_return answer;
@@ -132,7 +149,7 @@ struct QualityScreen {
     c.name = "News";
     c.type = "live";
     c.liveGroupKey = std::move(groupKey);
-    c.streamUrl = qualityCopyUrl(playing);
+    c.streamUrl = urls.contains(playing) ? urls[playing] : qualityCopyUrl(playing);
     PlayerScreen screen;
     screen.isLive = true;
     screen.liveChannels = std::vector<Channel>{c};
@@ -157,7 +174,9 @@ struct QualityScreen {
       state->start();
       return state;
     }));
-    EXPECT_TRUE(test::processEventsUntil([&] { return !engine->opens.empty(); }, 5s));
+    if (!realEngine) {
+      EXPECT_TRUE(test::processEventsUntil([&] { return !engine->opens.empty(); }, 5s));
+    }
     settle();
     return qobject_cast<PlayerScreenState*>(presentation.player());
   }
@@ -255,6 +274,39 @@ TEST(QualityLadder, StartsFromTheTopAndSkipsALowerCopyWithoutAUrl) {
   f.buffering(false);
   f.buffering(true);
   EXPECT_FALSE(s->qualityLadder().downgradeArmed());
+}
+
+TEST(QualityLadder, OnLibmpvAThrottledTopCopyStepsDownToOneThatPlays) {
+  AppLocalizations::instance().setLocale({"en", ""});
+  auto& media = test::TestMedia::instance();
+  // The top copy arrives at about 12 kB a second, below its bitrate: it
+  // keeps running dry. The lower copy arrives at full speed.
+  test::TestHttpServer server;
+  const std::filesystem::path top = media.longTransportStream();
+  server.on("GET", "/fhd.ts", [top](const test::RecordedRequest&) {
+    test::Reply reply = test::Reply::bytes(test::BodySource::file(top));
+    reply.chunked = true;
+    reply.chunkSize = 6 * 1024;
+    reply.chunkDelay = 500ms;
+    return reply;
+  });
+  server.file("/hd.ts", media.transportStream(), "video/mp2t");
+  QualityScreen f;
+  f.realEngine = true;
+  f.versions = {qualityCopy("ch-fhd", "1080p"), qualityCopy("ch-hd", "720p")};
+  f.urls = {{"ch-fhd", server.url("/fhd.ts")}, {"ch-hd", server.url("/hd.ts")}};
+  enableAutoQuality("true");
+  PlayerScreenState* s = f.openLive("ch-fhd");
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return s->hasStartedPlayback() && s->isBuffering(); }, 60s))
+      << "the throttled copy stalls";
+  // 45 s of buffering on the screen's clock.
+  f.clock.advance(45s);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return s->activeChannelId() == "ch-hd" && s->isPlaying() && !s->isBuffering(); }, 30s));
+  EXPECT_EQ(s->activeStreamUrl(), server.url("/hd.ts"));
+  EXPECT_EQ(f.lastMessage(), "Network slow, switched to 720p");
+  EXPECT_EQ(s->qualityLadder().origin(), "ch-fhd");
 }
 
 TEST(QualityLadder, NothingSwitchesWithoutTheExactPreferenceOrForAFilm) {
@@ -400,6 +452,28 @@ TEST(QualitySwitch, ARefusedSwitchKeepsTheOldCopyPlayingWithItsSlotRegisteredAga
   EXPECT_EQ(s->activeChannelId(), "film-a");
   EXPECT_TRUE(test::processEventsUntil([&] { return f.slotService->heartbeatRunning(); }))
       << "the copy that plays holds its slot again";
+}
+
+TEST(QualitySwitch, ADeclinedExternalUseQuestionKeepsTheOldCopyWithItsSlotRegisteredAgain) {
+  QualitySlotBackend b;
+  QualityScreen f;
+  f.slotService = b.service(f.clock);
+  f.xtreamSources = true;
+  f.versions = {qualityCopy("film-a", "720p", "s1", "Film"),
+                qualityCopy("film-b", "1080p", "s2", "Film")};
+  PlayerScreenState* s = f.openFilm("film-a");
+  ASSERT_TRUE(test::processEventsUntil([&] { return b.slotRecord().size() == 1; }));
+  b.accountInUse = true;
+  const size_t opens = f.engine->opens.size();
+  detach(s->qualitySwitch()->switchQualityVariant(f.versions[1]), "t");
+  ASSERT_TRUE(test::processEventsUntil([&] { return s->externalUseDialog()->visible(); }));
+  s->externalUseDialog()->answer(false);
+  ASSERT_TRUE(test::processEventsUntil([&] { return b.slotRecord().size() == 3; }));
+  f.settle();
+  EXPECT_EQ(b.slotRecord(), (std::vector<std::string>{"start film-a", "stop", "start film-a"}));
+  EXPECT_EQ(f.engine->opens.size(), opens);
+  EXPECT_EQ(s->activeChannelId(), "film-a");
+  EXPECT_TRUE(test::processEventsUntil([&] { return f.slotService->heartbeatRunning(); }));
 }
 
 // ---- Add-on streams ----
