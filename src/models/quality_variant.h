@@ -1,7 +1,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "models/stremio_stream.h"
 
 namespace ombrix {
 
@@ -19,9 +23,20 @@ struct QualityVariant {
   std::string streamUrl;
   std::string kind = "iptv";                   // "iptv" or "stremio"
   std::map<std::string, std::string> headers;  // request headers of an add-on stream
+  std::optional<std::string> rawName;
+  std::optional<std::string> languageTag;  // release language ("VF", "MULTI", …)
+  // Add-on streams only: the subtitles the stream carries, and whether it is
+  // a torrent without a playable address.
+  std::vector<StremioSubtitle> stremioSubtitles;
+  bool needsDebrid = false;
 
   bool isAddon() const { return kind == "stremio"; }
   friend bool operator==(const QualityVariant&, const QualityVariant&) = default;
+
+  // The version of one add-on stream: its quality, language and label read
+  // from the stream's texts, its id "stremio:" + the add-on entry id + ":" +
+  // the info hash (else the URL, else the label).
+  static QualityVariant fromStremio(const StremioStreamEntry& entry);
 };
 
 }  // namespace ombrix

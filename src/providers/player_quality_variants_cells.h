@@ -14,7 +14,10 @@ namespace ombrix {
 // channel (its live group key, else its id) in the profile's active
 // sources, by source order, the playing row included. Empty without a row,
 // for a row of an inactive source, or when the profile keeps live channels
-// of different sources apart. Films and episodes have none yet.
+// of different sources apart. For a film or an episode: the playing row,
+// its copies in the active sources (for an M3U episode the same episode of
+// the other M3U copies) and then the title's add-on streams; the local
+// copies alone when the add-on lookup fails.
 QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& ref,
                                                                    std::string channelId);
 

@@ -16,6 +16,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/opensubtitles_cells.h"
 #include "providers/playback_subtitles_cells.h"
+#include "providers/player_quality_cells.h"
 #include "providers/player_series_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
@@ -215,6 +216,8 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
     return sourceOf(handle, std::move(sourceId));
   };
   s.series = playerSeriesServices(container);
+  s.quality = playerQualityServices(container);
+  s.live.prioritisedVariants = prioritisedPlayerQualityVariants(container);
   s.addonSubtitles = [handle](PlaybackSubtitleRequest request) {
     return addonSubtitlesOf(handle, std::move(request));
   };

@@ -14,7 +14,8 @@ Item {
     required property PlayerInput input
     readonly property var bodies: ({ "options": optionsBody, "episodes": episodesBody,
                                      "tracks": tracksBody, "sleepTimer": sleepTimerBody,
-                                     "subtitleStyle": subtitleStyleBody })
+                                     "subtitleStyle": subtitleStyleBody,
+                                     "quality": qualityBody })
 
     visible: host.panels.open
 
@@ -153,6 +154,13 @@ Item {
                 player: host.panels.model
                 onCloseRequested: host.panels.close()
             }
+        }
+    }
+    Component {
+        id: qualityBody
+        PlayerQualityPickerBody {
+            quality: host.panels.model as PlayerQualitySwitch
+            input: host.input
         }
     }
     Component {

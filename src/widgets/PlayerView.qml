@@ -161,6 +161,11 @@ FocusScope {
             model: view.minimized ? null : view.screen?.tracks.subtitleSheet ?? null
             input: view.input
         }
+        PlayerAddonStreamSheet {
+            z: PlayerControls.SubtitleSheet
+            streams: view.minimized ? null : view.screen?.addonStreams ?? null
+            input: view.input
+        }
         PlayerArrowSeekHud {
             objectName: "playerArrowSeekHud"
             z: PlayerControls.ArrowSeek

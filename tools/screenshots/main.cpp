@@ -38,6 +38,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "player_quality_shots.h"
 #include "player_tools_shots.h"
 #include "profile_screen_shots.h"
 #include "profile_shots.h"
@@ -338,6 +339,7 @@ int main(int argc, char** argv) {
   ok &= shootPlayerTools(shootAt, openFilm);
   ok &= shootTvProfilesAndPlayer(shootAt, openFilm);
   ok &= shootTimeshiftViews(shootAt);
+  ok &= shootPlayerQuality(shootAt, openFilm);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

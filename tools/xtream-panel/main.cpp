@@ -11,6 +11,11 @@
 // status such as 520) or "throttle" (bytes a second). --refuse-date-timeshift
 // yes answers catch-up addresses with a date-stamp start with 404 (only the
 // epoch form plays).
+// --demo also adds the quality channel: "Ombrix News FHD", "HD" and "SD"
+// after the live channels, each on its own feed of the media's "quality"
+// folder, and "/quality/master.m3u8" with the three as variants; a throttle
+// on the FHD copy ("--live-fault ID:throttle=N" below its bitrate) makes it
+// stall while the lower copies play.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int64_t, ombrix::tools::LiveChannelFault>> liveFaults;
   if (argc > 1 && std::string(argv[1]) == "--demo") {
     options = ombrix::tools::XtreamPanelOptions::demo();
+    options.qualityCopies = true;
     first = 2;
   }
   for (int i = first; i + 1 < argc; i += 2) {

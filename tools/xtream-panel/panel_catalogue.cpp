@@ -71,6 +71,14 @@ PanelLiveStream PanelCatalogue::live(uint64_t index) const {
   PanelLiveStream s;
   s.index = index;
   s.id = kLiveIdBase + int64_t(index);
+  if (qualityCopies_ && index >= liveCount_) {
+    static const char* kLabels[] = {"FHD", "HD", "SD"};
+    s.qualityCopy = int(index - liveCount_) % kQualityCopies;
+    s.name = std::string("Ombrix News ") + kLabels[s.qualityCopy];
+    s.epgChannelId = "ombrix-news.demo";
+    s.category = category(PanelKind::live, 0);
+    return s;
+  }
   s.name = "Live " + title(index) + " " + std::to_string(s.id);
   s.epgChannelId = "ch" + std::to_string(s.id) + ".demo";
   s.category = category(PanelKind::live, index);
@@ -121,7 +129,7 @@ std::vector<PanelEpisode> PanelCatalogue::episodes(uint64_t seriesIndex) const {
 }
 
 std::optional<PanelLiveStream> PanelCatalogue::liveById(int64_t id) const {
-  if (id < kLiveIdBase || uint64_t(id - kLiveIdBase) >= liveCount_) return std::nullopt;
+  if (id < kLiveIdBase || uint64_t(id - kLiveIdBase) >= liveCount()) return std::nullopt;
   return live(uint64_t(id - kLiveIdBase));
 }
 

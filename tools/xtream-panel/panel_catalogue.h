@@ -21,6 +21,9 @@ struct PanelLiveStream {
   std::string epgChannelId;
   PanelCategory category;
   int archiveDays = 0;  // 0: no archive
+  // One of the three copies of the quality channel: 0 "FHD", 1 "HD", 2 "SD";
+  // -1 for every other channel.
+  int qualityCopy = -1;
 };
 
 struct PanelMovie {
@@ -72,7 +75,12 @@ class PanelCatalogue {
   PanelCatalogue(uint64_t seed, uint64_t liveCount, uint64_t movieCount, uint64_t seriesCount,
                  uint64_t categoryCount);
 
-  uint64_t liveCount() const { return liveCount_; }
+  // The three copies of one channel ("FHD", "HD", "SD") after the other
+  // live channels, each playing its own quality feed.
+  static constexpr int kQualityCopies = 3;
+  void addQualityCopies() { qualityCopies_ = true; }
+
+  uint64_t liveCount() const { return liveCount_ + (qualityCopies_ ? kQualityCopies : 0); }
   uint64_t movieCount() const { return movieCount_; }
   uint64_t seriesCount() const { return seriesCount_; }
   uint64_t episodeCount() const { return seriesCount_ * kSeasons * kEpisodesPerSeason; }
@@ -111,6 +119,7 @@ class PanelCatalogue {
 
   uint64_t seed_;
   uint64_t liveCount_, movieCount_, seriesCount_, categoryCount_;
+  bool qualityCopies_ = false;
 };
 
 }  // namespace ombrix::tools

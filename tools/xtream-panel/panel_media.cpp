@@ -202,6 +202,11 @@ PanelMedia::PanelMedia(std::filesystem::path dir) : dir_(std::move(dir)) {
     if (!std::filesystem::exists(feedDir / "index.m3u8")) break;
     feeds_.push_back(std::make_unique<LiveFeed>(feedDir));
   }
+  for (const char* copy : {"fhd", "hd", "sd"}) {
+    const auto copyDir = dir_ / "quality" / copy;
+    if (!std::filesystem::exists(copyDir / "index.m3u8")) break;
+    qualityFeeds_.push_back(std::make_unique<LiveFeed>(copyDir));
+  }
 }
 
 std::optional<std::filesystem::path> PanelMedia::clip(const std::string& name) const {

@@ -52,12 +52,19 @@ class PanelMedia {
   std::optional<std::filesystem::path> episode(const std::string& extension) const;
   size_t feedCount() const { return feeds_.size(); }
   const LiveFeed& feed(size_t index) const { return *feeds_.at(index % feeds_.size()); }
+  // The feed of a copy of the quality channel ("quality/fhd", "hd", "sd"),
+  // none when the folder lacks it.
+  const LiveFeed* qualityFeed(int copy) const {
+    return copy >= 0 && size_t(copy) < qualityFeeds_.size() ? qualityFeeds_[size_t(copy)].get()
+                                                            : nullptr;
+  }
 
  private:
   std::optional<std::filesystem::path> clip(const std::string& name) const;
 
   std::filesystem::path dir_;
   std::vector<std::unique_ptr<LiveFeed>> feeds_;
+  std::vector<std::unique_ptr<LiveFeed>> qualityFeeds_;
 };
 
 }  // namespace ombrix::tools

@@ -210,12 +210,24 @@ Reply synthetic() {
 
 constexpr int kHlsWindow = 6;
 
+// "/quality/master.m3u8" and the copies it names ("fhd/index.m3u8", their
+// segments): the quality channel's files as the media folder holds them.
+Reply qualityFile(const std::filesystem::path& mediaDir, const std::string& rest) {
+  if (mediaDir.empty() || rest.find("..") != std::string::npos) return Reply::withStatus(404);
+  const auto file = mediaDir / "quality" / rest;
+  if (!std::filesystem::is_regular_file(file)) return Reply::withStatus(404);
+  const bool playlist = rest.ends_with(".m3u8");
+  return Reply::bytes(BodySource::file(file),
+                      playlist ? "application/vnd.apple.mpegurl" : "video/mp2t");
+}
+
 }  // namespace
 
 XtreamPanel::XtreamPanel(XtreamPanelOptions options)
     : options_(std::move(options)),
       catalogue_(options_.seed, options_.liveCount, options_.movieCount, options_.seriesCount,
                  options_.categoryCount) {
+  if (options_.qualityCopies) catalogue_.addQualityCopies();
   if (!options_.mediaDir.empty()) media_ = std::make_unique<PanelMedia>(options_.mediaDir);
   refuseDateStarts_ = options_.refuseDateStarts;
   test::TestHttpServer::Options serverOptions;
@@ -329,6 +341,9 @@ bool XtreamPanel::authorised(const std::string& user, const std::string& pass) c
 Reply XtreamPanel::answer(const RecordedRequest& r) {
   const std::string& path = r.path;
   if (path == "/player_api.php") return api(r);
+  if (options_.qualityCopies && path.starts_with("/quality/")) {
+    return qualityFile(options_.mediaDir, path.substr(9));
+  }
   std::string endpoint;
   if (path == "/get.php")
     endpoint = "get.php";
@@ -581,7 +596,8 @@ Reply XtreamPanel::liveMedia(const std::string& rest) const {
   const std::optional<LiveChannelFault> fault = liveFault(*id);
   if (fault && fault->status) return Reply::withStatus(*fault->status);
   if (!media_ || media_->feedCount() == 0) return synthetic();
-  const LiveFeed& feed = media_->feed(channel->index);
+  const LiveFeed* copyFeed = media_->qualityFeed(channel->qualityCopy);
+  const LiveFeed& feed = copyFeed ? *copyFeed : media_->feed(channel->index);
   int64_t current = feed.segmentAt(preciseNow());
   const bool hls = slash != std::string::npos || extension == "m3u8";
   if (fault && hls) {

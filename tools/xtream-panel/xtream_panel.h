@@ -57,6 +57,9 @@ struct XtreamPanelOptions {
   // The account's connections in use and allowed, as its account answer says.
   int activeConnections = 0;
   int maxConnections = 2;
+  // The quality channel's three copies ("FHD", "HD", "SD") follow the live
+  // channels (PanelCatalogue::addQualityCopies).
+  bool qualityCopies = false;
   // The account's expiry date ("exp_date", unix seconds); none: the
   // account answer carries null (no expiry).
   std::optional<int64_t> expiresAt = 1893456000;

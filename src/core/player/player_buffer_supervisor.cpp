@@ -11,6 +11,7 @@
 #include "core/player/player_input.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_opening.h"
+#include "core/player/player_quality_ladder.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "core/player/unified_player.h"
@@ -206,8 +207,7 @@ void PlayerBufferSupervisor::onAutoBufferStall(Millis duration) {
     return;
   }
   if (!stallMonitor_.recordStall(static_cast<int>(duration.count()))) return;
-  const auto now = s_.clock().monotonic();
-  if (lastAutoDowngradeAt_ && now - *lastAutoDowngradeAt_ < kStallDowngradeCooldown) return;
+  if (s_.qualityLadder_->downgradedRecently()) return;
   stallDowngradeInFlight_ = true;
   auto run = [](QPointer<PlayerScreenState> guard) -> QCoro::Task<void> {
     std::string failure;

@@ -49,7 +49,6 @@ class PlayerBufferSupervisor {
   static constexpr Millis kVodSeekAfterReopen{500};
   static constexpr Millis kReserveReadLimit{1000};
   static constexpr Millis kDroppedFramesNotice{8000};
-  static constexpr std::chrono::seconds kStallDowngradeCooldown{30};
 
   explicit PlayerBufferSupervisor(PlayerScreenState& state);
   ~PlayerBufferSupervisor();
@@ -89,13 +88,13 @@ class PlayerBufferSupervisor {
                                    std::shared_ptr<SharedCompletion> done,
                                    AutoBufferController* controller);
   void applyPreset(QualityLevel level, const char* what);
-  // Hooks of the automatic quality ladder (they do nothing until it lands).
-  bool autoQualitySwitchEnabled() const { return false; }
-  void scheduleQualityDowngrade() {}
-  void scheduleQualityUpgrade() {}
-  void cancelQualityDowngradeTimer() {}
-  void cancelQualityUpgradeTimer() {}
-  QCoro::Task<void> tryAutoQualityDowngrade() { co_return; }
+  // The automatic quality ladder (PlayerQualityLadder).
+  bool autoQualitySwitchEnabled() const;
+  void scheduleQualityDowngrade();
+  void scheduleQualityUpgrade();
+  void cancelQualityDowngradeTimer();
+  void cancelQualityUpgradeTimer();
+  QCoro::Task<void> tryAutoQualityDowngrade();
 
   PlayerScreenState& s_;
   std::chrono::steady_clock::time_point bufferClockStart_;
@@ -105,7 +104,6 @@ class PlayerBufferSupervisor {
   std::unique_ptr<ClockTimer> bufferingSampleTimer_;
   bool autoBufferPollInFlight_ = false;
   bool stallDowngradeInFlight_ = false;
-  std::optional<std::chrono::steady_clock::time_point> lastAutoDowngradeAt_;
   std::shared_ptr<SharedCompletion> autoBufferApplyChain_;
   AdaptiveVideoMonitor videoMonitor_;
   std::unique_ptr<ClockTimer> vodBufferingTimer_;

@@ -322,6 +322,7 @@ void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
   // 4.
   s->vodErrorTimer_.reset();
   s->_resetSourceFallbackState();
+  s->_resetQualityLadder();
   // 5.
   ++s->contentGeneration_;
   ++s->openGeneration_;

@@ -11,6 +11,7 @@
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_progress.h"
+#include "core/player/player_quality_ladder.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "core/player/stream_concurrency_service.h"
@@ -461,34 +462,8 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
     std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
     if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
       try {
-        auto stopping = slotService->stopStream();
-        co_await std::move(stopping);
-        std::optional<std::string> profileId;
-        if (guard && guard->services_.currentProfileId) {
-          auto reading = guard->services_.currentProfileId();
-          profileId = co_await std::move(reading);
-        }
-        StreamStartOptions options;
-        if (guard && guard->services_.deviceName) {
-          auto reading = guard->services_.deviceName();
-          options.deviceName = co_await std::move(reading);
-        }
-        for (const QualityVariant& copy : copies) {
-          if (copy.channelId == chosen.channelId) continue;
-          std::string copyUrl = copy.streamUrl;
-          if (copyUrl.empty() && guard && live.resolveByChannelId) {
-            auto resolving = live.resolveByChannelId(copy.channelId);
-            copyUrl = (co_await std::move(resolving)).value_or(std::string());
-          }
-          if (copyUrl.empty()) continue;
-          options.alternatives.push_back(nlohmann::json{{"source_id", copy.sourceId},
-                                                        {"channel_id", copy.channelId},
-                                                        {"stream_url", copyUrl}});
-        }
-        std::optional<std::string> source;
-        if (!chosen.sourceId.empty()) source = chosen.sourceId;
-        auto starting = slotService->startStream(chosen.channelId, profileId, source, options);
-        co_await std::move(starting);
+        auto moving = s->qualityLadder().moveStreamSlot(copies, chosen);
+        co_await std::move(moving);
       } catch (const std::exception& e) {
         if (guard)
           guard->debug(std::string("[Player] fallback stream re-register failed: ") + e.what());

@@ -277,6 +277,7 @@ QCoro::Task<void> PlayerLiveZapping::completeLiveChannelSwitch(size_t index) {
   if (!s->alive()) co_return;
   setLiveChannelIndex(index);
   s->timeshift_->leaveForChannelChange();
+  s->_resetQualityLadder();
   {
     auto opening = initLiveStream();
     co_await std::move(opening);

@@ -59,6 +59,8 @@ class PlayerLiveZapping {
   QCoro::Task<void> applyLiveSourceSwitch(std::optional<std::string> channelId);
 
   bool switchInFlight() const { return liveSwitchInFlight_; }
+  // The live quality switch holds the mark while its stream opens.
+  void markSwitchInFlight(bool inFlight) { liveSwitchInFlight_ = inFlight; }
   const std::optional<size_t>& queuedIndex() const { return queuedLiveChannelIndex_; }
   bool debouncePending() const { return liveSwitchDebounce_ != nullptr; }
   int videoSurfaceEpoch() const { return videoSurfaceEpoch_; }

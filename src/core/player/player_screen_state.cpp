@@ -7,6 +7,7 @@
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_addon_streams.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
@@ -21,6 +22,8 @@
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
+#include "core/player/player_quality_ladder.h"
+#include "core/player/player_quality_switch.h"
 #include "core/player/player_rating_prompt.h"
 #include "core/player/player_seek.h"
 #include "core/player/player_skip_segment_control.h"
@@ -72,7 +75,10 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       episodeBrowser_(new PlayerEpisodeCatalog(*this)),
       pauseInfo_(new PauseInfoOverlayModel(*this)),
       tracks_(new PlayerTracks(*this)),
-      sleepTimer_(new PlayerSleepTimer(*this)) {
+      sleepTimer_(new PlayerSleepTimer(*this)),
+      qualityLadder_(std::make_unique<PlayerQualityLadder>(*this)),
+      qualitySwitch_(new PlayerQualitySwitch(*this)),
+      addonStreams_(new PlayerAddonStreams(*this)) {
   addSeriesPlayerOptions();
 }
 
@@ -169,6 +175,8 @@ void PlayerScreenState::start() {
   // 20.
   _loadNextEpisodeTriggerPercent();
   _loadArrowSeekSeconds();
+  detach(qualityLadder_->loadPreference(), "Player");
+  qualitySwitch_->loadVariants();
   // 21: the slot check, not awaited.
   detach(_checkConcurrencyAndPlayNow(), "Player");
   // 22.

@@ -25,6 +25,7 @@
 #include "core/player/live_player_services.h"
 #include "core/player/playback_subtitles.h"
 #include "core/player/player_config.h"
+#include "core/player/player_quality_services.h"
 #include "core/player/player_screen.h"
 #include "core/player/player_series_services.h"
 #include "core/player/player_timeshift.h"
@@ -69,6 +70,9 @@ struct OpenSubtitlesSheetRequest;
 class PlayerTracks;
 class PlayerTracksPanel;
 class PlayerSleepTimer;
+class PlayerQualityLadder;
+class PlayerQualitySwitch;
+class PlayerAddonStreams;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -144,6 +148,8 @@ struct PlayerScreenServices {
   std::function<void(const QString& message, Millis duration, const QString& icon)> showIconMessage;
   // Pops every route above the player.
   std::function<void()> popRoutesAbovePlayer;
+  // ---- Quality and versions ----
+  PlayerQualityServices quality;
 };
 
 // Why playback stopped for good.
@@ -202,6 +208,10 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
   Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
   Q_PROPERTY(ombrix::PlayerTimeshift* timeshift READ timeshift CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_quality_switch.h")
+  Q_MOC_INCLUDE("core/player/player_addon_streams.h")
+  Q_PROPERTY(ombrix::PlayerQualitySwitch* quality READ qualitySwitch CONSTANT)
+  Q_PROPERTY(ombrix::PlayerAddonStreams* addonStreams READ addonStreams CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -279,6 +289,9 @@ class PlayerScreenState : public QObject {
   PlayerTracks* tracks() const { return tracks_; }
   PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
   PlayerTimeshift* timeshift() const { return timeshift_; }
+  PlayerQualityLadder& qualityLadder() { return *qualityLadder_; }
+  PlayerQualitySwitch* qualitySwitch() const { return qualitySwitch_; }
+  PlayerAddonStreams* addonStreams() const { return addonStreams_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -333,6 +346,9 @@ class PlayerScreenState : public QObject {
   friend class PlayerTracksPanel;
   friend class PlayerSleepTimer;
   friend class PlayerTimeshift;
+  friend class PlayerQualityLadder;
+  friend class PlayerQualitySwitch;
+  friend class PlayerAddonStreams;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -355,6 +371,7 @@ class PlayerScreenState : public QObject {
   void _cancelLiveRecoveryTimers();
   void _resetLiveRecoveryState();
   void _resetSourceFallbackState();
+  void _resetQualityLadder();
   void _scheduleLivePlaybackRecovery(const std::string& reason,
                                      std::optional<Millis> delay = std::nullopt);
   bool _livePausedByUser() const;
@@ -490,6 +507,9 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo_;              // child
   PlayerTracks* tracks_;                          // child
   PlayerSleepTimer* sleepTimer_;                  // child
+  std::unique_ptr<PlayerQualityLadder> qualityLadder_;
+  PlayerQualitySwitch* qualitySwitch_;  // child
+  PlayerAddonStreams* addonStreams_;    // child
 
   // A child, made after every other facet.
   PlayerTimeshift* timeshift_ = new PlayerTimeshift(*this);

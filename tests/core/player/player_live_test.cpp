@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
+#include "support/stream_slot_backend.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -258,48 +259,7 @@ TEST(LiveZapping, RequestsDuringASwitchGiveOneFurtherSwitchToTheLatest) {
   EXPECT_FALSE(s->liveZapping().switchInFlight());
 }
 
-// The stream slotService on the stand-in backend, signed in as one account.
-struct LiveSlotBackend {
-  std::unique_ptr<standin::StandinBackend> backend =
-      test::startStandinBackend(test::standinTestOptions("secret"));
-  http::HttpClient client{http::HttpClientOptions{.baseUrl = backend->baseUrl()}};
-  std::string bearer =
-      test::registerAccount(backend->baseUrl(), "zap@example.com", "long enough").accessToken;
-
-  std::shared_ptr<StreamConcurrencyService> service(Clock& clock) {
-    StreamConcurrencyDependencies d;
-    auto call = [this](std::string method) {
-      return [this, method](std::string path, nlohmann::json body) {
-        http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));
-        request.method = method;
-        request.header("Authorization", "Bearer " + bearer);
-        return client.send(std::move(request));
-      };
-    };
-    d.post = call("POST");
-    d.del = call("DELETE");
-    d.clock = &clock;
-    d.deviceId = []() -> QCoro::Task<std::string> { co_return std::string("desk-1"); };
-    d.externalUseDetection = []() -> QCoro::Task<bool> { co_return false; };
-    d.autoSourceSwitch = []() -> QCoro::Task<bool> { co_return true; };
-    d.localRecordings = []() -> QCoro::Task<std::vector<StreamRecordingJob>> { co_return {}; };
-    d.canUseSource = [](const std::string&) { return true; };
-    d.updateShareLease = [](const std::string&, const nlohmann::json&) {};
-    return StreamConcurrencyService::create(d);
-  }
-  // The slot starts ("start <channel>") and stops in the order they came.
-  std::vector<std::string> slotRecord() const {
-    std::vector<std::string> out;
-    for (const auto& call : backend->calls()) {
-      if (call.path == "/streams/start") {
-        out.push_back("start " + nlohmann::json::parse(call.body).value("channel_id", ""));
-      } else if (call.path == "/streams/stop") {
-        out.push_back("stop");
-      }
-    }
-    return out;
-  }
-};
+using LiveSlotBackend = test::StreamSlotBackend;
 
 TEST(LiveZapping, ASwitchRefusedForNoFreeSourceKeepsThePreviousChannelAndItsSlot) {
   LiveSlotBackend b;

@@ -1,0 +1,296 @@
+#include "core/player/player_addon_streams.h"
+
+#include <charconv>
+
+#include <QPointer>
+
+#include "core/player/player_controls.h"
+#include "core/player/player_quality_switch.h"
+#include "core/player/player_screen_state.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+std::optional<int> wholeNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> splitAtColons(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = text.find(':', start);
+    parts.push_back(text.substr(start, colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+// ---- Rows ----
+
+AddonStreamTile AddonStreamTile::of(const StremioStreamEntry& entry) {
+  const QualityVariant variant = QualityVariant::fromStremio(entry);
+  const StremioStream& stream = entry.stream;
+  AddonStreamTile tile;
+  tile.title = QString::fromStdString(variant.name.empty() ? entry.addonName : variant.name);
+  tile.addonName = QString::fromStdString(entry.addonName);
+  const std::string name = stream.name.value_or(std::string());
+  if (!name.empty() && name != variant.name && name != entry.addonName) {
+    tile.streamName = QString::fromStdString(name);
+  }
+  tile.description = QString::fromStdString(stream.description.value_or(std::string()));
+  tile.quality = QString::fromStdString(variant.quality);
+  tile.playable = !stream.url.empty();
+  return tile;
+}
+
+void AddonStreamRowsModel::setTiles(std::vector<AddonStreamTile> tiles) {
+  beginResetModel();
+  tiles_ = std::move(tiles);
+  endResetModel();
+  emit countChanged();
+}
+
+int AddonStreamRowsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
+}
+
+QVariant AddonStreamRowsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const AddonStreamTile& tile = tiles_[static_cast<size_t>(index.row())];
+  switch (role) {
+    case TitleRole:
+      return tile.title;
+    case AddonNameRole:
+      return tile.addonName;
+    case StreamNameRole:
+      return tile.streamName;
+    case DescriptionRole:
+      return tile.description;
+    case QualityRole:
+      return tile.quality;
+    case PlayableRole:
+      return tile.playable;
+    default:
+      return {};
+  }
+}
+
+QHash<int, QByteArray> AddonStreamRowsModel::roleNames() const {
+  return {{TitleRole, "title"},           {AddonNameRole, "addonName"},
+          {StreamNameRole, "streamName"}, {DescriptionRole, "description"},
+          {QualityRole, "quality"},       {PlayableRole, "playable"}};
+}
+
+// ---- The facet ----
+
+PlayerAddonStreams::PlayerAddonStreams(PlayerScreenState& state)
+    : QObject(&state), s_(state), rows_(new AddonStreamRowsModel(this)) {}
+
+PlayerAddonStreams::~PlayerAddonStreams() {
+  if (sheetClosed_) sheetClosed_->complete();
+}
+
+QString PlayerAddonStreams::sheetTitle() const {
+  return AppLocalizations::instance().changeQuality();
+}
+
+std::optional<PlayerAddonStreams::EpisodeRef> PlayerAddonStreams::parseEpisodeId(
+    const std::string& id) {
+  if (!id.starts_with("stremio:ep:")) return std::nullopt;
+  const std::vector<std::string> parts = splitAtColons(id);
+  if (parts.size() < 5) return std::nullopt;
+  const std::optional<int> season = wholeNumber(parts[3]);
+  const std::optional<int> episode = wholeNumber(parts[4]);
+  if (!season || !episode) return std::nullopt;
+  return EpisodeRef{parts[2], *season, *episode};
+}
+
+QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  // 1.
+  const uint64_t generation = s->contentGeneration_;
+  const bool withList = s->screen_.hasLiveList();
+  const std::optional<std::string> listChannel =
+      withList && s->liveChannelIndex_ < s->liveChannels_.size()
+          ? std::optional<std::string>(s->liveChannels_[s->liveChannelIndex_].id)
+          : std::nullopt;
+  s->_cancelTouchGestures();
+  s->_cancelHideTimer();
+  auto current = [&] {
+    if (!guard || guard->disposed_ || guard->contentGeneration_ != generation) return false;
+    if (!withList) return true;
+    return guard->liveChannelIndex_ < guard->liveChannels_.size() &&
+           listChannel == guard->liveChannels_[guard->liveChannelIndex_].id;
+  };
+  try {
+    // 2.
+    std::vector<StremioStreamEntry> entries;
+    {
+      auto reading = resolveStremioQualityStreams();
+      entries = co_await std::move(reading);
+    }
+    std::vector<QualityVariant> variants;
+    for (const StremioStreamEntry& entry : entries) {
+      if (entry.stream.url.empty() || entry.stream.needsDebrid()) continue;
+      variants.push_back(QualityVariant::fromStremio(entry));
+    }
+    // 3.
+    if (variants.size() >= 2 && current()) {
+      // 4.
+      std::optional<QualityVariant> chosen;
+      {
+        QPointer<PlayerScreenState> back = guard;
+        auto picking = guard->qualitySwitch_->showPlayerQualityPicker("", variants, {}, [back] {
+          if (back) back->controls_->openPlayerOptions();
+        });
+        chosen = co_await std::move(picking);
+      }
+      // 5.
+      if (chosen && current() && guard->alive()) {
+        const bool addonLive =
+            withList && guard->liveChannelIndex_ < guard->liveChannels_.size() &&
+            guard->liveChannels_[guard->liveChannelIndex_].sourceId.starts_with("stremio-live:");
+        auto switching = addonLive ? guard->qualitySwitch_->switchStremioLiveVariant(*chosen)
+                                   : guard->qualitySwitch_->switchQualityVariant(*chosen);
+        co_await std::move(switching);
+      }
+    }
+  } catch (const std::exception& e) {
+    if (guard) guard->debug(std::string("[Player] Stremio quality picker failed: ") + e.what());
+  }
+  // 6.
+  if (guard && guard->alive()) guard->_startHideTimer();
+}
+
+QCoro::Task<std::vector<StremioStreamEntry>> PlayerAddonStreams::resolveStremioQualityStreams() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  const PlayerQualityServices& quality = s->services_.quality;
+  std::vector<StremioStreamEntry> none;
+  const std::string channelId = s->content_.channelId.value_or(std::string());
+  // Live with a list: the streams of the list's channel.
+  if (s->screen_.isLive && s->screen_.hasLiveList()) {
+    if (!quality.addonLiveStreams || s->liveChannelIndex_ >= s->liveChannels_.size()) {
+      co_return none;
+    }
+    auto reading = quality.addonLiveStreams(s->liveChannels_[s->liveChannelIndex_],
+                                            s->stremioLiveInstallationId_);
+    co_return co_await std::move(reading);
+  }
+  // Live without a list: a channel made of the content's id, source and title.
+  if (s->screen_.isLive) {
+    if (!quality.addonLiveStreams || !s->screen_.sourceId || channelId.empty()) co_return none;
+    Channel channel;
+    channel.id = channelId;
+    channel.sourceId = *s->screen_.sourceId;
+    channel.name = s->content_.title;
+    channel.type = "live";
+    auto reading = quality.addonLiveStreams(std::move(channel), std::nullopt);
+    co_return co_await std::move(reading);
+  }
+  // An add-on episode id.
+  const std::string episodeId = s->content_.episodeId.value_or(std::string());
+  const std::string& addonEpisodeId = episodeId.starts_with("stremio:ep:") ? episodeId : channelId;
+  if (addonEpisodeId.starts_with("stremio:ep:")) {
+    const std::optional<EpisodeRef> ref = parseEpisodeId(addonEpisodeId);
+    if (!ref || !quality.addonEpisodeStreams) co_return none;
+    auto reading = quality.addonEpisodeStreams(ref->itemId, ref->season, ref->episode);
+    co_return co_await std::move(reading);
+  }
+  // A film or series by its add-on id.
+  if (channelId.empty()) co_return none;
+  const uint64_t generation = s->contentGeneration_;
+  std::optional<std::string> movieId;
+  {
+    auto finding = stremioMovieId(channelId);
+    movieId = co_await std::move(finding);
+  }
+  if (!movieId || !guard || guard->disposed_ || guard->contentGeneration_ != generation ||
+      !guard->services_.quality.addonStreams) {
+    co_return none;
+  }
+  const std::string type =
+      guard->content_.playbackContentType.value_or(std::string()) == "series" ? "series" : "movie";
+  auto reading = guard->services_.quality.addonStreams(*movieId, type);
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<std::string>> PlayerAddonStreams::stremioMovieId(std::string channelId) {
+  if (channelId.starts_with("imdb:")) co_return channelId.substr(5);
+  if (channelId.starts_with("stremio:")) co_return channelId.substr(8);
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  if (!s->services_.nativePlayerIdentity) co_return std::nullopt;
+  const uint64_t generation = s->contentGeneration_;
+  nlohmann::json identity;
+  {
+    auto reading = s->services_.nativePlayerIdentity(channelId);
+    identity = co_await std::move(reading);
+  }
+  if (!guard || guard->disposed_ || guard->contentGeneration_ != generation) co_return std::nullopt;
+  const int64_t tmdbId = identity.is_object() && identity.contains("tmdb_id") &&
+                                 identity["tmdb_id"].is_number_integer()
+                             ? identity["tmdb_id"].get<int64_t>()
+                             : 0;
+  if (tmdbId <= 0 || !guard->services_.quality.imdbId) co_return std::nullopt;
+  std::optional<std::string> imdb;
+  {
+    auto reading = guard->services_.quality.imdbId(tmdbId, "movie");
+    imdb = co_await std::move(reading);
+  }
+  if (!imdb || imdb->empty()) co_return std::nullopt;
+  co_return imdb;
+}
+
+QCoro::Task<std::optional<StremioStreamEntry>> PlayerAddonStreams::showStremioQualitySheet(
+    std::vector<StremioStreamEntry> entries) {
+  if (s_.disposed_) co_return std::nullopt;
+  QPointer<PlayerAddonStreams> self(this);
+  if (sheetClosed_) sheetClosed_->complete();
+  sheetEntries_ = std::move(entries);
+  std::vector<AddonStreamTile> tiles;
+  for (const StremioStreamEntry& entry : sheetEntries_) tiles.push_back(AddonStreamTile::of(entry));
+  rows_->setTiles(std::move(tiles));
+  const bool tv = s_.services_.quality.tvMode && s_.services_.quality.tvMode();
+  initialFocusRow_ = tv && !sheetEntries_.empty() ? 0 : -1;
+  sheetChoice_.reset();
+  auto closed = std::make_shared<SharedCompletion>();
+  sheetClosed_ = closed;
+  sheetOpen_ = true;
+  s_.controls_->beginPlayerPanel();
+  emit sheetChanged();
+  auto waiting = closed->wait();
+  co_await std::move(waiting);
+  if (!self) co_return std::nullopt;
+  std::optional<StremioStreamEntry> answer = std::move(sheetChoice_);
+  sheetChoice_.reset();
+  co_return answer;
+}
+
+void PlayerAddonStreams::chooseSheetRow(int row) {
+  if (!sheetOpen_ || row < 0 || row >= static_cast<int>(sheetEntries_.size())) return;
+  if (sheetEntries_[static_cast<size_t>(row)].stream.url.empty()) return;
+  sheetChoice_ = sheetEntries_[static_cast<size_t>(row)];
+  dismissSheet();
+}
+
+void PlayerAddonStreams::dismissSheet() {
+  if (!sheetOpen_) return;
+  sheetOpen_ = false;
+  s_.controls_->endPlayerPanel();
+  emit sheetChanged();
+  if (std::shared_ptr<SharedCompletion> closed = std::move(sheetClosed_)) closed->complete();
+}
+
+}  // namespace ombrix

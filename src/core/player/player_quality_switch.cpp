@@ -1,0 +1,755 @@
+#include "core/player/player_quality_switch.h"
+
+#include <algorithm>
+
+#include <QPointer>
+
+#include "core/async/async.h"
+#include "core/details/language_tag.h"
+#include "core/player/addon_subtitle_tracks_model.h"
+#include "core/player/native_player_presentation.h"
+#include "core/player/player_addon_streams.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_engine_events.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_live_zapping.h"
+#include "core/player/player_opening.h"
+#include "core/player/player_panels.h"
+#include "core/player/player_quality_ladder.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_seek.h"
+#include "core/player/player_tracks.h"
+#include "core/player/quality_matcher.h"
+#include "core/player/stream_concurrency_service.h"
+#include "core/preferences/token_storage.h"
+#include "core/sources/m3u/variant_labels.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+bool containsText(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+PlayerQualitySwitch::PlayerQualitySwitch(PlayerScreenState& state)
+    : QObject(&state), s_(state), rows_(new PlayerChoiceRowsModel(this)) {
+  state.panels()->options()->addEntry({
+      .id = QStringLiteral("quality"),
+      .order = PlayerOptionsModel::kQualityOrder,
+      .label = [] { return AppLocalizations::instance().changeQuality(); },
+      .applies =
+          [this] {
+            loadVariants();
+            return s_.screen_.hasLiveList() ? hasLiveQualityVariants() : hasQualityVariants();
+          },
+      .activate =
+          [this] {
+            detach(s_.screen_.hasLiveList() ? showLiveQualityPicker() : showQualityPicker(),
+                   "Player");
+          },
+  });
+}
+
+PlayerQualitySwitch::~PlayerQualitySwitch() = default;
+
+// ---- Availability ----
+
+void PlayerQualitySwitch::loadVariants() {
+  std::string id;
+  if (s_.screen_.hasLiveList() && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
+    id = s_.liveChannels_[s_.liveChannelIndex_].id;
+  } else if (!s_.content_.stremioStream) {
+    id = s_.content_.channelId.value_or(std::string());
+  }
+  if (id.empty() || known_.contains(id) || loading_[id]) return;
+  detach(loadVariantsOf(std::move(id)), "Player");
+}
+
+QCoro::Task<void> PlayerQualitySwitch::loadVariantsOf(std::string channelId) {
+  QPointer<PlayerQualitySwitch> self(this);
+  loading_[channelId] = true;
+  std::vector<QualityVariant> variants;
+  {
+    auto reading = s_.qualityLadder_->readVariants(channelId);
+    variants = co_await std::move(reading);
+  }
+  if (!self) co_return;
+  loading_.erase(channelId);
+  known_[channelId] = std::move(variants);
+  // An options panel opened meanwhile learns whether quality choice applies.
+  if (s_.panels_->kind() == QStringLiteral("options")) s_.panels_->options()->rebuild();
+}
+
+const std::vector<QualityVariant>* PlayerQualitySwitch::knownVariants(
+    const std::string& channelId) const {
+  auto it = known_.find(channelId);
+  return it != known_.end() ? &it->second : nullptr;
+}
+
+bool PlayerQualitySwitch::hasQualityVariants() const {
+  if (s_.content_.stremioStream) return true;
+  const std::string id = s_.content_.channelId.value_or(std::string());
+  if (id.empty()) return false;
+  const std::vector<QualityVariant>* variants = knownVariants(id);
+  return variants && variants->size() > 1;
+}
+
+bool PlayerQualitySwitch::hasLiveQualityVariants() const {
+  if (!s_.screen_.isLive || !s_.screen_.hasLiveList() ||
+      s_.liveChannelIndex_ >= s_.liveChannels_.size()) {
+    return false;
+  }
+  const Channel& channel = s_.liveChannels_[s_.liveChannelIndex_];
+  if (channel.sourceId.starts_with("stremio-live:")) return true;
+  const std::vector<QualityVariant>* variants = knownVariants(channel.id);
+  return variants && variants->size() > 1;
+}
+
+// ---- Pickers ----
+
+QCoro::Task<std::map<std::string, int64_t>> PlayerQualitySwitch::readPriorityOrder() {
+  std::map<std::string, int64_t> order;
+  if (!s_.services_.quality.sourcePriorities) co_return order;
+  try {
+    auto reading = s_.services_.quality.sourcePriorities();
+    order = co_await std::move(reading);
+  } catch (...) {
+    order.clear();
+  }
+  co_return order;
+}
+
+QCoro::Task<void> PlayerQualitySwitch::showQualityPicker() {
+  QPointer<PlayerQualitySwitch> self(this);
+  s_.controls_->beginPlayerPanel();
+  try {
+    auto showing = showQualityPickerInner();
+    co_await std::move(showing);
+  } catch (...) {
+    if (self) s_.controls_->endPlayerPanel();
+    throw;
+  }
+  if (self) s_.controls_->endPlayerPanel();
+}
+
+QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  // 1.
+  const uint64_t generation = s->contentGeneration_;
+  s->_cancelTouchGestures();
+  auto restartHide = [guard] {
+    if (guard && guard->alive()) guard->_startHideTimer();
+  };
+  // 2.
+  if (s->content_.stremioStream) {
+    auto picking = s->addonStreams_->showStremioQualityPicker();
+    co_await std::move(picking);
+    co_return;
+  }
+  // 3.
+  const std::string contentId = s->content_.channelId.value_or(std::string());
+  if (contentId.empty()) co_return;
+  s->_cancelHideTimer();
+  std::vector<QualityVariant> variants;
+  if (s->services_.quality.variants) {
+    try {
+      auto reading = s->services_.quality.variants(contentId);
+      variants = co_await std::move(reading);
+    } catch (...) {
+      restartHide();
+      throw;
+    }
+  }
+  if (!guard) co_return;
+  PlayerQualitySwitch& self = *guard->qualitySwitch_;
+  self.known_[contentId] = variants;
+  // 4.
+  auto current = [&] {
+    return guard && !guard->disposed_ && guard->contentGeneration_ == generation;
+  };
+  if (variants.size() > 1 && current()) {
+    std::map<std::string, int64_t> order;
+    {
+      auto reading = self.readPriorityOrder();
+      order = co_await std::move(reading);
+    }
+    if (!current()) co_return;
+    // 5.
+    std::optional<QualityVariant> chosen;
+    {
+      QPointer<PlayerScreenState> back = guard;
+      auto picking = guard->qualitySwitch_->showPlayerQualityPicker(
+          guard->qualityLadder_->currentChannelId(), variants, order, [back] {
+            if (back) back->controls_->openPlayerOptions();
+          });
+      chosen = co_await std::move(picking);
+    }
+    // 6.
+    if (chosen && current()) {
+      auto switching = guard->qualitySwitch_->switchQualityVariant(*chosen);
+      co_await std::move(switching);
+    }
+  }
+  // 7.
+  restartHide();
+}
+
+QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  // 1.
+  s->_cancelTouchGestures();
+  s->controls_->beginPlayerPanel();
+  auto endPanel = [guard] {
+    if (guard) guard->controls_->endPlayerPanel();
+  };
+  if (s->liveChannelIndex_ >= s->liveChannels_.size()) {
+    endPanel();
+    co_return;
+  }
+  const Channel channel = s->liveChannels_[s->liveChannelIndex_];
+  s->_cancelHideTimer();
+  // 2.
+  if (channel.sourceId.starts_with("stremio-live:")) {
+    auto picking = s->addonStreams_->showStremioQualityPicker();
+    co_await std::move(picking);
+    endPanel();
+    co_return;
+  }
+  // 3.
+  std::vector<QualityVariant> variants;
+  if (s->services_.quality.variants) {
+    try {
+      auto reading = s->services_.quality.variants(channel.id);
+      variants = co_await std::move(reading);
+    } catch (...) {
+      endPanel();
+      throw;
+    }
+  }
+  // 4.
+  if (guard && !guard->disposed_ && variants.size() > 1) {
+    guard->qualitySwitch_->known_[channel.id] = variants;
+    std::map<std::string, int64_t> order;
+    {
+      auto reading = guard->qualitySwitch_->readPriorityOrder();
+      order = co_await std::move(reading);
+    }
+    if (guard && !guard->disposed_) {
+      const std::string current = guard->activeChannelId_.value_or(channel.id);
+      std::optional<QualityVariant> chosen;
+      {
+        QPointer<PlayerScreenState> back = guard;
+        auto picking =
+            guard->qualitySwitch_->showPlayerQualityPicker(current, variants, order, [back] {
+              if (back) back->controls_->openPlayerOptions();
+            });
+        chosen = co_await std::move(picking);
+      }
+      if (chosen && guard && !guard->disposed_) {
+        {
+          auto switching = guard->qualitySwitch_->switchLiveQualityVariant(*chosen);
+          co_await std::move(switching);
+        }
+        if (guard && !guard->disposed_) guard->controls_->showControlsAndResetTimer();
+      }
+    }
+  }
+  // 5.
+  endPanel();
+}
+
+double PlayerQualitySwitch::pickerQualityRank(std::string_view quality) {
+  const std::string q = QString::fromUtf8(quality.data(), static_cast<qsizetype>(quality.size()))
+                            .toUpper()
+                            .toStdString();
+  double rank = 6;
+  if (containsText(q, "4K") || containsText(q, "UHD") || containsText(q, "2160")) {
+    rank = 1;
+  } else if (q == "HEVC") {
+    rank = 2;
+  } else if (containsText(q, "FHD") || containsText(q, "1080")) {
+    rank = 3;
+  } else if (containsText(q, "HD") || containsText(q, "720")) {
+    rank = 4;
+  } else if (containsText(q, "SD")) {
+    rank = 5;
+  }
+  if (containsText(q, "+")) rank -= 0.5;
+  if (containsText(q, "HDR") || containsText(q, "DV")) rank -= 0.25;
+  return rank;
+}
+
+std::vector<QualityVariant> PlayerQualitySwitch::sortForPicker(
+    std::vector<QualityVariant> variants, const std::map<std::string, int64_t>& priorityOrder) {
+  const int64_t missing = static_cast<int64_t>(priorityOrder.size()) + 1;
+  auto priorityOf = [&](const QualityVariant& v) -> int64_t {
+    if (priorityOrder.empty()) return 0;
+    auto it = priorityOrder.find(v.sourceId);
+    return it != priorityOrder.end() ? it->second : missing;
+  };
+  std::stable_sort(variants.begin(), variants.end(),
+                   [&](const QualityVariant& a, const QualityVariant& b) {
+                     const double ra = pickerQualityRank(a.quality);
+                     const double rb = pickerQualityRank(b.quality);
+                     if (ra != rb) return ra < rb;
+                     const int64_t pa = priorityOf(a);
+                     const int64_t pb = priorityOf(b);
+                     if (pa != pb) return pa < pb;
+                     return a.name < b.name;
+                   });
+  return variants;
+}
+
+QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualityPicker(
+    std::string currentChannelId, std::vector<QualityVariant> variants,
+    std::map<std::string, int64_t> sourcePriorityOrder, std::function<void()> onBack) {
+  // 1.
+  if (variants.size() < 2) co_return std::nullopt;
+  QPointer<PlayerQualitySwitch> self(this);
+  // 2.
+  pickerVariants_ = sortForPicker(std::move(variants), sourcePriorityOrder);
+  // 3.
+  std::vector<VariantLabelEntry> entries;
+  for (const QualityVariant& v : pickerVariants_) {
+    entries.push_back({v.quality, v.languageTag, v.rawName.value_or(v.name), ""});
+  }
+  const std::vector<std::string> labels = buildVariantLabels(entries);
+  // 4, 6.
+  std::vector<PlayerChoiceRow> rows;
+  int focus = 0;
+  for (size_t i = 0; i < pickerVariants_.size(); ++i) {
+    const QualityVariant& v = pickerVariants_[i];
+    std::string text = i < labels.size() ? labels[i] : std::string();
+    if (text.empty()) text = v.quality;
+    if (text.empty()) text = v.name;
+    if (!v.sourceName.empty()) text += " · " + v.sourceName;
+    const bool isCurrent = !currentChannelId.empty() && v.channelId == currentChannelId;
+    if (isCurrent) focus = static_cast<int>(i);
+    rows.push_back({QString::fromStdString(text), QString::number(i),
+                    isCurrent ? QStringLiteral("current") : QStringLiteral("other")});
+  }
+  rows_->setRows(std::move(rows));
+  if (!currentChannelId.empty() && rows_->count() > 0 &&
+      pickerVariants_[static_cast<size_t>(focus)].channelId == currentChannelId) {
+    rows_->setSelectedValue(QString::number(focus));
+  } else {
+    rows_->clearSelection();
+  }
+  initialFocusRow_ = focus;
+  chosen_.reset();
+  emit pickerChanged();
+  // 5.
+  PlayerPanels::Spec spec;
+  spec.kind = QStringLiteral("quality");
+  spec.title = AppLocalizations::instance().chooseQuality();
+  spec.width = kPickerWidth;
+  spec.showFooter = true;
+  spec.model = this;
+  spec.onBack = std::move(onBack);
+  auto showing = s_.panels_->showPlayerPanel(std::move(spec));
+  co_await std::move(showing);
+  if (!self) co_return std::nullopt;
+  std::optional<QualityVariant> answer = std::move(chosen_);
+  chosen_.reset();
+  co_return answer;
+}
+
+void PlayerQualitySwitch::choose(int row) {
+  if (row < 0 || row >= static_cast<int>(pickerVariants_.size())) return;
+  chosen_ = pickerVariants_[static_cast<size_t>(row)];
+  s_.panels_->close();
+}
+
+// ---- Switching ----
+
+QCoro::Task<void> PlayerQualitySwitch::switchQualityVariant(QualityVariant variant) {
+  QPointer<PlayerScreenState> guard(&s_);
+  std::function<QCoro::Task<void>()> action = [guard, variant]() -> QCoro::Task<void> {
+    if (!guard) co_return;
+    auto switching = guard->qualitySwitch_->switchQualityVariantNow(variant);
+    co_await std::move(switching);
+  };
+  auto running = s_.opening_->withPlaybackChange(std::move(action));
+  co_await std::move(running);
+}
+
+void PlayerQualitySwitch::reRegisterPlaying(std::string channelId, std::string sourceId,
+                                            std::optional<std::string> profileId,
+                                            std::string deviceName) {
+  std::shared_ptr<StreamConcurrencyService> slotService = s_.services_.streamSlots;
+  if (!slotService || channelId.empty()) return;
+  StreamStartOptions options;
+  options.deviceName = std::move(deviceName);
+  options.forceExternal = true;
+  auto run = [](std::shared_ptr<StreamConcurrencyService> slotService, std::string channelId,
+                std::optional<std::string> profileId, std::optional<std::string> sourceId,
+                StreamStartOptions options) -> QCoro::Task<void> {
+    auto starting = slotService->startStream(channelId, profileId, sourceId, options);
+    co_await std::move(starting);
+  };
+  detach(run(slotService, std::move(channelId), std::move(profileId),
+             sourceId.empty() ? std::nullopt : std::optional<std::string>(sourceId),
+             std::move(options)),
+         "Player");
+}
+
+QCoro::Task<void> PlayerQualitySwitch::seekAfterOpen(uint64_t contentGeneration,
+                                                     Duration position) {
+  QPointer<PlayerScreenState> guard(&s_);
+  auto waiting = s_.clock().delay(kSeekAfterOpen);
+  co_await std::move(waiting);
+  if (!guard || guard->disposed_ || guard->contentGeneration_ != contentGeneration) co_return;
+  auto seeking = guard->seek_->seekToPosition(position);
+  co_await std::move(seeking);
+}
+
+QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant variant) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  // 1.
+  const uint64_t generation = s->contentGeneration_;
+  s->_cancelTouchGestures();
+  auto current = [&] {
+    return guard && !guard->disposed_ && guard->contentGeneration_ == generation;
+  };
+  // 2.
+  const std::string playing = s->qualityLadder_->currentChannelId();
+  if (variant.channelId == playing) co_return;
+  // 3.
+  if (variant.isAddon()) {
+    auto switching = switchToStremioVariant(variant);
+    co_await std::move(switching);
+    co_return;
+  }
+  // 4.
+  std::optional<std::string> url;
+  {
+    auto resolving = s->qualityLadder_->resolveUrl(variant);
+    url = co_await std::move(resolving);
+  }
+  if (!url || !current()) co_return;
+  // 5.
+  s->_resetSourceFallbackState();
+  s->_resetQualityLadder();
+  const bool live = s->screen_.isLive;
+  const Duration resume = live ? Duration::zero() : s->liveRecovery_->switchResumePosition();
+  // The copy that plays now, registered again when the switch is declined
+  // or refused.
+  std::vector<QualityVariant> variants;
+  {
+    auto reading = s->qualityLadder_->readVariants(playing);
+    variants = co_await std::move(reading);
+  }
+  if (!current()) co_return;
+  std::string playingSource = s->screen_.sourceId.value_or(std::string());
+  for (const QualityVariant& v : variants) {
+    if (v.channelId == playing) playingSource = v.sourceId;
+  }
+  // 6: the stream slot follows the version.
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
+    bool abandon = false;
+    try {
+      std::optional<std::string> profileId;
+      std::string deviceName;
+      {
+        auto stopping = slotService->stopStream();
+        co_await std::move(stopping);
+      }
+      if (!current()) co_return;
+      if (s->services_.currentProfileId) {
+        auto reading = s->services_.currentProfileId();
+        profileId = co_await std::move(reading);
+        if (!current()) co_return;
+      }
+      if (s->services_.deviceName) {
+        auto reading = s->services_.deviceName();
+        deviceName = co_await std::move(reading);
+        if (!current()) co_return;
+      }
+      // 6.2.
+      if (!variant.sourceId.empty() && s->services_.xtreamCredentials) {
+        try {
+          std::optional<XtreamCredentials> credentials;
+          {
+            auto reading = s->services_.xtreamCredentials(variant.sourceId);
+            credentials = co_await std::move(reading);
+          }
+          bool inUse = false;
+          if (credentials && guard) {
+            auto checking = slotService->checkExternalUse(variant.sourceId, *credentials);
+            inUse = co_await std::move(checking);
+          }
+          if (inUse && guard && !guard->disposed_) {
+            bool proceed = false;
+            {
+              auto asking = guard->externalUseDialog_->ask();
+              proceed = co_await std::move(asking);
+            }
+            if (!proceed) {
+              if (guard) {
+                guard->qualitySwitch_->reRegisterPlaying(playing, playingSource, profileId,
+                                                         deviceName);
+              }
+              co_return;
+            }
+            slotService->clearExternalUseCache();
+          }
+        } catch (const std::exception& e) {
+          if (guard) guard->debug(std::string("[Player] external-use probe failed: ") + e.what());
+        }
+        if (!current()) co_return;
+      }
+      // 6.3.
+      StreamStartOptions options;
+      options.deviceName = deviceName;
+      {
+        auto building = s->qualityLadder_->alternativesFor(variants, variant.channelId);
+        options.alternatives = co_await std::move(building);
+        if (!current()) co_return;
+      }
+      // 6.4.
+      StreamStartResult result;
+      {
+        auto starting = slotService->startStream(
+            variant.channelId, profileId,
+            variant.sourceId.empty() ? std::nullopt : std::optional<std::string>(variant.sourceId),
+            options);
+        result = co_await std::move(starting);
+      }
+      if (!result.allowed && guard && !guard->disposed_) {
+        guard->qualitySwitch_->reRegisterPlaying(playing, playingSource, profileId, deviceName);
+        abandon = true;
+      }
+    } catch (...) {
+      abandon = false;
+    }
+    if (abandon || !guard) co_return;
+  }
+  // 7.
+  if (!guard || !guard->alive()) co_return;
+  guard->qualityLadder_->adoptVariant(variant, *url);
+  guard->events_->subscribeMediaInfo();
+  {
+    StreamHeaders headers;
+    headers.set("User-Agent", kDefaultPlayerUserAgent);
+    PlayerOpenOptions options;
+    options.isLive = live;
+    auto opening = guard->opening_->openPlayer(*url, std::move(headers), std::move(options));
+    co_await std::move(opening);
+  }
+  if (!guard) co_return;
+  detach(guard->qualitySwitch_->persistInPlayerQualitySwitch(variant), "Player");
+  if (!live && resume > Duration::zero()) {
+    auto seeking = guard->qualitySwitch_->seekAfterOpen(generation, resume);
+    co_await std::move(seeking);
+  }
+}
+
+QCoro::Task<void> PlayerQualitySwitch::switchToStremioVariant(QualityVariant variant) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  const uint64_t generation = s->contentGeneration_;
+  s->_cancelTouchGestures();
+  if (variant.streamUrl.empty() || !s->alive()) co_return;
+  s->_resetSourceFallbackState();
+  s->_resetQualityLadder();
+  const bool live = s->screen_.isLive;
+  const Duration resume = live ? Duration::zero() : s->liveRecovery_->switchResumePosition();
+  s->qualityLadder_->adoptVariant(variant, variant.streamUrl);
+  s->events_->subscribeMediaInfo();
+  {
+    StreamHeaders headers;
+    for (const auto& [name, value] : variant.headers) headers.set(name, value);
+    PlayerOpenOptions options;
+    options.isLive = live;
+    auto opening =
+        s->opening_->openPlayer(variant.streamUrl, std::move(headers), std::move(options));
+    co_await std::move(opening);
+  }
+  if (!guard || live || resume <= Duration::zero()) co_return;
+  auto seeking = guard->qualitySwitch_->seekAfterOpen(generation, resume);
+  co_await std::move(seeking);
+}
+
+QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant variant) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  auto mounted = [&] { return guard && !guard->disposed_; };
+  // 1.
+  if (s->liveChannelIndex_ >= s->liveChannels_.size()) co_return;
+  const Channel reference = s->liveChannels_[s->liveChannelIndex_];
+  const std::string playing = s->activeChannelId_.value_or(reference.id);
+  if (variant.channelId == playing) co_return;
+  // 2.
+  std::optional<std::string> url;
+  {
+    auto resolving = s->qualityLadder_->resolveUrl(variant);
+    url = co_await std::move(resolving);
+  }
+  if (!url || !mounted()) co_return;
+  // 3.
+  s->_resetSourceFallbackState();
+  s->_resetQualityLadder();
+  // 4: the stream slot follows the version.
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  if (slotService) {
+    bool abandon = false;
+    try {
+      std::vector<QualityVariant> variants;
+      {
+        auto reading = s->qualityLadder_->readVariants(reference.id);
+        variants = co_await std::move(reading);
+      }
+      std::string playingSource = reference.sourceId;
+      for (const QualityVariant& v : variants) {
+        if (v.channelId == playing) playingSource = v.sourceId;
+      }
+      {
+        auto stopping = slotService->stopStream();
+        co_await std::move(stopping);
+      }
+      std::optional<std::string> profileId;
+      if (mounted() && s->services_.currentProfileId) {
+        auto reading = s->services_.currentProfileId();
+        profileId = co_await std::move(reading);
+      }
+      std::string deviceName;
+      if (mounted() && s->services_.deviceName) {
+        auto reading = s->services_.deviceName();
+        deviceName = co_await std::move(reading);
+      }
+      StreamStartOptions options;
+      options.deviceName = deviceName;
+      if (mounted() && s->services_.xtreamCredentials && !variant.sourceId.empty()) {
+        try {
+          auto reading = s->services_.xtreamCredentials(variant.sourceId);
+          options.xtreamCredentials = co_await std::move(reading);
+        } catch (...) {
+          options.xtreamCredentials.reset();
+        }
+      }
+      if (mounted()) {
+        auto building = s->qualityLadder_->alternativesFor(variants, variant.channelId);
+        options.alternatives = co_await std::move(building);
+      }
+      StreamStartResult result;
+      {
+        auto starting =
+            slotService->startStream(variant.channelId, profileId, variant.sourceId, options);
+        result = co_await std::move(starting);
+      }
+      if (!result.allowed && result.externalUse && mounted()) {
+        bool proceed = false;
+        {
+          auto asking = guard->externalUseDialog_->ask();
+          proceed = co_await std::move(asking);
+        }
+        if (proceed && guard) {
+          options.forceExternal = true;
+          auto starting =
+              slotService->startStream(variant.channelId, profileId, variant.sourceId, options);
+          result = co_await std::move(starting);
+        }
+      }
+      if (!result.allowed && mounted()) {
+        guard->qualitySwitch_->reRegisterPlaying(playing, playingSource, profileId, deviceName);
+        abandon = true;
+      }
+    } catch (...) {
+      abandon = false;
+    }
+    if (abandon || !guard) co_return;
+  }
+  // 5.
+  if (!guard || !guard->alive()) co_return;
+  s->streamUrlOverride_ = *url;
+  s->resolvedLiveUrl_.reset();
+  s->activeChannelId_ = variant.channelId;
+  s->_resetTrackPreferenceFlags();
+  s->events_->subscribeMediaInfo();
+  s->liveZapping_->markSwitchInFlight(true);
+  s->refresh();
+  {
+    StreamHeaders headers;
+    headers.set("User-Agent", kDefaultPlayerUserAgent);
+    PlayerOpenOptions options;
+    options.isLive = true;
+    auto opening = s->opening_->openPlayer(*url, std::move(headers), std::move(options));
+    co_await std::move(opening);
+  }
+  if (!guard) co_return;
+  guard->liveZapping_->markSwitchInFlight(false);
+  guard->refresh();
+  // 6.
+  try {
+    auto applying = guard->liveZapping_->applyLiveSourceSwitch(variant.channelId);
+    co_await std::move(applying);
+  } catch (...) {
+  }
+  // 7.
+  const std::string key = reference.effectiveLiveGroupKey();
+  if (!key.empty()) {
+    detach(TokenStorage::saveLiveQualityPreference(key, variant.quality, variant.sourceId),
+           "Player");
+  }
+}
+
+QCoro::Task<void> PlayerQualitySwitch::switchStremioLiveVariant(QualityVariant variant) {
+  PlayerScreenState* s = &s_;
+  if (s->liveZapping_->switchInFlight() || !s->alive()) co_return;
+  const std::optional<std::string>& installation = s->stremioLiveInstallationId_;
+  if (installation && s->services_.live.addonInstallationDisabled &&
+      s->services_.live.addonInstallationDisabled(*installation)) {
+    co_return;
+  }
+  s->_resetSourceFallbackState();
+  s->_resetQualityLadder();
+  s->addonLiveHeaders_ = variant.headers.empty()
+                             ? std::nullopt
+                             : std::optional<std::map<std::string, std::string>>(variant.headers);
+  s->tracks_->addonSubtitles()->setSubtitles(
+      PlayerTracks::mergeAddonSubtitles(variant.stremioSubtitles));
+  s->streamUrlOverride_ = variant.streamUrl;
+  s->resolvedLiveUrl_ = variant.streamUrl;
+  auto opening = s->liveZapping_->initLiveStream();
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> PlayerQualitySwitch::persistInPlayerQualitySwitch(QualityVariant variant) {
+  const std::string channelId = s_.content_.channelId.value_or(std::string());
+  if (channelId.empty() || !s_.services_.nativePlayerIdentity) co_return;
+  try {
+    nlohmann::json identity;
+    {
+      auto reading = s_.services_.nativePlayerIdentity(channelId);
+      identity = co_await std::move(reading);
+    }
+    const int64_t tmdbId = identity.contains("tmdb_id") && identity["tmdb_id"].is_number_integer()
+                               ? identity["tmdb_id"].get<int64_t>()
+                               : 0;
+    const std::string type = identity.value("content_type", std::string());
+    if (tmdbId <= 0 || type.empty()) co_return;
+    {
+      auto saving = TokenStorage::saveLastWatchedVariantForTmdb(tmdbId, type, variant.channelId);
+      co_await std::move(saving);
+    }
+    const std::string label =
+        resolveQuality(variant.quality.empty() ? std::nullopt : std::optional(variant.quality),
+                       variant.name, "", {});
+    if (!label.empty()) {
+      auto saving = TokenStorage::saveLastWatchedQualityForTmdb(
+          tmdbId, type, enrichedQualityLabel(label, variant.languageTag));
+      co_await std::move(saving);
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace ombrix

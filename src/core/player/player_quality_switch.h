@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include "core/player/player_choice_rows.h"
+#include "models/quality_variant.h"
+
+namespace ombrix {
+
+class PlayerScreenState;
+
+// Manual quality and version switching: the "Change quality" entry of the
+// options panel, the picker panel (ordered by quality, source priority and
+// name), and the in-place switch to a chosen version: the stream slot moves
+// to it, the engine reopens (films at their position, 800 ms after the open)
+// and the choice is remembered. A declined or refused slot leaves the copy
+// that plays with its slot registered again.
+//
+// Also the hook of the live channel list: `showPlayerQualityPicker` and
+// `switchLiveQualityVariant` take a channel's versions from outside.
+//
+// Thread affinity: the UI thread; owned by its PlayerScreenState (a child).
+class PlayerQualitySwitch : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Part of a player screen")
+  // The picker's rows while it is open (icon "current" marks the version
+  // playing, "other" the rest).
+  Q_PROPERTY(ombrix::PlayerChoiceRowsModel* rows READ rows CONSTANT)
+  Q_PROPERTY(int initialFocusRow READ initialFocusRow NOTIFY pickerChanged)
+
+ public:
+  static constexpr Millis kSeekAfterOpen{800};
+  static constexpr double kPickerWidth = 360;
+
+  explicit PlayerQualitySwitch(PlayerScreenState& state);
+  ~PlayerQualitySwitch() override;
+
+  // Keeps the versions of the channel shown known (not awaited).
+  void loadVariants();
+  // The versions of a channel id as known now (none before their read).
+  const std::vector<QualityVariant>* knownVariants(const std::string& channelId) const;
+  // Whether the options panel offers "Change quality".
+  bool hasQualityVariants() const;
+  bool hasLiveQualityVariants() const;
+
+  QCoro::Task<void> showQualityPicker();
+  QCoro::Task<void> showLiveQualityPicker();
+  // The picker panel over `variants`; answers the version chosen, none when
+  // closed otherwise (at once with fewer than two versions).
+  QCoro::Task<std::optional<QualityVariant>> showPlayerQualityPicker(
+      std::string currentChannelId, std::vector<QualityVariant> variants,
+      std::map<std::string, int64_t> sourcePriorityOrder = {}, std::function<void()> onBack = {});
+  // Closes the picker with the version of a row.
+  Q_INVOKABLE void choose(int row);
+
+  QCoro::Task<void> switchQualityVariant(QualityVariant variant);
+  QCoro::Task<void> switchToStremioVariant(QualityVariant variant);
+  QCoro::Task<void> switchLiveQualityVariant(QualityVariant variant);
+  QCoro::Task<void> switchStremioLiveVariant(QualityVariant variant);
+  QCoro::Task<void> persistInPlayerQualitySwitch(QualityVariant variant);
+
+  // The picker's quality rank of a quality text: "4K", "UHD" or "2160" 1,
+  // "HEVC" 2, "FHD" or "1080" 3, "HD" or "720" 4, "SD" 5, else 6; "+" takes
+  // 0.5 off, "HDR" or "DV" 0.25.
+  static double pickerQualityRank(std::string_view quality);
+  // Quality rank, then source priority (missing last), then name.
+  static std::vector<QualityVariant> sortForPicker(
+      std::vector<QualityVariant> variants, const std::map<std::string, int64_t>& priorityOrder);
+
+  PlayerChoiceRowsModel* rows() const { return rows_; }
+  int initialFocusRow() const { return initialFocusRow_; }
+  const std::vector<QualityVariant>& pickerVariants() const { return pickerVariants_; }
+
+ signals:
+  void pickerChanged();
+
+ private:
+  QCoro::Task<void> loadVariantsOf(std::string channelId);
+  QCoro::Task<void> showQualityPickerInner();
+  QCoro::Task<void> switchQualityVariantNow(QualityVariant variant);
+  QCoro::Task<std::map<std::string, int64_t>> readPriorityOrder();
+  // Registers the copy that plays again, past the external-use check.
+  void reRegisterPlaying(std::string channelId, std::string sourceId,
+                         std::optional<std::string> profileId, std::string deviceName);
+  QCoro::Task<void> seekAfterOpen(uint64_t contentGeneration, Duration position);
+
+  PlayerScreenState& s_;
+  PlayerChoiceRowsModel* rows_;  // child
+  std::vector<QualityVariant> pickerVariants_;
+  int initialFocusRow_ = 0;
+  std::optional<QualityVariant> chosen_;
+  std::map<std::string, std::vector<QualityVariant>> known_;
+  std::map<std::string, bool> loading_;
+};
+
+}  // namespace ombrix

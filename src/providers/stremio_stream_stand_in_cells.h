@@ -1,0 +1,88 @@
+#pragma once
+
+// Stand-ins for the add-on stream cells, with the shape their readers
+// expect; they go when the add-on client lands. Each answers nothing: no
+// streams for a title or an episode, no IMDb id for a TMDB title.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/provider.h"
+#include "models/stremio_stream.h"
+
+namespace ombrix {
+
+// A title's streams: its add-on id ("tt…") and type ("movie", "series").
+struct StremioStreamRequest {
+  std::string id;
+  std::string type;
+  friend bool operator==(const StremioStreamRequest&, const StremioStreamRequest&) = default;
+};
+
+// An episode's streams: the item's add-on id, season and episode.
+struct StremioEpisodeStreamRequest {
+  std::string itemId;
+  int season = 0;
+  int episode = 0;
+  friend bool operator==(const StremioEpisodeStreamRequest&,
+                         const StremioEpisodeStreamRequest&) = default;
+};
+
+// The IMDb id of a TMDB title of a type.
+struct ImdbIdRequest {
+  int64_t tmdbId = 0;
+  std::string type;
+  friend bool operator==(const ImdbIdRequest&, const ImdbIdRequest&) = default;
+};
+
+}  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::StremioStreamRequest> {
+  size_t operator()(const ombrix::StremioStreamRequest& r) const noexcept {
+    return std::hash<std::string>()(r.id) ^ (std::hash<std::string>()(r.type) << 1);
+  }
+};
+
+template <>
+struct std::hash<ombrix::StremioEpisodeStreamRequest> {
+  size_t operator()(const ombrix::StremioEpisodeStreamRequest& r) const noexcept {
+    return std::hash<std::string>()(r.itemId) ^ (std::hash<int>()(r.season) << 1) ^
+           (std::hash<int>()(r.episode) << 2);
+  }
+};
+
+template <>
+struct std::hash<ombrix::ImdbIdRequest> {
+  size_t operator()(const ombrix::ImdbIdRequest& r) const noexcept {
+    return std::hash<int64_t>()(r.tmdbId) ^ (std::hash<std::string>()(r.type) << 1);
+  }
+};
+
+namespace ombrix {
+
+inline const auto stremioStreamsProvider =
+    state::FutureProvider<std::vector<StremioStreamEntry>>::family<StremioStreamRequest>(
+        [](state::Ref&, StremioStreamRequest) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+          co_return std::vector<StremioStreamEntry>{};
+        },
+        state::autoDispose().named("stremioStreamsProvider"));
+
+inline const auto stremioEpisodeStreamsProvider =
+    state::FutureProvider<std::vector<StremioStreamEntry>>::family<StremioEpisodeStreamRequest>(
+        [](state::Ref&,
+           StremioEpisodeStreamRequest) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+          co_return std::vector<StremioStreamEntry>{};
+        },
+        state::autoDispose().named("stremioEpisodeStreamsProvider"));
+
+inline const auto imdbIdProvider = state::FutureProvider<std::string>::family<ImdbIdRequest>(
+    [](state::Ref&, ImdbIdRequest) -> QCoro::Task<std::string> { co_return std::string(); },
+    state::autoDispose().named("imdbIdProvider"));
+
+}  // namespace ombrix
