@@ -7,6 +7,7 @@
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "data/local/stores/live_discovery_history.h"
+#include "providers/live_channel_overlay_cells.h"
 #include "providers/live_tv_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/play_launcher_cells.h"
@@ -93,6 +94,7 @@ LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
                                    std::string sourceId) {
     return recordOf(handle, std::move(channelId), std::move(profileId), std::move(sourceId));
   };
+  s.overlays = liveChannelOverlayServices(handle);
   return s;
 }
 

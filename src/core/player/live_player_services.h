@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/player/live_channel_overlay_services.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 
@@ -47,6 +48,8 @@ struct LivePlayerServices {
   std::function<QCoro::Task<void>(std::string channelId, std::string profileId,
                                   std::string sourceId)>
       recordRecentChannel;
+  // The channel list overlay, the channel row and the typed numbers.
+  LiveChannelOverlayServices overlays;
 };
 
 }  // namespace ombrix

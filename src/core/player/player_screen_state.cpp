@@ -8,6 +8,7 @@
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
+#include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_episode_catalog.h"
@@ -70,11 +71,15 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       episodeBrowser_(new PlayerEpisodeCatalog(*this)),
       pauseInfo_(new PauseInfoOverlayModel(*this)),
       tracks_(new PlayerTracks(*this)),
-      sleepTimer_(new PlayerSleepTimer(*this)) {
+      sleepTimer_(new PlayerSleepTimer(*this)),
+      channelOverlays_(new PlayerChannelOverlays(*this)) {
   addSeriesPlayerOptions();
 }
 
-PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
+PlayerScreenState::~PlayerScreenState() {
+  lifecycle_->dispose();
+  channelOverlays_->cancelTimers();
+}
 
 Clock& PlayerScreenState::clock() const {
   return services_.clock ? *services_.clock : Clock::system();

@@ -67,6 +67,7 @@ struct OpenSubtitlesSheetRequest;
 class PlayerTracks;
 class PlayerTracksPanel;
 class PlayerSleepTimer;
+class PlayerChannelOverlays;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -199,6 +200,8 @@ class PlayerScreenState : public QObject {
   Q_MOC_INCLUDE("core/player/player_sleep_timer.h")
   Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
   Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_channel_overlays.h")
+  Q_PROPERTY(ombrix::PlayerChannelOverlays* channelOverlays READ channelOverlays CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -274,6 +277,7 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo() const { return pauseInfo_; }
   PlayerTracks* tracks() const { return tracks_; }
   PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
+  PlayerChannelOverlays* channelOverlays() const { return channelOverlays_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -326,6 +330,7 @@ class PlayerScreenState : public QObject {
   friend class PlayerTracks;
   friend class PlayerTracksPanel;
   friend class PlayerSleepTimer;
+  friend class PlayerChannelOverlays;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -376,7 +381,7 @@ class PlayerScreenState : public QObject {
   bool _statisticsOverlayShown() const { return false; }
   void _checkAutoPlayNext();
   void _checkSkipSegments();
-  bool _closeSwipeRowOrChannelList() { return false; }
+  bool _closeSwipeRowOrChannelList();
   bool _dismissSkipSegmentOffer();
   QCoro::Task<void> _prepareRatingPrompt();
   void _loadAddonSubtitles();
@@ -388,12 +393,12 @@ class PlayerScreenState : public QObject {
   void addSeriesPlayerOptions();
   // Controls and input (hooks of the live list, timeshift, skip segments,
   // the next episode, the overlay guide and the pickers).
-  bool _showChannelList() const { return false; }
-  bool _showSwipeChannelRow() const { return false; }
-  void _closeSwipeChannelRow() {}
-  void _toggleChannelList() {}
-  void _toggleSwipeChannelRow() {}
-  void _handleLiveNumberPadDigit(int /*digit*/) {}
+  bool _showChannelList() const;
+  bool _showSwipeChannelRow() const;
+  void _closeSwipeChannelRow();
+  void _toggleChannelList();
+  void _toggleSwipeChannelRow();
+  void _handleLiveNumberPadDigit(int digit);
   void _switchToChannel(size_t index);
   bool _hasActiveSkipSegment() const;
   void _skipActiveSegment();
@@ -408,6 +413,14 @@ class PlayerScreenState : public QObject {
   std::string _currentLiveProgramTitle() const { return {}; }
   void _setLivePausedByUser(bool paused);
   void _openAudioAndSubtitles();
+  // The quality picker and the live variant switch (hooks until the
+  // quality choice lands: nothing is picked, nothing switches).
+  QCoro::Task<std::optional<QualityVariant>> _showPlayerQualityPicker(
+      QString /*title*/, std::vector<QualityVariant> /*variants*/,
+      std::vector<std::string> /*priorityOrder*/) {
+    co_return std::nullopt;
+  }
+  QCoro::Task<void> _switchLiveQualityVariant(QualityVariant /*variant*/) { co_return; }
 
   // ---- Core fields ----
   PlayerScreen screen_;
@@ -476,6 +489,7 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo_;              // child
   PlayerTracks* tracks_;                          // child
   PlayerSleepTimer* sleepTimer_;                  // child
+  PlayerChannelOverlays* channelOverlays_;        // child
 };
 
 }  // namespace ombrix
