@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -98,15 +98,8 @@ QCoro::Task<std::vector<Channel>> benchCategory(std::vector<std::string> ids) {
 
 QCoro::Task<std::vector<Channel>> benchGuide(std::vector<Channel> channels) {
   LocalEpgRepository repository(database());
-  std::vector<ChannelRef> refs;
-  refs.reserve(channels.size());
-  for (Channel& c : channels) refs.push_back(std::make_shared<Channel>(std::move(c)));
-  auto hydrating = hydrateLiveEpg(std::move(refs), repository);
-  const std::vector<ChannelRef> guided = co_await std::move(hydrating);
-  std::vector<Channel> out;
-  out.reserve(guided.size());
-  for (const ChannelRef& c : guided) out.push_back(*c);
-  co_return out;
+  auto hydrating = hydrateLiveEpgChannels(std::move(channels), repository);
+  co_return co_await std::move(hydrating);
 }
 
 void processUntil(const std::function<bool()>& done) {
@@ -183,11 +176,22 @@ Item {
 }
 )";
 
+// Items named `prefix` followed by a row number.
 int delegatesUnder(QQuickItem* item, const QString& prefix) {
-  int n = item->objectName().startsWith(prefix) ? 1 : 0;
+  const QString name = item->objectName();
+  bool numbered = false;
+  if (name.startsWith(prefix)) name.mid(prefix.size()).toInt(&numbered);
+  int n = numbered ? 1 : 0;
   for (QQuickItem* child : item->childItems()) n += delegatesUnder(child, prefix);
   return n;
 }
+
+// The guide of 5,000 channels alone.
+void BM_GuideAlone(benchmark::State& state) {
+  const std::vector<Channel> channels = runToEnd(benchCategory({kCategory}));
+  for (auto _ : state) benchmark::DoNotOptimize(runToEnd(benchGuide(channels)));
+}
+BENCHMARK(BM_GuideAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The first frame of the channel list overlay (range 0) or the channel row
 // (range 1) over `range(1)` entries, the playing one in the middle.

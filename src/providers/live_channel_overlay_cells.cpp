@@ -20,15 +20,8 @@ QCoro::Task<std::vector<Channel>> overlayCategoryChannels(state::ContainerHandle
 QCoro::Task<std::vector<Channel>> overlayAttachGuide(state::ContainerHandle handle,
                                                      std::vector<Channel> channels) {
   std::shared_ptr<LocalEpgRepository> repository = handle.get().read(localEpgRepositoryProvider);
-  std::vector<ChannelRef> refs;
-  refs.reserve(channels.size());
-  for (Channel& channel : channels) refs.push_back(std::make_shared<Channel>(std::move(channel)));
-  auto hydrating = hydrateLiveEpg(std::move(refs), *repository);
-  const std::vector<ChannelRef> guided = co_await std::move(hydrating);
-  std::vector<Channel> out;
-  out.reserve(guided.size());
-  for (const ChannelRef& channel : guided) out.push_back(*channel);
-  co_return out;
+  auto hydrating = hydrateLiveEpgChannels(std::move(channels), *repository);
+  co_return co_await std::move(hydrating);
 }
 
 QCoro::Task<SourcePriorityMap> overlaySourcePriorities(state::ContainerHandle handle) {
@@ -49,8 +42,9 @@ LiveChannelOverlayServices liveChannelOverlayServices(state::ContainerHandle han
   s.publishLiveList = [handle](std::vector<Channel> channels,
                                std::optional<std::string> categoryId) {
     if (!handle.isAlive()) return;
-    handle.get().read(liveTvStateProvider.notifier()).set(LiveTvState{std::move(channels),
-                                                                      std::move(categoryId)});
+    handle.get()
+        .read(liveTvStateProvider.notifier())
+        .set(LiveTvState{std::move(channels), std::move(categoryId)});
   };
   s.savedLiveQuality = [](std::string groupKey) {
     return TokenStorage::getLiveQualityPreference(std::move(groupKey));

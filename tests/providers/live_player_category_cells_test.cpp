@@ -26,7 +26,8 @@ class LivePlayerCategory : public ::testing::Test {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(test::appDatabaseIn(dir.path()));
     overrides.push_back(sourcePriorityMapProvider.overrideWithData(std::move(priorities)));
-    overrides.push_back(hiddenLiveCategoryIdsProvider.overrideWithData(std::move(hiddenCategories)));
+    overrides.push_back(
+        hiddenLiveCategoryIdsProvider.overrideWithData(std::move(hiddenCategories)));
     overrides.push_back(hiddenLiveChannelIdsProvider.overrideWithData(std::move(hiddenChannels)));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     std::shared_ptr<AppDatabase> db = container->read(appDatabaseProvider);

@@ -1,5 +1,7 @@
 #include "live_overlay_shots.h"
 
+#include "player_shot_stage.h"
+
 #include <QCoreApplication>
 #include <QQmlEngine>
 
@@ -17,7 +19,7 @@ namespace {
 enum class LiveOverlayShot { row, list, numberPad };
 
 std::vector<Channel> liveOverlayShotChannels() {
-  const char* names[] = {"Coastline News", "Harbour Sport", "Northern Cinema", "Tidewater Kids",
+  const char* names[] = {"Coastline News",   "Harbour Sport",  "Northern Cinema",  "Tidewater Kids",
                          "Lighthouse Music", "Saltmarsh Docs", "Driftwood Comedy", "Atlas Weather"};
   const char* shows[] = {"Evening Bulletin", "Match of the Week", "The Long Night", "",
                          "Live Sessions",    "Ocean Worlds",      "Stand-up Late",  "Forecast"};
@@ -40,16 +42,6 @@ std::vector<Channel> liveOverlayShotChannels() {
   }
   return list;
 }
-
-// The last step before a shot, run once the view is up.
-class LiveOverlayShotStage : public QObject {
-  Q_OBJECT
- public:
-  std::function<void()> step;
-  Q_INVOKABLE void open() {
-    if (step) step();
-  }
-};
 
 void liveOverlaySettle(int rounds = 20) {
   for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -88,29 +80,13 @@ bool shootLiveChannelOverlays(const ShootFile& shoot) {
       screen.streamUrl = channels[s.index].streamUrl;
       screen.channelId = channels[s.index].id;
       screen.title = channels[s.index].name;
-      bool shown = false;
-      detach(
-          [](PersistentPlayerPresentation& p, PlayerScreen screen, PlayerScreenServices services,
-             bool& shown) -> QCoro::Task<void> {
-            auto opening = p.open([screen, services]() -> std::unique_ptr<QObject> {
-              auto state = std::make_unique<PlayerScreenState>(screen, services);
-              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-              state->start();
-              return state;
-            });
-            co_await std::move(opening);
-            shown = true;
-          }(presentation, screen, services, shown),
-          "screenshots");
-      while (!shown)  // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+      PlayerScreenState* state = openShotPlayer(presentation, screen, services);
       emit engine->widthChanged(1920);
       emit engine->heightChanged(1080);
       emit engine->playingChanged(true);
       emit engine->bufferingChanged(false);
       liveOverlaySettle();
-      LiveOverlayShotStage stage;
+      PlayerShotStage stage;
       PlayerChannelOverlays& overlays = *state->channelOverlays();
       switch (s.shot) {
         case LiveOverlayShot::row:
@@ -144,5 +120,3 @@ bool shootLiveChannelOverlays(const ShootFile& shoot) {
 }
 
 }  // namespace ombrix
-
-#include "live_overlay_shots.moc"

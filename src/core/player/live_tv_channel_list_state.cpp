@@ -7,8 +7,8 @@
 namespace ombrix {
 
 LiveTvChannelListState::LiveTvChannelListState(LiveChannelEntriesModel* entries,
-                                     std::function<void(int)> onSelect,
-                                     std::function<void()> onClose, QObject* parent)
+                                               std::function<void(int)> onSelect,
+                                               std::function<void()> onClose, QObject* parent)
     : QObject(parent),
       entries_(entries),
       onSelect_(std::move(onSelect)),
@@ -47,7 +47,7 @@ void LiveTvChannelListState::tapRow(int row) {
 }
 
 double LiveTvChannelListState::cursorScrollOffset(double offset, double viewport,
-                                             double maxOffset) const {
+                                                  double maxOffset) const {
   const double top = cursor_ * kRowHeight;
   const double bottom = top + kRowHeight;
   double target = offset;

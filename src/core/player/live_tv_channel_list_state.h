@@ -31,7 +31,7 @@ class LiveTvChannelListState : public QObject {
   static constexpr double kPanelWidth = 410;
 
   LiveTvChannelListState(LiveChannelEntriesModel* entries, std::function<void(int)> onSelect,
-                    std::function<void()> onClose, QObject* parent = nullptr);
+                         std::function<void()> onClose, QObject* parent = nullptr);
 
   LiveChannelEntriesModel* entries() const { return entries_; }
   int cursor() const { return cursor_; }

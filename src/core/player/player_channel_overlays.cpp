@@ -69,9 +69,10 @@ void PlayerChannelOverlays::addChannelListOption() {
       {.id = QStringLiteral("channelList"),
        .order = kChannelListOptionOrder,
        .label = [] { return AppLocalizations::instance().channelList(); },
-       .activate = [this] {
-         if (!showChannelList_) toggleChannelList();
-       }});
+       .activate =
+           [this] {
+             if (!showChannelList_) toggleChannelList();
+           }});
 }
 
 // ---- Typed channel numbers ----
@@ -265,7 +266,9 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
   const LiveChannelOverlayServices& services = s->services_.live.overlays;
   if (!services.categoryChannels) co_return;
   liveCategoryExtensionStarted_ = true;
-  auto owning = [guard] { return guard && guard->alive() && guard->progress_->ownsPlaybackProfile(); };
+  auto owning = [guard] {
+    return guard && guard->alive() && guard->progress_->ownsPlaybackProfile();
+  };
   try {
     // 2.
     std::vector<Channel> category;
@@ -281,15 +284,19 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
       if (!overlaysSameEntry(list[i], category[i])) co_return;
     }
     // 4.
-    std::vector<Channel> rest(std::make_move_iterator(category.begin() + list.size()),
-                              std::make_move_iterator(category.end()));
+    const size_t known = list.size();
+    std::vector<Channel> rest(category.begin() + static_cast<std::ptrdiff_t>(known),
+                              category.end());
     if (guard->services_.live.overlays.attachGuide) {
       try {
-        auto attaching = guard->services_.live.overlays.attachGuide(rest);
-        std::vector<Channel> guided = co_await std::move(attaching);
-        if (guided.size() == rest.size()) rest = std::move(guided);
+        auto attaching = guard->services_.live.overlays.attachGuide(std::move(rest));
+        rest = co_await std::move(attaching);
       } catch (...) {
-        // The entries go on without their programmes.
+        rest.clear();
+      }
+      // Without their programmes when the guide could not be read.
+      if (rest.size() != category.size() - known) {
+        rest.assign(category.begin() + static_cast<std::ptrdiff_t>(known), category.end());
       }
       if (!owning()) co_return;
     }
@@ -314,9 +321,7 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
 // ---- Hooks of the screen ----
 
 bool PlayerScreenState::_showChannelList() const { return channelOverlays_->channelListShown(); }
-bool PlayerScreenState::_showSwipeChannelRow() const {
-  return channelOverlays_->channelRowShown();
-}
+bool PlayerScreenState::_showSwipeChannelRow() const { return channelOverlays_->channelRowShown(); }
 void PlayerScreenState::_closeSwipeChannelRow() { channelOverlays_->closeSwipeChannelRow(); }
 void PlayerScreenState::_toggleChannelList() { channelOverlays_->toggleChannelList(); }
 void PlayerScreenState::_toggleSwipeChannelRow() { channelOverlays_->toggleSwipeChannelRow(); }

@@ -96,7 +96,7 @@ class PlayerChannelOverlays : public QObject {
   bool swipeChannelRowOpenedOnce_ = false;
   std::string liveNumberPadDigits_;
   std::unique_ptr<ClockTimer> liveNumberPadTimer_;
-  LiveChannelEntriesModel* entries_;        // child
+  LiveChannelEntriesModel* entries_;     // child
   LiveTvChannelListState* channelList_;  // child
   PlayerChannelRowState* channelRow_;    // child
 };

@@ -8,8 +8,8 @@
 namespace ombrix {
 
 PlayerChannelRowState::PlayerChannelRowState(LiveChannelEntriesModel* entries, Clock& clock,
-                                   std::function<void(int)> onSelect,
-                                   std::function<void()> onClose, QObject* parent)
+                                             std::function<void(int)> onSelect,
+                                             std::function<void()> onClose, QObject* parent)
     : QObject(parent),
       entries_(entries),
       clock_(clock),

@@ -41,8 +41,8 @@ class PlayerChannelRowState : public QObject {
   static constexpr Millis kCascadeMaxDelay{250};
 
   PlayerChannelRowState(LiveChannelEntriesModel* entries, Clock& clock,
-                   std::function<void(int)> onSelect, std::function<void()> onClose,
-                   QObject* parent = nullptr);
+                        std::function<void(int)> onSelect, std::function<void()> onClose,
+                        QObject* parent = nullptr);
 
   LiveChannelEntriesModel* entries() const { return entries_; }
   bool cascade() const { return cascade_; }

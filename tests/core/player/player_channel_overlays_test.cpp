@@ -63,8 +63,7 @@ struct OverlayScreen {
       std::vector<QualityVariant> copy = variants;
       co_return copy;
     };
-    s.live.overlays.categoryChannels =
-        [this](std::string) -> QCoro::Task<std::vector<Channel>> {
+    s.live.overlays.categoryChannels = [this](std::string) -> QCoro::Task<std::vector<Channel>> {
       ++categoryReads;
       if (categoryFails) throw std::runtime_error("database is locked");
       std::vector<Channel> copy = category;
@@ -332,8 +331,11 @@ TEST(ChannelRow, MatchSavedQualityPrefersTheSameSource) {
   struct Case {
     LiveQualityPreference saved;
     std::optional<std::string> id;
-  } cases[] = {{{"FHD", "s3"}, "c"}, {{"FHD", "s9"}, "b"}, {{"fhd", ""}, "b"},
-               {{"4K", "s1"}, std::nullopt}, {{"", "s1"}, std::nullopt}};
+  } cases[] = {{{"FHD", "s3"}, "c"},
+               {{"FHD", "s9"}, "b"},
+               {{"fhd", ""}, "b"},
+               {{"4K", "s1"}, std::nullopt},
+               {{"", "s1"}, std::nullopt}};
   for (const Case& c : cases) {
     const std::optional<QualityVariant> match = matchSavedQuality(variants, c.saved);
     EXPECT_EQ(match ? std::optional(match->channelId) : std::nullopt, c.id)
