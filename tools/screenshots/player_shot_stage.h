@@ -23,7 +23,6 @@ class PlayerShotStage : public QObject {
 // Opens a player screen for `screen` in `presentation` and returns it once
 // it shows.
 PlayerScreenState* openShotPlayer(PersistentPlayerPresentation& presentation,
-                                  const PlayerScreen& screen,
-                                  const PlayerScreenServices& services);
+                                  const PlayerScreen& screen, const PlayerScreenServices& services);
 
 }  // namespace ombrix
