@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
 
 #include "bench_support.h"
 #include "core/epg/live_epg_hydrator.h"
@@ -102,8 +103,16 @@ QCoro::Task<std::vector<Channel>> benchGuide(std::vector<Channel> channels) {
   co_return co_await std::move(hydrating);
 }
 
+// Runs the event loop (waiting, not spinning) until `done`.
 void processUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  if (done()) return;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(1);
+  loop.exec();
 }
 
 // Opening the channel list on a 15-entry list that begins the category,

@@ -1,5 +1,7 @@
 #include "core/epg/live_epg_hydrator.h"
 
+#include <QDebug>
+
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -179,7 +181,14 @@ QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> ch
       liveGuidePairs(channels, [](const Channel& c) -> const Channel& { return c; });
   if (pairs.empty()) co_return channels;
   const DateTime now = clock.now();
-  const auto stored = co_await repository.getNowAndNextBatch(pairs, now);
+  std::unordered_map<std::string, EpgNowNext> stored;
+  try {
+    stored = co_await repository.getNowAndNextBatch(pairs, now);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[LiveTv] guide of" << channels.size()
+                         << "channels skipped:" << e.what();
+    co_return channels;
+  }
   for (Channel& channel : channels) {
     if (std::optional<ChannelEpg> fresh = freshLiveEpg(channel, stored, clock)) {
       channel.epg = std::move(fresh);

@@ -284,20 +284,12 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
       if (!overlaysSameEntry(list[i], category[i])) co_return;
     }
     // 4.
-    const size_t known = list.size();
-    std::vector<Channel> rest(category.begin() + static_cast<std::ptrdiff_t>(known),
-                              category.end());
+    std::vector<Channel> rest(
+        std::make_move_iterator(category.begin() + static_cast<std::ptrdiff_t>(list.size())),
+        std::make_move_iterator(category.end()));
     if (guard->services_.live.overlays.attachGuide) {
-      try {
-        auto attaching = guard->services_.live.overlays.attachGuide(std::move(rest));
-        rest = co_await std::move(attaching);
-      } catch (...) {
-        rest.clear();
-      }
-      // Without their programmes when the guide could not be read.
-      if (rest.size() != category.size() - known) {
-        rest.assign(category.begin() + static_cast<std::ptrdiff_t>(known), category.end());
-      }
+      auto attaching = guard->services_.live.overlays.attachGuide(std::move(rest));
+      rest = co_await std::move(attaching);
       if (!owning()) co_return;
     }
     std::vector<Channel>& extended = guard->liveChannels_;
