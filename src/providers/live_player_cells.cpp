@@ -9,6 +9,7 @@
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "data/local/stores/live_discovery_history.h"
+#include "providers/live_channel_overlay_cells.h"
 #include "providers/live_tv_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/play_launcher_cells.h"
@@ -115,6 +116,7 @@ LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
                                    std::string sourceId) {
     return recordOf(handle, std::move(channelId), std::move(profileId), std::move(sourceId));
   };
+  s.overlays = liveChannelOverlayServices(handle);
   return s;
 }
 

@@ -353,6 +353,7 @@ Item {
                 onActivated: layer.screen.openAudioAndSubtitles()
             }
             PlayerControlButton {
+                objectName: "playerChannelsPill"
                 visible: layer.controls.showChannelsPill
                 input: layer.input
                 circular: false

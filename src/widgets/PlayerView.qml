@@ -184,6 +184,15 @@ FocusScope {
             visible: view.controls.volumeSliderShown && !view.minimized
             input: view.input
         }
+        PlayerLiveChannelOverlays {
+            objectName: "playerLiveChannelOverlays"
+            z: PlayerControls.ChannelList
+            anchors.fill: parent
+            visible: view.controls.hasLiveList && !view.minimized
+            overlays: view.screen.channelOverlays
+            reducedMotion: view.motionReduced
+            onClosed: if (!view.minimized) rootFocus.forceActiveFocus()
+        }
         SeekFeedbackOverlay {
             id: seekFeedback
             objectName: "playerSeekFeedback"

@@ -39,6 +39,7 @@
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "player_quality_shots.h"
+#include "live_overlay_shots.h"
 #include "player_tools_shots.h"
 #include "profile_screen_shots.h"
 #include "profile_shots.h"
@@ -327,6 +328,7 @@ int main(int argc, char** argv) {
   ok &= shootSyncViews(shootAt);
   ok &= shootSourceDiagnostic(shootAt);
   ok &= shootSeriesPlayerViews(shootAt);
+  ok &= shootLiveChannelOverlays(shootAt);
   ok &= shootSourceSharing(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);

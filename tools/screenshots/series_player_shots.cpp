@@ -1,5 +1,7 @@
 #include "series_player_shots.h"
 
+#include "player_shot_stage.h"
+
 #include <QCoreApplication>
 #include <QQmlEngine>
 
@@ -42,16 +44,6 @@ std::vector<EpisodeSeason> shotSeasons() {
   }
   return seasons;
 }
-
-// The last step before a shot, run once the view is up.
-class SeriesShotStage : public QObject {
-  Q_OBJECT
- public:
-  std::function<void()> step;
-  Q_INVOKABLE void open() {
-    if (step) step();
-  }
-};
 
 void settle(int rounds = 20) {
   for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -99,30 +91,14 @@ bool shootSeriesPlayerViews(const ShootFile& shoot) {
       services.series.spoilerProtection = []() -> QCoro::Task<bool> { co_return true; };
       PlaybackRequest request = buildXtreamEpisodeExtra(seasons, 1, 2, "shot-series");
       const PlayerScreen screen = PlayerScreen::fromRequest(request);
-      bool shown = false;
-      detach(
-          [](PersistentPlayerPresentation& p, PlayerScreen screen, PlayerScreenServices services,
-             bool& shown) -> QCoro::Task<void> {
-            auto opening = p.open([screen, services]() -> std::unique_ptr<QObject> {
-              auto state = std::make_unique<PlayerScreenState>(screen, services);
-              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-              state->start();
-              return state;
-            });
-            co_await std::move(opening);
-            shown = true;
-          }(presentation, screen, services, shown),
-          "screenshots");
-      while (!shown)  // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+      PlayerScreenState* state = openShotPlayer(presentation, screen, services);
       emit engine->durationChanged(std::chrono::seconds(2400));
       emit engine->widthChanged(1920);
       emit engine->heightChanged(1080);
       emit engine->playingChanged(true);
       emit engine->bufferingChanged(false);
       settle();
-      SeriesShotStage stage;
+      PlayerShotStage stage;
       // The pointer of the shot's window shows the controls: hidden ones are
       // hidden again once the view is up.
       auto hideAgain = [state, &clock](Millis wait) {
@@ -176,5 +152,3 @@ bool shootSeriesPlayerViews(const ShootFile& shoot) {
 }
 
 }  // namespace ombrix
-
-#include "series_player_shots.moc"

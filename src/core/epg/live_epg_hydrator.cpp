@@ -1,5 +1,7 @@
 #include "core/epg/live_epg_hydrator.h"
 
+#include <QDebug>
+
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -107,52 +109,92 @@ bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
   return false;
 }
 
+namespace {
+
+// The guide pairs of the live channels with a guide id.
+template <typename Item, typename Get>
+std::vector<EpgChannelRef> liveGuidePairs(const std::vector<Item>& channels, Get get) {
+  std::vector<EpgChannelRef> pairs;
+  for (const auto& item : channels) {
+    const Channel& channel = get(item);
+    if (channel.isLive() && hasGuideId(channel))
+      pairs.push_back({channel.sourceId, *channel.tvgId});
+  }
+  return pairs;
+}
+
+// The programmes on air now and next for `channel` from the batch read, or
+// none when the channel has no guide id or its guide data did not change.
+template <typename Stored>
+std::optional<ChannelEpg> freshLiveEpg(const Channel& channel, const Stored& stored, Clock& clock) {
+  if (!channel.isLive() || !hasGuideId(channel)) return std::nullopt;
+  std::optional<EpgProgram> running;
+  std::optional<EpgProgram> next;
+  if (const auto it = stored.find(LocalEpgRepository::batchKey(channel.sourceId, *channel.tvgId));
+      it != stored.end()) {
+    const DateTime convertedAt = clock.now();
+    if (it->second.now) running = LocalEpgProgramMapper::toModel(*it->second.now, convertedAt);
+    if (it->second.next) next = LocalEpgProgramMapper::toModel(*it->second.next, convertedAt);
+  }
+  const std::optional<ChannelEpg>& slot = channel.epg;
+  const std::optional<EpgProgram> current = slot ? slot->currentProgram : std::nullopt;
+  const size_t futureCount = slot ? slot->futurePrograms.size() : 0;
+  const bool unchanged = sameProgram(current, running) && (!slot || slot->pastPrograms.empty()) &&
+                         futureCount == (next ? 1u : 0u) &&
+                         (!next || sameProgram(slot->futurePrograms.front(), next));
+  if (unchanged) return std::nullopt;
+  ChannelEpg fresh;
+  fresh.currentProgram = std::move(running);
+  if (next) fresh.futurePrograms.push_back(std::move(*next));
+  return fresh;
+}
+
+}  // namespace
+
 QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> channels,
                                                     LocalEpgRepository& repository, Clock& clock) {
   if (channels.empty()) co_return channels;
-  std::vector<EpgChannelRef> pairs;
-  for (const auto& channel : channels) {
-    if (channel->isLive() && hasGuideId(*channel)) {
-      pairs.push_back({channel->sourceId, *channel->tvgId});
-    }
-  }
+  const std::vector<EpgChannelRef> pairs =
+      liveGuidePairs(channels, [](const ChannelRef& c) -> const Channel& { return *c; });
   if (pairs.empty()) co_return channels;
   const DateTime now = clock.now();
   const auto stored = co_await repository.getNowAndNextBatch(pairs, now);
   std::vector<ChannelRef> out;
   out.reserve(channels.size());
   for (const auto& channel : channels) {
-    if (!channel->isLive() || !hasGuideId(*channel)) {
+    std::optional<ChannelEpg> fresh = freshLiveEpg(*channel, stored, clock);
+    if (!fresh) {
       out.push_back(channel);
       continue;
     }
-    std::optional<EpgProgram> running;
-    std::optional<EpgProgram> next;
-    if (const auto it =
-            stored.find(LocalEpgRepository::batchKey(channel->sourceId, *channel->tvgId));
-        it != stored.end()) {
-      const DateTime convertedAt = clock.now();
-      if (it->second.now) running = LocalEpgProgramMapper::toModel(*it->second.now, convertedAt);
-      if (it->second.next) next = LocalEpgProgramMapper::toModel(*it->second.next, convertedAt);
-    }
-    const std::optional<ChannelEpg>& slot = channel->epg;
-    const std::optional<EpgProgram> current = slot ? slot->currentProgram : std::nullopt;
-    const size_t futureCount = slot ? slot->futurePrograms.size() : 0;
-    const bool unchanged = sameProgram(current, running) && (!slot || slot->pastPrograms.empty()) &&
-                           futureCount == (next ? 1u : 0u) &&
-                           (!next || sameProgram(slot->futurePrograms.front(), next));
-    if (unchanged) {
-      out.push_back(channel);
-      continue;
-    }
-    ChannelEpg fresh;
-    fresh.currentProgram = running;
-    if (next) fresh.futurePrograms.push_back(*next);
     ChannelOverrides overrides;
     overrides.epg = std::move(fresh);
     out.push_back(std::make_shared<const Channel>(channel->copyWith(overrides)));
   }
   co_return out;
+}
+
+QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> channels,
+                                                         LocalEpgRepository& repository,
+                                                         Clock& clock) {
+  const std::vector<EpgChannelRef> pairs =
+      liveGuidePairs(channels, [](const Channel& c) -> const Channel& { return c; });
+  if (pairs.empty()) co_return channels;
+  const DateTime now = clock.now();
+  std::unordered_map<std::string, EpgNowNext> stored;
+  try {
+    stored = co_await repository.getNowAndNextBatch(pairs, now);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[LiveTv] guide of" << channels.size()
+                         << "channels skipped:" << e.what();
+    co_return channels;
+  }
+  for (Channel& channel : channels) {
+    if (std::optional<ChannelEpg> fresh = freshLiveEpg(channel, stored, clock)) {
+      channel.epg = std::move(fresh);
+    }
+  }
+  co_return channels;
 }
 
 }  // namespace ombrix

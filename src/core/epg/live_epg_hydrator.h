@@ -72,5 +72,10 @@ bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
 QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> channels,
                                                     LocalEpgRepository& repository,
                                                     Clock& clock = Clock::system());
+// The same for channels held by value: their guide is replaced in place; a
+// guide that cannot be read leaves them as they were.
+QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> channels,
+                                                         LocalEpgRepository& repository,
+                                                         Clock& clock = Clock::system());
 
 }  // namespace ombrix

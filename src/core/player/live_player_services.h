@@ -12,6 +12,7 @@
 
 #include "core/player/playback_subtitles.h"
 #include "core/sources/source.h"
+#include "core/player/live_channel_overlay_services.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 
@@ -55,6 +56,8 @@ struct LivePlayerServices {
       recordRecentChannel;
   // The profile's source with this id (none when it has none).
   std::function<QCoro::Task<std::optional<Source>>(std::string sourceId)> findSource;
+  // The channel list overlay, the channel row and the typed numbers.
+  LiveChannelOverlayServices overlays;
 };
 
 }  // namespace ombrix

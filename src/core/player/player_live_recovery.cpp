@@ -101,13 +101,13 @@ void PlayerLiveRecovery::resetSourceFallbackState() {
   triedFallbackSourceIds_.clear();
 }
 
-void PlayerLiveRecovery::resetLiveRecoveryState() {
+void PlayerLiveRecovery::resetLiveRecoveryState(bool keepLastRestart) {
   cancelLiveRecoveryTimers();
   livePausedByUser_ = false;
   liveRestartGeneration_.reset();
   liveRestartAttempts_ = 0;
   liveRecoveryTimes_.clear();
-  lastLiveRestartAt_.reset();
+  if (!keepLastRestart) lastLiveRestartAt_.reset();
   liveEdgeJumpPending_ = false;
   s_.progress_->resetLivePosition();
 }

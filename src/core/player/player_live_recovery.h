@@ -93,7 +93,8 @@ class PlayerLiveRecovery {
   QCoro::Task<bool> tryFallbackToNextSource();
   void resetSourceFallbackState();
   // A new live stream (or the retry after the give-up) starts afresh.
-  void resetLiveRecoveryState();
+  // `keepLastRestart`: the time of the last restart stays (a variant switch).
+  void resetLiveRecoveryState(bool keepLastRestart = false);
   // The engine reports playing while not buffering.
   void onLivePlaybackStarted();
   void setLivePausedByUser(bool paused);

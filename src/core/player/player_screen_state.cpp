@@ -9,6 +9,7 @@
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_addon_streams.h"
 #include "core/player/player_buffer_supervisor.h"
+#include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_episode_catalog.h"
@@ -78,11 +79,15 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       sleepTimer_(new PlayerSleepTimer(*this)),
       qualityLadder_(std::make_unique<PlayerQualityLadder>(*this)),
       qualitySwitch_(new PlayerQualitySwitch(*this)),
-      addonStreams_(new PlayerAddonStreams(*this)) {
+      addonStreams_(new PlayerAddonStreams(*this)),
+      channelOverlays_(new PlayerChannelOverlays(*this)) {
   addSeriesPlayerOptions();
 }
 
-PlayerScreenState::~PlayerScreenState() { lifecycle_->dispose(); }
+PlayerScreenState::~PlayerScreenState() {
+  lifecycle_->dispose();
+  channelOverlays_->cancelTimers();
+}
 
 Clock& PlayerScreenState::clock() const {
   return services_.clock ? *services_.clock : Clock::system();

@@ -73,6 +73,7 @@ class PlayerSleepTimer;
 class PlayerQualityLadder;
 class PlayerQualitySwitch;
 class PlayerAddonStreams;
+class PlayerChannelOverlays;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -212,6 +213,8 @@ class PlayerScreenState : public QObject {
   Q_MOC_INCLUDE("core/player/player_addon_streams.h")
   Q_PROPERTY(ombrix::PlayerQualitySwitch* quality READ qualitySwitch CONSTANT)
   Q_PROPERTY(ombrix::PlayerAddonStreams* addonStreams READ addonStreams CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_channel_overlays.h")
+  Q_PROPERTY(ombrix::PlayerChannelOverlays* channelOverlays READ channelOverlays CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -292,6 +295,7 @@ class PlayerScreenState : public QObject {
   PlayerQualityLadder& qualityLadder() { return *qualityLadder_; }
   PlayerQualitySwitch* qualitySwitch() const { return qualitySwitch_; }
   PlayerAddonStreams* addonStreams() const { return addonStreams_; }
+  PlayerChannelOverlays* channelOverlays() const { return channelOverlays_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -349,6 +353,7 @@ class PlayerScreenState : public QObject {
   friend class PlayerQualityLadder;
   friend class PlayerQualitySwitch;
   friend class PlayerAddonStreams;
+  friend class PlayerChannelOverlays;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -400,7 +405,7 @@ class PlayerScreenState : public QObject {
   bool _statisticsOverlayShown() const { return false; }
   void _checkAutoPlayNext();
   void _checkSkipSegments();
-  bool _closeSwipeRowOrChannelList() { return false; }
+  bool _closeSwipeRowOrChannelList();
   bool _dismissSkipSegmentOffer();
   QCoro::Task<void> _prepareRatingPrompt();
   void _loadAddonSubtitles();
@@ -412,12 +417,12 @@ class PlayerScreenState : public QObject {
   void addSeriesPlayerOptions();
   // Controls and input (hooks of the live list, timeshift, skip segments,
   // the next episode, the overlay guide and the pickers).
-  bool _showChannelList() const { return false; }
-  bool _showSwipeChannelRow() const { return false; }
-  void _closeSwipeChannelRow() {}
-  void _toggleChannelList() {}
-  void _toggleSwipeChannelRow() {}
-  void _handleLiveNumberPadDigit(int /*digit*/) {}
+  bool _showChannelList() const;
+  bool _showSwipeChannelRow() const;
+  void _closeSwipeChannelRow();
+  void _toggleChannelList();
+  void _toggleSwipeChannelRow();
+  void _handleLiveNumberPadDigit(int digit);
   void _switchToChannel(size_t index);
   bool _hasActiveSkipSegment() const;
   void _skipActiveSegment();
@@ -438,6 +443,11 @@ class PlayerScreenState : public QObject {
   const Channel* _overlayEpgChannel() const;
   void _setLivePausedByUser(bool paused);
   void _openAudioAndSubtitles();
+  // The quality picker over a channel's versions, and the live variant
+  // switch (PlayerQualitySwitch).
+  QCoro::Task<std::optional<QualityVariant>> _showPlayerQualityPicker(
+      QString title, std::vector<QualityVariant> variants, std::vector<std::string> priorityOrder);
+  QCoro::Task<void> _switchLiveQualityVariant(QualityVariant variant);
 
   // ---- Core fields ----
   PlayerScreen screen_;
@@ -510,6 +520,8 @@ class PlayerScreenState : public QObject {
   std::unique_ptr<PlayerQualityLadder> qualityLadder_;
   PlayerQualitySwitch* qualitySwitch_;  // child
   PlayerAddonStreams* addonStreams_;    // child
+
+  PlayerChannelOverlays* channelOverlays_;        // child
 
   // A child, made after every other facet.
   PlayerTimeshift* timeshift_ = new PlayerTimeshift(*this);

@@ -104,6 +104,17 @@ TEST_F(StoredGuide, HydrationKeepsUnchangedChannelsAsTheSameObjects) {
   EXPECT_TRUE(await(hydrateLiveEpg({past}, *repo, clock))[0]->epg->pastPrograms.empty());
 }
 
+TEST_F(StoredGuide, ChannelsHeldByValueGetTheSameGuide) {
+  const std::vector<Channel> list{*channel("c1", "live", "a"), *channel("m", "movie", "a"),
+                                  *channel("c2", "live", "")};
+  const std::vector<Channel> guided = await(hydrateLiveEpgChannels(list, *repo, clock));
+  ASSERT_EQ(guided.size(), 3u);
+  EXPECT_EQ(guided[0].epg->currentProgram->id, "a1");
+  EXPECT_EQ(guided[0].epg->futurePrograms.at(0).id, "a2");
+  EXPECT_FALSE(guided[1].epg);
+  EXPECT_FALSE(guided[2].epg);
+}
+
 TEST_F(StoredGuide, ReadersUseValueKeysAndReadAgainAfterARevision) {
   const EpgGuideChannels keys = EpgGuideChannels::fromChannels(
       {*channel("c1", "live", "a"), *channel("c0", "live", "b"), *channel("c1", "live", "a"),

@@ -1,0 +1,328 @@
+#include "core/player/player_channel_overlays.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/async/async.h"
+#include "core/live/live_saved_quality_match.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_live_zapping.h"
+#include "core/player/player_panels.h"
+#include "core/player/player_progress.h"
+#include "core/player/player_screen_state.h"
+#include "core/player/player_timeshift.h"
+#include "l10n/app_localizations.h"
+
+namespace ombrix {
+
+namespace {
+
+bool overlaysAddonLive(const Channel& channel) {
+  return channel.sourceId.starts_with("stremio-live:");
+}
+
+// Whether a list entry and the category entry at its place are one channel.
+bool overlaysSameEntry(const Channel& listed, const Channel& category) {
+  if (listed.id == category.id && listed.sourceId == category.sourceId) return true;
+  return !category.useRawLiveName &&
+         listed.effectiveLiveGroupKey() == category.effectiveLiveGroupKey();
+}
+
+// Source ids from the most preferred on.
+std::vector<std::string> overlaysPriorityOrder(const SourcePriorityMap& priorities) {
+  std::vector<std::pair<int64_t, std::string>> ranked;
+  for (const auto& [id, priority] : priorities) ranked.emplace_back(priority, id);
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<std::string> order;
+  for (auto& [priority, id] : ranked) order.push_back(std::move(id));
+  return order;
+}
+
+}  // namespace
+
+PlayerChannelOverlays::PlayerChannelOverlays(PlayerScreenState& state)
+    : QObject(&state),
+      s_(state),
+      entries_(new LiveChannelEntriesModel(
+          [&state]() -> const std::vector<Channel>& { return state.liveChannels(); },
+          [&state] { return state.liveChannelIndex(); }, state.clock(), this)),
+      channelList_(new LiveTvChannelListState(
+          entries_, [this](int index) { selectFromChannelList(index); },
+          [this] {
+            if (showChannelList_) toggleChannelList();
+          },
+          this)),
+      channelRow_(new PlayerChannelRowState(
+          entries_, state.clock(), [this](int index) { selectFromSwipeRow(index); },
+          [this] { closeSwipeChannelRow(); }, this)) {
+  connect(&state, &PlayerScreenState::changed, entries_, &LiveChannelEntriesModel::sync);
+  addChannelListOption();
+}
+
+PlayerChannelOverlays::~PlayerChannelOverlays() = default;
+
+bool PlayerChannelOverlays::open() const { return s_.alive(); }
+
+void PlayerChannelOverlays::addChannelListOption() {
+  if (!s_.screen_.hasLiveList()) return;
+  s_.panels_->options()->addEntry(
+      {.id = QStringLiteral("channelList"),
+       .order = kChannelListOptionOrder,
+       .label = [] { return AppLocalizations::instance().channelList(); },
+       .activate =
+           [this] {
+             if (!showChannelList_) toggleChannelList();
+           }});
+}
+
+// ---- Typed channel numbers ----
+
+std::optional<QString> PlayerChannelOverlays::digitFromKey(int qtKey) {
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return QString(QChar('0' + (qtKey - Qt::Key_0)));
+  return std::nullopt;
+}
+
+void PlayerChannelOverlays::handleLiveNumberPadDigit(int digit) {
+  if (digit < 0 || digit > 9) return;
+  liveNumberPadDigits_.push_back(static_cast<char>('0' + digit));
+  liveNumberPadTimer_.reset();
+  s_.controls_->showControlsAndResetTimer();
+  emit changed();
+  liveNumberPadTimer_ = s_.clock().schedule(kNumberPadCommit, [this] { commitNumberPad(); });
+}
+
+void PlayerChannelOverlays::commitNumberPad() {
+  liveNumberPadTimer_.reset();
+  const std::string digits = std::exchange(liveNumberPadDigits_, std::string());
+  if (!s_.disposed_) emit changed();
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return;
+  if (number >= 1 && number <= s_.liveChannels_.size()) {
+    s_._switchToChannel(static_cast<size_t>(number - 1));
+  }
+}
+
+// ---- The channel list overlay ----
+
+void PlayerChannelOverlays::toggleChannelList() {
+  s_._cancelTouchGestures();
+  showChannelList_ = !showChannelList_;
+  if (showChannelList_) {
+    s_.controls_->cancelHideTimer();
+    s_.controls_->hideControls();
+    channelList_->reset();
+  }
+  emit changed();
+  s_.refresh();
+  if (showChannelList_) detach(extendLiveCategory(), "LiveTv");
+}
+
+void PlayerChannelOverlays::selectFromChannelList(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= s_.liveChannels_.size()) return;
+  if (showChannelList_) toggleChannelList();
+  s_.liveZapping_->switchToChannelNow(static_cast<size_t>(index));
+}
+
+// ---- The channel row ----
+
+void PlayerChannelOverlays::toggleSwipeChannelRow() {
+  s_._cancelTouchGestures();
+  showSwipeChannelRow_ = !showSwipeChannelRow_;
+  if (showSwipeChannelRow_) {
+    s_.controls_->cancelHideTimer();
+    s_.controls_->hideControls();
+    channelRow_->start(!swipeChannelRowOpenedOnce_);
+    swipeChannelRowOpenedOnce_ = true;
+  } else {
+    channelRow_->stop();
+  }
+  emit changed();
+  s_.refresh();
+  if (showSwipeChannelRow_) {
+    detach(extendLiveCategory(), "LiveTv");
+  } else {
+    s_.controls_->showControlsAndResetTimer();
+  }
+}
+
+void PlayerChannelOverlays::closeSwipeChannelRow() {
+  if (!showSwipeChannelRow_) return;
+  toggleSwipeChannelRow();
+}
+
+bool PlayerChannelOverlays::closeSwipeRowOrChannelList() {
+  if (showSwipeChannelRow_) {
+    closeSwipeChannelRow();
+    return true;
+  }
+  if (showChannelList_) {
+    toggleChannelList();
+    return true;
+  }
+  return false;
+}
+
+void PlayerChannelOverlays::selectFromSwipeRow(int index) {
+  if (index < 0) return;
+  detach(selectChannelFromSwipeRow(static_cast<size_t>(index)), "LiveTv");
+}
+
+QCoro::Task<void> PlayerChannelOverlays::selectChannelFromSwipeRow(size_t index) {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  auto mounted = [guard] { return guard && !guard->disposed_; };
+  // 1.
+  s->_cancelTouchGestures();
+  if (index >= s->liveChannels_.size()) co_return;
+  const Channel channel = s->liveChannels_[index];
+  const LivePlayerServices& live = s->services_.live;
+  // 2.
+  std::vector<QualityVariant> variants;
+  if (live.prioritisedVariants) {
+    try {
+      auto reading = live.prioritisedVariants(channel.id);
+      variants = co_await std::move(reading);
+    } catch (...) {
+      variants.clear();
+    }
+  }
+  if (!mounted()) co_return;
+  PlayerChannelOverlays& self = *guard->channelOverlays_;
+  // 3.
+  if (variants.size() <= 1) {
+    guard->_switchToChannel(index);
+    self.closeSwipeChannelRow();
+    co_return;
+  }
+  // 4.
+  std::optional<QualityVariant> match;
+  const std::string groupKey = channel.effectiveLiveGroupKey();
+  if (!groupKey.empty() && live.overlays.savedLiveQuality) {
+    try {
+      auto reading = live.overlays.savedLiveQuality(groupKey);
+      const std::optional<LiveQualityPreference> saved = co_await std::move(reading);
+      if (saved) match = matchSavedQuality(variants, *saved);
+    } catch (...) {
+      match.reset();
+    }
+  }
+  if (!mounted()) co_return;
+  if (match) {
+    self.applyChannelSwitchWithVariant(index, *match);
+    co_return;
+  }
+  std::vector<std::string> order;
+  if (guard->services_.live.overlays.sourcePriorities) {
+    try {
+      auto reading = guard->services_.live.overlays.sourcePriorities();
+      order = overlaysPriorityOrder(co_await std::move(reading));
+    } catch (...) {
+      order.clear();
+    }
+  }
+  if (!mounted()) co_return;
+  guard->controls_->beginPlayerPanel();
+  std::optional<QualityVariant> chosen;
+  try {
+    auto picking = guard->_showPlayerQualityPicker(QString(), variants, order);
+    chosen = co_await std::move(picking);
+  } catch (...) {
+    chosen.reset();
+  }
+  if (!guard) co_return;
+  if (chosen && mounted()) guard->channelOverlays_->applyChannelSwitchWithVariant(index, *chosen);
+  guard->controls_->endPlayerPanel();
+}
+
+void PlayerChannelOverlays::applyChannelSwitchWithVariant(size_t index,
+                                                          const QualityVariant& variant) {
+  if (index >= s_.liveChannels_.size()) return;
+  // What plays now, so that the variant switch compares against it.
+  std::optional<std::string> playing = s_.activeChannelId_;
+  if ((!playing || playing->empty()) && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
+    playing = s_.liveChannels_[s_.liveChannelIndex_].id;
+  }
+  s_.liveZapping_->setLiveChannelIndex(index);
+  s_.activeChannelId_ = playing;
+  s_.timeshift_->leaveForChannelChange();
+  s_.liveRecovery_->resetLiveRecoveryState(true);
+  s_._resetTrackPreferenceFlags();
+  s_.refresh();
+  detach(s_._switchLiveQualityVariant(variant), "LiveTv");
+  if (!s_.disposed_) closeSwipeChannelRow();
+}
+
+// ---- Extending the list to its category ----
+
+QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
+  PlayerScreenState* s = &s_;
+  QPointer<PlayerScreenState> guard(s);
+  // 1.
+  if (liveCategoryExtensionStarted_) co_return;
+  const std::optional<std::string> categoryId = s->screen_.liveCategoryId;
+  if (!categoryId || categoryId->empty()) co_return;
+  if (std::any_of(s->liveChannels_.begin(), s->liveChannels_.end(), overlaysAddonLive)) co_return;
+  const LiveChannelOverlayServices& services = s->services_.live.overlays;
+  if (!services.categoryChannels) co_return;
+  liveCategoryExtensionStarted_ = true;
+  auto owning = [guard] {
+    return guard && guard->alive() && guard->progress_->ownsPlaybackProfile();
+  };
+  try {
+    // 2.
+    std::vector<Channel> category;
+    {
+      auto reading = services.categoryChannels(*categoryId);
+      category = co_await std::move(reading);
+    }
+    if (!owning()) co_return;
+    // 3.
+    const std::vector<Channel>& list = guard->liveChannels_;
+    if (category.size() <= list.size()) co_return;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!overlaysSameEntry(list[i], category[i])) co_return;
+    }
+    // 4.
+    std::vector<Channel> rest(
+        std::make_move_iterator(category.begin() + static_cast<std::ptrdiff_t>(list.size())),
+        std::make_move_iterator(category.end()));
+    if (guard->services_.live.overlays.attachGuide) {
+      auto attaching = guard->services_.live.overlays.attachGuide(std::move(rest));
+      rest = co_await std::move(attaching);
+      if (!owning()) co_return;
+    }
+    std::vector<Channel>& extended = guard->liveChannels_;
+    extended.insert(extended.end(), std::make_move_iterator(rest.begin()),
+                    std::make_move_iterator(rest.end()));
+    guard->refresh();
+    if (guard->services_.live.overlays.publishLiveList) {
+      guard->services_.live.overlays.publishLiveList(extended, categoryId);
+    }
+  } catch (const std::exception& e) {
+    if (!guard) co_return;
+    guard->channelOverlays_->liveCategoryExtensionStarted_ = false;
+    guard->debug(std::string("[LiveTv] category extension failed: ") + e.what());
+  } catch (...) {
+    if (!guard) co_return;
+    guard->channelOverlays_->liveCategoryExtensionStarted_ = false;
+    guard->debug("[LiveTv] category extension failed");
+  }
+}
+
+// ---- Hooks of the screen ----
+
+bool PlayerScreenState::_showChannelList() const { return channelOverlays_->channelListShown(); }
+bool PlayerScreenState::_showSwipeChannelRow() const { return channelOverlays_->channelRowShown(); }
+void PlayerScreenState::_closeSwipeChannelRow() { channelOverlays_->closeSwipeChannelRow(); }
+void PlayerScreenState::_toggleChannelList() { channelOverlays_->toggleChannelList(); }
+void PlayerScreenState::_toggleSwipeChannelRow() { channelOverlays_->toggleSwipeChannelRow(); }
+void PlayerScreenState::_handleLiveNumberPadDigit(int digit) {
+  channelOverlays_->handleLiveNumberPadDigit(digit);
+}
+bool PlayerScreenState::_closeSwipeRowOrChannelList() {
+  return channelOverlays_->closeSwipeRowOrChannelList();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "core/state/state.h"
+#include "models/channel.h"
+
+namespace ombrix {
+
+// A list of channels as a cell holds it (compared by identity).
+using ChannelListRef = std::shared_ptr<const std::vector<Channel>>;
+
+// The hidden live channels and categories of the profile. Stand-ins (none
+// hidden) until the live catalogue's hiding lands; its cells replace them.
+inline const auto hiddenLiveChannelIdsProvider = state::FutureProvider<std::set<std::string>>(
+    [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return std::set<std::string>{}; },
+    state::ProviderOptions{}.named("hiddenLiveChannelIdsProvider"));
+inline const auto hiddenLiveCategoryIdsProvider = state::FutureProvider<std::set<std::string>>(
+    [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return std::set<std::string>{}; },
+    state::ProviderOptions{}.named("hiddenLiveCategoryIdsProvider"));
+
+// The live favourites as channels, in favourite order. A stand-in (none)
+// until the favourites land; their cell replaces it.
+inline const auto directLiveFavoritesProvider = state::FutureProvider<ChannelListRef>(
+    [](state::Ref&) -> QCoro::Task<ChannelListRef> {
+      co_return std::make_shared<const std::vector<Channel>>();
+    },
+    state::ProviderOptions{}.named("directLiveFavoritesProvider"));
+
+// The whole zapping list of live categories for the player: the categories
+// whose ids `key` joins with commas, hidden categories and channels left
+// out, grouped unless the profile keeps channels of different sources apart,
+// by the profile's source priorities; no guide attached. Empty when no
+// category remains. Fails when the separate-channels setting or the hidden
+// categories cannot be read.
+QCoro::Task<ChannelListRef> loadLivePlayerCategoryChannels(state::Ref& ref, std::string key);
+
+inline const auto livePlayerCategoryChannelsProvider =
+    state::FutureProvider<ChannelListRef>::family<std::string>(
+        [](state::Ref& ref, std::string key) {
+          return loadLivePlayerCategoryChannels(ref, std::move(key));
+        },
+        state::autoDispose().named("livePlayerCategoryChannelsProvider"));
+
+}  // namespace ombrix
