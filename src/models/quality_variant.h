@@ -1,7 +1,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "models/stremio_stream.h"
 
 namespace ombrix {
 
@@ -20,8 +24,22 @@ struct QualityVariant {
   std::string kind = "iptv";                   // "iptv" or "stremio"
   std::map<std::string, std::string> headers;  // request headers of an add-on stream
 
+  // The name as the copy itself spells it (an add-on stream: its label).
+  std::optional<std::string> rawName;
+  // "VF", "VOSTFR", "MULTI" or "VO" of the copy's texts; none without a mark.
+  std::optional<std::string> languageTag;
+  // ---- Add-on streams only ----
+  std::optional<StremioStream> stremioStream;
+  std::vector<StremioSubtitle> stremioSubtitles;
+  // A torrent without an address: playable only through a debrid service.
+  bool needsDebrid = false;
+
   bool isAddon() const { return kind == "stremio"; }
   friend bool operator==(const QualityVariant&, const QualityVariant&) = default;
+
+  // The copy an add-on stream entry offers: its quality and label read from
+  // the stream's texts, the add-on as its source.
+  static QualityVariant fromStremio(const StremioStreamEntry& entry);
 };
 
 }  // namespace ombrix

@@ -17,6 +17,7 @@ struct StremioBehaviorHints {
   std::optional<int64_t> videoSize;
   std::optional<std::string> filename;
   std::optional<std::string> bingeGroup;
+  friend bool operator==(const StremioBehaviorHints&, const StremioBehaviorHints&) = default;
 };
 
 // One stream an add-on offers for a title or an episode.
@@ -31,6 +32,7 @@ struct StremioStream {
 
   // A torrent without a playable address: it needs a debrid service.
   bool needsDebrid() const { return infoHash && !infoHash->empty() && url.empty(); }
+  friend bool operator==(const StremioStream&, const StremioStream&) = default;
 };
 
 // A stream with the installed add-on that offered it.

@@ -38,6 +38,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
+#include "player_statistics_shots.h"
 #include "player_tools_shots.h"
 #include "profile_screen_shots.h"
 #include "profile_shots.h"
@@ -325,12 +326,14 @@ int main(int argc, char** argv) {
   ok &= shootSeriesPlayerViews(shootAt);
   ok &= shootSourceSharing(shootAt);
   ok &= shootSourcesPage(shootAt);
-  ok &= shootPlayerTools(
-      shootAt, [](PersistentPlayerPresentation& presentation,
-                  const std::shared_ptr<test::FakeUnifiedPlayer>& engine, RouteExtraMap request,
-                  const std::function<void(PlayerScreenServices&)>& configure) {
-        openStillFilm(presentation, engine, std::move(request), configure);
-      });
+  const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
+                                    const std::shared_ptr<test::FakeUnifiedPlayer>& engine,
+                                    RouteExtraMap request,
+                                    const std::function<void(PlayerScreenServices&)>& configure) {
+    openStillFilm(presentation, engine, std::move(request), configure);
+  };
+  ok &= shootPlayerTools(shootAt, openFilm);
+  ok &= shootPlayerStatistics(shootAt, openFilm);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

@@ -12,6 +12,7 @@
 
 #include "models/channel.h"
 #include "models/quality_variant.h"
+#include "models/stremio_stream.h"
 
 namespace ombrix {
 
@@ -47,6 +48,11 @@ struct LivePlayerServices {
   std::function<QCoro::Task<void>(std::string channelId, std::string profileId,
                                   std::string sourceId)>
       recordRecentChannel;
+  // Every stream the add-on of an add-on live channel offers for it (from
+  // the given installation when set), in the add-on's order.
+  std::function<QCoro::Task<std::vector<StremioStreamEntry>>(
+      Channel, std::optional<std::string> installationId)>
+      addonLiveStreams;
 };
 
 }  // namespace ombrix

@@ -25,6 +25,7 @@
 #include "core/player/player_skip_segment_control.h"
 #include "core/player/player_sleep_timer.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_statistics.h"
 #include "core/player/player_tracks.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
@@ -70,7 +71,8 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       episodeBrowser_(new PlayerEpisodeCatalog(*this)),
       pauseInfo_(new PauseInfoOverlayModel(*this)),
       tracks_(new PlayerTracks(*this)),
-      sleepTimer_(new PlayerSleepTimer(*this)) {
+      sleepTimer_(new PlayerSleepTimer(*this)),
+      statistics_(new PlayerStatistics(*this)) {
   addSeriesPlayerOptions();
 }
 
@@ -234,6 +236,8 @@ void PlayerScreenState::_checkSleepTimerEndOfContent() { sleepTimer_->checkEndOf
 bool PlayerScreenState::_sleepTimerStopsAtEndOfContent() const {
   return sleepTimer_->controller().endOfContentMode();
 }
+
+bool PlayerScreenState::_statisticsOverlayShown() const { return statistics_->shown(); }
 
 int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
 

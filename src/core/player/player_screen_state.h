@@ -67,6 +67,7 @@ struct OpenSubtitlesSheetRequest;
 class PlayerTracks;
 class PlayerTracksPanel;
 class PlayerSleepTimer;
+class PlayerStatistics;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -199,6 +200,8 @@ class PlayerScreenState : public QObject {
   Q_MOC_INCLUDE("core/player/player_sleep_timer.h")
   Q_PROPERTY(ombrix::PlayerTracks* tracks READ tracks CONSTANT)
   Q_PROPERTY(ombrix::PlayerSleepTimer* sleepTimer READ sleepTimer CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_statistics.h")
+  Q_PROPERTY(ombrix::PlayerStatistics* statistics READ statistics CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -274,6 +277,7 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo() const { return pauseInfo_; }
   PlayerTracks* tracks() const { return tracks_; }
   PlayerSleepTimer* sleepTimer() const { return sleepTimer_; }
+  PlayerStatistics* statistics() const { return statistics_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -326,6 +330,7 @@ class PlayerScreenState : public QObject {
   friend class PlayerTracks;
   friend class PlayerTracksPanel;
   friend class PlayerSleepTimer;
+  friend class PlayerStatistics;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -373,7 +378,10 @@ class PlayerScreenState : public QObject {
   bool _isEpisodeBrowserOpen() const;
   void _checkSleepTimerEndOfContent();
   bool _sleepTimerStopsAtEndOfContent() const;
-  bool _statisticsOverlayShown() const { return false; }
+  bool _statisticsOverlayShown() const;
+  // The quality label of the copy that plays (none until the quality
+  // facet names it).
+  std::optional<std::string> _activeQualityLabel() const { return std::nullopt; }
   void _checkAutoPlayNext();
   void _checkSkipSegments();
   bool _closeSwipeRowOrChannelList() { return false; }
@@ -476,6 +484,7 @@ class PlayerScreenState : public QObject {
   PauseInfoOverlayModel* pauseInfo_;              // child
   PlayerTracks* tracks_;                          // child
   PlayerSleepTimer* sleepTimer_;                  // child
+  PlayerStatistics* statistics_;                  // child
 };
 
 }  // namespace ombrix
