@@ -14,7 +14,8 @@
 // - the same without it) / the refreshes made; beside it, the largest UI
 // CPU time of single refreshes started by hand every 10 s, counted from the
 // call to the rows' arrival (an upper bound: other events of that window
-// count too).
+// count too). The event loop sleeps between events, so idle time counts for
+// nothing.
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include "bench_support.h"
 #include "core/player/persistent_player_presentation.h"
@@ -103,8 +105,12 @@ RunResult playLive(int seconds, int warmUp, bool statistics) {
   clock.start();
   double cpuAtWarmUp = 0;
   qint64 nextSample = 10'000;
+  // The loop sleeps while nothing happens; this tick wakes it to check time.
+  QTimer tick;
+  tick.start(100);
+  auto waitForEvents = [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); };
   while (clock.elapsed() < static_cast<qint64>(seconds) * 1000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitForEvents();
     if (!counting && clock.elapsed() >= static_cast<qint64>(warmUp) * 1000) {
       counting = true;
       r.rssAfterWarmUp = residentMiB();
@@ -120,7 +126,7 @@ RunResult playLive(int seconds, int warmUp, bool statistics) {
         co_await stats.refresh();
         flag = true;
       }(*screen->statistics(), done);
-      spinUntil([&] { return done; });
+      while (!done) waitForEvents();
       r.largestSampledRefreshMs = std::max(r.largestSampledRefreshMs, uiThreadCpuMs() - before);
       r.largestSampledRefreshWallMs =
           std::max(r.largestSampledRefreshWallMs, static_cast<double>(wall.nsecsElapsed()) / 1e6);
@@ -150,8 +156,9 @@ int main(int argc, char** argv) {
   const int seconds = minutes * 60;
   const int warmUp = seconds >= 300 ? 60 : seconds / 5;
   std::printf("live HLS for %d min per run, growth after %d s\n", minutes, warmUp);
-  const RunResult open = playLive(seconds, warmUp, true);
+  // The baseline first: the measured run then finds the process warmed up.
   const RunResult closed = playLive(seconds, warmUp, false);
+  const RunResult open = playLive(seconds, warmUp, true);
   const double perRefresh =
       open.refreshes > 0 ? (open.uiCpuMs - closed.uiCpuMs) / open.refreshes : 0;
   std::printf("statistics panel open: RSS %.1f -> %.1f MiB (growth %.1f, target < 10)\n",
