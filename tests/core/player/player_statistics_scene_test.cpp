@@ -24,7 +24,8 @@ TEST(PlayerStatisticsScene, TheOptionsEntryShowsThePanelByKeysAndItsCloseButtonH
   AppLocalizations::instance().setLocale({"en", ""});
   FakeClock clock;
   auto engine = std::make_shared<test::FakeUnifiedPlayer>();
-  engine->values = {{"video-codec", "h264"}, {"video-params/w", "1920"}, {"video-params/h", "1080"}};
+  engine->values = {
+      {"video-codec", "h264"}, {"video-params/w", "1920"}, {"video-params/h", "1080"}};
   PersistentPlayerPresentation presentation;
   QQmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
