@@ -157,17 +157,19 @@ class PlayerStatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override { AppLocalizations::instance().setLocale({"en", ""}); }
 
-  PlayerScreenState* open() {
+  PlayerScreenState* open(RouteExtraMap extra = {}) {
     RouteExtraMap request{{"streamUrl", std::string("http://127.0.0.1:9/f.mkv")},
                           {"title", std::string("Film")},
                           {"channelId", std::string("film-1")}};
+    for (auto& [key, value] : extra) request[key] = value;
     const PlayerScreen screen = PlayerScreen::fromRequest(PlaybackRequest(request));
     PlayerScreenServices s;
     s.clock = &clock;
     s.presentation = &presentation;
     s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
-    s.nativePlayerIdentity = [](std::string) -> QCoro::Task<nlohmann::json> {
-      co_return nlohmann::json{{"source_id", "src-1"}};
+    s.nativePlayerIdentity = [this](std::string) -> QCoro::Task<nlohmann::json> {
+      nlohmann::json identity = historyIdentity;
+      co_return identity;
     };
     s.sourceName = [](std::string id) -> QCoro::Task<std::optional<std::string>> {
       co_return id == "src-1" ? std::optional<std::string>("Demo panel") : std::nullopt;
@@ -202,7 +204,33 @@ class PlayerStatisticsTest : public ::testing::Test {
   FakeClock clock;
   PersistentPlayerPresentation presentation;
   std::shared_ptr<test::FakeUnifiedPlayer> engine = std::make_shared<test::FakeUnifiedPlayer>();
+  nlohmann::json historyIdentity = {{"source_id", "src-1"}};
 };
+
+TEST_F(PlayerStatisticsTest, TheSourceRowNamesTheAddonElseTheHistorysSourceElseNothing) {
+  struct Case {
+    RouteExtraMap extra;
+    nlohmann::json identity;
+    std::optional<std::string> source;
+  } cases[] = {
+      {{{"stremioStream", true}, {"stremioAddonName", std::string("Torrent Add-on")}},
+       {{"source_id", "src-1"}},
+       "Torrent Add-on"},
+      {{}, {{"source_id", "src-1"}}, "Demo panel"},
+      {{}, {{"source_id", "src-unknown"}}, std::nullopt},
+      {{}, {{"tmdb_id", 603}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identity.dump());
+    historyIdentity = c.identity;
+    PlayerScreenState* state = open(c.extra);
+    ASSERT_TRUE(state);
+    state->statistics()->toggle();
+    statsSettle();
+    EXPECT_EQ(row(*state, "Source"), c.source);
+    test::await(presentation.close());
+  }
+}
 
 TEST_F(PlayerStatisticsTest, TheOptionsEntryTogglesThePanelThatRefreshesEvery700ms) {
   PlayerScreenState* state = open();
