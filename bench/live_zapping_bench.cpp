@@ -35,13 +35,7 @@ constexpr int kChannels = 4;
 
 // The panel program with the quick demo media, made once.
 PanelProcess& panel() {
-  static std::filesystem::path media = [] {
-    std::filesystem::path dir = freshDir("ombrix-bench-live-zapping");
-    const std::string script = OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media";
-    const std::string command = "bash '" + script + "' --quick '" + dir.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("make-demo-media failed");
-    return dir;
-  }();
+  static std::filesystem::path media = makeQuickDemoMedia("ombrix-bench-live-zapping");
   static PanelProcess process(QStringList{"--live", QString::number(kChannels), "--media",
                                           QString::fromStdString(media.string())});
   return process;
@@ -49,13 +43,6 @@ PanelProcess& panel() {
 
 std::string liveUrl(int id) {
   return panel().baseUrl() + "/live/demo/demo/" + std::to_string(id) + ".ts";
-}
-
-double residentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
 // A live screen over the panel's channels, playing the first.

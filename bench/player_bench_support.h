@@ -4,8 +4,14 @@
 // that resolve nothing locally, and a launch context whose player route
 // opens a player screen in a presentation.
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,12 +19,32 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include "bench_support.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/play_launcher.h"
 #include "core/player/player_screen_state.h"
 
 namespace ombrix::bench {
+
+// The quick demo media set ("make-demo-media --quick"), made into a fresh
+// temporary folder `name`.
+inline std::filesystem::path makeQuickDemoMedia(const char* name) {
+  std::filesystem::path dir = freshDir(name);
+  const std::string script = OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media";
+  const std::string command = "bash '" + script + "' --quick '" + dir.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("make-demo-media failed");
+  return dir;
+}
+
+// The process's resident memory in MiB (0 when it cannot be read).
+inline double residentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
 
 // Runs the event loop until `done` holds (or 10 s pass).
 inline void spinUntil(const std::function<bool()>& done) {

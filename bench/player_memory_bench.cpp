@@ -33,14 +33,6 @@ using ombrix::bench::freshDir;
 using ombrix::bench::runToEnd;
 using namespace ombrix::bench;
 
-double residentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  if (!(statm >> pages >> resident)) return 0;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-         (1024.0 * 1024.0);
-}
-
 struct Film {
   std::filesystem::path dir = freshDir("ombrix-bench-player-memory");
   test::TestHttpServer server;

@@ -1,96 +1,93 @@
 #include "models/quality_variant.h"
 
 #include <regex>
-
-#include <QString>
+#include <string_view>
 
 #include "core/details/language_tag.h"
+#include "core/text/uri_text.h"
 
 namespace ombrix {
 
 namespace {
 
-std::string upper(const std::string& text) {
-  return QString::fromStdString(text).toUpper().toStdString();
+bool variantHas(std::string_view upper, std::string_view part) {
+  return upper.find(part) != std::string_view::npos;
 }
 
-bool contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
+// "DV" that is not part of "DVD".
+bool variantHasDolbyVisionMark(std::string_view upper) {
+  return variantHas(upper, "DOLBY VISION") ||
+         (variantHas(upper, "DV") && !variantHas(upper, "DVD"));
 }
 
-// The quality an add-on stream's texts name (possibly empty).
-std::string extractStremioQuality(const std::string& text) {
-  const std::string t = upper(text);
-  const bool uhd = contains(t, "4K") || contains(t, "2160P") || contains(t, "UHD");
-  const bool dv = contains(t, "DOLBY VISION") || (contains(t, "DV") && !contains(t, "DVD"));
-  if (uhd && dv) return "4K DV";
-  if (uhd && contains(t, "HDR10+")) return "4K HDR10+";
-  if (uhd && contains(t, "HDR10")) return "4K HDR10";
-  if (uhd && contains(t, "HDR")) return "4K HDR";
-  if (uhd) return "4K";
-  if (contains(t, "1080P") || contains(t, "FHD")) return "1080p";
-  static const std::regex hd("(^|[^A-Z])HD([^A-Z]|$)");
-  if (contains(t, "720P") || std::regex_search(t, hd)) return "720p";
-  if (contains(t, "480P") || contains(t, " SD ")) return "SD";
-  if (contains(t, "BLURAY")) return "BluRay";
-  if (contains(t, "WEB-DL") || contains(t, "WEBDL")) return "WEB-DL";
+// The quality an add-on stream's texts announce; empty when none.
+std::string stremioQualityOf(const std::string& text) {
+  const std::string t = toUpperAscii(text);
+  if (variantHas(t, "4K") || variantHas(t, "2160P") || variantHas(t, "UHD")) {
+    if (variantHasDolbyVisionMark(t)) return "4K DV";
+    if (variantHas(t, "HDR10+")) return "4K HDR10+";
+    if (variantHas(t, "HDR10")) return "4K HDR10";
+    if (variantHas(t, "HDR")) return "4K HDR";
+    return "4K";
+  }
+  if (variantHas(t, "1080P") || variantHas(t, "FHD")) return "1080p";
+  static const std::regex kLoneHd("(^|[^A-Z])HD([^A-Z]|$)");
+  if (variantHas(t, "720P") || std::regex_search(t, kLoneHd)) return "720p";
+  if (variantHas(t, "480P") || variantHas(t, " SD ")) return "SD";
+  if (variantHas(t, "BLURAY")) return "BluRay";
+  if (variantHas(t, "WEB-DL") || variantHas(t, "WEBDL")) return "WEB-DL";
   return {};
 }
 
-const std::string& textOr(const std::optional<std::string>& text) {
-  static const std::string empty;
-  return text ? *text : empty;
+std::string stremioNonEmptyOr(const std::optional<std::string>& text, std::string fallback) {
+  return text && !text->empty() ? *text : std::move(fallback);
 }
 
 }  // namespace
 
 QualityVariant QualityVariant::fromStremio(const StremioStreamEntry& entry) {
   const StremioStream& stream = entry.stream;
-  // 1, 2.
   std::string search;
-  for (const std::string* part :
-       {&textOr(stream.name), &textOr(stream.title), &textOr(stream.description),
-        &textOr(stream.behaviorHints.filename)}) {
-    if (part->empty()) continue;
+  for (const std::optional<std::string>* part :
+       {&stream.name, &stream.title, &stream.description, &stream.behaviorHints.filename}) {
+    if (!*part || (*part)->empty()) continue;
     if (!search.empty()) search += ' ';
-    search += *part;
+    search += **part;
   }
+  const std::string quality = stremioQualityOf(search);
+
+  std::string base =
+      stremioNonEmptyOr(stream.name, stremioNonEmptyOr(stream.title, entry.addonName));
+  static const std::regex kLeadingBracket(R"(^\[.*?\]\s*)");
+  base = std::regex_replace(base, kLeadingBracket, "", std::regex_constants::format_first_only);
+
+  std::string label = quality.empty() ? base : quality;
+  const std::string description = toUpperAscii(stream.description.value_or(""));
+  auto tag = [&](bool present, const char* name) {
+    if (present) label += std::string(" · ") + name;
+  };
+  tag(variantHasDolbyVisionMark(description), "DV");
+  tag(variantHas(description, "HDR"), "HDR");
+  tag(variantHas(description, "ATMOS"), "Atmos");
+  tag(variantHas(description, "TRUEHD"), "TrueHD");
+  tag(variantHas(description, "DTS-HD"), "DTS-HD");
+  tag(variantHas(description, "REMASTERED"), "Remastered");
+
   QualityVariant v;
-  v.quality = extractStremioQuality(search);
-  v.languageTag = extractLanguageTag(search);
-  // 3.
-  std::string base = !textOr(stream.name).empty()    ? *stream.name
-                     : !textOr(stream.title).empty() ? *stream.title
-                                                     : entry.addonName;
-  static const std::regex bracket(R"(^\[.*?\]\s*)");
-  base = std::regex_replace(base, bracket, "", std::regex_constants::format_first_only);
-  // 4.
-  const std::string description = upper(textOr(stream.description));
-  std::vector<std::string> tags;
-  if (contains(description, "DOLBY VISION") ||
-      (contains(description, "DV") && !contains(description, "DVD"))) {
-    tags.emplace_back("DV");
-  }
-  if (contains(description, "HDR")) tags.emplace_back("HDR");
-  if (contains(description, "ATMOS")) tags.emplace_back("Atmos");
-  if (contains(description, "TRUEHD")) tags.emplace_back("TrueHD");
-  if (contains(description, "DTS-HD")) tags.emplace_back("DTS-HD");
-  if (contains(description, "REMASTERED")) tags.emplace_back("Remastered");
-  // 5.
-  std::string label = v.quality.empty() ? base : v.quality;
-  for (const std::string& tag : tags) label += " · " + tag;
-  v.name = label;
-  v.rawName = label;
-  // 6.
-  const std::string key = !textOr(stream.infoHash).empty() ? *stream.infoHash
-                          : !stream.url.empty()            ? stream.url
-                                                           : label;
+  const std::string& key = stream.infoHash && !stream.infoHash->empty() ? *stream.infoHash
+                           : !stream.url.empty()                        ? stream.url
+                                                                        : label;
   v.channelId = "stremio:" + entry.addonId + ":" + key;
   v.sourceId = entry.addonId;
   v.sourceName = entry.addonName;
+  v.name = label;
+  v.rawName = label;
+  v.quality = quality;
+  v.languageTag = extractLanguageTag(search);
   v.streamUrl = stream.url;
   v.kind = "stremio";
   v.headers = stream.behaviorHints.requestHeaders;
+  v.stremioStream = stream;
   v.stremioSubtitles = stream.subtitles;
   v.needsDebrid = stream.needsDebrid();
   return v;

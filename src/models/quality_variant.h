@@ -23,19 +23,21 @@ struct QualityVariant {
   std::string streamUrl;
   std::string kind = "iptv";                   // "iptv" or "stremio"
   std::map<std::string, std::string> headers;  // request headers of an add-on stream
+  // The name as the copy itself spells it (an add-on stream: its label).
   std::optional<std::string> rawName;
-  std::optional<std::string> languageTag;  // release language ("VF", "MULTI", …)
-  // Add-on streams only: the subtitles the stream carries, and whether it is
-  // a torrent without a playable address.
+  // "VF", "VOSTFR", "MULTI" or "VO" of the copy's texts; none without a mark.
+  std::optional<std::string> languageTag;
+  // ---- Add-on streams only ----
+  std::optional<StremioStream> stremioStream;
   std::vector<StremioSubtitle> stremioSubtitles;
+  // A torrent without an address: playable only through a debrid service.
   bool needsDebrid = false;
 
   bool isAddon() const { return kind == "stremio"; }
   friend bool operator==(const QualityVariant&, const QualityVariant&) = default;
 
-  // The version of one add-on stream: its quality, language and label read
-  // from the stream's texts, its id "stremio:" + the add-on entry id + ":" +
-  // the info hash (else the URL, else the label).
+  // The copy an add-on stream entry offers: its quality and label read from
+  // the stream's texts, the add-on as its source.
   static QualityVariant fromStremio(const StremioStreamEntry& entry);
 };
 

@@ -1,6 +1,8 @@
 #include "providers/live_player_cells.h"
 
 #include "core/epg/live_epg_hydrator.h"
+#include <algorithm>
+
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
 #include "core/state/container_handle.h"
@@ -15,6 +17,7 @@
 #include "providers/play_launcher_cells.h"
 #include "providers/player_quality_variants_cells.h"
 #include "providers/source_cells.h"
+#include "providers/stremio_live_cells.h"
 
 namespace ombrix {
 
@@ -97,6 +100,41 @@ QCoro::Task<void> recordOf(state::ContainerHandle handle, std::string channelId,
   co_await std::move(recording);
 }
 
+QCoro::Task<std::vector<StremioStreamEntry>> addonStreamsOf(
+    state::ContainerHandle handle, Channel channel, std::optional<std::string> installationId) {
+  if (!handle.isAlive()) co_return {};
+  auto resolving =
+      resolveStremioLiveStreams(handle.get(), std::move(channel), std::move(installationId));
+  co_return co_await std::move(resolving);
+}
+
+QCoro::Task<std::optional<AddonLiveStream>> addonStreamOf(state::ContainerHandle handle,
+                                                          Channel channel) {
+  std::vector<StremioStreamEntry> entries;
+  {
+    auto resolving = addonStreamsOf(handle, std::move(channel), std::nullopt);
+    entries = co_await std::move(resolving);
+  }
+  for (const StremioStreamEntry& entry : entries) {
+    if (entry.stream.url.empty()) continue;
+    co_return AddonLiveStream{entry.stream.url, entry.stream.behaviorHints.requestHeaders,
+                              entry.addonId};
+  }
+  co_return std::nullopt;
+}
+
+// Switched off: the profile's add-ons are loaded and none is this enabled
+// installation.
+bool addonInstallationOff(state::ContainerHandle handle, const std::string& installationId) {
+  if (!handle.isAlive()) return false;
+  const auto addons = handle.get().read(stremioAddonsProvider);
+  if (addons.isLoading() || !addons.hasValue()) return false;
+  const std::vector<StremioAddonEntry>& list = addons.requireValue();
+  return std::none_of(list.begin(), list.end(), [&](const StremioAddonEntry& addon) {
+    return addon.isEnabled && addon.id == installationId;
+  });
+}
+
 }  // namespace
 
 LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
@@ -117,6 +155,15 @@ LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
     return recordOf(handle, std::move(channelId), std::move(profileId), std::move(sourceId));
   };
   s.overlays = liveChannelOverlayServices(handle);
+  s.resolveAddonLiveStream = [handle](Channel channel) {
+    return addonStreamOf(handle, std::move(channel));
+  };
+  s.addonInstallationDisabled = [handle](const std::string& installationId) {
+    return addonInstallationOff(handle, installationId);
+  };
+  s.addonLiveStreams = [handle](Channel channel, std::optional<std::string> installationId) {
+    return addonStreamsOf(handle, std::move(channel), std::move(installationId));
+  };
   return s;
 }
 

@@ -1,9 +1,11 @@
 #include "providers/play_launcher_cells.h"
 
 #include "core/player/persistent_player_presentation.h"
+#include "core/state/container_handle.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/stremio_live_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 
 namespace ombrix {
@@ -22,6 +24,21 @@ QCoro::Task<std::vector<LocalChannel>> rowsOf(std::shared_ptr<LocalChannelReposi
                                               std::vector<std::string> ids) {
   auto reading = repo->findByIds(std::move(ids));
   co_return co_await std::move(reading);
+}
+
+// The first playable stream the channel's add-on offers.
+QCoro::Task<std::optional<std::string>> addonLiveUrlOf(state::ContainerHandle handle,
+                                                       Channel channel) {
+  if (!handle.isAlive()) co_return std::nullopt;
+  std::vector<StremioStreamEntry> entries;
+  {
+    auto resolving = resolveStremioLiveStreams(handle.get(), std::move(channel));
+    entries = co_await std::move(resolving);
+  }
+  for (const StremioStreamEntry& entry : entries) {
+    if (!entry.stream.url.empty()) co_return entry.stream.url;
+  }
+  co_return std::nullopt;
 }
 
 }  // namespace
@@ -46,6 +63,9 @@ PlayLauncherServices playLauncherServices(state::ProviderContainer& container) {
     return storedOptions(meta, std::move(sourceId), std::move(ref), std::move(type));
   };
   services.persistentPlayer = PersistentPlayerAccess::of(PersistentPlayerPresentation::instance());
+  services.resolveAddonLiveUrl = [handle = state::ContainerHandle::of(container)](Channel channel) {
+    return addonLiveUrlOf(handle, std::move(channel));
+  };
   return services;
 }
 

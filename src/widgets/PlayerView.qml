@@ -206,6 +206,14 @@ FocusScope {
             // Horizontal alignment 0.62 (forward) or -0.62 (backward).
             x: ((view.input.seekFeedbackSeconds > 0 ? 0.62 : -0.62) + 1) / 2 * (parent.width - width)
         }
+        PlayerStatisticsOverlay {
+            objectName: "playerStatistics"
+            z: PlayerControls.Statistics
+            visible: view.screen.statistics.shown && !view.minimized
+            model: view.screen.statistics
+            backdrop: videoArea
+            maximumHeight: content.height * 0.7
+        }
         PlayerErrorOverlay {
             objectName: "playerErrorOverlay"
             z: PlayerControls.TerminalError

@@ -79,6 +79,12 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
     co_return;
   }
   QCoro::Task<std::optional<std::string>> getProperty(const char* name) override {
+    if (holdGets) {
+      auto gate = std::make_shared<SharedCompletion>();
+      getGates_.push_back(gate);
+      auto waiting = gate->wait();
+      co_await std::move(waiting);
+    }
     auto it = values.find(name);
     if (it == values.end()) co_return std::nullopt;
     std::optional<std::string> value = it->second;  // a copy: the task moves what it is given
@@ -95,11 +101,17 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
     auto gates = std::move(gates_);
     for (auto& gate : gates) gate->complete();
   }
+  // Completes every property read held by `holdGets`.
+  void releaseGets() {
+    auto gates = std::move(getGates_);
+    for (auto& gate : gates) gate->complete();
+  }
   bool disposed() const { return disposed_; }
 
   bool holdOpens = false;
   bool failOpens = false;  // every open fails
   int failNextOpens = 0;   // the next this many opens fail
+  bool holdGets = false;   // property reads wait for releaseGets
   std::vector<Open> opens;
   std::vector<Open> failedOpens;
   std::vector<Duration> seeks;                  // engine seek targets, in order
@@ -120,6 +132,7 @@ class FakeUnifiedPlayer final : public UnifiedPlayer {
 
   std::shared_ptr<std::vector<std::string>> journal_;
   std::vector<std::shared_ptr<SharedCompletion>> gates_;
+  std::vector<std::shared_ptr<SharedCompletion>> getGates_;
   bool disposed_ = false;
 };
 

@@ -40,6 +40,7 @@
 #include "l10n/app_localizations.h"
 #include "player_quality_shots.h"
 #include "live_overlay_shots.h"
+#include "player_statistics_shots.h"
 #include "player_tools_shots.h"
 #include "profile_screen_shots.h"
 #include "profile_shots.h"
@@ -342,6 +343,7 @@ int main(int argc, char** argv) {
   ok &= shootTvProfilesAndPlayer(shootAt, openFilm);
   ok &= shootTimeshiftViews(shootAt);
   ok &= shootPlayerQuality(shootAt, openFilm);
+  ok &= shootPlayerStatistics(shootAt, openFilm);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
     return shoot(engine, out, file, properties, width, height, name);

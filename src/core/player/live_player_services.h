@@ -15,6 +15,7 @@
 #include "core/player/live_channel_overlay_services.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
+#include "models/stremio_stream.h"
 
 namespace ombrix {
 
@@ -58,6 +59,11 @@ struct LivePlayerServices {
   std::function<QCoro::Task<std::optional<Source>>(std::string sourceId)> findSource;
   // The channel list overlay, the channel row and the typed numbers.
   LiveChannelOverlayServices overlays;
+  // Every stream the add-on of an add-on live channel offers for it (from
+  // the given installation when set), in the add-on's order.
+  std::function<QCoro::Task<std::vector<StremioStreamEntry>>(
+      Channel, std::optional<std::string> installationId)>
+      addonLiveStreams;
 };
 
 }  // namespace ombrix

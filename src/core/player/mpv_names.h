@@ -48,6 +48,10 @@ inline constexpr const char* kVideoParamsColormatrix = "video-params/colormatrix
 inline constexpr const char* kVideoParamsPrimaries = "video-params/primaries";
 inline constexpr const char* kVideoParamsGamma = "video-params/gamma";
 inline constexpr const char* kVideoParamsColorlevels = "video-params/colorlevels";
+inline constexpr const char* kAudioCodecName = "audio-codec-name";
+inline constexpr const char* kFileFormat = "file-format";
+inline constexpr const char* kVideoBitrate = "video-bitrate";
+inline constexpr const char* kAudioBitrate = "audio-bitrate";
 
 // Rendering defaults applied at every open.
 inline constexpr const char* kTargetPrim = "target-prim";

@@ -26,6 +26,12 @@ struct PlaybackDiagnostics {
   std::optional<std::string> gamma;
   std::optional<std::string> colorLevels;
 
+  // BT.2020 primaries, or a PQ or HLG transfer.
+  bool isHdr() const {
+    return primaries == "bt.2020" || gamma == "smpte2084" || gamma == "pq" ||
+           gamma == "arib-std-b67" || gamma == "hlg";
+  }
+
   friend bool operator==(const PlaybackDiagnostics&, const PlaybackDiagnostics&) = default;
 };
 

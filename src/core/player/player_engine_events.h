@@ -41,6 +41,7 @@ class PlayerEngineEvents {
 
   const std::vector<std::string>& mediaInfo() const { return mediaInfo_; }
   const std::optional<int>& videoWidth() const { return videoWidth_; }
+  const UnifiedAudioParams& audioParams() const { return audioParams_; }
   const std::optional<int>& videoHeight() const { return videoHeight_; }
   bool mediaInfoComplete() const { return mediaInfoComplete_; }
   // The engine's active tracks as last reported.

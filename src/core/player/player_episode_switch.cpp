@@ -21,6 +21,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "core/player/player_skip_segment_control.h"
+#include "core/player/player_statistics.h"
 #include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
@@ -327,6 +328,7 @@ void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
   ++s->contentGeneration_;
   ++s->openGeneration_;
   s->seek_->advanceGeneration();
+  s->statistics_->advanceGeneration();
   // 6: the new content, in one redraw.
   s->content_ = PlayerContent::fromExtra(request);
   request_ = request;

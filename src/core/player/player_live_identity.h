@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
 
 #include "core/player/live_playback_identity.h"
 #include "core/time/date_time.h"
@@ -33,6 +34,11 @@ class PlayerLiveIdentity {
   // A live position report (after the readiness tracker saw it).
   void onLivePosition();
   void recordLivePlayed(const std::string& sourceId, const std::string& channelId);
+  // The native presentation's request for an add-on live channel of the
+  // list: its current variant map with "quality_variants" and
+  // "installation_id"; null when the channel is not an add-on one, the
+  // add-on gives no playable stream or its installation is off.
+  QCoro::Task<nlohmann::json> resolveNativeLiveAddon(std::string sourceId, std::string channelId);
 
   const std::optional<std::string>& pendingLiveRecordId() const { return pendingLiveRecordId_; }
 

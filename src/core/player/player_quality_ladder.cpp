@@ -13,6 +13,7 @@
 #include "core/player/player_opening.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/player_statistics.h"
 #include "core/player/player_seek.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/preferences/token_storage.h"
@@ -379,6 +380,7 @@ void PlayerQualityLadder::adoptVariant(const QualityVariant& variant, const std:
       variant.sourceName.empty() ? std::nullopt : std::optional<std::string>(variant.sourceName);
   s.activeChannelId_ = variant.channelId;
   activeQualityLabel_ = resolveQualityLabel(variant);
+  s.statistics_->onVariantSwitched(s.activeSourceName_);
   s.progress_->resetForContent(true);
   s.duration_ = Duration::zero();
   s._resetTrackPreferenceFlags();
@@ -465,6 +467,10 @@ void PlayerBufferSupervisor::cancelQualityUpgradeTimer() {
 QCoro::Task<void> PlayerBufferSupervisor::tryAutoQualityDowngrade() {
   auto trying = s_.qualityLadder_->tryAutoQualityDowngrade();
   co_await std::move(trying);
+}
+
+std::optional<std::string> PlayerScreenState::_activeQualityLabel() const {
+  return qualityLadder_->activeQualityLabel();
 }
 
 }  // namespace ombrix

@@ -30,6 +30,7 @@
 #include "core/player/player_skip_segment_control.h"
 #include "core/player/player_sleep_timer.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_statistics.h"
 #include "core/player/player_tracks.h"
 #include "core/player/unified_player.h"
 #include "l10n/app_localizations.h"
@@ -80,7 +81,8 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
       qualityLadder_(std::make_unique<PlayerQualityLadder>(*this)),
       qualitySwitch_(new PlayerQualitySwitch(*this)),
       addonStreams_(new PlayerAddonStreams(*this)),
-      channelOverlays_(new PlayerChannelOverlays(*this)) {
+      channelOverlays_(new PlayerChannelOverlays(*this)),
+      statistics_(new PlayerStatistics(*this)) {
   addSeriesPlayerOptions();
 }
 
@@ -251,6 +253,8 @@ void PlayerScreenState::_checkSleepTimerEndOfContent() { sleepTimer_->checkEndOf
 bool PlayerScreenState::_sleepTimerStopsAtEndOfContent() const {
   return sleepTimer_->controller().endOfContentMode();
 }
+
+bool PlayerScreenState::_statisticsOverlayShown() const { return statistics_->shown(); }
 
 int PlayerScreenState::videoWidth() const { return events_->videoWidth().value_or(0); }
 

@@ -74,6 +74,7 @@ class PlayerQualityLadder;
 class PlayerQualitySwitch;
 class PlayerAddonStreams;
 class PlayerChannelOverlays;
+class PlayerStatistics;
 
 // What a player screen reads and calls outside itself. Every member but
 // `createPlayer` and `presentation` may be left empty: it then reads as "no
@@ -215,6 +216,8 @@ class PlayerScreenState : public QObject {
   Q_PROPERTY(ombrix::PlayerAddonStreams* addonStreams READ addonStreams CONSTANT)
   Q_MOC_INCLUDE("core/player/player_channel_overlays.h")
   Q_PROPERTY(ombrix::PlayerChannelOverlays* channelOverlays READ channelOverlays CONSTANT)
+  Q_MOC_INCLUDE("core/player/player_statistics.h")
+  Q_PROPERTY(ombrix::PlayerStatistics* statistics READ statistics CONSTANT)
   Q_PROPERTY(int videoWidth READ videoWidth NOTIFY changed)
   Q_PROPERTY(int videoHeight READ videoHeight NOTIFY changed)
 
@@ -296,6 +299,7 @@ class PlayerScreenState : public QObject {
   PlayerQualitySwitch* qualitySwitch() const { return qualitySwitch_; }
   PlayerAddonStreams* addonStreams() const { return addonStreams_; }
   PlayerChannelOverlays* channelOverlays() const { return channelOverlays_; }
+  PlayerStatistics* statistics() const { return statistics_; }
   Duration duration() const { return duration_; }
   int videoWidth() const;
   int videoHeight() const;
@@ -354,6 +358,7 @@ class PlayerScreenState : public QObject {
   friend class PlayerQualitySwitch;
   friend class PlayerAddonStreams;
   friend class PlayerChannelOverlays;
+  friend class PlayerStatistics;
 
   void refresh() { emit changed(); }
   void debug(const std::string& line) const;
@@ -402,7 +407,9 @@ class PlayerScreenState : public QObject {
   bool _isEpisodeBrowserOpen() const;
   void _checkSleepTimerEndOfContent();
   bool _sleepTimerStopsAtEndOfContent() const;
-  bool _statisticsOverlayShown() const { return false; }
+  bool _statisticsOverlayShown() const;
+  // The quality label of the copy that plays (none until a switch names it).
+  std::optional<std::string> _activeQualityLabel() const;
   void _checkAutoPlayNext();
   void _checkSkipSegments();
   bool _closeSwipeRowOrChannelList();
@@ -522,6 +529,8 @@ class PlayerScreenState : public QObject {
   PlayerAddonStreams* addonStreams_;    // child
 
   PlayerChannelOverlays* channelOverlays_;        // child
+
+  PlayerStatistics* statistics_;                  // child
 
   // A child, made after every other facet.
   PlayerTimeshift* timeshift_ = new PlayerTimeshift(*this);

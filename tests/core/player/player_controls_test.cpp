@@ -368,14 +368,15 @@ TEST_F(PlayerControlsTest, PanelsStopTheAutoHideUntilTheLastCloses) {
   EXPECT_EQ(state()->panels()->title(), "Options");
   EXPECT_EQ(controls().openPanelCount(), 1);
   EXPECT_FALSE(controls().hideTimerRunning());
-  // Beside the player's own sleep-timer entry.
-  ASSERT_EQ(state()->panels()->options()->rowCount(), 3);
+  // Beside the player's own sleep-timer and statistics entries.
+  ASSERT_EQ(state()->panels()->options()->rowCount(), 4);
   EXPECT_EQ(state()->panels()->options()->shown()[0]->id, "first");
   EXPECT_EQ(state()->panels()->options()->shown()[1]->id, "sleepTimer");
+  EXPECT_EQ(state()->panels()->options()->shown()[2]->id, "statistics");
   advance(10s);
   EXPECT_TRUE(controls().visible());
   // Choosing an entry closes the panel, then runs it.
-  state()->panels()->activateOption(2);
+  state()->panels()->activateOption(3);
   settle();
   EXPECT_EQ(chosen, 1);
   EXPECT_FALSE(state()->panels()->open());

@@ -60,6 +60,40 @@ std::filesystem::path TestMedia::make(const std::string& name,
   return out;
 }
 
+namespace {
+
+// A 3 s Matroska clip of `pattern` with stereo 48 kHz sound, its video
+// encoded with `video` (codec, format and colour tags).
+std::vector<std::string> colourTaggedClip(const std::string& pattern,
+                                          const std::vector<std::string>& video) {
+  std::vector<std::string> args{"-f", "lavfi", "-i", pattern,
+                                "-f", "lavfi", "-i", "sine=frequency=500:sample_rate=48000",
+                                "-t", "3"};
+  args.insert(args.end(), video.begin(), video.end());
+  for (const char* a : {"-c:a", "aac", "-ac", "2", "-ar", "48000", "-f", "matroska"})
+    args.emplace_back(a);
+  return args;
+}
+
+}  // namespace
+
+std::filesystem::path TestMedia::hdrClip() {
+  return make(
+      "hdr.mkv",
+      colourTaggedClip(
+          "smptehdbars=size=320x240:rate=25",
+          {"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params",
+           "log-level=error:colorprim=bt2020:transfer=smpte2084:colormatrix=bt2020nc",
+           "-color_primaries", "bt2020", "-color_trc", "smpte2084", "-colorspace", "bt2020nc"}));
+}
+
+std::filesystem::path TestMedia::sdrClip23976() {
+  return make("sdr23976.mkv", colourTaggedClip("testsrc2=size=320x240:rate=24000/1001",
+                                               {"-c:v", "libx264", "-preset", "ultrafast",
+                                                "-pix_fmt", "yuv420p", "-color_primaries", "bt709",
+                                                "-color_trc", "bt709", "-colorspace", "bt709"}));
+}
+
 std::filesystem::path TestMedia::transportStream() {
   return make("clip.ts", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
                           "sine=frequency=440:sample_rate=44100", "-t", "3", "-c:v", "mpeg2video",

@@ -29,6 +29,10 @@ class TestMedia {
   std::filesystem::path uhd2160();
   // 12 s of a low-bitrate MPEG-TS, for throttled serving.
   std::filesystem::path longTransportStream();
+  // 3 s HEVC 10-bit tagged BT.2020 / SMPTE 2084, stereo 48 kHz (MKV).
+  std::filesystem::path hdrClip();
+  // 3 s H.264 at 24000/1001 fps tagged BT.709, stereo 48 kHz (MKV).
+  std::filesystem::path sdrClip23976();
   std::filesystem::path srt();
   std::filesystem::path vtt();
 

@@ -1,0 +1,82 @@
+#include "providers/stremio_live_cells.h"
+
+#include <algorithm>
+
+#include "core/state/container_handle.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr std::string_view kStremioLivePrefix = "stremio-live:";
+
+bool addonMatchesLiveSource(const StremioAddonEntry& addon, const std::string& addonId,
+                            const std::optional<std::string>& installationId) {
+  return addon.isEnabled && addon.addonId == addonId &&
+         (!installationId || addon.id == *installationId);
+}
+
+// The add-on's own id of a channel: what follows "stremio:<add-on>:" in an
+// add-on item id, else the whole id.
+std::string stremioLiveItemId(const Channel& channel, const std::string& addonId) {
+  const std::string prefix = "stremio:" + addonId + ":";
+  if (channel.id.starts_with(prefix)) return channel.id.substr(prefix.size());
+  return channel.id;
+}
+
+}  // namespace
+
+std::optional<std::string> stremioLiveAddonId(const std::string& sourceId) {
+  if (!sourceId.starts_with(kStremioLivePrefix)) return std::nullopt;
+  return sourceId.substr(kStremioLivePrefix.size());
+}
+
+bool isStremioLiveSourceDisabled(const std::string& sourceId,
+                                 const std::optional<std::vector<StremioAddonEntry>>& addons,
+                                 const std::optional<std::string>& installationId) {
+  const std::optional<std::string> addonId = stremioLiveAddonId(sourceId);
+  if (!addonId || !addons) return false;
+  return std::none_of(addons->begin(), addons->end(), [&](const StremioAddonEntry& addon) {
+    return addonMatchesLiveSource(addon, *addonId, installationId);
+  });
+}
+
+QCoro::Task<std::vector<StremioStreamEntry>> resolveStremioLiveStreams(
+    state::ProviderContainer& container, Channel channel,
+    std::optional<std::string> installationId) {
+  const std::optional<std::string> addonId = stremioLiveAddonId(channel.sourceId);
+  if (!addonId) co_return {};
+  const state::ContainerHandle handle = state::ContainerHandle::of(container);
+  std::vector<StremioAddonEntry> addons;
+  try {
+    auto reading = container.read(stremioAddonsProvider.future());
+    addons = co_await std::move(reading);
+  } catch (...) {
+    co_return {};
+  }
+  if (!handle.isAlive()) co_return {};
+  const auto addon = std::find_if(addons.begin(), addons.end(), [&](const StremioAddonEntry& a) {
+    return addonMatchesLiveSource(a, *addonId, installationId);
+  });
+  if (addon == addons.end()) co_return {};
+  const StremioStreamFetch fetch = container.read(stremioStreamFetchProvider);
+  const std::string itemId = stremioLiveItemId(channel, *addonId);
+  std::vector<StremioStreamEntry> firstNonEmpty;
+  for (const char* type : {"tv", "live", "direct"}) {
+    std::vector<StremioStreamEntry> answer;
+    try {
+      auto fetching = fetch(*addon, type, itemId);
+      answer = co_await std::move(fetching);
+    } catch (...) {
+      continue;
+    }
+    if (!handle.isAlive()) co_return {};
+    const bool playable = std::any_of(answer.begin(), answer.end(),
+                                      [](const auto& entry) { return !entry.stream.url.empty(); });
+    if (playable) co_return answer;
+    if (firstNonEmpty.empty()) firstNonEmpty = std::move(answer);
+  }
+  co_return firstNonEmpty;
+}
+
+}  // namespace ombrix
