@@ -46,6 +46,8 @@
 #include "providers/catalogue_sync_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
+#include "providers/live_channel_overlay_cells.h"
+#include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
@@ -141,8 +143,16 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
   // The native zapping overlay's channel, answered here (nothing calls it on
   // this desktop).
-  zappingOverlay_ =
-      std::make_unique<ZappingOverlayChannel>(*container_, ZappingOverlayChannel::Reads{});
+  ZappingOverlayChannel::Reads zappingReads;
+  zappingReads.categoryChannels =
+      liveChannelOverlayServices(state::ContainerHandle::of(*container_)).categoryChannels;
+  zappingReads.liveFavorites =
+      [handle = state::ContainerHandle::of(*container_)]() -> QCoro::Task<std::vector<Channel>> {
+    auto reading = handle.get().read(directLiveFavoritesProvider.future());
+    const ChannelListRef favourites = co_await std::move(reading);
+    co_return favourites ? *favourites : std::vector<Channel>{};
+  };
+  zappingOverlay_ = std::make_unique<ZappingOverlayChannel>(*container_, std::move(zappingReads));
   zappingOverlay_->install();
   connect(connectivity, &Connectivity::onlineChanged, appState_.get(),
           [this, last = std::optional<bool>(connectivity->isOnline())](bool online) mutable {

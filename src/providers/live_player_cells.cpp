@@ -1,7 +1,7 @@
 #include "providers/live_player_cells.h"
 
-#include "core/epg/live_epg_hydrator.h"
 #include <algorithm>
+#include "core/epg/live_epg_hydrator.h"
 
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"

@@ -38,8 +38,8 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
-#include "player_quality_shots.h"
 #include "live_overlay_shots.h"
+#include "player_quality_shots.h"
 #include "player_statistics_shots.h"
 #include "player_tools_shots.h"
 #include "profile_screen_shots.h"
@@ -56,9 +56,9 @@
 #include "sources_page_shots.h"
 #include "support/fake_unified_player.h"
 #include "sync_shots.h"
-#include "tv_shots.h"
-#include "tv_player_shots.h"
 #include "timeshift_shots.h"
+#include "tv_player_shots.h"
+#include "tv_shots.h"
 #include "update_shots.h"
 
 void qml_register_types_Ombrix_Core();

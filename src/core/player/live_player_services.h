@@ -10,9 +10,9 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/player/live_channel_overlay_services.h"
 #include "core/player/playback_subtitles.h"
 #include "core/sources/source.h"
-#include "core/player/live_channel_overlay_services.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
 #include "models/stremio_stream.h"

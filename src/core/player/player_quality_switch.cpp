@@ -755,7 +755,8 @@ QCoro::Task<void> PlayerQualitySwitch::persistInPlayerQualitySwitch(QualityVaria
 // ---- Hooks of the screen: the live channel row's picker and switch ----
 
 QCoro::Task<std::optional<QualityVariant>> PlayerScreenState::_showPlayerQualityPicker(
-    QString /*title*/, std::vector<QualityVariant> variants, std::vector<std::string> priorityOrder) {
+    QString /*title*/, std::vector<QualityVariant> variants,
+    std::vector<std::string> priorityOrder) {
   std::map<std::string, int64_t> order;
   for (size_t i = 0; i < priorityOrder.size(); ++i) {
     order.emplace(priorityOrder[i], static_cast<int64_t>(i));

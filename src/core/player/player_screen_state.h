@@ -528,9 +528,9 @@ class PlayerScreenState : public QObject {
   PlayerQualitySwitch* qualitySwitch_;  // child
   PlayerAddonStreams* addonStreams_;    // child
 
-  PlayerChannelOverlays* channelOverlays_;        // child
+  PlayerChannelOverlays* channelOverlays_;  // child
 
-  PlayerStatistics* statistics_;                  // child
+  PlayerStatistics* statistics_;  // child
 
   // A child, made after every other facet.
   PlayerTimeshift* timeshift_ = new PlayerTimeshift(*this);

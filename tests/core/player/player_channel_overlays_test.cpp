@@ -316,6 +316,9 @@ TEST(ChannelRow, ATapSwitchesAfterTheWaitOrStraightToTheSavedVariant) {
     s->channelOverlays()->toggleSwipeChannelRow();
     s->channelOverlays()->channelRow()->tapCard(5);
     f.advance(1s);
+    ASSERT_EQ(s->panels()->kind(), "quality") << "the picker over the channel's versions";
+    s->panels()->close();
+    f.settle();
     EXPECT_EQ(s->liveChannelIndex(), 0u);
     EXPECT_TRUE(s->channelOverlays()->channelRowShown());
     EXPECT_EQ(s->controls()->openPanelCount(), 0) << "the panel closed after the picker";
