@@ -3,6 +3,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <optional>
 
 #include "core/async/async.h"
@@ -19,11 +20,17 @@ namespace {
 // From this many rows on, a write raises the writer's page cache to this (KiB).
 constexpr int64_t kLargeWriteRows = 5000;
 constexpr int64_t kLargeWriteCacheKib = 32768;
+// SQLite's default for the log's automatic checkpoint (pages).
+constexpr int64_t kDefaultCheckpointPages = 1000;
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text = "[";
   for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
   return text + "]";
+}
+
+std::string millisecondsText(std::chrono::steady_clock::duration d) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + "ms";
 }
 
 std::string_view channelIdOf(const LocalChannelCategoriesRowPatch& l) {
@@ -94,8 +101,22 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
           Qt::QueuedConnection);
     };
   }
+  // The links stored so far, after the rows.
+  LocalCategoryRepository::LinkProgress fromLinks;
+  if (onRows) {
+    fromLinks = [alive = std::weak_ptr<bool>(context_.alive), anchor = context_.anchor.get(), tell,
+                 told](int64_t stored) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, tell, told, stored] {
+            if (alive.lock()) tell(*told + stored, *told);
+          },
+          Qt::QueuedConnection);
+    };
+  }
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId, skipDeletes,
-                                             fromWriter, tell, told, links]() -> QCoro::Task<void> {
+                                             fromWriter, fromLinks, tell, told,
+                                             links]() -> QCoro::Task<void> {
     throwIfShareEnded(sourceId);
     // A large write keeps the pages it comes back to (the keys' trees of the
     // items and links) in a larger page cache for its rows and links, instead
@@ -113,17 +134,22 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     }
     std::exception_ptr failure;
     try {
+      const auto rowsStart = std::chrono::steady_clock::now();
       auto apply = channels_.diffApply(input, skipDeletes, fromWriter);
       *diff = co_await std::move(apply);
+      const auto linksStart = std::chrono::steady_clock::now();
       // One link per row, viewing the catalogue's ids.
       std::vector<CategoryLinkView> linkViews;
       linkViews.reserve(input->size());
       for (const auto& row : input->rows()) {
         linkViews.push_back({row.id, input->categoryIdOf(row)});
       }
-      auto rest =
-          writeCategories(*diff, sourceId, input->categories(), std::move(linkViews), skipDeletes);
+      auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
+                                  skipDeletes, fromLinks);
       co_await std::move(rest);
+      debug("[sync] " + sourceId + ": rows written in " + millisecondsText(linksStart - rowsStart) +
+            ", categories and links in " +
+            millisecondsText(std::chrono::steady_clock::now() - linksStart));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -137,20 +163,73 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     if (failure) std::rethrow_exception(failure);
     tell(*told + links, *told);
     if (onWritten) {
+      const auto recordsStart = std::chrono::steady_clock::now();
       auto written = onWritten();
       co_await std::move(written);
+      debug("[sync] " + sourceId + ": source records written in " +
+            millisecondsText(std::chrono::steady_clock::now() - recordsStart));
     }
     throwIfShareEnded(sourceId);
   };
-  co_await inCatalogueTransaction(std::move(body));
+  // A large write's commit leaves its pages in the log: copying them into the
+  // file (about as long as writing them) happens on a reader afterwards,
+  // beside the writer's next work, instead of in the commit.
+  std::optional<int64_t> checkpointPages;
+  if (links > kLargeWriteRows) {
+    auto hold = [](db::Connection& c) {
+      const db::ResultSet rs = c.select("PRAGMA wal_autocheckpoint");
+      const int64_t before = rs.empty() ? kDefaultCheckpointPages : rs[0][0].asInt();
+      c.select("PRAGMA wal_autocheckpoint = 0");
+      return before;
+    };
+    auto holdTask = db_.write(std::move(hold));
+    checkpointPages = co_await std::move(holdTask);
+  }
+  std::exception_ptr failure;
+  try {
+    co_await inCatalogueTransaction(std::move(body));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (checkpointPages) context_.track(checkpointBesideWriter(*checkpointPages), "wal_checkpoint");
+  if (failure) std::rethrow_exception(failure);
   DiffStats out = *diff;
   co_return out;
+}
+
+QCoro::Task<void> ParsedCatalogueWriter::checkpointBesideWriter(int64_t pages) {
+  // A reader that still reads an older state keeps the pages it may need in
+  // the log: the copy goes on once it has moved on (a few tries, then the
+  // writer's own checkpoints copy what is left).
+  constexpr int kTries = 20;
+  constexpr std::chrono::milliseconds kRetryAfter{250};
+  try {
+    for (int attempt = 0; attempt < kTries && !context_.stopping; ++attempt) {
+      auto copy = db_.read([](db::Connection& c) {
+        const db::ResultSet rs = c.select("PRAGMA wal_checkpoint(PASSIVE)");
+        // (busy, pages in the log, pages copied)
+        return rs.empty() || rs[0][1].asInt() <= rs[0][2].asInt();
+      });
+      if (co_await std::move(copy)) break;
+      auto wait = context_.clock->delay(kRetryAfter, context_.closing);
+      co_await std::move(wait);
+    }
+  } catch (const std::exception& e) {
+    debug(std::string("[sync] log checkpoint after a large write stopped: ") + e.what());
+  } catch (...) {
+    debug("[sync] log checkpoint after a large write stopped");
+  }
+  auto restore = db_.write([pages](db::Connection& c) {
+    c.select("PRAGMA wal_autocheckpoint = " + std::to_string(pages));
+  });
+  co_await std::move(restore);
 }
 
 template <class Link>
 QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
     const DiffStats& diff, const std::string& sourceId,
-    std::vector<LocalCategoriesRowPatch> categories, std::vector<Link> links, bool skipDeletes) {
+    std::vector<LocalCategoriesRowPatch> categories, std::vector<Link> links, bool skipDeletes,
+    LocalCategoryRepository::LinkProgress onLinks) {
   if (!diff.wipeGuarded.empty()) {
     debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff.wipeGuarded) +
           " — incoming payload had zero rows of these types while the source still has some "
@@ -176,9 +255,15 @@ QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
     auto add = categories_.addCategoryLinks(std::move(links));
     co_await std::move(add);
   } else {
-    auto replace =
-        categories_.replaceCategoryLinks(sourceId, std::move(links), diff.sourceWasEmpty, guarded);
-    co_await std::move(replace);
+    if constexpr (std::is_same_v<Link, CategoryLinkView>) {
+      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
+                                                      diff.sourceWasEmpty, guarded, onLinks);
+      co_await std::move(replace);
+    } else {
+      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
+                                                      diff.sourceWasEmpty, guarded);
+      co_await std::move(replace);
+    }
   }
 }
 
@@ -196,7 +281,12 @@ QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(
                                 db::tables("local_channels", "local_categories",
                                            "local_channel_categories", "local_source_sync_states",
                                            "local_source_content_sync_states", "local_app_meta"));
+    const auto commitStart = std::chrono::steady_clock::now();
     co_await std::move(commitTask);
+    if (const auto took = std::chrono::steady_clock::now() - commitStart;
+        took > std::chrono::milliseconds(100)) {
+      debug("[sync] catalogue transaction committed in " + millisecondsText(took));
+    }
   } catch (...) {
     failure = std::current_exception();
   }
