@@ -4,8 +4,7 @@
 // the sync benchmarks: a loopback backend answers the source's credentials,
 // hidden categories and pushes; the orchestrator writes into a temporary
 // folder. OMBRIX_BENCH_TRACE=1 prints the sync's own lines with their time;
-// OMBRIX_BENCH_NO_MMAP, OMBRIX_BENCH_WRITER_MMAP=BYTES and OMBRIX_BENCH_TEMP_FILE
-// change the database's pragmas.
+// OMBRIX_BENCH_NO_MMAP and OMBRIX_BENCH_TEMP_FILE change the database's pragmas.
 
 #include <chrono>
 #include <cstdio>
@@ -52,9 +51,6 @@ struct SyncBenchSetup {
     o.documentsDirectory = dir.path() / "data";
     o.temporaryDirectory = dir.path() / "tmp";
     if (qEnvironmentVariableIsSet("OMBRIX_BENCH_NO_MMAP")) o.pragmas.mmapBytes = 0;
-    if (qEnvironmentVariableIsSet("OMBRIX_BENCH_WRITER_MMAP")) {
-      o.pragmas.writerMmapBytes = qEnvironmentVariableIntValue("OMBRIX_BENCH_WRITER_MMAP");
-    }
     if (qEnvironmentVariableIsSet("OMBRIX_BENCH_TEMP_FILE")) o.pragmas.tempStoreInMemory = false;
     db = std::make_unique<AppDatabase>(o);
     channels = std::make_unique<LocalChannelRepository>(*db);

@@ -20,8 +20,6 @@ namespace {
 // From this many rows on, a write raises the writer's page cache to this (KiB).
 constexpr int64_t kLargeWriteRows = 5000;
 constexpr int64_t kLargeWriteCacheKib = 32768;
-// SQLite's default for the log's automatic checkpoint (pages).
-constexpr int64_t kDefaultCheckpointPages = 1000;
 
 std::string joined(const std::vector<std::string>& items) {
   std::string text = "[";
@@ -171,58 +169,9 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     }
     throwIfShareEnded(sourceId);
   };
-  // A large write's commit leaves its pages in the log: copying them into the
-  // file (about as long as writing them) happens on a reader afterwards,
-  // beside the writer's next work, instead of in the commit.
-  std::optional<int64_t> checkpointPages;
-  if (links > kLargeWriteRows) {
-    auto hold = [](db::Connection& c) {
-      const db::ResultSet rs = c.select("PRAGMA wal_autocheckpoint");
-      const int64_t before = rs.empty() ? kDefaultCheckpointPages : rs[0][0].asInt();
-      c.select("PRAGMA wal_autocheckpoint = 0");
-      return before;
-    };
-    auto holdTask = db_.write(std::move(hold));
-    checkpointPages = co_await std::move(holdTask);
-  }
-  std::exception_ptr failure;
-  try {
-    co_await inCatalogueTransaction(std::move(body));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (checkpointPages) context_.track(checkpointBesideWriter(*checkpointPages), "wal_checkpoint");
-  if (failure) std::rethrow_exception(failure);
+  co_await inCatalogueTransaction(std::move(body));
   DiffStats out = *diff;
   co_return out;
-}
-
-QCoro::Task<void> ParsedCatalogueWriter::checkpointBesideWriter(int64_t pages) {
-  // A reader that still reads an older state keeps the pages it may need in
-  // the log: the copy goes on once it has moved on (a few tries, then the
-  // writer's own checkpoints copy what is left).
-  constexpr int kTries = 20;
-  constexpr std::chrono::milliseconds kRetryAfter{250};
-  try {
-    for (int attempt = 0; attempt < kTries && !context_.stopping; ++attempt) {
-      auto copy = db_.read([](db::Connection& c) {
-        const db::ResultSet rs = c.select("PRAGMA wal_checkpoint(PASSIVE)");
-        // (busy, pages in the log, pages copied)
-        return rs.empty() || rs[0][1].asInt() <= rs[0][2].asInt();
-      });
-      if (co_await std::move(copy)) break;
-      auto wait = context_.clock->delay(kRetryAfter, context_.closing);
-      co_await std::move(wait);
-    }
-  } catch (const std::exception& e) {
-    debug(std::string("[sync] log checkpoint after a large write stopped: ") + e.what());
-  } catch (...) {
-    debug("[sync] log checkpoint after a large write stopped");
-  }
-  auto restore = db_.write([pages](db::Connection& c) {
-    c.select("PRAGMA wal_autocheckpoint = " + std::to_string(pages));
-  });
-  co_await std::move(restore);
 }
 
 template <class Link>

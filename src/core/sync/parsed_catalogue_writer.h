@@ -55,9 +55,6 @@ class ParsedCatalogueWriter {
                                     std::vector<Link> links, bool skipDeletes,
                                     LocalCategoryRepository::LinkProgress onLinks = {});
   QCoro::Task<void> writerTransaction(std::function<QCoro::Task<void>()> body);
-  // Copies the log into the database file on a reader, then sets the
-  // writer's automatic checkpoint back to `pages`.
-  QCoro::Task<void> checkpointBesideWriter(int64_t pages);
   void debug(const std::string& line) const;
 
   SyncContext& context_;

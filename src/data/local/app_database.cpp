@@ -38,7 +38,6 @@ db::DatabaseOptions connectionOptions(const AppDatabaseOptions& options,
     applyPragmasWith(c, pragmas);
     registerFtsRankFunctions(c);
   };
-  out.setupWriter = [pragmas](db::Connection& c) { applyWriterPragmasWith(c, pragmas); };
   Telemetry* telemetry = options.telemetry ? options.telemetry : &Telemetry::none();
   out.migrate = [telemetry](db::Connection& c) { SchemaMigrations(c, *telemetry).run(); };
   out.beforeOpen = [tempDir, documents] {

@@ -1,6 +1,5 @@
 #include "data/local/database_pragmas.h"
 
-#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -42,11 +41,6 @@ void applyPragmasWith(db::Connection& connection, const PragmaOptions& options) 
                            (options.tempStoreInMemory ? "MEMORY" : "DEFAULT"));
   connection.executeScript("PRAGMA foreign_keys = ON");
   connection.executeScript("PRAGMA recursive_triggers = ON");
-}
-
-void applyWriterPragmasWith(db::Connection& connection, const PragmaOptions& options) {
-  connection.executeScript("PRAGMA mmap_size = " +
-                           std::to_string(std::min(options.mmapBytes, options.writerMmapBytes)));
 }
 
 }  // namespace ombrix

@@ -16,11 +16,6 @@ constexpr int64_t kDatabasePageSize = 16384;
 struct PragmaOptions {
   int64_t cacheKib = 32000;
   int64_t mmapBytes = 134217728;
-  // The writer's own map: none. Its large syncs read the whole catalogue
-  // (the stored rows, index builds, the full-text fill), which through a map
-  // stays resident in the process beside the readers' maps of the same
-  // pages; through its page cache it costs at most the cache.
-  int64_t writerMmapBytes = 0;
   bool tempStoreInMemory = true;
   // The switch to WAL is retried while the file is busy (another connection
   // holds a lock): every `walRetryPeriod`, until `walRetryLimit` has passed.
@@ -32,7 +27,5 @@ struct PragmaOptions {
 // (the WAL retry sleeps on that thread). Throws db::SqliteException on failure;
 // a busy failure is passed on once the retry limit has passed.
 void applyPragmasWith(db::Connection& connection, const PragmaOptions& options);
-// What the writer connection takes after applyPragmasWith.
-void applyWriterPragmasWith(db::Connection& connection, const PragmaOptions& options);
 
 }  // namespace ombrix

@@ -195,14 +195,13 @@ TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
 }
 
 // A large playlist's write tells its links as it stores them (after its
-// rows, up to the total), and the log its commit leaves is copied into the
-// file beside the writer, which then checkpoints as before.
-TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAndHandsItsLogBackToTheWriter) {
+// rows, up to the total) and stores one link per item.
+TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
   std::string playlist;
-  bench_data::generatePlaylist(playlist, 6000, 7);
+  bench_data::generatePlaylist(playlist, 22000, 7);
   serve("large.m3u", playlist);
   const SyncResult result = sync();
-  ASSERT_GT(result.items, 5000);
+  ASSERT_GT(result.items, 20000);
 
   std::vector<std::pair<int64_t, int64_t>> stored;
   for (const auto& e : events) {
@@ -224,11 +223,6 @@ TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAndHandsItsLogBackToTheWriter) {
   EXPECT_EQ(stored.back().first, total);
   EXPECT_GE(duringLinks, 2u);
 
-  const auto autoCheckpoint = [&] {
-    return await(db->write(
-        [](db::Connection& c) { return c.select("PRAGMA wal_autocheckpoint")[0][0].asInt(); }));
-  };
-  EXPECT_TRUE(processEventsUntil([&] { return autoCheckpoint() == 1000; }));
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), result.items);
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), result.items);
 }

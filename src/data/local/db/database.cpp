@@ -44,7 +44,6 @@ void Database::ensureStarted() {
       if (options.beforeOpen) options.beforeOpen();
       auto c = std::make_unique<Connection>(options.path);
       if (options.setup) options.setup(*c);
-      if (options.setupWriter) options.setupWriter(*c);
       if (options.migrate) options.migrate(*c);
       readyPromise->set_value();
       return c;

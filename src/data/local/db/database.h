@@ -55,8 +55,6 @@ struct DatabaseOptions {
   int readers = 2;
   // Runs once on every connection, on its worker thread, right after it opens.
   std::function<void(Connection&)> setup;
-  // Runs once on the writer after `setup` (what only the writer takes).
-  std::function<void(Connection&)> setupWriter;
   // Runs once on the writer after its set-up and before any reader opens.
   std::function<void(Connection&)> migrate;
   // Runs on the writer's thread before it opens the file (directories, process settings).

@@ -19,6 +19,8 @@ constexpr size_t kLinkSlice = 2000;
 // From this many links on, a first load into a table holding fewer builds
 // its secondary indexes once afterwards.
 constexpr size_t kBulkLinks = 500;
+// Links stored between two progress values (each one costs the UI a little).
+constexpr size_t kLinksPerProgress = 10000;
 constexpr size_t kOrderSlice = 400;
 
 // "AND type NOT IN (?,?) " or nothing.
@@ -70,7 +72,10 @@ void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links,
       st.bindTextView(p++, categoryIdOf(*ordered[from + i]));
     }
     st.run();
-    if (onLinks) onLinks(static_cast<int64_t>(from + n));
+    const size_t stored = from + n;
+    if (onLinks && (stored % kLinksPerProgress < n || stored == ordered.size())) {
+      onLinks(static_cast<int64_t>(stored));
+    }
   }
 }
 
@@ -200,7 +205,10 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
           st.bindText(p++, categoryIdOf(links[from + i]));
         }
         st.run();
-        if (onLinks) onLinks(static_cast<int64_t>(from + n));
+        const size_t stored = from + n;
+        if (onLinks && (stored % kLinksPerProgress < n || stored == links.size())) {
+          onLinks(static_cast<int64_t>(stored));
+        }
       }
       c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems +
                     " AND (channel_id, category_id) NOT IN (SELECT channel_id, category_id FROM "
