@@ -85,14 +85,24 @@ void BM_AddPlaylistThroughTheSetupForm(benchmark::State& state) {
     std::vector<Clock::time_point> valueTimes;
     bool done = false;
     bool seen = false;
-    auto progress = container->listen(activeSyncProgressProvider,
-                                      [&](const std::map<std::string, SyncProgress>& now) {
-                                        for (const auto& [id, p] : now) {
-                                          valueTimes.push_back(Clock::now());
-                                          seen = true;
-                                          done |= p.phase == "done";
-                                        }
-                                      });
+    // OMBRIX_BENCH_TRACE=1 prints each value with its time from the press.
+    static const bool trace = qEnvironmentVariableIsSet("OMBRIX_BENCH_TRACE");
+    Clock::time_point pressed;
+    auto progress = container->listen(
+        activeSyncProgressProvider, [&](const std::map<std::string, SyncProgress>& now) {
+          for (const auto& [id, p] : now) {
+            valueTimes.push_back(Clock::now());
+            seen = true;
+            done |= p.phase == "done";
+            if (trace) {
+              std::fprintf(
+                  stderr, "%8.1f ms %s %lld/%lld\n",
+                  std::chrono::duration<double, std::milli>(Clock::now() - pressed).count(),
+                  p.phase.c_str(), static_cast<long long>(p.current),
+                  static_cast<long long>(p.total));
+            }
+          }
+        });
     // The event loop's stalls: the lateness of a 5 ms timer.
     double longestStallMs = 0;
     QElapsedTimer sinceTick;
@@ -105,7 +115,7 @@ void BM_AddPlaylistThroughTheSetupForm(benchmark::State& state) {
     bench::resetPeakRss();
     state.ResumeTiming();
 
-    const auto pressed = Clock::now();
+    pressed = Clock::now();
     sinceTick.start();
     ticker.start();
     detach(screen->createForm()->handleSubmit(), "bench");

@@ -80,6 +80,22 @@ std::string sha1Hex(std::string_view bytes) {
   return toHex(digest, sizeof digest);
 }
 
+Sha1Digest sha1Digest(std::string_view bytes) {
+  Sha1Digest out;
+  static_assert(sizeof out.bytes == SHA_DIGEST_LENGTH);
+  digestInto(Algorithm::sha1, bytes, out.bytes.data());
+  return out;
+}
+
+Sha1Digest::Text Sha1Digest::hex() const {
+  Text text{};
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    text.digits[2 * i] = kHex[bytes[i] >> 4];
+    text.digits[2 * i + 1] = kHex[bytes[i] & 0x0f];
+  }
+  return text;
+}
+
 std::string sha256Hex(std::string_view bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   digestInto(Algorithm::sha256, bytes, digest);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,22 @@ namespace ombrix {
 // Lower-case hexadecimal digests of a byte string. Thread-safe.
 std::string sha1Hex(std::string_view bytes);
 std::string sha256Hex(std::string_view bytes);
+
+// A SHA-1 digest kept in its 20 bytes, half the size of its text (for
+// structures that hold one per catalogue row).
+struct Sha1Digest {
+  std::array<unsigned char, 20> bytes{};
+
+  // The 40 characters sha1Hex gives for the same input.
+  struct Text {
+    std::array<char, 40> digits;
+    std::string_view view() const { return {digits.data(), digits.size()}; }
+  };
+  Text hex() const;
+
+  friend bool operator==(const Sha1Digest&, const Sha1Digest&) = default;
+};
+Sha1Digest sha1Digest(std::string_view bytes);
 
 // A new random UUID (version 4) in its lower-case 36-character text form.
 // Uses a per-thread generator seeded from the operating system.

@@ -3,6 +3,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <optional>
 
 #include "core/async/async.h"
@@ -24,6 +25,10 @@ std::string joined(const std::vector<std::string>& items) {
   std::string text = "[";
   for (size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
   return text + "]";
+}
+
+std::string millisecondsText(std::chrono::steady_clock::duration d) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + "ms";
 }
 
 std::string_view channelIdOf(const LocalChannelCategoriesRowPatch& l) {
@@ -94,8 +99,22 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
           Qt::QueuedConnection);
     };
   }
+  // The links stored so far, after the rows.
+  LocalCategoryRepository::LinkProgress fromLinks;
+  if (onRows) {
+    fromLinks = [alive = std::weak_ptr<bool>(context_.alive), anchor = context_.anchor.get(), tell,
+                 told](int64_t stored) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, tell, told, stored] {
+            if (alive.lock()) tell(*told + stored, *told);
+          },
+          Qt::QueuedConnection);
+    };
+  }
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId, skipDeletes,
-                                             fromWriter, tell, told, links]() -> QCoro::Task<void> {
+                                             fromWriter, fromLinks, tell, told,
+                                             links]() -> QCoro::Task<void> {
     throwIfShareEnded(sourceId);
     // A large write keeps the pages it comes back to (the keys' trees of the
     // items and links) in a larger page cache for its rows and links, instead
@@ -113,17 +132,22 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     }
     std::exception_ptr failure;
     try {
+      const auto rowsStart = std::chrono::steady_clock::now();
       auto apply = channels_.diffApply(input, skipDeletes, fromWriter);
       *diff = co_await std::move(apply);
+      const auto linksStart = std::chrono::steady_clock::now();
       // One link per row, viewing the catalogue's ids.
       std::vector<CategoryLinkView> linkViews;
       linkViews.reserve(input->size());
       for (const auto& row : input->rows()) {
         linkViews.push_back({row.id, input->categoryIdOf(row)});
       }
-      auto rest =
-          writeCategories(*diff, sourceId, input->categories(), std::move(linkViews), skipDeletes);
+      auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
+                                  skipDeletes, fromLinks);
       co_await std::move(rest);
+      debug("[sync] " + sourceId + ": rows written in " + millisecondsText(linksStart - rowsStart) +
+            ", categories and links in " +
+            millisecondsText(std::chrono::steady_clock::now() - linksStart));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -137,8 +161,11 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     if (failure) std::rethrow_exception(failure);
     tell(*told + links, *told);
     if (onWritten) {
+      const auto recordsStart = std::chrono::steady_clock::now();
       auto written = onWritten();
       co_await std::move(written);
+      debug("[sync] " + sourceId + ": source records written in " +
+            millisecondsText(std::chrono::steady_clock::now() - recordsStart));
     }
     throwIfShareEnded(sourceId);
   };
@@ -150,7 +177,8 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
 template <class Link>
 QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
     const DiffStats& diff, const std::string& sourceId,
-    std::vector<LocalCategoriesRowPatch> categories, std::vector<Link> links, bool skipDeletes) {
+    std::vector<LocalCategoriesRowPatch> categories, std::vector<Link> links, bool skipDeletes,
+    LocalCategoryRepository::LinkProgress onLinks) {
   if (!diff.wipeGuarded.empty()) {
     debug("[sync] " + sourceId + ": WIPE GUARD fired for " + joined(diff.wipeGuarded) +
           " — incoming payload had zero rows of these types while the source still has some "
@@ -176,9 +204,15 @@ QCoro::Task<void> ParsedCatalogueWriter::writeCategories(
     auto add = categories_.addCategoryLinks(std::move(links));
     co_await std::move(add);
   } else {
-    auto replace =
-        categories_.replaceCategoryLinks(sourceId, std::move(links), diff.sourceWasEmpty, guarded);
-    co_await std::move(replace);
+    if constexpr (std::is_same_v<Link, CategoryLinkView>) {
+      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
+                                                      diff.sourceWasEmpty, guarded, onLinks);
+      co_await std::move(replace);
+    } else {
+      auto replace = categories_.replaceCategoryLinks(sourceId, std::move(links),
+                                                      diff.sourceWasEmpty, guarded);
+      co_await std::move(replace);
+    }
   }
 }
 
@@ -196,7 +230,12 @@ QCoro::Task<void> ParsedCatalogueWriter::writerTransaction(
                                 db::tables("local_channels", "local_categories",
                                            "local_channel_categories", "local_source_sync_states",
                                            "local_source_content_sync_states", "local_app_meta"));
+    const auto commitStart = std::chrono::steady_clock::now();
     co_await std::move(commitTask);
+    if (const auto took = std::chrono::steady_clock::now() - commitStart;
+        took > std::chrono::milliseconds(100)) {
+      debug("[sync] catalogue transaction committed in " + millisecondsText(took));
+    }
   } catch (...) {
     failure = std::current_exception();
   }

@@ -8,11 +8,11 @@
 #include "core/sources/m3u/m3u_catalogue.h"
 #include "core/sources/xtream/parsed_catalogue.h"
 #include "data/local/repositories/diff_stats.h"
+#include "data/local/repositories/local_category_repository.h"
 
 namespace ombrix {
 
 class AppDatabase;
-class LocalCategoryRepository;
 class LocalChannelRepository;
 class SyncContext;
 
@@ -52,7 +52,8 @@ class ParsedCatalogueWriter {
   template <class Link>
   QCoro::Task<void> writeCategories(const DiffStats& diff, const std::string& sourceId,
                                     std::vector<LocalCategoriesRowPatch> categories,
-                                    std::vector<Link> links, bool skipDeletes);
+                                    std::vector<Link> links, bool skipDeletes,
+                                    LocalCategoryRepository::LinkProgress onLinks = {});
   QCoro::Task<void> writerTransaction(std::function<QCoro::Task<void>()> body);
   void debug(const std::string& line) const;
 

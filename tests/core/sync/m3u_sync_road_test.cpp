@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "../../../tools/m3u_playlist_gen/playlist_generator.h"
 #include "sync_fixture.h"
 
 namespace ombrix::test {
@@ -191,6 +192,39 @@ TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
     sync();  // and now unchanged again
     EXPECT_EQ(skipped(), before + 1);
   }
+}
+
+// A large playlist's write tells its links as it stores them (after its
+// rows, up to the total) and stores one link per item.
+TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
+  std::string playlist;
+  bench_data::generatePlaylist(playlist, 22000, 7);
+  serve("large.m3u", playlist);
+  const SyncResult result = sync();
+  ASSERT_GT(result.items, 20000);
+
+  std::vector<std::pair<int64_t, int64_t>> stored;
+  for (const auto& e : events) {
+    if (e.phase == SyncPhase::upsert && e.processed && e.total && *e.total > result.items) {
+      stored.emplace_back(*e.processed, *e.total);
+    }
+  }
+  ASSERT_FALSE(stored.empty());
+  const int64_t total = stored.back().second;
+  const int64_t rowsPart = total - result.items;  // before the links
+  size_t duringLinks = 0;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(stored[i].second, total);
+    if (i > 0) {
+      EXPECT_GE(stored[i].first, stored[i - 1].first);
+    }
+    if (stored[i].first > rowsPart && stored[i].first < total) ++duringLinks;
+  }
+  EXPECT_EQ(stored.back().first, total);
+  EXPECT_GE(duringLinks, 2u);
+
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = 'src'"), result.items);
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channel_categories"), result.items);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 namespace ombrix {
 
+// A row stays small: 300,000 of them are one large playlist.
+static_assert(sizeof(M3uCatalogueRow) <= 112);
+
 namespace {
 
 void appendField(std::string& out, std::string_view text) {
@@ -25,7 +28,7 @@ uint32_t M3uCatalogue::addCategory(LocalCategoriesRowPatch category) {
   return static_cast<uint32_t>(categories_.size() - 1);
 }
 
-std::string M3uCatalogue::contentHashOf(const M3uCatalogueRow& row) {
+Sha1Digest M3uCatalogue::contentHashOf(const M3uCatalogueRow& row) {
   // The text of the content hash of `local_channels` rows, for the columns an
   // M3U row sets (the others are null and give empty values).
   thread_local std::string text;
@@ -35,7 +38,7 @@ std::string M3uCatalogue::contentHashOf(const M3uCatalogueRow& row) {
   appendField(text, row.cleanedName);
   appendField(text, row.searchName);
   appendField(text, row.isLive() ? row.searchName : std::string_view());
-  if (row.year) text += std::to_string(*row.year);
+  if (row.year) text += std::to_string(row.year);
   text.push_back('|');
   appendField(text, row.quality());
   appendField(text, row.sourcePosterUrl());
@@ -46,14 +49,14 @@ std::string M3uCatalogue::contentHashOf(const M3uCatalogueRow& row) {
   text += row.tvArchive ? "1|" : "0|";
   text += std::to_string(row.tvArchiveDuration);
   text.push_back('|');  // then the added-at time, always null here
-  return sha1Hex(text);
+  return sha1Digest(text);
 }
 
 void M3uCatalogue::setArchive(size_t index, int64_t days) {
   M3uCatalogueRow& row = rows_[index];
   row.tvArchive = true;
   row.tvArchiveDuration = static_cast<int32_t>(days);
-  row.contentHash = keep(contentHashOf(row));
+  row.contentDigest = contentHashOf(row);
 }
 
 int64_t M3uCatalogue::dropHidden(const std::set<std::string>& hiddenCategoryIds) {
@@ -91,14 +94,14 @@ LocalChannelsRowPatch M3uCatalogue::patchOf(const M3uCatalogueRow& r) const {
   row.sourceOrder = r.sourceOrder;
   if (r.isLive()) row.liveGroupKey = std::string(r.searchName);
   row.searchName = std::string(r.searchName);
-  if (r.year) row.year = int64_t{*r.year};
+  if (r.year) row.year = int64_t{r.year};
   row.quality = std::string(r.quality());
   if (!r.sourcePosterUrl().empty()) row.sourcePosterUrl = std::string(r.sourcePosterUrl());
   if (!r.tvgId().empty()) row.tvgId = std::string(r.tvgId());
   row.streamUrl = std::string(r.streamUrl());
   row.tvArchive = r.tvArchive;
   row.tvArchiveDuration = int64_t{r.tvArchiveDuration};
-  row.contentHash = std::string(r.contentHash);
+  row.contentHash = std::string(r.contentDigest.hex().view());
   return row;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crypto/digest.h"
 #include "core/io/large_page_allocator.h"
 #include "core/sources/m3u/m3u_playlist.h"
 #include "core/sources/xtream/parsed_catalogue.h"
@@ -38,13 +39,14 @@ class M3uCatalogueRow {
   std::string_view sourceLocalRef;
   std::string_view cleanedName;
   std::string_view searchName;  // also the live group key of a live row
-  std::string_view contentHash;
+  // The content hash in its 20 bytes (its text: contentDigest.hex()).
+  Sha1Digest contentDigest;
   // The narrow types keep a row at 112 bytes: a playlist holds far fewer
   // than 2^31 items, and a year or an archive window fits 32 bits.
   int32_t sourceOrder = 0;
   int32_t tvArchiveDuration = 0;
   uint32_t category = 0;  // index into the catalogue's categories
-  std::optional<int32_t> year;
+  int32_t year = 0;       // 0: none
   bool tvArchive = false;
 
   CatalogueContentType type() const { return entry->type; }
@@ -112,7 +114,7 @@ class M3uCatalogue {
   // Drops the rows whose category is in `hiddenCategoryIds`; answers how many.
   int64_t dropHidden(const std::set<std::string>& hiddenCategoryIds);
   // The content hash of a row's values.
-  static std::string contentHashOf(const M3uCatalogueRow& row);
+  static Sha1Digest contentHashOf(const M3uCatalogueRow& row);
 
  private:
   std::string sourceId_;

@@ -108,7 +108,7 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     row.tvArchive = live && options.hasCatchup();
     row.tvArchiveDuration = live ? options.days : 0;
     row.category = *category;
-    row.contentHash = out.keep(M3uCatalogue::contentHashOf(row));
+    row.contentDigest = M3uCatalogue::contentHashOf(row);
     if (e.type == CatalogueContentType::movie) {
       ++out.moviesCount;
     } else if (e.type == CatalogueContentType::series) {

@@ -74,6 +74,12 @@ Statement& Statement::bindText(int index, std::string_view v) {
     conn_->fail(rc, sqlite3_sql(stmt_));
   return *this;
 }
+Statement& Statement::bindTextView(int index, std::string_view v) {
+  if (int rc = sqlite3_bind_text64(stmt_, index, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
+      rc != SQLITE_OK)
+    conn_->fail(rc, sqlite3_sql(stmt_));
+  return *this;
+}
 Statement& Statement::bindNull(int index) {
   if (int rc = sqlite3_bind_null(stmt_, index); rc != SQLITE_OK)
     conn_->fail(rc, sqlite3_sql(stmt_));

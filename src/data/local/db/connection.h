@@ -31,6 +31,9 @@ class Statement {
   Statement& bindInt(int index, int64_t v);
   Statement& bindDouble(int index, double v);
   Statement& bindText(int index, std::string_view v);
+  // The same without a copy: `v` must stay valid until the statement is
+  // reset (run, reset or the handle's end), as for a bulk write's rows.
+  Statement& bindTextView(int index, std::string_view v);
   Statement& bindNull(int index);
   Statement& bindAll(std::span<const SqlValue> args);
 

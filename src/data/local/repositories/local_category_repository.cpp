@@ -1,5 +1,10 @@
 #include "data/local/repositories/local_category_repository.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <QDebug>
+
 #include "data/local/app_database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/sql_lists.h"
@@ -14,6 +19,8 @@ constexpr size_t kLinkSlice = 2000;
 // From this many links on, a first load into a table holding fewer builds
 // its secondary indexes once afterwards.
 constexpr size_t kBulkLinks = 500;
+// Links stored between two progress values (each one costs the UI a little).
+constexpr size_t kLinksPerProgress = 10000;
 constexpr size_t kOrderSlice = 400;
 
 // "AND type NOT IN (?,?) " or nothing.
@@ -38,19 +45,37 @@ std::string_view categoryIdOf(const LocalChannelCategoriesRowPatch& l) {
 std::string_view categoryIdOf(const CategoryLinkView& l) { return l.categoryId; }
 
 template <class Link>
-void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links) {
-  for (size_t from = 0; from < links.size(); from += kLinkSlice) {
-    const size_t n = std::min(kLinkSlice, links.size() - from);
+void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links,
+                         const LocalCategoryRepository::LinkProgress& onLinks = {}) {
+  // A large set goes in key order: the key's tree then only grows at its end,
+  // where inserting random item ids touches a random page per link, far more
+  // than the page cache holds.
+  std::vector<const Link*> ordered(links.size());
+  for (size_t i = 0; i < links.size(); ++i) ordered[i] = &links[i];
+  if (links.size() > kBulkLinks) {
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Link* a, const Link* b) {
+      const std::string_view ac = channelIdOf(*a);
+      const std::string_view bc = channelIdOf(*b);
+      return ac != bc ? ac < bc : categoryIdOf(*a) < categoryIdOf(*b);
+    });
+  }
+  for (size_t from = 0; from < ordered.size(); from += kLinkSlice) {
+    const size_t n = std::min(kLinkSlice, ordered.size() - from);
     std::string sql =
         "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) VALUES ";
     for (size_t i = 0; i < n; ++i) sql += i ? ",(?,?)" : "(?,?)";
     db::Statement st = n == kLinkSlice ? c.prepare(sql) : c.prepareUncached(sql);
     int p = 1;
+    // The links outlive the statement's run: bound without a copy.
     for (size_t i = 0; i < n; ++i) {
-      st.bindText(p++, channelIdOf(links[from + i]));
-      st.bindText(p++, categoryIdOf(links[from + i]));
+      st.bindTextView(p++, channelIdOf(*ordered[from + i]));
+      st.bindTextView(p++, categoryIdOf(*ordered[from + i]));
     }
     st.run();
+    const size_t stored = from + n;
+    if (onLinks && (stored % kLinksPerProgress < n || stored == ordered.size())) {
+      onLinks(static_cast<int64_t>(stored));
+    }
   }
 }
 
@@ -130,7 +155,8 @@ namespace {
 
 template <class Link>
 void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::vector<Link>& links,
-                    bool sourceWasEmpty, const std::vector<std::string>& guardedTypes) {
+                    bool sourceWasEmpty, const std::vector<std::string>& guardedTypes,
+                    const LocalCategoryRepository::LinkProgress& onLinks = {}) {
   requireLinkIds(links);
   db::SqlArgs sourceArgs = db::args(sourceId);
   for (const auto& t : guardedTypes) sourceArgs.emplace_back(t);
@@ -150,8 +176,17 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
           deferred = dropSecondaryIndexes(c, "local_channel_categories");
         }
       }
-      insertCategoryLinks(c, links);
+      const auto t0 = std::chrono::steady_clock::now();
+      insertCategoryLinks(c, links, onLinks);
+      const auto t1 = std::chrono::steady_clock::now();
       createIndexes(c, deferred);
+      const auto ms = [](auto d) {
+        return QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+      };
+      qDebug().noquote() << "[links] " + QString::fromStdString(sourceId) + ": " +
+                                QString::number(links.size()) + " links in " + ms(t1 - t0) +
+                                "ms, their index in " + ms(std::chrono::steady_clock::now() - t1) +
+                                "ms";
       return;
     }
     try {
@@ -170,6 +205,10 @@ void replaceLinksOn(db::Connection& c, const std::string& sourceId, const std::v
           st.bindText(p++, categoryIdOf(links[from + i]));
         }
         st.run();
+        const size_t stored = from + n;
+        if (onLinks && (stored % kLinksPerProgress < n || stored == links.size())) {
+          onLinks(static_cast<int64_t>(stored));
+        }
       }
       c.execute("DELETE FROM local_channel_categories WHERE channel_id IN " + sourceItems +
                     " AND (channel_id, category_id) NOT IN (SELECT channel_id, category_id FROM "
@@ -201,16 +240,18 @@ void LocalCategoryRepository::replaceCategoryLinksOn(
 void LocalCategoryRepository::replaceCategoryLinksOn(db::Connection& c, const std::string& sourceId,
                                                      const std::vector<CategoryLinkView>& links,
                                                      bool sourceWasEmpty,
-                                                     const std::vector<std::string>& guardedTypes) {
-  replaceLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes);
+                                                     const std::vector<std::string>& guardedTypes,
+                                                     const LinkProgress& onLinks) {
+  replaceLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes, onLinks);
 }
 
 QCoro::Task<void> LocalCategoryRepository::replaceCategoryLinks(
     std::string sourceId, std::vector<CategoryLinkView> links, bool sourceWasEmpty,
-    std::vector<std::string> guardedTypes) {
+    std::vector<std::string> guardedTypes, LinkProgress onLinks) {
   auto job = [sourceId = std::move(sourceId), links = std::move(links), sourceWasEmpty,
-              guardedTypes = std::move(guardedTypes)](db::Connection& c) {
-    replaceCategoryLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes);
+              guardedTypes = std::move(guardedTypes),
+              onLinks = std::move(onLinks)](db::Connection& c) {
+    replaceCategoryLinksOn(c, sourceId, links, sourceWasEmpty, guardedTypes, onLinks);
   };
   auto task = onWriter(db_, nullptr, std::move(job), db::TableSet{});
   co_await std::move(task);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -57,9 +58,13 @@ class LocalCategoryRepository {
                                          std::vector<std::string> guardedTypes = {},
                                          db::Transaction* tx = nullptr);
   // The same for links that view texts the caller keeps until the write ends.
+  // `onLinks` hears on the writer's thread, while the write runs, how many
+  // links are stored so far.
+  using LinkProgress = std::function<void(int64_t stored)>;
   QCoro::Task<void> replaceCategoryLinks(std::string sourceId, std::vector<CategoryLinkView> links,
                                          bool sourceWasEmpty,
-                                         std::vector<std::string> guardedTypes = {});
+                                         std::vector<std::string> guardedTypes = {},
+                                         LinkProgress onLinks = {});
   // Adds links, ignoring pairs already stored.
   QCoro::Task<void> addCategoryLinks(std::vector<LocalChannelCategoriesRowPatch> links,
                                      db::Transaction* tx = nullptr);
@@ -91,7 +96,8 @@ class LocalCategoryRepository {
   static void replaceCategoryLinksOn(db::Connection& c, const std::string& sourceId,
                                      const std::vector<CategoryLinkView>& links,
                                      bool sourceWasEmpty,
-                                     const std::vector<std::string>& guardedTypes);
+                                     const std::vector<std::string>& guardedTypes,
+                                     const LinkProgress& onLinks = {});
 
  private:
   AppDatabase& db_;

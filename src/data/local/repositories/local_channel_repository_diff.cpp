@@ -109,7 +109,7 @@ void bindField(db::Statement& st, int i, const Field<T>& f) {
     // One branch per type: clang-tidy compares the branches of an instantiation.
     // NOLINTNEXTLINE(bugprone-branch-clone)
   } else if constexpr (std::is_same_v<T, std::string>) {
-    st.bindText(i, f.value());
+    st.bindTextView(i, f.value());  // the rows outlive the statement's run
   } else if constexpr (std::is_same_v<T, double>) {
     st.bindDouble(i, f.value());
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -146,14 +146,26 @@ std::string_view typeOf(const LocalChannelsRowPatch& r) { return r.type.value();
 std::string_view typeOf(const M3uCatalogueRow& r) { return toName(r.type()); }
 std::string_view refOf(const LocalChannelsRowPatch& r) { return r.sourceLocalRef.value(); }
 std::string_view refOf(const M3uCatalogueRow& r) { return r.sourceLocalRef; }
-// The content hash of a row; one computed here is kept in `computed`.
+// The content hash of a patch; one computed here is kept in `computed`. An
+// M3U row keeps its own in 20 bytes: its text is made where it is read.
 std::string_view hashOf(const LocalChannelsRowPatch& r, std::deque<std::string>& computed) {
   if (r.contentHash.hasValue()) return r.contentHash.value();
   return computed.emplace_back(catalogueContentHash(r));
 }
-std::string_view hashOf(const M3uCatalogueRow& r, std::deque<std::string>&) {
-  return r.contentHash;
-}
+std::string_view hashOf(const M3uCatalogueRow&, std::deque<std::string>&) { return {}; }
+
+// The content hash text of an incoming row (held here when the row keeps only
+// the digest).
+class HashText {
+ public:
+  HashText(const LocalChannelsRowPatch&, std::string_view indexed) : view_(indexed) {}
+  HashText(const M3uCatalogueRow& r, std::string_view) : own_(r.contentDigest.hex()) {}
+  std::string_view view() const { return view_.empty() ? own_.view() : view_; }
+
+ private:
+  std::string_view view_;
+  Sha1Digest::Text own_{};
+};
 int64_t orderOf(const LocalChannelsRowPatch& r) {
   return r.sourceOrder.hasValue() ? r.sourceOrder.value() : 0;
 }
@@ -233,8 +245,9 @@ void deleteFtsIds(db::Connection& c, const std::vector<std::string_view>& ids) {
 struct IncomingRows {
   std::unordered_map<RowKey, IncomingKey, RowKeyHash> byKey;
   std::deque<std::string> computedHashes;  // of rows that came without one
-  // The distinct keys in the order of their last occurrence.
-  std::vector<size_t> upsertRows;
+  // The distinct keys in the order of their last occurrence (the map's
+  // entries, which stay where they are).
+  std::vector<const IncomingKey*> upsertRows;
 };
 
 // 1. Index the incoming rows; a repeated key keeps its last occurrence.
@@ -243,6 +256,8 @@ IncomingRows indexIncoming(const Rows& rows) {
   IncomingRows out;
   auto& incoming = out.byKey;
   incoming.reserve(rows.size());
+  // The key of each row, looked up once.
+  std::vector<const IncomingKey*> keyOfRow(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
     checkRequired(r);
@@ -251,10 +266,11 @@ IncomingRows indexIncoming(const Rows& rows) {
     k.hash = hashOf(r, out.computedHashes);
     k.order = orderOf(r);
     k.tmdbId = tmdbIdOf(r);
+    keyOfRow[i] = &k;
   }
   out.upsertRows.reserve(incoming.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (incoming.at(keyOf(rows[i])).row == i) out.upsertRows.push_back(i);
+    if (keyOfRow[i]->row == i) out.upsertRows.push_back(keyOfRow[i]);
   }
   return out;
 }
@@ -294,23 +310,25 @@ std::vector<std::string_view> classify(const Rows& rows, IncomingRows& in, const
                                        DiffStats& stats) {
   const auto& incoming = in.byKey;
   std::vector<std::string_view> touchedIds;
-  std::vector<size_t> written;
-  for (size_t i : in.upsertRows) {
-    const RowKey key = keyOf(rows[i]);
-    const IncomingKey& k = incoming.at(key);
-    const StoredKey* s = stored.find(key);
+  std::vector<const IncomingKey*> written;
+  written.reserve(in.upsertRows.size());
+  touchedIds.reserve(in.upsertRows.size());
+  for (const IncomingKey* key : in.upsertRows) {
+    const size_t i = key->row;
+    const IncomingKey& k = *key;
+    const StoredKey* s = stored.empty() ? nullptr : stored.find(keyOf(rows[i]));
     if (!s) {
       ++stats.inserted;
       touchedIds.push_back(idOf(rows[i]));
-      written.push_back(i);
+      written.push_back(key);
       continue;
     }
-    const bool unchanged = s->hash && *s->hash == k.hash && (!k.tmdbId || k.tmdbId == s->tmdbId) &&
-                           s->order == k.order;
+    const bool unchanged = s->hash && *s->hash == HashText(rows[i], k.hash).view() &&
+                           (!k.tmdbId || k.tmdbId == s->tmdbId) && s->order == k.order;
     if (!unchanged) {
       ++stats.updated;
       touchedIds.push_back(s->id);
-      written.push_back(i);
+      written.push_back(key);
     }
   }
   in.upsertRows = std::move(written);
@@ -369,14 +387,16 @@ void bindRow(db::Statement& st, int& p, const LocalChannelsRowPatch& r, const In
 void bindRow(db::Statement& st, int& p, const M3uCatalogueRow& r, const IncomingKey& in,
              int64_t nowSeconds, const std::string& sourceId) {
   // An empty view may have no data: it is bound as the empty text, never null.
+  // The texts are the catalogue's, which outlives the statement's run: bound
+  // without a copy.
   auto text = [&](std::string_view value) {
-    st.bindText(p++, value.empty() ? std::string_view("") : value);
+    st.bindTextView(p++, value.empty() ? std::string_view("") : value);
   };
   auto textOrNull = [&](std::string_view value) {
     if (value.empty()) {
       st.bindNull(p++);
     } else {
-      st.bindText(p++, value);
+      st.bindTextView(p++, value);
     }
   };
   text(r.id);
@@ -393,7 +413,7 @@ void bindRow(db::Statement& st, int& p, const M3uCatalogueRow& r, const Incoming
     st.bindNull(p++);
   }
   if (r.year) {
-    st.bindInt(p++, *r.year);
+    st.bindInt(p++, r.year);
   } else {
     st.bindNull(p++);
   }
@@ -407,13 +427,13 @@ void bindRow(db::Statement& st, int& p, const M3uCatalogueRow& r, const Incoming
   st.bindNull(p++);  // container_extension
   st.bindInt(p++, r.tvArchive ? 1 : 0);
   st.bindInt(p++, r.tvArchiveDuration);
-  st.bindNull(p++);             // added_at
-  st.bindNull(p++);             // tmdb_validated_at
-  st.bindInt(p++, nowSeconds);  // created_at
-  st.bindInt(p++, nowSeconds);  // updated_at
-  st.bindNull(p++);             // user_rename
-  st.bindInt(p++, 0);           // is_hidden
-  text(in.hash);
+  st.bindNull(p++);                               // added_at
+  st.bindNull(p++);                               // tmdb_validated_at
+  st.bindInt(p++, nowSeconds);                    // created_at
+  st.bindInt(p++, nowSeconds);                    // updated_at
+  st.bindNull(p++);                               // user_rename
+  st.bindInt(p++, 0);                             // is_hidden
+  st.bindText(p++, HashText(r, in.hash).view());  // copied: the text is made here
 }
 
 // The rows a write has stored of those it stores, told to its listener.
@@ -443,7 +463,7 @@ class WriteProgress {
 template <class Rows>
 void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows& incoming,
                         const std::string& sourceId, int64_t nowSeconds, WriteProgress& progress) {
-  const std::vector<size_t>& upsertRows = incoming.upsertRows;
+  const std::vector<const IncomingKey*>& upsertRows = incoming.upsertRows;
   const auto t0 = SteadyClock::now();
   for (size_t from = 0; from < upsertRows.size(); from += kUpsertSlice) {
     const size_t n = std::min(kUpsertSlice, upsertRows.size() - from);
@@ -451,8 +471,8 @@ void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows&
     db::Statement st = n == kUpsertSlice ? c.prepare(sql) : c.prepareUncached(sql);
     int p = 1;
     for (size_t j = 0; j < n; ++j) {
-      const IncomingKey& in = incoming.byKey.at(keyOf(rows[upsertRows[from + j]]));
-      bindRow(st, p, rows[upsertRows[from + j]], in, nowSeconds, sourceId);
+      const IncomingKey& in = *upsertRows[from + j];
+      bindRow(st, p, rows[in.row], in, nowSeconds, sourceId);
     }
     static_assert(kUpsertColumns.size() == 27);
     st.run();
@@ -611,12 +631,17 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
     progress.plan(writtenRows);
   }
   upsertDistinctKeys(c, rows, incoming, sourceId, nowSeconds, progress);
+  const auto indexesStart = SteadyClock::now();
   for (const std::string& index : deferred.sql) {
     c.execute(index);
     progress.advance(writtenRows);
   }
   deferred.sql.clear();
   createIndexes(c, deferred);
+  if (!deferred.sql.empty() || writtenRows > 0) {
+    qDebug().noquote() << "[diffApply] " + QString::fromStdString(sourceId) + ": indexes in " +
+                              QString::number(millisecondsSince(indexesStart)) + "ms";
+  }
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
   if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
