@@ -205,7 +205,11 @@ TEST_F(DeviceLinkTest, DesktopCellsFillAsTypedAndShowTheErrorUnderThem) {
   ASSERT_TRUE(test::processEventsUntil([&] { return error->isVisible(); }));
   EXPECT_EQ(error->property("text").toString(), "Code not found or expired");
   QQuickItem* cells = scene.find("oneTimeCodeGroup-1");
-  EXPECT_GE(error->mapToScene({0, 0}).y(), cells->mapToScene({0, cells->height()}).y());
+  // Under the cells once the column has laid the new line out.
+  EXPECT_TRUE(test::processEventsUntil([&] {
+    return error->mapToScene({0, 0}).y() >= cells->mapToScene({0, cells->height()}).y();
+  })) << error->mapToScene({0, 0}).y()
+      << " vs " << cells->mapToScene({0, cells->height()}).y();
   EXPECT_EQ(backend->count("POST", "/auth/device/confirm/AB123C"), 1u);
   // Editing removes it.
   scene.tap(Qt::Key_Backspace);
