@@ -1,6 +1,7 @@
 #include "core/http/http_client.h"
 
 #include <coroutine>
+#include <memory>
 #include <mutex>
 
 #include <QObject>
@@ -19,16 +20,34 @@ namespace {
 
 // A QObject living on the calling thread: completions are posted to it so that
 // awaiting coroutines resume on the thread that sent the request.
-QObject* threadDispatcher() {
-  thread_local std::unique_ptr<QObject> dispatcher = std::make_unique<QObject>();
-  return dispatcher.get();
+// The object through which a thread's event loop resumes its waiters. The
+// transfer thread reaches it under the lock; when its thread ends (the
+// process exiting) it is cleared first, so a transfer that finishes late
+// posts nowhere.
+struct DispatcherHandle {
+  std::mutex mutex;
+  QObject* object = nullptr;
+};
+
+std::shared_ptr<DispatcherHandle> threadDispatcher() {
+  struct Owner {
+    std::shared_ptr<DispatcherHandle> handle = std::make_shared<DispatcherHandle>();
+    std::unique_ptr<QObject> object = std::make_unique<QObject>();
+    Owner() { handle->object = object.get(); }
+    ~Owner() {
+      std::lock_guard lock(handle->mutex);
+      handle->object = nullptr;
+    }
+  };
+  thread_local Owner owner;
+  return owner.handle;
 }
 
 struct Completion {
   std::mutex mutex;  // guards result and waiter
   std::optional<detail::TransferResult> result;
   std::coroutine_handle<> waiter;
-  QObject* dispatcher = nullptr;
+  std::shared_ptr<DispatcherHandle> dispatcher;
 };
 
 // Holds a plain pointer on purpose: GCC 12 may destroy a co_await operand
@@ -120,8 +139,11 @@ QCoro::Task<HttpResponse> HttpClient::transport(HttpRequest request) {
           waiter = std::exchange(completion->waiter, nullptr);
         }
         if (waiter) {
-          QMetaObject::invokeMethod(
-              completion->dispatcher, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+          std::lock_guard lock(completion->dispatcher->mutex);
+          if (QObject* dispatcher = completion->dispatcher->object) {
+            QMetaObject::invokeMethod(
+                dispatcher, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+          }
         }
       });
   CancelToken::Subscription subscription;
