@@ -3,13 +3,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QQmlEngine>
 
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_timeshift.h"
+#include "player_shot_stage.h"
 #include "support/fake_unified_player.h"
 
 namespace ombrix {
@@ -75,24 +75,8 @@ bool shootTimeshiftViews(const ShootFile& shoot) {
       screen.channelId = "ts-shot";
       screen.sourceId = "s1";
       screen.title = "Harbour News 24";
-      bool shown = false;
-      detach(
-          [](PersistentPlayerPresentation& p, PlayerScreen screen, PlayerScreenServices services,
-             bool& shown) -> QCoro::Task<void> {
-            auto opening = p.open([screen, services]() -> std::unique_ptr<QObject> {
-              auto state = std::make_unique<PlayerScreenState>(screen, services);
-              QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-              state->start();
-              return state;
-            });
-            co_await std::move(opening);
-            shown = true;
-          }(presentation, screen, services, shown),
-          "screenshots");
-      while (!shown)  // NOLINT(bugprone-infinite-loop)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      PlayerScreenState* state = openShotPlayer(presentation, screen, services);
       pumpFor(100);
-      auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
       emit engine->playingChanged(true);
       if (shifted) {
         // Twelve minutes behind.
