@@ -289,10 +289,22 @@ Page {
                         color: Theme.text
                     }
                     OmbrixFilledButton {
+                        id: renewButton
                         objectName: "remoteRenewButton"
                         Layout.alignment: Qt.AlignHCenter
+                        focusPolicy: FocusToolkit.tv || !enabled ? Qt.NoFocus : Qt.StrongFocus
                         text: parent.failed ? AppLocalizations.retry : AppLocalizations.pairingGetNewCode
                         onClicked: remotePanel.remote.generateCode()
+                        // TV: the remote's focus stop, with the same action.
+                        TvFocusable {
+                            objectName: "remoteRenewFocus"
+                            anchors.fill: parent
+                            z: 1
+                            visible: FocusToolkit.tv
+                            enabled: FocusToolkit.tv
+                            borderRadius: 8
+                            onSelect: renewButton.clicked()
+                        }
                     }
                 }
                 ColumnLayout {
@@ -348,11 +360,22 @@ Page {
                         }
                     }
                     OmbrixOutlinedButton {
+                        id: copyButton
                         objectName: "remoteCopyButton"
                         Layout.alignment: Qt.AlignHCenter
+                        focusPolicy: FocusToolkit.tv || !enabled ? Qt.NoFocus : Qt.StrongFocus
                         glyph: Glyphs.copy
                         text: AppLocalizations.copyCode
                         onClicked: remotePanel.remote.copyCode()
+                        TvFocusable {
+                            objectName: "remoteCopyFocus"
+                            anchors.fill: parent
+                            z: 1
+                            visible: FocusToolkit.tv
+                            enabled: FocusToolkit.tv
+                            borderRadius: 8
+                            onSelect: copyButton.clicked()
+                        }
                     }
                 }
             }

@@ -106,26 +106,40 @@ Page {
                             id: pill
                             required property var modelData
                             required property int index
+                            // What the keyboard focuses: the TV wrapper in TV mode.
+                            readonly property Item focusTarget: FocusToolkit.tv ? pillFocus : pill
                             objectName: "sourceSharePill-" + pill.modelData.hours
                             text: pill.modelData.label
                             selected: page.model.selectedHours === pill.modelData.hours
                             enabled: !page.model.sending
-                            focusPolicy: Qt.StrongFocus
-                            // TV: the focused pill's frame in the TV focus colour;
-                            // the chosen (default) pill takes the first focus.
-                            borderWidth: FocusToolkit.tv && pill.activeFocus ? 2 : 0
+                            focusPolicy: FocusToolkit.tv ? Qt.NoFocus : Qt.StrongFocus
+                            // TV: the wrapper's focus as a 2-wide frame in the TV
+                            // focus colour inside the pill's outline.
+                            borderWidth: FocusToolkit.tv && pillFocus.focused ? 2 : 0
                             borderColor: Theme.tvFocusBorderColor
-                            Component.onCompleted: {
-                                if (FocusToolkit.tv && pill.selected) Qt.callLater(() => pill.forceActiveFocus(Qt.TabFocusReason))
-                            }
                             onSelectionRequested: page.model.selectDuration(pill.modelData.hours)
                             Keys.onLeftPressed: {
-                                const other = pillRepeater.itemAt(pill.index - 1)
-                                if (other) other.forceActiveFocus(Qt.BacktabFocusReason)
+                                const other = pillRepeater.itemAt(pill.index - 1) as OmbrixChoicePill
+                                if (other) other.focusTarget.forceActiveFocus(Qt.BacktabFocusReason)
                             }
                             Keys.onRightPressed: {
-                                const other = pillRepeater.itemAt(pill.index + 1)
-                                if (other) other.forceActiveFocus(Qt.TabFocusReason)
+                                const other = pillRepeater.itemAt(pill.index + 1) as OmbrixChoicePill
+                                if (other) other.focusTarget.forceActiveFocus(Qt.TabFocusReason)
+                            }
+
+                            // TV: the remote's focus stop; select chooses the
+                            // duration, and the 24-hour pill takes the first focus.
+                            TvFocusable {
+                                id: pillFocus
+                                objectName: "sourceSharePillFocus-" + pill.modelData.hours
+                                anchors.fill: parent
+                                z: 1
+                                visible: FocusToolkit.tv
+                                enabled: FocusToolkit.tv
+                                defaultDecoration: false
+                                borderRadius: height / 2
+                                autofocus: FocusToolkit.tv && pill.modelData.hours === 24
+                                onSelect: if (!page.model.sending) page.model.selectDuration(pill.modelData.hours)
                             }
                         }
                     }

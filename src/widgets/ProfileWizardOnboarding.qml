@@ -33,6 +33,11 @@ FocusScope {
         }
     }
     function focusPage() {
+        // TV: the new source's address field when the form first shows.
+        if (!root.profilePage) {
+            sourceStep.onboardingForm.focusAddressOnFirstShow()
+            if (sourceStep.onboardingForm.addressField.activeFocus) return
+        }
         const first = root.profilePage ? nameField : sourceStep.firstCard
         if (first && first.visible) first.forceActiveFocus(Qt.TabFocusReason)
     }

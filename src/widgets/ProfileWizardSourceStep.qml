@@ -18,6 +18,8 @@ Column {
     readonly property Item notice: existsNotice
     // Where the keyboard enters the step.
     readonly property Item firstCard: root.onboarding && root.choice !== "new" ? newCard : existingCard
+    // The new source's form of onboarding.
+    readonly property SourceFormWidget onboardingForm: newSourceForm
     spacing: 12
 
     function choose(value: string) {
@@ -47,6 +49,7 @@ Column {
         onChosen: root.choose("new")
     }
     SourceFormWidget {
+        id: newSourceForm
         objectName: "wizardOnboardingSourceForm"
         visible: root.onboarding && root.choice === "new"
         width: parent.width

@@ -7,13 +7,27 @@ import Ombrix.Core
 // The fields of a new source for an owner that saves it itself (the
 // profile wizard): the owner reads `form` (its record after every change)
 // and may hand back a field error. In onboarding mode the name, guide and
-// automatic sync sit in a collapsed "Source options" section.
+// automatic sync sit in a collapsed "Source options" section; there, in TV
+// mode, the address field takes the focus when the form first shows (and
+// nowhere else does a field take it by itself).
 ColumnLayout {
     id: root
     required property SourceFormModel form
     // Where the view scrolls to show a field (the owner's Flickable).
     property Flickable flickable: null
+    // The address field of the chosen format.
+    readonly property Item addressField: root.form.xtream ? hostField : m3uField
+    readonly property bool focusesAddressFirst: FocusToolkit.tv && root.form.onboarding
+    property bool firstShowFocused: false
     spacing: 12
+
+    function focusAddressOnFirstShow() {
+        if (!root.focusesAddressFirst || root.firstShowFocused || !root.visible) return
+        root.firstShowFocused = true
+        root.addressField.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Component.onCompleted: Qt.callLater(root.focusAddressOnFirstShow)
+    onVisibleChanged: if (root.visible) Qt.callLater(root.focusAddressOnFirstShow)
 
     Connections {
         target: root.form

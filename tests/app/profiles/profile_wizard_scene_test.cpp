@@ -16,6 +16,7 @@
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix {
 namespace {
@@ -134,6 +135,47 @@ TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
   scene->tap(Qt::Key_Escape);
   ASSERT_TRUE(test::processEventsUntil([&] { return model->closed(); }));
   EXPECT_FALSE(model->result());
+}
+
+// Page 1 of onboarding with the new source's form: in TV mode its address
+// field takes the focus when the form first shows; on the desktop no field
+// takes it by itself.
+TEST_F(WizardScene, OnboardingFocusesTheAddressFieldOnlyInTvMode) {
+  const char* onboardingScene = R"(
+import QtQuick
+import Ombrix.Core
+ComponentKitScope {
+    id: root
+    required property ProfileWizardModel wizardModel
+    ProfileWizardOnboarding { anchors.fill: parent; model: root.wizardModel; focus: true }
+}
+)";
+  for (const bool tvMode : {true, false}) {
+    SCOPED_TRACE(tvMode ? "TV" : "desktop");
+    test::TvModeOverride tv(tvMode);
+    ProfileWizardServices services;
+    services.container = container.get();
+    model = std::make_unique<ProfileWizardModel>(ProfileWizardOptions{.onboarding = true},
+                                                 std::move(services));
+    scene = std::make_unique<test::QuickScene>(
+        engine, QByteArray(onboardingScene),
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/OnboardingUnderTest.qml")),
+        1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return scene->find("wizardOnboardingSourceForm") != nullptr; }));
+    scene->frame();
+    scene->settle();
+    ASSERT_TRUE(scene->find("wizardOnboardingSourceForm")->isVisible());
+    if (tvMode) {
+      EXPECT_TRUE(focusedOn("serverUrlField-frame"));
+    } else {
+      EXPECT_FALSE(scene->focusedName().contains("Field")) << scene->focusedName().toStdString();
+    }
+    scene.reset();
+    model.reset();
+  }
 }
 
 }  // namespace

@@ -89,6 +89,19 @@ class SourceSetup : public ::testing::Test {
     model->start();
     return model;
   }
+  // A container whose timers run on `clock` (the pairing polls), its
+  // profile resolved.
+  std::unique_ptr<state::ProviderContainer> timedContainer(FakeClock& clock) {
+    auto made = std::make_unique<state::ProviderContainer>(
+        std::vector<state::ProviderOverride>{
+            backendClientProvider.overrideWithValue(client),
+            currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+              co_return Profile{kProfile, "Ada"};
+            })},
+        clock);
+    await(made->read(currentProfileProvider.future()));
+    return made;
+  }
   SourceFormModel& form() { return *screen->createForm()->form(); }
   size_t created() {
     return server->count("POST", "/profiles/" + std::string(kProfile) + "/sources");
@@ -546,17 +559,67 @@ TEST_F(SourceSetup, OnTvSelectChoosesAWayAndTheFocusedAddButtonShowsItsFrame) {
   EXPECT_EQ(screen->mode(), "existing");
 }
 
+// Under the TV flag the remote panel's buttons are reached through the
+// remote's focusable wrappers, which draw the TV ring: Enter on "Copy code"
+// copies; once the code has expired, Enter on "Get a new code" asks for
+// another.
+TEST_F(SourceSetup, OnTvThePairingPanelsButtonsTakeTheRemotesFocus) {
+  PlatformUtils::setTVOverride(true);
+  struct Restore {
+    ~Restore() { PlatformUtils::setTVOverride(std::nullopt); }
+  } restore;
+  FakeClock clock;
+  const std::unique_ptr<state::ProviderContainer> timed = timedContainer(clock);
+  PairingNotifier& pairing = timed->read(pairingProvider.notifier());
+  screen = makeScreen(true, timed.get());
+  QQmlEngine engine;
+  auto scene = std::make_unique<QuickScene>(
+      engine,
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml")),
+      1280, 1400, QVariantMap{{"model", QVariant::fromValue(screen.get())}});
+  ASSERT_NE(scene->root(), nullptr) << scene->error().toStdString();
+  const auto tabTo = [&](const QString& name) {
+    for (int i = 0; i < 20 && scene->focusedName() != name; ++i) scene->tap(Qt::Key_Tab);
+    return scene->focusedName() == name;
+  };
+  const auto codeShown = [&] {
+    return processEventsUntil(
+        [&] { return screen->remote() && screen->remote()->view() == "code"; });
+  };
+
+  ASSERT_TRUE(tabTo("modeCard-remote"));
+  scene->tap(Qt::Key_Select);
+  ASSERT_TRUE(codeShown());
+  scene->settle();
+  ASSERT_TRUE(tabTo("remoteCopyFocus")) << scene->focusedName().toStdString();
+  EXPECT_TRUE(scene->focused()->property("ringShown").toBool());
+  EXPECT_EQ(scene->find("remoteCopyButton")->property("focusPolicy").toInt(), Qt::NoFocus);
+  scene->tap(Qt::Key_Return);
+  const QString first = screen->remote()->code();
+  EXPECT_EQ(clipboard.text(), first);
+  ASSERT_FALSE(snacks.empty());
+  EXPECT_EQ(snacks.back(), "Code copied to clipboard");
+
+  ASSERT_TRUE(standin::setPairingStatus(server->db(), first.toStdString(), "expired"));
+  clock.advance(PairingNotifier::kPollInterval);
+  ASSERT_TRUE(processEventsUntil([&] { return screen->remote()->view() == "expired"; }));
+  scene->settle();
+  ASSERT_TRUE(tabTo("remoteRenewFocus")) << scene->focusedName().toStdString();
+  EXPECT_TRUE(scene->focused()->property("ringShown").toBool());
+  scene->tap(Qt::Key_Return);
+  ASSERT_TRUE(codeShown());
+  EXPECT_NE(screen->remote()->code(), first);
+  EXPECT_TRUE(pairing.polling());
+  // The screen goes before the container it reads.
+  scene.reset();
+  screen.reset();
+}
+
 TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {
   FakeClock clock;
-  state::ProviderContainer timed(
-      {backendClientProvider.overrideWithValue(client),
-       currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-         co_return Profile{kProfile, "Ada"};
-       })},
-      clock);
-  await(timed.read(currentProfileProvider.future()));
-  PairingNotifier& pairing = timed.read(pairingProvider.notifier());
-  screen = makeScreen(true, &timed);
+  const std::unique_ptr<state::ProviderContainer> timed = timedContainer(clock);
+  PairingNotifier& pairing = timed->read(pairingProvider.notifier());
+  screen = makeScreen(true, timed.get());
   auto codeShown = [&] {
     return processEventsUntil(
         [&] { return screen->remote() && screen->remote()->view() == "code"; });

@@ -15,6 +15,7 @@
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
+#include "support/tv_mode_override.h"
 #include "xtream_panel.h"
 
 namespace ombrix::test {
@@ -312,6 +313,45 @@ TEST_F(SourceShareScreen, TheSceneWorksByKeyboardAlone) {
   QQuickItem* email = scene.find("sourceShareEmail-0");
   ASSERT_TRUE(email);
   EXPECT_EQ(email->property("text").toString(), "bea@example.com");
+}
+
+// Under the TV flag each pill sits in the remote's focusable wrapper: the
+// 24-hour pill's wrapper takes the first focus and the pill draws the 2-wide
+// TV frame; Left and Right walk the wrappers, Enter chooses, Down from the
+// last leaves for the code field; the pills themselves never take the focus.
+TEST_F(SourceShareScreen, UnderTheTvFlagThePillWrappersTakeTheFocusAndChooseByEnter) {
+  TvModeOverride tv;
+  SourceShareScreenModel& s = screen();
+  waitForShares(0);
+  QQmlEngine engine;
+  QuickScene scene(engine, kShareScreen, 1920, 1080, {{"model", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "sourceSharePillFocus-24"; }))
+      << scene.focusedName().toStdString();
+  const auto frameWidth = [&](const char* pill) {
+    return scene.find(pill)->property("borderWidth").toDouble();
+  };
+  EXPECT_EQ(frameWidth("sourceSharePill-24"), 2);
+  EXPECT_EQ(frameWidth("sourceSharePill-1"), 0);
+  EXPECT_EQ(scene.find("sourceSharePill-24")->property("focusPolicy").toInt(), Qt::NoFocus);
+
+  scene.tap(Qt::Key_Right);
+  EXPECT_EQ(scene.focusedName(), "sourceSharePillFocus-48");
+  EXPECT_EQ(frameWidth("sourceSharePill-48"), 2);
+  EXPECT_EQ(frameWidth("sourceSharePill-24"), 0);
+  EXPECT_EQ(s.selectedHours(), 24);  // moving chooses nothing
+  scene.tap(Qt::Key_Return);
+  EXPECT_EQ(s.selectedHours(), 48);
+  for (int i = 0; i < 8; ++i) scene.tap(Qt::Key_Left);
+  EXPECT_EQ(scene.focusedName(), "sourceSharePillFocus-1");
+  scene.tap(Qt::Key_Select);
+  EXPECT_EQ(s.selectedHours(), 1);
+  for (int i = 0; i < 8; ++i) scene.tap(Qt::Key_Right);
+  EXPECT_EQ(scene.focusedName(), "sourceSharePillFocus-72");
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(scene.focusedName(), "sourceShareCode-frame");
+  scene.tap(Qt::Key_Up);
+  EXPECT_EQ(scene.focusedName(), "sourceSharePillFocus-72");
 }
 
 // Account A lends the demo source to B for an hour; B's device lists it as

@@ -1,0 +1,259 @@
+// The application under the TV flag, in its real window against the
+// stand-in backend and the stand-in Xtream panel, driven by the remote's
+// keys alone (arrows, Enter, Escape): every text goes in through the
+// on-screen keyboard, whose keys are reached with the arrows.
+//   - An account with a profile and no source signs in by e-mail, passes
+//     onboarding's check on the way to the picker, picks its profile there
+//     and lands on home's no-source page.
+//   - A new account (signed up on the TV) adds the panel in the onboarding
+//     form, names its first profile and picks its avatar, waits for the
+//     first import on home and moves from the rail into Live. The Live tab
+//     has no screen of its own yet: the walk ends on the shell's Live item.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "backend/routes.h"
+#include "core/router/router_model.h"
+#include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "support/app_walk.h"
+#include "support/tv_mode_override.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::processEventsUntil;
+
+constexpr const char* kTvWalkEmail = "demo@ombrix.local";
+constexpr const char* kTvWalkPassword = "ombrix-demo";
+
+class TvWalk : public test::AppWalk {
+ protected:
+  void SetUp() override {
+    AppWalk::SetUp();
+    ASSERT_TRUE(standin::seedAccount(*backend, kTvWalkEmail, kTvWalkPassword));
+  }
+
+  // Starts the application at the TV's size and records every location the
+  // router shows from then on.
+  void launchTv() {
+    launch({1920, 1080});
+    QObject::connect(content()->router(), &RouterModel::stackChanged, content(), [this] {
+      const QString now = location();
+      if (locations.empty() || locations.back() != now) locations.push_back(now);
+    });
+  }
+
+  // The arrows from the focused item to `target`: Up or Down until the
+  // rows line up, then Left or Right, as a remote's user would go. False
+  // when focus stops moving or does not get there in 60 keys.
+  bool arrowTo(QQuickItem* target) {
+    if (!target) return false;
+    for (int i = 0; i < 60; ++i) {
+      QQuickItem* focused = window->activeFocusItem();
+      if (focused == target) return true;
+      if (!focused) return false;
+      const QPointF from =
+          focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
+      const QPointF to = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+      const bool sameRow = std::abs(to.y() - from.y()) < target->height() / 2;
+      int key = 0;
+      if (!sameRow) {
+        key = to.y() < from.y() ? Qt::Key_Up : Qt::Key_Down;
+      } else {
+        key = to.x() < from.x() ? Qt::Key_Left : Qt::Key_Right;
+      }
+      tap(key);
+      if (window->activeFocusItem() == focused) {
+        ADD_FAILURE() << "focus stays on " << focused->objectName().toStdString();
+        return false;
+      }
+    }
+    return window->activeFocusItem() == target;
+  }
+  bool arrowTo(const QString& name) {
+    QQuickItem* target = visible(name);
+    if (!target) ADD_FAILURE() << "no visible " << name.toStdString();
+    return arrowTo(target);
+  }
+
+  // With the on-screen keyboard open: each character's key reached with the
+  // arrows and pressed with Enter (capitals through the case key), then
+  // "Done".
+  void enterOnKeyboard(const QString& text) {
+    ASSERT_TRUE(processEventsUntil([&] { return visible("onScreenKeyboardPreview") != nullptr; }))
+        << "focus on " << focusedName().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return focusedName().startsWith("key-"); }));
+    for (const QChar c : text) {
+      const QString name = c == ' ' ? QStringLiteral("key-space") : QStringLiteral("key-") + c;
+      if (!visible(name) && c.isLetter()) {
+        ASSERT_TRUE(arrowTo("key-case"));
+        tap(Qt::Key_Return);
+      }
+      ASSERT_TRUE(arrowTo(name)) << "to " << name.toStdString();
+      tap(Qt::Key_Return);
+    }
+    QQuickItem* preview = visible("onScreenKeyboardPreview");
+    ASSERT_TRUE(preview);
+    if (!visible("key-reveal")) {
+      EXPECT_EQ(preview->property("text").toString(), text);
+    }
+    ASSERT_TRUE(arrowTo("key-done"));
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return visible("onScreenKeyboardPreview") == nullptr; }));
+  }
+
+  // The TV field `field` (its frame holds the focus): Enter opens its
+  // keyboard, `text` goes in.
+  void fillField(const QString& field, const QString& text) {
+    ASSERT_TRUE(focusOn(field + "-frame"));
+    tap(Qt::Key_Return);
+    enterOnKeyboard(text);
+  }
+
+  // The focused item and its ancestors, for failure messages.
+  std::string focusPath() const {
+    std::string out;
+    for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem())
+      out +=
+          std::string(at->metaObject()->className()) + ":" + at->objectName().toStdString() + " < ";
+    return out;
+  }
+
+  // The locations shown so far, for failure messages.
+  std::string road() const {
+    std::string out;
+    for (const QString& l : locations) out += l.toStdString() + " ";
+    return out;
+  }
+
+  // Whether the focused item is `name` or lies inside it.
+  bool focusWithin(const QString& name) const {
+    for (QQuickItem* at = window->activeFocusItem(); at; at = at->parentItem())
+      if (at->objectName() == name) return true;
+    return false;
+  }
+
+  // Signs in on "/login" with the e-mail and the password, by the keyboard.
+  void signInByEmail() {
+    ASSERT_TRUE(focusOn("disclaimerAccept"));
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(at("/login?mode=signup"));
+    // The back key on the sign-in page opens the TV-code sign-in, whose
+    // focused action leads to the e-mail sign-in.
+    tap(Qt::Key_Escape);
+    ASSERT_TRUE(at("/tv-login"));
+    ASSERT_TRUE(focusOn("tv-login-email"));
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(at("/login"));
+    fillField("login-email-field", kTvWalkEmail);
+    // "Done" on the e-mail moves on to the password; "Done" there signs in.
+    fillField("login-password-field", kTvWalkPassword);
+  }
+
+  test::TvModeOverride tv;
+  std::vector<QString> locations;
+};
+
+TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
+  launchTv();
+  ASSERT_TRUE(focusOn("disclaimerAccept"));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/login?mode=signup"));
+  fillField("login-email-field", "new.viewer@example.com");
+  fillField("login-password-field", "correct horse battery");
+
+  // Onboarding, page 1: the new source's form with its address field
+  // focused, Xtream Codes chosen.
+  ASSERT_TRUE(at("/onboarding", 30s)) << road();
+  ASSERT_TRUE(
+      processEventsUntil([&] { return visible("wizardOnboardingSourceForm") != nullptr; }, 20s));
+  fillField("serverUrlField", QString::fromStdString(panel.baseUrl()));
+  // "Done" moves on to the user name, then to the password.
+  fillField("usernameField", "demo");
+  fillField("passwordField", "demo");
+  ASSERT_TRUE(arrowTo("onboarding-continue"));
+  tap(Qt::Key_Return);
+
+  // Page 2: an avatar picked with the arrows, then the first profile's name
+  // through the keyboard, whose "Done" creates the profile.
+  ASSERT_TRUE(focusOn("onboardingProfileName-frame", 30s)) << location().toStdString();
+  ASSERT_TRUE(arrowTo("avatarCell-dicebear:lorelei:Mia"));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(arrowTo("onboardingProfileName-frame"));
+  tap(Qt::Key_Return);
+  enterOnKeyboard("Ada");
+  ASSERT_TRUE(at("/home", 30s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s));
+
+  const auto profiles = backend->db().query(
+      "SELECT p.name, p.avatar_url FROM profiles p JOIN users u ON u.id = p.user_id WHERE u.email "
+      "= "
+      "?",
+      {std::string("new.viewer@example.com")});
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0][0].text, "Ada");
+  EXPECT_EQ(profiles[0][1].text, "dicebear:lorelei:Mia");
+  const auto sources = backend->db().query("SELECT xtream_host, id FROM sources", {});
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0][0].text, panel.baseUrl());
+  // The first import finishes and is recorded.
+  const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        const auto state = await(syncStates->byId(sources[0][1].text));
+        return state && state->lastSyncAt.has_value();
+      },
+      60s));
+
+  // From the content Left reaches the rail; Down walks it to Live, and
+  // Enter opens the Live tab.
+  // Once the first import's cover has gone, the shell has the focus back.
+  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("homeShell"); }, 20s)) << focusPath();
+  for (int i = 0; i < 8 && !focusedName().startsWith("side-navigation-"); ++i) tap(Qt::Key_Left);
+  ASSERT_TRUE(focusedName().startsWith("side-navigation-")) << focusPath();
+  ASSERT_TRUE(arrowTo("side-navigation-live"));
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* live = visible("side-navigation-live");
+    return live && live->property("selected").toBool();
+  }));
+}
+
+// An account with a profile and no source: the sign-in leaves for
+// "/profiles", which sends it on to "/onboarding" (nothing to watch yet);
+// that page's check finds the profile and opens the picker as a manual
+// visit; the profile entered there lands on home's no-source page.
+TEST_F(TvWalk, AnAccountWithAProfileButNoSourceMeetsThePickerAfterOnboardingsCheck) {
+  const auto users =
+      backend->db().query("SELECT id FROM users WHERE email = ?", {std::string(kTvWalkEmail)});
+  ASSERT_EQ(users.size(), 1u);
+  standin::insertProfile(backend->db(), users[0][0].text,
+                         {{"id", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, {"name", "Ada"}}, 1);
+  launchTv();
+  signInByEmail();
+
+  ASSERT_TRUE(at("/profiles?manual=1", 30s));
+  EXPECT_EQ(visible("wizardOnboardingSourceForm"), nullptr);
+  const auto from = std::find(locations.begin(), locations.end(), QStringLiteral("/login"));
+  ASSERT_NE(from, locations.end());
+  EXPECT_EQ(std::vector<QString>(from, locations.end()),
+            (std::vector<QString>{"/login", "/profiles", "/onboarding", "/profiles?manual=1"}));
+
+  // The first card holds the focus; Enter enters the profile.
+  ASSERT_TRUE(processEventsUntil([&] { return focusWithin("profileCard-0"); }, 20s))
+      << focusedName().toStdString();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/home", 30s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeNoSource") != nullptr; }, 20s));
+  EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
+            std::optional<std::string>("7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,164 @@
+#pragma once
+
+// The whole application in its real root window (the start-up gate, the
+// routed content of Main.qml) against the stand-in backend and a small
+// stand-in Xtream panel, as the walk tests drive it: with the preference
+// file and database in a temporary folder, keys sent to the window, and the
+// mouse where a person would reach for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app/app_content.h"
+#include "app/kit/kit_style.h"
+#include "app/startup_gate.h"
+#include "app/startup_sequence.h"
+#include "core/platform/file_key_value_store.h"
+#include "core/platform/in_memory_secure_storage.h"
+#include "core/preferences/token_storage.h"
+#include "core/sources/source_share_access.h"
+#include "core/startup/startup_cache.h"
+#include "l10n/app_localizations.h"
+#include "support/app_database_override.h"
+#include "support/backend_fixture.h"
+#include "support/quick_scene.h"
+#include "support/xtream_panels.h"
+#include "xtream_panel.h"
+
+namespace ombrix::test {
+
+class AppWalk : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    QuickScene::prepare();
+    AppLocalizations::instance().setLocale({"en", ""});
+    KitStyle::instance().setReducedMotion(true);
+    SourceShareAccess::instance().reset();
+    StartupCache::setProfileId(std::nullopt);
+    openPreferences();
+  }
+  void TearDown() override {
+    quit();
+    BackendTest::TearDown();
+  }
+
+  // The preference file and the keyring as a start of the application finds
+  // them.
+  void openPreferences() {
+    TokenStorage::resetForTesting();
+    prefs = FileKeyValueStore::open(dir.path() / "preferences.json");
+    TokenStorage::configure({prefs, secure, nullptr});
+  }
+
+  // Starts the application: the start-up preparations, then the routed
+  // content in the real root window.
+  void launch(QSize size = {1280, 800}) {
+    gate = std::make_unique<StartupGate>([] { return initializeApp(desktopStartupPreparations()); },
+                                         nullptr, QColor(Qt::black), std::nullopt);
+    gate->setContentBuilder([this](StartupGate&) -> QObject* {
+      AppContentOptions options;
+      options.overrides.push_back(appDatabaseIn(dir.path()));
+      options.overrides.push_back(standinClientOverride());
+      return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
+    });
+    StartupGate::setInstance(gate.get());
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
+    ASSERT_EQ(engine->rootObjects().size(), 1);
+    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    ASSERT_TRUE(window);
+    window->resize(size);
+    window->requestActivate();
+    ASSERT_TRUE(processEventsUntil([&] { return window->isExposed(); }));
+    gate->start();
+    ASSERT_TRUE(processEventsUntil([&] { return !gate->showSplash(); }, std::chrono::seconds(20)));
+  }
+
+  // Ends the application as closing its window does.
+  void quit() {
+    if (window) {
+      // The routed pages go before the window does, as they do at exit.
+      if (QQuickItem* focused = window->activeFocusItem()) focused->setFocus(false);
+      window->close();
+    }
+    window = nullptr;
+    engine.reset();
+    StartupGate::setInstance(nullptr);
+    gate.reset();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    resetProcessState();
+    StartupCache::setProfileId(std::nullopt);
+  }
+
+  AppContent* content() const { return qobject_cast<AppContent*>(gate->content()); }
+  QString location() const { return content()->router()->current().value("location").toString(); }
+  bool at(const QString& where, std::chrono::milliseconds within = std::chrono::seconds(20)) {
+    const bool reached = processEventsUntil([&] { return location() == where; }, within);
+    if (!reached) ADD_FAILURE() << "at " << location().toStdString();
+    return reached;
+  }
+  // The first visible item named `name` in the visual tree (popups
+  // included: they live under the window's overlay).
+  QQuickItem* visible(const QString& name) const {
+    return visibleUnder(window->contentItem(), name);
+  }
+  static QQuickItem* visibleUnder(QQuickItem* item, const QString& name) {
+    if (!item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = visibleUnder(child, name)) return found;
+    return nullptr;
+  }
+  QString focusedName() const {
+    return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+  }
+  bool focusOn(const QString& name, std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    const bool reached = processEventsUntil([&] { return focusedName() == name; }, within);
+    if (!reached) ADD_FAILURE() << "focus on " << focusedName().toStdString();
+    return reached;
+  }
+  // Tab until `name` has the focus (at most 20 steps).
+  bool tabTo(const QString& name) {
+    for (int i = 0; i < 20 && focusedName() != name; ++i) tap(Qt::Key_Tab);
+    return focusOn(name, std::chrono::seconds(2));
+  }
+  void tap(int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &up);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  void type(const QString& text) {
+    for (const QChar c : text) {
+      const int key = c.toUpper().unicode();
+      QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(window, &down);
+      QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(window, &up);
+    }
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  void click(QQuickItem* item) {
+    const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  TempDir dir;
+  std::shared_ptr<InMemorySecureStorage> secure = std::make_shared<InMemorySecureStorage>();
+  tools::XtreamPanel panel{tinyPanel()};
+  std::unique_ptr<StartupGate> gate;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
+};
+
+}  // namespace ombrix::test
