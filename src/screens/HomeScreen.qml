@@ -124,6 +124,7 @@ Page {
         }
         OmbrixFilledButton {
             id: primaryAction
+            objectName: "homeNoSourcePrimary"
             anchors.horizontalCenter: parent.horizontalCenter
             glyph: parent.pairing ? "" : Glyphs.plus
             text: parent.pairing ? AppLocalizations.remoteConfiguration

@@ -3,8 +3,9 @@
 // keys alone (arrows, Enter, Escape): every text goes in through the
 // on-screen keyboard, whose keys are reached with the arrows.
 //   - An account with a profile and no source signs in by e-mail, passes
-//     onboarding's check on the way to the picker, picks its profile there
-//     and lands on home's no-source page.
+//     onboarding's check on the way to the picker, picks its profile there,
+//     and from home's no-source page adds the panel in the settings' setup
+//     form and waits for its first import.
 //   - A new account (signed up on the TV) adds the panel in the onboarding
 //     form, names its first profile and picks its avatar, waits for the
 //     first import on home and moves from the rail into Live. The Live tab
@@ -228,8 +229,9 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
 // An account with a profile and no source: the sign-in leaves for
 // "/profiles", which sends it on to "/onboarding" (nothing to watch yet);
 // that page's check finds the profile and opens the picker as a manual
-// visit; the profile entered there lands on home's no-source page.
-TEST_F(TvWalk, AnAccountWithAProfileButNoSourceMeetsThePickerAfterOnboardingsCheck) {
+// visit; the profile entered there lands on home's no-source page, whose
+// "New source" leads through the settings' sources page to the setup form.
+TEST_F(TvWalk, SignInPickTheProfileAndAddThePanelFromHomesNoSourcePage) {
   const auto users =
       backend->db().query("SELECT id FROM users WHERE email = ?", {std::string(kTvWalkEmail)});
   ASSERT_EQ(users.size(), 1u);
@@ -253,6 +255,39 @@ TEST_F(TvWalk, AnAccountWithAProfileButNoSourceMeetsThePickerAfterOnboardingsChe
   ASSERT_TRUE(processEventsUntil([&] { return visible("homeNoSource") != nullptr; }, 20s));
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>("7c9e6679-7425-40de-944b-e07fc1f90ae7"));
+
+  // "New source" leads to the settings, whose sources page adds one: the
+  // panel typed into the setup form, then "Add & Sync".
+  ASSERT_TRUE(arrowTo("homeNoSourcePrimary")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/settings"));
+  ASSERT_TRUE(processEventsUntil([&] { return window->activeFocusItem() != nullptr; }));
+  ASSERT_TRUE(arrowTo("settings-link-sources")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/settings/sources"));
+  ASSERT_TRUE(arrowTo("addSourcePill")) << focusPath();
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/settings/add-source"));
+  ASSERT_TRUE(focusOn("modeCard-create"));
+  ASSERT_TRUE(arrowTo("serverUrlField-frame")) << focusPath();
+  fillField("serverUrlField", QString::fromStdString(panel.baseUrl()));
+  fillField("usernameField", "demo");
+  // "Done" on the password adds the source and starts its first sync.
+  fillField("passwordField", "demo");
+  // The setup screen closes onto the sources page; the first import ends.
+  ASSERT_TRUE(at("/settings/sources", 30s)) << road();
+  const auto sources = backend->db().query("SELECT xtream_host, id FROM sources", {});
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0][0].text, panel.baseUrl());
+  const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        const auto state = await(syncStates->byId(sources[0][1].text));
+        return state && state->lastSyncAt.has_value();
+      },
+      60s));
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return visible("sourceCardItem-" + QString::fromStdString(sources[0][1].text)); }));
 }
 
 }  // namespace
