@@ -140,6 +140,22 @@ class TvWalk : public test::AppWalk {
     return false;
   }
 
+  // The one source on the backend is the panel; its first import ends and
+  // is recorded on the device.
+  void awaitThePanelsFirstImport(std::string& sourceId) {
+    const auto sources = backend->db().query("SELECT xtream_host, id FROM sources", {});
+    ASSERT_EQ(sources.size(), 1u);
+    EXPECT_EQ(sources[0][0].text, panel.baseUrl());
+    sourceId = sources[0][1].text;
+    const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+          const auto state = await(syncStates->byId(sourceId));
+          return state && state->lastSyncAt.has_value();
+        },
+        60s));
+  }
+
   // Signs in on "/login" with the e-mail and the password, by the keyboard.
   void signInByEmail() {
     ASSERT_TRUE(focusOn("disclaimerAccept"));
@@ -193,24 +209,15 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
   ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s));
 
   const auto profiles = backend->db().query(
-      "SELECT p.name, p.avatar_url FROM profiles p JOIN users u ON u.id = p.user_id WHERE u.email "
-      "= "
-      "?",
+      "SELECT p.name, p.avatar_url FROM profiles p JOIN users u ON u.id = p.user_id "
+      "WHERE u.email = ?",
       {std::string("new.viewer@example.com")});
   ASSERT_EQ(profiles.size(), 1u);
   EXPECT_EQ(profiles[0][0].text, "Ada");
   EXPECT_EQ(profiles[0][1].text, "dicebear:lorelei:Mia");
-  const auto sources = backend->db().query("SELECT xtream_host, id FROM sources", {});
-  ASSERT_EQ(sources.size(), 1u);
-  EXPECT_EQ(sources[0][0].text, panel.baseUrl());
   // The first import finishes and is recorded.
-  const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        const auto state = await(syncStates->byId(sources[0][1].text));
-        return state && state->lastSyncAt.has_value();
-      },
-      60s));
+  std::string sourceId;
+  ASSERT_NO_FATAL_FAILURE(awaitThePanelsFirstImport(sourceId));
 
   // From the content Left reaches the rail; Down walks it to Live, and
   // Enter opens the Live tab.
@@ -276,18 +283,10 @@ TEST_F(TvWalk, SignInPickTheProfileAndAddThePanelFromHomesNoSourcePage) {
   fillField("passwordField", "demo");
   // The setup screen closes onto the sources page; the first import ends.
   ASSERT_TRUE(at("/settings/sources", 30s)) << road();
-  const auto sources = backend->db().query("SELECT xtream_host, id FROM sources", {});
-  ASSERT_EQ(sources.size(), 1u);
-  EXPECT_EQ(sources[0][0].text, panel.baseUrl());
-  const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
-  ASSERT_TRUE(processEventsUntil(
-      [&] {
-        const auto state = await(syncStates->byId(sources[0][1].text));
-        return state && state->lastSyncAt.has_value();
-      },
-      60s));
+  std::string sourceId;
+  ASSERT_NO_FATAL_FAILURE(awaitThePanelsFirstImport(sourceId));
   EXPECT_TRUE(processEventsUntil(
-      [&] { return visible("sourceCardItem-" + QString::fromStdString(sources[0][1].text)); }));
+      [&] { return visible("sourceCardItem-" + QString::fromStdString(sourceId)); }));
 }
 
 }  // namespace
