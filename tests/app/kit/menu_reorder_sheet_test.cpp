@@ -323,6 +323,18 @@ TEST_F(MenuReorderSheet, DesktopRowsMoveByDragAndByKeys) {
   EXPECT_EQ(rows(), (std::vector<QString>{"home", "movies", "series", "live", "-lists"}));
   label = QuickScene::findUnder(scene->find("menuReorderRow-lists"), "menuReorderLabel");
   EXPECT_TRUE(label->property("font").value<QFont>().strikeOut());
+
+  // The handle: 60 % of the window at first, taller when dragged up, and
+  // dragged down to its minimum the sheet closes.
+  QObject* popup = scene->root()->property("sheet").value<QObject*>();
+  EXPECT_NEAR(popup->property("height").toReal(), 800 * 0.6, 1);
+  QQuickItem* handle = scene->find("menuReorderHandle");
+  const QPointF grab = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+  scene->drag(grab, grab - QPointF(0, 160));
+  EXPECT_NEAR(popup->property("height").toReal(), 800 * 0.8, 2);
+  const QPointF raised = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+  scene->drag(raised, raised + QPointF(0, 500));
+  EXPECT_TRUE(processEventsUntil([&] { return !popup->property("visible").toBool(); }));
 }
 
 // TV: cards 8 apart with Up, Down and the eye; the first card's Up and the
