@@ -49,6 +49,7 @@
 #include "providers/live_channel_overlay_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/menu_customization_cells.h"
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"

@@ -1,6 +1,9 @@
 #include "models/app_menu_item.h"
 
 #include <algorithm>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
 
 namespace ombrix {
 
@@ -36,6 +39,49 @@ int navigationIndex(AppMenuItem item) { return static_cast<int>(item); }
 bool opensTab(AppMenuItem item) {
   return navigationIndex(item) <= navigationIndex(AppMenuItem::live);
 }
+
+MenuCustomization MenuCustomization::fromJson(std::string_view text) {
+  if (text.empty()) return {};
+  const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded() || !json.is_object()) return {};
+  for (const char* key : {"order", "hidden", "explicitlyShown"}) {
+    const auto it = json.find(key);
+    if (it != json.end() && !it->is_array()) return {};
+  }
+  auto items = [&](const char* key) {
+    MenuItemSet out;
+    const auto it = json.find(key);
+    if (it == json.end()) return out;
+    for (const auto& element : *it) {
+      if (!element.is_string()) continue;
+      if (const auto item = appMenuItemFromName(element.get_ref<const std::string&>()))
+        out.insert(*item);
+    }
+    return out;
+  };
+  MenuCustomization out;
+  MenuItemSet order = items("order");
+  for (const AppMenuItem item : kAllAppMenuItems) order.insert(item);
+  out.order.assign(order.begin(), order.end());
+  out.hidden = items("hidden");
+  out.explicitlyShown = items("explicitlyShown");
+  return out;
+}
+
+std::string MenuCustomization::toJson() const {
+  auto names = [](const auto& items) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const AppMenuItem item : items) list.push_back(std::string(appMenuItemName(item)));
+    return list;
+  };
+  nlohmann::ordered_json json;
+  json["order"] = names(order);
+  json["hidden"] = names(hidden);
+  json["explicitlyShown"] = names(explicitlyShown);
+  return json.dump();
+}
+
+void PrintTo(const MenuCustomization& menu, std::ostream* os) { *os << menu.toJson(); }
 
 bool MenuCustomization::isHiddenFor(AppMenuItem item, bool isTv) const {
   if (hidden.count(item) != 0) return true;

@@ -2,7 +2,6 @@
 
 // Stand-ins for the cells of features that are not built yet, with the shape
 // that their readers expect. Each goes when its feature's own cell lands:
-//   menuCustomizationProvider                       settings (menu customization)
 //   homeFeaturedChannelsProvider                    home feed
 //   liveBrowseProvider                              live catalogue organisation
 //   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
@@ -41,12 +40,6 @@ namespace ombrix {
 class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
-
-// The profile's menu arrangement: the default order, nothing hidden or
-// explicitly shown.
-inline const auto menuCustomizationProvider = state::FutureProvider<MenuCustomization>(
-    [](state::Ref&) -> QCoro::Task<MenuCustomization> { co_return MenuCustomization{}; },
-    state::ProviderOptions{}.named("menuCustomizationProvider"));
 
 // The home hero's channel ids for a language code (none).
 inline const auto homeFeaturedChannelsProvider =

@@ -9,7 +9,8 @@ import Ombrix.Core
 // (each disabled where the entry cannot move that way); `trailing` items
 // stand after the buttons. The list moves the entry on `moveUpRequested` /
 // `moveDownRequested` and then calls `focusButton(up)` on the card at the
-// entry's new place, so the pressed button keeps the focus.
+// entry's new place, so the pressed button keeps the focus. Left and Right
+// pass over a closed button.
 //
 //   TvReorderCard {
 //       position: index; title: name
@@ -130,7 +131,8 @@ FocusScope {
                 text: AppLocalizations.up
                 enabled: card.canMoveUp
                 onClicked: card.moveUpRequested()
-                KeyNavigation.right: downButton
+                // A closed Down is passed over (to the trailing items).
+                KeyNavigation.right: downButton.enabled ? downButton : null
             }
             OmbrixTextButton {
                 id: downButton
@@ -140,7 +142,7 @@ FocusScope {
                 text: AppLocalizations.down
                 enabled: card.canMoveDown
                 onClicked: card.moveDownRequested()
-                KeyNavigation.left: upButton
+                KeyNavigation.left: upButton.enabled ? upButton : null
             }
             Row {
                 id: trailingRow

@@ -39,6 +39,7 @@
 #include "core/theme/theme.h"
 #include "l10n/app_localizations.h"
 #include "live_overlay_shots.h"
+#include "menu_reorder_shots.h"
 #include "player_quality_shots.h"
 #include "player_statistics_shots.h"
 #include "player_tools_shots.h"
@@ -331,6 +332,7 @@ int main(int argc, char** argv) {
   ok &= shootSeriesPlayerViews(shootAt);
   ok &= shootLiveChannelOverlays(shootAt);
   ok &= shootSourceSharing(shootAt);
+  ok &= shootMenuReorderSheet(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

@@ -8,6 +8,7 @@
 
 #include "app/kit/responsive.h"
 #include "app/kit/symbols.h"
+#include "app/shell/menu_item_label.h"
 #include "core/async/async.h"
 #include "core/async/clock.h"
 #include "core/platform/platform_utils.h"
@@ -16,27 +17,6 @@
 namespace ombrix {
 
 namespace {
-
-QString shellItemLabel(AppMenuItem item) {
-  const AppLocalizations& l10n = AppLocalizations::instance();
-  switch (item) {
-    case AppMenuItem::home:
-      return l10n.home();
-    case AppMenuItem::movies:
-      return l10n.movies();
-    case AppMenuItem::series:
-      return l10n.series();
-    case AppMenuItem::live:
-      return l10n.live();
-    case AppMenuItem::lists:
-      return l10n.customLists();
-    case AppMenuItem::search:
-      return l10n.search();
-    case AppMenuItem::calendar:
-      return l10n.seriesCalendar();
-  }
-  return {};
-}
 
 Symbols::Name shellItemSymbol(AppMenuItem item) {
   switch (item) {
@@ -125,7 +105,7 @@ MainShellModel::MainShellModel(MainShellServices services, std::function<MainShe
       services_(std::move(services)),
       inputs_(std::move(inputs)),
       destinationList_(
-          shellItemLabel, [](AppMenuItem item) { return static_cast<int>(shellItemSymbol(item)); },
+          menuItemLabel, [](AppMenuItem item) { return static_cast<int>(shellItemSymbol(item)); },
           this) {
   if (!services_.now) services_.now = [] { return Clock::system().now(); };
   apply(inputs_());
@@ -332,7 +312,7 @@ QVariantList MainShellModel::destinations() const {
   QVariantList out;
   for (const AppMenuItem item : visible_) {
     out.push_back(QVariantMap{{QStringLiteral("item"), shellItemName(item)},
-                              {QStringLiteral("label"), shellItemLabel(item)},
+                              {QStringLiteral("label"), menuItemLabel(item)},
                               {QStringLiteral("symbol"), static_cast<int>(shellItemSymbol(item))}});
   }
   return out;
@@ -383,7 +363,7 @@ QString MainShellModel::profileInitial() const {
 
 QString MainShellModel::tabTitle(int tab) const {
   if (tab < 0 || tab > navigationIndex(AppMenuItem::live)) return {};
-  return shellItemLabel(static_cast<AppMenuItem>(tab));
+  return menuItemLabel(static_cast<AppMenuItem>(tab));
 }
 
 }  // namespace ombrix

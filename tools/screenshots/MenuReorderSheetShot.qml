@@ -1,0 +1,15 @@
+import QtQuick
+import Ombrix.Core
+import "../../src/widgets"
+
+// The menu reorder sheet over a plain page, with a given model.
+Rectangle {
+    id: root
+    property MenuReorderSheetModel given
+    property alias sheet: menuSheet
+    color: Theme.scaffoldBackground
+    MenuReorderSheet {
+        id: menuSheet
+        model: root.given
+    }
+}
