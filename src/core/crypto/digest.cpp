@@ -25,15 +25,19 @@ std::string toHex(const unsigned char* bytes, size_t size) {
   return out;
 }
 
-std::string uuidText(const std::array<unsigned char, 16>& b) {
-  std::string out;
-  out.reserve(36);
+void uuidTextInto(const std::array<unsigned char, 16>& b, UuidText& out) {
+  size_t at = 0;
   for (size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHex[b[i] >> 4]);
-    out.push_back(kHex[b[i] & 0x0f]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
+    out[at++] = kHex[b[i] >> 4];
+    out[at++] = kHex[b[i] & 0x0f];
   }
-  return out;
+}
+
+std::string uuidText(const std::array<unsigned char, 16>& b) {
+  UuidText text;
+  uuidTextInto(b, text);
+  return std::string(text.data(), text.size());
 }
 
 enum class Algorithm { sha1, sha256 };
@@ -102,7 +106,7 @@ std::string sha256Hex(std::string_view bytes) {
   return toHex(digest, sizeof digest);
 }
 
-std::string uuidV4() {
+void uuidV4Into(UuidText& out) {
   thread_local std::mt19937_64 generator{[] {
     std::random_device device;
     std::seed_seq seed{device(), device(), device(), device(), device(), device()};
@@ -117,7 +121,13 @@ std::string uuidV4() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  return uuidText(b);
+  uuidTextInto(b, out);
+}
+
+std::string uuidV4() {
+  UuidText text;
+  uuidV4Into(text);
+  return std::string(text.data(), text.size());
 }
 
 std::string uuidV5(std::string_view namespaceUuid, std::string_view name) {

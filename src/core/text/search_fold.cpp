@@ -57,6 +57,23 @@ const char* foldedLetter(char16_t c) {
 
 }  // namespace
 
+std::string_view searchFold(std::string_view text, std::string& scratch) {
+  bool upper = false;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      scratch = searchFold(text);
+      return scratch == text ? text : std::string_view(scratch);
+    }
+    upper = upper || (c >= 'A' && c <= 'Z');
+  }
+  if (!upper) return text;
+  scratch.assign(text);
+  for (char& c : scratch) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return scratch;
+}
+
 std::string searchFold(std::string_view text) {
   bool ascii = true;
   for (const char c : text) {

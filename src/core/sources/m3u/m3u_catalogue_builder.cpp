@@ -53,6 +53,8 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
   // (type, group) → category index
   M3uKeyMap<uint32_t> categoryIndex;
   std::unordered_map<std::string_view, int64_t> categoriesPerType;
+  UuidText uuid;
+  std::string foldScratch;
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const M3uEntry& e = entries[i];
@@ -89,19 +91,24 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     std::string_view cleaned = e.name;
     if (e.type == CatalogueContentType::series) {
       SeriesInfo info = M3uParser::parseSeriesInfo(e.name);
-      if (!info.seriesName.empty() && info.episode > 0) cleaned = out.keep(info.seriesName);
+      if (!info.seriesName.empty() && info.episode > 0) {
+        // Most often the head of the name itself.
+        cleaned = e.name.starts_with(info.seriesName) ? e.name.substr(0, info.seriesName.size())
+                                                      : out.keep(info.seriesName);
+      }
     }
     const bool live = e.type == CatalogueContentType::live;
 
     const auto order = static_cast<int32_t>(out.size());
     M3uCatalogueRow& row = out.addRow();
     row.entry = &e;
-    row.id = out.keep(uuidV4());
+    uuidV4Into(uuid);
+    row.id = out.keep(std::string_view(uuid.data(), uuid.size()));
     row.sourceLocalRef = ref;
     row.cleanedName = cleaned;
     row.sourceOrder = order;
-    const std::string folded = searchFold(cleaned);
-    row.searchName = folded == cleaned ? cleaned : out.keep(folded);
+    const std::string_view folded = searchFold(cleaned, foldScratch);
+    row.searchName = folded.data() == cleaned.data() ? cleaned : out.keep(folded);
     if (const std::optional<int64_t> year = extractYearFromName(row.rawName())) {
       row.year = static_cast<int32_t>(*year);
     }

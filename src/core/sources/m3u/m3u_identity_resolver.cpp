@@ -1,5 +1,6 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -181,13 +182,50 @@ class SlotTable {
 
 }  // namespace
 
-size_t M3uKeyHash::operator()(const Key& key) const noexcept {
-  size_t h = 0xcbf29ce484222325ULL;
-  for (const auto part : key) {
-    h ^= std::hash<std::string_view>{}(part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= part.size();
+namespace {
+
+// The 128-bit product of `a` and `b`, its halves folded by exclusive or.
+uint64_t foldedProduct(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A hash of the bytes eight at a time: keys are URLs and guide ids of tens of
+// bytes, hashed several times per entry.
+uint64_t hashBytes(std::string_view text, uint64_t seed) {
+  constexpr uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
+  constexpr uint64_t kMix = 0xbf58476d1ce4e5b9ULL;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = foldedProduct(seed ^ kMix, n ^ kOdd);  // an empty part counts too
+  while (n >= 16) {
+    h = foldedProduct(load64(p) ^ h ^ kMix, load64(p + 8) ^ kOdd);
+    p += 16;
+    n -= 16;
+  }
+  if (n >= 8) {
+    h = foldedProduct(load64(p) ^ h ^ kMix, load64(p + n - 8) ^ kOdd);
+  } else if (n > 0) {
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    h = foldedProduct(tail ^ h ^ kMix, n ^ kOdd);
   }
   return h;
+}
+
+}  // namespace
+
+size_t M3uKeyHash::operator()(const Key& key) const noexcept {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const auto part : key) h = hashBytes(part, h);
+  // Both halves are used (the high bits tag a slot, the low bits place it).
+  return foldedProduct(h, 0x94d049bb133111ebULL);
 }
 
 M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
