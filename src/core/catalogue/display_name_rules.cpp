@@ -8,6 +8,7 @@
 #include "core/text/ecma_regex.h"
 #include "core/text/ecma_space.h"
 #include "core/text/substring.h"
+#include "core/text/text_memo.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -132,7 +133,9 @@ unsigned formatsIn(std::string_view text) {
            (at + size == n || !isAsciiWordChar(text[at + size]));
   };
   for (size_t i = 0; i + 1 < n; ++i) {
-    const char c = asciiUpper(text[i]);
+    // The upper case of a letter; no other byte gives D, H or S.
+    const auto c = static_cast<char>(text[i] & ~0x20);
+    if (c != 'D' && c != 'H' && c != 'S') continue;
     if (c == 'D') {
       const std::string_view at = text.substr(i);
       if (startsWithAsciiUpper(at, "DOLBY VIS") ||
@@ -196,7 +199,7 @@ std::string_view cleanDisplayName(std::string_view name, std::string& scratch) {
   if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
   view = stripDashPrefix(view);
   if (hasOpeningBracket(view)) view = removeBracketTags(view, scratch);
-  const size_t run = trailingTagRunStart(view);
+  size_t run = trailingTagRunStart(view);
   if (const auto year = bareYearBeforeTags(view, run); year && plausibleReleaseYear(year->year)) {
     // The tag run that follows is cut below; only "(year)" needs writing.
     std::string rewritten;
@@ -208,10 +211,9 @@ std::string_view cleanDisplayName(std::string_view name, std::string& scratch) {
     rewritten.append(view.substr(run));
     scratch = std::move(rewritten);
     view = scratch;
+    run = trailingTagRunStart(view);
   }
-  if (const size_t tags = trailingTagRunStart(view); tags != std::string::npos) {
-    view = view.substr(0, tags);
-  }
+  if (run != std::string::npos) view = view.substr(0, run);
   if (!view.empty() && view.back() == ')') view = stripTrailingSingleLetterParen(view);
   return trimAsciiSpace(view);
 }
@@ -259,14 +261,26 @@ std::string_view extractQuality(std::string_view name) {
     size_t j = i;
     while (j < name.size() && isAsciiWordChar(name[j])) ++j;
     const std::string_view word = name.substr(i, j - i);
-    if (equalsAsciiUpper(word, "FHD") || equalsAsciiUpper(word, "1080P")) return "1080p";
-    if (equalsAsciiUpper(word, "UHD") || equalsAsciiUpper(word, "2160P") ||
-        equalsAsciiUpper(word, "4K"))
-      return "4K";
-    if (equalsAsciiUpper(word, "HD") || equalsAsciiUpper(word, "720P") ||
-        equalsAsciiUpper(word, "HQ"))
-      return "720p";
-    if (equalsAsciiUpper(word, "SD") || equalsAsciiUpper(word, "LQ")) return "SD";
+    switch (word.size()) {  // a word spells at most one of the quality words
+      case 2:
+        if (equalsAsciiUpper(word, "HD") || equalsAsciiUpper(word, "HQ")) return "720p";
+        if (equalsAsciiUpper(word, "SD") || equalsAsciiUpper(word, "LQ")) return "SD";
+        if (equalsAsciiUpper(word, "4K")) return "4K";
+        break;
+      case 3:
+        if (equalsAsciiUpper(word, "FHD")) return "1080p";
+        if (equalsAsciiUpper(word, "UHD")) return "4K";
+        break;
+      case 4:
+        if (equalsAsciiUpper(word, "720P")) return "720p";
+        break;
+      case 5:
+        if (equalsAsciiUpper(word, "1080P")) return "1080p";
+        if (equalsAsciiUpper(word, "2160P")) return "4K";
+        break;
+      default:
+        break;
+    }
     i = j;
   }
   return {};
@@ -274,21 +288,15 @@ std::string_view extractQuality(std::string_view name) {
 
 std::string_view extractQualityWithFormat(std::string_view name, std::string_view groupTitle) {
   std::string_view q = extractQuality(name);
-  // Playlists list their entries in long runs of one group: what the group
-  // says is read once per run.
+  // What a group title says is read once per title.
   struct GroupReading {
-    std::string title;
     unsigned formats = 0;
     std::string_view quality;  // the group's own quality, for a name without one
   };
-  thread_local GroupReading group;
-  thread_local bool known = false;
-  if (!known || groupTitle != group.title) {
-    group.title.assign(groupTitle);
-    group.formats = formatsIn(groupTitle);
-    group.quality = groupQuality(groupTitle);
-    known = true;
-  }
+  thread_local TextMemo<GroupReading> groups;
+  const GroupReading& group = groups.get(groupTitle, [](std::string_view title) {
+    return GroupReading{formatsIn(title), groupQuality(title)};
+  });
   // The formats of the name and the group title read as one text joined by a
   // space: only "DOLBY VIS" can span the join.
   unsigned formats = formatsIn(name) | group.formats;

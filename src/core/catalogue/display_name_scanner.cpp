@@ -1,5 +1,7 @@
 #include "core/catalogue/display_name_scanner.h"
 
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/text/ascii_text.h"
@@ -66,7 +68,15 @@ bool isYearToken(std::string_view t) {
 }
 
 bool hasNonAsciiSpace(std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
+  size_t i = 0;
+  // ASCII runs eight bytes at a time.
+  while (i + 8 <= name.size()) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    i += 8;
+  }
+  for (; i < name.size(); ++i) {
     if (static_cast<unsigned char>(name[i]) >= 0xC2 && ecmaSpaceAt(name, i) != 0) return true;
   }
   return false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -26,11 +27,17 @@ std::string toHex(const unsigned char* bytes, size_t size) {
 }
 
 void uuidTextInto(const std::array<unsigned char, 16>& b, UuidText& out) {
-  size_t at = 0;
+  // The two digits of every byte value, from one table.
+  static constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (size_t v = 0; v < 256; ++v) pairs[v] = {kHex[v >> 4], kHex[v & 0x0f]};
+    return pairs;
+  }();
+  char* at = out.data();
   for (size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
-    out[at++] = kHex[b[i] >> 4];
-    out[at++] = kHex[b[i] & 0x0f];
+    if (i == 4 || i == 6 || i == 8 || i == 10) *at++ = '-';
+    std::memcpy(at, kPairs[b[i]].data(), 2);
+    at += 2;
   }
 }
 
@@ -87,6 +94,18 @@ std::string sha1Hex(std::string_view bytes) {
 Sha1Digest sha1Digest(std::string_view bytes) {
   Sha1Digest out;
   static_assert(sizeof out.bytes == SHA_DIGEST_LENGTH);
+  // One per catalogue row, of a short text: the plain SHA-1 functions hash
+  // it on a context of the stack, where the generic digest interface pays
+  // for a provider context per call (about a third more). They are marked
+  // deprecated in favour of that interface, not withdrawn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  SHA_CTX context;
+  if (SHA1_Init(&context) == 1 && SHA1_Update(&context, bytes.data(), bytes.size()) == 1 &&
+      SHA1_Final(out.bytes.data(), &context) == 1) {
+    return out;
+  }
+#pragma GCC diagnostic pop
   digestInto(Algorithm::sha1, bytes, out.bytes.data());
   return out;
 }

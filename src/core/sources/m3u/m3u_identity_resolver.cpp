@@ -266,6 +266,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // indexes are not built (a first sync of a large playlist).
   const std::vector<Slot> previous(identities.items().begin(), identities.items().end());
   const bool matchPrevious = !previous.empty();
+  referencesDistinct_ = !matchPrevious;
 
   // 2. Unique entries grouped by (type, tvg).
   KeyGroups groups(matchPrevious ? unique.size() : 0);

@@ -9,6 +9,7 @@
 #include "core/text/ecma_regex.h"
 #include "core/text/ecma_space.h"
 #include "core/text/substring.h"
+#include "core/text/text_memo.h"
 #include "core/text/utf8_lenient.h"
 
 namespace ombrix {
@@ -90,13 +91,10 @@ bool scanSeriesInfo(std::string_view name, SeriesInfo& info) {
 }  // namespace
 
 CatalogueContentType M3uParser::detectType(std::string_view groupTitle, std::string_view name) {
-  // Playlists list their entries in long runs of one group: the group's
-  // words are looked up once per run.
+  // The group's words are looked up once per group title.
   enum class GroupKind { other, series, movie };
-  thread_local std::string lastGroup;
-  thread_local GroupKind lastKind = GroupKind::other;
-  thread_local bool known = false;
-  if (!known || groupTitle != lastGroup) {
+  thread_local TextMemo<GroupKind> groups;
+  const GroupKind kind = groups.get(groupTitle, [](std::string_view groupTitle) {
     std::string group;
     if (isAsciiOnly(groupTitle)) {
       group = asciiLowered(groupTitle);
@@ -106,17 +104,15 @@ CatalogueContentType M3uParser::detectType(std::string_view groupTitle, std::str
                   .toStdString();
     }
     if (hasAnySubstring(group, {"series", "serie", "s\xC3\xA9ries", "tv show", "shows"})) {
-      lastKind = GroupKind::series;
-    } else if (hasAnySubstring(group, {"movie", "movies", "film", "films", "vod", "cinema"})) {
-      lastKind = GroupKind::movie;
-    } else {
-      lastKind = GroupKind::other;
+      return GroupKind::series;
     }
-    lastGroup.assign(groupTitle);
-    known = true;
-  }
-  if (lastKind == GroupKind::series || hasEpisodeMarker(name)) return CatalogueContentType::series;
-  if (lastKind == GroupKind::movie) return CatalogueContentType::movie;
+    if (hasAnySubstring(group, {"movie", "movies", "film", "films", "vod", "cinema"})) {
+      return GroupKind::movie;
+    }
+    return GroupKind::other;
+  });
+  if (kind == GroupKind::series || hasEpisodeMarker(name)) return CatalogueContentType::series;
+  if (kind == GroupKind::movie) return CatalogueContentType::movie;
   return CatalogueContentType::live;
 }
 

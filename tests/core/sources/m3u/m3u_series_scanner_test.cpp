@@ -17,21 +17,53 @@ void expectSeriesAsPattern(const std::string& name) {
 }
 
 TEST(M3uSeriesScanner, AgreesWithThePatternOnTrickyNames) {
-  for (const char* name :
-       {"Show S01E02", "Show s1e2", "Show S01 E02 FHD", "Show\tS1\tE2", "Show   S01   E002",
-        "S01E02", " S01E02", "  Show S01E02  ", "Show S123E4", "Show S1234E5 S02E03",
-        "Show S1E", "Show SE1", "Show S01 x E02", "ShowS01E02", "A S1E2 B S3E4", "Show S01e9999",
-        "Show S01E99999999999999999999", "Show S01E02S03E04", "Ssss S1E1", "s S1E1", "Série S02E03",
-        "Шоу S01E02", "Show\xC2\xA0S01E02", "Show S01\xE2\x80\x83" "E02", "\xC5\xBFhow \xC5\xBF" "01E02",
-        "Show \xC5\xBF" "01E02", "A\rS01E02", "Show S1\nE2", "Show S01E02\xE2\x80\xA8", "Show",
-        "", "S", "Show S01", "Show S01E", "Show\xE9 S01E02", "Show\xC3 S01E02", "x\xF0\x9F\x98\x80 S2E3"}) {
+  for (const char* name : {"Show S01E02",
+                           "Show s1e2",
+                           "Show S01 E02 FHD",
+                           "Show\tS1\tE2",
+                           "Show   S01   E002",
+                           "S01E02",
+                           " S01E02",
+                           "  Show S01E02  ",
+                           "Show S123E4",
+                           "Show S1234E5 S02E03",
+                           "Show S1E",
+                           "Show SE1",
+                           "Show S01 x E02",
+                           "ShowS01E02",
+                           "A S1E2 B S3E4",
+                           "Show S01e9999",
+                           "Show S01E99999999999999999999",
+                           "Show S01E02S03E04",
+                           "Ssss S1E1",
+                           "s S1E1",
+                           "Série S02E03",
+                           "Шоу S01E02",
+                           "Show\xC2\xA0S01E02",
+                           "Show S01\xE2\x80\x83"
+                           "E02",
+                           "\xC5\xBFhow \xC5\xBF"
+                           "01E02",
+                           "Show \xC5\xBF"
+                           "01E02",
+                           "A\rS01E02",
+                           "Show S1\nE2",
+                           "Show S01E02\xE2\x80\xA8",
+                           "Show",
+                           "",
+                           "S",
+                           "Show S01",
+                           "Show S01E",
+                           "Show\xE9 S01E02",
+                           "Show\xC3 S01E02",
+                           "x\xF0\x9F\x98\x80 S2E3"}) {
     expectSeriesAsPattern(name);
   }
 }
 
 TEST(M3uSeriesScanner, AgreesWithThePatternOnRandomNames) {
-  const std::vector<std::string> pieces = {"S",  "s",  "E", "e",  "01", "1",   "123", "0",
-                                           " ", "\t", "Show", "é", "\xC2\xA0", "x", "-", "9"};
+  const std::vector<std::string> pieces = {"S", "s",  "E",    "e", "01",       "1", "123", "0",
+                                           " ", "\t", "Show", "é", "\xC2\xA0", "x", "-",   "9"};
   std::mt19937 random(20240101);
   for (int n = 0; n < 20000; ++n) {
     std::string name;
