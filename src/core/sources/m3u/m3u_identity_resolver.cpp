@@ -147,6 +147,8 @@ class SlotTable {
   }
 
   const LargePageVector<Slot>& items() const { return items_; }
+  // The table of slots by reference (for prefetching its places).
+  const M3uIdTable& refTable() const { return byRef_; }
 
   M3uIdentity materialise(const Slot& s, bool reserved) const {
     return {std::string(type(s)),
@@ -236,15 +238,19 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   uniqueOf_.assign(entries.size(), kNone);
   {
     M3uIdTable byKey(entries.size());
+    M3uHashesAhead keyHashes(byKey, entries.size(), [&](size_t i) {
+      const M3uEntry& e = entries[i];
+      return hashOf(Key{toName(e.type), e.tvgId, e.url});
+    });
     for (size_t i = 0; i < entries.size(); ++i) {
       const M3uEntry& e = entries[i];
+      const size_t keyHash = keyHashes.at(i);
       if (e.url.empty()) continue;
       const auto [u, inserted] =
-          byKey.findOrInsert(hashOf(Key{toName(e.type), e.tvgId, e.url}),
-                             static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
-                               const M3uEntry& h = entries[unique[held]];
-                               return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
-                             });
+          byKey.findOrInsert(keyHash, static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
+            const M3uEntry& h = entries[unique[held]];
+            return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
+          });
       if (inserted) unique.push_back(static_cast<uint32_t>(i));
       uniqueOf_[i] = u;
     }
@@ -359,14 +365,22 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     assigned[u] = 1;
     return true;
   };
+  // The guide id is the first reference an entry may take, else the URL.
+  auto firstRef = [&](size_t u) {
+    const M3uEntry& e = entries[unique[u]];
+    return e.tvgId.empty() ? e.url : e.tvgId;
+  };
+  M3uHashesAhead refHashes(identities.refTable(), unique.size(),
+                           [&](size_t u) { return hashOf(Key{firstRef(u)}); });
   for (size_t u = 0; u < unique.size(); ++u) {
+    const size_t firstHash = refHashes.at(u);
     if (assigned[u]) continue;
     const M3uEntry& e = entries[unique[u]];
     if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{toName(e.type), e.tvgId}).empty()) &&
-        take(u, e.tvgId, hashOf(Key{e.tvgId}))) {
+        take(u, e.tvgId, firstHash)) {
       continue;
     }
-    if (take(u, e.url, hashOf(Key{e.url}))) continue;
+    if (take(u, e.url, e.tvgId.empty() ? firstHash : hashOf(Key{e.url}))) continue;
     const std::string base = hashedReference(e);
     std::string chosen = base;
     for (int n = 1; identities.refUsed(chosen, hashOf(Key{chosen})); ++n) {
@@ -383,11 +397,14 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   LargePageVector<uint32_t> firstOfTvg(all.size(), kNone);
   {
     M3uIdTable byTvgOnly(all.size());
+    M3uHashesAhead tvgHashes(byTvgOnly, all.size(),
+                             [&](size_t i) { return hashOf(Key{identities.tvg(all[i])}); });
     for (size_t i = 0; i < all.size(); ++i) {
       const std::string_view tvg = identities.tvg(all[i]);
+      const size_t tvgHash = tvgHashes.at(i);
       if (tvg.empty()) continue;
       const auto [first, inserted] =
-          byTvgOnly.findOrInsert(hashOf(Key{tvg}), static_cast<uint32_t>(i),
+          byTvgOnly.findOrInsert(tvgHash, static_cast<uint32_t>(i),
                                  [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
       firstOfTvg[i] = first;
       ++perTvg[first];
