@@ -8,6 +8,7 @@
 #include "core/text/ecma_regex.h"
 #include "core/text/ecma_space.h"
 #include "core/text/substring.h"
+#include "core/text/text_memo.h"
 #include "core/time/date_time.h"
 
 namespace ombrix {
@@ -83,7 +84,8 @@ void appendUpperAscii(std::string& out, std::string_view text) {
 std::optional<int64_t> yearInParentheses(std::string_view name) {
   for (size_t i = 0; i + 5 < name.size(); ++i) {
     if (name[i] == '(' && name[i + 5] == ')' && display_names::isYearToken(name.substr(i + 1, 4))) {
-      return std::stoi(std::string(name.substr(i + 1, 4)));
+      const std::string_view y = name.substr(i + 1, 4);
+      return (y[0] - '0') * 1000 + (y[1] - '0') * 100 + (y[2] - '0') * 10 + (y[3] - '0');
     }
   }
   return std::nullopt;
@@ -96,16 +98,80 @@ bool hasYearDigits(std::string_view name) {
   return false;
 }
 
-// True when `word` stands in `text` between non-word characters.
-bool hasWord(std::string_view text, std::string_view word) {
-  size_t from = 0;
-  while ((from = text.find(word, from)) != std::string_view::npos) {
-    const bool before = from == 0 || !isAsciiWordChar(text[from - 1]);
-    const size_t after = from + word.size();
-    if (before && (after == text.size() || !isAsciiWordChar(text[after]))) return true;
-    ++from;
+// A "[", "{" or "(" in `text` (a loop: find_first_of looks each byte up in the set).
+bool hasOpeningBracket(std::string_view text) {
+  for (const char c : text) {
+    if (c == '[' || c == '{' || c == '(') return true;
   }
   return false;
+}
+
+// `text` starts with (ends with) `upperWord` in any case of its ASCII letters.
+bool startsWithAsciiUpper(std::string_view text, std::string_view upperWord) {
+  return text.size() >= upperWord.size() &&
+         equalsAsciiUpper(text.substr(0, upperWord.size()), upperWord);
+}
+bool endsWithAsciiUpper(std::string_view text, std::string_view upperWord) {
+  return text.size() >= upperWord.size() &&
+         equalsAsciiUpper(text.substr(text.size() - upperWord.size()), upperWord);
+}
+
+// The dynamic-range formats a text names, any case, as bits in the order
+// they are looked for: "DOLBY VIS" or the word "DV", "HDR10+", "HDR10",
+// "HDR", the word "SDR".
+constexpr unsigned kDolbyVision = 1u << 0;
+constexpr unsigned kHdr10Plus = 1u << 1;
+constexpr unsigned kHdr10 = 1u << 2;
+constexpr unsigned kHdr = 1u << 3;
+constexpr unsigned kSdr = 1u << 4;
+
+unsigned formatsIn(std::string_view text) {
+  unsigned formats = 0;
+  const size_t n = text.size();
+  auto wordAt = [&](size_t at, size_t size) {
+    return (at == 0 || !isAsciiWordChar(text[at - 1])) &&
+           (at + size == n || !isAsciiWordChar(text[at + size]));
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    // The upper case of a letter; no other byte gives D, H or S.
+    const auto c = static_cast<char>(text[i] & ~0x20);
+    if (c != 'D' && c != 'H' && c != 'S') continue;
+    if (c == 'D') {
+      const std::string_view at = text.substr(i);
+      if (startsWithAsciiUpper(at, "DOLBY VIS") ||
+          (asciiUpper(text[i + 1]) == 'V' && wordAt(i, 2))) {
+        formats |= kDolbyVision;
+      }
+    } else if (c == 'H') {
+      const std::string_view at = text.substr(i);
+      if (startsWithAsciiUpper(at, "HDR")) {
+        formats |= kHdr;
+        if (at.substr(3).starts_with("10")) {
+          formats |= kHdr10;
+          if (at.substr(5).starts_with('+')) formats |= kHdr10Plus;
+        }
+      }
+    } else if (c == 'S') {
+      if (startsWithAsciiUpper(text.substr(i), "SDR") && wordAt(i, 3)) formats |= kSdr;
+    }
+  }
+  return formats;
+}
+
+// The quality a group title gives a name that has none: "4K", "HEVC", "SD"
+// (a film group in SD) or none.
+std::string_view groupQuality(std::string_view groupTitle) {
+  std::string group;
+  appendUpperAscii(group, groupTitle);
+  if (group.find("4K") != std::string::npos) return "4K";
+  if (group.find("HEVC") != std::string::npos || group.find("X265") != std::string::npos) {
+    return "HEVC";
+  }
+  if (group.find("SD") != std::string::npos &&
+      hasAnySubstring(group, {"FILM", "WEBRIP", "HDCAM"})) {
+    return "SD";
+  }
+  return {};
 }
 
 }  // namespace
@@ -132,8 +198,8 @@ std::string_view cleanDisplayName(std::string_view name, std::string& scratch) {
   view = trimAsciiSpace(view);
   if (view.find('|') != std::string_view::npos) view = stripPipeResidue(view);
   view = stripDashPrefix(view);
-  if (view.find_first_of("[{(") != std::string_view::npos) view = removeBracketTags(view, scratch);
-  const size_t run = trailingTagRunStart(view);
+  if (hasOpeningBracket(view)) view = removeBracketTags(view, scratch);
+  size_t run = trailingTagRunStart(view);
   if (const auto year = bareYearBeforeTags(view, run); year && plausibleReleaseYear(year->year)) {
     // The tag run that follows is cut below; only "(year)" needs writing.
     std::string rewritten;
@@ -145,10 +211,9 @@ std::string_view cleanDisplayName(std::string_view name, std::string& scratch) {
     rewritten.append(view.substr(run));
     scratch = std::move(rewritten);
     view = scratch;
+    run = trailingTagRunStart(view);
   }
-  if (const size_t tags = trailingTagRunStart(view); tags != std::string::npos) {
-    view = view.substr(0, tags);
-  }
+  if (run != std::string::npos) view = view.substr(0, run);
   if (!view.empty() && view.back() == ')') view = stripTrailingSingleLetterParen(view);
   return trimAsciiSpace(view);
 }
@@ -196,14 +261,26 @@ std::string_view extractQuality(std::string_view name) {
     size_t j = i;
     while (j < name.size() && isAsciiWordChar(name[j])) ++j;
     const std::string_view word = name.substr(i, j - i);
-    if (equalsAsciiUpper(word, "FHD") || equalsAsciiUpper(word, "1080P")) return "1080p";
-    if (equalsAsciiUpper(word, "UHD") || equalsAsciiUpper(word, "2160P") ||
-        equalsAsciiUpper(word, "4K"))
-      return "4K";
-    if (equalsAsciiUpper(word, "HD") || equalsAsciiUpper(word, "720P") ||
-        equalsAsciiUpper(word, "HQ"))
-      return "720p";
-    if (equalsAsciiUpper(word, "SD") || equalsAsciiUpper(word, "LQ")) return "SD";
+    switch (word.size()) {  // a word spells at most one of the quality words
+      case 2:
+        if (equalsAsciiUpper(word, "HD") || equalsAsciiUpper(word, "HQ")) return "720p";
+        if (equalsAsciiUpper(word, "SD") || equalsAsciiUpper(word, "LQ")) return "SD";
+        if (equalsAsciiUpper(word, "4K")) return "4K";
+        break;
+      case 3:
+        if (equalsAsciiUpper(word, "FHD")) return "1080p";
+        if (equalsAsciiUpper(word, "UHD")) return "4K";
+        break;
+      case 4:
+        if (equalsAsciiUpper(word, "720P")) return "720p";
+        break;
+      case 5:
+        if (equalsAsciiUpper(word, "1080P")) return "1080p";
+        if (equalsAsciiUpper(word, "2160P")) return "4K";
+        break;
+      default:
+        break;
+    }
     i = j;
   }
   return {};
@@ -211,39 +288,33 @@ std::string_view extractQuality(std::string_view name) {
 
 std::string_view extractQualityWithFormat(std::string_view name, std::string_view groupTitle) {
   std::string_view q = extractQuality(name);
-  // Scratch texts reused across calls: this runs once per playlist entry.
-  thread_local std::string all;
-  thread_local std::string group;
-  all.clear();
-  appendUpperAscii(all, name);
-  all.push_back(' ');
-  appendUpperAscii(all, groupTitle);
-
+  // What a group title says is read once per title.
+  struct GroupReading {
+    unsigned formats = 0;
+    std::string_view quality;  // the group's own quality, for a name without one
+  };
+  thread_local TextMemo<GroupReading> groups;
+  const GroupReading& group = groups.get(groupTitle, [](std::string_view title) {
+    return GroupReading{formatsIn(title), groupQuality(title)};
+  });
+  // The formats of the name and the group title read as one text joined by a
+  // space: only "DOLBY VIS" can span the join.
+  unsigned formats = formatsIn(name) | group.formats;
+  if (endsWithAsciiUpper(name, "DOLBY") && startsWithAsciiUpper(groupTitle, "VIS")) {
+    formats |= kDolbyVision;
+  }
   // Formats in the order they are looked for; a label is "<quality> <format>".
   size_t format = 0;  // none
-  if (all.find("DOLBY VIS") != std::string::npos || hasWord(all, "DV")) {
-    format = 1;
-  } else if (all.find("HDR10+") != std::string::npos) {
-    format = 2;
-  } else if (all.find("HDR10") != std::string::npos) {
-    format = 3;
-  } else if (all.find("HDR") != std::string::npos) {
-    format = 4;
-  } else if (hasWord(all, "SDR")) {
-    format = 5;
+  for (size_t bit = 0; bit < 5; ++bit) {
+    if (formats & (1u << bit)) {
+      format = bit + 1;
+      break;
+    }
   }
 
   if (q.empty()) {
-    group.clear();
-    appendUpperAscii(group, groupTitle);
-    if (group.find("4K") != std::string::npos) {
-      q = "4K";
-    } else if (group.find("HEVC") != std::string::npos || group.find("X265") != std::string::npos) {
-      return "HEVC";
-    } else if (group.find("SD") != std::string::npos &&
-               hasAnySubstring(group, {"FILM", "WEBRIP", "HDCAM"})) {
-      return "SD";
-    }
+    if (group.quality != "4K") return group.quality;
+    q = group.quality;
   }
   if (q.empty() || format == 0) return q;
   static constexpr std::string_view kLabels[][6] = {

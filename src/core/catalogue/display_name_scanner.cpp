@@ -1,5 +1,9 @@
 #include "core/catalogue/display_name_scanner.h"
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
 #include "core/text/ascii_text.h"
 #include "core/text/ecma_space.h"
 
@@ -7,16 +11,30 @@ namespace ombrix::display_names {
 
 namespace {
 
-constexpr std::string_view kPlainTags[] = {
-    "FHD", "UHD",   "2160P",  "1080P", "720P", "480P", "4K",   "HD",        "SD",   "HQ",
-    "LQ",  "DV",    "HDR10",  "HDR",   "SDR",  "HEVC", "X265", "X264",      "H265", "H264",
-    "AV1", "MULTI", "VOSTFR", "VOST",  "VFF",  "VF",   "VO",   "TRUEFRENCH"};
-
+// The plain tag words by length (upper case).
 bool isPlainTag(std::string_view word) {
-  for (const auto tag : kPlainTags) {
-    if (equalsAsciiUpper(word, tag)) return true;
+  auto any = [&](std::initializer_list<std::string_view> tags) {
+    for (const auto tag : tags) {
+      if (equalsAsciiUpper(word, tag)) return true;
+    }
+    return false;
+  };
+  switch (word.size()) {
+    case 2:
+      return any({"4K", "HD", "SD", "HQ", "LQ", "DV", "VF", "VO"});
+    case 3:
+      return any({"FHD", "UHD", "HDR", "SDR", "AV1", "VFF"});
+    case 4:
+      return any({"720P", "480P", "HEVC", "X265", "X264", "H265", "H264", "VOST"});
+    case 5:
+      return any({"2160P", "1080P", "HDR10", "MULTI"});
+    case 6:
+      return any({"VOSTFR"});
+    case 10:
+      return any({"TRUEFRENCH"});
+    default:
+      return false;
   }
-  return false;
 }
 
 // A tag word starting at `i` (a word start) and ending at a word boundary;
@@ -50,7 +68,15 @@ bool isYearToken(std::string_view t) {
 }
 
 bool hasNonAsciiSpace(std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i) {
+  size_t i = 0;
+  // ASCII runs eight bytes at a time.
+  while (i + 8 <= name.size()) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    i += 8;
+  }
+  for (; i < name.size(); ++i) {
     if (static_cast<unsigned char>(name[i]) >= 0xC2 && ecmaSpaceAt(name, i) != 0) return true;
   }
   return false;
@@ -109,8 +135,9 @@ std::string_view removeBracketTags(std::string_view s, std::string& out) {
       ++p;
       continue;
     }
-    const size_t close = s.find_first_of(")]}", p + 1);
-    if (close == std::string_view::npos) break;
+    size_t close = p + 1;
+    while (close < s.size() && s[close] != ')' && s[close] != ']' && s[close] != '}') ++close;
+    if (close == s.size()) break;
     bool tagged = false;
     for (size_t i = p + 1; i < close && !tagged; ++i) {
       if (isAsciiWordChar(s[i]) && (i == 0 || !isAsciiWordChar(s[i - 1]))) {

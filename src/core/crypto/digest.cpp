@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -25,15 +26,25 @@ std::string toHex(const unsigned char* bytes, size_t size) {
   return out;
 }
 
-std::string uuidText(const std::array<unsigned char, 16>& b) {
-  std::string out;
-  out.reserve(36);
+void uuidTextInto(const std::array<unsigned char, 16>& b, UuidText& out) {
+  // The two digits of every byte value, from one table.
+  static constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (size_t v = 0; v < 256; ++v) pairs[v] = {kHex[v >> 4], kHex[v & 0x0f]};
+    return pairs;
+  }();
+  char* at = out.data();
   for (size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHex[b[i] >> 4]);
-    out.push_back(kHex[b[i] & 0x0f]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) *at++ = '-';
+    std::memcpy(at, kPairs[b[i]].data(), 2);
+    at += 2;
   }
-  return out;
+}
+
+std::string uuidText(const std::array<unsigned char, 16>& b) {
+  UuidText text;
+  uuidTextInto(b, text);
+  return std::string(text.data(), text.size());
 }
 
 enum class Algorithm { sha1, sha256 };
@@ -83,6 +94,18 @@ std::string sha1Hex(std::string_view bytes) {
 Sha1Digest sha1Digest(std::string_view bytes) {
   Sha1Digest out;
   static_assert(sizeof out.bytes == SHA_DIGEST_LENGTH);
+  // One per catalogue row, of a short text: the plain SHA-1 functions hash
+  // it on a context of the stack, where the generic digest interface pays
+  // for a provider context per call (about a third more). They are marked
+  // deprecated in favour of that interface, not withdrawn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  SHA_CTX context;
+  if (SHA1_Init(&context) == 1 && SHA1_Update(&context, bytes.data(), bytes.size()) == 1 &&
+      SHA1_Final(out.bytes.data(), &context) == 1) {
+    return out;
+  }
+#pragma GCC diagnostic pop
   digestInto(Algorithm::sha1, bytes, out.bytes.data());
   return out;
 }
@@ -102,7 +125,7 @@ std::string sha256Hex(std::string_view bytes) {
   return toHex(digest, sizeof digest);
 }
 
-std::string uuidV4() {
+void uuidV4Into(UuidText& out) {
   thread_local std::mt19937_64 generator{[] {
     std::random_device device;
     std::seed_seq seed{device(), device(), device(), device(), device(), device()};
@@ -117,7 +140,13 @@ std::string uuidV4() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  return uuidText(b);
+  uuidTextInto(b, out);
+}
+
+std::string uuidV4() {
+  UuidText text;
+  uuidV4Into(text);
+  return std::string(text.data(), text.size());
 }
 
 std::string uuidV5(std::string_view namespaceUuid, std::string_view name) {

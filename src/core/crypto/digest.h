@@ -29,6 +29,10 @@ Sha1Digest sha1Digest(std::string_view bytes);
 // A new random UUID (version 4) in its lower-case 36-character text form.
 // Uses a per-thread generator seeded from the operating system.
 std::string uuidV4();
+// The same text written into `out`, without an allocation (for callers that
+// make one per catalogue row).
+using UuidText = std::array<char, 36>;
+void uuidV4Into(UuidText& out);
 
 // The name-based UUID (version 5, SHA-1) of `name` in the namespace whose
 // text form is `namespaceUuid` (e.g. "6ba7b811-9dad-11d1-80b4-00c04fd430c8").

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/text/utf8_lenient.h"
+
 namespace ombrix {
 
 namespace {
@@ -11,24 +13,9 @@ constexpr size_t kTextPiece = size_t{1} << 20;  // longest text delivered in one
 inline bool isXmlSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 inline bool endsName(char c) { return isXmlSpace(c) || c == '/' || c == '>' || c == '='; }
 
-void appendUtf8(uint32_t cp, std::string& out) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
+// A character reference's code point as UTF-8; NUL, a surrogate or a value
+// above U+10FFFF gives U+FFFD.
+void appendReferencedChar(uint32_t cp, std::string& out) { appendUtf8(cp == 0 ? 0xFFFD : cp, out); }
 
 // The value of a character reference body ("#38", "#x26"), or false.
 bool characterReference(std::string_view body, uint32_t& cp) {
@@ -93,7 +80,7 @@ void XmlPullReader::decodeEntities(std::string_view raw, std::string& out) {
     else if (body == "apos")
       out.push_back('\'');
     else if (characterReference(body, cp))
-      appendUtf8(cp, out);
+      appendReferencedChar(cp, out);
     else {
       out.push_back('&');
       i = a + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,17 @@ constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 // " ", tab, line feed, vertical tab, form feed or carriage return.
 constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// A letter, a digit or "_" (a word character of the patterns).
-constexpr bool isAsciiWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '_';
-}
+// A letter, a digit or "_" (a word character of the patterns), by a table:
+// text scanners ask this of nearly every byte.
+inline constexpr std::array<bool, 256> kAsciiWordChars = [] {
+  std::array<bool, 256> word{};
+  for (int c = 0; c < 256; ++c) {
+    word[c] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return word;
+}();
+constexpr bool isAsciiWordChar(char c) { return kAsciiWordChars[static_cast<unsigned char>(c)]; }
 
 constexpr char asciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -17,10 +17,9 @@ bool isMultiByteSpace(unsigned char a, unsigned char b, unsigned char c) {
 
 }  // namespace
 
-size_t ecmaSpaceAt(std::string_view text, size_t i) {
-  if (i >= text.size()) return 0;
+// The multi-byte half of ecmaSpaceAt (`text[i]` is 0x80 or above).
+size_t ecmaSpaceAtMultiByte(std::string_view text, size_t i) {
   const auto a = static_cast<unsigned char>(text[i]);
-  if (a == ' ' || (a >= '\t' && a <= '\r')) return 1;
   if (a < 0xC2) return 0;
   if (a == 0xC2)
     return i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0 ? 2 : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,9 @@ std::optional<std::string> repairUtf8(std::string_view bytes);
 
 // True when the bytes are well-formed UTF-8 (fast, vectorised).
 bool isWellFormedUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of the code point `cp`; a value that is no Unicode
+// scalar value (a surrogate, above U+10FFFF) gives U+FFFD.
+void appendUtf8(uint32_t cp, std::string& out);
 
 }  // namespace ombrix

@@ -51,6 +51,44 @@ TEST(DisplayNameQuality, QualityFormatAndLiveTags) {
   EXPECT_EQ(extractQualityWithFormat("Movie", "4K MOVIES"), "4K");
   EXPECT_EQ(extractQualityWithFormat("Movie", "HEVC films"), "HEVC");
   EXPECT_EQ(extractQualityWithFormat("Movie UHD Dolby Vision", ""), "4K DV");
+}
+
+TEST(DisplayNameQuality, FormatsReadAcrossNameAndGroup) {
+  // The name and the group title are read as one text joined by a space;
+  // each row follows another group, or the same one again.
+  const struct {
+    const char* name;
+    const char* group;
+    const char* quality;
+  } cases[] = {
+      {"Movie FHD Dolby", "Vision", "1080p DV"},
+      {"Movie FHD Dolby", "Visions", "1080p DV"},
+      {"Movie FHD Dolby", "Vis", "1080p DV"},
+      {"Movie FHD Dolby", " Vision", "1080p"},
+      {"Movie FHD", "Dolby Vision", "1080p DV"},
+      {"Movie FHD", "DV", "1080p DV"},
+      {"Movie FHD", "DVD", "1080p"},
+      {"Movie FHD DV", "", "1080p DV"},
+      {"Movie FHD", "HDR10+ films", "1080p HDR10+"},
+      {"Movie FHD hdr10", "HDR10+", "1080p HDR10+"},
+      {"Movie FHD HDR", "HDR10", "1080p HDR10"},
+      {"Movie FHD SDR", "", "1080p SDR"},
+      {"Movie FHD", "sdr", "1080p SDR"},
+      {"Movie FHD", "XHDR", "1080p HDR"},
+      {"Movie FHD", "XSDR", "1080p"},
+      {"Movie FHD HDR", "DV", "1080p DV"},
+      {"Movie", "4K HDR", "4K HDR"},
+      {"Movie", "4K HDR", "4K HDR"},
+      {"Movie", "x265 HDR", "HEVC"},
+      {"Movie", "SD film", "SD"},
+      {"Movie", "SD", ""},
+      {"Movie SD", "4K", "SD"},
+      {"Movie HD", "4K HDR", "720p HDR"},
+      {"Movie", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(extractQualityWithFormat(c.name, c.group), c.quality) << c.name << " / " << c.group;
+  }
   EXPECT_EQ(extractLiveQualityTag("|EN| Sky Sports 1 UHD HDR"), "UHD HDR");
   EXPECT_EQ(extractLiveQualityTag("Canal FHD+ hdr"), "FHD+ HDR");
   EXPECT_EQ(extractLiveQualityTag("Sky Sports News"), "");

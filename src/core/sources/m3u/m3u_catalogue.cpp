@@ -1,6 +1,8 @@
 #include "core/sources/m3u/m3u_catalogue.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "core/crypto/digest.h"
 
@@ -11,10 +13,49 @@ static_assert(sizeof(M3uCatalogueRow) <= 112);
 
 namespace {
 
-void appendField(std::string& out, std::string_view text) {
-  out += text;
-  out.push_back('|');
-}
+// The text of one content hash, in a buffer of the stack while it fits (a
+// row's text nearly always does).
+class HashText {
+ public:
+  void add(std::string_view text) {
+    if (!spilled_ && size_ + text.size() <= sizeof buffer_) [[likely]] {
+      std::memcpy(buffer_ + size_, text.data(), text.size());
+      size_ += text.size();
+      return;
+    }
+    spill(text);
+  }
+  void add(char c) {
+    if (!spilled_ && size_ < sizeof buffer_) [[likely]] {
+      buffer_[size_++] = c;
+      return;
+    }
+    spill(std::string_view(&c, 1));
+  }
+  void addField(std::string_view text) {
+    add(text);
+    add('|');
+  }
+  // A small number in decimal.
+  void addNumber(int64_t value) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    add(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  std::string_view view() const { return spilled_ ? long_ : std::string_view(buffer_, size_); }
+
+ private:
+  [[gnu::noinline]] void spill(std::string_view text) {
+    if (!spilled_) long_.assign(buffer_, size_);
+    spilled_ = true;
+    long_.append(text);
+  }
+
+  char buffer_[1024];
+  size_t size_ = 0;
+  bool spilled_ = false;
+  std::string long_;
+};
 
 }  // namespace
 
@@ -31,25 +72,24 @@ uint32_t M3uCatalogue::addCategory(LocalCategoriesRowPatch category) {
 Sha1Digest M3uCatalogue::contentHashOf(const M3uCatalogueRow& row) {
   // The text of the content hash of `local_channels` rows, for the columns an
   // M3U row sets (the others are null and give empty values).
-  thread_local std::string text;
-  text.clear();
-  text.push_back('|');  // xtream id
-  appendField(text, row.rawName());
-  appendField(text, row.cleanedName);
-  appendField(text, row.searchName);
-  appendField(text, row.isLive() ? row.searchName : std::string_view());
-  if (row.year) text += std::to_string(row.year);
-  text.push_back('|');
-  appendField(text, row.quality());
-  appendField(text, row.sourcePosterUrl());
-  text.push_back('|');  // rating
-  appendField(text, row.tvgId());
-  appendField(text, row.streamUrl());
-  text.push_back('|');  // container
-  text += row.tvArchive ? "1|" : "0|";
-  text += std::to_string(row.tvArchiveDuration);
-  text.push_back('|');  // then the added-at time, always null here
-  return sha1Digest(text);
+  HashText text;
+  text.add('|');  // xtream id
+  text.addField(row.rawName());
+  text.addField(row.cleanedName);
+  text.addField(row.searchName);
+  text.addField(row.isLive() ? row.searchName : std::string_view());
+  if (row.year) text.addNumber(row.year);
+  text.add('|');
+  text.addField(row.quality());
+  text.addField(row.sourcePosterUrl());
+  text.add('|');  // rating
+  text.addField(row.tvgId());
+  text.addField(row.streamUrl());
+  text.add('|');  // container
+  text.add(row.tvArchive ? "1|" : "0|");
+  text.addNumber(row.tvArchiveDuration);
+  text.add('|');  // then the added-at time, always null here
+  return sha1Digest(text.view());
 }
 
 void M3uCatalogue::setArchive(size_t index, int64_t days) {

@@ -1,5 +1,6 @@
 #include "core/sources/m3u/m3u_catalogue_builder.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "core/catalogue/display_name_rules.h"
@@ -47,12 +48,24 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
   }
 
   out.reserveRows(entries.size());
-  // The rows by (type, reference): an id table over the rows themselves.
-  M3uIdTable emitted(entries.size());
+  // One row per (type, reference). When every key has a reference of its
+  // own, the first entry of each key gives the row; else an id table over
+  // the rows themselves finds the pair.
+  std::vector<char> keyEmitted;
+  std::optional<M3uIdTable> emitted;
+  if (resolver.referencesDistinct()) {
+    keyEmitted.assign(resolver.keyCount(), 0);
+  } else {
+    emitted.emplace(entries.size());
+  }
   const M3uCatalogue::Rows& rows = out.rows();
-  // (type, group) → category index
+  // (type, group) → category index; entries come in runs of one group.
   M3uKeyMap<uint32_t> categoryIndex;
+  const M3uEntry* lastOfCategory = nullptr;
+  uint32_t lastCategory = 0;
   std::unordered_map<std::string_view, int64_t> categoriesPerType;
+  UuidText uuid;
+  std::string foldScratch;
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const M3uEntry& e = entries[i];
@@ -60,13 +73,20 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     const std::string_view typeName = toName(e.type);
     std::string_view ref = resolver.referenceOf(i);
     const auto next = static_cast<uint32_t>(out.size());
-    const bool fresh = emitted
-                           .findOrInsert(M3uKeyHash{}(M3uKey{typeName, ref}), next,
-                                         [&](uint32_t held) {
-                                           const M3uCatalogueRow& r = rows[held];
-                                           return r.type() == e.type && r.sourceLocalRef == ref;
-                                         })
-                           .second;
+    bool fresh = false;
+    if (emitted) {
+      fresh = emitted
+                  ->findOrInsert(M3uKeyHash{}(M3uKey{typeName, ref}), next,
+                                 [&](uint32_t held) {
+                                   const M3uCatalogueRow& r = rows[held];
+                                   return r.type() == e.type && r.sourceLocalRef == ref;
+                                 })
+                  .second;
+    } else {
+      char& seen = keyEmitted[resolver.keyIndexOf(i)];
+      fresh = seen == 0;
+      seen = 1;
+    }
     if (!fresh) continue;
     // A reference the resolver made (hashed) lives with the resolver: keep it.
     if (!within(text, ref)) ref = out.keep(ref);
@@ -74,40 +94,50 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
     const M3uPlaybackOptions& options = *e.playbackOptions;
     if (worthStoring(options)) playback[m3uPlaybackKey(typeName, ref)] = options;
 
-    const std::string_view group =
-        e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
-    const M3uKey groupKey{typeName, group};
-    const uint32_t* category = categoryIndex.find(groupKey);
-    if (!category) {
-      const std::string type(typeName);
-      auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(group, sourceId, type),
-                                                 sourceId, std::string(group), type);
-      row.displayOrder = categoriesPerType[typeName]++;
-      category = categoryIndex.tryEmplace(groupKey, out.addCategory(std::move(row))).first;
+    if (!lastOfCategory || lastOfCategory->type != e.type ||
+        lastOfCategory->groupTitle != e.groupTitle) {
+      const std::string_view group =
+          e.groupTitle.empty() ? std::string_view("Uncategorized") : std::string_view(e.groupTitle);
+      const M3uKey groupKey{typeName, group};
+      const uint32_t* category = categoryIndex.find(groupKey);
+      if (!category) {
+        const std::string type(typeName);
+        auto row = LocalCategoriesRowPatch::insert(canonicalCategoryId(group, sourceId, type),
+                                                   sourceId, std::string(group), type);
+        row.displayOrder = categoriesPerType[typeName]++;
+        category = categoryIndex.tryEmplace(groupKey, out.addCategory(std::move(row))).first;
+      }
+      lastOfCategory = &e;
+      lastCategory = *category;
     }
 
     std::string_view cleaned = e.name;
     if (e.type == CatalogueContentType::series) {
       SeriesInfo info = M3uParser::parseSeriesInfo(e.name);
-      if (!info.seriesName.empty() && info.episode > 0) cleaned = out.keep(info.seriesName);
+      if (!info.seriesName.empty() && info.episode > 0) {
+        // Most often the head of the name itself.
+        cleaned = e.name.starts_with(info.seriesName) ? e.name.substr(0, info.seriesName.size())
+                                                      : out.keep(info.seriesName);
+      }
     }
     const bool live = e.type == CatalogueContentType::live;
 
     const auto order = static_cast<int32_t>(out.size());
     M3uCatalogueRow& row = out.addRow();
     row.entry = &e;
-    row.id = out.keep(uuidV4());
+    uuidV4Into(uuid);
+    row.id = out.keep(std::string_view(uuid.data(), uuid.size()));
     row.sourceLocalRef = ref;
     row.cleanedName = cleaned;
     row.sourceOrder = order;
-    const std::string folded = searchFold(cleaned);
-    row.searchName = folded == cleaned ? cleaned : out.keep(folded);
+    const std::string_view folded = searchFold(cleaned, foldScratch);
+    row.searchName = folded.data() == cleaned.data() ? cleaned : out.keep(folded);
     if (const std::optional<int64_t> year = extractYearFromName(row.rawName())) {
       row.year = static_cast<int32_t>(*year);
     }
     row.tvArchive = live && options.hasCatchup();
     row.tvArchiveDuration = live ? options.days : 0;
-    row.category = *category;
+    row.category = lastCategory;
     row.contentDigest = M3uCatalogue::contentHashOf(row);
     if (e.type == CatalogueContentType::movie) {
       ++out.moviesCount;

@@ -1,5 +1,6 @@
 #include "core/sources/m3u/m3u_identity_resolver.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -146,6 +147,8 @@ class SlotTable {
   }
 
   const LargePageVector<Slot>& items() const { return items_; }
+  // The table of slots by reference (for prefetching its places).
+  const M3uIdTable& refTable() const { return byRef_; }
 
   M3uIdentity materialise(const Slot& s, bool reserved) const {
     return {std::string(type(s)),
@@ -181,13 +184,50 @@ class SlotTable {
 
 }  // namespace
 
-size_t M3uKeyHash::operator()(const Key& key) const noexcept {
-  size_t h = 0xcbf29ce484222325ULL;
-  for (const auto part : key) {
-    h ^= std::hash<std::string_view>{}(part) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= part.size();
+namespace {
+
+// The 128-bit product of `a` and `b`, its halves folded by exclusive or.
+uint64_t foldedProduct(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+uint64_t load64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A hash of the bytes eight at a time: keys are URLs and guide ids of tens of
+// bytes, hashed several times per entry.
+uint64_t hashBytes(std::string_view text, uint64_t seed) {
+  constexpr uint64_t kOdd = 0x9e3779b97f4a7c15ULL;
+  constexpr uint64_t kMix = 0xbf58476d1ce4e5b9ULL;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = foldedProduct(seed ^ kMix, n ^ kOdd);  // an empty part counts too
+  while (n >= 16) {
+    h = foldedProduct(load64(p) ^ h ^ kMix, load64(p + 8) ^ kOdd);
+    p += 16;
+    n -= 16;
+  }
+  if (n >= 8) {
+    h = foldedProduct(load64(p) ^ h ^ kMix, load64(p + n - 8) ^ kOdd);
+  } else if (n > 0) {
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    h = foldedProduct(tail ^ h ^ kMix, n ^ kOdd);
   }
   return h;
+}
+
+}  // namespace
+
+size_t M3uKeyHash::operator()(const Key& key) const noexcept {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const auto part : key) h = hashBytes(part, h);
+  // Both halves are used (the high bits tag a slot, the low bits place it).
+  return foldedProduct(h, 0x94d049bb133111ebULL);
 }
 
 M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
@@ -198,15 +238,19 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   uniqueOf_.assign(entries.size(), kNone);
   {
     M3uIdTable byKey(entries.size());
+    M3uHashesAhead keyHashes(byKey, entries.size(), [&](size_t i) {
+      const M3uEntry& e = entries[i];
+      return hashOf(Key{toName(e.type), e.tvgId, e.url});
+    });
     for (size_t i = 0; i < entries.size(); ++i) {
       const M3uEntry& e = entries[i];
+      const size_t keyHash = keyHashes.at(i);
       if (e.url.empty()) continue;
       const auto [u, inserted] =
-          byKey.findOrInsert(hashOf(Key{toName(e.type), e.tvgId, e.url}),
-                             static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
-                               const M3uEntry& h = entries[unique[held]];
-                               return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
-                             });
+          byKey.findOrInsert(keyHash, static_cast<uint32_t>(unique.size()), [&](uint32_t held) {
+            const M3uEntry& h = entries[unique[held]];
+            return h.url == e.url && h.tvgId == e.tvgId && h.type == e.type;
+          });
       if (inserted) unique.push_back(static_cast<uint32_t>(i));
       uniqueOf_[i] = u;
     }
@@ -228,6 +272,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   // indexes are not built (a first sync of a large playlist).
   const std::vector<Slot> previous(identities.items().begin(), identities.items().end());
   const bool matchPrevious = !previous.empty();
+  referencesDistinct_ = !matchPrevious;
 
   // 2. Unique entries grouped by (type, tvg).
   KeyGroups groups(matchPrevious ? unique.size() : 0);
@@ -320,14 +365,22 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     assigned[u] = 1;
     return true;
   };
+  // The guide id is the first reference an entry may take, else the URL.
+  auto firstRef = [&](size_t u) {
+    const M3uEntry& e = entries[unique[u]];
+    return e.tvgId.empty() ? e.url : e.tvgId;
+  };
+  M3uHashesAhead refHashes(identities.refTable(), unique.size(),
+                           [&](size_t u) { return hashOf(Key{firstRef(u)}); });
   for (size_t u = 0; u < unique.size(); ++u) {
+    const size_t firstHash = refHashes.at(u);
     if (assigned[u]) continue;
     const M3uEntry& e = entries[unique[u]];
     if (!e.tvgId.empty() && (!matchPrevious || byTvg.find(Key{toName(e.type), e.tvgId}).empty()) &&
-        take(u, e.tvgId, hashOf(Key{e.tvgId}))) {
+        take(u, e.tvgId, firstHash)) {
       continue;
     }
-    if (take(u, e.url, hashOf(Key{e.url}))) continue;
+    if (take(u, e.url, e.tvgId.empty() ? firstHash : hashOf(Key{e.url}))) continue;
     const std::string base = hashedReference(e);
     std::string chosen = base;
     for (int n = 1; identities.refUsed(chosen, hashOf(Key{chosen})); ++n) {
@@ -344,11 +397,14 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   LargePageVector<uint32_t> firstOfTvg(all.size(), kNone);
   {
     M3uIdTable byTvgOnly(all.size());
+    M3uHashesAhead tvgHashes(byTvgOnly, all.size(),
+                             [&](size_t i) { return hashOf(Key{identities.tvg(all[i])}); });
     for (size_t i = 0; i < all.size(); ++i) {
       const std::string_view tvg = identities.tvg(all[i]);
+      const size_t tvgHash = tvgHashes.at(i);
       if (tvg.empty()) continue;
       const auto [first, inserted] =
-          byTvgOnly.findOrInsert(hashOf(Key{tvg}), static_cast<uint32_t>(i),
+          byTvgOnly.findOrInsert(tvgHash, static_cast<uint32_t>(i),
                                  [&](uint32_t held) { return identities.tvg(all[held]) == tvg; });
       firstOfTvg[i] = first;
       ++perTvg[first];

@@ -31,6 +31,17 @@ class M3uIdentityResolver {
   // tvg-id and URL share one); empty for an entry that was not resolved (an
   // empty URL).
   std::string_view referenceOf(size_t index) const;
+  // The position of the entry's key (type, tvg-id, URL) among the distinct
+  // keys of the playlist, in order of first appearance; npos for an entry
+  // that was not resolved.
+  size_t keyIndexOf(size_t index) const {
+    const uint32_t u = uniqueOf_[index];
+    return u == kNone ? static_cast<size_t>(-1) : u;
+  }
+  size_t keyCount() const { return references_.size(); }
+  // True when no two keys were given the same reference (always so without
+  // previous identities: every reference is then a new one).
+  bool referencesDistinct() const { return referencesDistinct_; }
 
   // The identities to persist after this sync; only ever grows.
   const std::vector<M3uIdentity>& reservations() const { return reservations_; }
@@ -44,6 +55,7 @@ class M3uIdentityResolver {
   LargePageVector<std::string_view> references_;  // unique key → reference
   std::deque<std::string> hashedRefs_;            // owns the "m3u:" references
   std::vector<M3uIdentity> reservations_;
+  bool referencesDistinct_ = false;
 };
 
 }  // namespace ombrix

@@ -164,11 +164,44 @@ class M3uIdTable {
     }
   }
 
+  // Starts bringing the place of `hash` into the cache, ahead of a lookup.
+  void prefetch(size_t hash) const { __builtin_prefetch(slots_ + (hash & (places_ - 1))); }
+
   static constexpr size_t npos = static_cast<size_t>(-1);
 
  private:
   uint64_t* slots_ = nullptr;
   size_t places_ = 0;
+};
+
+// The hashes of items 0, 1, 2 … of a pass, each worked out a few items ahead
+// of its use with the table place it will look up prefetched: the tables of a
+// large playlist outgrow the caches, and each lookup would otherwise wait for
+// memory. `at` must be asked for every item, in order.
+template <class HashAt>
+class M3uHashesAhead {
+ public:
+  M3uHashesAhead(const M3uIdTable& table, size_t count, HashAt hashAt)
+      : table_(table), count_(count), hashAt_(hashAt) {
+    for (size_t i = 0; i < kAhead && i < count_; ++i) load(i);
+  }
+  size_t at(size_t i) {
+    const size_t hash = ring_[i % kAhead];
+    if (i + kAhead < count_) load(i + kAhead);
+    return hash;
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  void load(size_t i) {
+    const size_t hash = hashAt_(i);
+    ring_[i % kAhead] = hash;
+    table_.prefetch(hash);
+  }
+  const M3uIdTable& table_;
+  size_t count_;
+  HashAt hashAt_;
+  std::array<size_t, kAhead> ring_{};
 };
 
 }  // namespace ombrix

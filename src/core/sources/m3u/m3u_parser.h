@@ -43,6 +43,8 @@ class M3uParser {
   // Reads "<series> S<season> E<episode>" (either case, optional spaces) from
   // the start of a name; a number that does not parse counts as 0.
   static SeriesInfo parseSeriesInfo(std::string_view name);
+  // The same through the compiled pattern alone (any input; slower).
+  static SeriesInfo _seriesInfoByPattern(std::string_view name);
 };
 
 }  // namespace ombrix

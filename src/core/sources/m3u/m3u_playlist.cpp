@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -27,6 +29,22 @@ namespace {
 
 using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
 
+// Byte classes of the attribute grammar, looked up once per byte.
+constexpr uint8_t kWordByte = 1;  // a letter, a digit or "_"
+constexpr uint8_t kNameByte = 2;  // a word byte or "-"
+constexpr std::array<uint8_t, 256> kAttributeBytes = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    if (isAsciiWordChar(static_cast<char>(c))) classes[c] = kWordByte | kNameByte;
+  }
+  classes['-'] = kNameByte;
+  return classes;
+}();
+
+bool hasClass(char c, uint8_t byteClass) {
+  return (kAttributeBytes[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
+
 // Every name=value of the line, left to right, without overlap: a name is a
 // word character followed by word characters or "-", optional white space
 // around "=", and a value in double or single quotes or a run of characters
@@ -36,13 +54,13 @@ void scanAttributes(std::string_view line, AttributeList& out) {
   const size_t n = line.size();
   size_t i = 0;
   while (i < n) {
-    if (!isAsciiWordChar(line[i])) {
+    if (!hasClass(line[i], kWordByte)) {
       ++i;
       continue;
     }
     const size_t nameStart = i;
     size_t j = i + 1;
-    while (j < n && (isAsciiWordChar(line[j]) || line[j] == '-')) ++j;
+    while (j < n && hasClass(line[j], kNameByte)) ++j;
     const size_t nameEnd = j;
     while (size_t w = ecmaSpaceAt(line, j)) j += w;
     if (j >= n || line[j] != '=') {
@@ -57,8 +75,10 @@ void scanAttributes(std::string_view line, AttributeList& out) {
     }
     const char quote = line[j];
     if (quote == '"' || quote == '\'') {
-      const size_t close = line.find(quote, j + 1);
-      if (close != std::string_view::npos) {
+      const auto* found =
+          static_cast<const char*>(std::memchr(line.data() + j + 1, quote, n - j - 1));
+      if (found) {
+        const auto close = static_cast<size_t>(found - line.data());
         out.emplace_back(line.substr(nameStart, nameEnd - nameStart),
                          line.substr(j + 1, close - j - 1));
         i = close + 1;
@@ -76,29 +96,21 @@ void scanAttributes(std::string_view line, AttributeList& out) {
   }
 }
 
-// The last value of `name` in the list (a later attribute replaces an earlier one).
-std::string_view lastValue(const AttributeList& list, std::string_view name) {
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (it->first == name) return it->second;
-  }
-  return {};
-}
-
 bool isCatchupName(std::string_view name) {
   return name.starts_with("catchup") || name == "timeshift";
 }
 
-// The position of the display-name comma: the first "," outside a quoted run.
+// The position of the display-name comma: the first "," outside a quoted run
+// (a quote opens a run up to the next one of its kind, or to the end).
 size_t displayNameComma(std::string_view line) {
-  char open = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (open != 0) {
-      if (c == open) open = 0;
-    } else if (c == '"' || c == '\'') {
-      open = c;
-    } else if (c == ',') {
-      return i;
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (const char* p = begin; p < end; ++p) {
+    const char c = *p;
+    if (c == ',') return static_cast<size_t>(p - begin);
+    if (c == '"' || c == '\'') {
+      p = static_cast<const char*>(std::memchr(p + 1, c, static_cast<size_t>(end - p - 1)));
+      if (!p) break;
     }
   }
   return std::string_view::npos;
@@ -154,22 +166,39 @@ class PlaylistReader {
 
 void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlLine) {
   scanAttributes(extinfLine, scratch_);
+  // The attributes an entry reads, in one pass (a later one replaces an
+  // earlier one of the same name).
+  std::string_view tvgId, tvgName, tvgLogo, groupTitle;
+  bool entryCatchup = false;
+  for (const auto& [name, value] : scratch_) {
+    if (name == "tvg-id") {
+      tvgId = value;
+    } else if (name == "tvg-name") {
+      tvgName = value;
+    } else if (name == "tvg-logo") {
+      tvgLogo = value;
+    } else if (name == "group-title") {
+      groupTitle = value;
+    } else {
+      entryCatchup = entryCatchup || isCatchupName(name);
+    }
+  }
 
   std::string_view rawName;
   const size_t comma = displayNameComma(extinfLine);
   if (comma != std::string_view::npos) {
     rawName = ecmaTrimView(extinfLine.substr(comma + 1));
   } else {
-    rawName = lastValue(scratch_, "tvg-name");
+    rawName = tvgName;
   }
   if (rawName.empty()) return;
 
   M3uEntry entry;
   entry.rawName = rawName;
   entry.url = urlLine;
-  entry.tvgId = lastValue(scratch_, "tvg-id");
-  entry.tvgLogo = lastValue(scratch_, "tvg-logo");
-  entry.groupTitle = lastValue(scratch_, "group-title");
+  entry.tvgId = tvgId;
+  entry.tvgLogo = tvgLogo;
+  entry.groupTitle = groupTitle;
   entry.quality = extractQualityWithFormat(rawName, entry.groupTitle);
   const std::string_view name = cleanDisplayName(rawName, nameScratch_);
   const bool slice =
@@ -177,9 +206,6 @@ void PlaylistReader::addEntry(std::string_view extinfLine, std::string_view urlL
   entry.name = slice || name.empty() ? name : storage_.rewritten.keep(name);
   entry.type = M3uParser::detectType(entry.groupTitle, entry.name);
 
-  bool entryCatchup = false;
-  for (const auto& attribute : scratch_)
-    entryCatchup = entryCatchup || isCatchupName(attribute.first);
   const size_t pipe = urlLine.find('|');
   if (!entryCatchup && headerCatchup_.empty() && pipe == std::string_view::npos &&
       pendingHeaders_.empty()) {
