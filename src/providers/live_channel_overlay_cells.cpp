@@ -18,9 +18,9 @@ QCoro::Task<std::vector<Channel>> overlayCategoryChannels(state::ContainerHandle
 }
 
 QCoro::Task<std::vector<Channel>> overlayAttachGuide(state::ContainerHandle handle,
-                                                     std::vector<Channel> channels) {
+                                                     std::vector<Channel> channels, size_t from) {
   std::shared_ptr<LocalEpgRepository> repository = handle.get().read(localEpgRepositoryProvider);
-  auto hydrating = hydrateLiveEpgChannels(std::move(channels), *repository);
+  auto hydrating = hydrateLiveEpgChannels(std::move(channels), *repository, Clock::system(), from);
   co_return co_await std::move(hydrating);
 }
 
@@ -36,8 +36,8 @@ LiveChannelOverlayServices liveChannelOverlayServices(state::ContainerHandle han
   s.categoryChannels = [handle](std::string key) {
     return overlayCategoryChannels(handle, std::move(key));
   };
-  s.attachGuide = [handle](std::vector<Channel> channels) {
-    return overlayAttachGuide(handle, std::move(channels));
+  s.attachGuide = [handle](std::vector<Channel> channels, size_t from) {
+    return overlayAttachGuide(handle, std::move(channels), from);
   };
   s.publishLiveList = [handle](std::vector<Channel> channels,
                                std::optional<std::string> categoryId) {

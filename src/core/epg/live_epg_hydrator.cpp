@@ -111,12 +111,13 @@ bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
 
 namespace {
 
-// The guide pairs of the live channels with a guide id.
+// The guide pairs of the live channels with a guide id, from `from` on.
 template <typename Item, typename Get>
-std::vector<EpgChannelRef> liveGuidePairs(const std::vector<Item>& channels, Get get) {
+std::vector<EpgChannelRef> liveGuidePairs(const std::vector<Item>& channels, Get get,
+                                          size_t from = 0) {
   std::vector<EpgChannelRef> pairs;
-  for (const auto& item : channels) {
-    const Channel& channel = get(item);
+  for (size_t i = from; i < channels.size(); ++i) {
+    const Channel& channel = get(channels[i]);
     if (channel.isLive() && hasGuideId(channel))
       pairs.push_back({channel.sourceId, *channel.tvgId});
   }
@@ -176,9 +177,9 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
 
 QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> channels,
                                                          LocalEpgRepository& repository,
-                                                         Clock& clock) {
-  const std::vector<EpgChannelRef> pairs =
-      liveGuidePairs(channels, [](const Channel& c) -> const Channel& { return c; });
+                                                         Clock& clock, size_t from) {
+  const std::vector<EpgChannelRef> pairs = liveGuidePairs(
+      channels, [](const Channel& c) -> const Channel& { return c; }, from);
   if (pairs.empty()) co_return channels;
   const DateTime now = clock.now();
   std::unordered_map<std::string, EpgNowNext> stored;
@@ -189,9 +190,9 @@ QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> ch
                          << "channels skipped:" << e.what();
     co_return channels;
   }
-  for (Channel& channel : channels) {
-    if (std::optional<ChannelEpg> fresh = freshLiveEpg(channel, stored, clock)) {
-      channel.epg = std::move(fresh);
+  for (size_t i = from; i < channels.size(); ++i) {
+    if (std::optional<ChannelEpg> fresh = freshLiveEpg(channels[i], stored, clock)) {
+      channels[i].epg = std::move(fresh);
     }
   }
   co_return channels;
