@@ -1,5 +1,6 @@
 #include "providers/live_channel_overlay_cells.h"
 
+#include "core/async/async.h"
 #include "core/epg/live_epg_hydrator.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/live_tv_cells.h"
@@ -14,7 +15,10 @@ QCoro::Task<std::vector<Channel>> overlayCategoryChannels(state::ContainerHandle
                                                           std::string key) {
   auto reading = handle.get().read(livePlayerCategoryChannelsProvider(std::move(key)).future());
   const ChannelListRef channels = co_await std::move(reading);
-  co_return channels ? *channels : std::vector<Channel>{};
+  if (!channels) co_return std::vector<Channel>{};
+  // The player's own copy of the shared list, made off the UI thread.
+  auto copying = runInBackground([channels] { return *channels; });
+  co_return co_await std::move(copying);
 }
 
 QCoro::Task<std::vector<Channel>> overlayAttachGuide(state::ContainerHandle handle,
