@@ -304,8 +304,9 @@ std::vector<LiveCategoryGroup> readGroups(db::Connection& c,
 std::vector<LiveCategoryGroup> LocalLiveChannelRepository::findLiveCategoryGroupedOn(
     db::Connection& c, const std::string& categoryId, bool groupVariants, int64_t limit,
     int64_t offset, const std::optional<SourcePriority>& priority) {
-  // One snapshot for the grouping read and the rows it picks.
-  auto snapshot = db::ScopedTransaction::begin(c, db::ScopedTransaction::Mode::deferred);
+  // One snapshot for the grouping read and the rows it picks (a savepoint
+  // opens a read transaction, or nests in the connection's open one).
+  auto snapshot = db::ScopedTransaction::savepoint(c, "live_grouped_read");
   const std::vector<LiveGroupCandidate> rows = [&] {
     db::Statement st = c.prepare(
         candidateColumns(groupVariants, "lcc.user_order") +
@@ -324,7 +325,7 @@ std::vector<LiveCategoryGroup> LocalLiveChannelRepository::findLiveGroupedAcross
     db::Connection& c, const std::vector<std::string>& categoryIds, bool groupVariants,
     int64_t limit, const std::optional<SourcePriority>& priority, int64_t offset) {
   if (categoryIds.empty()) return {};
-  auto snapshot = db::ScopedTransaction::begin(c, db::ScopedTransaction::Mode::deferred);
+  auto snapshot = db::ScopedTransaction::savepoint(c, "live_grouped_read");
   // A channel in several of the categories counts once, at its first place.
   const std::vector<LiveGroupCandidate> rows = [&] {
     db::Statement st =
