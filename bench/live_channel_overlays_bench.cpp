@@ -97,9 +97,9 @@ QCoro::Task<std::vector<Channel>> benchCategory(std::vector<std::string> ids) {
   co_return std::move(page.channels);
 }
 
-QCoro::Task<std::vector<Channel>> benchGuide(std::vector<Channel> channels) {
+QCoro::Task<std::vector<Channel>> benchGuide(std::vector<Channel> channels, size_t from = 0) {
   LocalEpgRepository repository(database());
-  auto hydrating = hydrateLiveEpgChannels(std::move(channels), repository);
+  auto hydrating = hydrateLiveEpgChannels(std::move(channels), repository, Clock::system(), from);
   co_return co_await std::move(hydrating);
 }
 
@@ -131,8 +131,8 @@ void BM_ExtendListToCategory(benchmark::State& state) {
     services.live.overlays.categoryChannels = [](std::string key) {
       return benchCategory({std::move(key)});
     };
-    services.live.overlays.attachGuide = [](std::vector<Channel> c) {
-      return benchGuide(std::move(c));
+    services.live.overlays.attachGuide = [](std::vector<Channel> c, size_t from) {
+      return benchGuide(std::move(c), from);
     };
     PlayerScreen screen;
     screen.isLive = true;

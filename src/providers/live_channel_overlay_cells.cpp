@@ -1,5 +1,6 @@
 #include "providers/live_channel_overlay_cells.h"
 
+#include "core/async/async.h"
 #include "core/epg/live_epg_hydrator.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/live_tv_cells.h"
@@ -14,13 +15,16 @@ QCoro::Task<std::vector<Channel>> overlayCategoryChannels(state::ContainerHandle
                                                           std::string key) {
   auto reading = handle.get().read(livePlayerCategoryChannelsProvider(std::move(key)).future());
   const ChannelListRef channels = co_await std::move(reading);
-  co_return channels ? *channels : std::vector<Channel>{};
+  if (!channels) co_return std::vector<Channel>{};
+  // The player's own copy of the shared list, made off the UI thread.
+  auto copying = runInBackground([channels] { return *channels; });
+  co_return co_await std::move(copying);
 }
 
 QCoro::Task<std::vector<Channel>> overlayAttachGuide(state::ContainerHandle handle,
-                                                     std::vector<Channel> channels) {
+                                                     std::vector<Channel> channels, size_t from) {
   std::shared_ptr<LocalEpgRepository> repository = handle.get().read(localEpgRepositoryProvider);
-  auto hydrating = hydrateLiveEpgChannels(std::move(channels), *repository);
+  auto hydrating = hydrateLiveEpgChannels(std::move(channels), *repository, Clock::system(), from);
   co_return co_await std::move(hydrating);
 }
 
@@ -36,8 +40,8 @@ LiveChannelOverlayServices liveChannelOverlayServices(state::ContainerHandle han
   s.categoryChannels = [handle](std::string key) {
     return overlayCategoryChannels(handle, std::move(key));
   };
-  s.attachGuide = [handle](std::vector<Channel> channels) {
-    return overlayAttachGuide(handle, std::move(channels));
+  s.attachGuide = [handle](std::vector<Channel> channels, size_t from) {
+    return overlayAttachGuide(handle, std::move(channels), from);
   };
   s.publishLiveList = [handle](std::vector<Channel> channels,
                                std::optional<std::string> categoryId) {

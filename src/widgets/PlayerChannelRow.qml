@@ -6,8 +6,9 @@ import Ombrix.Core
 // scrolls sideways by dragging (mouse or touch) or with Left and Right.
 // The playing card stands in the middle when the row opens; a drag that
 // ends between cards centres the nearer one; only a click or Enter
-// switches. Cards are built only as they come into view and cascade in the
-// first time the row shows, unless motion is reduced.
+// switches; a click that no card takes (the side space, the gaps between
+// cards) closes the row. Cards are built only as they come into view and
+// cascade in the first time the row shows, unless motion is reduced.
 FocusScope {
     id: strip
     required property PlayerChannelRowState row
@@ -58,6 +59,15 @@ FocusScope {
         }
         onMovementEnded: if (!scroll.running) cards.scrollToIndex(strip.row.nearestIndex(cards.offset), true)
         onWidthChanged: if (!scroll.running && !cards.moving) cards.scrollToIndex(strip.entries.currentIndex, false)
+
+        // The list takes every press for dragging: a click that reaches it
+        // without a card taking it, and without turning into a drag, is one
+        // beside the cards.
+        TapHandler {
+            objectName: "playerChannelRowBesideCards"
+            gesturePolicy: TapHandler.DragThreshold
+            onTapped: strip.row.tapBesideCards()
+        }
 
         NumberAnimation {
             id: scroll

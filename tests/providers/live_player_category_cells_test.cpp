@@ -3,6 +3,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "providers/live_channel_overlay_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_priority_cells.h"
@@ -108,6 +109,20 @@ TEST_F(LivePlayerCategory, HiddenCategoriesAndChannelsAreLeftOut) {
   open({}, {"news"}, {"four"});
   EXPECT_TRUE(ids("news").empty());
   EXPECT_TRUE(ids("news,sport").empty());
+}
+
+TEST_F(LivePlayerCategory, TheChannelOverlaysGetTheirOwnCopyOfTheCategory) {
+  open({{"s2", 1}, {"s1", 2}});
+  const LiveChannelOverlayServices services =
+      liveChannelOverlayServices(state::ContainerHandle::of(*container));
+  std::vector<Channel> own = await(services.categoryChannels("news"));
+  ASSERT_EQ(own.size(), 3u);
+  EXPECT_EQ(own[0].id, "one-b");
+  own[0].name = "changed";
+  EXPECT_EQ(read("news")[0].name, "FR| One FHD") << "the shared list is left alone";
+  const std::vector<Channel> guided = await(services.attachGuide(std::move(own), 1));
+  ASSERT_EQ(guided.size(), 3u);
+  EXPECT_EQ(guided[0].name, "changed");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "core/epg/live_epg_hydrator.h"
 
+#include <algorithm>
+
 #include <QDebug>
 
+#include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {
@@ -111,12 +114,13 @@ bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
 
 namespace {
 
-// The guide pairs of the live channels with a guide id.
+// The guide pairs of the live channels with a guide id, from `from` on.
 template <typename Item, typename Get>
-std::vector<EpgChannelRef> liveGuidePairs(const std::vector<Item>& channels, Get get) {
+std::vector<EpgChannelRef> liveGuidePairs(const std::vector<Item>& channels, Get get,
+                                          size_t from = 0) {
   std::vector<EpgChannelRef> pairs;
-  for (const auto& item : channels) {
-    const Channel& channel = get(item);
+  for (size_t i = from; i < channels.size(); ++i) {
+    const Channel& channel = get(channels[i]);
     if (channel.isLive() && hasGuideId(channel))
       pairs.push_back({channel.sourceId, *channel.tvgId});
   }
@@ -126,13 +130,13 @@ std::vector<EpgChannelRef> liveGuidePairs(const std::vector<Item>& channels, Get
 // The programmes on air now and next for `channel` from the batch read, or
 // none when the channel has no guide id or its guide data did not change.
 template <typename Stored>
-std::optional<ChannelEpg> freshLiveEpg(const Channel& channel, const Stored& stored, Clock& clock) {
+std::optional<ChannelEpg> freshLiveEpg(const Channel& channel, const Stored& stored,
+                                       DateTime convertedAt) {
   if (!channel.isLive() || !hasGuideId(channel)) return std::nullopt;
   std::optional<EpgProgram> running;
   std::optional<EpgProgram> next;
   if (const auto it = stored.find(LocalEpgRepository::batchKey(channel.sourceId, *channel.tvgId));
       it != stored.end()) {
-    const DateTime convertedAt = clock.now();
     if (it->second.now) running = LocalEpgProgramMapper::toModel(*it->second.now, convertedAt);
     if (it->second.next) next = LocalEpgProgramMapper::toModel(*it->second.next, convertedAt);
   }
@@ -159,10 +163,11 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
   if (pairs.empty()) co_return channels;
   const DateTime now = clock.now();
   const auto stored = co_await repository.getNowAndNextBatch(pairs, now);
+  const DateTime convertedAt = clock.now();
   std::vector<ChannelRef> out;
   out.reserve(channels.size());
   for (const auto& channel : channels) {
-    std::optional<ChannelEpg> fresh = freshLiveEpg(*channel, stored, clock);
+    std::optional<ChannelEpg> fresh = freshLiveEpg(*channel, stored, convertedAt);
     if (!fresh) {
       out.push_back(channel);
       continue;
@@ -176,25 +181,35 @@ QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> chan
 
 QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> channels,
                                                          LocalEpgRepository& repository,
-                                                         Clock& clock) {
-  const std::vector<EpgChannelRef> pairs =
-      liveGuidePairs(channels, [](const Channel& c) -> const Channel& { return c; });
-  if (pairs.empty()) co_return channels;
-  const DateTime now = clock.now();
-  std::unordered_map<std::string, EpgNowNext> stored;
-  try {
-    stored = co_await repository.getNowAndNextBatch(pairs, now);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "[LiveTv] guide of" << channels.size()
-                         << "channels skipped:" << e.what();
+                                                         Clock& clock, size_t from) {
+  auto guided = [](const Channel& c) { return c.isLive() && hasGuideId(c); };
+  if (from >= channels.size() ||
+      std::none_of(channels.begin() + static_cast<std::ptrdiff_t>(from), channels.end(), guided)) {
     co_return channels;
   }
-  for (Channel& channel : channels) {
-    if (std::optional<ChannelEpg> fresh = freshLiveEpg(channel, stored, clock)) {
-      channel.epg = std::move(fresh);
-    }
+  const DateTime now = clock.now();
+  // The read and the conversion run on the database's thread, off the
+  // caller's. The list stays held here too, so that it comes back as it was
+  // when the read fails or never runs.
+  auto held = std::make_shared<std::vector<Channel>>(std::move(channels));
+  try {
+    auto reading = repository.database().read([held, now, from](db::Connection& c) {
+      std::vector<Channel>& list = *held;
+      const std::vector<EpgChannelRef> pairs = liveGuidePairs(
+          list, [](const Channel& ch) -> const Channel& { return ch; }, from);
+      const auto stored = LocalEpgRepository::getNowAndNextBatchOn(c, pairs, now);
+      for (size_t i = from; i < list.size(); ++i) {
+        if (std::optional<ChannelEpg> fresh = freshLiveEpg(list[i], stored, now)) {
+          list[i].epg = std::move(fresh);
+        }
+      }
+      return true;
+    });
+    co_await std::move(reading);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[LiveTv] guide of" << held->size() << "channels skipped:" << e.what();
   }
-  co_return channels;
+  co_return std::move(*held);
 }
 
 }  // namespace ombrix

@@ -72,10 +72,12 @@ bool hasCurrentProgrammeArtwork(const std::vector<ChannelRef>& channels,
 QCoro::Task<std::vector<ChannelRef>> hydrateLiveEpg(std::vector<ChannelRef> channels,
                                                     LocalEpgRepository& repository,
                                                     Clock& clock = Clock::system());
-// The same for channels held by value: their guide is replaced in place; a
-// guide that cannot be read leaves them as they were.
+// The same for channels held by value: the guide of those from `from` on is
+// replaced in place (the ones before are left as they are); a guide that
+// cannot be read leaves them as they were.
 QCoro::Task<std::vector<Channel>> hydrateLiveEpgChannels(std::vector<Channel> channels,
                                                          LocalEpgRepository& repository,
-                                                         Clock& clock = Clock::system());
+                                                         Clock& clock = Clock::system(),
+                                                         size_t from = 0);
 
 }  // namespace ombrix

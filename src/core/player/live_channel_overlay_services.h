@@ -20,9 +20,10 @@ struct LiveChannelOverlayServices {
   // The whole zapping list of live categories (ids joined by commas),
   // without guide data; fails when it cannot be read.
   std::function<QCoro::Task<std::vector<Channel>>(std::string categoryIds)> categoryChannels;
-  // The same channels with their programmes on air now and next; as they
-  // were when the guide cannot be read.
-  std::function<QCoro::Task<std::vector<Channel>>(std::vector<Channel>)> attachGuide;
+  // The same channels, those from `from` on with their programmes on air now
+  // and next (the ones before as they are); as they were when the guide
+  // cannot be read.
+  std::function<QCoro::Task<std::vector<Channel>>(std::vector<Channel>, size_t from)> attachGuide;
   // The live view's list and category become these.
   std::function<void(std::vector<Channel> channels, std::optional<std::string> categoryId)>
       publishLiveList;

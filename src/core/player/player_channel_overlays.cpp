@@ -284,18 +284,26 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
     for (size_t i = 0; i < list.size(); ++i) {
       if (!overlaysSameEntry(list[i], category[i])) co_return;
     }
-    // 4.
-    std::vector<Channel> rest(
-        std::make_move_iterator(category.begin() + static_cast<std::ptrdiff_t>(list.size())),
-        std::make_move_iterator(category.end()));
+    // 4. The category's own list becomes the zapping list: the new entries
+    // get their guide in place, the list's entries stand before them as
+    // they were (no entry is moved twice).
+    const size_t known = list.size();
     if (guard->services_.live.overlays.attachGuide) {
-      auto attaching = guard->services_.live.overlays.attachGuide(std::move(rest));
-      rest = co_await std::move(attaching);
+      auto attaching = guard->services_.live.overlays.attachGuide(std::move(category), known);
+      category = co_await std::move(attaching);
       if (!owning()) co_return;
     }
     std::vector<Channel>& extended = guard->liveChannels_;
-    extended.insert(extended.end(), std::make_move_iterator(rest.begin()),
-                    std::make_move_iterator(rest.end()));
+    if (extended.size() == known && category.size() > known) {
+      std::move(extended.begin(), extended.end(), category.begin());
+      extended = std::move(category);
+    } else {
+      extended.insert(
+          extended.end(),
+          std::make_move_iterator(category.begin() +
+                                  static_cast<std::ptrdiff_t>(std::min(known, category.size()))),
+          std::make_move_iterator(category.end()));
+    }
     guard->refresh();
     if (guard->services_.live.overlays.publishLiveList) {
       guard->services_.live.overlays.publishLiveList(extended, categoryId);

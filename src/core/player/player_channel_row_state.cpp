@@ -78,4 +78,8 @@ void PlayerChannelRowState::tapCard(int index) {
   if (index >= 0 && index < entries_->count() && onSelect_) onSelect_(index);
 }
 
+void PlayerChannelRowState::tapBesideCards() {
+  if (onClose_) onClose_();
+}
+
 }  // namespace ombrix

@@ -68,6 +68,9 @@ class PlayerChannelRowState : public QObject {
   Q_INVOKABLE bool handleKey(int qtKey, bool isRepeat);
   // A click or tap on card `index`.
   Q_INVOKABLE void tapCard(int index);
+  // A click or tap in the row that no card takes (the side space, the gaps
+  // between cards): closes the row.
+  Q_INVOKABLE void tapBesideCards();
 
  signals:
   void progressTickChanged();

@@ -113,6 +113,19 @@ TEST_F(StoredGuide, ChannelsHeldByValueGetTheSameGuide) {
   EXPECT_EQ(guided[0].epg->futurePrograms.at(0).id, "a2");
   EXPECT_FALSE(guided[1].epg);
   EXPECT_FALSE(guided[2].epg);
+
+  // Only the entries from `from` on get their guide.
+  const std::vector<Channel> tail =
+      await(hydrateLiveEpgChannels({list[0], list[0]}, *repo, clock, 1));
+  EXPECT_FALSE(tail[0].epg);
+  EXPECT_EQ(tail[1].epg->currentProgram->id, "a1");
+
+  // A guide that cannot be read gives the list back as it was.
+  await(db->execute("DROP TABLE local_epg_programs"));
+  const std::vector<Channel> kept = await(hydrateLiveEpgChannels(guided, *repo, clock));
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].epg->currentProgram->id, "a1");
+  EXPECT_EQ(kept[2].id, guided[2].id);
 }
 
 TEST_F(StoredGuide, ReadersUseValueKeysAndReadAgainAfterARevision) {

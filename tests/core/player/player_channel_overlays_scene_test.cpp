@@ -81,6 +81,16 @@ class ChannelOverlaysScene : public ::testing::Test {
     }
     return false;
   }
+  // A mouse drag from `from` to `to` (scene coordinates). The pointer rests
+  // before it lets go: the drag stops, nothing flicks on.
+  void restingDrag(QPointF from, QPointF to) {
+    QTest::mousePress(&scene->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int i = 1; i <= 20; ++i) {
+      QTest::mouseMove(&scene->window(), (from + (to - from) * (i / 20.0)).toPoint(), 16);
+    }
+    for (int i = 0; i < 6; ++i) QTest::mouseMove(&scene->window(), to.toPoint(), 50);
+    QTest::mouseRelease(&scene->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint(), 16);
+  }
   // The row's scroll offset settles (no drag, flick or snap running).
   double settledRowOffset(QQuickItem* list) {
     double last = -1;
@@ -181,13 +191,7 @@ TEST_F(ChannelOverlaysScene, TheChannelRowCentresDragsSnapsAndZapsOnAClickOrEnte
   // A drag that stops between two cards centres the nearer; nothing switches.
   const QPointF from(640, 720 - 12 - 70);
   const QPointF to = from - QPointF(152 * 2 + 40, 0);
-  QTest::mousePress(&scene->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
-  for (int i = 1; i <= 20; ++i) {
-    QTest::mouseMove(&scene->window(), (from + (to - from) * (i / 20.0)).toPoint(), 16);
-  }
-  // The pointer rests before it lets go: the drag stops, nothing flicks on.
-  for (int i = 0; i < 6; ++i) QTest::mouseMove(&scene->window(), to.toPoint(), 50);
-  QTest::mouseRelease(&scene->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint(), 16);
+  restingDrag(from, to);
   const double offset = settledRowOffset(list);
   EXPECT_EQ(offset, 41 * 152.0) << "41.26 cards along: the nearer is the 42nd";
   clock.advance(1s);
@@ -217,6 +221,39 @@ TEST_F(ChannelOverlaysScene, TheChannelRowCentresDragsSnapsAndZapsOnAClickOrEnte
   scene->tap(Qt::Key_Escape);
   EXPECT_FALSE(overlays().channelRowShown());
   EXPECT_EQ(state->liveChannelIndex(), 42u);
+}
+
+TEST_F(ChannelOverlaysScene, AClickBesideTheRowsCardsClosesItADragFromThereDoesNot) {
+  // The first card stands in the middle: its slot spans 564..716, the card
+  // itself 570..710; everything left of it is the row's side space.
+  const double rowY = 720 - 12 - 70;
+  auto open = [&] {
+    overlays().toggleSwipeChannelRow();
+    scene->frame();
+    QQuickItem* list = scene->find("playerChannelRowList");
+    return list && list->property("offset").toDouble() == 0.0;
+  };
+  struct Spot {
+    const char* where;
+    double x;
+  };
+  for (const Spot& spot : {Spot{"the side space", 200}, Spot{"the gap between two cards", 716}}) {
+    ASSERT_TRUE(open()) << spot.where;
+    QQuickItem* list = scene->find("playerChannelRowList");
+    scene->click(list, Qt::LeftButton, list->mapFromScene(QPointF(spot.x, rowY)));
+    EXPECT_FALSE(overlays().channelRowShown()) << spot.where;
+    scene->settle();
+  }
+
+  // A drag that starts in a gap scrolls the row and leaves it open.
+  ASSERT_TRUE(open());
+  QQuickItem* list = scene->find("playerChannelRowList");
+  const QPointF from(716, rowY);
+  const QPointF to = from - QPointF(152 * 3, 0);
+  restingDrag(from, to);
+  EXPECT_EQ(settledRowOffset(list), 3 * 152.0);
+  EXPECT_TRUE(overlays().channelRowShown());
+  EXPECT_EQ(state->liveChannelIndex(), 0u);
 }
 
 }  // namespace

@@ -69,9 +69,9 @@ struct OverlayScreen {
       std::vector<Channel> copy = category;
       co_return copy;
     };
-    s.live.overlays.attachGuide =
-        [this](std::vector<Channel> channels) -> QCoro::Task<std::vector<Channel>> {
-      guidedCount += channels.size();
+    s.live.overlays.attachGuide = [this](std::vector<Channel> channels,
+                                         size_t from) -> QCoro::Task<std::vector<Channel>> {
+      guidedCount += channels.size() - from;
       co_return channels;
     };
     s.live.overlays.publishLiveList = [this](std::vector<Channel> channels,

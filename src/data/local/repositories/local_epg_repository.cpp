@@ -55,44 +55,49 @@ std::vector<EpgChannelChunk> LocalEpgRepository::channelChunks(
 QCoro::Task<std::unordered_map<std::string, EpgNowNext>> LocalEpgRepository::getNowAndNextBatch(
     std::vector<EpgChannelRef> channels, DateTime at) {
   return db_.read([channels = std::move(channels), at](db::Connection& c) {
-    std::unordered_map<std::string, EpgNowNext> out;
-    for (const auto& ch : channels) out.try_emplace(batchKey(ch.sourceId, ch.tvgId));
-    const int64_t n = seconds(at);
-    for (const auto& chunk : channelChunks(channels)) {
-      std::string values;
-      for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
-      // One statement per slice: per channel, the running programme that
-      // started last (the index on (source_id, tvg_id, start_time) walked
-      // backwards from `at`, stopping at the first programme still running)
-      // and the first one that starts after `at`. Rows are fetched by row id;
-      // a start at or before `at` tells "now" from "next".
-      db::SqlArgs args;
-      catalogue_sql::appendAll(args, chunk.tvgIds);
-      args.emplace_back(chunk.sourceId);
-      args.emplace_back(n);
-      args.emplace_back(n);
-      args.emplace_back(chunk.sourceId);
-      args.emplace_back(n);
-      auto rows = programsOf(c.select(
-          "WITH requested(tvg_id) AS (VALUES " + values +
-              ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.rowid = "
-              "(SELECT rowid FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id "
-              "AND start_time <= ? AND end_time > ? ORDER BY start_time DESC LIMIT 1) UNION ALL "
-              "SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.rowid = (SELECT "
-              "rowid FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id AND "
-              "start_time > ? ORDER BY start_time ASC LIMIT 1)",
-          args));
-      for (auto& row : rows) {
-        auto& entry = out[batchKey(chunk.sourceId, row.tvgId)];
-        if (seconds(row.startTime) <= n) {
-          if (!entry.now) entry.now = std::move(row);
-        } else {
-          entry.next = std::move(row);
-        }
+    return getNowAndNextBatchOn(c, channels, at);
+  });
+}
+
+std::unordered_map<std::string, EpgNowNext> LocalEpgRepository::getNowAndNextBatchOn(
+    db::Connection& c, const std::vector<EpgChannelRef>& channels, DateTime at) {
+  std::unordered_map<std::string, EpgNowNext> out;
+  for (const auto& ch : channels) out.try_emplace(batchKey(ch.sourceId, ch.tvgId));
+  const int64_t n = seconds(at);
+  for (const auto& chunk : channelChunks(channels)) {
+    std::string values;
+    for (size_t i = 0; i < chunk.tvgIds.size(); ++i) values += i == 0 ? "(?)" : ",(?)";
+    // One statement per slice: per channel, the running programme that
+    // started last (the index on (source_id, tvg_id, start_time) walked
+    // backwards from `at`, stopping at the first programme still running)
+    // and the first one that starts after `at`. Rows are fetched by row id;
+    // a start at or before `at` tells "now" from "next".
+    db::SqlArgs args;
+    catalogue_sql::appendAll(args, chunk.tvgIds);
+    args.emplace_back(chunk.sourceId);
+    args.emplace_back(n);
+    args.emplace_back(n);
+    args.emplace_back(chunk.sourceId);
+    args.emplace_back(n);
+    auto rows = programsOf(c.select(
+        "WITH requested(tvg_id) AS (VALUES " + values +
+            ") SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.rowid = "
+            "(SELECT rowid FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id "
+            "AND start_time <= ? AND end_time > ? ORDER BY start_time DESC LIMIT 1) UNION ALL "
+            "SELECT p.* FROM requested AS r JOIN local_epg_programs AS p ON p.rowid = (SELECT "
+            "rowid FROM local_epg_programs WHERE source_id = ? AND tvg_id = r.tvg_id AND "
+            "start_time > ? ORDER BY start_time ASC LIMIT 1)",
+        args));
+    for (auto& row : rows) {
+      auto& entry = out[batchKey(chunk.sourceId, row.tvgId)];
+      if (seconds(row.startTime) <= n) {
+        if (!entry.now) entry.now = std::move(row);
+      } else {
+        entry.next = std::move(row);
       }
     }
-    return out;
-  });
+  }
+  return out;
 }
 
 QCoro::Task<std::vector<LocalEpgProgram>> LocalEpgRepository::getProgramsForChannel(

@@ -52,6 +52,7 @@ class LocalEpgRepository {
   static constexpr size_t kChunkSize = 400;
 
   explicit LocalEpgRepository(AppDatabase& db) : db_(db) {}
+  AppDatabase& database() const { return db_; }
 
   // source id + U+0000 + tvg id.
   static std::string batchKey(std::string_view sourceId, std::string_view tvgId);
@@ -63,6 +64,8 @@ class LocalEpgRepository {
   // `next` is the earliest programme starting after `at`.
   QCoro::Task<std::unordered_map<std::string, EpgNowNext>> getNowAndNextBatch(
       std::vector<EpgChannelRef> channels, DateTime at);
+  static std::unordered_map<std::string, EpgNowNext> getNowAndNextBatchOn(
+      db::Connection& c, const std::vector<EpgChannelRef>& channels, DateTime at);
   QCoro::Task<std::vector<LocalEpgProgram>> getProgramsForChannel(std::string sourceId,
                                                                   std::string tvgId, DateTime start,
                                                                   DateTime end);

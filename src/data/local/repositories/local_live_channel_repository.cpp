@@ -1,10 +1,13 @@
 #include "data/local/repositories/local_live_channel_repository.h"
 
 #include <algorithm>
+#include <tuple>
+#include <unordered_map>
 
 #include <QString>
 
 #include "core/search/search_normalize.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_sql.h"
 
 namespace ombrix {
@@ -169,37 +172,186 @@ QCoro::Task<int64_t> LocalLiveChannelRepository::countLiveCategoryGroups(std::st
 
 namespace {
 
-// The window columns that pick each group's representative and place the group.
-std::string groupWindows(const char* k, const std::string& priorityOrder,
-                         const char* userOrderColumn) {
-  const std::string over = std::string(" OVER (PARTITION BY ") + k + ")";
-  return std::string("ROW_NUMBER() OVER (PARTITION BY ") + k + " ORDER BY " + priorityOrder + ", " +
-         LocalLiveChannelRepository::kLiveQualityRankSql + ", c.id ASC) AS _rn, COUNT(*)" + over +
-         " AS _vcount, MIN(" + userOrderColumn + ")" + over +
-         " AS _sort_order, MIN(c.source_order)" + over + " AS _source_order";
+// One live row of a grouped read, before grouping: what places it within
+// its group and its group among the others.
+struct LiveGroupCandidate {
+  int64_t rowid = 0;
+  std::string key;
+  std::string id;
+  int64_t priority = 0;
+  int64_t sourceOrder = 0;
+  int64_t qualityRank = 0;
+  std::optional<int64_t> userOrder;
+};
+
+// One group: its representative and what the group's rows add up to.
+struct LiveGroupTally {
+  const LiveGroupCandidate* representative = nullptr;
+  int64_t count = 0;
+  std::optional<int64_t> userOrder;
+  int64_t sourceOrder = 0;
+};
+
+// The columns of a candidate row over the aliases "c" (the channel) and
+// `userOrderSql` (its place in the category), from FROM on left to the caller.
+std::string candidateColumns(bool groupVariants, const std::string& userOrderSql) {
+  return std::string("SELECT c.rowid, ") +
+         LocalLiveChannelRepository::partitionExpression(groupVariants) +
+         ", c.id, c.source_id, c.source_order, " + LocalLiveChannelRepository::kLiveQualityRankSql +
+         ", " + userOrderSql;
 }
 
-constexpr const char* kGroupPlacement =
-    " WHERE _rn = 1 ORDER BY _sort_order NULLS LAST, _source_order ASC, id ASC";
+std::vector<LiveGroupCandidate> candidatesOf(db::Statement& st,
+                                             const std::optional<SourcePriority>& priority) {
+  constexpr int64_t kUnranked = 999999;
+  const bool ranked = priority && !priority->empty();
+  std::vector<LiveGroupCandidate> out;
+  while (st.step()) {
+    LiveGroupCandidate& row = out.emplace_back();
+    row.rowid = st.columnInt(0);
+    row.key = st.columnText(1);
+    row.id = st.columnText(2);
+    if (ranked) {
+      const auto it = priority->find(std::string(st.columnText(3)));
+      row.priority = it == priority->end() ? kUnranked : it->second;
+    }
+    row.sourceOrder = st.columnInt(4);
+    row.qualityRank = st.columnInt(5);
+    if (!st.columnIsNull(6)) row.userOrder = st.columnInt(6);
+  }
+  return out;
+}
+
+// Groups the candidates: each group's representative is its row of the most
+// preferred source, then the smallest source_order, then the lowest quality
+// rank, then the smallest id; groups are placed by their smallest place in
+// the category (none last), then their smallest source_order, then the
+// representative's id. Returns the page [offset, offset + limit) (limit < 0:
+// to the end) and the number of groups before paging.
+std::pair<std::vector<LiveGroupTally>, size_t> groupCandidates(
+    const std::vector<LiveGroupCandidate>& rows, int64_t limit, int64_t offset) {
+  std::vector<LiveGroupTally> groups;
+  std::unordered_map<std::string_view, size_t> byKey;
+  byKey.reserve(rows.size());
+  auto preferred = [](const LiveGroupCandidate& a, const LiveGroupCandidate& b) {
+    return std::tie(a.priority, a.sourceOrder, a.qualityRank, a.id) <
+           std::tie(b.priority, b.sourceOrder, b.qualityRank, b.id);
+  };
+  for (const LiveGroupCandidate& row : rows) {
+    const auto [it, added] = byKey.try_emplace(row.key, groups.size());
+    if (added) {
+      groups.push_back({&row, 1, row.userOrder, row.sourceOrder});
+      continue;
+    }
+    LiveGroupTally& g = groups[it->second];
+    ++g.count;
+    if (preferred(row, *g.representative)) g.representative = &row;
+    if (row.userOrder && (!g.userOrder || *row.userOrder < *g.userOrder))
+      g.userOrder = row.userOrder;
+    g.sourceOrder = std::min(g.sourceOrder, row.sourceOrder);
+  }
+  const size_t total = groups.size();
+  const size_t first =
+      static_cast<size_t>(std::clamp<int64_t>(offset, 0, static_cast<int64_t>(total)));
+  const size_t last =
+      limit < 0 ? total : first + std::min(static_cast<size_t>(limit), total - first);
+  auto placed = [](const LiveGroupTally& a, const LiveGroupTally& b) {
+    if (a.userOrder.has_value() != b.userOrder.has_value()) return a.userOrder.has_value();
+    const int64_t aPlace = a.userOrder.value_or(0);
+    const int64_t bPlace = b.userOrder.value_or(0);
+    return std::tie(aPlace, a.sourceOrder, a.representative->id) <
+           std::tie(bPlace, b.sourceOrder, b.representative->id);
+  };
+  if (last < total) {
+    std::partial_sort(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(last),
+                      groups.end(), placed);
+  } else {
+    std::sort(groups.begin(), groups.end(), placed);
+  }
+  groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(last), groups.end());
+  groups.erase(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(first));
+  return {std::move(groups), total};
+}
+
+// The full rows of the page's representatives, in page order.
+std::vector<LiveCategoryGroup> readGroups(db::Connection& c,
+                                          const std::vector<LiveGroupTally>& page,
+                                          std::optional<int64_t> totalGroups) {
+  if (page.empty()) return {};
+  std::string rowids = "[";
+  for (const LiveGroupTally& g : page) {
+    if (rowids.size() > 1) rowids += ',';
+    rowids += std::to_string(g.representative->rowid);
+  }
+  rowids += ']';
+  const db::SqlArgs args{std::move(rowids)};
+  const db::ResultSet rows = c.select(
+      "SELECT c.*, j.key AS _position FROM json_each(?1) AS j CROSS JOIN local_channels c ON "
+      "c.rowid = j.value",
+      args);
+  std::vector<LocalChannel> channels = channelsOf(rows);
+  const size_t position = static_cast<size_t>(rows.columnIndex("_position"));
+  std::vector<LiveCategoryGroup> out(page.size());
+  for (size_t i = 0; i < channels.size(); ++i) {
+    const size_t at = static_cast<size_t>(rows.cell(i, position).asInt());
+    out[at] = {std::move(channels[i]), page[at].count, totalGroups};
+  }
+  return out;
+}
 
 }  // namespace
+
+std::vector<LiveCategoryGroup> LocalLiveChannelRepository::findLiveCategoryGroupedOn(
+    db::Connection& c, const std::string& categoryId, bool groupVariants, int64_t limit,
+    int64_t offset, const std::optional<SourcePriority>& priority) {
+  // One snapshot for the grouping read and the rows it picks (a savepoint
+  // opens a read transaction, or nests in the connection's open one).
+  auto snapshot = db::ScopedTransaction::savepoint(c, "live_grouped_read");
+  const std::vector<LiveGroupCandidate> rows = [&] {
+    db::Statement st = c.prepare(
+        candidateColumns(groupVariants, "lcc.user_order") +
+        " FROM local_channel_categories lcc CROSS JOIN local_channels c ON c.id = "
+        "lcc.channel_id WHERE lcc.category_id = ?1 AND c.type = 'live' AND c.is_hidden = 0");
+    st.bindText(1, categoryId);
+    return candidatesOf(st, priority);
+  }();
+  auto [page, total] = groupCandidates(rows, limit, offset);
+  std::vector<LiveCategoryGroup> out = readGroups(c, page, std::nullopt);
+  snapshot.commit();
+  return out;
+}
+
+std::vector<LiveCategoryGroup> LocalLiveChannelRepository::findLiveGroupedAcrossCategoriesOn(
+    db::Connection& c, const std::vector<std::string>& categoryIds, bool groupVariants,
+    int64_t limit, const std::optional<SourcePriority>& priority, int64_t offset) {
+  if (categoryIds.empty()) return {};
+  auto snapshot = db::ScopedTransaction::savepoint(c, "live_grouped_read");
+  // A channel in several of the categories counts once, at its first place.
+  const std::vector<LiveGroupCandidate> rows = [&] {
+    db::Statement st =
+        c.prepare(candidateColumns(groupVariants, "MIN(lcc.user_order)") +
+                  " FROM local_channel_categories lcc CROSS JOIN local_channels c ON c.id = "
+                  "lcc.channel_id WHERE lcc.category_id IN (" +
+                  numberedPlaceholders(1, categoryIds.size()) +
+                  ") AND c.type = 'live' AND c.is_hidden = 0 GROUP BY c.id");
+    for (size_t i = 0; i < categoryIds.size(); ++i) {
+      st.bindText(static_cast<int>(i + 1), categoryIds[i]);
+    }
+    return candidatesOf(st, priority);
+  }();
+  auto [page, total] = groupCandidates(rows, limit, offset);
+  std::vector<LiveCategoryGroup> out = readGroups(c, page, static_cast<int64_t>(total));
+  snapshot.commit();
+  return out;
+}
 
 QCoro::Task<std::vector<LiveCategoryGroup>> LocalLiveChannelRepository::findLiveCategoryGrouped(
     std::string categoryId, bool groupVariants, int64_t limit, int64_t offset,
     std::optional<SourcePriority> priority) {
-  return db_.read([=, categoryId = std::move(categoryId),
-                   priority = std::move(priority)](db::Connection& c) {
-    SqlPiece order = sourcePriorityOrderExpr(priority, 4);
-    const std::string sql =
-        "SELECT * FROM (SELECT c.*, " +
-        groupWindows(partitionExpression(groupVariants), order.sql, "lcc.user_order") +
-        " FROM local_channels c INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id "
-        "WHERE lcc.category_id = ?1 AND c.type = 'live' AND c.is_hidden = 0)" +
-        kGroupPlacement + " LIMIT ?2 OFFSET ?3";
-    db::SqlArgs args{categoryId, limit, offset};
-    args.insert(args.end(), order.args.begin(), order.args.end());
-    return groupsOf(c.select(sql, args));
-  });
+  return db_.read(
+      [=, categoryId = std::move(categoryId), priority = std::move(priority)](db::Connection& c) {
+        return findLiveCategoryGroupedOn(c, categoryId, groupVariants, limit, offset, priority);
+      });
 }
 
 QCoro::Task<std::vector<LiveCategoryGroup>>
@@ -207,26 +359,11 @@ LocalLiveChannelRepository::findLiveGroupedAcrossCategories(std::vector<std::str
                                                             bool groupVariants, int64_t limit,
                                                             std::optional<SourcePriority> priority,
                                                             int64_t offset) {
-  return db_.read([=, categoryIds = std::move(categoryIds), priority = std::move(priority)](
-                      db::Connection& c) -> std::vector<LiveCategoryGroup> {
-    if (categoryIds.empty()) return {};
-    const size_t n = categoryIds.size();
-    SqlPiece order = sourcePriorityOrderExpr(priority, n + 3);
-    const std::string sql =
-        "SELECT *, COUNT(*) OVER () AS _total_groups FROM (SELECT c.*, " +
-        groupWindows(partitionExpression(groupVariants), order.sql, "c._user_order") +
-        " FROM (SELECT lc.*, MIN(lcc.user_order) AS _user_order FROM local_channels lc INNER "
-        "JOIN local_channel_categories lcc ON lcc.channel_id = lc.id WHERE lcc.category_id IN (" +
-        numberedPlaceholders(1, n) +
-        ") AND lc.type = 'live' AND lc.is_hidden = 0 GROUP BY lc.id) c)" + kGroupPlacement +
-        " LIMIT ?" + str(n + 1) + " OFFSET ?" + str(n + 2);
-    db::SqlArgs args;
-    catalogue_sql::appendAll(args, categoryIds);
-    args.emplace_back(limit);
-    args.emplace_back(offset);
-    args.insert(args.end(), order.args.begin(), order.args.end());
-    return groupsOf(c.select(sql, args));
-  });
+  return db_.read(
+      [=, categoryIds = std::move(categoryIds), priority = std::move(priority)](db::Connection& c) {
+        return findLiveGroupedAcrossCategoriesOn(c, categoryIds, groupVariants, limit, priority,
+                                                 offset);
+      });
 }
 
 QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::browseManagedLiveChannels(

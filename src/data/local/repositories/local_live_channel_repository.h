@@ -42,6 +42,7 @@ struct SqlPiece {
 class LocalLiveChannelRepository {
  public:
   explicit LocalLiveChannelRepository(AppDatabase& db) : db_(db) {}
+  AppDatabase& database() const { return db_; }
 
   // The live grouping key and the live quality rank, over the alias "c".
   static constexpr const char* kLiveGroupKeySql = "COALESCE(NULLIF(c.live_group_key, ''), c.id)";
@@ -76,12 +77,23 @@ class LocalLiveChannelRepository {
   QCoro::Task<std::vector<LocalChannel>> liveQualityVariantsAcrossSources(
       std::string groupKey, std::vector<std::string> sourceIds);
   QCoro::Task<int64_t> countLiveCategoryGroups(std::string categoryId, bool groupVariants);
+  // One page of a category's live groups (`limit` -1: to the end). The
+  // grouping is worked out from a narrow read of the category's rows; only
+  // the page's representatives are read whole, in the same snapshot.
   QCoro::Task<std::vector<LiveCategoryGroup>> findLiveCategoryGrouped(
       std::string categoryId, bool groupVariants, int64_t limit, int64_t offset,
       std::optional<SourcePriority> priority);
+  static std::vector<LiveCategoryGroup> findLiveCategoryGroupedOn(
+      db::Connection& c, const std::string& categoryId, bool groupVariants, int64_t limit,
+      int64_t offset, const std::optional<SourcePriority>& priority);
+  // The same over several categories (a channel in several counts once, at
+  // its first place), with the number of groups before paging.
   QCoro::Task<std::vector<LiveCategoryGroup>> findLiveGroupedAcrossCategories(
       std::vector<std::string> categoryIds, bool groupVariants, int64_t limit,
       std::optional<SourcePriority> priority, int64_t offset = 0);
+  static std::vector<LiveCategoryGroup> findLiveGroupedAcrossCategoriesOn(
+      db::Connection& c, const std::vector<std::string>& categoryIds, bool groupVariants,
+      int64_t limit, const std::optional<SourcePriority>& priority, int64_t offset = 0);
   // One page of 100; hidden rows included; "%" and "_" in the query match literally.
   QCoro::Task<std::vector<LocalChannel>> browseManagedLiveChannels(
       std::vector<std::string> categoryIds, int64_t offset, std::string query);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "catalogue_read_fixture.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 
@@ -73,6 +75,109 @@ TEST(LiveGrouping, AcrossCategoriesCountsAChannelOnceWithTotals) {
   EXPECT_EQ(groups[0].totalGroups, 2);
   EXPECT_TRUE(
       await(repo.findLiveGroupedAcrossCategories({"c1"}, true, 10, std::nullopt, 5)).empty());
+}
+
+// The grouped reads against the plain window query over the same rows: ties
+// in source_order and place, missing and empty group keys, hidden and
+// non-live rows, priorities and pages past either end.
+TEST(LiveGrouping, GroupedReadsPickAndPlaceAsTheWindowQueryDoes) {
+  CatalogueFixture f;
+  LocalLiveChannelRepository repo(*f.db);
+  const std::vector<std::string> sources{"A", "B", "o'neil"};
+  const std::vector<std::string> qualities{"", "HD", "4K", "uhd HEVC", "HEVC", "2160p", "FHD"};
+  std::vector<LocalChannelsRowPatch> rows;
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int i = 0; i < 160; ++i) {
+    auto c = CatalogueFixture::item("ch-" + std::to_string(next(1000)) + "-" + std::to_string(i),
+                                    sources[next(3)], next(9) == 0 ? "movie" : "live",
+                                    "n" + std::to_string(i), next(6));
+    c.quality = qualities[next(qualities.size())];
+    const uint32_t group = next(14);
+    if (group < 10) c.liveGroupKey = "g" + std::to_string(group);
+    if (group == 10) c.liveGroupKey = "";
+    c.isHidden = next(12) == 0;
+    rows.push_back(std::move(c));
+  }
+  f.insert(rows);
+  for (const auto& row : rows) {
+    for (const char* category : {"c1", "c2", "c3"}) {
+      if (next(3) != 0) continue;
+      const uint32_t place = next(8);
+      f.link(row.id.value(), category, place < 2 ? std::nullopt : std::optional<int64_t>(place));
+    }
+  }
+
+  const std::string windows =
+      "ROW_NUMBER() OVER (PARTITION BY %k ORDER BY %o, " +
+      std::string(LocalLiveChannelRepository::kLiveQualityRankSql) +
+      ", c.id ASC) AS _rn, COUNT(*) OVER (PARTITION BY %k) AS _vcount, MIN(%u) OVER (PARTITION "
+      "BY %k) AS _sort_order, MIN(c.source_order) OVER (PARTITION BY %k) AS _source_order";
+  auto windowsFor = [&](bool grouped, const std::string& order, const std::string& userOrder) {
+    QString text = QString::fromStdString(windows);
+    text.replace("%k", LocalLiveChannelRepository::partitionExpression(grouped));
+    text.replace("%o", QString::fromStdString(order));
+    text.replace("%u", QString::fromStdString(userOrder));
+    return text.toStdString();
+  };
+  const std::string placement =
+      " WHERE _rn = 1 ORDER BY _sort_order NULLS LAST, _source_order ASC, id ASC";
+
+  const std::vector<std::optional<SourcePriority>> priorities{
+      std::nullopt, SourcePriority{}, SourcePriority{{"B", 1}, {"o'neil", 2}},
+      SourcePriority{{"A", 3}}};
+  const std::vector<std::pair<int64_t, int64_t>> pages{{-1, 0}, {10, 0}, {10, 5},  {7, 400},
+                                                       {0, 0},  {5, -3}, {1000, 3}};
+  for (const bool grouped : {true, false}) {
+    for (const auto& priority : priorities) {
+      for (const auto& [limit, offset] : pages) {
+        const std::string label = std::string(grouped ? "grouped" : "separate") + " limit " +
+                                  std::to_string(limit) + " offset " + std::to_string(offset) +
+                                  " priorities " + std::to_string(priority ? priority->size() : 99);
+        SqlPiece one = LocalLiveChannelRepository::sourcePriorityOrderExpr(priority, 4);
+        db::SqlArgs oneArgs{std::string("c1"), limit, offset};
+        oneArgs.insert(oneArgs.end(), one.args.begin(), one.args.end());
+        const auto expectedOne = LocalLiveChannelRepository::groupsOf(await(f.db->select(
+            "SELECT * FROM (SELECT c.*, " + windowsFor(grouped, one.sql, "lcc.user_order") +
+                " FROM local_channels c INNER JOIN local_channel_categories lcc ON "
+                "lcc.channel_id = c.id WHERE lcc.category_id = ?1 AND c.type = 'live' AND "
+                "c.is_hidden = 0)" +
+                placement + " LIMIT ?2 OFFSET ?3",
+            oneArgs)));
+        const auto oneRead =
+            await(repo.findLiveCategoryGrouped("c1", grouped, limit, offset, priority));
+        EXPECT_EQ(idsOf(oneRead), idsOf(expectedOne)) << label;
+        for (size_t i = 0; i < std::min(oneRead.size(), expectedOne.size()); ++i) {
+          EXPECT_EQ(oneRead[i].variantCount, expectedOne[i].variantCount) << label << " #" << i;
+          EXPECT_EQ(oneRead[i].channel, expectedOne[i].channel) << label << " #" << i;
+          EXPECT_FALSE(oneRead[i].totalGroups) << label;
+        }
+
+        SqlPiece across = LocalLiveChannelRepository::sourcePriorityOrderExpr(priority, 5);
+        db::SqlArgs acrossArgs{std::string("c2"), std::string("c3"), limit, offset};
+        acrossArgs.insert(acrossArgs.end(), across.args.begin(), across.args.end());
+        const auto expectedAcross = LocalLiveChannelRepository::groupsOf(await(f.db->select(
+            "SELECT *, COUNT(*) OVER () AS _total_groups FROM (SELECT c.*, " +
+                windowsFor(grouped, across.sql, "c._user_order") +
+                " FROM (SELECT lc.*, MIN(lcc.user_order) AS _user_order FROM local_channels lc "
+                "INNER JOIN local_channel_categories lcc ON lcc.channel_id = lc.id WHERE "
+                "lcc.category_id IN (?1, ?2) AND lc.type = 'live' AND lc.is_hidden = 0 GROUP BY "
+                "lc.id) c)" +
+                placement + " LIMIT ?3 OFFSET ?4",
+            acrossArgs)));
+        const auto acrossRead = await(
+            repo.findLiveGroupedAcrossCategories({"c2", "c3"}, grouped, limit, priority, offset));
+        EXPECT_EQ(idsOf(acrossRead), idsOf(expectedAcross)) << label;
+        for (size_t i = 0; i < std::min(acrossRead.size(), expectedAcross.size()); ++i) {
+          EXPECT_EQ(acrossRead[i].variantCount, expectedAcross[i].variantCount) << label;
+          EXPECT_EQ(acrossRead[i].totalGroups, expectedAcross[i].totalGroups) << label;
+        }
+      }
+    }
+  }
 }
 
 TEST(LiveGrouping, ManagedListMatchesPercentAndUnderscoreLiterally) {
