@@ -2,11 +2,38 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "data/local/db/query_stream.h"
 
 Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
 
 namespace ombrix::db {
+
+struct Database::Checkpointer {
+  int frames = 0;
+  // Set while a checkpoint waits for its turn: commits meanwhile queue none.
+  std::atomic<bool> queued{false};
+  std::unique_ptr<Worker> worker;
+
+  // The writer's commit hook (on the writer's thread): the log's frames.
+  static int onCommit(void* self, sqlite3*, const char*, int logFrames) {
+    auto* c = static_cast<Checkpointer*>(self);
+    if (logFrames < c->frames || c->queued.exchange(true)) return SQLITE_OK;
+    c->worker->post([c](Connection* connection) {
+      c->queued = false;
+      if (!connection) return;
+      int log = 0;
+      int copied = 0;
+      const int rc = sqlite3_wal_checkpoint_v2(connection->handle(), "main",
+                                               SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+      if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+        qCWarning(lcDb) << "checkpoint failed:" << sqlite3_errstr(rc);
+      }
+    });
+    return SQLITE_OK;
+  }
+};
 
 QCoro::Task<ResultSet> Transaction::select(std::string sql, SqlArgs args) {
   std::function<ResultSet(Connection&)> job =
@@ -39,19 +66,32 @@ void Database::ensureStarted() {
   std::shared_future<void> ready = writerReady_->get_future().share();
   auto readyPromise = writerReady_;
   const auto options = options_;
-  writer_ = std::make_unique<Worker>("db-writer", [options, readyPromise] {
-    try {
-      if (options.beforeOpen) options.beforeOpen();
+  if (options_.checkpointFrames > 0) {
+    checkpointer_ = std::make_shared<Checkpointer>();
+    checkpointer_->frames = options_.checkpointFrames;
+    checkpointer_->worker = std::make_unique<Worker>("db-checkpoint", [options, ready] {
+      ready.get();
       auto c = std::make_unique<Connection>(options.path);
       if (options.setup) options.setup(*c);
-      if (options.migrate) options.migrate(*c);
-      readyPromise->set_value();
       return c;
-    } catch (...) {
-      readyPromise->set_exception(std::current_exception());
-      throw;
-    }
-  });
+    });
+  }
+  writer_ = std::make_unique<Worker>(
+      "db-writer", [options, readyPromise, checkpointer = checkpointer_.get()] {
+        try {
+          if (options.beforeOpen) options.beforeOpen();
+          auto c = std::make_unique<Connection>(options.path);
+          if (options.setup) options.setup(*c);
+          if (options.migrate) options.migrate(*c);
+          // Replaces the automatic checkpoint: the commit only wakes the checkpointer.
+          if (checkpointer) sqlite3_wal_hook(c->handle(), &Checkpointer::onCommit, checkpointer);
+          readyPromise->set_value();
+          return c;
+        } catch (...) {
+          readyPromise->set_exception(std::current_exception());
+          throw;
+        }
+      });
   for (int i = 0; i < options_.readers; ++i) {
     readers_.push_back(std::make_unique<Worker>("db-reader-" + std::to_string(i), [options, ready] {
       ready.get();  // readers open only after the writer has set up the schema
@@ -150,6 +190,9 @@ void Database::closeNow() {
   }
   readers_.clear();  // joins: queued reads run first
   writer_.reset();
+  // Last: it runs the checkpoint the writer's last commit queued, and its
+  // connection, the last to close, copies back what remains of the log.
+  checkpointer_.reset();
 }
 
 }  // namespace ombrix::db
