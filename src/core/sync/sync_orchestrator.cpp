@@ -248,8 +248,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
             " deleted=" + std::to_string(run->diff.deleted));
     }
 
-    // Read beside the rest of the run, which does not wait for the log.
-    track(logStoredCounts(sourceId), "sync_counts");
+    co_await logStoredCounts(sourceId);
 
     SyncProgressEvent counted = ev(*run, SyncPhase::upsert);
     counted.processed = run->items;

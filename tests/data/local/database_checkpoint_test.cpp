@@ -22,8 +22,7 @@ TEST(DatabaseCheckpoint, ALargeCommitIsCopiedBackIntoTheFileWhileTheDatabaseStay
   // No further write comes: the checkpoint connection copies the log back
   // on its own, beside the writer.
   const bool copied = test::processEventsUntil(
-      [&] { return std::filesystem::file_size(f.file()) >= 24'000'000; },
-      std::chrono::seconds(30));
+      [&] { return std::filesystem::file_size(f.file()) >= 24'000'000; }, std::chrono::seconds(30));
   EXPECT_TRUE(copied);
   EXPECT_EQ(await(db->select("SELECT count(*) FROM local_app_meta WHERE key LIKE 'bulk-%'"))[0][0]
                 .asInt(),

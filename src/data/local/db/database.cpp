@@ -1,6 +1,8 @@
 #include "data/local/db/database.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -9,6 +11,14 @@
 Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
 
 namespace ombrix::db {
+
+namespace {
+constexpr int kCheckpointAttempts = 50;
+constexpr std::chrono::milliseconds kCheckpointRetryPeriod{100};
+constexpr int kTruncateWaitMs = 50;
+// The connections' own ("PRAGMA busy_timeout" of the set-up).
+constexpr int kBusyTimeoutMs = 8000;
+}  // namespace
 
 struct Database::Checkpointer {
   int frames = 0;
@@ -23,12 +33,30 @@ struct Database::Checkpointer {
     c->worker->post([c](Connection* connection) {
       c->queued = false;
       if (!connection) return;
-      int log = 0;
-      int copied = 0;
-      const int rc = sqlite3_wal_checkpoint_v2(connection->handle(), "main",
-                                               SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-      if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
-        qCWarning(lcDb) << "checkpoint failed:" << sqlite3_errstr(rc);
+      // A reader of an older state holds back the frames after it: tried
+      // again shortly, until every frame is in the file (readers then read
+      // the file alone, through its shared mapping) or a later commit takes
+      // over.
+      for (int attempt = 0; attempt < kCheckpointAttempts && !c->queued; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(kCheckpointRetryPeriod);
+        int log = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(connection->handle(), "main",
+                                                 SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+          qCWarning(lcDb) << "checkpoint failed:" << sqlite3_errstr(rc);
+          return;
+        }
+        if (rc == SQLITE_OK && copied >= log) {
+          // Every frame is in the file: the log starts again from its
+          // beginning (waiting briefly for readers that still use it), so
+          // that the commits after it do not copy the old frames again.
+          sqlite3_busy_timeout(connection->handle(), kTruncateWaitMs);
+          sqlite3_wal_checkpoint_v2(connection->handle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
+                                    nullptr, nullptr);
+          sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMs);
+          return;
+        }
       }
     });
     return SQLITE_OK;
@@ -73,6 +101,10 @@ void Database::ensureStarted() {
       ready.get();
       auto c = std::make_unique<Connection>(options.path);
       if (options.setup) options.setup(*c);
+      // It copies frames from the log into the file: no pages of its own to
+      // keep, and no mapping of the file that would count as resident.
+      c->executeScript("PRAGMA mmap_size = 0");
+      c->executeScript("PRAGMA cache_size = -1024");
       return c;
     });
   }
