@@ -39,6 +39,7 @@ void BM_FullSyncIntoEmptyDatabase(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto setup = std::make_unique<Setup>();
+    bench::resetPeakRss();
     state.ResumeTiming();
     rows = setup->sync().items;
     state.PauseTiming();
@@ -58,12 +59,15 @@ BENCHMARK(BM_FullSyncIntoEmptyDatabase)
     ->UseRealTime();
 
 void BM_UnchangedResync(benchmark::State& state) {
+  // The process's peak so far is an earlier benchmark's (the full sync's when
+  // both run): this benchmark's own starts here.
+  bench::resetPeakRss();
   Setup setup;
   setup.sync();
   // The first sync's deferred TMDB work ends before the re-sync is timed.
   if (!setup.settle()) state.SkipWithError("the first sync's deferred work did not end");
-  // The process's peak so far is the first sync's; the re-sync's own is
-  // measured from here.
+  // The peak so far is the first sync's; the re-sync's own is measured from
+  // here.
   const double beforeMiB = peakRssMiB();
   bench::resetPeakRss();
   int64_t rows = 0;

@@ -109,7 +109,14 @@ void BM_AddPlaylistThroughTheSetupForm(benchmark::State& state) {
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-      longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6 - 5);
+      const double stallMs = sinceTick.nsecsElapsed() / 1e6 - 5;
+      longestStallMs = std::max(longestStallMs, stallMs);
+      // Traced: each stall the target would count, with when it ended.
+      if (trace && stallMs >= 50) {
+        std::fprintf(stderr, "%8.1f ms stall of %.1f ms\n",
+                     std::chrono::duration<double, std::milli>(Clock::now() - pressed).count(),
+                     stallMs);
+      }
       sinceTick.restart();
     });
     bench::resetPeakRss();

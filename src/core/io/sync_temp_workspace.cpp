@@ -107,8 +107,10 @@ void SyncTempWorkspace::closeNow() {
 }
 
 QCoro::Task<void> SyncTempWorkspace::close() {
-  closeNow();
-  co_return;
+  // Off the caller's thread: removing a large download gives its cached pages
+  // back, which takes long while other threads write much to disk.
+  std::function<void()> job = [this] { closeNow(); };
+  co_await runInBackground(std::move(job));
 }
 
 void SyncTempWorkspace::removeTree(const std::string& directory) {

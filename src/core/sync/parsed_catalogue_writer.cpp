@@ -77,7 +77,13 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
     std::function<QCoro::Task<void>()> onWritten, M3uCatalogue catalogue, bool skipDeletes,
     RowProgress onRows) {
   auto diff = std::make_shared<DiffStats>();
-  auto input = std::make_shared<const M3uCatalogue>(std::move(catalogue));
+  // The rows and the playlist they view are freed on the background pool,
+  // wherever the last hold on them ends: unmapping a large playlist whose
+  // file is gone gives its blocks back to the disk, which waits for the disk
+  // (long while the log is copied back into the database file).
+  auto input = std::shared_ptr<const M3uCatalogue>(
+      new M3uCatalogue(std::move(catalogue)),
+      [](const M3uCatalogue* rows) { backgroundPool().start([rows] { delete rows; }); });
   const std::string sourceId = input->sourceId();
   // The rows' progress as the diff tells it (its last total kept), then the
   // links: one per row.

@@ -248,20 +248,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
             " deleted=" + std::to_string(run->diff.deleted));
     }
 
-    {
-      auto t0 = clock_->monotonic();
-      const int64_t count = co_await channels_.countBySource(sourceId);
-      auto t1 = clock_->monotonic();
-      auto breakdown = co_await channels_.typeBreakdown(sourceId);
-      auto t2 = clock_->monotonic();
-      auto ms = [](auto d) {
-        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
-      };
-      debug("[sync] " + sourceId + ": LocalChannels post-sync count=" + std::to_string(count) +
-            " (count query: " + ms(t1 - t0) + "ms)");
-      debug("[sync] " + sourceId + ": breakdown=" + breakdownText(breakdown) +
-            " (breakdown query: " + ms(t2 - t1) + "ms)");
-    }
+    co_await logStoredCounts(sourceId);
 
     SyncProgressEvent counted = ev(*run, SyncPhase::upsert);
     counted.processed = run->items;
@@ -535,6 +522,21 @@ QCoro::Task<void> SyncOrchestrator::runXtreamRoad(std::shared_ptr<Run> run) {
 }
 
 // ---- published state ----
+
+QCoro::Task<void> SyncOrchestrator::logStoredCounts(std::string sourceId) {
+  auto t0 = clock_->monotonic();
+  const int64_t count = co_await channels_.countBySource(sourceId);
+  auto t1 = clock_->monotonic();
+  auto breakdown = co_await channels_.typeBreakdown(sourceId);
+  auto t2 = clock_->monotonic();
+  auto ms = [](auto d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  debug("[sync] " + sourceId + ": LocalChannels post-sync count=" + std::to_string(count) +
+        " (count query: " + ms(t1 - t0) + "ms)");
+  debug("[sync] " + sourceId + ": breakdown=" + breakdownText(breakdown) +
+        " (breakdown query: " + ms(t2 - t1) + "ms)");
+}
 
 QCoro::Task<std::map<std::string, int64_t>> SyncOrchestrator::typeCountsOnWriter(
     std::string sourceId) {

@@ -117,6 +117,8 @@ class SyncOrchestrator {
   QCoro::Task<void> recordFailure(std::shared_ptr<Run> run, std::exception_ptr error);
   Duration elapsed(const Run& run) const;
   QCoro::Task<std::map<std::string, int64_t>> typeCountsOnWriter(std::string sourceId);
+  // The source's stored items and their types, in the debug log.
+  QCoro::Task<void> logStoredCounts(std::string sourceId);
 
   void debug(const std::string& line) const { context_.debug(line); }
   void track(QCoro::Task<void> task, const char* tag) { context_.track(std::move(task), tag); }

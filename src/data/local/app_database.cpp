@@ -31,6 +31,8 @@ db::DatabaseOptions connectionOptions(const AppDatabaseOptions& options,
   db::DatabaseOptions out;
   out.path = file.string();
   out.readers = 2;
+  // SQLite's own threshold; the copy runs beside the writer, not in its commits.
+  out.checkpointFrames = 1000;
   const PragmaOptions pragmas = options.pragmas;
   const auto tempDir = options.temporaryDirectory;
   const auto documents = options.documentsDirectory;

@@ -32,8 +32,9 @@ struct AppDatabaseOptions {
 };
 
 // The one object over the local catalogue database "ombrix_local.sqlite": one
-// writer and two reader connections (see db::Database), the fifteen tables, the
-// catalogue write mutex, and the guide refresh epoch and per-source generations.
+// writer and two reader connections and one that copies the log back into the
+// file (see db::Database), the fifteen tables, the catalogue write mutex, and
+// the guide refresh epoch and per-source generations.
 //
 // Thread affinity: the thread that constructed it (the UI thread). Construction
 // does no file work; the file is opened, configured and migrated on the first

@@ -1,12 +1,67 @@
 #include "data/local/db/database.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "data/local/db/query_stream.h"
 
 Q_LOGGING_CATEGORY(lcDb, "ombrix.db")
 
 namespace ombrix::db {
+
+namespace {
+constexpr int kCheckpointAttempts = 50;
+constexpr std::chrono::milliseconds kCheckpointRetryPeriod{100};
+constexpr int kTruncateWaitMs = 50;
+// The connections' own ("PRAGMA busy_timeout" of the set-up).
+constexpr int kBusyTimeoutMs = 8000;
+}  // namespace
+
+struct Database::Checkpointer {
+  int frames = 0;
+  // Set while a checkpoint waits for its turn: commits meanwhile queue none.
+  std::atomic<bool> queued{false};
+  std::unique_ptr<Worker> worker;
+
+  // The writer's commit hook (on the writer's thread): the log's frames.
+  static int onCommit(void* self, sqlite3*, const char*, int logFrames) {
+    auto* c = static_cast<Checkpointer*>(self);
+    if (logFrames < c->frames || c->queued.exchange(true)) return SQLITE_OK;
+    c->worker->post([c](Connection* connection) {
+      c->queued = false;
+      if (!connection) return;
+      // A reader of an older state holds back the frames after it: tried
+      // again shortly, until every frame is in the file (readers then read
+      // the file alone, through its shared mapping) or a later commit takes
+      // over.
+      for (int attempt = 0; attempt < kCheckpointAttempts && !c->queued; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(kCheckpointRetryPeriod);
+        int log = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(connection->handle(), "main",
+                                                 SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+          qCWarning(lcDb) << "checkpoint failed:" << sqlite3_errstr(rc);
+          return;
+        }
+        if (rc == SQLITE_OK && copied >= log) {
+          // Every frame is in the file: the log starts again from its
+          // beginning (waiting briefly for readers that still use it), so
+          // that the commits after it do not copy the old frames again.
+          sqlite3_busy_timeout(connection->handle(), kTruncateWaitMs);
+          sqlite3_wal_checkpoint_v2(connection->handle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
+                                    nullptr, nullptr);
+          sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMs);
+          return;
+        }
+      }
+    });
+    return SQLITE_OK;
+  }
+};
 
 QCoro::Task<ResultSet> Transaction::select(std::string sql, SqlArgs args) {
   std::function<ResultSet(Connection&)> job =
@@ -39,19 +94,36 @@ void Database::ensureStarted() {
   std::shared_future<void> ready = writerReady_->get_future().share();
   auto readyPromise = writerReady_;
   const auto options = options_;
-  writer_ = std::make_unique<Worker>("db-writer", [options, readyPromise] {
-    try {
-      if (options.beforeOpen) options.beforeOpen();
+  if (options_.checkpointFrames > 0) {
+    checkpointer_ = std::make_shared<Checkpointer>();
+    checkpointer_->frames = options_.checkpointFrames;
+    checkpointer_->worker = std::make_unique<Worker>("db-checkpoint", [options, ready] {
+      ready.get();
       auto c = std::make_unique<Connection>(options.path);
       if (options.setup) options.setup(*c);
-      if (options.migrate) options.migrate(*c);
-      readyPromise->set_value();
+      // It copies frames from the log into the file: no pages of its own to
+      // keep, and no mapping of the file that would count as resident.
+      c->executeScript("PRAGMA mmap_size = 0");
+      c->executeScript("PRAGMA cache_size = -1024");
       return c;
-    } catch (...) {
-      readyPromise->set_exception(std::current_exception());
-      throw;
-    }
-  });
+    });
+  }
+  writer_ = std::make_unique<Worker>(
+      "db-writer", [options, readyPromise, checkpointer = checkpointer_.get()] {
+        try {
+          if (options.beforeOpen) options.beforeOpen();
+          auto c = std::make_unique<Connection>(options.path);
+          if (options.setup) options.setup(*c);
+          if (options.migrate) options.migrate(*c);
+          // Replaces the automatic checkpoint: the commit only wakes the checkpointer.
+          if (checkpointer) sqlite3_wal_hook(c->handle(), &Checkpointer::onCommit, checkpointer);
+          readyPromise->set_value();
+          return c;
+        } catch (...) {
+          readyPromise->set_exception(std::current_exception());
+          throw;
+        }
+      });
   for (int i = 0; i < options_.readers; ++i) {
     readers_.push_back(std::make_unique<Worker>("db-reader-" + std::to_string(i), [options, ready] {
       ready.get();  // readers open only after the writer has set up the schema
@@ -150,6 +222,9 @@ void Database::closeNow() {
   }
   readers_.clear();  // joins: queued reads run first
   writer_.reset();
+  // Last: it runs the checkpoint the writer's last commit queued, and its
+  // connection, the last to close, copies back what remains of the log.
+  checkpointer_.reset();
 }
 
 }  // namespace ombrix::db

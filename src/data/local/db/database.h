@@ -59,6 +59,12 @@ struct DatabaseOptions {
   std::function<void(Connection&)> migrate;
   // Runs on the writer's thread before it opens the file (directories, process settings).
   std::function<void()> beforeOpen;
+  // From this many frames in the log after a commit on, a connection of its
+  // own, on its own thread, copies the log back into the file (a passive
+  // checkpoint that neither readers nor the writer wait for), so that a large
+  // commit returns without copying it. 0: SQLite's automatic checkpoint, run
+  // by the committing writer inside its commit.
+  int checkpointFrames = 0;
 };
 
 namespace detail {
@@ -190,6 +196,8 @@ class Database {
   friend class QueryStream;
   Worker& writer();
   Worker& reader();
+  // The checkpoint connection's thread and the writer's hook that wakes it.
+  struct Checkpointer;
   void ensureStarted();
   void closeNow();
   // Coroutines here take jobs as std::function built by a non-coroutine
@@ -211,6 +219,7 @@ class Database {
   DatabaseOptions options_;
   std::unique_ptr<QObject> anchor_;
   std::shared_ptr<std::promise<void>> writerReady_;
+  std::shared_ptr<Checkpointer> checkpointer_;
   std::unique_ptr<Worker> writer_;
   std::vector<std::unique_ptr<Worker>> readers_;
   AsyncMutex transactionLock_;
