@@ -16,6 +16,19 @@
 // call to the rows' arrival (an upper bound: other events of that window
 // count too). The event loop sleeps between events, so idle time counts for
 // nothing.
+//
+// Beside each growth the bench prints the engine's demuxer cache at both ends
+// and the growth over the second half of the run. The cache's back buffer is
+// bounded in bytes ("demuxer-max-back-bytes", 8 MiB for the adaptive live
+// plan, counted with the engine's per-packet overhead); the quick media's
+// stream (about 130 kb/s in small packets) takes three to four minutes to
+// fill it, so the growth after the first minute includes that filling, and
+// the resident memory it costs is about twice what the engine counts. Once it
+// is full, the second half shows what playback itself still adds.
+//
+// `--trace` prints, every 30 s of each run, where the resident memory lives
+// (by mapping, and the allocator's own count) beside the engine's demuxer
+// cache, to tell the stream's buffers from the process's own growth.
 #include <time.h>
 
 #include <algorithm>
@@ -27,12 +40,15 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <nlohmann/json.hpp>
 
 #include "bench_support.h"
+#include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_statistics.h"
 #include "core/player/unified_player.h"
+#include "memory_trace.h"
 #include "panel_process.h"
 #include "player_bench_support.h"
 
@@ -54,16 +70,39 @@ PanelProcess& statsPanel() {
   return process;
 }
 
+// The bytes the engine holds in its demuxer cache (packets ahead of and
+// behind the playing position, with its own per-packet overhead), in MiB.
+double engineCacheMiB(UnifiedPlayer& engine) {
+  const std::optional<std::string> state = runToEnd(engine.getProperty("demuxer-cache-state"));
+  if (!state) return 0;
+  const nlohmann::json parsed = nlohmann::json::parse(*state, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("total-bytes")) return 0;
+  return parsed["total-bytes"].get<double>() / (1024.0 * 1024.0);
+}
+
 struct RunResult {
   double rssAfterWarmUp = 0;
+  double rssAtHalf = 0;
   double rssAtEnd = 0;
+  double cacheAfterWarmUp = 0;
+  double cacheAtEnd = 0;
   double uiCpuMs = 0;  // from the warm-up sample to the end
   int refreshes = 0;   // started after the warm-up
   double largestSampledRefreshMs = 0;
   double largestSampledRefreshWallMs = 0;
 };
 
-RunResult playLive(int seconds, int warmUp, bool statistics) {
+// One trace line: the memory sample now, the engine's cache when it answers.
+QCoro::Task<void> traceLine(std::shared_ptr<UnifiedPlayer> engine, qint64 elapsedMs,
+                            MemorySample sample) {
+  auto reading = engine->getProperty("demuxer-cache-state");
+  std::optional<std::string> cache = co_await std::move(reading);
+  std::printf("  %4llds %s; demuxer cache %s\n", static_cast<long long>(elapsedMs / 1000),
+              describe(sample).c_str(), cache ? cache->c_str() : "-");
+  std::fflush(stdout);
+}
+
+RunResult playLive(int seconds, int warmUp, bool statistics, bool trace) {
   PersistentPlayerPresentation presentation;
   PlayerScreenState* screen = nullptr;
   std::shared_ptr<UnifiedPlayer> engine;
@@ -105,17 +144,25 @@ RunResult playLive(int seconds, int warmUp, bool statistics) {
   clock.start();
   double cpuAtWarmUp = 0;
   qint64 nextSample = 10'000;
+  qint64 nextTrace = 0;
   // The loop sleeps while nothing happens; this tick wakes it to check time.
   QTimer tick;
   tick.start(100);
   auto waitForEvents = [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); };
   while (clock.elapsed() < static_cast<qint64>(seconds) * 1000) {
     waitForEvents();
+    if (trace && clock.elapsed() >= nextTrace) {
+      nextTrace += 30'000;
+      detach(traceLine(engine, clock.elapsed(), sampleMemory()), "Trace");
+    }
     if (!counting && clock.elapsed() >= static_cast<qint64>(warmUp) * 1000) {
       counting = true;
       r.rssAfterWarmUp = residentMiB();
+      r.cacheAfterWarmUp = engineCacheMiB(*engine);
       cpuAtWarmUp = uiThreadCpuMs();
     }
+    if (r.rssAtHalf == 0 && clock.elapsed() >= static_cast<qint64>(seconds) * 500)
+      r.rssAtHalf = residentMiB();
     if (statistics && counting && clock.elapsed() >= nextSample) {
       nextSample = clock.elapsed() + 10'000;
       bool done = false;
@@ -140,6 +187,7 @@ RunResult playLive(int seconds, int warmUp, bool statistics) {
         static_cast<int>((seconds - warmUp) * 1000 / PlayerStatistics::kRefreshInterval.count());
   }
   r.rssAtEnd = residentMiB();
+  r.cacheAtEnd = engineCacheMiB(*engine);
   runToEnd(presentation.close());
   return r;
 }
@@ -149,22 +197,29 @@ RunResult playLive(int seconds, int warmUp, bool statistics) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int minutes = 20;
+  bool trace = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--minutes=", 0) == 0) minutes = std::max(1, std::atoi(arg.c_str() + 10));
+    if (arg == "--trace") trace = true;
   }
   const int seconds = minutes * 60;
   const int warmUp = seconds >= 300 ? 60 : seconds / 5;
   std::printf("live HLS for %d min per run, growth after %d s\n", minutes, warmUp);
   // The baseline first: the measured run then finds the process warmed up.
-  const RunResult closed = playLive(seconds, warmUp, false);
-  const RunResult open = playLive(seconds, warmUp, true);
+  const RunResult closed = playLive(seconds, warmUp, false, trace);
+  const RunResult open = playLive(seconds, warmUp, true, trace);
+  auto growth = [](const char* what, const RunResult& r) {
+    std::printf(
+        "%s: RSS %.1f -> %.1f MiB (growth %.1f); meanwhile the engine's demuxer cache "
+        "%.1f -> %.1f MiB; growth over the second half %.1f\n",
+        what, r.rssAfterWarmUp, r.rssAtEnd, r.rssAtEnd - r.rssAfterWarmUp, r.cacheAfterWarmUp,
+        r.cacheAtEnd, r.rssAtEnd - r.rssAtHalf);
+  };
   const double perRefresh =
       open.refreshes > 0 ? (open.uiCpuMs - closed.uiCpuMs) / open.refreshes : 0;
-  std::printf("statistics panel open: RSS %.1f -> %.1f MiB (growth %.1f, target < 10)\n",
-              open.rssAfterWarmUp, open.rssAtEnd, open.rssAtEnd - open.rssAfterWarmUp);
-  std::printf("baseline, panel closed: RSS %.1f -> %.1f MiB (growth %.1f)\n", closed.rssAfterWarmUp,
-              closed.rssAtEnd, closed.rssAtEnd - closed.rssAfterWarmUp);
+  growth("statistics panel open (growth target < 10)", open);
+  growth("baseline, panel closed", closed);
   std::printf("UI-thread CPU after warm-up: open %.0f ms, closed %.0f ms, %d refreshes\n",
               open.uiCpuMs, closed.uiCpuMs, open.refreshes);
   std::printf("UI-thread time per refresh: %.3f ms (target < 2)\n", perRefresh);

@@ -1,0 +1,85 @@
+#pragma once
+
+// Where a process's resident memory lives, for benchmarks that watch memory
+// grow: the kernel's view by mapping (/proc/self/smaps) beside the C
+// library's allocator statistics. One sample is one line of text.
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace ombrix::bench {
+
+struct MemorySample {
+  double rssMiB = 0;
+  double heapMiB = 0;         // the "[heap]" mapping (the main arena)
+  double anonMiB = 0;         // other anonymous mappings: thread arenas, big blocks, stacks
+  double fileMiB = 0;         // file-backed mappings: code and read-only data paged in
+  double otherMiB = 0;        // stacks of the main thread, vdso and the like
+  double mallocInUseMiB = 0;  // bytes handed out by malloc (all arenas and mmapped blocks)
+  double mallocFreeMiB = 0;   // bytes free inside the arenas, kept by the allocator
+  int arenas = 0;  // the allocator's arenas (one per thread that allocated, up to a bound)
+};
+
+inline MemorySample sampleMemory() {
+  MemorySample s;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  double* mapping = &s.otherMiB;  // where the current mapping's pages count
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    // A mapping's line starts with its address range (lower-case hex), its
+    // fields with a capitalised name: "start-end perms offset dev inode [path]".
+    const char first = line[0];
+    if ((first >= '0' && first <= '9') || (first >= 'a' && first <= 'f')) {
+      std::istringstream in(line);
+      std::string range, perms, offset, dev, inode, path;
+      in >> range >> perms >> offset >> dev >> inode;
+      std::getline(in >> std::ws, path);
+      if (path == "[heap]")
+        mapping = &s.heapMiB;
+      else if (path.empty())
+        mapping = &s.anonMiB;
+      else if (path[0] == '/')
+        mapping = &s.fileMiB;
+      else
+        mapping = &s.otherMiB;
+      continue;
+    }
+    long long kib = 0;
+    if (std::sscanf(line.c_str(), "Rss: %lld kB", &kib) != 1) continue;
+    const double mib = static_cast<double>(kib) / 1024.0;
+    s.rssMiB += mib;
+    *mapping += mib;
+  }
+  const struct mallinfo2 m = mallinfo2();
+  s.mallocInUseMiB = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+  s.mallocFreeMiB = static_cast<double>(m.fordblks) / (1024.0 * 1024.0);
+  char* report = nullptr;
+  size_t length = 0;
+  if (FILE* out = open_memstream(&report, &length)) {
+    malloc_info(0, out);
+    std::fclose(out);
+    for (const char* at = report; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+      s.arenas += 1;
+    std::free(report);
+  }
+  return s;
+}
+
+inline std::string describe(const MemorySample& s) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "rss %.1f = heap %.1f + anon %.1f (%d arenas) + file %.1f + other %.1f; "
+                "malloc in use %.1f, free %.1f",
+                s.rssMiB, s.heapMiB, s.anonMiB, s.arenas, s.fileMiB, s.otherMiB, s.mallocInUseMiB,
+                s.mallocFreeMiB);
+  return text;
+}
+
+}  // namespace ombrix::bench
