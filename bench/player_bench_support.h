@@ -29,12 +29,20 @@ namespace ombrix::bench {
 
 // The quick demo media set ("make-demo-media --quick"), made into a fresh
 // temporary folder `name`.
-inline std::filesystem::path makeQuickDemoMedia(const char* name) {
+// The demo media in a fresh folder: the tests' tiny quick set, or with
+// `quick` false the demo environment's own set (live feeds at 640x360, about
+// 1 Mb/s), which a long live run needs to look like a real channel.
+inline std::filesystem::path makeDemoMedia(const char* name, bool quick) {
   std::filesystem::path dir = freshDir(name);
   const std::string script = OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media";
-  const std::string command = "bash '" + script + "' --quick '" + dir.string() + "' 2>/dev/null";
+  const std::string command =
+      "bash '" + script + "' " + (quick ? "--quick " : "") + "'" + dir.string() + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("make-demo-media failed");
   return dir;
+}
+
+inline std::filesystem::path makeQuickDemoMedia(const char* name) {
+  return makeDemoMedia(name, true);
 }
 
 // The process's resident memory in MiB (0 when it cannot be read).

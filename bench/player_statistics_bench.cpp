@@ -1,6 +1,6 @@
 // Live HLS with the playback statistics panel open: a live channel of the
-// stand-in panel (the quick demo media, served by the panel program over
-// loopback) plays in a player screen on libmpv while the panel refreshes
+// stand-in panel (the demo environment's media, served by the panel program
+// over loopback) plays in a player screen on libmpv while the panel refreshes
 // every 700 ms. Targets: resident memory grows less than 10 MB after the
 // first minute, and each refresh takes under 2 ms of UI-thread time. The
 // baseline, in the same run, is the same channel played as long with the
@@ -20,11 +20,12 @@
 // Beside each growth the bench prints the engine's demuxer cache at both ends
 // and the growth over the second half of the run. The cache's back buffer is
 // bounded in bytes ("demuxer-max-back-bytes", 8 MiB for the adaptive live
-// plan, counted with the engine's per-packet overhead); the quick media's
-// stream (about 130 kb/s in small packets) takes three to four minutes to
-// fill it, so the growth after the first minute includes that filling, and
-// the resident memory it costs is about twice what the engine counts. Once it
-// is full, the second half shows what playback itself still adds.
+// plan, counted with the engine's per-packet overhead). The demo feed (about
+// 1 Mb/s) fills it in about a minute, as a real channel does sooner; the
+// tests' quick media (about 130 kb/s in small packets) would take three to
+// four minutes, so its growth after the first minute would be that filling,
+// at about twice the bytes the engine counts, not the panel's or the
+// player's own. The second half shows what playback still adds once full.
 //
 // `--trace` prints, every 30 s of each run, where the resident memory lives
 // (by mapping, and the allocator's own count) beside the engine's demuxer
@@ -64,7 +65,8 @@ double uiThreadCpuMs() {
 }
 
 PanelProcess& statsPanel() {
-  static std::filesystem::path media = makeQuickDemoMedia("ombrix-bench-player-statistics");
+  static std::filesystem::path media =
+      makeDemoMedia("ombrix-bench-player-statistics", /*quick=*/false);
   static PanelProcess process(
       QStringList{"--live", "1", "--media", QString::fromStdString(media.string())});
   return process;
