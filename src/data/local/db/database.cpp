@@ -15,9 +15,6 @@ namespace ombrix::db {
 namespace {
 constexpr int kCheckpointAttempts = 50;
 constexpr std::chrono::milliseconds kCheckpointRetryPeriod{100};
-constexpr int kTruncateWaitMs = 50;
-// The connections' own ("PRAGMA busy_timeout" of the set-up).
-constexpr int kBusyTimeoutMs = 8000;
 }  // namespace
 
 struct Database::Checkpointer {
@@ -47,14 +44,11 @@ struct Database::Checkpointer {
           qCWarning(lcDb) << "checkpoint failed:" << sqlite3_errstr(rc);
           return;
         }
+        // Every frame is in the file: the writer's next commit starts the log
+        // again from its beginning. No truncating checkpoint here: it would
+        // take the write lock, and a writer upgrading its read to a write
+        // meanwhile fails at once with "database is locked".
         if (rc == SQLITE_OK && copied >= log) {
-          // Every frame is in the file: the log starts again from its
-          // beginning (waiting briefly for readers that still use it), so
-          // that the commits after it do not copy the old frames again.
-          sqlite3_busy_timeout(connection->handle(), kTruncateWaitMs);
-          sqlite3_wal_checkpoint_v2(connection->handle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
-                                    nullptr, nullptr);
-          sqlite3_busy_timeout(connection->handle(), kBusyTimeoutMs);
           return;
         }
       }
