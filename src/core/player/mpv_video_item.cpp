@@ -19,7 +19,7 @@ void* procAddress(void*, const char* name) {
 class MpvRenderer final : public QQuickFramebufferObject::Renderer {
  public:
   explicit MpvRenderer(MpvVideoItem* item)
-      : item_(item), target_(std::make_unique<QPointer<MpvVideoItem>>(item)) {}
+      : frames_(item->frameCounter()), target_(std::make_unique<QPointer<MpvVideoItem>>(item)) {}
 
   ~MpvRenderer() override {
     if (context_) mpv_render_context_free(context_);  // before the core may go
@@ -28,6 +28,9 @@ class MpvRenderer final : public QQuickFramebufferObject::Renderer {
 
   void synchronize(QQuickFramebufferObject* item) override {
     auto* video = static_cast<MpvVideoItem*>(item);
+    // Read while the UI thread waits: render() runs beside it, when the item
+    // may already have left its window or gone.
+    window_ = video->window();
     MpvPlayer* player = video->mediaKitPlayer();
     std::shared_ptr<MpvCore> core = player ? player->core() : nullptr;
     if (core == core_) return;
@@ -42,8 +45,8 @@ class MpvRenderer final : public QQuickFramebufferObject::Renderer {
 
   void render() override {
     if (!core_) return;
-    if (!context_ && !createContext()) return;
-    item_->window()->beginExternalCommands();
+    if (!window_ || (!context_ && !createContext())) return;
+    window_->beginExternalCommands();
     QOpenGLFramebufferObject* target = framebufferObject();
     mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
     int flipY = 0;
@@ -51,8 +54,8 @@ class MpvRenderer final : public QQuickFramebufferObject::Renderer {
                                  {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(context_, params);
-    item_->countFrame();
-    item_->window()->endExternalCommands();
+    frames_->fetchAndAddRelaxed(1);
+    window_->endExternalCommands();
   }
 
  private:
@@ -78,7 +81,8 @@ class MpvRenderer final : public QQuickFramebufferObject::Renderer {
     return true;
   }
 
-  MpvVideoItem* item_;
+  QQuickWindow* window_ = nullptr;
+  std::shared_ptr<QAtomicInt> frames_;
   std::unique_ptr<QPointer<MpvVideoItem>> target_;  // what libmpv's callback asks to update
   std::shared_ptr<MpvCore> core_;
   mpv_render_context* context_ = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickFramebufferObject>
@@ -30,16 +32,17 @@ class MpvVideoItem : public QQuickFramebufferObject {
 
   Renderer* createRenderer() const override;
 
-  // Frames drawn so far (render thread counter, read anywhere).
-  int framesRendered() const { return frames_.loadRelaxed(); }
-  void countFrame() { frames_.fetchAndAddRelaxed(1); }
+  // Frames drawn so far (the render thread counts them, read anywhere). The
+  // counter is shared with the renderer, which may outlive the item.
+  int framesRendered() const { return frames_->loadRelaxed(); }
+  std::shared_ptr<QAtomicInt> frameCounter() const { return frames_; }
 
  signals:
   void playerChanged();
 
  private:
   QPointer<MpvPlayer> player_;
-  QAtomicInt frames_{0};
+  std::shared_ptr<QAtomicInt> frames_ = std::make_shared<QAtomicInt>(0);
 };
 
 }  // namespace ombrix
