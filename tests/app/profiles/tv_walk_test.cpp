@@ -56,6 +56,9 @@ class TvWalk : public test::AppWalk {
   bool arrowTo(QQuickItem* target) {
     if (!target) return false;
     for (int i = 0; i < 60; ++i) {
+      // A remote's keys come a frame or more apart: the keys a press
+      // re-labels (the case key's) are placed again before the next arrow.
+      frame();
       QQuickItem* focused = window->activeFocusItem();
       if (focused == target) return true;
       if (!focused) return false;
