@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "core/errors.h"
@@ -113,6 +116,13 @@ struct BadMember {
   json value;
   bool removesKey = false;
 };
+// Named by the key and the value (ctest lists each case by it).
+void PrintTo(const BadMember& c, std::ostream* out) {
+  std::string value = c.removesKey ? std::string("removed") : c.value.dump();
+  for (char& ch : value)
+    if (ch == '"') ch = '\'';
+  *out << c.key << "=" << value;
+}
 
 class ChannelFromJsonRejects : public ::testing::TestWithParam<BadMember> {};
 
