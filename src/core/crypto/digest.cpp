@@ -85,6 +85,33 @@ void digestInto(Algorithm algorithm, std::string_view bytes, unsigned char* out)
 
 }  // namespace
 
+struct Sha256Stream::Context {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+Sha256Stream::Sha256Stream() : context_(std::make_unique<Context>()) {
+  if (!context_->ctx || EVP_DigestInit_ex2(context_->ctx, EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("SHA-256 is not available");
+  }
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::add(std::string_view bytes) {
+  if (EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1) {
+    throw std::runtime_error("SHA-256 update failed");
+  }
+}
+
+std::string Sha256Stream::hexDigest() {
+  std::array<unsigned char, 32> out{};
+  if (EVP_DigestFinal_ex(context_->ctx, out.data(), nullptr) != 1) {
+    throw std::runtime_error("SHA-256 final failed");
+  }
+  return toHex(out.data(), out.size());
+}
+
 std::string sha1Hex(std::string_view bytes) {
   unsigned char digest[SHA_DIGEST_LENGTH];
   digestInto(Algorithm::sha1, bytes, digest);

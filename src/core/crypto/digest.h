@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,28 @@ namespace ombrix {
 // Lower-case hexadecimal digests of a byte string. Thread-safe.
 std::string sha1Hex(std::string_view bytes);
 std::string sha256Hex(std::string_view bytes);
+
+// A SHA-256 digest of bytes that come in pieces (a download as it arrives),
+// at the speed of the one-shot digest. One thread at a time.
+//
+//   Sha256Stream sha;
+//   sha.add(chunk); ...
+//   std::string hex = sha.hexDigest();  // sha256Hex of all the pieces
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+  void add(std::string_view bytes);
+  // The lower-case hexadecimal digest of what was added; the stream is done.
+  std::string hexDigest();
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> context_;
+};
 
 // A SHA-1 digest kept in its 20 bytes, half the size of its text (for
 // structures that hold one per catalogue row).

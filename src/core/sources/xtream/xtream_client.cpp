@@ -1,12 +1,11 @@
 #include "core/sources/xtream/xtream_client.h"
 
-#include <QCryptographicHash>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 
+#include "core/crypto/digest.h"
 #include "core/errors.h"
 #include "core/http/http_request.h"
 #include "core/net/source_dns.h"
@@ -108,7 +107,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
 
   struct Sink {
     std::ofstream out;
-    QCryptographicHash sha{QCryptographicHash::Sha256};
+    Sha256Stream sha;
     int64_t received = 0;
     int64_t total = -1;
     bool opened = false;
@@ -137,7 +136,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
       sink->opened = true;
     }
     sink->received += static_cast<int64_t>(chunk.size());
-    sink->sha.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+    sink->sha.add(chunk);
     if (onProgress) onProgress(sink->received, sink->total);
     sink->out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     if (!sink->out) throw std::runtime_error("Cannot write the spool file");
@@ -173,7 +172,7 @@ QCoro::Task<XtreamSpool> fetchUrlToTempFile(std::string url, http::HttpClient& c
     discardPart();
     throw;
   }
-  co_return XtreamSpool{spool, sink->sha.result().toHex().toStdString()};
+  co_return XtreamSpool{spool, sink->sha.hexDigest()};
 }
 
 XtreamClient::XtreamClient(std::string host, std::string username, std::string password,

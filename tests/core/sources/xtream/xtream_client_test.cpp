@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/async/clock.h"
+#include "core/crypto/digest.h"
 #include "core/errors.h"
 #include "core/http/http_exception.h"
 #include "core/sources/xtream/xtream_client.h"
@@ -175,7 +179,10 @@ TEST(XtreamClient, SpoolsDownloadsWithDigestAndLeavesNothingOnFailure) {
   EXPECT_EQ(spool.file.extension(), ".spool");
   EXPECT_EQ(int64_t(std::filesystem::file_size(spool.file)), lastReceived);
   EXPECT_EQ(uint64_t(lastReceived), panel.listSize("get_live_streams"));
-  EXPECT_EQ(spool.sha256.size(), 64u);
+  // The digest of the pieces as they came is the digest of the whole file.
+  std::ifstream spooled(spool.file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(spooled)), {});
+  EXPECT_EQ(spool.sha256, sha256Hex(bytes));
   std::filesystem::remove(spool.file);
 
   // Cancelled mid-body: neither ".part" nor ".spool" stays, the cancellation passes unchanged.
