@@ -15,7 +15,7 @@ constexpr const char* kCheckpointBulkInsert =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) INSERT INTO "
     "local_app_meta (key, value) SELECT 'bulk-' || i, hex(randomblob(2000)) FROM n";
 
-TEST(DatabaseCheckpoint, ALargeCommitIsCopiedBackIntoTheFileWhileTheDatabaseStaysOpen) {
+TEST(DatabaseCheckpoint, ALargeCommitIsCopiedBackAndTheLogEmptiedWhileTheDatabaseStaysOpen) {
   test::LocalDbFixture f;
   auto db = f.open();
   await(db->execute(kCheckpointBulkInsert));
@@ -24,6 +24,11 @@ TEST(DatabaseCheckpoint, ALargeCommitIsCopiedBackIntoTheFileWhileTheDatabaseStay
   const bool copied = test::processEventsUntil(
       [&] { return std::filesystem::file_size(f.file()) >= 24'000'000; }, std::chrono::seconds(30));
   EXPECT_TRUE(copied);
+  // Then the writer, between its transactions, empties the log: readers
+  // and later writes start from the file alone.
+  const bool emptied = test::processEventsUntil(
+      [&] { return std::filesystem::file_size(f.file() + "-wal") == 0; }, std::chrono::seconds(30));
+  EXPECT_TRUE(emptied);
   EXPECT_EQ(await(db->select("SELECT count(*) FROM local_app_meta WHERE key LIKE 'bulk-%'"))[0][0]
                 .asInt(),
             6000);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <sqlite3.h>
@@ -15,6 +16,21 @@ namespace ombrix::db {
 namespace {
 constexpr int kCheckpointAttempts = 50;
 constexpr std::chrono::milliseconds kCheckpointRetryPeriod{100};
+// How long emptying the log waits for readers of an older state.
+constexpr int kTruncateWaitMs = 50;
+// The connections' own ("PRAGMA busy_timeout" of the set-up).
+constexpr int kBusyTimeoutMs = 8000;
+
+// On the writer's connection, between its transactions: the log, whose
+// frames are all in the file, is emptied, so that the readers and the next
+// writes start from the file alone. Here no write of this database can be
+// under way on another connection, so none of them is refused meanwhile.
+void emptyLog(Connection* writer) {
+  if (!writer || !sqlite3_get_autocommit(writer->handle())) return;
+  sqlite3_busy_timeout(writer->handle(), kTruncateWaitMs);
+  sqlite3_wal_checkpoint_v2(writer->handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(writer->handle(), kBusyTimeoutMs);
+}
 }  // namespace
 
 struct Database::Checkpointer {
@@ -22,6 +38,15 @@ struct Database::Checkpointer {
   // Set while a checkpoint waits for its turn: commits meanwhile queue none.
   std::atomic<bool> queued{false};
   std::unique_ptr<Worker> worker;
+  // The writer, told to empty the log once every frame is in the file; null
+  // once it is closing.
+  std::mutex writerMutex;
+  Worker* writer = nullptr;
+
+  void emptyLogOnWriter() {
+    const std::lock_guard lock(writerMutex);
+    if (writer) writer->post(&emptyLog);
+  }
 
   // The writer's commit hook (on the writer's thread): the log's frames.
   static int onCommit(void* self, sqlite3*, const char*, int logFrames) {
@@ -44,11 +69,12 @@ struct Database::Checkpointer {
           qCWarning(lcDb) << "checkpoint failed:" << sqlite3_errstr(rc);
           return;
         }
-        // Every frame is in the file: the writer's next commit starts the log
-        // again from its beginning. No truncating checkpoint here: it would
-        // take the write lock, and a writer upgrading its read to a write
-        // meanwhile fails at once with "database is locked".
+        // Every frame is in the file: the writer empties the log between its
+        // transactions. Not here: a truncating checkpoint takes the write
+        // lock, and a writer upgrading its read to a write meanwhile fails at
+        // once with "database is locked".
         if (rc == SQLITE_OK && copied >= log) {
+          c->emptyLogOnWriter();
           return;
         }
       }
@@ -118,6 +144,10 @@ void Database::ensureStarted() {
           throw;
         }
       });
+  if (checkpointer_) {
+    const std::lock_guard lock(checkpointer_->writerMutex);
+    checkpointer_->writer = writer_.get();
+  }
   for (int i = 0; i < options_.readers; ++i) {
     readers_.push_back(std::make_unique<Worker>("db-reader-" + std::to_string(i), [options, ready] {
       ready.get();  // readers open only after the writer has set up the schema
@@ -215,6 +245,10 @@ void Database::closeNow() {
     if (auto s = weak.lock()) s->detachFromDatabase();
   }
   readers_.clear();  // joins: queued reads run first
+  if (checkpointer_) {
+    const std::lock_guard lock(checkpointer_->writerMutex);
+    checkpointer_->writer = nullptr;
+  }
   writer_.reset();
   // Last: it runs the checkpoint the writer's last commit queued, and its
   // connection, the last to close, copies back what remains of the log.
