@@ -137,16 +137,8 @@ class AppWalk : public BackendTest {
     QCoreApplication::sendEvent(window, &up);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  // Draws a frame: positioners and layouts have placed their items once it
-  // is shown.
-  void frame() {
-    bool drawn = false;
-    const QMetaObject::Connection done =
-        QObject::connect(window, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
-    window->update();
-    (void)processEventsUntil([&drawn] { return drawn; }, std::chrono::seconds(2));
-    QObject::disconnect(done);
-  }
+  // Draws a frame (layouts placed).
+  void frame() { drawFrame(window); }
   void type(const QString& text) {
     for (const QChar c : text) {
       const int key = c.toUpper().unicode();

@@ -21,6 +21,17 @@ void qml_register_types_Ombrix_Core();
 
 namespace ombrix::test {
 
+// Draws a frame of `window`: positioners and layouts have placed their items
+// once it is shown.
+inline void drawFrame(QQuickWindow* window) {
+  bool drawn = false;
+  const QMetaObject::Connection done =
+      QObject::connect(window, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
+  window->update();
+  (void)processEventsUntil([&drawn] { return drawn; });
+  QObject::disconnect(done);
+}
+
 // A QML scene in a shown, active window of its own, driven with real key,
 // mouse and wheel events (delivered through the window as the platform's
 // would be). Views render in software offscreen.
@@ -126,14 +137,7 @@ class QuickScene {
 
   // Draws a frame: positioners and layouts have placed their items once it
   // is shown.
-  void frame() {
-    bool drawn = false;
-    const QMetaObject::Connection done =
-        QObject::connect(window_.get(), &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
-    window_->update();
-    (void)processEventsUntil([&drawn] { return drawn; });
-    QObject::disconnect(done);
-  }
+  void frame() { drawFrame(window_.get()); }
 
   // Lets bindings, deferred calls and a frame settle.
   void settle() {
