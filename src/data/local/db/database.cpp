@@ -18,8 +18,6 @@ constexpr int kCheckpointAttempts = 50;
 constexpr std::chrono::milliseconds kCheckpointRetryPeriod{100};
 // How long emptying the log waits for readers of an older state.
 constexpr int kTruncateWaitMs = 50;
-// The connections' own ("PRAGMA busy_timeout" of the set-up).
-constexpr int kBusyTimeoutMs = 8000;
 
 // On the writer's connection, between its transactions: the log, whose
 // frames are all in the file, is emptied, so that the readers and the next
@@ -27,9 +25,12 @@ constexpr int kBusyTimeoutMs = 8000;
 // under way on another connection, so none of them is refused meanwhile.
 void emptyLog(Connection* writer) {
   if (!writer || !sqlite3_get_autocommit(writer->handle())) return;
+  // The connection's own wait, as its set-up chose it, comes back after.
+  const ResultSet own = writer->select("PRAGMA busy_timeout");
+  const int ownWaitMs = own.empty() ? 0 : static_cast<int>(own[0][0].asInt());
   sqlite3_busy_timeout(writer->handle(), kTruncateWaitMs);
   sqlite3_wal_checkpoint_v2(writer->handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  sqlite3_busy_timeout(writer->handle(), kBusyTimeoutMs);
+  sqlite3_busy_timeout(writer->handle(), ownWaitMs);
 }
 }  // namespace
 
