@@ -117,7 +117,8 @@ void MenuReorderSheetModel::toggleVisibility(int index) {
   const std::vector<AppMenuItem> items = visibleItems();
   if (!container_ || index < 0 || index >= static_cast<int>(items.size())) return;
   const AppMenuItem item = items[index];
-  const bool defaultHidden = item == (tv_ ? AppMenuItem::calendar : AppMenuItem::lists);
+  // The entry this layout hides by default: hidden in the default arrangement.
+  const bool defaultHidden = MenuCustomization{}.isHiddenFor(item, tv_);
   auto& notifier = container_->read(menuCustomizationProvider.notifier());
   detach(notifier.toggleVisibility(item, availableItems(), defaultHidden), "menu");
 }
