@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "backend/routes.h"
 #include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
@@ -115,6 +117,18 @@ class PlayerOverStandin : public test::BackendTest {
   bool gone() {
     return processEventsUntil([&] { return presentation.player() == nullptr; }, 5s);
   }
+  // Waits until the stand-in's stored record of the title reads `seconds`. A
+  // call is recorded as it arrives, before its handler writes, so waiting for
+  // the call alone lets the next report race a write still under way.
+  bool storedReaches(int64_t seconds, const std::string& profile) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+      const json stored = await(api().get("/profiles/" + profile + "/history/ch-1")).json();
+      if (stored["progress_seconds"] == seconds) return true;
+      std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
 
   test::TempDir dir;
   FakeClock clock;
@@ -155,12 +169,15 @@ TEST_F(PlayerOverStandin, AFilmReportsEvery15SecondsFrom30SecondsAndCompletesAt9
   emit engine->positionChanged(30s);
   clock.advance(15s);
   ASSERT_TRUE(reportsReach(1, ana));
+  ASSERT_TRUE(storedReaches(30, ana));
   emit engine->positionChanged(89s);
   clock.advance(15s);
   ASSERT_TRUE(reportsReach(2, ana));
+  ASSERT_TRUE(storedReaches(89, ana));
   emit engine->positionChanged(90s);
   clock.advance(15s);
   ASSERT_TRUE(reportsReach(3, ana));
+  ASSERT_TRUE(storedReaches(90, ana));
   // The application going to the background forces a report, and so does exit.
   emit engine->positionChanged(91s);
   state()->lifecycle().didChangeAppLifecycleState(AppLifecycleState::paused);
@@ -180,8 +197,7 @@ TEST_F(PlayerOverStandin, AFilmReportsEvery15SecondsFrom30SecondsAndCompletesAt9
                            {"manually_watched", true}}));
   EXPECT_EQ(sent[4], sent[3]);
   // The stored record reads back through the history.
-  const auto stored = await(api().get("/profiles/" + ana + "/history/ch-1")).json();
-  EXPECT_EQ(stored["progress_seconds"], 91);
+  EXPECT_TRUE(storedReaches(91, ana));
 }
 
 TEST_F(PlayerOverStandin, TheLastSecondEndsThePlayerWithTheFinishedRecord) {
