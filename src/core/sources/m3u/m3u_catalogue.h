@@ -65,6 +65,8 @@ class M3uCatalogueRow {
 // The catalogue rows of one M3U playlist and everything their texts view:
 // the playlist (its decoded buffer), an arena for the texts made per row
 // (ids, folded names, hashes). Move-only; moving keeps every view valid.
+// No two rows share a key (type and source reference): the builder emits each
+// key once, and rows are only ever removed afterwards.
 class M3uCatalogue {
  public:
   M3uCatalogue() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include <QDebug>
 
@@ -44,6 +45,16 @@ std::string_view categoryIdOf(const LocalChannelCategoriesRowPatch& l) {
 }
 std::string_view categoryIdOf(const CategoryLinkView& l) { return l.categoryId; }
 
+// The first eight bytes of a text as a number that orders as the texts do
+// (a shorter text padded with zeros, which order first).
+uint64_t leadingBytes(std::string_view text) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+  }
+  return head;
+}
+
 template <class Link>
 void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links,
                          const LocalCategoryRepository::LinkProgress& onLinks = {}) {
@@ -51,13 +62,29 @@ void insertCategoryLinks(db::Connection& c, const std::vector<Link>& links,
   // where inserting random item ids touches a random page per link, far more
   // than the page cache holds.
   std::vector<const Link*> ordered(links.size());
-  for (size_t i = 0; i < links.size(); ++i) ordered[i] = &links[i];
   if (links.size() > kBulkLinks) {
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Link* a, const Link* b) {
-      const std::string_view ac = channelIdOf(*a);
-      const std::string_view bc = channelIdOf(*b);
-      return ac != bc ? ac < bc : categoryIdOf(*a) < categoryIdOf(*b);
+    // Sorted by the first eight bytes of the item id, read once in the links'
+    // order, and the whole texts only where those are equal: comparing the
+    // texts themselves reads them at random, over and over.
+    struct Keyed {
+      uint64_t head;
+      uint32_t index;
+    };
+    std::vector<Keyed> keyed(links.size());
+    for (size_t i = 0; i < links.size(); ++i) {
+      keyed[i] = {leadingBytes(channelIdOf(links[i])), static_cast<uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&links](const Keyed& a, const Keyed& b) {
+      if (a.head != b.head) return a.head < b.head;
+      const Link& la = links[a.index];
+      const Link& lb = links[b.index];
+      const std::string_view ac = channelIdOf(la);
+      const std::string_view bc = channelIdOf(lb);
+      return ac != bc ? ac < bc : categoryIdOf(la) < categoryIdOf(lb);
     });
+    for (size_t i = 0; i < keyed.size(); ++i) ordered[i] = &links[keyed[i].index];
+  } else {
+    for (size_t i = 0; i < links.size(); ++i) ordered[i] = &links[i];
   }
   for (size_t from = 0; from < ordered.size(); from += kLinkSlice) {
     const size_t n = std::min(kLinkSlice, ordered.size() - from);

@@ -175,12 +175,14 @@ std::optional<int64_t> tmdbIdOf(const M3uCatalogueRow&) { return std::nullopt; }
 
 // The rows of a write: patches, or an M3U catalogue's rows.
 struct PatchRows {
+  static constexpr bool kDistinctKeys = false;
   const std::vector<LocalChannelsRowPatch>& rows;
   size_t size() const { return rows.size(); }
   bool empty() const { return rows.empty(); }
   const LocalChannelsRowPatch& operator[](size_t i) const { return rows[i]; }
 };
 struct M3uRows {
+  static constexpr bool kDistinctKeys = true;  // the catalogue holds each key once
   const M3uCatalogue& catalogue;
   size_t size() const { return catalogue.size(); }
   bool empty() const { return catalogue.rows().empty(); }
@@ -244,6 +246,8 @@ void deleteFtsIds(db::Connection& c, const std::vector<std::string_view>& ids) {
 // The incoming rows by key; the keys and hashes view the rows.
 struct IncomingRows {
   std::unordered_map<RowKey, IncomingKey, RowKeyHash> byKey;
+  // The keys when they are listed instead of indexed (then `byKey` is empty).
+  std::vector<IncomingKey> listed;
   std::deque<std::string> computedHashes;  // of rows that came without one
   // The distinct keys in the order of their last occurrence (the map's
   // entries, which stay where they are).
@@ -271,6 +275,27 @@ IncomingRows indexIncoming(const Rows& rows) {
   out.upsertRows.reserve(incoming.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (keyOfRow[i]->row == i) out.upsertRows.push_back(keyOfRow[i]);
+  }
+  return out;
+}
+
+// The same for rows of distinct keys written into a source that holds none:
+// no key is ever looked up, so they are listed in their order, not indexed.
+template <class Rows>
+IncomingRows listIncoming(const Rows& rows) {
+  static_assert(Rows::kDistinctKeys);
+  IncomingRows out;
+  out.listed.resize(rows.size());
+  out.upsertRows.resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& r = rows[i];
+    checkRequired(r);
+    IncomingKey& k = out.listed[i];
+    k.row = i;
+    k.hash = hashOf(r, out.computedHashes);
+    k.order = orderOf(r);
+    k.tmdbId = tmdbIdOf(r);
+    out.upsertRows[i] = &k;
   }
   return out;
 }
@@ -607,12 +632,16 @@ template <class Rows>
 DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& sourceId,
                         bool skipDeletes, int64_t nowSeconds,
                         const LocalChannelRepository::RowProgress& onRows) {
-  IncomingRows incoming = indexIncoming(rows);
-
   auto savepoint = db::ScopedTransaction::savepoint(c, "diff_apply");
   const bool largeBatch = rows.size() > kLargeBatch;
   if (largeBatch) SchemaMigrations::dropFts5Triggers(c);
   const StoredRows stored = readStored(c, sourceId);
+  IncomingRows incoming;
+  if constexpr (Rows::kDistinctKeys) {
+    incoming = stored.empty() ? listIncoming(rows) : indexIncoming(rows);
+  } else {
+    incoming = indexIncoming(rows);
+  }
   DiffStats stats;
   stats.sourceWasEmpty = stored.empty();
   const std::vector<std::string_view> touchedIds = classify(rows, incoming, stored, stats);
