@@ -12,6 +12,7 @@
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
@@ -93,12 +94,15 @@ TEST_F(TvPlayerScene, ChannelKeysZapThroughTheListAndEscapeLeavesAsOnTheDesktop)
   for (const auto& zap : zaps) {
     scene.tap(zap.key);
     // The pause after the key, then the switch (a switch made while the
-    // previous one still opens follows it).
+    // previous one still opens follows it). The index moves as the switch
+    // begins; it ends once the new stream has opened, shown the controls and
+    // settled, and only then do the next keys meet a player at rest.
     EXPECT_TRUE(test::processEventsUntil(
         [&] {
           clock.advance(50ms);
           return state->liveChannelIndex() == zap.to && state->isPlaying() &&
-                 indexUpdates.size() == static_cast<size_t>(&zap - zaps + 1);
+                 indexUpdates.size() == static_cast<size_t>(&zap - zaps + 1) &&
+                 !state->liveZapping().switchInFlight() && !state->liveZapping().debouncePending();
         },
         20s))
         << zap.key << " gave " << state->liveChannelIndex();
