@@ -169,6 +169,7 @@ TEST_F(SourcePrioritySheet, AFailedSaveKeepsTheOrderAndTheSaveAction) {
 // In the scene: Alt+Down moves the focused row, the save button appears and
 // saves.
 TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
+  rank({"c"});
   open(three);
   QQmlEngine engine;
   auto shown = openSheetScene(engine, 1280, 800);
@@ -185,6 +186,11 @@ TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
   EXPECT_EQ(dialog->property("text").toString(), "Reset source order to default (oldest first)?");
   scene.click(scene.find("sourcePriorityResetConfirm"));
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("DELETE", path()) == 1; }));
+  // The list keeps its rows while the reset runs; the rebuilt oldest-first
+  // order shows that it ended (a move made before that would be dropped).
+  ASSERT_TRUE(processEventsUntil([&] {
+    return names() == std::vector<std::string>{"Attic", "Bay", "Cove"};
+  }));
   ASSERT_TRUE(processEventsUntil([&] { return sheet->view() == "list"; }));
   scene.settle();
   QQuickItem* first = scene.find("sourcePriorityRow-0");
