@@ -57,7 +57,13 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   type("Ada");
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/home", 30s));
-  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s)) << [&] {
+    std::string shown;
+    for (const char* part : {"homeSkeleton", "homeLoading", "homeError", "homeNoSource"}) {
+      if (visible(part)) shown += std::string(" ") + part;
+    }
+    return location().toStdString() + ", shown:" + shown;
+  }();
 
   const auto profiles = backend->db().query("SELECT id, name FROM profiles", {});
   ASSERT_EQ(profiles.size(), 1u);
@@ -84,7 +90,13 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   openPreferences();
   launch();
   ASSERT_TRUE(at("/home", 30s));
-  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s));
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s)) << [&] {
+    std::string shown;
+    for (const char* part : {"homeSkeleton", "homeLoading", "homeError", "homeNoSource"}) {
+      if (visible(part)) shown += std::string(" ") + part;
+    }
+    return location().toStdString() + ", shown:" + shown;
+  }();
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
   EXPECT_EQ(visible("profileSelectionScreen"), nullptr);
