@@ -408,7 +408,12 @@ TEST_F(SourceSetup, ExistingSourcesAreLinkedOneAtATime) {
     ASSERT_TRUE(processEventsUntil([&] {
       return screen->pickerView() == "list" && screen->pickerRows().size() == (canPop ? 1 : 2);
     }));
-    auto first = screen->linkSource(ids[canPop ? 1 : 0]);
+    // The answer is held a moment: on loopback it can otherwise arrive
+    // before the call has even been awaited, and the link end at once.
+    const std::string linked = ids[canPop ? 1 : 0];
+    server->script("POST", "/profiles/" + std::string(kProfile) + "/sources/" + linked + "/link",
+                   {.delay = std::chrono::milliseconds(200), .times = 1});
+    auto first = screen->linkSource(linked);
     EXPECT_TRUE(screen->linking());
     await(screen->linkSource(ids[1]));  // refused while one runs
     await(std::move(first));
