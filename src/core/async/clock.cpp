@@ -101,6 +101,7 @@ struct FakeClock::Impl {
   DateTime start;
   int64_t elapsedMicros = 0;
   uint64_t nextSeq = 0;
+  size_t fired = 0;
   struct Entry {
     std::function<void()> callback;
     int64_t intervalMicros;
@@ -160,6 +161,7 @@ void FakeClock::advance(Millis d) {
           entry);
     }
     auto cb = entry->callback;  // the callback may drop its own handle
+    ++impl_->fired;
     cb();
   }
   impl_->elapsedMicros = target;
@@ -171,5 +173,7 @@ void FakeClock::setNow(DateTime t) {
 }
 
 size_t FakeClock::pendingTimers() const { return impl_->timers.size(); }
+
+size_t FakeClock::firedTimers() const { return impl_->fired; }
 
 }  // namespace ombrix

@@ -64,6 +64,9 @@ class FakeClock final : public Clock {
   void advance(Millis d);
   void setNow(DateTime t);  // moves wall time only; may go backwards, fires nothing
   size_t pendingTimers() const;
+  // How many timer callbacks have run so far (a repeating timer counts each
+  // time it fires).
+  size_t firedTimers() const;
 
  private:
   struct Impl;

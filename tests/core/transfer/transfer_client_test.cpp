@@ -53,12 +53,13 @@ TransferRun download(TestHttpServer& server, const std::filesystem::path& file,
     if (!moved) break;
     int seconds = 0;
     // One wait ends when its timer fires, even if the next attempt has
-    // already scheduled the following one.
+    // already scheduled the following one (its answer may come back before
+    // it is even awaited, within the same step of the clock).
     while (!done && clock.pendingTimers() > 0) {
-      const size_t before = clock.pendingTimers();
+      const size_t fired = clock.firedTimers();
       clock.advance(1s);
       ++seconds;
-      if (clock.pendingTimers() < before) break;
+      if (clock.firedTimers() > fired) break;
     }
     if (seconds) run.waitsSeconds.push_back(seconds);
   }
