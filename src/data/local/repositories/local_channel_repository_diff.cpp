@@ -254,6 +254,15 @@ struct IncomingRows {
   std::vector<const IncomingKey*> upsertRows;
 };
 
+// What the diff keeps of incoming row `i`, in `k`.
+template <class Row>
+void describeIncoming(IncomingKey& k, const Row& r, size_t i, IncomingRows& out) {
+  k.row = i;
+  k.hash = hashOf(r, out.computedHashes);
+  k.order = orderOf(r);
+  k.tmdbId = tmdbIdOf(r);
+}
+
 // 1. Index the incoming rows; a repeated key keeps its last occurrence.
 template <class Rows>
 IncomingRows indexIncoming(const Rows& rows) {
@@ -266,10 +275,7 @@ IncomingRows indexIncoming(const Rows& rows) {
     const auto& r = rows[i];
     checkRequired(r);
     IncomingKey& k = incoming[keyOf(r)];
-    k.row = i;
-    k.hash = hashOf(r, out.computedHashes);
-    k.order = orderOf(r);
-    k.tmdbId = tmdbIdOf(r);
+    describeIncoming(k, r, i, out);
     keyOfRow[i] = &k;
   }
   out.upsertRows.reserve(incoming.size());
@@ -291,10 +297,7 @@ IncomingRows listIncoming(const Rows& rows) {
     const auto& r = rows[i];
     checkRequired(r);
     IncomingKey& k = out.listed[i];
-    k.row = i;
-    k.hash = hashOf(r, out.computedHashes);
-    k.order = orderOf(r);
-    k.tmdbId = tmdbIdOf(r);
+    describeIncoming(k, r, i, out);
     out.upsertRows[i] = &k;
   }
   return out;
