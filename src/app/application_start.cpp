@@ -25,6 +25,7 @@
 #include "core/platform/file_key_value_store.h"
 #include "core/platform/secure_storage.h"
 #include "core/player/player_log_bridge.h"
+#include "core/preferences/app_locale_preference.h"
 #include "core/preferences/token_storage.h"
 #include "core/telemetry/crash_reporting.h"
 #include "core/theme/bundled_fonts.h"

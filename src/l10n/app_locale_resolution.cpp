@@ -3,10 +3,6 @@
 #include <array>
 #include <map>
 
-#include <QDebug>
-
-#include "core/preferences/token_storage.h"
-
 namespace ombrix {
 
 namespace {
@@ -69,17 +65,6 @@ std::optional<AppLocale> supportedLocaleForTag(const std::string& tag) {
   for (const auto& supported : kSupported)
     if (appLocaleTag(supported) == tag) return supported;
   return std::nullopt;
-}
-
-QCoro::Task<std::optional<AppLocale>> loadAppLocale() {
-  try {
-    const std::optional<std::string> stored = co_await TokenStorage::getAppLocale();
-    if (!stored) co_return std::nullopt;
-    co_return supportedLocaleForTag(*stored);
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "[startup] app language unavailable:" << e.what();
-    co_return std::nullopt;
-  }
 }
 
 MessageCatalogue resolveAppLocalizations(const std::optional<AppLocale>& locale) {

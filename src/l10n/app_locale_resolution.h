@@ -4,8 +4,6 @@
 #include <span>
 #include <string>
 
-#include <QCoro/QCoroTask>
-
 #include "l10n/app_locale.h"
 #include "l10n/message_catalogue.h"
 
@@ -34,11 +32,6 @@ AppLocale resolveAppLocale(const std::optional<AppLocale>& deviceLocale);
 
 // The supported locale whose tag is exactly `tag` ("pt-BR"), or none.
 std::optional<AppLocale> supportedLocaleForTag(const std::string& tag);
-
-// The saved application language (preference "app_locale"); none means
-// "follow the device". Never fails: an unreadable preference prints
-// "[startup] app language unavailable: …" and gives none.
-QCoro::Task<std::optional<AppLocale>> loadAppLocale();
 
 // The messages for a locale, for work that runs without a view.
 MessageCatalogue resolveAppLocalizations(const std::optional<AppLocale>& locale);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/player/playback_subtitles.h"
+#include "models/stremio_subtitle.h"
 
 namespace ombrix {
 

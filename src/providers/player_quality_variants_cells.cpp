@@ -5,7 +5,7 @@
 
 #include "core/details/language_tag.h"
 #include "core/preferences/token_storage.h"
-#include "core/sources/m3u/m3u_series_episode.h"
+#include "core/sources/m3u/m3u_episode_variants.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "providers/local_database_cells.h"

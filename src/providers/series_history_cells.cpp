@@ -2,6 +2,7 @@
 
 #include "core/api/backend_client.h"
 #include "core/errors.h"
+#include "core/sources/m3u/m3u_episode_variants.h"
 #include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "providers/api_cells.h"

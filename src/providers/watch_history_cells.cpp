@@ -6,6 +6,7 @@
 #include "core/api/mutation_queue.h"
 #include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/http/http_exception.h"
+#include "core/sources/m3u/m3u_episode_variants.h"
 #include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "providers/api_cells.h"

@@ -2,6 +2,7 @@
 
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_storage.h"
+#include "core/preferences/app_locale_preference.h"
 #include "core/preferences/token_storage.h"
 #include "l10n/app_locale_resolution.h"
 #include "providers/app_locale_cells.h"

@@ -44,16 +44,6 @@ std::string addonBase(std::string transportUrl) {
 
 }  // namespace
 
-StremioSubtitle StremioSubtitle::fromJson(const json& object) {
-  StremioSubtitle s;
-  s.url = textMemberIfAny(object, "url");
-  s.lang = textMemberIfAny(object, "lang");
-  s.id = textMemberIfAny(object, "id");
-  s.label = textMemberIfAny(object, "label");
-  s.addonName = textMemberIfAny(object, "addonName");
-  return s;
-}
-
 bool SubtitleAddon::listsSubtitles() const {
   const json& resources = field(manifest, "resources");
   if (!resources.is_array()) return false;

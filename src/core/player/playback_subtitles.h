@@ -9,23 +9,13 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "models/stremio_subtitle.h"
+
 namespace ombrix {
 
 namespace http {
 class HttpClient;
 }
-
-// A subtitle an add-on offers; addonName is filled by the collector.
-struct StremioSubtitle {
-  std::optional<std::string> url;
-  std::optional<std::string> lang;
-  std::optional<std::string> id;
-  std::optional<std::string> label;
-  std::optional<std::string> addonName;
-
-  static StremioSubtitle fromJson(const nlohmann::json& object);
-  friend bool operator==(const StremioSubtitle&, const StremioSubtitle&) = default;
-};
 
 // The add-on protocol's view of a title: "movie" or "series", an IMDb id
 // (tt0944947:1:3 for an episode) and the stream's file facts.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "l10n/app_locale.h"
+
+namespace ombrix {
+
+// The saved application language (preference "app_locale"); none means
+// "follow the device". Never fails: an unreadable preference prints
+// "[startup] app language unavailable: …" and gives none.
+QCoro::Task<std::optional<AppLocale>> loadAppLocale();
+
+}  // namespace ombrix
