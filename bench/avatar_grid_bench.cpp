@@ -11,11 +11,11 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include "core/images/image_cache_manager.h"
-#include "core/platform/atomic_file.h"
 #include "core/profiles/avatar_bytes.h"
 #include "core/profiles/avatar_values.h"
 #include "fixtures/sample_avatars.h"
+#include "runtime/images/image_cache_manager.h"
+#include "runtime/platform/atomic_file.h"
 #include "support/test_support.h"
 
 namespace {

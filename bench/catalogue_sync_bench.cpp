@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/io/freed_memory.h"
+#include "base/io/freed_memory.h"
 #include "panel_process.h"
 #include "sync_bench_setup.h"
 

@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "base/crypto/digest.h"
 #include "bench_support.h"
-#include "core/crypto/digest.h"
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"

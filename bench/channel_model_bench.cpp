@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue/display_name_rules.h"
 #include "data/local/channel_from_local.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
+#include "models/rules/display_name_rules.h"
 
 namespace ombrix {
 namespace {

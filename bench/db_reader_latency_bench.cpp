@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "base/async/async.h"
 #include "bench_support.h"
-#include "core/async/async.h"
 #include "data/local/app_database.h"
 #include "data/local/schema_migrations.h"
 

@@ -20,11 +20,11 @@
 
 #include "bench_support.h"
 #include "core/epg/local_epg_refresh_service.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_epg_scratch_stage.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "xmltv_guide_gen.h"
 
 namespace {

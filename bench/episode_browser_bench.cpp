@@ -14,7 +14,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_episode_catalog.h"

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "core/http/http_client.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_client.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "../tools/m3u_playlist_gen/playlist_generator.h"
 #include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
-#include "core/sources/m3u/m3u_parser.h"
+#include "models/m3u/m3u_parser.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <unicode/msgfmt.h>
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

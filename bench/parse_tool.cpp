@@ -12,7 +12,7 @@
 
 #include "core/sources/m3u/m3u_catalogue_builder.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
-#include "core/sources/m3u/m3u_playlist.h"
+#include "models/m3u/m3u_playlist.h"
 
 namespace {
 

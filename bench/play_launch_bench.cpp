@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include "base/async/clock.h"
 #include "bench_support.h"
-#include "core/async/clock.h"
 #include "core/player/play_launcher.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "data/local/app_database.h"

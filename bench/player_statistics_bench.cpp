@@ -43,8 +43,8 @@
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
+#include "base/async/async.h"
 #include "bench_support.h"
-#include "core/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_statistics.h"

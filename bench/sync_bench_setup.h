@@ -14,8 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sync/sync_orchestrator.h"
 #include "data/local/app_database.h"
@@ -23,6 +21,8 @@
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix::bench {

@@ -1,4 +1,4 @@
-# The message catalogue: src/l10n/app_<locale>.json (with the key list of a
+# The message catalogue: src/runtime/l10n/app_<locale>.json (with the key list of a
 # language with a country, such as pt_BR_keys.txt) are checked and turned into
 # a typed C++ catalogue at build time. A missing key, a parameter that differs
 # from English, a plural form the language lacks or a broken equality between
@@ -10,7 +10,7 @@ function(ombrix_add_localizations target messages_dir)
   set(generator ${PROJECT_SOURCE_DIR}/cmake/generate_localizations.py)
   file(GLOB message_files CONFIGURE_DEPENDS ${messages_dir}/app_*.json
     ${messages_dir}/*_keys.txt)
-  set(outputs ${out}/l10n/app_localizations.h ${out}/l10n/app_localizations_generated.cpp)
+  set(outputs ${out}/runtime/l10n/app_localizations.h ${out}/runtime/l10n/app_localizations_generated.cpp)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${generator} --messages ${messages_dir} --out ${out}
@@ -20,5 +20,5 @@ function(ombrix_add_localizations target messages_dir)
   target_sources(${target} PRIVATE ${outputs})
   target_include_directories(${target} PUBLIC ${out})
   # The QML type registration includes the header by its file name.
-  target_include_directories(${target} PRIVATE ${out}/l10n)
+  target_include_directories(${target} PRIVATE ${out}/runtime/l10n)
 endfunction()

@@ -18,8 +18,8 @@ of the tables below (texts every language shares, keys that read alike). Any
 violation stops the build with one line per problem, naming the file and the
 key.
 
-Output (into --out): "l10n/app_localizations.h" and
-"l10n/app_localizations_generated.cpp".
+Output (into --out): "runtime/l10n/app_localizations.h" and
+"runtime/l10n/app_localizations_generated.cpp".
 """
 
 import argparse
@@ -505,15 +505,15 @@ def write_if_changed(path, text):
 
 
 def generate(locales, keys, params, out):
-    os.makedirs(os.path.join(out, "l10n"), exist_ok=True)
+    os.makedirs(os.path.join(out, "runtime", "l10n"), exist_ok=True)
     fixed = [k for k in keys if not params[k]]
     withp = [k for k in keys if params[k]]
 
     h = []
-    h.append("// Generated from src/l10n/app_*.json by cmake/generate_localizations.py. Do not edit.")
+    h.append("// Generated from src/runtime/l10n/app_*.json by cmake/generate_localizations.py. Do not edit.")
     h.append("#pragma once\n")
     h.append("#include <memory>\n\n#include <QObject>\n#include <QString>\n#include <QtQml/qqmlregistration.h>\n")
-    h.append('#include "l10n/message_catalogue.h"\n')
+    h.append('#include "runtime/l10n/message_catalogue.h"\n')
     h.append("class QQmlEngine;\nclass QJSEngine;\n")
     h.append("namespace ombrix {\n")
     h.append("enum class MessageId : int {")
@@ -578,11 +578,11 @@ class AppLocalizations : public QObject {
 std::unique_ptr<AppLocalizations> lookupAppLocalizations(const AppLocale& locale);
 
 }  // namespace ombrix""")
-    write_if_changed(os.path.join(out, "l10n", "app_localizations.h"), "\n".join(h) + "\n")
+    write_if_changed(os.path.join(out, "runtime", "l10n", "app_localizations.h"), "\n".join(h) + "\n")
 
     c = []
-    c.append("// Generated from src/l10n/app_*.json by cmake/generate_localizations.py. Do not edit.")
-    c.append('#include "l10n/app_localizations.h"\n')
+    c.append("// Generated from src/runtime/l10n/app_*.json by cmake/generate_localizations.py. Do not edit.")
+    c.append('#include "runtime/l10n/app_localizations.h"\n')
     c.append("#include <memory>\n")
     c.append("namespace ombrix {\n")
     c.append("namespace {\n")
@@ -621,7 +621,7 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const AppLocale& locale
         c.append(f"QString AppLocalizations::{n}({args}) const {{\n"
                  f"  return catalogue_.format(static_cast<int>(MessageId::{n}), {{{argv}}});\n}}\n")
     c.append("}  // namespace ombrix")
-    write_if_changed(os.path.join(out, "l10n", "app_localizations_generated.cpp"),
+    write_if_changed(os.path.join(out, "runtime", "l10n", "app_localizations_generated.cpp"),
                      "\n".join(c) + "\n")
 
 

@@ -6,14 +6,14 @@
 
 #include "app/application_start.h"
 #include "app/kit/kit_style.h"
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
-#include "core/platform/desktop_accessibility.h"
-#include "core/platform/launch_options.h"
-#include "core/platform/platform_settings.h"
-#include "core/platform/platform_utils.h"
-#include "core/platform/termination_signals.h"
-#include "core/time/date_time.h"
+#include "base/async/async.h"
+#include "base/time/date_time.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/desktop_accessibility.h"
+#include "runtime/platform/launch_options.h"
+#include "runtime/platform/platform_settings.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/platform/termination_signals.h"
 
 Q_IMPORT_QML_PLUGIN(Ombrix_CorePlugin)
 

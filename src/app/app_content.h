@@ -19,13 +19,13 @@
 #include "app/shell/boot_sync_gate_model.h"
 #include "app/shell/global_sync_banner_host.h"
 #include "app/shell/main_shell_model.h"
+#include "base/time/date_time.h"
 #include "core/player/persistent_player_presentation.h"
-#include "core/router/router_model.h"
-#include "core/state/container.h"
-#include "core/state/provider_binding.h"
-#include "core/time/date_time.h"
-#include "l10n/app_locale.h"
 #include "providers/epg_progress_toast.h"
+#include "runtime/l10n/app_locale.h"
+#include "runtime/router/router_model.h"
+#include "runtime/state/container.h"
+#include "runtime/state/provider_binding.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/native_player_presentation.h"
 
 namespace ombrix {

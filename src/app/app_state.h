@@ -9,8 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include "core/async/clock.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
+#include "base/async/clock.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "core/theme/theme.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

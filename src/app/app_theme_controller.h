@@ -6,10 +6,10 @@
 
 #include <QObject>
 
-#include "core/async/clock.h"
-#include "core/state/container.h"
-#include "core/theme/theme_data.h"
+#include "base/async/clock.h"
 #include "providers/appearance_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/theme/theme_data.h"
 
 namespace ombrix {
 

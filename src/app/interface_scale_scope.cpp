@@ -1,7 +1,7 @@
 #include "app/interface_scale_scope.h"
 
-#include "core/theme/theme.h"
 #include "providers/interface_scale_cells.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

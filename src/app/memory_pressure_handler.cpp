@@ -1,6 +1,6 @@
 #include "app/memory_pressure_handler.h"
 
-#include "core/logging/app_logger.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "core/error_handler/app_lifecycle_tracker.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "app/playback_launch.h"
 
 #include "app/snack_bar_host.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

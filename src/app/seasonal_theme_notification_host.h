@@ -8,7 +8,7 @@
 #include <QObject>
 
 #include "app/seasonal_theme_notification_listener.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -4,10 +4,10 @@
 
 #include <QMetaObject>
 
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
-#include "core/router/router.h"
+#include "base/async/async.h"
 #include "providers/seasonal_theme_notification_cells.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -7,8 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include "core/state/container.h"
-#include "core/state/value_stream.h"
+#include "runtime/state/container.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 class QQmlEngine;
 class QJSEngine;

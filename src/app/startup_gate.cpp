@@ -3,8 +3,8 @@
 #include <QJSEngine>
 
 #include "app/kit/kit_style.h"
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
+#include "base/async/async.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

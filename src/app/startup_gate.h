@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include "l10n/app_locale.h"
+#include "runtime/l10n/app_locale.h"
 
 class QQmlEngine;
 class QJSEngine;

@@ -7,11 +7,11 @@
 
 #include <QDebug>
 
-#include "core/platform/platform_utils.h"
 #include "core/preferences/token_storage.h"
-#include "core/theme/visual_theme.h"
-#include "core/theme/visual_themes.h"
 #include "models/profile_id.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/theme/visual_theme.h"
+#include "runtime/theme/visual_themes.h"
 
 namespace ombrix {
 

@@ -7,11 +7,11 @@
 #include <QFont>
 #include <QGuiApplication>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/player_config.h"
 #include "core/player/unified_player.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

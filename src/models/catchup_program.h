@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

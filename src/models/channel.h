@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "models/catalogue_content_type.h"
 #include "models/epg_program.h"
 #include "models/localized_text.h"

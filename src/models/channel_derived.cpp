@@ -3,11 +3,11 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "core/async/clock.h"
-#include "core/live/live_channel_name_rules.h"
-#include "core/text/ecma_regex.h"
-#include "core/text/path_segment.h"
+#include "base/async/clock.h"
+#include "base/text/ecma_regex.h"
+#include "base/text/path_segment.h"
 #include "models/channel.h"
+#include "models/rules/live_channel_name_rules.h"
 #include "models/tmdb_genres.h"
 
 namespace ombrix {

@@ -1,6 +1,6 @@
 #include "models/channel_progress.h"
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 
 namespace ombrix {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/text/number_text.h"
-#include "core/time/date_time.h"
+#include "base/errors/errors.h"
+#include "base/text/number_text.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "models/profile.h"
+#include "runtime/state/async_value.h"
 
 namespace ombrix {
 

@@ -3,8 +3,8 @@
 #include <regex>
 #include <string_view>
 
-#include "core/details/language_tag.h"
-#include "core/text/uri_text.h"
+#include "base/text/uri_text.h"
+#include "models/rules/language_tag.h"
 
 namespace ombrix {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/api/email_preferences.h"
-#include "core/state/provider.h"
 #include "providers/auth_cells.h"
+#include "runtime/state/provider.h"
 
 namespace ombrix {
 

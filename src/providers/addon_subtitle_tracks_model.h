@@ -2,7 +2,7 @@
 
 #include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/playback_subtitles.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

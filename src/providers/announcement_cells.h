@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
 #include "models/announcement_info.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -4,10 +4,10 @@
 
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/platform/connectivity.h"
-#include "core/state/provider.h"
-#include "core/state/stream_provider.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/platform/connectivity.h"
+#include "runtime/state/provider.h"
+#include "runtime/state/stream_provider.h"
 
 namespace ombrix {
 

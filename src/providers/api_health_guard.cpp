@@ -1,8 +1,8 @@
 #include "providers/api_health_guard.h"
 
-#include "core/state/container.h"
-#include "core/state/ref.h"
 #include "providers/api_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/state/ref.h"
 
 namespace ombrix {
 

@@ -2,10 +2,10 @@
 
 #include <QLocale>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_locale_resolution.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_locale_resolution.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

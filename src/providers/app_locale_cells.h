@@ -4,10 +4,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
-#include "core/state/state.h"
-#include "core/time/date_time.h"
-#include "l10n/app_locale.h"
+#include "base/time/date_time.h"
+#include "runtime/l10n/app_locale.h"
+#include "runtime/state/container.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/preferences/token_storage.h"
 #include "providers/seasonal_theme_cells.h"
 

@@ -8,8 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
-#include "core/theme/visual_theme.h"
+#include "runtime/state/state.h"
+#include "runtime/theme/visual_theme.h"
 
 namespace ombrix {
 

@@ -2,14 +2,14 @@
 
 #include <QTimer>
 
+#include "base/async/async.h"
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
 #include "core/api/token_refresh.h"
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
-#include "core/telemetry/telemetry.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

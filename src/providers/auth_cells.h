@@ -7,8 +7,8 @@
 
 #include "core/api/auth_state.h"
 #include "core/api/backend_client.h"
-#include "core/state/notifier.h"
 #include "providers/api_cells.h"
+#include "runtime/state/notifier.h"
 
 namespace ombrix {
 

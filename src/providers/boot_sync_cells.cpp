@@ -6,11 +6,11 @@
 
 #include <QMetaObject>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/platform/named_port_registry.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
 #include "models/catalogue_content_type.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/platform/named_port_registry.h"
 
 namespace ombrix {
 

@@ -17,16 +17,12 @@
 #include <QObject>
 #include <nlohmann/json.hpp>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
 #include "core/sources/source.h"
 #include "core/sources/sync_progress.h"
 #include "core/startup/startup_hints.h"
-#include "core/state/container.h"
-#include "core/state/notifier.h"
-#include "core/state/provider.h"
-#include "core/state/value_stream.h"
 #include "core/sync/boot_sync_state.h"
 #include "core/sync/source_actions.h"
 #include "core/sync/source_sync_work.h"
@@ -34,6 +30,10 @@
 #include "data/local/tables/local_source_sync_states.h"
 #include "models/profile.h"
 #include "providers/first_setup_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/state/notifier.h"
+#include "runtime/state/provider.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -4,13 +4,13 @@
 
 #include <QObject>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/http/http_exception.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
 #include "core/sync/sync_cancellation.h"
-#include "l10n/app_localizations.h"
 #include "providers/boot_sync_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

@@ -2,11 +2,9 @@
 
 #include <QDebug>
 
+#include "base/async/async.h"
 #include "core/api/cache_service.h"
 #include "core/api/profile_sync_tracker.h"
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
-#include "core/platform/platform_utils.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
 #include "core/sync/catalog_background_sync.h"
@@ -22,6 +20,8 @@
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 

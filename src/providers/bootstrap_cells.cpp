@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
-#include "core/platform/app_directories.h"
 #include "core/sync/sync_error_texts.h"
+#include "runtime/platform/app_directories.h"
 
 namespace ombrix {
 

@@ -2,11 +2,9 @@
 
 #include <QDebug>
 
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "core/api/profile_sync_tracker.h"
-#include "core/errors.h"
-#include "core/logging/log_redaction.h"
-#include "core/net/source_dns.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
 #include "core/sync/catalog_background_sync.h"
@@ -15,6 +13,8 @@
 #include "providers/api_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/logging/log_redaction.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix {
 

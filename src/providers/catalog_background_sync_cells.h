@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
 #include "providers/local_database_cells.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/token_refresh.h"
-#include "core/async/async.h"
-#include "core/errors.h"
 #include "core/preferences/token_storage.h"
 #include "core/sync/source_access_check.h"
 #include "core/sync/sync_offline_queue.h"

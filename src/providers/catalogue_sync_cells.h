@@ -8,11 +8,11 @@
 #include <QCoro/QCoroTask>
 
 #include "core/sources/source.h"
-#include "core/state/state.h"
-#include "core/state/stream_provider.h"
 #include "core/sync/catalogue_publication_registry.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/sync/sync_orchestrator.h"
+#include "runtime/state/state.h"
+#include "runtime/state/stream_provider.h"
 
 namespace ombrix {
 

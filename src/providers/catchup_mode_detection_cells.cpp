@@ -1,11 +1,11 @@
 #include "providers/catchup_mode_detection_cells.h"
 
-#include "core/errors.h"
-#include "core/state/container_handle.h"
+#include "base/errors/errors.h"
 #include "core/sync/sync_orchestrator.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/epg_refresh_cells.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/epg/epg_refresh_notifier.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

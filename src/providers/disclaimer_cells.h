@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -6,9 +6,9 @@
 
 #include "core/epg/epg_guide_readers.h"
 #include "core/epg/live_epg_hydrator.h"
-#include "core/state/state.h"
 #include "providers/epg_refresh_cells.h"
 #include "providers/local_database_cells.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/epg/live_epg_hydrator.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -9,11 +9,11 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/epg/epg_progress_estimate.h"
 #include "core/epg/epg_refresh_notifier.h"
-#include "core/state/container.h"
 #include "providers/epg_refresh_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

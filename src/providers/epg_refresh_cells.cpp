@@ -1,10 +1,10 @@
 #include "providers/epg_refresh_cells.h"
 
-#include "core/errors.h"
-#include "core/state/container_handle.h"
+#include "base/errors/errors.h"
 #include "providers/epg_preview_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -11,8 +11,8 @@
 #include "core/epg/epg_refresh_notifier.h"
 #include "core/epg/local_epg_refresh_service.h"
 #include "core/sources/source.h"
-#include "core/state/state.h"
 #include "providers/local_database_cells.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/startup/startup_hints.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "providers/live_channel_overlay_cells.h"
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/epg/live_epg_hydrator.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/live_tv_cells.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/player/live_channel_overlay_services.h"
-#include "core/state/container_handle.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

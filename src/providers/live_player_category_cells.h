@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
 #include "models/channel.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -5,7 +5,6 @@
 
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
-#include "core/state/container_handle.h"
 #include "data/local/repositories/local_app_meta_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
@@ -18,6 +17,7 @@
 #include "providers/player_quality_variants_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_live_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/player/live_player_services.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

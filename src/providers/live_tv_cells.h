@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/state/state.h"
 #include "models/channel.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

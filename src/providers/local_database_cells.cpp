@@ -1,14 +1,14 @@
 #include "providers/local_database_cells.h"
 
-#include "core/net/source_dns.h"
-#include "core/platform/app_directories.h"
 #include "core/preferences/token_storage.h"
-#include "core/telemetry/telemetry.h"
 #include "data/local/repositories/local_epg_scratch_stage.h"
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"
 #include "providers/stand_in_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/platform/app_directories.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

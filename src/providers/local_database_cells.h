@@ -6,9 +6,6 @@
 #include <utility>
 
 #include "core/epg/local_epg_refresh_service.h"
-#include "core/state/container.h"
-#include "core/state/provider.h"
-#include "core/state/ref.h"
 #include "data/local/app_database.h"
 #include "data/local/local_account_repository.h"
 #include "data/local/local_data_wipe_service.h"
@@ -23,6 +20,9 @@
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/state/provider.h"
+#include "runtime/state/ref.h"
 
 namespace ombrix {
 

@@ -6,12 +6,12 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "core/logging/app_logger.h"
 #include "core/preferences/preference_keys.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/stores/app_meta_table_storage.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

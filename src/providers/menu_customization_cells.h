@@ -7,8 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
 #include "models/app_menu_item.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "base/async/async.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
 #include "core/details/ombrix_point_prompt.h"
 #include "providers/api_cells.h"
 #include "providers/profile_cells.h"

@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/player/player_series_services.h"
-#include "core/state/container_handle.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/logging/app_logger.h"
-#include "core/platform/app_directories.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/app_directories.h"
 
 namespace ombrix {
 

@@ -6,7 +6,7 @@
 #include "core/opensubtitles/opensubtitles_storage.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
 #include "core/opensubtitles/os_auth_state.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

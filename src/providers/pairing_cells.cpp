@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
-#include "core/async/async.h"
-#include "core/text/percent_encoding.h"
+#include "base/async/async.h"
+#include "base/text/percent_encoding.h"
 #include "providers/api_cells.h"
 
 namespace ombrix {

@@ -7,9 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "base/async/clock.h"
 #include "core/api/pairing_code.h"
-#include "core/async/clock.h"
-#include "core/state/notifier.h"
+#include "runtime/state/notifier.h"
 
 namespace ombrix {
 

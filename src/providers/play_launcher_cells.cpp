@@ -1,12 +1,12 @@
 #include "providers/play_launcher_cells.h"
 
 #include "core/player/persistent_player_presentation.h"
-#include "core/state/container_handle.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/stremio_live_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/player/play_launcher.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

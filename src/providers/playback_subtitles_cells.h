@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/player/playback_subtitles.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

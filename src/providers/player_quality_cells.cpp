@@ -1,10 +1,10 @@
 #include "providers/player_quality_cells.h"
 
 #include "core/player/player_quality_ladder.h"
-#include "core/state/container_handle.h"
 #include "providers/player_quality_variants_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_stream_stand_in_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

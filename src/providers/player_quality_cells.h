@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/player/player_quality_services.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

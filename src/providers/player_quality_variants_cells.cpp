@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "core/details/language_tag.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/m3u/m3u_episode_variants.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "models/rules/language_tag.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_stream_stand_in_cells.h"

@@ -5,8 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
 #include "models/quality_variant.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -2,15 +2,13 @@
 
 #include <QPointer>
 
+#include "base/async/shared_completion.h"
 #include "core/api/backend_client.h"
-#include "core/async/shared_completion.h"
-#include "core/logging/app_logger.h"
 #include "core/opensubtitles/opensubtitles_sheet_model.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/preferences/playback_track_preferences.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/container_handle.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/live_player_cells.h"
 #include "providers/local_database_cells.h"
@@ -24,6 +22,8 @@
 #include "providers/stream_concurrency_cells.h"
 #include "providers/watch_history_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

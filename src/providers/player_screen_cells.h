@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/player/player_screen_state.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -3,13 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "base/async/async.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/play_launcher.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/container_handle.h"
-#include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
 #include "providers/ombrix_point_prompt_cells.h"
 #include "providers/play_launcher_cells.h"
@@ -17,6 +15,8 @@
 #include "providers/series_history_cells.h"
 #include "providers/title_detail_cells.h"
 #include "providers/watch_history_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

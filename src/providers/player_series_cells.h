@@ -4,8 +4,8 @@
 
 #include "core/player/player_series_services.h"
 #include "core/player/skip_segments.h"
-#include "core/state/state.h"
 #include "models/channel.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

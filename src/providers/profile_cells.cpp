@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/swr.h"
-#include "core/async/async.h"
 #include "core/startup/startup_cache.h"
-#include "core/state/container_handle.h"
 #include "models/profile_id.h"
 #include "providers/api_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

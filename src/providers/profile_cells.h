@@ -9,12 +9,12 @@
 #include <QCoro/QCoroTask>
 
 #include "core/api/token_refresh.h"
-#include "core/http/http_exception.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/account_scope.h"
-#include "core/state/state.h"
 #include "models/profile.h"
 #include "models/profile_state_scope.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/state/account_scope.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/provider.h"
 #include "models/profile.h"
+#include "runtime/state/provider.h"
 
 namespace ombrix {
 

@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
-#include "core/errors.h"
 #include "core/preferences/preference_keys.h"
 #include "providers/api_cells.h"
 #include "providers/appearance_cells.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/preferences/token_storage.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

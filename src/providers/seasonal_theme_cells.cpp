@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "core/async/clock.h"
-#include "core/platform/app_info.h"
+#include "base/async/clock.h"
 #include "providers/app_locale_cells.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/platform/app_info.h"
 
 namespace ombrix {
 

@@ -9,9 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
-#include "core/theme/visual_theme.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
+#include "runtime/state/state.h"
+#include "runtime/theme/visual_theme.h"
 
 namespace ombrix {
 

@@ -2,12 +2,12 @@
 
 #include <QDebug>
 
-#include "core/describe_exception.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/state/container_handle.h"
+#include "base/errors/describe_exception.h"
 #include "providers/app_locale_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 #include "core/notifications/seasonal_theme_notification_delivery.h"
 #include "core/notifications/seasonal_theme_notification_dispatcher.h"
 #include "core/notifications/series_episode_notification_service.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -1,10 +1,10 @@
 #include "providers/series_history_cells.h"
 
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
-#include "core/errors.h"
 #include "core/sources/m3u/m3u_episode_variants.h"
-#include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "models/m3u/m3u_series_episode.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"

@@ -8,9 +8,9 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/state/container_handle.h"
-#include "core/state/state.h"
 #include "models/batch_progress_entry.h"
+#include "runtime/state/container_handle.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/provider.h"
+#include "runtime/state/provider.h"
 
 namespace ombrix {
 

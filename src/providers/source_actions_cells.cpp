@@ -1,6 +1,6 @@
 #include "providers/source_actions_cells.h"
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/profile_id.h"
 #include "providers/api_cells.h"
 #include "providers/catalogue_sync_cells.h"

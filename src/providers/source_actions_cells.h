@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/sources/sync_progress.h"
-#include "core/state/notifier.h"
-#include "core/state/state.h"
 #include "core/sync/source_actions.h"
+#include "runtime/state/notifier.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -7,14 +7,12 @@
 #include <QDebug>
 #include <nlohmann/json.hpp>
 
+#include "base/errors/describe_exception.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/swr.h"
 #include "core/api/token_refresh.h"
-#include "core/describe_exception.h"
-#include "core/errors.h"
-#include "core/net/source_dns.h"
-#include "core/platform/key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
@@ -25,6 +23,8 @@
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/local_database_cells.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/platform/key_value_store.h"
 
 namespace ombrix {
 

@@ -12,12 +12,12 @@
 #include <QCoro/QCoroTask>
 
 #include "core/sources/source.h"
-#include "core/state/account_scope.h"
-#include "core/state/family.h"
-#include "core/state/state.h"
-#include "core/state/stream_provider.h"
 #include "models/profile_state_scope.h"
 #include "providers/profile_cells.h"
+#include "runtime/state/account_scope.h"
+#include "runtime/state/family.h"
+#include "runtime/state/state.h"
+#include "runtime/state/stream_provider.h"
 
 namespace ombrix {
 

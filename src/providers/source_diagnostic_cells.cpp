@@ -2,17 +2,17 @@
 
 #include <QUrl>
 
+#include "base/errors/describe_exception.h"
+#include "base/errors/errors.h"
 #include "core/api/api_error.h"
-#include "core/describe_exception.h"
-#include "core/errors.h"
-#include "core/http/http_exception.h"
-#include "core/logging/log_redaction.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
-#include "core/telemetry/telemetry.h"
 #include "data/local/schema_migrations.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/logging/log_redaction.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
 #include "core/sources/source_diagnostic_probes.h"
 #include "core/sources/source_diagnostic_service.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

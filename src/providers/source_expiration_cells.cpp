@@ -2,9 +2,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "core/state/family.h"
-#include "core/state/state.h"
+#include "runtime/state/family.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

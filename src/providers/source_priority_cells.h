@@ -10,8 +10,8 @@
 #include <QCoro/QCoroTask>
 
 #include "core/sources/source_priority.h"
-#include "core/state/container_handle.h"
-#include "core/state/state.h"
+#include "runtime/state/container_handle.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

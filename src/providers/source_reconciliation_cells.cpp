@@ -3,13 +3,12 @@
 #include <QDebug>
 #include <nlohmann/json.hpp>
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/errors.h"
 #include "core/sources/source_reconciliation.h"
 #include "core/startup/startup_cache.h"
-#include "core/state/container_handle.h"
 #include "data/local/local_data_wipe_service.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
 #include "providers/api_cells.h"
@@ -17,6 +16,7 @@
 #include "providers/source_cells.h"
 #include "providers/source_share_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

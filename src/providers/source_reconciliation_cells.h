@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

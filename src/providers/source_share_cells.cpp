@@ -3,20 +3,20 @@
 #include <QObject>
 #include <nlohmann/json.hpp>
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/errors.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_code.h"
-#include "core/state/container_handle.h"
 #include "data/local/local_data_wipe_service.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -14,7 +14,7 @@
 #include "core/sources/source.h"
 #include "core/sources/source_share_access.h"
 #include "core/sources/source_share_lifecycle.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

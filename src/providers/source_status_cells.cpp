@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/errors.h"
 #include "core/sources/xtream/xtream_client.h"
-#include "core/state/container.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
 #include "core/sources/sync_progress.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/state/family.h"
-#include "core/state/provider.h"
-#include "core/state/state.h"
+#include "runtime/state/family.h"
+#include "runtime/state/provider.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

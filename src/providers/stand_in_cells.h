@@ -21,19 +21,19 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source.h"
 #include "core/sources/xtream/xtream_url_builder.h"
-#include "core/state/container.h"
-#include "core/state/notifier.h"
-#include "core/state/provider.h"
 #include "data/local/tables/local_epg_programs.h"
 #include "models/app_menu_item.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_addon_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/state/notifier.h"
+#include "runtime/state/provider.h"
 
 namespace ombrix {
 

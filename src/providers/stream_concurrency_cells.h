@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/player/stream_concurrency_service.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -5,8 +5,8 @@
 
 #include <QDebug>
 
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
-#include "core/errors.h"
 #include "providers/api_cells.h"
 #include "providers/profile_cells.h"
 

@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/http/http_client.h"
-#include "core/state/provider.h"
-#include "core/state/state.h"
 #include "core/stremio/stremio_addon_actions.h"
 #include "providers/api_cells.h"
+#include "runtime/http/http_client.h"
+#include "runtime/state/provider.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/state/container_handle.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

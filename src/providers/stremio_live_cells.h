@@ -13,11 +13,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
-#include "core/state/provider.h"
 #include "models/channel.h"
 #include "models/stremio_stream.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/state/provider.h"
 
 namespace ombrix {
 

@@ -12,8 +12,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/provider.h"
 #include "models/stremio_stream.h"
+#include "runtime/state/provider.h"
 
 namespace ombrix {
 

@@ -11,9 +11,9 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/state/state.h"
 #include "models/channel.h"
 #include "models/episode_season.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

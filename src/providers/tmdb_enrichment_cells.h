@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -6,8 +6,8 @@
 #include <QDebug>
 
 #include "core/notifications/series_episode_notification_service.h"
-#include "core/platform/url_launcher.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/platform/url_launcher.h"
 
 namespace ombrix {
 

@@ -10,9 +10,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/state.h"
 #include "core/update/update_info.h"
 #include "core/update/update_repository.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -4,14 +4,14 @@
 
 #include "core/api/backend_client.h"
 #include "core/api/mutation_queue.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/http/http_exception.h"
 #include "core/sources/m3u/m3u_episode_variants.h"
-#include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "models/m3u/m3u_series_episode.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

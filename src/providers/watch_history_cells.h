@@ -9,11 +9,11 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/state/container_handle.h"
-#include "core/state/state.h"
 #include "models/channel_progress.h"
 #include "models/series_episode_ref.h"
 #include "models/watch_progress_report.h"
+#include "runtime/state/container_handle.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

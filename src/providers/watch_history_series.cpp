@@ -2,8 +2,8 @@
 // reconciliation of a series' resume pointer after an episode was played.
 #include <set>
 
+#include "base/time/date_time.h"
 #include "core/api/backend_client.h"
-#include "core/time/date_time.h"
 #include "models/batch_progress_entry.h"
 #include "providers/api_cells.h"
 #include "providers/series_history_cells.h"

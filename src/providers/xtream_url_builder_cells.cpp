@@ -1,7 +1,7 @@
 #include "providers/xtream_url_builder_cells.h"
 
+#include "base/errors/errors.h"
 #include "core/api/backend_xtream_credentials.h"
-#include "core/errors.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/stores/app_meta_table_storage.h"
 #include "providers/api_cells.h"

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/sources/xtream/xtream_url_builder.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

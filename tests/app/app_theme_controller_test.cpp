@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 
 #include "app/interface_scale_scope.h"
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
-#include "core/theme/theme.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 namespace {

@@ -17,12 +17,12 @@
 
 #include "app/app_content.h"
 #include "app/startup_gate.h"
-#include "core/logging/app_logger.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_localizations.h"
 #include "providers/bootstrap_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();

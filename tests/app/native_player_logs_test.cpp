@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/application_start.h"
-#include "core/logging/app_logger.h"
 #include "core/player/mpv_player.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/logging/app_logger.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -4,11 +4,11 @@
 
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
-#include "core/platform/async_gate.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "models/profile_id.h"
+#include "runtime/platform/async_gate.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix {

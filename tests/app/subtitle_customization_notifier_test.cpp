@@ -5,7 +5,7 @@
 #include "app/subtitle_customization_notifier.h"
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"
-#include "core/state/completer.h"
+#include "runtime/state/completer.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -1,7 +1,7 @@
 // Reading an announcement and forming its dismissal key.
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/announcement_info.h"
 
 namespace ombrix {

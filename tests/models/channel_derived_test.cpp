@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "core/live/live_channel_name_rules.h"
 #include "models/channel.h"
+#include "models/rules/live_channel_name_rules.h"
 
 namespace ombrix {
 namespace {

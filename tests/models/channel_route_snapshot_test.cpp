@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/channel.h"
 
 namespace ombrix {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/epg_program.h"
 
 namespace ombrix {

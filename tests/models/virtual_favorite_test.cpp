@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/virtual_favorite.h"
 
 namespace ombrix {

@@ -4,7 +4,7 @@
 
 #include <QProcess>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/mpv_player.h"
 #include "providers/addon_subtitle_tracks_model.h"
 #include "providers/playback_subtitles_cells.h"

@@ -4,12 +4,12 @@
 
 #include <QCoreApplication>
 
-#include "core/async/clock.h"
-#include "core/errors.h"
-#include "core/platform/async_gate.h"
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "providers/seasonal_theme_cells.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 namespace {

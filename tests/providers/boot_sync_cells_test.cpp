@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 
-#include "core/async/async.h"
-#include "core/async/shared_completion.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/http/http_exception.h"
+#include "base/async/async.h"
+#include "base/async/shared_completion.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 #include "support/test_support.h"
 
 namespace ombrix {

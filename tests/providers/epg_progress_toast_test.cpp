@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "l10n/app_localizations.h"
 #include "providers/epg_progress_toast.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "providers/epg_guide_cells.h"
 #include "providers/epg_preview_cells.h"
@@ -8,6 +7,7 @@
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/app_database_override.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "providers/live_channel_overlay_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_priority_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
 #include "support/test_support.h"
 

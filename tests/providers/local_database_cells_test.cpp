@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "data/local/local_db_test_support.h"
 #include "providers/epg_preview_cells.h"
 #include "providers/epg_refresh_cells.h"

@@ -2,11 +2,11 @@
 // at start, signing in and out, and booking downloads on the right quota.
 #include <gtest/gtest.h>
 
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/opensubtitles_stand_in.h"
 #include "providers/opensubtitles_cells.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 namespace ombrix {

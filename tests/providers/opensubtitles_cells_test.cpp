@@ -2,13 +2,13 @@
 // signing in and out against a local stand-in of the REST API.
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
-#include "core/http/http_exception.h"
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
 #include "providers/opensubtitles_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 namespace ombrix {

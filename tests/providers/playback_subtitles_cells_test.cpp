@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "core/http/http_client.h"
 #include "providers/playback_subtitles_cells.h"
+#include "runtime/http/http_client.h"
 #include "support/local_subtitle_addons.h"
 #include "support/test_support.h"
 

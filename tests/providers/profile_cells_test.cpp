@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/startup/startup_cache.h"
 #include "support/backend_fixture.h"
 

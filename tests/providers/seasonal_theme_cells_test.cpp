@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "core/async/clock.h"
-#include "core/errors.h"
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"

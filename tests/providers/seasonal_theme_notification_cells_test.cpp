@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
 #include "providers/app_locale_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 #include "support/seasonal_notification_fakes.h"
 
 namespace ombrix {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/errors/errors.h"
 #include "core/api/api_error.h"
-#include "core/errors.h"
-#include "core/http/http_exception.h"
 #include "providers/source_diagnostic_cells.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
-#include "core/state/container.h"
+#include "base/async/clock.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/state/container.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -2,10 +2,10 @@
 // tools/stremio-subtitle-addon against the stand-in backend.
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
-#include "core/http/http_exception.h"
+#include "base/errors/errors.h"
 #include "fixtures/test_http_server.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/http/http_exception.h"
 #include "support/backend_fixture.h"
 #include "support/local_subtitle_addons.h"
 

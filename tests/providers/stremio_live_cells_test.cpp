@@ -12,9 +12,9 @@
 #include "core/player/player_live_identity.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
 #include "providers/live_player_cells.h"
 #include "providers/stremio_live_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "base/async/async.h"
 #include "core/api/mutation_queue.h"
-#include "core/async/async.h"
-#include "core/http/http_exception.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/http/http_exception.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"

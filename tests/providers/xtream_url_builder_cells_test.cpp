@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "providers/xtream_url_builder_cells.h"
 #include "support/memory_app_meta.h"
 #include "support/test_support.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/state/container.h"
 #include "providers/local_database_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix::test {
 

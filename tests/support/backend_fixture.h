@@ -14,11 +14,11 @@
 #include "core/api/cache_service.h"
 #include "core/api/mutation_queue.h"
 #include "core/api/token_refresh.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
 #include "providers/api_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

@@ -13,9 +13,9 @@
 
 #include <QByteArray>
 
-#include "core/net/source_dns.h"
 #include "core/sources/source_diagnostic_probes.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 #include "core/player/unified_player.h"
 
 namespace ombrix::test {

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <nlohmann/json.hpp>
 
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/text/uri_text.h"
+#include "base/text/uri_text.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sources/m3u_playback.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix::test {
 

@@ -10,8 +10,8 @@
 
 #include "core/api/auth_state.h"
 #include "core/notifications/seasonal_theme_notification_delivery.h"
-#include "core/platform/async_gate.h"
 #include "providers/auth_cells.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix::test {
 

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/standin_backend.h"
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
+#include "base/async/clock.h"
 #include "core/player/stream_concurrency_service.h"
+#include "runtime/http/http_client.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/platform_utils.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix::test {
 

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "core/focus/ticker_mode.h"
-#include "core/focus/tv_focusable.h"
+#include "runtime/focus/ticker_mode.h"
+#include "runtime/focus/tv_focusable.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {

@@ -10,10 +10,10 @@
 #include <QQuickWindow>
 
 #include "app/subtitle_customization_notifier.h"
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "providers/addon_subtitle_tracks_model.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();

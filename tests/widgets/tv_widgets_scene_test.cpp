@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "app/kit/kit_style.h"
-#include "core/focus/tv_focusable.h"
-#include "core/platform/platform_utils.h"
-#include "l10n/app_localizations.h"
+#include "runtime/focus/tv_focusable.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"

@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 
 #include "app/kit/menu_reorder_sheet_model.h"
-#include "core/platform/platform_utils.h"
-#include "core/state/container.h"
 #include "data/local/stores/app_meta_storage.h"
 #include "providers/menu_customization_cells.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_addon_streams.h"
 #include "core/player/player_panels.h"

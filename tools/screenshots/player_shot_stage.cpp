@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 
 namespace ombrix {
 

@@ -5,14 +5,11 @@
 #include <QTemporaryDir>
 
 #include "app/settings/opensubtitles_settings_section.h"
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
+#include "base/async/async.h"
 #include "core/opensubtitles/opensubtitles_client.h"
 #include "core/opensubtitles/opensubtitles_sheet_model.h"
 #include "core/opensubtitles/opensubtitles_storage.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
@@ -20,6 +17,9 @@
 #include "core/player/player_tracks.h"
 #include "fixtures/opensubtitles_stand_in.h"
 #include "providers/opensubtitles_cells.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/fake_unified_player.h"
 
 namespace ombrix {

@@ -5,10 +5,10 @@
 #include "app/profiles/onboarding_profile_model.h"
 #include "app/profiles/onboarding_screen_model.h"
 #include "app/profiles/profile_selection_model.h"
-#include "core/errors.h"
-#include "core/state/container.h"
+#include "base/errors/errors.h"
 #include "providers/profile_cells.h"
 #include "providers/source_reconciliation_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

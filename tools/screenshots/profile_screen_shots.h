@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/state/async_value.h"
 #include "profile_shots.h"
 #include "providers/profile_cells.h"
+#include "runtime/state/async_value.h"
 
 namespace ombrix {
 

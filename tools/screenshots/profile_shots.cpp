@@ -4,10 +4,10 @@
 #include "app/profiles/avatar_picker_model.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_pin_dialog_model.h"
-#include "core/images/image_cache_manager.h"
-#include "core/platform/atomic_file.h"
 #include "core/profiles/avatar_values.h"
 #include "fixtures/sample_avatars.h"
+#include "runtime/images/image_cache_manager.h"
+#include "runtime/platform/atomic_file.h"
 
 namespace ombrix {
 

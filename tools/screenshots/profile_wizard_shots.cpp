@@ -5,9 +5,9 @@
 
 #include "app/profiles/profile_wizard_model.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

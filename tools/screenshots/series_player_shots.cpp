@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 
 #include "app/sources/source_diagnostic_screen_model.h"
-#include "core/platform/clipboard.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_diagnostic_cells.h"
+#include "runtime/platform/clipboard.h"
+#include "runtime/state/container.h"
 #include "support/diagnostic_loopback.h"
 
 namespace ombrix {

@@ -5,15 +5,15 @@
 #include "app/sources/source_expiration_banner_model.h"
 #include "app/sources/source_priority_sheet_model.h"
 #include "app/sources/source_share_screen_model.h"
-#include "core/platform/platform_utils.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_expiration_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/source_share_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

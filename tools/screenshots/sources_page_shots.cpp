@@ -6,10 +6,10 @@
 #include "app/settings/source_refresh_schedule_model.h"
 #include "app/settings/sources_page_model.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/state/container.h"
 #include "support/app_database_override.h"
 
 namespace ombrix {

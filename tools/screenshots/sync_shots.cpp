@@ -7,7 +7,7 @@
 #include "app/shell/sync_progress_views.h"
 #include "app/shell/sync_stage_presentation.h"
 #include "app/sync/sync_views_support.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

@@ -4,11 +4,11 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 
-#include "core/platform/platform_utils.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"
 #include "profile_screen_shots.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/fake_unified_player.h"
 
 namespace ombrix {

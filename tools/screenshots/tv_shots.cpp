@@ -3,8 +3,8 @@
 
 #include "app/auth/login_view_model.h"
 #include "app/devices/device_link_view_model.h"
-#include "core/platform/platform_utils.h"
-#include "core/state/container.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

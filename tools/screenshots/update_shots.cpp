@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 
 #include "app/update/update_section_model.h"
-#include "core/state/container.h"
-#include "l10n/app_localizations.h"
 #include "providers/update_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

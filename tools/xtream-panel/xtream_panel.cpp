@@ -12,7 +12,7 @@
 #include <functional>
 #include <sstream>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "panel_media.h"
 
 namespace ombrix::tools {

@@ -1,13 +1,13 @@
 #include "app/announcements/announcement_banner_model.h"
 
 #include "app/app_content.h"
-#include "core/async/async.h"
-#include "core/platform/url_launcher.h"
-#include "core/router/router.h"
-#include "core/theme/lucide_icons.h"
-#include "core/theme/theme.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
 #include "providers/announcement_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/url_launcher.h"
+#include "runtime/router/router.h"
+#include "runtime/theme/lucide_icons.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

@@ -13,8 +13,8 @@
 #include <QString>
 #include <QUrl>
 
-#include "core/state/container.h"
 #include "models/announcement_info.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

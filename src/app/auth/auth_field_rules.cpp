@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "core/text/ecma_regex.h"
-#include "l10n/app_localizations.h"
+#include "base/text/ecma_regex.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -1,9 +1,9 @@
 #include "app/auth/forgot_password_view_model.h"
 
 #include "app/auth/auth_field_rules.h"
-#include "core/async/async.h"
-#include "core/text/ecma_regex.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
+#include "base/text/ecma_regex.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -1,10 +1,10 @@
 #include "app/auth/login_view_model.h"
 
-#include "core/async/async.h"
-#include "core/text/ecma_regex.h"
-#include "core/text/percent_encoding.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
+#include "base/text/ecma_regex.h"
+#include "base/text/percent_encoding.h"
 #include "providers/auth_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -13,7 +13,7 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "core/api/auth_state.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

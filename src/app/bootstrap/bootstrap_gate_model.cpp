@@ -1,6 +1,6 @@
 #include "app/bootstrap/bootstrap_gate_model.h"
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 
 namespace ombrix {
 

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QString>
 
-#include "core/state/state.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/first_setup_cells.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

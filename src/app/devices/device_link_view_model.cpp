@@ -3,11 +3,11 @@
 #include "app/app_content.h"
 #include "app/devices/device_code.h"
 #include "app/snack_bar_host.h"
+#include "base/async/async.h"
+#include "base/text/percent_encoding.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
-#include "core/text/percent_encoding.h"
-#include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

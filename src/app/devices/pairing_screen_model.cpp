@@ -2,14 +2,14 @@
 
 #include "app/app_content.h"
 #include "app/snack_bar_host.h"
+#include "base/async/async.h"
 #include "core/api/api_error.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/platform/clipboard.h"
 #include "core/startup/startup_cache.h"
-#include "l10n/app_localizations.h"
 #include "providers/pairing_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/clipboard.h"
 
 namespace ombrix {
 

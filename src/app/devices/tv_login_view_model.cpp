@@ -1,14 +1,14 @@
 #include "app/devices/tv_login_view_model.h"
 
 #include "app/app_content.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
+#include "base/text/percent_encoding.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
-#include "core/errors.h"
 #include "core/preferences/token_storage.h"
-#include "core/text/percent_encoding.h"
-#include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

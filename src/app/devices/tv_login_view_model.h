@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "app/devices/tv_login_layout.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "providers/disclaimer_cells.h"
 
 namespace ombrix {

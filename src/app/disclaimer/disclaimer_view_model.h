@@ -5,8 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
-#include "core/router/router.h"
-#include "core/state/state.h"
+#include "runtime/router/router.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -4,8 +4,8 @@
 
 #include <QTimer>
 
-#include "core/async/async.h"
-#include "core/telemetry/telemetry.h"
+#include "base/async/async.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

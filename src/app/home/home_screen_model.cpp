@@ -1,6 +1,6 @@
 #include "app/home/home_screen_model.h"
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/home/home_screen_controller.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

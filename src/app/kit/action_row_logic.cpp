@@ -5,12 +5,12 @@
 
 #include <QLocale>
 
-#include "core/async/async.h"
-#include "core/platform/haptics.h"
-#include "core/platform/platform_utils.h"
-#include "core/theme/lucide_icons.h"
-#include "core/theme/theme.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/haptics.h"
+#include "runtime/platform/platform_utils.h"
+#include "runtime/theme/lucide_icons.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

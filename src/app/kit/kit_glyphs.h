@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/theme/lucide_icons.h"
+#include "runtime/theme/lucide_icons.h"
 
 class QQmlEngine;
 class QJSEngine;

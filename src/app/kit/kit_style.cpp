@@ -4,7 +4,7 @@
 
 #include <QJSEngine>
 
-#include "core/theme/theme.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

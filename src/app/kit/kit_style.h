@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QObject>
 
-#include "core/theme/component_kit_theme.h"
-#include "core/theme/theme_data.h"
+#include "runtime/theme/component_kit_theme.h"
+#include "runtime/theme/theme_data.h"
 
 class QQmlEngine;
 class QJSEngine;

@@ -6,9 +6,9 @@
 
 #include "app/app_content.h"
 #include "app/shell/menu_item_label.h"
-#include "core/async/async.h"
-#include "core/platform/platform_utils.h"
+#include "base/async/async.h"
 #include "providers/menu_customization_cells.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 

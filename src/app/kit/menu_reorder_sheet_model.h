@@ -8,8 +8,8 @@
 #include <QQmlParserStatus>
 #include <QVariantList>
 
-#include "core/state/container.h"
 #include "models/app_menu_item.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "app/kit/reorder_logic.h"
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/platform/platform_utils.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 

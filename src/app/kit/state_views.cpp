@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "core/api/api_error.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "app/kit/symbols.h"
 
-#include "core/theme/lucide_icons.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "app/kit/tabular_font.h"
 
-#include "core/theme/bundled_fonts.h"
+#include "runtime/theme/bundled_fonts.h"
 
 namespace ombrix {
 

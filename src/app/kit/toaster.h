@@ -9,7 +9,7 @@
 #include <QQuickItem>
 
 #include "app/snack_bar_host.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/live/live_channel_selection_key.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -4,7 +4,6 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/logging/app_logger.h"
 #include "core/player/channel_playback_options.h"
 #include "core/player/play_launcher.h"
 #include "core/player/zapping_overlay_service.h"
@@ -20,6 +19,7 @@
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

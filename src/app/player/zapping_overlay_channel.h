@@ -10,8 +10,8 @@
 
 #include "core/player/native_method_channel.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/state/container_handle.h"
 #include "models/channel.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

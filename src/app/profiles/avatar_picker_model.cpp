@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/profiles/avatar_values.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -1,10 +1,10 @@
 #include "app/profiles/edit_profile_dialog_model.h"
 
 #include "app/snack_bar_host.h"
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/profiles/avatar_values.h"
 #include "core/profiles/profile_pin.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

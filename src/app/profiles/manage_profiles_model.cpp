@@ -3,15 +3,15 @@
 #include <QDebug>
 
 #include "app/profiles/profile_entry.h"
+#include "base/async/async.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
 #include "core/preferences/recording_bridge.h"
 #include "core/preferences/token_storage.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/state/container.h"
 #include "models/profile.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -3,19 +3,19 @@
 #include "app/app_content.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_entry.h"
+#include "base/async/async.h"
+#include "base/crypto/digest.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/crypto/digest.h"
-#include "core/http/http_exception.h"
 #include "core/profiles/profile_pin.h"
-#include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

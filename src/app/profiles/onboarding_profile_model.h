@@ -15,7 +15,7 @@
 
 #include "app/profiles/avatar_picker_model.h"
 #include "app/snack_bar_host.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -4,11 +4,11 @@
 
 #include "app/app_content.h"
 #include "app/profiles/profile_wizard_model.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
 #include "core/api/token_refresh.h"
-#include "core/async/async.h"
-#include "core/errors.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
 #include "providers/api_cells.h"

@@ -13,8 +13,8 @@
 #include <QQmlParserStatus>
 #include <QVariantMap>
 
-#include "core/state/container.h"
 #include "models/profile.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 
-#include "core/async/async.h"
-#include "core/images/image_cache_manager.h"
+#include "base/async/async.h"
 #include "core/profiles/avatar_bytes.h"
 #include "core/profiles/avatar_values.h"
+#include "runtime/images/image_cache_manager.h"
 
 namespace ombrix {
 

@@ -12,8 +12,8 @@
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_pin_dialog_model.h"
 #include "app/profiles/profile_wizard_model.h"
-#include "core/state/container.h"
 #include "models/profile.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -4,13 +4,13 @@
 
 #include <QDebug>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/container_handle.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
+#include "runtime/state/container_handle.h"
 
 namespace ombrix {
 

@@ -9,8 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/container.h"
 #include "models/profile.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

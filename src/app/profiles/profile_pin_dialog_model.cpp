@@ -1,10 +1,10 @@
 #include "app/profiles/profile_pin_dialog_model.h"
 
+#include "base/async/async.h"
 #include "core/api/auth_interceptor.h"
-#include "core/async/async.h"
-#include "core/http/http_exception.h"
 #include "core/profiles/profile_pin.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

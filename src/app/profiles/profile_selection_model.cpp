@@ -7,16 +7,16 @@
 #include "app/profiles/manage_profiles_model.h"
 #include "app/profiles/profile_entry.h"
 #include "app/snack_bar_host.h"
+#include "base/async/async.h"
+#include "base/text/percent_encoding.h"
 #include "core/api/token_refresh.h"
-#include "core/async/async.h"
 #include "core/preferences/token_storage.h"
-#include "core/text/percent_encoding.h"
-#include "l10n/app_localizations.h"
 #include "providers/auth_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

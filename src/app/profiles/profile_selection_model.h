@@ -15,8 +15,8 @@
 #include <QVariantMap>
 
 #include "app/profiles/profile_wizard_model.h"
-#include "core/state/container.h"
 #include "models/profile.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

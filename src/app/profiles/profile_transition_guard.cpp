@@ -3,10 +3,10 @@
 #include <array>
 
 #include "app/app_content.h"
-#include "core/router/router.h"
 #include "models/profile.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -20,9 +20,9 @@
 #include "app/profiles/avatar_picker_model.h"
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/sources/source_form_model.h"
-#include "core/state/container.h"
 #include "core/stremio/stremio_addon_actions.h"
 #include "models/profile.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

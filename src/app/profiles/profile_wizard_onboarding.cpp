@@ -6,24 +6,24 @@
 #include <QUrl>
 
 #include "app/profiles/profile_wizard_model.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/http/http_exception.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/source_import.h"
 #include "core/startup/startup_cache.h"
 #include "core/sync/sync_error_texts.h"
-#include "l10n/app_localizations.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -14,8 +14,8 @@
 
 #include "core/api/api_error.h"
 #include "core/profiles/profile_pin.h"
-#include "l10n/app_localizations.h"
 #include "models/profile.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

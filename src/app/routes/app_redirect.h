@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/router/route.h"
 #include "core/startup/startup_hints.h"
+#include "runtime/router/route.h"
 
 namespace ombrix {
 

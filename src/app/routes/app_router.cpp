@@ -7,7 +7,7 @@
 #include <QDebug>
 
 #include "app/routes/routes.h"
-#include "core/async/async.h"
+#include "base/async/async.h"
 
 namespace ombrix {
 

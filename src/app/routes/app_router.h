@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/routes/app_redirect.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/router/route.h"
-#include "core/router/route_extra.h"
 #include "models/catalogue_content_type.h"
 #include "models/channel.h"
+#include "runtime/router/route.h"
+#include "runtime/router/route_extra.h"
 
 namespace ombrix {
 

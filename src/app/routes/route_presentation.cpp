@@ -4,7 +4,7 @@
 
 #include "app/routes/route_args.h"
 #include "app/routes/routes.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

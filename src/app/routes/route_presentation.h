@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "core/router/route.h"
+#include "runtime/router/route.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "app/routes/router_cells.h"
 
 #include "app/routes/router_inputs.h"
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
 #include "providers/announcement_cells.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/routes/app_router.h"
-#include "core/state/state.h"
 #include "providers/profile_cells.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/routes/app_redirect.h"
-#include "core/state/state.h"
+#include "runtime/state/state.h"
 
 namespace ombrix {
 

@@ -1,8 +1,8 @@
 #include "app/routes/routes.h"
 
 #include "app/routes/route_args.h"
-#include "core/router/location.h"
-#include "core/router/router.h"
+#include "runtime/router/location.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/router/route.h"
+#include "runtime/router/route.h"
 
 namespace ombrix {
 

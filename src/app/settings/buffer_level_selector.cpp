@@ -1,9 +1,9 @@
 #include "app/settings/buffer_level_selector.h"
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/buffer_plan.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
-#include "core/logging/debug_log_upload.h"
+#include "base/async/async.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/logging/debug_log_upload.h"
 
 namespace ombrix {
 

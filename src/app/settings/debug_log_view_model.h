@@ -11,8 +11,8 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/logging/log_entry.h"
+#include "base/async/clock.h"
+#include "runtime/logging/log_entry.h"
 
 namespace ombrix {
 

@@ -1,16 +1,16 @@
 #include "app/settings/edit_source_sheet_model.h"
 
+#include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/api/api_error.h"
-#include "core/async/async.h"
-#include "core/async/shared_completion.h"
-#include "core/http/http_exception.h"
 #include "core/sources/source_form_rules.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
-#include "l10n/app_localizations.h"
 #include "providers/epg_refresh_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -11,9 +11,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -2,13 +2,13 @@
 
 #include "app/app_content.h"
 #include "app/snack_bar_host.h"
+#include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "l10n/app_localizations.h"
 #include "providers/account_cells.h"
 #include "providers/api_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

@@ -11,8 +11,8 @@
 #include <QString>
 
 #include "core/api/email_preferences.h"
-#include "core/state/async_value.h"
-#include "core/state/container.h"
+#include "runtime/state/async_value.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -1,9 +1,9 @@
 #include "app/settings/opensubtitles_settings_section.h"
 
 #include "app/app_content.h"
-#include "core/async/async.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
 #include "providers/opensubtitles_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

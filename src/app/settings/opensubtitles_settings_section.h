@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "core/opensubtitles/os_auth_state.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -4,9 +4,9 @@
 
 #include <QString>
 
+#include "base/time/date_time.h"
 #include "core/sources/source.h"
 #include "core/sources/source_priority.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -4,14 +4,14 @@
 
 #include "app/app_content.h"
 #include "app/snack_bar_host.h"
-#include "core/async/async.h"
-#include "core/async/shared_completion.h"
+#include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/sync/catalog_background_sync_settings.h"
-#include "l10n/app_localizations.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

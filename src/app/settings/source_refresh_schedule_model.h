@@ -15,7 +15,7 @@
 
 #include "app/settings/source_refresh_schedule_rules.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

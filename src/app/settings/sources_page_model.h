@@ -17,11 +17,11 @@
 #include <QVariantList>
 
 #include "app/settings/edit_source_sheet_model.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
 #include "core/sources/sync_progress.h"
-#include "core/state/container.h"
 #include "providers/first_setup_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

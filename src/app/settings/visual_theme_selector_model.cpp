@@ -1,14 +1,14 @@
 #include "app/settings/visual_theme_selector_model.h"
 
 #include "app/snack_bar_host.h"
-#include "core/theme/theme.h"
-#include "core/theme/theme_data.h"
-#include "core/theme/visual_themes.h"
-#include "l10n/app_localizations.h"
-#include "l10n/visual_theme_localization.h"
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/visual_theme_localization.h"
+#include "runtime/theme/theme.h"
+#include "runtime/theme/theme_data.h"
+#include "runtime/theme/visual_themes.h"
 
 namespace ombrix {
 

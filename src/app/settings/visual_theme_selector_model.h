@@ -8,9 +8,9 @@
 #include <QAbstractListModel>
 #include <QColor>
 
-#include "core/state/container.h"
-#include "core/theme/visual_theme.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
+#include "runtime/state/container.h"
+#include "runtime/theme/visual_theme.h"
 
 namespace ombrix {
 

@@ -3,12 +3,12 @@
 #include <stdexcept>
 
 #include "app/routes/router_cells.h"
-#include "core/async/async.h"
+#include "base/async/async.h"
+#include "base/text/percent_encoding.h"
 #include "core/sync/sync_error_texts.h"
-#include "core/text/percent_encoding.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
 #include "providers/boot_sync_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

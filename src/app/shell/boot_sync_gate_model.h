@@ -13,10 +13,10 @@
 #include <QVariantList>
 
 #include "app/shell/sync_stage_presentation.h"
-#include "core/async/clock.h"
-#include "core/state/container.h"
+#include "base/async/clock.h"
 #include "core/sync/boot_sync_state.h"
 #include "providers/first_setup_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

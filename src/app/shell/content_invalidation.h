@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -7,15 +7,15 @@
 #include <QTimer>
 
 #include "app/routes/router_cells.h"
+#include "base/async/async.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
 #include "core/startup/startup_cache.h"
 #include "core/sync/catalogue_freshness_service.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

@@ -12,10 +12,10 @@
 #include <QObject>
 
 #include "app/shell/sync_progress_views.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
 #include "core/sync/boot_sync_state.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

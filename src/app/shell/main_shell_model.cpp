@@ -9,10 +9,10 @@
 #include "app/kit/responsive.h"
 #include "app/kit/symbols.h"
 #include "app/shell/menu_item_label.h"
-#include "core/async/async.h"
-#include "core/async/clock.h"
-#include "core/platform/platform_utils.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
+#include "base/async/clock.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 

@@ -17,12 +17,12 @@
 
 #include "app/shell/dock_scroll_tracker.h"
 #include "app/shell/shell_banners.h"
-#include "core/state/container.h"
 #include "core/sync/sync_records.h"
-#include "core/theme/visual_theme.h"
 #include "models/app_menu_item.h"
 #include "models/profile.h"
 #include "providers/stand_in_cells.h"
+#include "runtime/state/container.h"
+#include "runtime/theme/visual_theme.h"
 
 namespace ombrix {
 

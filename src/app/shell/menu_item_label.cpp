@@ -1,6 +1,6 @@
 #include "app/shell/menu_item_label.h"
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

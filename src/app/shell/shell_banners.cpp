@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

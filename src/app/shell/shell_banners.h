@@ -5,9 +5,9 @@
 
 #include <QString>
 
+#include "base/time/date_time.h"
 #include "core/sources/source.h"
 #include "core/sync/sync_records.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

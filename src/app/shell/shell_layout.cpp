@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/theme/seasonal_ornament_frame.h"
-#include "core/theme/visual_theme.h"
+#include "runtime/theme/seasonal_ornament_frame.h"
+#include "runtime/theme/visual_theme.h"
 
 namespace ombrix {
 

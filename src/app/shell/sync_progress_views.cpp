@@ -5,9 +5,9 @@
 
 #include "app/shell/sync_stage_presentation.h"
 #include "core/sync/sync_stage_model.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
 #include "providers/boot_sync_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

@@ -10,10 +10,10 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
 #include "core/sync/boot_sync_state.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

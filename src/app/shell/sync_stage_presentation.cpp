@@ -4,8 +4,8 @@
 #include <numeric>
 #include <random>
 
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

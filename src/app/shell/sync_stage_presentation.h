@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sync/sync_stage_model.h"
 
 namespace ombrix {

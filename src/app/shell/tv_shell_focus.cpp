@@ -6,11 +6,11 @@
 #include <QQuickWindow>
 
 #include "app/shell/main_shell_model.h"
-#include "core/focus/directional_navigation.h"
-#include "core/focus/focus_traversal.h"
-#include "core/focus/next_frame.h"
-#include "core/focus/tv_home_focus_tracker.h"
-#include "core/platform/platform_utils.h"
+#include "runtime/focus/directional_navigation.h"
+#include "runtime/focus/focus_traversal.h"
+#include "runtime/focus/next_frame.h"
+#include "runtime/focus/tv_home_focus_tracker.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 

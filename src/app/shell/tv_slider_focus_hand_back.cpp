@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-#include "core/focus/next_frame.h"
-#include "core/focus/tv_home_focus_tracker.h"
-#include "core/platform/platform_utils.h"
+#include "runtime/focus/next_frame.h"
+#include "runtime/focus/tv_home_focus_tracker.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 

@@ -6,14 +6,14 @@
 
 #include "app/app_content.h"
 #include "app/snack_bar_host.h"
-#include "core/async/async.h"
-#include "core/net/source_dns.h"
-#include "core/platform/app_info.h"
-#include "core/platform/clipboard.h"
-#include "l10n/app_localizations.h"
-#include "l10n/date_skeleton_format.h"
-#include "l10n/source_content_count_format.h"
+#include "base/async/async.h"
 #include "providers/source_diagnostic_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_skeleton_format.h"
+#include "runtime/l10n/source_content_count_format.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/platform/app_info.h"
+#include "runtime/platform/clipboard.h"
 
 namespace ombrix {
 

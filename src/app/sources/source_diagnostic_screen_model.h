@@ -13,10 +13,10 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/net/diagnostic_dns_resolver.h"
 #include "core/sources/source.h"
 #include "core/sources/source_diagnostic_service.h"
-#include "core/state/container.h"
+#include "runtime/net/diagnostic_dns_resolver.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

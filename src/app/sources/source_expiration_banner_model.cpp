@@ -4,11 +4,11 @@
 
 #include "app/app_content.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
 #include "providers/source_cells.h"
 #include "providers/source_expiration_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

@@ -12,10 +12,10 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
-#include "core/time/date_time.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

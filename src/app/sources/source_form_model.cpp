@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -1,8 +1,8 @@
 #include "app/sources/source_priority_nav_row_model.h"
 
 #include "app/app_content.h"
-#include "l10n/app_localizations.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

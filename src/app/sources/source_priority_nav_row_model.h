@@ -5,7 +5,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -4,12 +4,12 @@
 
 #include "app/app_content.h"
 #include "app/snack_bar_host.h"
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/sources/source_priority.h"
-#include "l10n/app_localizations.h"
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

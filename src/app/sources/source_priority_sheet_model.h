@@ -14,7 +14,7 @@
 #include <QVariantList>
 
 #include "core/sources/deferred_reorder_session.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

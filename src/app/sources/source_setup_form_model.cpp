@@ -1,16 +1,16 @@
 #include "app/sources/source_setup_form_model.h"
 
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/http/http_client.h"
-#include "core/http/http_exception.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/sources/source_form_rules.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/source_import.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_error_texts.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_client.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -7,15 +7,13 @@
 #include "app/app_content.h"
 #include "app/routes/app_router.h"
 #include "app/snack_bar_host.h"
+#include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/api/cache_service.h"
 #include "core/api/profile_sync_tracker.h"
-#include "core/async/async.h"
-#include "core/async/shared_completion.h"
-#include "core/platform/clipboard.h"
 #include "core/sources/xtream/source_import.h"
 #include "core/startup/startup_cache.h"
 #include "core/sync/sync_error_texts.h"
-#include "l10n/app_localizations.h"
 #include "providers/api_cells.h"
 #include "providers/pairing_cells.h"
 #include "providers/profile_cells.h"
@@ -23,6 +21,8 @@
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/clipboard.h"
 
 namespace ombrix {
 

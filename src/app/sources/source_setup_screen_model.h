@@ -15,7 +15,7 @@
 #include "app/devices/pairing_screen_model.h"
 #include "app/sources/source_setup_form_model.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -4,14 +4,14 @@
 
 #include "app/app_content.h"
 #include "app/snack_bar_host.h"
+#include "base/async/async.h"
 #include "core/api/api_error.h"
-#include "core/async/async.h"
-#include "core/http/http_exception.h"
 #include "core/sources/source_share_code.h"
-#include "l10n/app_localizations.h"
-#include "l10n/date_skeleton_format.h"
 #include "providers/source_cells.h"
 #include "providers/source_share_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_skeleton_format.h"
 
 namespace ombrix {
 

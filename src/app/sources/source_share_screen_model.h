@@ -14,9 +14,9 @@
 #include <QString>
 #include <QVariantList>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

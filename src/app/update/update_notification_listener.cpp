@@ -8,11 +8,11 @@
 
 #include "app/app_content.h"
 #include "app/kids_profile_exit_guard.h"
-#include "core/async/async.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
+#include "base/async/async.h"
 #include "core/notifications/series_episode_notification_service.h"
-#include "core/router/router.h"
 #include "providers/seasonal_theme_notification_cells.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 
-#include "core/state/container.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/app_content.h"
-#include "core/async/async.h"
-#include "l10n/app_localizations.h"
+#include "base/async/async.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

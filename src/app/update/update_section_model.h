@@ -8,9 +8,9 @@
 #include <QQmlParserStatus>
 #include <QString>
 
-#include "core/state/async_value.h"
-#include "core/state/container.h"
 #include "providers/update_cells.h"
+#include "runtime/state/async_value.h"
+#include "runtime/state/container.h"
 
 namespace ombrix {
 

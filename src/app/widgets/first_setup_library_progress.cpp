@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "l10n/app_localizations.h"
-#include "l10n/percent_format.h"
 #include "providers/first_setup_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/percent_format.h"
 
 namespace ombrix {
 

@@ -4,8 +4,8 @@
 
 #include <QRegularExpression>
 
-#include "core/focus/key_names.h"
-#include "l10n/app_localizations.h"
+#include "runtime/focus/key_names.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QQuickPaintedItem>
 
-#include "core/theme/seasonal_painter.h"
-#include "core/theme/theme.h"
+#include "runtime/theme/seasonal_painter.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

@@ -5,8 +5,8 @@
 #include <QQuickItem>
 #include <QString>
 
-#include "core/theme/seasonal_ornament_frame.h"
-#include "core/theme/theme.h"
+#include "runtime/theme/seasonal_ornament_frame.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 

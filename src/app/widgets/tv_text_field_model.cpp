@@ -1,8 +1,8 @@
 #include "app/widgets/tv_text_field_model.h"
 
 #include "app/widgets/on_screen_keyboard_model.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
-#include "core/text/ascii_text.h"
-#include "core/time/date_time.h"
-#include "l10n/app_localizations.h"
+#include "base/async/clock.h"
+#include "base/text/ascii_text.h"
+#include "base/time/date_time.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

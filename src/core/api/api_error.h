@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "core/http/http_exception.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 

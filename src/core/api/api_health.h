@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
-#include "core/http/http_interceptor.h"
+#include "base/async/clock.h"
+#include "runtime/http/http_client.h"
+#include "runtime/http/http_interceptor.h"
 
 namespace ombrix {
 

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text/substring.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
-#include "core/text/substring.h"
 
 namespace ombrix {
 

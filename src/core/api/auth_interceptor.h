@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/http/http_client.h"
-#include "core/http/http_interceptor.h"
+#include "runtime/http/http_client.h"
+#include "runtime/http/http_interceptor.h"
 
 namespace ombrix {
 

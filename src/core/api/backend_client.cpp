@@ -1,14 +1,14 @@
 #include "core/api/backend_client.h"
 
+#include "base/async/async.h"
 #include "core/api/api_config.h"
 #include "core/api/api_health.h"
 #include "core/api/auth_interceptor.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/cache_service.h"
 #include "core/api/token_refresh.h"
-#include "core/async/async.h"
-#include "core/logging/app_logger.h"
-#include "core/telemetry/telemetry_interceptor.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/telemetry/telemetry_interceptor.h"
 
 namespace ombrix {
 

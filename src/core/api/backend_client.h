@@ -7,8 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
+#include "base/async/clock.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

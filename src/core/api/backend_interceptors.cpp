@@ -6,8 +6,8 @@
 
 #include <QLocale>
 
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/platform/app_info.h"
+#include "runtime/platform/app_info.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

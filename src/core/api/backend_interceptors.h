@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
-#include "core/http/http_interceptor.h"
-#include "core/time/date_time.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
+#include "runtime/http/http_client.h"
+#include "runtime/http/http_interceptor.h"
 
 namespace ombrix {
 

@@ -1,9 +1,9 @@
 #include "core/api/backend_xtream_credentials.h"
 
+#include "base/errors/errors.h"
+#include "base/text/path_segment.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
-#include "core/errors.h"
-#include "core/text/path_segment.h"
 
 namespace ombrix {
 

@@ -12,7 +12,7 @@
 
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
-#include "core/logging/app_logger.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

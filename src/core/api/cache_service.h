@@ -7,10 +7,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/http/http_interceptor.h"
-#include "core/http/http_request.h"
-#include "core/http/http_response.h"
+#include "base/async/clock.h"
+#include "runtime/http/http_interceptor.h"
+#include "runtime/http/http_request.h"
+#include "runtime/http/http_response.h"
 
 namespace ombrix {
 

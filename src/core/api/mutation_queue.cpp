@@ -2,15 +2,15 @@
 
 #include <set>
 
+#include "base/async/async.h"
+#include "base/async/async_mutex.h"
+#include "base/errors/errors.h"
 #include "core/api/api_error.h"
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
-#include "core/async/async.h"
-#include "core/async/async_mutex.h"
-#include "core/errors.h"
-#include "core/logging/app_logger.h"
-#include "core/platform/async_gate.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

@@ -9,8 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
-#include "core/time/date_time.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "core/api/pairing_code.h"
 
-#include "core/errors.h"
-#include "core/time/date_time.h"
+#include "base/errors/errors.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/async/async_mutex.h"
+#include "base/async/async_mutex.h"
 #include "core/preferences/token_storage.h"
 
 namespace ombrix {

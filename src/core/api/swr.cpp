@@ -4,11 +4,11 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "base/async/async.h"
 #include "core/api/backend_client.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/ref.h"
+#include "runtime/state/ref.h"
 
 namespace ombrix {
 

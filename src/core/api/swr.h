@@ -8,8 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/http/http_request.h"
-#include "core/http/http_response.h"
+#include "runtime/http/http_request.h"
+#include "runtime/http/http_response.h"
 
 namespace ombrix {
 

@@ -8,10 +8,10 @@
 
 #include "core/api/api_config.h"
 #include "core/api/backend_interceptors.h"
-#include "core/logging/app_logger.h"
-#include "core/platform/async_gate.h"
 #include "core/preferences/token_storage.h"
 #include "core/startup/startup_cache.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/http/http_client.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 
 class QQmlEngine;
 class QJSEngine;

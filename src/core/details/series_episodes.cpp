@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/errors.h"
-#include "core/text/percent_encoding.h"
+#include "base/errors/errors.h"
+#include "base/text/percent_encoding.h"
 
 namespace ombrix {
 

@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 
+#include "base/errors/errors.h"
 #include "core/epg/epg_container.h"
-#include "core/errors.h"
-#include "core/platform/async_gate.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

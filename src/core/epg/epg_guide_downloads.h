@@ -9,9 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/epg/prepared_epg_guide.h"
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

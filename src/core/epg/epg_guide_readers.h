@@ -11,11 +11,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/notifier.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "models/channel.h"
 #include "models/epg_program.h"
+#include "runtime/state/notifier.h"
 
 namespace ombrix {
 

@@ -5,9 +5,9 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/platform/async_gate.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

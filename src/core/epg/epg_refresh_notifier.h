@@ -10,11 +10,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/epg/epg_load_progress.h"
 #include "core/epg/epg_refresh_batch.h"
-#include "core/state/notifier.h"
 #include "models/source_kind.h"
+#include "runtime/state/notifier.h"
 
 namespace ombrix {
 

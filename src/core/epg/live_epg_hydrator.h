@@ -9,11 +9,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/state/notifier.h"
+#include "base/async/clock.h"
 #include "data/local/tables/local_epg_programs.h"
 #include "models/channel.h"
 #include "models/epg_program.h"
+#include "runtime/state/notifier.h"
 
 namespace ombrix {
 

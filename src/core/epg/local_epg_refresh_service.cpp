@@ -11,20 +11,20 @@
 
 #include <QDebug>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
+#include "base/errors/errors.h"
+#include "base/text/ascii_text.h"
 #include "core/epg/xmltv_parser.h"
-#include "core/errors.h"
-#include "core/logging/log_redaction.h"
-#include "core/net/source_dns.h"
-#include "core/platform/async_gate.h"
-#include "core/platform/key_value_store.h"
 #include "core/sources/xtream/xtream_url_builder.h"
-#include "core/text/ascii_text.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/stores/m3u_epg_discovery.h"
+#include "runtime/logging/log_redaction.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/platform/async_gate.h"
+#include "runtime/platform/key_value_store.h"
 
 namespace ombrix {
 

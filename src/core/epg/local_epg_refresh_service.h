@@ -11,16 +11,16 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/epg/epg_container.h"
 #include "core/epg/epg_guide_downloads.h"
 #include "core/epg/epg_load_progress.h"
 #include "core/epg/epg_refresh_batch.h"
-#include "core/epg/epg_scratch_stage.h"
 #include "core/epg/xmltv_channel_matcher.h"
-#include "core/http/http_client.h"
 #include "core/sources/xtream/xtream_credentials.h"
+#include "data/local/repositories/epg_scratch_stage.h"
 #include "data/local/tables/local_epg_programs.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/io/sync_temp_workspace.h"
+#include "base/io/sync_temp_workspace.h"
 
 namespace ombrix {
 

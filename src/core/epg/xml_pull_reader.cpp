@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/text/utf8_lenient.h"
+#include "base/text/utf8_lenient.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/text/ascii_text.h"
+#include "base/text/ascii_text.h"
 
 namespace ombrix {
 

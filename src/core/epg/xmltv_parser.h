@@ -12,9 +12,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "base/time/date_time.h"
 #include "core/epg/epg_container.h"
 #include "core/epg/xmltv_channel_matcher.h"
-#include "core/time/date_time.h"
 #include "data/local/tables/local_epg_programs.h"
 
 namespace ombrix {

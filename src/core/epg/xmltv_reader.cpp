@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/text/utf8_lenient.h"
+#include "base/text/utf8_lenient.h"
 
 namespace ombrix {
 

@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/time/date_time.h"
 #include "core/epg/xml_pull_reader.h"
 #include "core/epg/xmltv_channel_matcher.h"
-#include "core/time/date_time.h"
 #include "data/local/tables/local_epg_programs.h"
 
 namespace ombrix {

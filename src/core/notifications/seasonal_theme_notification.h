@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/theme/visual_theme.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
+#include "runtime/theme/visual_theme.h"
 
 namespace ombrix {
 

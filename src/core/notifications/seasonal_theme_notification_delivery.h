@@ -5,7 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/notifications/seasonal_theme_notification.h"
-#include "core/state/value_stream.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

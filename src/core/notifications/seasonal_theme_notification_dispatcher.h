@@ -6,10 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async_mutex.h"
+#include "base/async/async_mutex.h"
+#include "base/time/date_time.h"
 #include "core/notifications/seasonal_theme_notification.h"
 #include "core/notifications/seasonal_theme_notification_receipts.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

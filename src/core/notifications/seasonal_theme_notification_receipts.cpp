@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
-#include "core/platform/key_value_store.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/platform/key_value_store.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/notifications/seasonal_theme_notification_delivery.h"
-#include "core/state/value_stream.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

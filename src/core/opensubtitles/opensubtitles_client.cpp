@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/errors.h"
-#include "core/http/http_client.h"
-#include "core/logging/app_logger.h"
+#include "base/errors/errors.h"
 #include "core/opensubtitles/opensubtitles_storage.h"
+#include "runtime/http/http_client.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancel_token.h"
+#include "base/async/cancel_token.h"
 #include "core/opensubtitles/os_models.h"
 
 namespace ombrix {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "core/async/async.h"
-#include "core/http/http_exception.h"
+#include "base/async/async.h"
 #include "core/opensubtitles/opensubtitles_client.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

@@ -15,9 +15,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
 #include "core/opensubtitles/os_auth_state.h"
 #include "core/opensubtitles/os_models.h"
 

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "core/async/clock.h"
-#include "core/platform/key_value_store.h"
-#include "core/platform/secure_storage.h"
+#include "base/async/clock.h"
+#include "runtime/platform/key_value_store.h"
+#include "runtime/platform/secure_storage.h"
 
 namespace ombrix {
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "core/async/clock.h"
-#include "core/platform/key_value_store.h"
+#include "base/async/clock.h"
+#include "runtime/platform/key_value_store.h"
 
 namespace ombrix {
 namespace {

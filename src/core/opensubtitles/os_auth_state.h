@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/time/date_time.h"
 #include "core/opensubtitles/os_models.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/json_fields.h"
 
 namespace ombrix {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/time/date_time.h"
 #include "core/player/player_config.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "core/sources/m3u_playback.h"
 #include "models/channel.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/argument_error.h"
+#include "base/errors/argument_error.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "core/player/external_use_dialog_model.h"
 
-#include "core/async/shared_completion.h"
-#include "l10n/app_localizations.h"
+#include "base/async/shared_completion.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -6,7 +6,7 @@
 
 #include <QTimer>
 
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 

@@ -10,8 +10,8 @@
 #include <QAbstractListModel>
 #include <QString>
 
-#include "core/async/clock.h"
-#include "core/time/date_time.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "models/channel.h"
 
 namespace ombrix {

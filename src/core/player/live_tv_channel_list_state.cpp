@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/focus/key_names.h"
+#include "runtime/focus/key_names.h"
 
 namespace ombrix {
 

@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/text/ascii_text.h"
 #include "core/player/unified_tracks.h"
-#include "core/text/ascii_text.h"
 
 namespace ombrix {
 namespace {

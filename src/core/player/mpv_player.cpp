@@ -11,13 +11,13 @@
 #include <mpv/client.h>
 #include <QMetaObject>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/mpv_handle.h"
 #include "core/player/mpv_names.h"
 #include "core/player/native_log_channel.h"
 #include "core/player/stream_url_policy.h"
-#include "core/telemetry/telemetry_scrub.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/telemetry/telemetry_scrub.h"
 
 namespace ombrix {
 namespace {

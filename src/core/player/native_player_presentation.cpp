@@ -2,9 +2,9 @@
 
 #include <QUrl>
 
-#include "core/async/async.h"
-#include "core/platform/async_gate.h"
+#include "base/async/async.h"
 #include "models/json_fields.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

@@ -4,12 +4,12 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

@@ -2,13 +2,13 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/player_series_services.h"
 #include "models/channel.h"
 

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 
 namespace ombrix {
 

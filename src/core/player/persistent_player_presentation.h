@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QRectF>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 #include "core/player/live_playback_identity.h"
 
 namespace ombrix {

@@ -5,15 +5,15 @@
 
 #include <QUrl>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/live/live_channel_selection_key.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/preferences/token_storage.h"
-#include "core/sources/m3u_playback.h"
 #include "core/sources/source_share_access.h"
 #include "core/sources/xtream/xtream_url_builder.h"
-#include "l10n/app_localizations.h"
+#include "models/m3u/m3u_playback.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

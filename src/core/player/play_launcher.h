@@ -16,9 +16,9 @@
 #include "core/player/live_playback_identity.h"
 #include "core/player/playback_request.h"
 #include "core/player/player_enums.h"
-#include "core/sources/m3u_playback.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
 

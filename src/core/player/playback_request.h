@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/player/player_enums.h"
-#include "core/router/route_extra.h"
 #include "models/channel.h"
+#include "runtime/router/route_extra.h"
 
 namespace ombrix {
 

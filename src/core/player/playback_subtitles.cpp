@@ -5,9 +5,9 @@
 
 #include <QUrl>
 
-#include "core/http/http_client.h"
 #include "models/catalogue_content_type.h"
 #include "models/json_fields.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 namespace {

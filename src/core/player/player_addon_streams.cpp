@@ -7,7 +7,7 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_quality_switch.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

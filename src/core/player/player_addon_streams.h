@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 #include "models/quality_variant.h"
 #include "models/stremio_stream.h"
 

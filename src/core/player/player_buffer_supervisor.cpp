@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/mpv_names.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
@@ -15,7 +15,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
 #include "core/player/unified_player.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -7,13 +7,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
+#include "base/time/date_time.h"
 #include "core/player/adaptive_video_monitor.h"
 #include "core/player/auto_buffer_controller.h"
 #include "core/player/player_config.h"
 #include "core/player/quality_stall_monitor.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/live/live_saved_quality_match.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_live_recovery.h"
@@ -12,7 +12,7 @@
 #include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_timeshift.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -10,7 +10,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/live_channel_entries_model.h"
 #include "core/player/live_tv_channel_list_state.h"
 #include "core/player/player_channel_row_state.h"

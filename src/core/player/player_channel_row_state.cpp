@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/focus/key_names.h"
+#include "runtime/focus/key_names.h"
 
 namespace ombrix {
 

@@ -6,7 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/live_channel_entries_model.h"
 
 namespace ombrix {

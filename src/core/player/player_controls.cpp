@@ -5,8 +5,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
-#include "core/platform/platform_settings.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_input.h"
@@ -15,7 +14,8 @@
 #include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_view_rules.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_settings.h"
 
 namespace ombrix {
 

@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/async/clock.h"
-#include "core/platform/window_fullscreen.h"
+#include "base/async/clock.h"
 #include "core/player/player_enums.h"
+#include "runtime/platform/window_fullscreen.h"
 
 class QWindow;
 

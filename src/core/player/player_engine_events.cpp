@@ -4,14 +4,14 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
-#include "core/telemetry/telemetry_scrub.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/telemetry/telemetry_scrub.h"
 
 namespace ombrix {
 

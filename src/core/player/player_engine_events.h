@@ -8,9 +8,9 @@
 
 #include <QMetaObject>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "core/player/unified_tracks.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

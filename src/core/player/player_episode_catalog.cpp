@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <QWindow>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/next_episode_popup_model.h"
@@ -25,7 +25,7 @@
 #include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -4,8 +4,7 @@
 #include <QPointer>
 #include <QStyleHints>
 
-#include "core/async/async.h"
-#include "core/focus/key_names.h"
+#include "base/async/async.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_progress.h"
@@ -13,7 +12,8 @@
 #include "core/player/player_seek.h"
 #include "core/player/player_view_rules.h"
 #include "core/player/unified_player.h"
-#include "l10n/app_localizations.h"
+#include "runtime/focus/key_names.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -8,10 +8,10 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "core/player/double_tap_seek_session.h"
 #include "core/player/player_system_controls.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -5,9 +5,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

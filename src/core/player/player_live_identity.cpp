@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/play_launcher.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"

@@ -8,8 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "base/time/date_time.h"
 #include "core/player/live_playback_identity.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "models/channel.h"
 
 namespace ombrix {

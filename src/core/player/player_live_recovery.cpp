@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_lifecycle.h"
@@ -16,8 +16,8 @@
 #include "core/player/player_seek.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/unified_player.h"
-#include "l10n/app_localizations.h"
 #include "models/episode_season.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

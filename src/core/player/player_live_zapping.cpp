@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/channel_playback_options.h"
 #include "core/player/play_launcher.h"
@@ -17,7 +17,7 @@
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
 #include "data/local/channel_from_local.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "models/channel.h"
 
 namespace ombrix {

@@ -1,10 +1,10 @@
 #include "core/player/player_log_bridge.h"
 
-#include "core/async/async.h"
-#include "core/async/clock.h"
-#include "core/logging/app_logger.h"
+#include "base/async/async.h"
+#include "base/async/clock.h"
 #include "core/player/native_log_channel.h"
 #include "models/json_fields.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "base/time/date_time.h"
 #include "core/player/mpv_property_map.h"
-#include "core/sources/m3u_playback.h"
-#include "core/time/date_time.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
 

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 
 namespace ombrix {
 

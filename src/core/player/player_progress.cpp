@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_screen_state.h"

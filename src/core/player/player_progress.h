@@ -8,8 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/time/date_time.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "models/profile_state_scope.h"
 #include "models/watch_progress_report.h"
 

@@ -4,8 +4,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
-#include "core/details/language_tag.h"
+#include "base/async/async.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_engine_events.h"
@@ -17,7 +16,8 @@
 #include "core/player/player_statistics.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_localizations.h"
+#include "models/rules/language_tag.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -11,9 +11,9 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "core/player/quality_matcher.h"
-#include "core/time/date_time.h"
 #include "models/quality_variant.h"
 
 namespace ombrix {

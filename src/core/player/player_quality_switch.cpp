@@ -4,8 +4,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
-#include "core/details/language_tag.h"
+#include "base/async/async.h"
 #include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/player_addon_streams.h"
@@ -23,7 +22,8 @@
 #include "core/player/stream_concurrency_service.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/m3u/variant_labels.h"
-#include "l10n/app_localizations.h"
+#include "models/rules/language_tag.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

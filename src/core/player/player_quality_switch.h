@@ -13,9 +13,9 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "core/player/player_choice_rows.h"
-#include "core/time/date_time.h"
 #include "models/quality_variant.h"
 
 namespace ombrix {

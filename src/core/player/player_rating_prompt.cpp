@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/play_launcher.h"
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_progress.h"

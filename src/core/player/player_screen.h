@@ -8,8 +8,8 @@
 
 #include "core/player/playback_request.h"
 #include "core/player/playback_subtitles.h"
-#include "core/sources/stream_headers.h"
 #include "models/channel.h"
+#include "models/stream_headers.h"
 
 namespace ombrix {
 

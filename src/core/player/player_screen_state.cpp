@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"
 #include "core/player/persistent_player_presentation.h"
@@ -33,7 +33,7 @@
 #include "core/player/player_statistics.h"
 #include "core/player/player_tracks.h"
 #include "core/player/unified_player.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -16,9 +16,8 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
 #include "core/player/buffer_plan.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/live_playback_identity.h"
@@ -33,11 +32,12 @@
 #include "core/player/subtitle_style.h"
 #include "core/player/subtitle_view_configuration.h"
 #include "core/player/unified_tracks.h"
-#include "core/sources/m3u_playback.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel_progress.h"
+#include "models/m3u/m3u_playback.h"
 #include "models/watch_progress_report.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
 

@@ -4,8 +4,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "base/time/date_time.h"
 #include "core/player/replay_seek.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 // The series facets' side of PlayerScreenState: the hooks the other facets
 // call, answered by the episode switch, the episode browser, the next-episode
 // popup, the skip-segment control and the rating prompt.
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
@@ -9,7 +9,7 @@
 #include "core/player/player_rating_prompt.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_skip_segment_control.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

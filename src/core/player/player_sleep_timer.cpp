@@ -2,13 +2,13 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

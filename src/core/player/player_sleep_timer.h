@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/player_choice_rows.h"
 #include "core/player/sleep_timer_controller.h"
 

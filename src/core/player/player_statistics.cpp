@@ -5,15 +5,15 @@
 #include <QPointer>
 #include <QSysInfo>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/mpv_names.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
-#include "core/theme/lucide_icons.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

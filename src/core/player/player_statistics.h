@@ -13,7 +13,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/playback_diagnostics.h"
 #include "core/player/unified_tracks.h"
 

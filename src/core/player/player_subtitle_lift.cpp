@@ -3,7 +3,7 @@
 // subtitles itself) gets the matching subtitle position.
 #include <memory>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/mpv_names.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_screen_state.h"

@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_zapping.h"
@@ -15,12 +15,12 @@
 #include "core/player/player_view_rules.h"
 #include "core/player/replay_playback.h"
 #include "core/player/unified_player.h"
-#include "core/sources/catchup_template.h"
 #include "core/sources/source.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
-#include "core/telemetry/telemetry_scrub.h"
-#include "l10n/app_localizations.h"
+#include "models/rules/catchup_template.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/telemetry/telemetry_scrub.h"
 
 namespace ombrix {
 

@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "models/epg_program.h"
 

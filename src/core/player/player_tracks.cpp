@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/opensubtitles/opensubtitles_sheet_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
@@ -14,7 +14,7 @@
 #include "core/player/unified_player.h"
 #include "core/preferences/playback_track_preferences.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

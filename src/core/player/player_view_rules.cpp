@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/theme/bundled_fonts.h"
-#include "core/theme/lucide_icons.h"
+#include "runtime/theme/bundled_fonts.h"
+#include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 

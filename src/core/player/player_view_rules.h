@@ -9,8 +9,8 @@
 #include <QPointF>
 #include <QString>
 
+#include "base/time/date_time.h"
 #include "core/player/player_enums.h"
-#include "core/time/date_time.h"
 
 class QQmlEngine;
 class QJSEngine;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/text/substring.h"
-#include "core/text/uri_text.h"
+#include "base/text/substring.h"
+#include "base/text/uri_text.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

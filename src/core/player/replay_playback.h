@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

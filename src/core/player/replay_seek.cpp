@@ -6,8 +6,8 @@
 #include <regex>
 #include <vector>
 
-#include "core/sources/catchup_template.h"
-#include "core/text/percent_encoding.h"
+#include "base/text/percent_encoding.h"
+#include "models/rules/catchup_template.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "core/player/sleep_timer_controller.h"
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

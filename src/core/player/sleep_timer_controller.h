@@ -8,8 +8,8 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/clock.h"
-#include "core/time/date_time.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "core/player/stream_blocked_dialog_model.h"
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

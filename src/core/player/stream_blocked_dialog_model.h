@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 
 namespace ombrix {
 

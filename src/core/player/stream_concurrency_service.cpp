@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/native_player_presentation.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/xtream/xtream_client.h"

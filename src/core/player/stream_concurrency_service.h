@@ -12,11 +12,11 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/async_mutex.h"
-#include "core/async/clock.h"
-#include "core/http/http_exception.h"
+#include "base/async/async_mutex.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/state/value_stream.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/player/mpv_names.h"
 
 namespace ombrix {

@@ -6,11 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include "base/time/date_time.h"
 #include "core/player/mpv_property_map.h"
 #include "core/player/subtitle_style.h"
 #include "core/player/unified_tracks.h"
-#include "core/sources/stream_headers.h"
-#include "core/time/date_time.h"
+#include "models/stream_headers.h"
 
 namespace ombrix {
 

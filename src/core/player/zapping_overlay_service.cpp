@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "data/local/repositories/local_epg_repository.h"
 
 namespace ombrix {

@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "models/epg_program.h"
 
 namespace ombrix {

@@ -3,7 +3,7 @@
 #include <QDebug>
 
 #include "core/preferences/token_storage.h"
-#include "l10n/app_locale_resolution.h"
+#include "runtime/l10n/app_locale_resolution.h"
 
 namespace ombrix {
 

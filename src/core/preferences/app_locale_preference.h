@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "l10n/app_locale.h"
+#include "runtime/l10n/app_locale.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/preferences/preference_keys.h"
 #include "core/preferences/token_storage_state.h"
 

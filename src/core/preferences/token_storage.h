@@ -11,10 +11,10 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/platform/key_value_store.h"
-#include "core/platform/secure_storage.h"
 #include "core/preferences/recording_bridge.h"
 #include "core/preferences/track_preference.h"
+#include "runtime/platform/key_value_store.h"
+#include "runtime/platform/secure_storage.h"
 
 namespace ombrix {
 

@@ -11,8 +11,8 @@
 
 #include <QLoggingCategory>
 
-#include "core/platform/async_gate.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/preferences/preference_keys.h"
 #include "core/preferences/token_storage.h"
 #include "core/preferences/token_storage_state.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 
 namespace ombrix {
 

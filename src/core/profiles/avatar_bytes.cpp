@@ -7,7 +7,7 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
-#include "core/images/bounded_download.h"
+#include "runtime/images/bounded_download.h"
 
 namespace ombrix {
 

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QSize>
 
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "core/text/uri_text.h"
+#include "base/text/uri_text.h"
 #include "models/profile.h"
 
 #ifndef OMBRIX_DICEBEAR_BASE_URL

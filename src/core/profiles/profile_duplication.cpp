@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
-#include "core/errors.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/app_database.h"
 

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include "core/catalogue/display_name_rules.h"
-#include "core/text/ecma_regex.h"
+#include "base/text/ecma_regex.h"
+#include "models/rules/display_name_rules.h"
 
 namespace ombrix {
 

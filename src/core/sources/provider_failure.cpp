@@ -6,12 +6,12 @@
 #include <cctype>
 #include <vector>
 
-#include "core/http/http_request.h"
-#include "core/logging/log_redaction.h"
-#include "core/text/substring.h"
+#include "base/text/substring.h"
+#include "runtime/http/http_request.h"
+#include "runtime/logging/log_redaction.h"
 
-#include "core/text/ecma_space.h"
-#include "core/text/uri_text.h"
+#include "base/text/ecma_space.h"
+#include "base/text/uri_text.h"
 
 namespace ombrix {
 

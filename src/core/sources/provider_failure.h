@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/http_exception.h"
+#include "base/time/date_time.h"
 #include "core/sources/sync_failure.h"
-#include "core/time/date_time.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 
 namespace ombrix {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "models/source_kind.h"
 
 namespace ombrix {

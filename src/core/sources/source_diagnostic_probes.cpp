@@ -25,16 +25,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/async/async.h"
+#include "base/async/shared_completion.h"
+#include "base/errors/errors.h"
+#include "base/text/ascii_text.h"
 #include "core/api/api_config.h"
-#include "core/async/async.h"
-#include "core/async/shared_completion.h"
-#include "core/errors.h"
-#include "core/http/http_client.h"
-#include "core/net/source_dns.h"
-#include "core/platform/connection_kinds.h"
-#include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/text/ascii_text.h"
+#include "models/m3u/m3u_parser.h"
+#include "runtime/http/http_client.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/platform/connection_kinds.h"
 
 namespace ombrix {
 

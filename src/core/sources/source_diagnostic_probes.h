@@ -14,8 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/net/diagnostic_dns_resolver.h"
 #include "core/sources/source_diagnostic_report.h"
+#include "runtime/net/diagnostic_dns_resolver.h"
 
 namespace ombrix {
 

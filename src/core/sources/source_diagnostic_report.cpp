@@ -1,6 +1,6 @@
 #include "core/sources/source_diagnostic_report.h"
 
-#include "core/text/ascii_text.h"
+#include "base/text/ascii_text.h"
 
 namespace ombrix {
 

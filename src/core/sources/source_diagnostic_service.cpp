@@ -3,11 +3,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/logging/log_redaction.h"
-#include "core/telemetry/telemetry.h"
-#include "core/text/ascii_text.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
+#include "base/text/ascii_text.h"
+#include "runtime/logging/log_redaction.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

@@ -5,10 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source_diagnostic_probes.h"
 #include "core/sources/source_diagnostic_report.h"
-#include "core/state/value_stream.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

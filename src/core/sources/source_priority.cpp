@@ -4,7 +4,7 @@
 #include <numeric>
 #include <optional>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "core/describe_exception.h"
+#include "base/errors/describe_exception.h"
 
 namespace ombrix {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "core/sources/source.h"
-#include "core/state/value_stream.h"
-#include "core/time/date_time.h"
+#include "runtime/state/value_stream.h"
 
 class QObject;
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/async/async.h"
-#include "core/platform/key_value_store.h"
+#include "base/async/async.h"
+#include "runtime/platform/key_value_store.h"
 
 namespace ombrix {
 

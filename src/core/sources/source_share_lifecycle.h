@@ -10,10 +10,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/source.h"
 #include "core/sources/source_share_access.h"
-#include "core/state/value_stream.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -1,12 +1,12 @@
 #include "core/stremio/stremio_addon_actions.h"
 
+#include "base/errors/errors.h"
+#include "base/text/ascii_text.h"
 #include "core/api/backend_client.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
-#include "core/errors.h"
-#include "core/http/http_client.h"
 #include "core/preferences/token_storage.h"
-#include "core/text/ascii_text.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -1,8 +1,8 @@
 #include "core/sync/catalog_background_sync.h"
 
-#include "core/errors.h"
-#include "core/platform/named_port_registry.h"
+#include "base/errors/errors.h"
 #include "core/sources/source_share_access.h"
+#include "runtime/platform/named_port_registry.h"
 
 namespace ombrix {
 

@@ -7,9 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/http/http_client.h"
 #include "core/sources/source.h"
 #include "core/sync/source_sync_work.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "core/sync/catalogue_fingerprint.h"
 
-#include "core/crypto/digest.h"
+#include "base/crypto/digest.h"
 
 namespace ombrix {
 

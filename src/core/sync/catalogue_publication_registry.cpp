@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 
 namespace ombrix {
 

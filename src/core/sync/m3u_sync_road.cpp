@@ -8,23 +8,23 @@
 #include <fstream>
 #include <set>
 
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/io/path_not_found_exception.h"
-#include "core/io/sync_temp_workspace.h"
-#include "core/logging/app_logger.h"
-#include "core/sources/m3u/m3u_parser.h"
-#include "core/sources/m3u/m3u_playlist.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
+#include "base/io/path_not_found_exception.h"
+#include "base/io/sync_temp_workspace.h"
+#include "base/text/utf8_lenient.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/sync_cancellation.h"
-#include "core/text/utf8_lenient.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/stores/app_meta_table_storage.h"
 #include "data/local/stores/m3u_epg_discovery.h"
 #include "data/local/stores/m3u_identity_store.h"
 #include "data/local/stores/m3u_playback_store.h"
+#include "models/m3u/m3u_parser.h"
+#include "models/m3u/m3u_playlist.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

@@ -8,13 +8,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancel_token.h"
+#include "base/async/cancel_token.h"
 #include "core/sources/m3u/m3u_catalogue_builder.h"
-#include "core/sources/m3u/m3u_identity.h"
-#include "core/sources/m3u_playback.h"
-#include "core/sources/xtream/parsed_catalogue.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_context.h"
+#include "data/local/catalogue/parsed_catalogue.h"
+#include "models/m3u/m3u_identity.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
 

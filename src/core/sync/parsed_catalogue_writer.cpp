@@ -6,7 +6,7 @@
 #include <chrono>
 #include <optional>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_context.h"
 #include "data/local/app_database.h"

@@ -5,8 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/sources/m3u/m3u_catalogue.h"
-#include "core/sources/xtream/parsed_catalogue.h"
+#include "data/local/catalogue/m3u_catalogue.h"
+#include "data/local/catalogue/parsed_catalogue.h"
 #include "data/local/repositories/diff_stats.h"
 #include "data/local/repositories/local_category_repository.h"
 

@@ -12,9 +12,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
-#include "core/state/value_stream.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

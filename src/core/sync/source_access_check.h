@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

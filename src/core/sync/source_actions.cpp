@@ -5,15 +5,15 @@
 #include <QDebug>
 #include <QTimer>
 
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/api/cache_service.h"
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/http/http_exception.h"
-#include "core/logging/log_redaction.h"
 #include "core/sources/sync_failure.h"
 #include "core/sync/sync_coordinator.h"
 #include "core/sync/sync_orchestrator.h"
-#include "core/telemetry/telemetry.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/logging/log_redaction.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "core/async/cancel_token.h"
-#include "core/field.h"
-#include "core/http/http_client.h"
+#include "base/async/cancel_token.h"
 #include "core/sources/source.h"
 #include "core/sources/sync_progress.h"
 #include "core/sources/xtream/xtream_credentials.h"
-#include "core/state/value_stream.h"
 #include "core/sync/scheduled_catalogue_synchronizer.h"
 #include "core/sync/sync_records.h"
+#include "models/field.h"
+#include "runtime/http/http_client.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/time/date_time.h"
 #include "core/sources/source.h"
 #include "core/sync/sync_records.h"
-#include "core/time/date_time.h"
 
 namespace ombrix {
 

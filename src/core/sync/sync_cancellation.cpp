@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/async/cancel_token.h"
+#include "base/async/cancel_token.h"
 #include "core/sources/source_share_access.h"
 
 namespace ombrix {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "core/http/http_exception.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 

@@ -2,10 +2,10 @@
 
 #include <QDebug>
 
-#include "core/async/async.h"
-#include "core/net/source_dns.h"
+#include "base/async/async.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/stores/app_meta_table_storage.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix {
 

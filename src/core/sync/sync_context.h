@@ -9,12 +9,12 @@
 #include <QObject>
 #include <nlohmann/json.hpp>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_enrichment_queue.h"
 #include "models/source_kind.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/errors.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
+#include "base/errors/errors.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_orchestrator.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"

@@ -10,11 +10,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/async/shared_completion.h"
-#include "core/state/value_stream.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
+#include "base/async/shared_completion.h"
 #include "core/sync/sync_records.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

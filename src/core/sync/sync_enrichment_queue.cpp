@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 
 namespace ombrix {
 

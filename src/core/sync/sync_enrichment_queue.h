@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "core/sync/sync_error_presentation.h"
 
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

@@ -6,11 +6,11 @@
 #include <regex>
 #include <vector>
 
-#include "core/text/substring.h"
+#include "base/text/substring.h"
 #include "data/local/db/sqlite_error.h"
 
-#include "core/text/ecma_space.h"
-#include "core/text/uri_text.h"
+#include "base/text/ecma_space.h"
+#include "base/text/uri_text.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "core/sync/sync_offline_queue.h"
 
+#include "base/crypto/digest.h"
 #include "core/api/mutation_queue.h"
-#include "core/crypto/digest.h"
 
 namespace ombrix {
 

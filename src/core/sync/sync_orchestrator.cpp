@@ -3,10 +3,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/io/freed_memory.h"
-#include "core/logging/app_logger.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
+#include "base/io/freed_memory.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sync/catalogue_fingerprint.h"
 #include "core/sync/sync_cancellation.h"
@@ -17,6 +16,7 @@
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
 

@@ -9,10 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
-#include "core/state/value_stream.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
 #include "core/sync/m3u_sync_road.h"
 #include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_context.h"
@@ -24,6 +22,8 @@
 #include "core/sync/xtream_source_probes.h"
 #include "core/sync/xtream_sync_road.h"
 #include "data/local/repositories/diff_stats.h"
+#include "runtime/http/http_client.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

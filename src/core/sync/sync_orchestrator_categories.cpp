@@ -1,9 +1,8 @@
 // The category-scoped re-sync and the "already published" test.
 #include <chrono>
 
-#include "core/async/async.h"
-#include "core/category_id.h"
-#include "core/describe_exception.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
 #include "core/sync/sync_cancellation.h"
 #include "core/sync/sync_orchestrator.h"
@@ -12,6 +11,7 @@
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
+#include "models/category_id.h"
 
 namespace ombrix {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/describe_exception.h"
+#include "base/errors/describe_exception.h"
 
 namespace ombrix {
 

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/errors.h"
-#include "core/net/source_dns.h"
+#include "base/errors/errors.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix {
 

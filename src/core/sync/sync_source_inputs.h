@@ -7,9 +7,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancel_token.h"
-#include "core/sources/xtream/parsed_catalogue.h"
+#include "base/async/cancel_token.h"
 #include "core/sync/sync_context.h"
+#include "data/local/catalogue/parsed_catalogue.h"
 
 namespace ombrix {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/sync/tmdb_resolve.h"
 #include "core/sync/user_catalogue_push.h"
 #include "core/sync/xtream_source_probes.h"

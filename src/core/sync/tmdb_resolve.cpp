@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/errors.h"
-#include "core/text/json_nesting.h"
+#include "base/errors/errors.h"
+#include "base/text/json_nesting.h"
 
 namespace ombrix {
 

@@ -7,10 +7,10 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/sources/xtream/parsed_catalogue.h"
-#include "core/state/value_stream.h"
 #include "core/sync/sync_context.h"
 #include "core/sync/sync_records.h"
+#include "data/local/catalogue/parsed_catalogue.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/async/async.h"
-#include "core/errors.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/sources/sync_failure.h"
 #include "core/sync/parsed_catalogue_writer.h"
 #include "core/sync/sync_cancellation.h"

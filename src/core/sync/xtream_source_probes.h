@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/shared_completion.h"
+#include "base/async/shared_completion.h"
 #include "core/sync/sync_context.h"
 
 namespace ombrix {

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <map>
 
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/io/path_not_found_exception.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
+#include "base/io/path_not_found_exception.h"
+#include "base/text/json_nesting.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
-#include "core/text/json_nesting.h"
 
 namespace ombrix {
 

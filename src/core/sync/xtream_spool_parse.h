@@ -7,8 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/sources/xtream/parsed_catalogue.h"
 #include "core/sources/xtream/xtream_catalogue_stream.h"
+#include "data/local/catalogue/parsed_catalogue.h"
 
 namespace ombrix {
 

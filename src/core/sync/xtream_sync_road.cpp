@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/async/async.h"
-#include "core/describe_exception.h"
-#include "core/io/path_not_found_exception.h"
-#include "core/io/sync_temp_workspace.h"
+#include "base/async/async.h"
+#include "base/errors/describe_exception.h"
+#include "base/io/path_not_found_exception.h"
+#include "base/io/sync_temp_workspace.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"

@@ -11,8 +11,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
 #include "core/sync/sync_context.h"
 #include "core/sync/sync_records.h"
 #include "data/local/repositories/diff_stats.h"

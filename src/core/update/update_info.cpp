@@ -4,9 +4,9 @@
 #include <charconv>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/platform/app_info.h"
-#include "core/text/ecma_space.h"
+#include "base/errors/errors.h"
+#include "base/text/ecma_space.h"
+#include "runtime/platform/app_info.h"
 
 namespace ombrix {
 

@@ -5,11 +5,11 @@
 #include <QDebug>
 #include <QUrl>
 
-#include "core/errors.h"
-#include "core/http/http_client.h"
-#include "core/platform/app_directories.h"
-#include "core/transfer/transfer_client.h"
+#include "base/errors/errors.h"
 #include "core/update/release_config.h"
+#include "runtime/http/http_client.h"
+#include "runtime/platform/app_directories.h"
+#include "runtime/transfer/transfer_client.h"
 
 namespace ombrix {
 

@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/update/update_info.h"
 
 namespace ombrix {

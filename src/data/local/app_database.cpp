@@ -5,9 +5,9 @@
 
 #include <sqlite3.h>
 
-#include "core/telemetry/telemetry.h"
 #include "data/local/fts_rank.h"
 #include "data/local/schema_migrations.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/async_mutex.h"
+#include "base/async/async_mutex.h"
 #include "data/local/database_pragmas.h"
 #include "data/local/db/database.h"
 #include "data/local/db/table_accessor.h"

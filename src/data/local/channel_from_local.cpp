@@ -1,8 +1,8 @@
 #include "data/local/channel_from_local.h"
-#include "core/sources/m3u/m3u_series_episode.h"
-#include "core/text/number_text.h"
+#include "base/text/number_text.h"
 #include "data/local/tables/local_channels.h"
 #include "models/catalogue_content_type.h"
+#include "models/m3u/m3u_series_episode.h"
 
 namespace ombrix {
 

@@ -3,12 +3,12 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
-#include "core/telemetry/telemetry.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/db/sqlite_error.h"
 #include "data/local/tables/all_tables.h"
+#include "runtime/telemetry/telemetry.h"
 
 namespace ombrix {
 

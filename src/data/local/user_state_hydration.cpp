@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
-#include "core/search/search_normalize.h"
+#include "base/errors/errors.h"
+#include "base/text/search_normalize.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "models/catalogue_content_type.h"

@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "data/local/app_database.h"
 #include "models/channel.h"
 

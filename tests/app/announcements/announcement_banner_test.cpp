@@ -4,10 +4,10 @@
 
 #include "app/announcements/announcement_banner_model.h"
 #include "backend/routes.h"
-#include "core/platform/url_launcher.h"
-#include "core/router/router.h"
-#include "core/theme/lucide_icons.h"
 #include "providers/announcement_cells.h"
+#include "runtime/platform/url_launcher.h"
+#include "runtime/router/router.h"
+#include "runtime/theme/lucide_icons.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
 

@@ -13,12 +13,12 @@
 
 #include "app/auth/forgot_password_view_model.h"
 #include "app/auth/login_view_model.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
-#include "core/state/container.h"
-#include "l10n/app_localizations.h"
 #include "providers/app_locale_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
+#include "runtime/state/container.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();

@@ -4,9 +4,9 @@
 #include "app/auth/forgot_password_view_model.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/routes.h"
-#include "core/router/router.h"
-#include "core/state/container.h"
 #include "providers/auth_cells.h"
+#include "runtime/router/router.h"
+#include "runtime/state/container.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

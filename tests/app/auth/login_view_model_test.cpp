@@ -2,8 +2,8 @@
 
 #include "app/auth/auth_field_rules.h"
 #include "app/auth/login_view_model.h"
-#include "core/state/container.h"
 #include "providers/auth_cells.h"
+#include "runtime/state/container.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

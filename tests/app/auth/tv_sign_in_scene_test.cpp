@@ -6,9 +6,9 @@
 #include <QQmlEngine>
 
 #include "app/kit/kit_style.h"
-#include "core/router/router.h"
-#include "core/router/router_model.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/router/router.h"
+#include "runtime/router/router_model.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 

@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "app/bootstrap/bootstrap_gate_model.h"
-#include "core/async/clock.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
+#include "base/async/clock.h"
 #include "core/preferences/token_storage.h"
 #include "core/sync/sync_error_texts.h"
 #include "providers/bootstrap_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -2,10 +2,10 @@
 
 #include "app/devices/pairing_screen_model.h"
 #include "backend/routes.h"
-#include "core/platform/clipboard.h"
-#include "core/state/container.h"
 #include "providers/api_cells.h"
 #include "providers/pairing_cells.h"
+#include "runtime/platform/clipboard.h"
+#include "runtime/state/container.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

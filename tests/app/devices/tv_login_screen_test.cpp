@@ -11,7 +11,7 @@
 #include <QQuickWindow>
 
 #include "app/devices/tv_login_view_model.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
 
 void qml_register_types_Ombrix_Core();

@@ -5,10 +5,10 @@
 #include "app/disclaimer/disclaimer_view_model.h"
 #include "app/routes/app_router.h"
 #include "app/routes/router_inputs.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "providers/disclaimer_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/home/home_screen_controller.h"
-#include "core/async/clock.h"
-#include "core/errors.h"
-#include "core/telemetry/telemetry.h"
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
+#include "runtime/telemetry/telemetry.h"
 #include "support/test_support.h"
 
 namespace ombrix {

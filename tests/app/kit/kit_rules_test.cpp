@@ -19,9 +19,9 @@
 #include "app/kit/symbols.h"
 #include "app/kit/vector_icon.h"
 #include "core/api/api_error.h"
-#include "core/theme/lucide_icons.h"
-#include "core/theme/theme.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/lucide_icons.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 namespace {

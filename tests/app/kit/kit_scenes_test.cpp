@@ -17,7 +17,7 @@
 #include "app/kit/kit_style.h"
 #include "app/kit/toaster.h"
 #include "app/snack_bar_host.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
 

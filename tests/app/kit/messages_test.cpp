@@ -4,7 +4,7 @@
 
 #include "app/kit/toaster.h"
 #include "app/snack_bar_host.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 namespace {

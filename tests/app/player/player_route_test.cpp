@@ -4,7 +4,7 @@
 #include "app/routes/routes.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

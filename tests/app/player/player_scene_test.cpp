@@ -8,7 +8,7 @@
 
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/quick_scene.h"
 

@@ -10,7 +10,7 @@
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/stream_concurrency_service.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"

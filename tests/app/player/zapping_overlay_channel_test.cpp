@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/player/zapping_overlay_channel.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
@@ -11,6 +9,8 @@
 #include "providers/local_database_cells.h"
 #include "providers/source_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
 #include "support/test_support.h"
 

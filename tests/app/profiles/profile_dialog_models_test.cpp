@@ -8,9 +8,9 @@
 #include "app/profiles/edit_profile_dialog_model.h"
 #include "app/profiles/profile_dialogs.h"
 #include "app/profiles/profile_pin_dialog_model.h"
-#include "l10n/app_localizations.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_pin_prompt_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

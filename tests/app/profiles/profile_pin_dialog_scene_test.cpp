@@ -6,7 +6,7 @@
 
 #include "app/kit/kit_style.h"
 #include "app/profiles/profile_pin_dialog_model.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/quick_scene.h"
 

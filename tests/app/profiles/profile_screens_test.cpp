@@ -11,10 +11,10 @@
 #include "backend/routes.h"
 #include "core/preferences/recording_bridge.h"
 #include "core/sources/source_share_access.h"
-#include "l10n/app_localizations.h"
 #include "providers/first_setup_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 

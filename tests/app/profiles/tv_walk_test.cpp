@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "backend/routes.h"
-#include "core/router/router_model.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "runtime/router/router_model.h"
 #include "support/app_walk.h"
 #include "support/tv_mode_override.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/routes/app_redirect.h"
 #include "app/routes/routes.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 namespace {

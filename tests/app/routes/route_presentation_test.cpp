@@ -3,7 +3,7 @@
 #include "app/routes/route_args.h"
 #include "app/routes/route_presentation.h"
 #include "app/routes/routes.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/routes/route_args.h"
 #include "app/routes/routes.h"
-#include "core/router/router.h"
+#include "runtime/router/router.h"
 
 namespace ombrix {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/buffer_level_selector.h"
-#include "core/async/shared_completion.h"
-#include "l10n/app_localizations.h"
+#include "base/async/shared_completion.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/debug_log_view_model.h"
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
-#include "core/logging/app_logger.h"
-#include "core/logging/debug_log_upload.h"
+#include "base/async/clock.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_client.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/logging/debug_log_upload.h"
 #include "support/test_support.h"
 
 namespace ombrix {

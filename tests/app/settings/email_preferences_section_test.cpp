@@ -2,10 +2,10 @@
 
 #include "app/settings/email_preferences_section.h"
 #include "backend/routes.h"
-#include "core/error_handler/app_lifecycle_tracker.h"
 #include "providers/account_cells.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

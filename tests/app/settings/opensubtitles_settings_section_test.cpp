@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/opensubtitles_settings_section.h"
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/opensubtitles_stand_in.h"
-#include "l10n/app_localizations.h"
 #include "providers/opensubtitles_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings/source_card_rules.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

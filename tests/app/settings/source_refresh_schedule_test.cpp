@@ -5,7 +5,7 @@
 #include "app/settings/source_refresh_schedule_model.h"
 #include "app/settings/source_refresh_schedule_rules.h"
 #include "core/sync/catalog_background_sync_settings.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix::test {
 namespace {

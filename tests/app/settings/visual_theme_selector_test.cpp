@@ -7,16 +7,16 @@
 #include <QQmlProperty>
 
 #include "app/snack_bar_host.h"
-#include "core/async/clock.h"
-#include "core/errors.h"
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
-#include "core/theme/theme.h"
-#include "core/theme/theme_data.h"
-#include "l10n/app_localizations.h"
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/seasonal_theme_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/theme.h"
+#include "runtime/theme/theme_data.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 

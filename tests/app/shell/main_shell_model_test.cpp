@@ -12,8 +12,8 @@
 
 #include "app/shell/main_shell_model.h"
 #include "app/shell/tv_shell_focus.h"
-#include "core/platform/platform_utils.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/test_support.h"
 
 namespace ombrix {

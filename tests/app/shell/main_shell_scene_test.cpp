@@ -12,7 +12,7 @@
 
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {

@@ -11,8 +11,8 @@
 #include "app/shell/shell_banners.h"
 #include "app/shell/shell_layout.h"
 #include "core/sync/tmdb_enrichment.h"
-#include "l10n/app_localizations.h"
 #include "models/app_menu_item.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

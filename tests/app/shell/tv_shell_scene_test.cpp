@@ -14,9 +14,9 @@
 
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
-#include "core/focus/tv_home_focus_tracker.h"
-#include "core/platform/platform_utils.h"
-#include "l10n/app_localizations.h"
+#include "runtime/focus/tv_home_focus_tracker.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {

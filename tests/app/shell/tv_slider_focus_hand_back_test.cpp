@@ -5,7 +5,7 @@
 
 #include <QQmlEngine>
 
-#include "core/focus/tv_home_focus_tracker.h"
+#include "runtime/focus/tv_home_focus_tracker.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 

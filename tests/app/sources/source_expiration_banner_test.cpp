@@ -2,10 +2,10 @@
 
 #include "app/sources/source_expiration_banner_model.h"
 #include "backend/routes.h"
-#include "l10n/app_localizations.h"
 #include "providers/source_cells.h"
 #include "providers/source_expiration_cells.h"
 #include "providers/source_status_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "xtream_panel.h"

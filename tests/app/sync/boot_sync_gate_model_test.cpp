@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/boot_sync_gate_model.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "sync_views_support.h"
 
 namespace ombrix {

@@ -2,9 +2,9 @@
 // Held start-up sync and first-setup states for the sync views' tests.
 #include <optional>
 
-#include "core/state/container.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/first_setup_cells.h"
+#include "runtime/state/container.h"
 
 namespace ombrix::test {
 

@@ -9,7 +9,7 @@
 #include "app/shell/sync_progress_views.h"
 #include "app/shell/sync_stage_presentation.h"
 #include "core/sync/sync_error_texts.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 #include "sync_views_support.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error_handler/app_lifecycle_tracker.h"
-#include "core/platform/async_gate.h"
-#include "core/router/router.h"
+#include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/platform/async_gate.h"
+#include "runtime/router/router.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -2,7 +2,7 @@
 
 #include "app/update/update_section_model.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {

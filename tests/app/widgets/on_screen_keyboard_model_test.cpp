@@ -6,7 +6,7 @@
 
 #include "app/widgets/on_screen_keyboard_model.h"
 #include "app/widgets/tv_text_field_model.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

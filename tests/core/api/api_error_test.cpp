@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/api/api_error.h"
-#include "core/async/clock.h"
-#include "core/errors.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/state/container.h"
 #include "providers/account_cells.h"
 #include "providers/auth_cells.h"
+#include "runtime/state/container.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

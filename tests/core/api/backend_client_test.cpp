@@ -4,11 +4,11 @@
 #include "core/api/api_health.h"
 #include "core/api/backend_client.h"
 #include "core/api/backend_interceptors.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
-#include "core/telemetry/telemetry.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
+#include "runtime/telemetry/telemetry.h"
 #include "support/test_support.h"
 
 namespace ombrix {

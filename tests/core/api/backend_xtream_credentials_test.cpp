@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "base/errors/errors.h"
 #include "core/api/backend_xtream_credentials.h"
-#include "core/errors.h"
-#include "core/logging/app_logger.h"
-#include "core/telemetry/telemetry.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/telemetry/telemetry.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/file_key_value_store.h"
+#include "runtime/platform/file_key_value_store.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/api/profile_sync_tracker.h"
-#include "core/platform/file_key_value_store.h"
+#include "runtime/platform/file_key_value_store.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix {

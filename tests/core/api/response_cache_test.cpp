@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "backend/routes.h"
+#include "base/async/clock.h"
 #include "core/api/swr.h"
-#include "core/async/clock.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix::test {

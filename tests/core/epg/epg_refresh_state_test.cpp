@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/epg/epg_refresh_notifier.h"
-#include "core/platform/async_gate.h"
+#include "runtime/platform/async_gate.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "core/epg/local_epg_refresh_service.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_epg_scratch_stage.h"
@@ -12,6 +11,7 @@
 #include "data/local/stores/m3u_epg_discovery.h"
 #include "epg_archive_fixture.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 

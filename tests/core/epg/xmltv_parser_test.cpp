@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/crypto/digest.h"
+#include "base/crypto/digest.h"
 #include "core/epg/xmltv_parser.h"
 #include "core/epg/xmltv_reader.h"
 #include "epg_archive_fixture.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/platform/async_gate.h"
-#include "core/platform/in_memory_key_value_store.h"
+#include "base/errors/errors.h"
+#include "runtime/platform/async_gate.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 namespace ombrix {

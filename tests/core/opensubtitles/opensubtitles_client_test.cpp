@@ -2,14 +2,14 @@
 // OpenSubtitles REST API.
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
-#include "core/http/http_exception.h"
-#include "core/logging/app_logger.h"
+#include "base/async/clock.h"
 #include "core/opensubtitles/opensubtitles_client.h"
 #include "core/opensubtitles/opensubtitles_storage.h"
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 namespace ombrix {

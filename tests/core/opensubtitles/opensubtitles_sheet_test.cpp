@@ -8,17 +8,17 @@
 
 #include <QQmlEngine>
 
-#include "core/async/clock.h"
-#include "core/logging/app_logger.h"
+#include "base/async/clock.h"
 #include "core/opensubtitles/opensubtitles_client.h"
 #include "core/opensubtitles/opensubtitles_sheet_model.h"
 #include "core/opensubtitles/opensubtitles_storage.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/platform_utils.h"
 #include "fixtures/opensubtitles_stand_in.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/logging/app_logger.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 

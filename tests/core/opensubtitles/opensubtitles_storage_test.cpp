@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/opensubtitles/opensubtitles_storage.h"
 #include "core/opensubtitles/opensubtitles_sub_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/auto_buffer_controller.h"
 #include "core/player/mpv_names.h"
 #include "core/player/mpv_player.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/auto_buffer_controller.h"
 #include "core/player/quality_stall_monitor.h"
 

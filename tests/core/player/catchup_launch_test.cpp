@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 #include "core/player/catchup_launch.h"
-#include "core/router/router.h"
-#include "core/state/read_for_launch.h"
-#include "core/state/state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/router/router.h"
+#include "runtime/state/read_for_launch.h"
+#include "runtime/state/state.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/platform/async_gate.h"
 #include "core/player/native_player_presentation.h"
+#include "runtime/platform/async_gate.h"
 #include "support/test_support.h"
 
 namespace ombrix {

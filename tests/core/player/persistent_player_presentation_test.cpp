@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/play_launcher.h"
 #include "core/sources/source_share_access.h"
@@ -13,7 +13,7 @@
 #include "data/local/repositories/catalogue_read_fixture.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/stores/m3u_playback_store.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/memory_app_meta.h"
 
 namespace ombrix {

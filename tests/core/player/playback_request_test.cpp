@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/argument_error.h"
+#include "base/errors/argument_error.h"
 #include "core/live/live_channel_selection_key.h"
 #include "core/player/catchup_launch.h"
 #include "core/player/double_tap_seek_session.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/http/http_client.h"
 #include "core/player/playback_subtitles.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_client.h"
 #include "support/test_support.h"
 
 namespace ombrix {

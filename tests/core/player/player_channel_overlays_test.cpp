@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/live/live_saved_quality_match.h"
 #include "core/player/live_channel_entries_model.h"
 #include "core/player/persistent_player_presentation.h"
@@ -14,7 +14,7 @@
 #include "core/player/player_input.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

@@ -15,7 +15,7 @@
 #include "core/player/player_view_rules.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"
 #include "support/xvfb_handover.h"

@@ -6,14 +6,14 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
-#include "core/platform/platform_settings.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_view_rules.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_settings.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 
 #include "backend/standin_backend.h"
-#include "core/async/async.h"
-#include "core/http/http_client.h"
+#include "base/async/async.h"
 #include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
@@ -20,7 +19,8 @@
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_client.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
 #include "support/stream_slot_backend.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
-#include "core/logging/app_logger.h"
+#include "base/async/clock.h"
 #include "core/player/mpv_player.h"
 #include "core/player/native_log_channel.h"
 #include "core/player/player_log_bridge.h"
+#include "runtime/logging/app_logger.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -4,13 +4,13 @@
 
 #include <QQmlEngine>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_quality_switch.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"

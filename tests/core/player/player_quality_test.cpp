@@ -3,10 +3,7 @@
 #include <QCoreApplication>
 
 #include "backend/standin_backend.h"
-#include "core/async/async.h"
-#include "core/http/http_client.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
+#include "base/async/async.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_addon_streams.h"
@@ -18,7 +15,10 @@
 #include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_client.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
 #include "support/stream_slot_backend.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_screen_state.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

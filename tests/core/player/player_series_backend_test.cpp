@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/details/ombrix_point_prompt.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/persistent_player_presentation.h"

@@ -17,7 +17,7 @@
 #include "core/player/player_skip_segment_control.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "series_test_seasons.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"

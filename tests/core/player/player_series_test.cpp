@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/pause_info_overlay_model.h"
@@ -17,7 +17,7 @@
 #include "core/player/player_rating_prompt.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_skip_segment_control.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "series_test_seasons.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"

@@ -10,7 +10,7 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_statistics.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"

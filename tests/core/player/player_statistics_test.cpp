@@ -14,7 +14,7 @@
 #include "core/player/player_statistics.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
@@ -12,7 +12,7 @@
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
 #include "core/player/player_timeshift.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/local_date_stamp.h"
 #include "support/player_layer_scene.h"

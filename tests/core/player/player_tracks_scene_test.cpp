@@ -7,8 +7,6 @@
 
 #include <QQmlEngine>
 
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
@@ -17,7 +15,9 @@
 #include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"
 #include "support/xvfb_handover.h"

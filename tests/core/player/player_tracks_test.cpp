@@ -4,8 +4,6 @@
 // and the subtitle packs button.
 #include <gtest/gtest.h>
 
-#include "core/platform/file_secure_storage.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
@@ -14,7 +12,9 @@
 #include "core/player/player_tracks.h"
 #include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/file_secure_storage.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 // stop and good-night stop over a fake engine.
 #include <gtest/gtest.h>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_lifecycle.h"
@@ -11,7 +11,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/player/player_sleep_timer.h"
 #include "core/player/sleep_timer_controller.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "backend/standin_backend.h"
-#include "core/http/http_client.h"
 #include "core/player/stream_concurrency_service.h"
+#include "runtime/http/http_client.h"
 #include "support/backend_fixture.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/sources/m3u_playback.h"
+#include "models/m3u/m3u_playback.h"
 #include "support/playlist_reader.h"
 #include "support/test_support.h"
 

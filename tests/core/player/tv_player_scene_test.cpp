@@ -7,8 +7,7 @@
 #include <QQmlEngine>
 
 #include "app/settings/opensubtitles_settings_section.h"
-#include "core/async/clock.h"
-#include "core/platform/platform_utils.h"
+#include "base/async/clock.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
@@ -16,7 +15,8 @@
 #include "core/player/player_screen_state.h"
 #include "core/player/test_media.h"
 #include "fixtures/test_http_server.h"
-#include "l10n/app_localizations.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 #include "support/player_layer_scene.h"
 #include "support/quick_scene.h"
 

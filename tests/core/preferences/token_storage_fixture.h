@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core/platform/file_key_value_store.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/platform/file_key_value_store.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "core/images/bounded_download.h"
-#include "core/images/image_cache_manager.h"
 #include "core/profiles/avatar_bytes.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/images/bounded_download.h"
+#include "runtime/images/image_cache_manager.h"
 #include "support/test_support.h"
 
 namespace ombrix {

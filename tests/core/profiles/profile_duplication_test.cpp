@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "data/local/local_db_test_support.h"
 #include "support/backend_fixture.h"
 

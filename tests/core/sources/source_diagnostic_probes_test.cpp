@@ -3,12 +3,12 @@
 #include <atomic>
 #include <fstream>
 
-#include "core/async/clock.h"
-#include "core/net/source_dns.h"
+#include "base/async/clock.h"
 #include "core/sources/source_diagnostic_probes.h"
 #include "core/sources/source_diagnostic_service.h"
-#include "core/telemetry/telemetry.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/telemetry/telemetry.h"
 #include "support/diagnostic_loopback.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/sources/source_diagnostic_probes.h"
 #include "core/sources/source_diagnostic_service.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/sources/deferred_reorder_session.h"
 #include "core/sources/source_share_code.h"
 

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
 
-#include "core/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

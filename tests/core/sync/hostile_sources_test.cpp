@@ -1,6 +1,6 @@
 // Panels and playlists that behave like an attacker or a broken server: the
 // run fails with a clear message and the stored catalogue stays.
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "sync_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

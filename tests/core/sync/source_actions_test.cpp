@@ -1,11 +1,11 @@
 #include "core/sync/source_actions.h"
 
-#include "core/async/clock.h"
-#include "core/http/http_exception.h"
+#include "base/async/clock.h"
 #include "core/sources/sync_failure.h"
 #include "core/sync/sync_coordinator.h"
-#include "core/telemetry/crash_reporter.h"
-#include "core/telemetry/telemetry.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/telemetry/crash_reporter.h"
+#include "runtime/telemetry/telemetry.h"
 #include "support/xtream_panels.h"
 #include "sync_fixture.h"
 

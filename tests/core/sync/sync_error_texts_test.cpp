@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "core/http/http_exception.h"
 #include "core/sync/sync_error_texts.h"
 #include "data/local/db/sqlite_error.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 namespace {
@@ -144,9 +144,9 @@ TEST(SyncErrorTexts, CredentialsAreRedactedInEveryForm) {
 }  // namespace ombrix
 
 #include "core/sync/sync_error_presentation.h"
-#include "l10n/app_locale.h"
-#include "l10n/app_localizations.h"
-#include "l10n/message_catalogue.h"
+#include "runtime/l10n/app_locale.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/message_catalogue.h"
 
 namespace ombrix {
 namespace {

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/http/http_client.h"
-#include "core/platform/in_memory_key_value_store.h"
-#include "core/platform/in_memory_secure_storage.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
 #include "core/sync/sync_orchestrator.h"
@@ -20,6 +17,9 @@
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_client.h"
+#include "runtime/platform/in_memory_key_value_store.h"
+#include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 

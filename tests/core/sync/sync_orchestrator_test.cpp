@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <set>
 
-#include "core/category_id.h"
-#include "core/logging/app_logger.h"
 #include "core/sync/sync_cancellation.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
+#include "models/category_id.h"
+#include "runtime/logging/app_logger.h"
 #include "support/xtream_panels.h"
 #include "sync_fixture.h"
 

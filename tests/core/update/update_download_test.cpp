@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "core/errors.h"
-#include "core/transfer/transfer_client.h"
+#include "base/errors/errors.h"
 #include "core/update/update_repository.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/transfer/transfer_client.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
-#include "core/http/http_exception.h"
+#include "base/errors/errors.h"
 #include "core/update/release_config.h"
 #include "core/update/update_info.h"
 #include "core/update/update_repository.h"
 #include "fixtures/test_http_server.h"
 #include "fixtures/tls_identity.h"
+#include "runtime/http/http_exception.h"
 #include "support/test_support.h"
 
 namespace ombrix {

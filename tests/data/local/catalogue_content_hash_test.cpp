@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/crypto/digest.h"
+#include "base/crypto/digest.h"
 #include "core/sync/catalogue_fingerprint.h"
 #include "data/local/tables/catalogue_content_hash.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "data/local/local_account_repository.h"
 #include "local_db_test_support.h"
 

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/errors.h"
-#include "core/http/http_exception.h"
+#include "base/errors/errors.h"
 #include "data/local/local_data_wipe_service.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 #include "data/local/repositories/local_epg_scratch_writer.h"
 #include "repositories/catalogue_fixture.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 namespace {

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "core/telemetry/telemetry.h"
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
+#include "runtime/telemetry/telemetry.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {

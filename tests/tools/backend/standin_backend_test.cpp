@@ -3,7 +3,7 @@
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "backend/token_crypto.h"
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 #include "support/test_support.h"
 
 namespace ombrix::standin {

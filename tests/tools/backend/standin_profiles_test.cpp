@@ -2,7 +2,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
-#include "core/http/http_client.h"
+#include "runtime/http/http_client.h"
 #include "support/test_support.h"
 
 namespace ombrix::standin {

@@ -5,10 +5,10 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
-#include "core/http/http_client.h"
-#include "core/platform/app_info.h"
-#include "core/transfer/transfer_client.h"
 #include "core/update/update_repository.h"
+#include "runtime/http/http_client.h"
+#include "runtime/platform/app_info.h"
+#include "runtime/transfer/transfer_client.h"
 #include "support/test_support.h"
 
 namespace ombrix::standin {

@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "demo_panel.h"
 
 namespace ombrix::test {

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"

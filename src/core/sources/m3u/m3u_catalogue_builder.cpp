@@ -3,13 +3,13 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/catalogue/display_name_rules.h"
-#include "core/category_id.h"
-#include "core/crypto/digest.h"
+#include "base/crypto/digest.h"
+#include "base/text/search_fold.h"
 #include "core/sources/m3u/m3u_identity_resolver.h"
-#include "core/sources/m3u/m3u_parser.h"
-#include "core/text/search_fold.h"
 #include "models/catalogue_content_type.h"
+#include "models/category_id.h"
+#include "models/m3u/m3u_parser.h"
+#include "models/rules/display_name_rules.h"
 
 namespace ombrix {
 

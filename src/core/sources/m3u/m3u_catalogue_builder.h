@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/sources/m3u/m3u_catalogue.h"
-#include "core/sources/m3u/m3u_entry.h"
-#include "core/sources/m3u/m3u_identity.h"
-#include "core/sources/m3u/m3u_playlist.h"
-#include "core/sources/m3u_playback.h"
-#include "core/sources/xtream/parsed_catalogue.h"
+#include "data/local/catalogue/m3u_catalogue.h"
+#include "data/local/catalogue/parsed_catalogue.h"
+#include "models/m3u/m3u_entry.h"
+#include "models/m3u/m3u_identity.h"
+#include "models/m3u/m3u_playback.h"
+#include "models/m3u/m3u_playlist.h"
 
 namespace ombrix {
 

@@ -3,8 +3,8 @@
 #include <set>
 #include <tuple>
 
-#include "core/details/language_tag.h"
 #include "models/catalogue_content_type.h"
+#include "models/rules/language_tag.h"
 
 namespace ombrix {
 

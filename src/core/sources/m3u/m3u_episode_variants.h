@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/tables/local_channels.h"
+#include "models/m3u/m3u_series_episode.h"
 
 namespace ombrix {
 

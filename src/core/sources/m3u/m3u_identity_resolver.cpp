@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "core/crypto/digest.h"
+#include "base/crypto/digest.h"
 
 namespace ombrix {
 

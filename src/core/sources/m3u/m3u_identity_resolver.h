@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/sources/m3u/m3u_entry.h"
-#include "core/sources/m3u/m3u_identity.h"
 #include "core/sources/m3u/m3u_key_map.h"
+#include "models/m3u/m3u_entry.h"
+#include "models/m3u/m3u_identity.h"
 
 namespace ombrix {
 

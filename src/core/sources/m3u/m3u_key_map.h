@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/io/large_page_allocator.h"
+#include "base/io/large_page_allocator.h"
 
 namespace ombrix {
 

@@ -4,9 +4,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "core/async/async.h"
-#include "core/text/number_text.h"
-#include "core/text/uri_text.h"
+#include "base/async/async.h"
+#include "base/text/number_text.h"
+#include "base/text/uri_text.h"
 #include "data/local/tables/catalogue_content_hash.h"
 #include "models/catalogue_content_type.h"
 

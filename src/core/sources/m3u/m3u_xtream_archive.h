@@ -10,12 +10,12 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/sources/m3u/m3u_catalogue.h"
-#include "core/sources/m3u_playback.h"
-#include "core/sources/xtream/parsed_catalogue.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
+#include "data/local/catalogue/m3u_catalogue.h"
+#include "data/local/catalogue/parsed_catalogue.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "core/text/ecma_regex.h"
+#include "base/text/ecma_regex.h"
 
 namespace ombrix {
 

@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "base/async/clock.h"
 #include "core/api/api_error.h"
 #include "core/api/backend_interceptors.h"
-#include "core/async/clock.h"
-#include "core/http/http_exception.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 

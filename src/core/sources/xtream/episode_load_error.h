@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

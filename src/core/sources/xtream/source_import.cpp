@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/http/http_client.h"
-#include "core/net/source_dns.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
 #include "core/sources/provider_failure.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "models/json_fields.h"
+#include "runtime/http/http_client.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 
 namespace ombrix {

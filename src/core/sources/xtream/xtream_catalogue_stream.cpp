@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/category_id.h"
 #include "core/sources/xtream/xtream_item.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
 #include "models/catalogue_content_type.h"
+#include "models/category_id.h"
 
 namespace ombrix {
 

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/sources/xtream/json_array_stream_splitter.h"
-#include "core/sources/xtream/parsed_catalogue.h"
+#include "data/local/catalogue/parsed_catalogue.h"
 
 namespace ombrix {
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <mutex>
 
-#include "core/crypto/digest.h"
-#include "core/errors.h"
-#include "core/http/http_request.h"
-#include "core/net/source_dns.h"
+#include "base/crypto/digest.h"
+#include "base/errors/errors.h"
+#include "base/text/ascii_text.h"
+#include "base/text/json_nesting.h"
 #include "core/sources/provider_failure.h"
-#include "core/text/ascii_text.h"
-#include "core/text/json_nesting.h"
+#include "runtime/http/http_request.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix {
 

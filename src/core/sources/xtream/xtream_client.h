@@ -12,12 +12,12 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/cancel_token.h"
-#include "core/async/clock.h"
-#include "core/http/http_client.h"
+#include "base/async/cancel_token.h"
+#include "base/async/clock.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
+#include "runtime/http/http_client.h"
 
 namespace ombrix {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
+#include "base/text/ascii_text.h"
+#include "base/time/epoch_seconds.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
-#include "core/text/ascii_text.h"
-#include "core/time/epoch_seconds.h"
 
 namespace ombrix {
 

@@ -3,7 +3,7 @@
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
 
-#include "core/text/number_text.h"
+#include "base/text/number_text.h"
 
 namespace ombrix {
 

@@ -5,15 +5,15 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
-#include "core/catalogue/display_name_rules.h"
-#include "core/category_id.h"
-#include "core/crypto/digest.h"
-#include "core/text/number_text.h"
-#include "core/text/search_fold.h"
-#include "core/text/uri_text.h"
-#include "core/time/epoch_seconds.h"
+#include "base/crypto/digest.h"
+#include "base/text/number_text.h"
+#include "base/text/search_fold.h"
+#include "base/text/uri_text.h"
+#include "base/time/epoch_seconds.h"
 #include "data/local/tables/catalogue_content_hash.h"
 #include "models/catalogue_content_type.h"
+#include "models/category_id.h"
+#include "models/rules/display_name_rules.h"
 
 namespace ombrix {
 

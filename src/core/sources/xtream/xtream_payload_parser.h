@@ -8,8 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/sources/xtream/parsed_catalogue.h"
 #include "core/sources/xtream/xtream_item.h"
+#include "data/local/catalogue/parsed_catalogue.h"
 
 namespace ombrix {
 

@@ -1,6 +1,6 @@
 #include "core/sources/xtream/xtream_scratch_stager.h"
 
-#include "core/io/path_not_found_exception.h"
+#include "base/io/path_not_found_exception.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/async/async.h"
-#include "core/io/freed_memory.h"
+#include "base/async/async.h"
+#include "base/io/freed_memory.h"
 #include "data/local/repositories/catalogue_scratch_file.h"
 
 namespace ombrix {

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/http/http_request.h"
-#include "core/net/source_dns.h"
+#include "base/text/ascii_text.h"
+#include "base/time/epoch_seconds.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
-#include "core/text/ascii_text.h"
-#include "core/time/epoch_seconds.h"
+#include "runtime/http/http_request.h"
+#include "runtime/net/source_dns.h"
 
 namespace ombrix {
 

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "core/http/http_request.h"
-#include "core/net/source_dns.h"
-#include "core/platform/async_gate.h"
-#include "core/sources/catchup_template.h"
 #include "core/sources/provider_failure.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_timeshift_urls.h"
 #include "models/catalogue_content_type.h"
+#include "models/rules/catchup_template.h"
+#include "runtime/http/http_request.h"
+#include "runtime/net/source_dns.h"
+#include "runtime/platform/async_gate.h"
 
 namespace ombrix {
 

@@ -9,7 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "data/local/stores/xtream_live_formats.h"

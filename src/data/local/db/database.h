@@ -16,8 +16,8 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "core/async/async_mutex.h"
-#include "core/errors.h"
+#include "base/async/async_mutex.h"
+#include "base/errors/errors.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/result_set.h"
 #include "data/local/db/scoped_transaction.h"

@@ -1,6 +1,6 @@
 #include "data/local/db/query_stream.h"
 
-#include "core/async/async.h"
+#include "base/async/async.h"
 #include "data/local/db/database.h"
 
 namespace ombrix::db {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 
 namespace ombrix::db {
 

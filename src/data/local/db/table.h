@@ -15,11 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/field.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "data/local/db/result_set.h"
 #include "data/local/db/sql_value.h"
 #include "data/local/db/sqlite_error.h"
+#include "models/field.h"
 
 namespace ombrix::db {
 

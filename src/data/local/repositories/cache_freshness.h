@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 
 namespace ombrix {
 

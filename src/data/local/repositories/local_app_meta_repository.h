@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/state/value_stream.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

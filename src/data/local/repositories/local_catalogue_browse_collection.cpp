@@ -3,11 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/browse/browse_quality_rank.h"
-#include "core/live/kids_filter.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
 #include "models/catalogue_content_type.h"
+#include "models/rules/browse_quality_rank.h"
+#include "models/rules/kids_filter.h"
 
 namespace ombrix {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/browse/browse_quality_rank.h"
-#include "core/live/kids_filter.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "models/rules/browse_quality_rank.h"
+#include "models/rules/kids_filter.h"
 
 namespace ombrix {
 

@@ -10,8 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/time/date_time.h"
+#include "base/async/clock.h"
+#include "base/time/date_time.h"
 #include "data/local/app_database.h"
 #include "data/local/db/query_stream.h"
 #include "data/local/tables/local_channels.h"

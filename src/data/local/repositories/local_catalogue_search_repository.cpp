@@ -6,9 +6,9 @@
 #include <QList>
 #include <QString>
 
-#include "core/live/kids_filter.h"
-#include "core/search/search_normalize.h"
+#include "base/text/search_normalize.h"
 #include "data/local/repositories/catalogue_sql.h"
+#include "models/rules/kids_filter.h"
 
 namespace ombrix {
 

@@ -6,10 +6,10 @@
 
 #include <QDebug>
 
-#include "core/errors.h"
-#include "core/http/http_exception.h"
-#include "core/security/secure_random.h"
+#include "base/crypto/secure_random.h"
+#include "base/errors/errors.h"
 #include "data/local/app_database.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 namespace {

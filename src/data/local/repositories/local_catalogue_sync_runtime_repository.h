@@ -8,7 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "data/local/repositories/sync_runtime_snapshot.h"
 #include "models/catalogue_content_type.h"
 

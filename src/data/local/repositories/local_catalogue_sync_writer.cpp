@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/crypto/digest.h"
-#include "core/errors.h"
-#include "core/io/path_not_found_exception.h"
+#include "base/crypto/digest.h"
+#include "base/errors/errors.h"
+#include "base/io/path_not_found_exception.h"
 #include "data/local/app_database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/tables/staged_catalogue.h"

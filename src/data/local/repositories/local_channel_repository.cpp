@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/details/language_tag.h"
-#include "core/sources/m3u/m3u_series_episode.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/sql_lists.h"
 #include "models/catalogue_content_type.h"
+#include "models/m3u/m3u_series_episode.h"
+#include "models/rules/language_tag.h"
 
 namespace ombrix {
 

@@ -12,10 +12,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/sources/m3u/m3u_identity.h"
 #include "data/local/db/sql_value.h"
 #include "data/local/repositories/diff_stats.h"
 #include "data/local/tables/local_channels.h"
+#include "models/m3u/m3u_identity.h"
 #include "models/tmdb_resolve_hit.h"
 
 namespace ombrix {

@@ -9,9 +9,9 @@
 
 #include <QDebug>
 
-#include "core/async/clock.h"
-#include "core/sources/m3u/m3u_catalogue.h"
+#include "base/async/clock.h"
 #include "data/local/app_database.h"
+#include "data/local/catalogue/m3u_catalogue.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "data/local/app_database.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <set>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/cache_freshness.h"
 

@@ -11,7 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

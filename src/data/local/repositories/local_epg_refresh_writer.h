@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/errors.h"
-#include "core/time/date_time.h"
+#include "base/errors/errors.h"
+#include "base/time/date_time.h"
 #include "data/local/app_database.h"
 #include "data/local/db/sql_value.h"
 #include "data/local/tables/local_epg_programs.h"

@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "data/local/app_database.h"
 #include "data/local/tables/local_epg_programs.h"
 #include "models/epg_program.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/epg/epg_scratch_stage.h"
+#include "data/local/repositories/epg_scratch_stage.h"
 #include "data/local/repositories/local_epg_scratch_writer.h"
 
 namespace ombrix {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/errors.h"
-#include "core/io/sync_temp_workspace.h"
+#include "base/errors/errors.h"
+#include "base/io/sync_temp_workspace.h"
 #include "data/local/app_database.h"
 #include "data/local/db/database.h"
 #include "data/local/repositories/local_epg_refresh_writer.h"

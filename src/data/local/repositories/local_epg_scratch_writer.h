@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "data/local/tables/local_epg_programs.h"
 
 namespace ombrix {

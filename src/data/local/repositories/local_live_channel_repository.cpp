@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "core/search/search_normalize.h"
+#include "base/text/search_normalize.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_sql.h"
 

@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "data/local/tables/local_source_sync_states.h"
 #include "models/catalogue_content_type.h"
 

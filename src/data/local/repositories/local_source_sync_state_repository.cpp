@@ -5,7 +5,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "core/text/ascii_text.h"
+#include "base/text/ascii_text.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/query_value_stream.h"
 

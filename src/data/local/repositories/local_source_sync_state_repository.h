@@ -9,9 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
-#include "core/state/value_stream.h"
+#include "base/async/clock.h"
 #include "data/local/tables/local_source_sync_states.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 namespace ombrix {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/state/value_stream.h"
 #include "data/local/db/query_stream.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "models/catalogue_content_type.h"
 
 namespace ombrix {

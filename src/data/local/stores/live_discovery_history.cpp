@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/async/async_mutex.h"
+#include "base/async/async_mutex.h"
 #include "data/local/repositories/local_app_meta_repository.h"
 
 namespace ombrix {

@@ -4,8 +4,8 @@
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
-#include "core/crypto/digest.h"
-#include "core/text/ecma_regex.h"
+#include "base/crypto/digest.h"
+#include "base/text/ecma_regex.h"
 #include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "data/local/stores/app_meta_storage.h"
 
 namespace ombrix {

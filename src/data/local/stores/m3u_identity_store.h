@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/sources/m3u/m3u_identity.h"
+#include "models/m3u/m3u_identity.h"
 
 namespace ombrix {
 

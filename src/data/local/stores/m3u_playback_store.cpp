@@ -7,9 +7,9 @@
 
 #include <simdjson.h>
 
-#include "core/async/async.h"
-#include "core/errors.h"
-#include "core/text/uri_text.h"
+#include "base/async/async.h"
+#include "base/errors/errors.h"
+#include "base/text/uri_text.h"
 
 namespace ombrix {
 

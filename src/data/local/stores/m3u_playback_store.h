@@ -6,8 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/sources/m3u_playback.h"
 #include "data/local/stores/app_meta_storage.h"
+#include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
 

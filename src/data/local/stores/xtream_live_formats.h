@@ -8,8 +8,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/state/value_stream.h"
 #include "data/local/stores/app_meta_storage.h"
+#include "runtime/state/value_stream.h"
 
 namespace ombrix {
 

@@ -1,7 +1,7 @@
 #include "data/local/tables/catalogue_content_hash.h"
 
-#include "core/crypto/digest.h"
-#include "core/text/number_text.h"
+#include "base/crypto/digest.h"
+#include "base/text/number_text.h"
 
 namespace ombrix {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "data/local/tables/local_channels.h"
 
 namespace ombrix {

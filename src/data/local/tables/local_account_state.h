@@ -7,9 +7,9 @@
 #include <tuple>
 #include <utility>
 
-#include "core/field.h"
-#include "core/time/date_time.h"
+#include "base/time/date_time.h"
 #include "data/local/db/table.h"
+#include "models/field.h"
 
 namespace ombrix {
 

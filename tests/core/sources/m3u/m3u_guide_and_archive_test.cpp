@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/m3u/m3u_catalogue_builder.h"
-#include "core/sources/m3u/m3u_parser.h"
 #include "core/sources/m3u/m3u_xtream_archive.h"
 #include "data/local/tables/catalogue_content_hash.h"
+#include "models/m3u/m3u_parser.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/sources/m3u/m3u_episode_variants.h"
-#include "core/sources/m3u/m3u_series_episode.h"
 #include "core/sources/m3u/variant_labels.h"
+#include "models/m3u/m3u_series_episode.h"
 
 namespace ombrix {
 namespace {

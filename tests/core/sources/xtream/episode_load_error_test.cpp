@@ -2,10 +2,10 @@
 // rate-limited provider asks for, and the sentence each kind shows.
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
-#include "core/http/http_exception.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/episode_load_error.h"
-#include "l10n/app_localizations.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
 namespace {

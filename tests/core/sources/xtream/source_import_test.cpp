@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "core/sources/sync_failure.h"
 #include "core/sources/xtream/source_import.h"
 #include "fixtures/test_http_server.h"

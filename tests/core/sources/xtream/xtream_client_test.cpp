@@ -3,13 +3,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/async/clock.h"
-#include "core/crypto/digest.h"
-#include "core/errors.h"
-#include "core/http/http_exception.h"
+#include "base/async/clock.h"
+#include "base/crypto/digest.h"
+#include "base/errors/errors.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sync/sync_error_texts.h"
 #include "fixtures/test_http_server.h"
+#include "runtime/http/http_exception.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
 

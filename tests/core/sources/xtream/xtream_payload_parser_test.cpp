@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/category_id.h"
 #include "core/sources/xtream/xtream_payload_parser.h"
 #include "data/local/tables/catalogue_content_hash.h"
+#include "models/category_id.h"
 
 namespace ombrix {
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "core/category_id.h"
 #include "core/sources/xtream/xtream_catalogue_stream.h"
 #include "core/sources/xtream/xtream_scratch_stager.h"
+#include "models/category_id.h"
 #include "support/test_support.h"
 
 namespace ombrix {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/sources/xtream/xtream_client.h"
 #include "core/sources/xtream/xtream_playlist_connection.h"
 #include "core/sources/xtream/xtream_url_builder.h"

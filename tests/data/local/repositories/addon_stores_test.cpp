@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "data/local/db/sqlite_error.h"
 #include "data/local/local_db_test_support.h"
 #include "data/local/repositories/local_stremio_addon_repository.h"

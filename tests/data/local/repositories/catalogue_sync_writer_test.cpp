@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "base/errors/errors.h"
+#include "base/io/path_not_found_exception.h"
 #include "catalogue_fixture.h"
-#include "core/errors.h"
-#include "core/io/path_not_found_exception.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
 
 namespace ombrix {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/async/clock.h"
-#include "core/errors.h"
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "data/local/local_db_test_support.h"
 #include "data/local/repositories/local_detail_cache_repository.h"
 

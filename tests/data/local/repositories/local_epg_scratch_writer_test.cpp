@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/errors/errors.h"
 #include "catalogue_read_fixture.h"
-#include "core/errors.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_epg_scratch_writer.h"
 

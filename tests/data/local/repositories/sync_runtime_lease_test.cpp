@@ -2,11 +2,11 @@
 
 #include <regex>
 
-#include "core/async/clock.h"
-#include "core/errors.h"
-#include "core/http/http_exception.h"
+#include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "data/local/local_db_test_support.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "data/local/stores/m3u_identity_store.h"
 #include "support/memory_app_meta.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "base/errors/errors.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "support/memory_app_meta.h"
 #include "support/test_support.h"

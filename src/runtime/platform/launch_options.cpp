@@ -1,0 +1,29 @@
+#include "runtime/platform/launch_options.h"
+
+#include <QCommandLineParser>
+
+namespace ombrix {
+
+LaunchOptions readLaunchOptions(const QStringList& arguments, const QString& tvVariable) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Ombrix, a media player for IPTV sources."));
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Show this help and leave."));
+  const QCommandLineOption tv(QStringLiteral("tv"),
+                              QStringLiteral("Start in the TV layout, for a remote control "
+                                             "(the same as OMBRIX_TV=1 in the environment)."));
+  parser.addOption(help);
+  parser.addOption(tv);
+  parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("An ombrix:// link to open."),
+                               QStringLiteral("[link]"));
+  // Unknown options (Qt's own, a desktop launcher's) are not ours to refuse.
+  (void)parser.parse(arguments);
+
+  LaunchOptions options;
+  options.tv = parser.isSet(tv) || tvVariable.trimmed() == QLatin1String("1");
+  options.help = parser.isSet(help);
+  if (options.help) options.helpText = parser.helpText();
+  return options;
+}
+
+}  // namespace ombrix

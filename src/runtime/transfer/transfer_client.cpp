@@ -1,0 +1,408 @@
+#include "runtime/transfer/transfer_client.h"
+
+#include <curl/curl.h>
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QObject>
+#include <QUrl>
+
+#include <fstream>
+#include <mutex>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "base/text/ascii_text.h"
+
+namespace ombrix {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr Millis kReportInterval{250};
+constexpr Millis kLogInterval{10'000};
+
+// The connection closed while the body was read (or a similar protocol error).
+struct ProtocolClose : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct SideInfo {
+  std::optional<std::string> etag, lastModified, total;
+};
+
+SideInfo readSide(const std::filesystem::path& path) {
+  SideInfo out;
+  std::ifstream in(path);
+  if (!in) return out;
+  const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return out;
+  auto text = [&json](const char* key) -> std::optional<std::string> {
+    auto it = json.find(key);
+    if (it == json.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  out.etag = text("etag");
+  out.lastModified = text("lastModified");
+  out.total = text("total");
+  return out;
+}
+
+void writeSide(const std::filesystem::path& path, const SideInfo& info) {
+  nlohmann::json json = nlohmann::json::object();
+  if (info.etag) json["etag"] = *info.etag;
+  if (info.lastModified) json["lastModified"] = *info.lastModified;
+  if (info.total) json["total"] = *info.total;
+  std::ofstream out(path, std::ios::trunc);
+  out << json.dump();
+}
+
+void removeQuietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+int64_t fileLength(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+std::optional<int64_t> wholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  return std::stoll(text);
+}
+
+std::optional<Millis> retryAfterDelay(const std::optional<std::string>& header, DateTime now) {
+  if (!header) return std::nullopt;
+  if (auto seconds = wholeNumber(*header)) return Millis(*seconds * 1000);
+  const time_t at = curl_getdate(header->c_str(), nullptr);
+  if (at == -1) return std::nullopt;
+  const int64_t delta = int64_t(at) * 1000 - now.microsecondsSinceEpoch() / 1000;
+  return Millis(std::max<int64_t>(0, delta));
+}
+
+}  // namespace
+
+struct TransferClient::Attempt {
+  // Fixed for the attempt.
+  std::filesystem::path file;
+  std::string url;
+  TransferPolicy policy;
+  bool requireMediaFile = false;
+  std::optional<CancelToken> cancelToken;
+  int number = 1;
+  std::string prefix;  // "[transfer] type=… attempt=n "
+  LogFn log;
+  Clock* clock = nullptr;
+  std::function<void(const TransferProgress&)> onProgress;
+  QObject* context = nullptr;
+
+  // Written on the network thread while the request runs; read afterwards.
+  int64_t offset = 0;
+  int status = 0;
+  bool headersSeen = false;
+  bool append = false;
+  bool complete = false;  // 416 for a file that is already whole
+  std::optional<int64_t> total;
+  std::ofstream out;
+  std::string held;
+  bool checking = false;
+  int64_t received = 0;
+  int64_t attemptBytes = 0;
+  SteadyClock::time_point start, lastReport, lastLog;
+  std::optional<ThroughputMonitor> monitor;
+  std::optional<TransferFailure> failure;
+
+  double rate(SteadyClock::time_point now) const {
+    const auto ms = std::chrono::duration_cast<Millis>(now - start).count();
+    return ms > 0 ? double(attemptBytes) * 1000.0 / double(ms) : 0.0;
+  }
+  void report(const TransferProgress& progress) {
+    if (!onProgress || !context) return;
+    auto callback = onProgress;
+    QMetaObject::invokeMethod(
+        context, [callback, progress] { callback(progress); }, Qt::QueuedConnection);
+  }
+  [[noreturn]] void fail(TransferFailure f) {
+    failure = f;
+    throw std::move(f);
+  }
+  void write(std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("Could not write the transfer file");
+  }
+};
+
+TransferClient::TransferClient(http::HttpClient* client, Clock& clock, LogFn log)
+    : client_(client), clock_(clock), log_(std::move(log)) {
+  if (!client_) {
+    http::HttpClientOptions options;
+    options.connectTimeout = std::chrono::seconds(30);
+    options.receiveTimeout = Millis(0);
+    owned_ = std::make_unique<http::HttpClient>(options);
+    client_ = owned_.get();
+  }
+  if (!log_)
+    log_ = [](const std::string& line) { qDebug().noquote() << QString::fromStdString(line); };
+}
+
+TransferClient::~TransferClient() = default;
+
+std::filesystem::path TransferClient::sideFile(const std::filesystem::path& file) {
+  return std::filesystem::path(file.string() + ".transfer");
+}
+
+std::string TransferClient::safeSource(const std::optional<std::string>& sourceId,
+                                       const std::string& host) {
+  const std::string& text = sourceId ? *sourceId : host;
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArray(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+  return digest.toHex().left(12).toStdString();
+}
+
+QCoro::Task<void> TransferClient::download(std::filesystem::path file,
+                                           std::function<void(const TransferProgress&)> onProgress,
+                                           TransferPolicy policy, std::string type, std::string url,
+                                           std::optional<CancelToken> cancelToken,
+                                           bool requireMediaFile,
+                                           std::optional<std::string> sourceId) {
+  if (policy.maxAttempts < 1) throw std::invalid_argument("maxAttempts");
+  if (policy.maxDegradationRestarts < 0) throw std::invalid_argument("maxDegradationRestarts");
+  const std::string host = QUrl(QString::fromStdString(url)).host().toStdString();
+  const std::string safe = safeSource(sourceId, host);
+  std::optional<TransferFailure> last;
+  std::optional<Millis> remembered;
+  int counted = 0, n = 0, restarts = 0;
+  QObject context;
+  while (counted < policy.maxAttempts) {
+    ++n;
+    const std::string prefix = "[transfer] type=" + type + " source=" + safe +
+                               " profile=" + policy.profile + " attempt=" + std::to_string(n) + " ";
+    if (n > 1) {
+      if (onProgress)
+        onProgress(TransferProgress{TransferPhase::retrying, fileLength(file), std::nullopt, 0});
+      const Millis wait = remembered ? *remembered : policy.retryDelay * (n - 1);
+      if (wait.count() > 0) co_await clock_.delay(wait);
+    }
+    Attempt state;
+    state.file = file;
+    state.url = url;
+    state.policy = policy;
+    state.requireMediaFile = requireMediaFile;
+    state.cancelToken = cancelToken;
+    state.number = n;
+    state.prefix = prefix;
+    state.log = log_;
+    state.clock = &clock_;
+    state.onProgress = onProgress;
+    state.context = &context;
+    try {
+      co_await attempt(state);
+      co_return;
+    } catch (const TransferFailure& failure) {
+      const int64_t partial = fileLength(file);
+      log_(prefix + "failed kind=" + toString(failure.kind()) +
+           " status=" + std::to_string(failure.status().value_or(0)) +
+           " bytes=" + std::to_string(partial) + " resumed=" + (partial > 0 ? "true" : "false"));
+      remembered = failure.retryAfter();
+      last = failure;
+      switch (failure.kind()) {
+        case TransferFailureKind::representationChanged:
+          removeQuietly(file);
+          removeQuietly(sideFile(file));
+          ++counted;
+          break;
+        case TransferFailureKind::degraded:
+          if (restarts < policy.maxDegradationRestarts) {
+            ++restarts;
+            remembered = Millis(0);
+            break;
+          }
+          throw;
+        case TransferFailureKind::cancelled:
+        case TransferFailureKind::invalidResponse:
+          throw;
+        default:
+          ++counted;
+      }
+    } catch (const ProtocolClose& error) {
+      log_(prefix + "failed kind=prematureClose status=0");
+      remembered.reset();  // a delay asked for by an earlier failure does not carry over
+      last = TransferFailure(TransferFailureKind::prematureClose, error.what());
+      ++counted;
+    } catch (const http::HttpException& error) {
+      if (error.kind() == http::HttpErrorKind::cancelled)
+        throw TransferFailure(TransferFailureKind::cancelled, "Transfer cancelled");
+      const std::optional<int> status =
+          error.status() > 0 ? std::optional<int>(error.status()) : std::nullopt;
+      std::string message = error.what();
+      if (message.empty()) message = http::toString(error.kind());
+      log_(prefix + "failed kind=network status=" + std::to_string(status.value_or(0)));
+      remembered.reset();
+      last = TransferFailure(TransferFailureKind::network, message, status);
+      ++counted;
+    }
+  }
+  if (last) throw *last;
+  throw TransferFailure(TransferFailureKind::network, "Transfer failed");
+}
+
+QCoro::Task<void> TransferClient::attempt(Attempt& s) {
+  s.offset = fileLength(s.file);
+  if (!std::filesystem::exists(s.file)) s.offset = 0;
+  const SideInfo side = readSide(sideFile(s.file));
+
+  http::HttpRequest request = http::HttpRequest::get(s.url);
+  for (const auto& [name, value] : s.policy.headers.fields()) request.headers.set(name, value);
+  if (s.offset > 0) {
+    request.headers.set("Range", "bytes=" + std::to_string(s.offset) + "-");
+    if (side.etag)
+      request.headers.set("If-Range", *side.etag);
+    else if (side.lastModified)
+      request.headers.set("If-Range", *side.lastModified);
+  }
+  request.cancelToken = s.cancelToken;
+  request.validateStatus = [](int) { return true; };
+  request.responseType = http::ResponseType::stream;
+  request.timeouts.receive = s.policy.stallTimeout;
+  request.decompress = false;
+  const DateTime now = s.clock->now();
+  Attempt* st = &s;
+
+  request.onHeaders = [st, side, now](const http::HttpResponse& head) {
+    Attempt& s = *st;
+    s.headersSeen = true;
+    s.status = head.status;
+    static const std::regex unsatisfied("^bytes \\*/(\\d+)$");
+    static const std::regex range("^bytes (\\d+)-(\\d+)/(\\d+)$");
+    const std::string contentRange = head.headers.value("content-range");
+    std::smatch m;
+    if (head.status == 416) {
+      if (std::regex_match(contentRange, m, unsatisfied) && std::stoll(m[1]) == s.offset) {
+        s.complete = true;
+        throw std::runtime_error("complete");
+      }
+      s.fail(TransferFailure(TransferFailureKind::rejected, "Server rejected the requested range",
+                             416));
+    }
+    if (head.status < 200 || head.status > 299)
+      s.fail(TransferFailure(TransferFailureKind::rejected, "HTTP " + std::to_string(head.status),
+                             head.status, retryAfterDelay(head.headers.get("retry-after"), now)));
+    if (s.requireMediaFile) {
+      std::string type = head.headers.value("content-type");
+      type = asciiLowered(trimmedAscii(type.substr(0, type.find(';')), " \t"));
+      const std::string path = asciiLowered(
+          QUrl(QString::fromStdString(head.effectiveUrl.empty() ? s.url : head.effectiveUrl))
+              .path()
+              .toStdString());
+      auto endsWith = [&path](std::string_view tail) {
+        return path.size() >= tail.size() &&
+               path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+      };
+      const bool playlistPath = endsWith(".m3u8") || endsWith(".mpd");
+      const bool nonMedia = !type.empty() && type.rfind("video/", 0) != 0 &&
+                            type.rfind("audio/", 0) != 0 && type != "application/octet-stream" &&
+                            type != "binary/octet-stream";
+      if (playlistPath || nonMedia)
+        s.fail(TransferFailure(TransferFailureKind::invalidResponse,
+                               "The extension returned a playlist or a non-media response"));
+    }
+    if (s.offset > 0 && head.status == 206) {
+      if (!std::regex_match(contentRange, m, range) || std::stoll(m[1]) != s.offset)
+        s.fail(TransferFailure(TransferFailureKind::invalidResponse,
+                               "Invalid Content-Range for resumed transfer"));
+      if ((side.etag && side.etag != head.headers.get("etag")) ||
+          (side.lastModified && side.lastModified != head.headers.get("last-modified")))
+        s.fail(TransferFailure(TransferFailureKind::representationChanged,
+                               "Remote representation changed while resuming"));
+      s.append = true;
+      s.total = std::stoll(m[3]);
+    } else {
+      s.append = false;
+      s.total = wholeNumber(head.headers.value("content-length"));
+    }
+    SideInfo info;
+    info.etag = head.headers.get("etag");
+    info.lastModified = head.headers.get("last-modified");
+    if (s.total) info.total = std::to_string(*s.total);
+    writeSide(sideFile(s.file), info);
+    s.out.open(s.file, std::ios::binary | (s.append ? std::ios::app : std::ios::trunc));
+    if (!s.out) throw std::runtime_error("Could not open the transfer file");
+    s.received = s.append ? s.offset : 0;
+    s.checking = s.requireMediaFile && !s.append;
+    s.start = s.lastReport = s.lastLog = s.clock->monotonic();
+    s.monitor.emplace(s.policy, s.start);
+  };
+
+  request.onChunk = [st](std::string_view chunk) {
+    Attempt& s = *st;
+    if (s.checking) {
+      s.held.append(chunk);
+      if (s.held.size() < 7) return;
+      if (s.held.compare(0, 7, "#EXTM3U") == 0)
+        s.fail(TransferFailure(TransferFailureKind::invalidResponse,
+                               "The extension returned an HLS playlist"));
+      s.checking = false;
+      s.write(s.held);
+      s.held.clear();
+    } else {
+      s.write(chunk);
+    }
+    s.received += static_cast<int64_t>(chunk.size());
+    s.attemptBytes += static_cast<int64_t>(chunk.size());
+    const auto now = s.clock->monotonic();
+    if (s.monitor->degraded(s.attemptBytes, now))
+      s.fail(TransferFailure(TransferFailureKind::degraded,
+                             "Transfer throughput degraded persistently"));
+    if (now - s.lastLog >= kLogInterval) {
+      s.lastLog = now;
+      s.log(s.prefix + "progress status=" + std::to_string(s.status) + " bytes=" +
+            std::to_string(s.received) + " rate_bps=" + std::to_string(int64_t(s.rate(now))) +
+            " resumed=" + (s.append ? "true" : "false"));
+    }
+    if (now - s.lastReport >= kReportInterval) {
+      s.lastReport = now;
+      s.report(TransferProgress{s.append ? TransferPhase::resuming : TransferPhase::downloading,
+                                s.received, s.total, s.rate(now)});
+    }
+  };
+
+  try {
+    co_await client_->send(request);
+  } catch (const http::HttpException& error) {
+    if (s.out.is_open()) s.out.close();
+    if (s.complete) {
+      removeQuietly(sideFile(s.file));
+      co_return;
+    }
+    if (s.failure) throw *s.failure;
+    if (error.kind() == http::HttpErrorKind::receiveTimeout)
+      throw TransferFailure(TransferFailureKind::stalled,
+                            "No bytes received before the stall deadline");
+    if (error.kind() != http::HttpErrorKind::cancelled && s.headersSeen)
+      throw ProtocolClose(error.what());
+    throw;
+  }
+  if (s.checking && !s.held.empty()) s.write(s.held);
+  s.out.flush();
+  s.out.close();
+  const int64_t length = fileLength(s.file);
+  if (s.total && length != *s.total)
+    throw TransferFailure(
+        TransferFailureKind::prematureClose,
+        "Expected " + std::to_string(*s.total) + " bytes, received " + std::to_string(length));
+  removeQuietly(sideFile(s.file));
+  const auto end = clock_.monotonic();
+  if (s.onProgress)
+    s.onProgress(TransferProgress{s.append ? TransferPhase::resuming : TransferPhase::downloading,
+                                  s.received, s.total, s.rate(end)});
+  log_(s.prefix + "complete status=" + std::to_string(s.status) +
+       " bytes=" + std::to_string(length) + " rate_bps=" + std::to_string(int64_t(s.rate(end))) +
+       " resumed=" + (s.append ? "true" : "false"));
+}
+
+}  // namespace ombrix
