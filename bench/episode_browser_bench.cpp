@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#include "app/qml_modules.h"
 #include "base/async/async.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/persistent_player_presentation.h"
@@ -22,8 +23,6 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "support/fake_unified_player.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -88,6 +87,8 @@ struct BrowserBench {
     QQmlComponent component(&qml);
     component.setData(QByteArrayLiteral(R"(
         import QtQuick
+        import Ombrix.Runtime
+        import Ombrix.Domain
         import Ombrix.Core
         import "widgets"
         PlayerEpisodeBrowser { width: 360; height: 560 })"),
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   ::benchmark::Initialize(&argc, argv);
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();

@@ -13,7 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-void qml_register_types_Ombrix_Core();
+#include "app/qml_modules.h"
 
 namespace {
 
@@ -30,6 +30,8 @@ struct Grid {
     QQmlComponent component(&engine);
     component.setData(QByteArrayLiteral(R"(
         import QtQuick
+        import Ombrix.Runtime
+        import Ombrix.Domain
         import Ombrix.Core
         Item {
             width: 1280; height: 800
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

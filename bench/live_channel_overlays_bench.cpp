@@ -166,6 +166,8 @@ BENCHMARK(BM_CategoryReadAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 constexpr const char* kListScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../widgets"
 Item {
@@ -176,6 +178,8 @@ Item {
 )";
 constexpr const char* kRowScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../widgets"
 Item {

@@ -124,8 +124,9 @@ function(ombrix_unity target)
   endforeach()
 endfunction()
 
-# The core header set, precompiled once for ombrix_core.
-function(ombrix_core_pch target)
+# The core header set, precompiled for each layer library (their flags
+# differ with the libraries each links, so none can reuse another's).
+function(ombrix_layer_pch target)
   if(OMBRIX_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${OMBRIX_PCH_DIR}/core_pch.h>")
   endif()

@@ -1,11 +1,11 @@
 #include <cstdio>
 
-#include <QtQml/qqmlextensionplugin.h>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
 #include "app/application_start.h"
 #include "app/kit/kit_style.h"
+#include "app/qml_modules.h"
 #include "base/async/async.h"
 #include "base/time/date_time.h"
 #include "runtime/logging/app_logger.h"
@@ -14,8 +14,6 @@
 #include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/platform/termination_signals.h"
-
-Q_IMPORT_QML_PLUGIN(Ombrix_CorePlugin)
 
 int main(int argc, char* argv[]) {
   // The session date of the seasonal themes.
@@ -46,6 +44,7 @@ int main(int argc, char* argv[]) {
   // The engine's own log lines join the application log from here on.
   ombrix::startNativePlayerLogs();
 
+  ombrix::registerQmlModules();
   QQmlApplicationEngine engine;
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app,

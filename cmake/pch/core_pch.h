@@ -1,4 +1,4 @@
-// Precompiled for every target over ombrix_core: the standard library, Qt,
+// Precompiled for every layer library (see ombrix_layer_pch): the standard library, Qt,
 // QCoro and nlohmann-json headers nearly every source includes.
 #pragma once
 

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Ombrix.Runtime
 import Ombrix.Core
 import "../widgets"
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A link that names no valid page: one centred sentence.

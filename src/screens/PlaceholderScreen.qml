@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ombrix.Runtime
 import Ombrix.Core
 import "../widgets"
 

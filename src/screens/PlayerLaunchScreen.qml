@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The "/player" page: it only launches the player, which lives in the

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A tab of the main shell until its content lands: its title over a long

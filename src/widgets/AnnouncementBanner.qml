@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The backend's announcement as a card across the top of the area it is

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The logo mark and the product name, in a row of minimal width.

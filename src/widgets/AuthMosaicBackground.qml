@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import QtQuick.Window
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A decorative, tilted wall of film posters fading into the page. Ignores

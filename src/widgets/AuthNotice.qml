@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // An inline notice: an icon and a wrapping message in a framed box, in the

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The full-width submit button of the sign-in family, at least 54 high.

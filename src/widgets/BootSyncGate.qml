@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // What the start-up sync lays over the shell: a blank page while a

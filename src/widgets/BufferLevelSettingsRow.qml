@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The buffer level row of the settings (`live`: the live television one).

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The edit dialog of one profile (`model`): name, PIN, avatar and kids

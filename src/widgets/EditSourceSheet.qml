@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The edit-source sheet over an EditSourceSheetModel: the format and name

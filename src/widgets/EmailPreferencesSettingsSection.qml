@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The settings rows about the account's e-mail. `display` "verification":

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The error view: a destructive alert with the glyph and the message (the

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The first import of a new profile ended with failures: the failed

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A rounded surface that blurs what lies behind it: `backdrop` (an item that

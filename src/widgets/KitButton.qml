@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The button every kit button is made of: a label with an optional leading

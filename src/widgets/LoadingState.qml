@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The loading view: centred, a card holding a turning ring (with an optional

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The manage-profiles sheet's TV form, for the remote: a centred dialog at

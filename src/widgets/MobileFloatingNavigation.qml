@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The phone dock: the destinations side by side (icon above label) with a

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The shown/hidden eye: the crossed-out eye while `hidden`, the open eye

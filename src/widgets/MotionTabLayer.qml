@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // One tab of a MotionTabStack: holds the tab, pauses it while hidden, and

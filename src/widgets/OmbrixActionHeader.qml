@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The header of an action menu: a thumbnail (a poster, or a landscape logo

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The shared action menu: a bottom sheet (at most 520 wide, the toolkit's

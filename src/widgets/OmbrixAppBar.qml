@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A page's top bar: a back button (when `canGoBack`), the title and, at the

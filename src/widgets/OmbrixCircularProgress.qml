@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The spinner. Without a value inside the kit's scope it is the kit's loader

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The application's filled button. Inside the kit's scope it is the kit's

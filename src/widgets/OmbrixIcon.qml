@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // One glyph of the Lucide icon font, `size` logical pixels square, scaled

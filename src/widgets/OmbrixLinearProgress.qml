@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The progress bar. Inside the kit's scope: a track `minimumHeight` high (6

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // An outlined button: the kit's outline button inside the kit's scope, the

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQml.Models
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // Page tabs: a tab bar (labels centred, inset by the page's horizontal

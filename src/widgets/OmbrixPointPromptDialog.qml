@@ -1,6 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The rating dialog after playback: "How would you rate it?", the title when

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // An item of OmbrixReorderableListView: the caller's content (this item's

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A discrete slider controlled from outside: the thumb sits at `value`

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The standard snack bar of the window's messenger (SnackBarHost), floating

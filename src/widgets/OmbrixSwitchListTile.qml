@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A settings row with a switch at its end: the title and, under it, the

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A text button: the kit's ghost button inside the kit's scope, the standard

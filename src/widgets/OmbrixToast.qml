@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // One toast: the kit's toast in its primary style, an optional glyph (20)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A tooltip in the theme's look, shown while `shown` holds.

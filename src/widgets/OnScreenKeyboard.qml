@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The system's on-screen keyboard: a modal dialog of focusable keys for the

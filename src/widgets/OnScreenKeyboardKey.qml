@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // One key of the on-screen keyboard: a focusable rounded box with its label;

@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The OpenSubtitles connect dialog: user name and password, the required

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The subtitle packs sheet over the player: the title and the quota chip,

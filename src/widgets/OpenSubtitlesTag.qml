@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A small tag of a subtitle file ("FORCED", "SDH"): bold small letters on a

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Domain
 import Ombrix.Core
 
 // What is being watched, over a dark corner gradient, once the player has

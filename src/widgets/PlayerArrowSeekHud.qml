@@ -1,4 +1,6 @@
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The band at the bottom of the player after arrow-key seeks: a thin track

@@ -1,4 +1,6 @@
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // One card of the in-player channel row: logo (or the placeholder glyph),

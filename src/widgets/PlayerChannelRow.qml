@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The in-player channel row: a strip of 152 px card slots, 140 high, that

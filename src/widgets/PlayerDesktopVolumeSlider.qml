@@ -1,4 +1,6 @@
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The vertical volume slider at the player's right edge: the pill gauge

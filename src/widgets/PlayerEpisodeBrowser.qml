@@ -2,6 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The episode browser in the player's side panel: a season picker with the

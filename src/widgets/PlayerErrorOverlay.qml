@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // Playback stopped for good: black at 94 %, scrollable, the content centred

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Domain
 import Ombrix.Core
 
 // Asked when every connection of the subscription is in use elsewhere:

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The live player's channel overlays, in one layer slot: the channel list

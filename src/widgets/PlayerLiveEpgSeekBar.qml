@@ -1,4 +1,6 @@
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The guide seek bar of a timeshift-capable live channel: the programme

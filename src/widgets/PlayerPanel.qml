@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 
 // The side panel every picker of the player opens in: a dark dialog at the

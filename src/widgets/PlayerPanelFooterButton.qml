@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // A text button of the player panel's footer. Enter, keypad Enter, Space

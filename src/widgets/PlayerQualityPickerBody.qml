@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The body of the quality picker: one row per version (its label and

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The skip control while the controls are hidden: a frosted pill 24 px from

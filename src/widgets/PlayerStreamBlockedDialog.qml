@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Domain
 import Ombrix.Core
 
 // The refusal of a stream slot: the reason and one OK button, which takes

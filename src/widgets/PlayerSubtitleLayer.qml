@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The current subtitle line over the whole video area, drawn in the user's

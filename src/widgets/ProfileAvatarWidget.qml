@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A profile's avatar, `size` square with rounded corners (`cornerRadius`,

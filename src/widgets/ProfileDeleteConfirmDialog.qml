@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The confirmation before a profile of the manage-profiles sheet (or its TV

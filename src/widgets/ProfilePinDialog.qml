@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The PIN dialog of a PIN-protected profile (`model`): unlock with the PIN,

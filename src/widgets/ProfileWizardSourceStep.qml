@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The source step of the profile wizard (`model`): step 3 of the add-profile

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Ombrix.Runtime
 import Ombrix.Core
 
 // Over the home screen's header: the current seasonal theme's ornament at

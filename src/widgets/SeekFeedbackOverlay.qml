@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The badge of a double-click seek run: the direction's symbol over

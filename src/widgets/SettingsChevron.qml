@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The chevron at the end of a settings row: 20 px, muted, pointing to the

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A settings row with a dropdown: the two-line label (title, optional

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A progress pill of the main shell (sync, TMDB matching): a small spinner

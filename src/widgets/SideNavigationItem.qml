@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // One entry of the side rail: an icon centred in the 48-wide start column

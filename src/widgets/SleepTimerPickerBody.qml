@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The body of the sleep-timer picker: one row per choice (a clock for the

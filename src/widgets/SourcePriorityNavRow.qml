@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The source-priority row of the sources page: with two sources or more a

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // One stage of the ladder: its icon, its label styled by status and, while

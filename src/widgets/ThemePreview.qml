@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A theme's miniature, drawn in that theme's dark colours whatever the

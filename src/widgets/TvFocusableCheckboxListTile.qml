@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A list row with a checkbox at its end, at least 48 high: the title and an

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // An action of the TV-code page: icon and label, filled or outlined, with a

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // A status line of the TV-code page: a spinner while busy (the icon when

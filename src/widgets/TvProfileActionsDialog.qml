@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The actions of one profile of the manage-profiles TV dialog, where nothing

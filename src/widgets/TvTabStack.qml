@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The main shell's tab container in TV mode: only the tab at `index`

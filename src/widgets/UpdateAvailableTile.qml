@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 
 // The card of an available release: title and version, the release notes,

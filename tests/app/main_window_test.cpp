@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 
 #include "app/app_content.h"
+#include "app/qml_modules.h"
 #include "app/startup_gate.h"
 #include "core/preferences/token_storage.h"
 #include "providers/bootstrap_cells.h"
@@ -24,8 +25,6 @@
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/test_support.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -87,7 +86,7 @@ AppContentOptions signedInWithProfile() {
 struct MainWindow : ::testing::Test {
   static void SetUpTestSuite() {
     useSoftwareRenderer();
-    qml_register_types_Ombrix_Core();
+    ombrix::registerQmlModules();
   }
   // The account state reads the stored tokens: an empty store.
   void SetUp() override {
@@ -289,7 +288,7 @@ TEST(MainWindowDeathTest, ClosingTheWindowEndsTheApplication) {
   EXPECT_EXIT(
       {
         useSoftwareRenderer();
-        qml_register_types_Ombrix_Core();
+        ombrix::registerQmlModules();
         StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
                          std::nullopt);
         StartupGate::setInstance(&gate);

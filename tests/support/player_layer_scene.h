@@ -17,6 +17,8 @@ namespace ombrix::test {
 // it with QuickScene at `playerLayerSceneUrl()` and a "presentation".
 inline constexpr const char* kPlayerLayerScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../widgets"
 Item {

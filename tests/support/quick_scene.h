@@ -15,9 +15,8 @@
 #include <QVariantMap>
 #include <QWheelEvent>
 
+#include "app/qml_modules.h"
 #include "support/test_support.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix::test {
 
@@ -44,7 +43,7 @@ class QuickScene {
     done = true;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qml_register_types_Ombrix_Core();
+    ombrix::registerQmlModules();
   }
 
   // Loads `url` (a QML file) with `properties` into a window of `width` ×

@@ -8,10 +8,9 @@
 #include <QQuickWindow>
 
 #include "app/kit/kit_style.h"
-#include "providers/epg_progress_toast.h"
+#include "app/qml_modules.h"
+#include "app/shell/epg_progress_toast.h"
 #include "support/test_support.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -27,7 +26,7 @@ QQuickItem* findNamed(QQuickItem* item, const QString& name) {
 TEST(EpgProgressToastView, ShowsTheCardOnlyWhileTheModelHasSomethingAndTheHostAllows) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   KitStyle::instance().setReducedMotion(true);
   FakeClock clock;
   EpgProgressToastModel model(clock);

@@ -158,6 +158,8 @@ TEST_F(FocusScene, AKeyHandlerThatAcceptsSuppressesActivation) {
   test::QuickScene own(
       engine, R"(
       import QtQuick
+      import Ombrix.Runtime
+      import Ombrix.Domain
       import Ombrix.Core
       TvFocusable {
           objectName: "card"
@@ -183,6 +185,8 @@ TEST_F(FocusScene, BrowseBackButtonPassesUpToItsOwner) {
   test::QuickScene own(
       engine, R"(
       import QtQuick
+      import Ombrix.Runtime
+      import Ombrix.Domain
       import Ombrix.Core
       import "../../src/widgets"
       Item {

@@ -9,14 +9,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "app/qml_modules.h"
 #include "app/subtitle_customization_notifier.h"
 #include "core/preferences/token_storage.h"
 #include "providers/addon_subtitle_tracks_model.h"
 #include "runtime/platform/file_secure_storage.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "support/test_support.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -26,7 +25,7 @@ class PlayerPanels : public ::testing::Test {
   static void SetUpTestSuite() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qml_register_types_Ombrix_Core();
+    ombrix::registerQmlModules();
   }
   void SetUp() override {
     TokenStorage::resetForTesting();

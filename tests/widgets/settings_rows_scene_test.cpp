@@ -13,6 +13,8 @@ namespace {
 
 const char* kSettingsRowsScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../src/widgets"
 Item {

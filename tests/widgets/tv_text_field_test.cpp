@@ -54,7 +54,8 @@ class TvTextFieldView : public ::testing::Test {
   std::unique_ptr<test::QuickScene> show(const QByteArray& fields) {
     auto scene = std::make_unique<test::QuickScene>(
         engine,
-        "import QtQuick\nimport Ombrix.Core\nimport \"../../src/widgets\"\n"
+        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\nimport "
+        "\"../../src/widgets\"\n"
         "Column { width: 400; spacing: 12\nDirectionalFocusTraversal {}\n" +
             fields + "\n}",
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/widgets/Fields.qml")), 400,

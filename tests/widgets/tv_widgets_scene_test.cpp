@@ -20,6 +20,8 @@ namespace {
 
 const char* kScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../src/widgets"
 Item {

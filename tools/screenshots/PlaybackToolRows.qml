@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Core
 import "../../src/widgets"
 

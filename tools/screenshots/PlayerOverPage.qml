@@ -1,4 +1,6 @@
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../../src/widgets"
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrix.Domain
 import Ombrix.Core
 
 // The player over a page, with a stage step the shooter runs once the view

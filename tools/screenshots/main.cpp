@@ -18,6 +18,7 @@
 #include "app/announcements/announcement_banner_model.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
+#include "app/qml_modules.h"
 #include "app/settings/debug_log_view_model.h"
 #include "app/settings/visual_theme_selector_model.h"
 #include "app/shell/main_shell_model.h"
@@ -61,8 +62,6 @@
 #include "tv_player_shots.h"
 #include "tv_shots.h"
 #include "update_shots.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace {
 
@@ -197,7 +196,7 @@ int main(int argc, char** argv) {
   warmAvatarCache();
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   loadBundledFonts();
   TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                            std::make_shared<InMemorySecureStorage>(), nullptr});

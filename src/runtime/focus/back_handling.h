@@ -13,6 +13,9 @@
 class QKeyEvent;
 class QQuickWindow;
 
+// The router property needs the full type in the generated meta-object code.
+Q_MOC_INCLUDE("runtime/router/router_model.h")
+
 namespace ombrix {
 
 class RouterModel;

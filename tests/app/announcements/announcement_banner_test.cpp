@@ -252,6 +252,8 @@ TEST_F(Announcements, TheBannerViewShowsTheCardAndItsControlsWork) {
   test::QuickScene scene(
       engine, R"(
       import QtQuick
+      import Ombrix.Runtime
+      import Ombrix.Domain
       import Ombrix.Core
       import "../../../src/widgets"
       AnnouncementBanner { width: 600; reducedMotion: true })",

@@ -13,6 +13,7 @@
 
 #include "app/auth/forgot_password_view_model.h"
 #include "app/auth/login_view_model.h"
+#include "app/qml_modules.h"
 #include "core/preferences/token_storage.h"
 #include "providers/app_locale_cells.h"
 #include "runtime/l10n/app_localizations.h"
@@ -20,8 +21,6 @@
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/state/container.h"
 #include "support/test_support.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -31,7 +30,7 @@ class AuthViews : public ::testing::Test {
   static void SetUpTestSuite() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qml_register_types_Ombrix_Core();
+    ombrix::registerQmlModules();
   }
   void SetUp() override {
     TokenStorage::resetForTesting();

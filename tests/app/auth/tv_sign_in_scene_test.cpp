@@ -28,6 +28,8 @@ RouterConfig signInPages() {
 // current page, with the back keys handled for it.
 const char* const kSignInRoutes = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: root
@@ -74,6 +76,8 @@ TEST(TvSignIn, ThePrimaryActionIsThePlainButtonUnderTheFlag) {
   AppLocalizations::instance().setLocale({"en", ""});
   const QByteArray qml = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     AuthPrimaryAction { objectName: "submit"; width: 400; label: "Log in"; focus: true }

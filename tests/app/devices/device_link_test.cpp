@@ -154,6 +154,8 @@ TEST_F(DeviceLinkTest, LeavingWhileConfirmingShowsNothingAfterwards) {
 // application.
 const char* const kDeviceLinkPage = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     property DeviceLinkViewModel given

@@ -11,10 +11,9 @@
 #include <QQuickWindow>
 
 #include "app/devices/tv_login_view_model.h"
+#include "app/qml_modules.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -27,7 +26,7 @@ struct TvLoginScreen : ::testing::Test {
   static void SetUpTestSuite() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qml_register_types_Ombrix_Core();
+    ombrix::registerQmlModules();
   }
 };
 

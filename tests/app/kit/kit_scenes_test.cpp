@@ -16,12 +16,11 @@
 
 #include "app/kit/kit_style.h"
 #include "app/kit/toaster.h"
+#include "app/qml_modules.h"
 #include "app/snack_bar_host.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -31,7 +30,7 @@ class KitScenes : public ::testing::Test {
   static void SetUpTestSuite() {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qml_register_types_Ombrix_Core();
+    ombrix::registerQmlModules();
     KitStyle::instance().setReducedMotion(true);  // modal surfaces open at once
   }
   void TearDown() override {
@@ -110,6 +109,8 @@ class KitScenes : public ::testing::Test {
 
 const char* const kDialogScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: scope
@@ -156,6 +157,8 @@ QQuickItem* iconUnder(QQuickItem* item) {
 TEST_F(KitScenes, MirroredGlyphsTurnInRightToLeftLanguages) {
   const QString qml = QStringLiteral(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Column {
     OmbrixAppBar { objectName: "bar"; width: 400; canGoBack: true; title: "Title" }
@@ -241,6 +244,8 @@ TEST_F(KitScenes, DialogStacksActionsThatDoNotFitAndHasNoBarWithoutActions) {
 
 const char* const kMenuScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: scope
@@ -344,6 +349,8 @@ TEST_F(KitScenes, TvActionMenuIsACentredDialogWhoseInertRowsTakeFocus) {
 TEST_F(KitScenes, AToastsActionDismissesItThenRuns) {
   QQuickItem* scene = load(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     OmbrixToaster { anchors.fill: parent }
@@ -377,6 +384,8 @@ ComponentKitScope {
 TEST_F(KitScenes, ReorderByKeyboardAndByTheGrip) {
   QQuickItem* scene = load(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: scope
@@ -450,6 +459,8 @@ ComponentKitScope {
 TEST_F(KitScenes, ControlsEdgeCases) {
   QQuickItem* scene = load(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     id: page

@@ -98,7 +98,7 @@ class MenuReorderSheet : public test::TokenStorageTest {
   // The sheet on the model, opened in a window of `width` × `height`.
   void show(int width, int height) {
     const QByteArray qml =
-        "import QtQuick\nimport Ombrix.Core\nItem {\n"
+        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\nItem {\n"
         "  property alias sheet: s\n"
         "  property MenuReorderSheetModel given\n"
         "  DirectionalFocusTraversal {}\n"

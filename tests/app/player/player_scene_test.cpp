@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 
 const char* kScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../widgets"
 Item {

@@ -17,6 +17,8 @@ using test::await;
 
 const char* kScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: root

@@ -32,6 +32,8 @@ constexpr const char* kKid = "22222222-2222-4222-8222-222222222222";
 
 const char* kSelectionScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "screens"
 import "widgets"

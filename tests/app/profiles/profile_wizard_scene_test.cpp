@@ -25,6 +25,8 @@ using test::await;
 
 const char* kWizardScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: root
@@ -143,6 +145,8 @@ TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
 TEST_F(WizardScene, OnboardingFocusesTheAddressFieldOnlyInTvMode) {
   const char* onboardingScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 ComponentKitScope {
     id: root

@@ -235,7 +235,8 @@ TEST_F(VisualThemeSelectorTest, MiniaturesLookTheSameInLightAndDarkMode) {
     Theme::instance().apply(Id::origin, brightness);
     test::QuickScene scene(
         engine,
-        QByteArray("import QtQuick\nimport Ombrix.Core\nimport \"../src/widgets\"\n"
+        QByteArray("import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport "
+                   "Ombrix.Core\nimport \"../src/widgets\"\n"
                    "ThemePreview { required property VisualThemeSelectorModel m\n"
                    "  themeId: \"christmas\"; ornamentSize: 130\n"
                    "  previewTheme: m.data(m.index(12, 0), Qt.UserRole + 5) }\n"),

@@ -22,6 +22,8 @@ namespace {
 // as if it were a page beside it.
 const char* kScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     id: root

@@ -24,6 +24,8 @@ namespace {
 
 const char* kTvShellScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     id: root

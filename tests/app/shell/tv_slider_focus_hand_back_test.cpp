@@ -14,6 +14,8 @@ namespace {
 
 const char* const kHandBackScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     id: root

@@ -66,7 +66,7 @@ class SourcePrioritySheet : public BackendTest {
   // (with a failure) when the scene does not load.
   std::unique_ptr<QuickScene> openSheetScene(QQmlEngine& engine, int width, int height) {
     const QByteArray qml =
-        "import QtQuick\nimport Ombrix.Core\nItem {\n"
+        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\nItem {\n"
         "  property alias sheet: s\n"
         "  property SourcePrioritySheetModel given\n"
         "  ManageSourcePrioritySheet { id: s; model: parent.given }\n}\n";

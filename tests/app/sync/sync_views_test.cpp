@@ -439,6 +439,8 @@ TEST(SyncProgressCard, PercentageAndFinishedIcon) {
 TEST(SyncProgressCard, TvModeSizes) {
   const QByteArray qml = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     SyncProgressToastFrame {

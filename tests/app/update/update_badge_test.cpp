@@ -45,11 +45,12 @@ TEST(UpdateBadge, ViewFollowsTheStatusCell) {
       })});
   UpdateBadgeModel model(container);
   QQmlEngine engine;
-  test::QuickScene scene(engine,
-                         QByteArray("import QtQuick\nimport Ombrix.Core\n"
-                                    "UpdateBadge { Rectangle { width: 22; height: 22 } }"),
-                         QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/widgets/Scene.qml"), 100, 100,
-                         {{"model", QVariant::fromValue(&model)}});
+  test::QuickScene scene(
+      engine,
+      QByteArray("import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\n"
+                 "UpdateBadge { Rectangle { width: 22; height: 22 } }"),
+      QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/widgets/Scene.qml"), 100, 100,
+      {{"model", QVariant::fromValue(&model)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   QQuickItem* dot = scene.find("updateBadgeDot");
   ASSERT_TRUE(dot);

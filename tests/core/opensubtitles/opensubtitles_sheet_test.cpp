@@ -191,6 +191,8 @@ TEST_F(OpenSubtitlesSheet, OnTvTheFirstFileTakesTheFocus) {
   test::QuickScene scene(
       qml, QByteArray(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../widgets"
 Item {

@@ -13,13 +13,12 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include "app/qml_modules.h"
 #include "core/player/mpv_player.h"
 #include "core/player/mpv_video_item.h"
 #include "core/player/test_media.h"
 #include "support/test_support.h"
 #include "support/xvfb_handover.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -31,13 +30,15 @@ constexpr const char* kTestName = "MpvVideoItem.ShowsATestPatternPlaying";
 TEST(MpvVideoItem, ShowsATestPatternPlaying) {
   if (test::handOverToXvfb(kTestName)) return;
 
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
       import QtQuick
       import QtQuick.Window
+      import Ombrix.Runtime
+      import Ombrix.Domain
       import Ombrix.Core
       Window {
         width: 320; height: 240; visible: true; color: "black"

@@ -124,6 +124,8 @@ TEST_F(TvPlayerScene, ChannelKeysZapThroughTheListAndEscapeLeavesAsOnTheDesktop)
 
 const char* kTvConnectScene = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 import "../widgets"
 Item {

@@ -24,6 +24,8 @@ RouterConfig pages() {
 const char* kScene = R"(
 import QtQuick
 import QtQuick.Templates as T
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     id: root

@@ -14,6 +14,8 @@ namespace {
 // cards; the page itself scrolls vertically. Plus four filter chips.
 const char* kPage = R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
     width: 600; height: 400

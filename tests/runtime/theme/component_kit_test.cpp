@@ -1,3 +1,4 @@
+#include "app/qml_modules.h"
 #include "runtime/theme/component_kit_scope.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 
 #include "runtime/platform/platform_utils.h"
 #include "runtime/theme/theme.h"
-
-void qml_register_types_Ombrix_Core();
 
 namespace ombrix {
 namespace {
@@ -45,11 +44,13 @@ TEST(KitColors, FollowTheBridgeTableForDarkOriginAndLightClay) {
 }
 
 TEST(ComponentKitScope, ControlsUseTheKitOnlyInsideTheScope) {
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 Item {
   property alias inner: inner

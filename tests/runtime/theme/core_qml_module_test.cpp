@@ -5,17 +5,19 @@
 #include <QQmlEngine>
 #include <QVariant>
 
-void qml_register_types_Ombrix_Core();
+#include "app/qml_modules.h"
 
 namespace ombrix {
 namespace {
 
 TEST(CoreQmlModule, ThemeAndMessagesAreSingletons) {
-  qml_register_types_Ombrix_Core();
+  ombrix::registerQmlModules();
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
 import QtQuick
+import Ombrix.Runtime
+import Ombrix.Domain
 import Ombrix.Core
 QtObject {
   property color surface: Theme.surface

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "providers/epg_progress_toast.h"
+#include "app/shell/epg_progress_toast.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/test_support.h"
 

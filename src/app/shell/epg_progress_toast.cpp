@@ -1,4 +1,4 @@
-#include "providers/epg_progress_toast.h"
+#include "app/shell/epg_progress_toast.h"
 
 #include <algorithm>
 #include <cmath>
