@@ -14,7 +14,6 @@
 #include "app/routes/router_cells.h"
 #include "app/routes/router_inputs.h"
 #include "app/seasonal_theme_notification_host.h"
-#include "app/shell/content_invalidation.h"
 #include "app/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
@@ -48,6 +47,7 @@
 #include "providers/player_screen_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/seasonal_theme_cells.h"
 #include "providers/showcase_posters_cells.h"
 #include "providers/source_cells.h"
@@ -489,7 +489,7 @@ MainShellModel* AppContent::createMainShellModel(QObject* page) {
   services.closeApplication = [] { QCoreApplication::quit(); };
   services.clearResponseCache = [] { return CacheService::clear(); };
   state::ProviderContainer* container = container_.get();
-  services.invalidateContent = [container] { invalidateAllContentProviders(*container); };
+  services.invalidateContent = [container] { container->invalidateGroup(catalogueRefreshGroup); };
   services.setLiveCategory = [container](std::string id) {
     container->read(liveBrowseProvider.notifier()).setCategory(std::move(id));
   };

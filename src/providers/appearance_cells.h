@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "providers/refresh_groups.h"
 #include "runtime/state/state.h"
 #include "runtime/theme/visual_theme.h"
 
@@ -105,12 +106,20 @@ class FloatingNavbarNotifier : public state::Notifier<bool> {
 };
 
 inline const auto themeModeProvider =
-    state::NotifierProvider<ThemeModeNotifier>(state::ProviderOptions{}.named("themeModeProvider"));
-inline const auto visualThemeProvider = state::NotifierProvider<VisualThemeNotifier>(
-    state::ProviderOptions{}.named("visualThemeProvider"));
+    state::NotifierProvider<ThemeModeNotifier>(state::ProviderOptions{}
+                                                   .named("themeModeProvider")
+                                                   .refreshedWith(syncedPreferencesRefreshGroup));
+inline const auto visualThemeProvider =
+    state::NotifierProvider<VisualThemeNotifier>(state::ProviderOptions{}
+                                                     .named("visualThemeProvider")
+                                                     .refreshedWith(syncedPreferencesRefreshGroup));
 inline const auto cardScaleProvider =
-    state::NotifierProvider<CardScaleNotifier>(state::ProviderOptions{}.named("cardScaleProvider"));
+    state::NotifierProvider<CardScaleNotifier>(state::ProviderOptions{}
+                                                   .named("cardScaleProvider")
+                                                   .refreshedWith(syncedPreferencesRefreshGroup));
 inline const auto floatingNavbarProvider = state::NotifierProvider<FloatingNavbarNotifier>(
-    state::ProviderOptions{}.named("floatingNavbarProvider"));
+    state::ProviderOptions{}
+        .named("floatingNavbarProvider")
+        .refreshedWith(syncedPreferencesRefreshGroup));
 
 }  // namespace ombrix

@@ -19,7 +19,9 @@
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
+#include "providers/stand_in_cells.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/platform/platform_utils.h"
 
@@ -196,17 +198,26 @@ BootSyncServices defaultBootSyncServices(state::ProviderContainer& root) {
     return readSnapshot(c->read(localSourceSyncStateRepositoryProvider));
   };
   s.clearResponseCache = [] { return CacheService::clear(); };
-  // The catalogue views of this build reload through the source list and
-  // the publication registry's readers.
-  s.invalidateFullCatalogue = [c] { c->invalidate(sourcesProvider); };
+  s.invalidateFullCatalogue = [c] {
+    c->invalidate(sourcesProvider);
+    c->invalidateGroup(catalogueRefreshGroup);
+  };
   s.invalidateLastSynced = [c](const std::string& sourceId) {
     c->invalidate(deviceLastSyncedProvider(sourceId));
   };
-  s.publishCatalogue = [c] { return publish(c->read(cataloguePublicationRegistryProvider)); };
+  s.publishCatalogue = [c] {
+    c->invalidateGroup(catalogueRefreshGroup);
+    return publish(c->read(cataloguePublicationRegistryProvider));
+  };
+  s.invalidateAfterPush = [c] { c->invalidateGroup(catalogueRefreshGroup); };
 
   s.firstSetupImport = [c] { return c->read(firstSetupImportProvider); };
   s.completeFirstImport = [c](const FirstSetup& setup) {
     c->read(firstSetupProvider.notifier()).completeImport(setup);
+  };
+  s.warmPopularRails = [c] {
+    c->read(popularMoviesProvider);
+    c->read(popularSeriesProvider);
   };
   s.pendingCustomization = [] { return StartupCache::pendingProfileCustomization(); };
   s.cachedTokenOwner = [] {

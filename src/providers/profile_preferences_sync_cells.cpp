@@ -7,8 +7,8 @@
 #include "core/api/backend_client.h"
 #include "core/preferences/preference_keys.h"
 #include "providers/api_cells.h"
-#include "providers/appearance_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/refresh_groups.h"
 
 namespace ombrix {
 
@@ -92,27 +92,6 @@ QCoro::Task<void> sendChanges(std::shared_ptr<BackendClient> client, std::string
 
 }  // namespace
 
-ProfilePreferenceReaders profilePreferenceReaders() {
-  // The cells of the home, catalogue, live and settings features that read
-  // synced preferences (home sections and card styles, featured and hidden
-  // home sections, catalogue sections, add-on catalogues, platforms, menu
-  // customisation, live merge, display mode and name rules, spoiler
-  // protection, separate live channels) join this list after the theme's,
-  // in that order, as they are built.
-  ProfilePreferenceReaders readers;
-  readers.invalidators = {
-      [](state::ProviderContainer& c) { c.invalidate(themeModeProvider); },
-      [](state::ProviderContainer& c) { c.invalidate(visualThemeProvider); },
-      [](state::ProviderContainer& c) { c.invalidate(cardScaleProvider); },
-      [](state::ProviderContainer& c) { c.invalidate(floatingNavbarProvider); },
-  };
-  return readers;
-}
-
-const state::Provider<ProfilePreferenceReaders> profilePreferenceReadersProvider(
-    [](state::Ref&) { return profilePreferenceReaders(); },
-    state::ProviderOptions{}.named("profilePreferenceReadersProvider"));
-
 PreferenceChanges readSyncedPreferenceValues(const nlohmann::json& raw) {
   PreferenceChanges values;
   if (!raw.is_object()) return values;
@@ -147,10 +126,8 @@ QCoro::Task<bool> ProfilePreferencesSyncNotifier::build(state::Ref& ref) {
       });
   ref.onDispose([ticket] { TokenStorage::clearChangeListener(ticket); });
 
-  const auto refresh = [container, &ref] {
-    const ProfilePreferenceReaders readers = ref.read(profilePreferenceReadersProvider);
-    for (const auto& invalidate : readers.invalidators) invalidate(*container);
-  };
+  // The views of synced preferences read the stored values again.
+  const auto refresh = [container] { container->invalidateGroup(syncedPreferencesRefreshGroup); };
 
   try {
     auto reading = sendJson(client, preferencesRequest("GET", profileId, ""));
@@ -190,9 +167,7 @@ bool ProfilePreferencesSyncNotifier::stillCurrent(int64_t epoch, const std::stri
 }
 
 void ProfilePreferencesSyncNotifier::refreshLocalReaders() {
-  state::ProviderContainer& container = ref().container();
-  const ProfilePreferenceReaders readers = container.read(profilePreferenceReadersProvider);
-  for (const auto& invalidate : readers.invalidators) invalidate(container);
+  ref().container().invalidateGroup(syncedPreferencesRefreshGroup);
 }
 
 QCoro::Task<void> ProfilePreferencesSyncNotifier::settlePull() {

@@ -14,17 +14,6 @@
 
 namespace ombrix {
 
-// Invalidates the cells built from synced per-profile preferences, so that
-// views read the stored values again after a merge. One entry per cell, in
-// this order; each feature that reads a synced preference adds its cell to
-// `profilePreferenceReaders()` (profile_preferences_sync_cells.cpp).
-struct ProfilePreferenceReaders {
-  std::vector<std::function<void(state::ProviderContainer&)>> invalidators;
-};
-ProfilePreferenceReaders profilePreferenceReaders();
-// The list the preference sync uses (tests give their own).
-extern const state::Provider<ProfilePreferenceReaders> profilePreferenceReadersProvider;
-
 // The synced entries of a backend "values" object: texts under a
 // per-profile key or a background-sync key; anything else is left out.
 PreferenceChanges readSyncedPreferenceValues(const nlohmann::json& raw);

@@ -13,6 +13,7 @@
 #include "data/local/repositories/local_source_sync_state_repository.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
 #include "providers/source_share_cells.h"
 #include "providers/stremio_addon_cells.h"
@@ -70,9 +71,9 @@ std::shared_ptr<SourceReconciliation> buildReconciliation(state::Ref& ref) {
   deps.storeHasSourcesHint = [](bool value) {
     detach(StartupCache::setHasSourcesHint(value), "reconcile");
   };
-  // The catalogue views read the local database directly; no catalogue cell
-  // keeps purged rows yet.
-  deps.invalidateCatalogue = [] {};
+  deps.invalidateCatalogue = [handle] {
+    if (handle.isAlive()) handle.get().invalidateGroup(catalogueRefreshGroup);
+  };
   auto reconciliation = std::make_shared<SourceReconciliation>(std::move(deps));
   std::weak_ptr<SourceReconciliation> weak = reconciliation;
   ref.listen(

@@ -141,18 +141,4 @@ const state::Family<state::FutureProvider<XtreamAccountInfo>, std::string>
         },
         state::ProviderOptions{}.named("xtreamAccountInfoProvider"));
 
-void reloadCatalogueCells(state::ProviderContainer& container) {
-  container.invalidate(catalogueProvider);
-  container.invalidate(moviesCatalogueProvider);
-  container.invalidate(seriesCatalogueProvider);
-  container.invalidate(liveCatalogueProvider);
-  container.invalidate(recentlyAddedMoviesProvider);
-  container.invalidate(recentlyAddedSeriesProvider);
-  container.invalidate(popularMoviesProvider);
-  container.invalidate(popularSeriesProvider);
-  container.invalidate(recommendationsProvider);
-  container.invalidate(recommendationsForTypeProvider(std::string("movie")));
-  container.invalidate(recommendationsForTypeProvider(std::string("series")));
-}
-
 }  // namespace ombrix

@@ -53,8 +53,4 @@ extern const state::Family<state::Provider<std::optional<SyncProgress>>, std::st
 extern const state::Family<state::FutureProvider<XtreamAccountInfo>, std::string>
     xtreamAccountInfoProvider;
 
-// Drops the catalogue, recently-added, popular and recommendation cells so
-// that they load again.
-void reloadCatalogueCells(state::ProviderContainer& container);
-
 }  // namespace ombrix

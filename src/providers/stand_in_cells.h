@@ -28,6 +28,7 @@
 #include "data/local/tables/local_epg_programs.h"
 #include "models/app_menu_item.h"
 #include "providers/profile_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_addon_cells.h"
 #include "providers/xtream_url_builder_cells.h"
@@ -59,32 +60,45 @@ class LiveBrowseNotifier : public state::Notifier<std::string> {
 inline const auto liveBrowseProvider = state::NotifierProvider<LiveBrowseNotifier>(
     state::ProviderOptions{}.named("liveBrowseProvider"));
 
-// The catalogue views that reload after a source's first sync or a link:
+// The catalogue views, rebuilt with the catalogue (catalogueRefreshGroup):
 // the ids of what they show (none).
 using CatalogueIds = std::vector<std::string>;
 inline QCoro::Task<CatalogueIds> noCatalogueIds(state::Ref&) { co_return CatalogueIds{}; }
 inline const auto catalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("catalogueProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("catalogueProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto moviesCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("moviesCatalogueProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("moviesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto seriesCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("seriesCatalogueProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("seriesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto liveCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("liveCatalogueProvider"));
-inline const auto recentlyAddedMoviesProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("recentlyAddedMoviesProvider"));
-inline const auto recentlyAddedSeriesProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("recentlyAddedSeriesProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("liveCatalogueProvider").refreshedWith(catalogueRefreshGroup));
+inline const auto recentlyAddedMoviesProvider =
+    state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
+                                                            .named("recentlyAddedMoviesProvider")
+                                                            .refreshedWith(catalogueRefreshGroup));
+inline const auto recentlyAddedSeriesProvider =
+    state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
+                                                            .named("recentlyAddedSeriesProvider")
+                                                            .refreshedWith(catalogueRefreshGroup));
 inline const auto popularMoviesProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("popularMoviesProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("popularMoviesProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto popularSeriesProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("popularSeriesProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("popularSeriesProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto recommendationsProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}.named("recommendationsProvider"));
+    noCatalogueIds,
+    state::ProviderOptions{}.named("recommendationsProvider").refreshedWith(catalogueRefreshGroup));
 // By content type ("movie", "series").
 inline const auto recommendationsForTypeProvider =
     state::FutureProvider<CatalogueIds>::family<std::string>(
         [](state::Ref&, std::string) -> QCoro::Task<CatalogueIds> { co_return CatalogueIds{}; },
-        state::ProviderOptions{}.named("recommendationsForTypeProvider"));
+        state::ProviderOptions{}
+            .named("recommendationsForTypeProvider")
+            .refreshedWith(catalogueRefreshGroup));
 
 }  // namespace ombrix

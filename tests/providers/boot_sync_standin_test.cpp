@@ -5,6 +5,7 @@
 #include "core/api/backend_client.h"
 #include "core/api/profile_sync_tracker.h"
 #include "core/preferences/token_storage.h"
+#include "core/sources/source_reconciliation.h"
 #include "core/sources/source_share_access.h"
 #include "core/startup/startup_cache.h"
 #include "data/local/local_db_test_support.h"
@@ -12,6 +13,8 @@
 #include "providers/boot_sync_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/refresh_groups.h"
+#include "providers/source_reconciliation_cells.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
@@ -24,6 +27,13 @@ namespace ombrix::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A catalogue cell as a feature declares one: it joins the catalogue's
+// refresh group by its options and is named in no list. It counts its builds.
+int catalogueProbeBuilds = 0;
+const auto catalogueProbeProvider = state::Provider<int>(
+    [](state::Ref&) { return ++catalogueProbeBuilds; },
+    state::ProviderOptions{}.named("catalogueProbeProvider").refreshedWith(catalogueRefreshGroup));
 
 // The start-up sync with the application's services, against the stand-in
 // backend (signed in) and the stand-in panel; each "start" is a new root
@@ -144,6 +154,67 @@ TEST_F(BootSyncStandIn, NeverSyncedSourceRunsInTheForegroundThenInTheBackground)
   clock.advance(3s);
   EXPECT_TRUE(std::holds_alternative<BootSyncDone>(container->read(bootSyncStateProvider)));
   watching = {};
+}
+
+// Every change of the catalogue under the views rebuilds a cell of the
+// catalogue group: the full refresh after a foreground gate, the publication
+// after a background gate, a push-only start of another profile and the
+// purge of a source the account no longer has.
+TEST_F(BootSyncStandIn, ACatalogueCellIsRefreshedByItsDeclarationAlone) {
+  tools::XtreamPanelOptions panelOptions;
+  panelOptions.liveCount = 3;
+  panelOptions.movieCount = 2;
+  panelOptions.seriesCount = 1;
+  tools::XtreamPanel panel(panelOptions);
+  const std::string sourceId = standin::insertSource(server->db(), userId,
+                                                     {{"name", "Panel"},
+                                                      {"xtream_host", panel.baseUrl()},
+                                                      {"xtream_username", "demo"},
+                                                      {"xtream_password", "demo"},
+                                                      {"auto_sync_every_days", 1}});
+  // Listened, as a view would: each refresh rebuilds it at once.
+  const auto startWithProbe = [&] {
+    startApp();
+    catalogueProbeBuilds = 0;
+    return container->listen(
+        catalogueProbeProvider, [](int) {}, true);
+  };
+
+  auto probe = startWithProbe();
+  await(notifier().run());
+  ASSERT_TRUE(std::holds_alternative<BootSyncDone>(container->read(bootSyncStateProvider)))
+      << (lines.empty() ? "" : lines.back());
+  EXPECT_EQ(catalogueProbeBuilds, 2) << "the foreground gate's full refresh";
+  probe = {};
+  stopApp();
+
+  clock.advance(25h);
+  probe = startWithProbe();
+  await(notifier().run());
+  ASSERT_TRUE(
+      std::holds_alternative<BootSyncBackgroundDone>(container->read(bootSyncStateProvider)));
+  EXPECT_EQ(catalogueProbeBuilds, 2) << "the background gate's publication";
+  probe = {};
+  stopApp();
+
+  // Another profile on this device: the source is synced here but not for
+  // it, and not due by its (now weekly) interval, so its start only pushes
+  // the user catalogue.
+  server->db().run("UPDATE sources SET auto_sync_every_days = 7 WHERE id = ?", {sourceId});
+  profileId = standin::insertProfile(server->db(), userId, {{"name", "Dora"}}, 1000);
+  probe = startWithProbe();
+  await(notifier().run());
+  EXPECT_TRUE(std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.starts_with("boot_sync: push-only OK for");
+              }) != lines.end());
+  EXPECT_EQ(catalogueProbeBuilds, 2) << "the push-only start";
+
+  // The account drops the source: its local rows are an orphan's.
+  server->db().run("DELETE FROM sources WHERE id = ?", {sourceId});
+  await(container->read(sourceReconciliationProvider)->reconcile({}));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = '" + sourceId + "'"), 0);
+  EXPECT_EQ(catalogueProbeBuilds, 3) << "the orphan purge";
+  probe = {};
 }
 
 }  // namespace

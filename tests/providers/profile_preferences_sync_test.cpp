@@ -1,4 +1,5 @@
 #include "providers/profile_preferences_sync_cells.h"
+#include "providers/refresh_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,15 @@ namespace {
 
 constexpr const char* kPreferencesProfile = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kOther = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+
+// A view of a synced preference: it joins the group by its declaration and
+// counts its builds.
+int syncedPreferenceProbeBuilds = 0;
+const auto syncedPreferenceProbeProvider =
+    state::Provider<int>([](state::Ref&) { return ++syncedPreferenceProbeBuilds; },
+                         state::ProviderOptions{}
+                             .named("syncedPreferenceProbeProvider")
+                             .refreshedWith(syncedPreferencesRefreshGroup));
 
 // The sync of one signed-in profile against the stand-in backend; the views
 // of synced preferences are one counting probe.
@@ -27,12 +37,13 @@ class ProfilePreferencesSync : public BackendTest {
     StartupCache::setProfileId(std::string(kPreferencesProfile));
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
-    auto counter = readerRefreshes;
-    overrides.push_back(profilePreferenceReadersProvider.overrideWithValue(
-        ProfilePreferenceReaders{{[counter](state::ProviderContainer&) { ++*counter; }}}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    readerProbe = container->listen(
+        syncedPreferenceProbeProvider, [](int) {}, true);
+    syncedPreferenceProbeBuilds = 0;
   }
   void TearDown() override {
+    readerProbe = {};
     await(container->dispose());
     container.reset();
     StartupCache::resetForTesting();
@@ -62,7 +73,9 @@ class ProfilePreferencesSync : public BackendTest {
     await(TokenStorage::setProfilePref(kPreferencesProfile, key, value));
   }
 
-  std::shared_ptr<int> readerRefreshes = std::make_shared<int>(0);
+  // How often the views of synced preferences were refreshed.
+  int readerRefreshes() const { return syncedPreferenceProbeBuilds; }
+  state::ProviderSubscription readerProbe;
   std::unique_ptr<state::ProviderContainer> container;
 };
 
@@ -141,7 +154,7 @@ TEST_F(ProfilePreferencesSync, ANewerKeyIsUploadedAloneWhenTheGroupIsRefused) {
 TEST_F(ProfilePreferencesSync, APullMergesTheBackendsValuesAndRefreshesViewsOnlyOnChange) {
   setLocal("theme_mode", "light");
   EXPECT_FALSE(pull());
-  EXPECT_EQ(*readerRefreshes, 1);  // the first pull of a profile refreshes the views
+  EXPECT_EQ(readerRefreshes(), 1);  // the first pull of a profile refreshes the views
 
   backend->db().run("INSERT INTO profile_preference_sync (profile_id, enabled) VALUES (?, 1)",
                     {std::string(kPreferencesProfile)});
@@ -150,11 +163,11 @@ TEST_F(ProfilePreferencesSync, APullMergesTheBackendsValuesAndRefreshesViewsOnly
       {std::string(kPreferencesProfile)});
   EXPECT_TRUE(pull());
   EXPECT_EQ(await(TokenStorage::getProfilePref(kPreferencesProfile, "theme_mode")), "dark");
-  EXPECT_EQ(*readerRefreshes, 2);
+  EXPECT_EQ(readerRefreshes(), 2);
   EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kPreferencesProfile)));
 
   EXPECT_TRUE(pull());  // nothing changed
-  EXPECT_EQ(*readerRefreshes, 2);
+  EXPECT_EQ(readerRefreshes(), 2);
 
   // A failed pull keeps the stored flag and the local values.
   backend->script("GET", std::string("/profiles/") + kPreferencesProfile + "/preferences",
@@ -233,7 +246,7 @@ TEST_F(ProfilePreferencesSync, APullOvertakenByASwitchStoresItsProfileButTouches
            std::optional<std::string>("dark");
   }));
   EXPECT_TRUE(await(TokenStorage::isProfilePreferenceSyncEnabled(kPreferencesProfile)));
-  EXPECT_EQ(*readerRefreshes, 1);
+  EXPECT_EQ(readerRefreshes(), 1);
   EXPECT_TRUE(bodies("PATCH", "/preferences").empty());
 }
 

@@ -26,6 +26,7 @@
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
@@ -550,7 +551,7 @@ QCoro::Task<void> SourcesPageModel::syncOne(Source source) {
       if (shown()) {
         co_await CacheService::clear();
         container->invalidate(sourcesProvider);
-        reloadCatalogueCells(*container);
+        container->invalidateGroup(catalogueRefreshGroup);
         auto profile = container->read(currentProfileProvider.future());
         const Profile current = co_await std::move(profile);
         co_await markSyncedForProfile(current.id, sourceId);
@@ -719,7 +720,7 @@ QCoro::Task<void> SourcesPageModel::syncAllSources(std::vector<Source> sources) 
     if (succeeded > 0) {
       co_await CacheService::clear();
       container->invalidate(sourcesProvider);
-      reloadCatalogueCells(*container);
+      container->invalidateGroup(catalogueRefreshGroup);
     }
     if (!alive.expired()) {
       const AppLocalizations& l10n = AppLocalizations::instance();

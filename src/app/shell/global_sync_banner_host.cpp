@@ -13,6 +13,7 @@
 #include "core/sync/catalogue_freshness_service.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
 #include "providers/source_status_cells.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
@@ -59,12 +60,15 @@ GlobalSyncBannerServices defaultGlobalSyncBannerServices(state::ProviderContaine
       detach(c->read(bootSyncStateProvider.notifier()).reevaluate(), "auto-sync");
     };
     target.clearCache = [] { return CacheService::clear(); };
-    target.invalidateCatalogue = [c] { c->invalidate(sourcesProvider); };
+    target.invalidateCatalogue = [c] {
+      c->invalidate(sourcesProvider);
+      c->invalidateGroup(catalogueRefreshGroup);
+    };
     detach(CatalogueFreshnessService::instance().checkForExternalSync(std::move(target), profileId,
                                                                       sources),
            "catalogue_freshness");
   };
-  s.completionRefresh = [c] { reloadCatalogueCells(*c); };
+  s.completionRefresh = [c] { c->invalidateGroup(catalogueRefreshGroup); };
   return s;
 }
 

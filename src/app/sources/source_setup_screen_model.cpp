@@ -17,6 +17,7 @@
 #include "providers/api_cells.h"
 #include "providers/pairing_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/refresh_groups.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
 #include "providers/source_reconciliation_cells.h"
@@ -77,7 +78,7 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
       co_await CacheService::clear();
       container.invalidate(sourcesProvider);
       container.invalidate(userSourcesProvider);
-      reloadCatalogueCells(container);
+      container.invalidateGroup(catalogueRefreshGroup);
       auto profile = container.read(currentProfileProvider.future());
       const Profile current = co_await std::move(profile);
       co_await markSyncedForProfile(current.id, sourceId);
@@ -290,7 +291,7 @@ QCoro::Task<void> SourceSetupScreenModel::linkSource(std::string sourceId) {
     container->invalidate(sourcesProvider);
     container->invalidate(userSourcesProvider);
     container->invalidate(hasSourcesProvider);
-    reloadCatalogueCells(*container);
+    container->invalidateGroup(catalogueRefreshGroup);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -75,6 +75,15 @@ void ProviderContainer::assertThread() const {
              "state cells are used from their container's thread only");
 }
 
+void ProviderContainer::invalidateGroup(const RefreshGroup& group) {
+  assertThread();
+  Batch batch(*this);
+  std::vector<ElementBase*> members;
+  for (const auto& [id, element] : cells_)
+    if (element->options().refreshedWith(&group)) members.push_back(element.get());
+  for (ElementBase* element : members) element->invalidate();
+}
+
 ElementBase* ProviderContainer::find(const ProviderId& id) const {
   auto it = cells_.find(id);
   return it == cells_.end() ? nullptr : it->second.get();

@@ -108,6 +108,11 @@ class ProviderContainer {
     if (auto* e = find(listenable.id())) e->invalidate();
   }
 
+  // Marks every live cell of `group` for a rebuild, as `invalidate` does for
+  // one cell. Cells of the group that are not alive are built fresh when
+  // first read anyway.
+  void invalidateGroup(const RefreshGroup& group);
+
   // Invalidates, then reads the fresh value.
   template <typename L>
   decltype(auto) refresh(const L& listenable) {

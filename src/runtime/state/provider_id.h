@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <concepts>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace ombrix::state {
 
@@ -58,6 +60,25 @@ struct ProviderIdHash {
   }
 };
 
+// A named set of cells refreshed together, such as every cell that shows
+// catalogue content. A cell joins by its declaration,
+// `ProviderOptions{}.refreshedWith(group)` (a family: each of its members), and
+// `ProviderContainer::invalidateGroup(group)` marks every live member for a
+// rebuild; no list of the members is kept anywhere else. Groups are
+// long-lived values (`inline const RefreshGroup catalogueRefreshGroup{"…"}`):
+// a cell keeps the group's address.
+class RefreshGroup {
+ public:
+  explicit RefreshGroup(std::string name) : name_(std::move(name)) {}
+  RefreshGroup(const RefreshGroup&) = delete;
+  RefreshGroup& operator=(const RefreshGroup&) = delete;
+
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
 // How long a cell lives.
 // - keepAlive (the default): as long as its container.
 // - autoDispose: disposed when its last listener and last watching cell go
@@ -66,6 +87,7 @@ struct ProviderOptions {
   bool autoDispose = false;
   std::optional<std::chrono::milliseconds> cacheFor;
   std::string name;  // for diagnostics only
+  std::vector<const RefreshGroup*> refreshGroups;
 
   ProviderOptions cachedFor(std::chrono::milliseconds d) const {
     ProviderOptions o = *this;
@@ -76,6 +98,15 @@ struct ProviderOptions {
     ProviderOptions o = *this;
     o.name = std::move(n);
     return o;
+  }
+  // Joins `group` (see RefreshGroup); a cell may join several.
+  ProviderOptions refreshedWith(const RefreshGroup& group) const {
+    ProviderOptions o = *this;
+    o.refreshGroups.push_back(&group);
+    return o;
+  }
+  bool refreshedWith(const RefreshGroup* group) const {
+    return std::find(refreshGroups.begin(), refreshGroups.end(), group) != refreshGroups.end();
   }
 };
 

@@ -231,6 +231,39 @@ TEST(ProviderContainer, InvalidateRebuildsLazilyAndRefreshReadsAnew) {
   EXPECT_EQ(seen, (std::vector<int>{3, 4}));
 }
 
+TEST(ProviderContainer, RefreshGroupRebuildsEveryLiveMemberAndNothingElse) {
+  const RefreshGroup group("test");
+  int memberBuilds = 0;
+  int familyBuilds = 0;
+  int otherBuilds = 0;
+  int unreadBuilds = 0;
+  const auto member =
+      Provider<int>([&](Ref&) { return ++memberBuilds; }, ProviderOptions{}.refreshedWith(group));
+  const auto family =
+      Provider<int>::family<std::string>([&](Ref&, std::string) { return ++familyBuilds; },
+                                         ProviderOptions{}.named("family").refreshedWith(group));
+  const auto other = Provider<int>([&](Ref&) { return ++otherBuilds; });
+  const auto unread =
+      Provider<int>([&](Ref&) { return ++unreadBuilds; }, ProviderOptions{}.refreshedWith(group));
+  ProviderContainer container;
+  auto listening = container.listen(
+      member, [](int) {}, true);
+  container.read(family("movie"));
+  container.read(family("series"));
+  container.read(other);
+
+  container.invalidateGroup(group);
+  EXPECT_EQ(memberBuilds, 2);  // listened: rebuilt at once
+  EXPECT_EQ(familyBuilds, 2);  // not listened: rebuilt when read
+  container.read(family("movie"));
+  container.read(family("series"));
+  container.read(other);
+  EXPECT_EQ(familyBuilds, 4);
+  EXPECT_EQ(otherBuilds, 1);
+  EXPECT_EQ(unreadBuilds, 0);
+  EXPECT_FALSE(container.exists(unread));
+}
+
 TEST(ProviderContainer, NotifierChangesReachListenersAndWatchers) {
   struct Todos : Notifier<std::vector<std::string>> {
     std::vector<std::string> build(Ref&) override { return {}; }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "runtime/state/provider_id.h"
+
+namespace ombrix {
+
+// The cells that show catalogue content, or rails and lists made from it:
+// a cell joins by its declaration (`.refreshedWith(catalogueRefreshGroup)`)
+// and is rebuilt whenever the catalogue under it changes: a sync publishes a
+// catalogue (in the foreground or the background), a source is linked or
+// added, a push-only start-up hands the user catalogue to the backend, an
+// orphan purge removes a source's rows, or the TMDB matching ends.
+inline const state::RefreshGroup catalogueRefreshGroup{"catalogue"};
+
+// The cells that read preferences synced with the profile: rebuilt when a
+// pull from the backend changed any of them.
+inline const state::RefreshGroup syncedPreferencesRefreshGroup{"synced preferences"};
+
+}  // namespace ombrix
