@@ -43,8 +43,16 @@ std::optional<QUrl> announcementCtaLink(const std::string& url) {
   return link;
 }
 
-AnnouncementBannerModel::AnnouncementBannerModel(QObject* parent) : QObject(parent) {
+AnnouncementBannerModel::AnnouncementBannerModel(QObject* parent) : ContentModel(parent) {
   connect(&Theme::instance(), &Theme::changed, this, &AnnouncementBannerModel::changed);
+  // Another content restarts a started banner over it.
+  connect(this, &ContentModel::contentChanged, this, [this] {
+    emit configChanged();
+    if (started_) {
+      stop();
+      start();
+    }
+  });
 }
 
 AnnouncementBannerModel::AnnouncementBannerModel(AnnouncementBannerServices services,
@@ -60,16 +68,6 @@ AnnouncementBannerModel::~AnnouncementBannerModel() {
   stop();
 }
 
-void AnnouncementBannerModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit configChanged();
-  if (started_) {
-    stop();
-    start();
-  }
-}
-
 void AnnouncementBannerModel::setLoginOnly(bool loginOnly) {
   if (loginOnly_ == loginOnly) return;
   loginOnly_ = loginOnly;
@@ -81,9 +79,9 @@ void AnnouncementBannerModel::setLoginOnly(bool loginOnly) {
 }
 
 void AnnouncementBannerModel::componentComplete() {
-  if (content_) {
-    services_.container = &content_->container();
-    services_.router = &content_->appRouter().router();
+  if (content()) {
+    services_.container = &content()->container();
+    services_.router = &content()->appRouter().router();
   }
   start();
 }

@@ -9,10 +9,10 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 
+#include "app/kit/content_model.h"
 #include "models/announcement_info.h"
 #include "runtime/state/container.h"
 
@@ -65,12 +65,9 @@ struct AnnouncementBannerServices {
 //
 // QML sets `content` and `loginOnly`; the model starts when the component
 // is complete. Thread affinity: the UI thread.
-class AnnouncementBannerModel : public QObject, public QQmlParserStatus {
+class AnnouncementBannerModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY configChanged)
   Q_PROPERTY(bool loginOnly READ loginOnly WRITE setLoginOnly NOTIFY configChanged)
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
   Q_PROPERTY(QString cardKey READ cardKey NOTIFY changed)
@@ -94,8 +91,6 @@ class AnnouncementBannerModel : public QObject, public QQmlParserStatus {
                           QObject* parent = nullptr);
   ~AnnouncementBannerModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   bool loginOnly() const { return loginOnly_; }
   void setLoginOnly(bool loginOnly);
 
@@ -128,7 +123,6 @@ class AnnouncementBannerModel : public QObject, public QQmlParserStatus {
   QCoro::Task<void> dismissShown();
   QCoro::Task<void> openCtaAndDismiss();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
@@ -142,7 +136,6 @@ class AnnouncementBannerModel : public QObject, public QQmlParserStatus {
   void updateWatching();
   void recompute();
 
-  AppContent* content_ = nullptr;
   AnnouncementBannerServices services_;
   bool loginOnly_ = false;
   bool started_ = false;

@@ -11,21 +11,15 @@
 
 namespace ombrix {
 
-DeviceLinkViewModel::DeviceLinkViewModel(QObject* parent) : QObject(parent) {}
+DeviceLinkViewModel::DeviceLinkViewModel(QObject* parent) : ContentModel(parent) {}
 
 DeviceLinkViewModel::DeviceLinkViewModel(DeviceLinkServices services, QString routeCode,
                                          QObject* parent)
-    : QObject(parent), services_(std::move(services)), routeCode_(std::move(routeCode)) {
+    : ContentModel(parent), services_(std::move(services)), routeCode_(std::move(routeCode)) {
   start();
 }
 
 DeviceLinkViewModel::~DeviceLinkViewModel() { *alive_ = false; }
-
-void DeviceLinkViewModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
 
 void DeviceLinkViewModel::setRouteCode(const QString& code) {
   if (routeCode_ == code) return;
@@ -34,9 +28,9 @@ void DeviceLinkViewModel::setRouteCode(const QString& code) {
 }
 
 void DeviceLinkViewModel::componentComplete() {
-  if (content_) {
-    services_.client = content_->container().read(backendClientProvider);
-    Router* router = &content_->appRouter().router();
+  if (content()) {
+    services_.client = content()->container().read(backendClientProvider);
+    Router* router = &content()->appRouter().router();
     services_.leave = [router] {
       if (!router->pop()) router->go("/settings");
     };

@@ -6,8 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
+
+#include "app/kit/content_model.h"
 
 namespace ombrix {
 
@@ -29,12 +30,9 @@ struct DeviceLinkServices {
 // error text.
 //
 // Thread affinity: the UI thread.
-class DeviceLinkViewModel : public QObject, public QQmlParserStatus {
+class DeviceLinkViewModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   Q_PROPERTY(QString routeCode READ routeCode WRITE setRouteCode NOTIFY contentChanged)
   Q_PROPERTY(QString code READ code NOTIFY changed)
   Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
@@ -46,8 +44,6 @@ class DeviceLinkViewModel : public QObject, public QQmlParserStatus {
   DeviceLinkViewModel(DeviceLinkServices services, QString routeCode, QObject* parent = nullptr);
   ~DeviceLinkViewModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QString routeCode() const { return routeCode_; }
   void setRouteCode(const QString& code);
 
@@ -66,17 +62,14 @@ class DeviceLinkViewModel : public QObject, public QQmlParserStatus {
   // The same, awaitable (tests).
   QCoro::Task<void> confirm();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   void start();
 
-  AppContent* content_ = nullptr;
   DeviceLinkServices services_;
   QString routeCode_;
   QString code_;

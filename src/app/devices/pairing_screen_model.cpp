@@ -30,10 +30,10 @@ QCoro::Task<bool> forwardStatus(std::weak_ptr<bool> alive, PairingScreenModel* m
 
 }  // namespace
 
-PairingScreenModel::PairingScreenModel(QObject* parent) : QObject(parent) {}
+PairingScreenModel::PairingScreenModel(QObject* parent) : ContentModel(parent) {}
 
 PairingScreenModel::PairingScreenModel(PairingScreenServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : ContentModel(parent), services_(std::move(services)) {}
 
 PairingScreenModel::~PairingScreenModel() { stop(); }
 
@@ -42,16 +42,10 @@ void PairingScreenModel::stop() {
   if (services_.pairing) services_.pairing->stopPolling();
 }
 
-void PairingScreenModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void PairingScreenModel::componentComplete() {
-  if (!content_) return;
-  state::ProviderContainer* container = &content_->container();
-  Router* router = &content_->appRouter().router();
+  if (!content()) return;
+  state::ProviderContainer* container = &content()->container();
+  Router* router = &content()->appRouter().router();
   services_.pairing = &container->read(pairingProvider.notifier());
   services_.clearResponseCache = [] { return CacheService::clear(); };
   services_.invalidateSources = [container] {
@@ -60,7 +54,7 @@ void PairingScreenModel::componentComplete() {
   };
   services_.markPaired = [] { return markPairedInStartupCache(); };
   services_.go = [router](const std::string& location) { router->go(location); };
-  services_.reevaluateBootSync = content_->appRouter().hooks().reevaluateBootSync;
+  services_.reevaluateBootSync = content()->appRouter().hooks().reevaluateBootSync;
   services_.clipboard = &Clipboard::system();
   services_.showSnackBar = [](const QString& message) { showSnackBar(message); };
   generateCode();

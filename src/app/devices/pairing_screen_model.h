@@ -9,9 +9,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
+#include "app/kit/content_model.h"
 #include "core/api/pairing_code.h"
 
 namespace ombrix {
@@ -49,12 +49,9 @@ struct PairingScreenServices {
 // (with "Get new code"), the code. Destroying the model stops the polling.
 //
 // Thread affinity: the UI thread.
-class PairingScreenModel : public QObject, public QQmlParserStatus {
+class PairingScreenModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // "loading", "error", "expired" or "code".
   Q_PROPERTY(QString view READ view NOTIFY changed)
   Q_PROPERTY(QString code READ code NOTIFY changed)
@@ -70,9 +67,6 @@ class PairingScreenModel : public QObject, public QQmlParserStatus {
   void stop();
   ~PairingScreenModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
-
   QString view() const;
   QString code() const { return code_; }
   QString errorText() const { return errorText_; }
@@ -87,15 +81,12 @@ class PairingScreenModel : public QObject, public QQmlParserStatus {
   // The poll callback: true stops polling.
   QCoro::Task<bool> onStatus(PairingStatusResult result);
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
-  AppContent* content_ = nullptr;
   PairingScreenServices services_;
   QString code_;
   bool loading_ = true;

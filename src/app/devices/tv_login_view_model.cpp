@@ -30,13 +30,13 @@ std::optional<std::string> backendErrorText(const http::HttpException& e) {
 
 }  // namespace
 
-TvLoginViewModel::TvLoginViewModel(QObject* parent) : QObject(parent) {
+TvLoginViewModel::TvLoginViewModel(QObject* parent) : ContentModel(parent) {
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &TvLoginViewModel::changed);
 }
 
 TvLoginViewModel::TvLoginViewModel(TvLoginServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
+    : ContentModel(parent), services_(std::move(services)) {
   if (!services_.clock) services_.clock = &Clock::system();
   // Texts are read from the catalogue on demand: a new language re-reads them.
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
@@ -48,12 +48,6 @@ TvLoginViewModel::~TvLoginViewModel() {
   stopPolling();
 }
 
-void TvLoginViewModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void TvLoginViewModel::setFormWidth(qreal width) {
   if (qFuzzyCompare(formWidth_ + 1, width + 1)) return;
   formWidth_ = width;
@@ -61,9 +55,9 @@ void TvLoginViewModel::setFormWidth(qreal width) {
 }
 
 void TvLoginViewModel::componentComplete() {
-  if (!content_) return;
-  state::ProviderContainer* container = &content_->container();
-  Router* router = &content_->appRouter().router();
+  if (!content()) return;
+  state::ProviderContainer* container = &content()->container();
+  Router* router = &content()->appRouter().router();
   services_.client = container->read(backendClientProvider);
   services_.clock = &container->clock();
   services_.saveTokens = [](std::string access, std::string refresh) {

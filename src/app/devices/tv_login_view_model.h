@@ -7,10 +7,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include "app/devices/tv_login_layout.h"
+#include "app/kit/content_model.h"
 #include "base/async/clock.h"
 
 namespace ombrix {
@@ -40,12 +40,9 @@ struct TvLoginServices {
 // are still stored.
 //
 // Thread affinity: the UI thread.
-class TvLoginViewModel : public QObject, public QQmlParserStatus {
+class TvLoginViewModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   Q_PROPERTY(qreal formWidth READ formWidth WRITE setFormWidth NOTIFY layoutChanged)
   Q_PROPERTY(ombrix::TvLoginLayout layout READ layout NOTIFY layoutChanged)
   // The code panel: "loading", "renew" (expired or an error) or "code".
@@ -67,8 +64,6 @@ class TvLoginViewModel : public QObject, public QQmlParserStatus {
   TvLoginViewModel(TvLoginServices services, QObject* parent = nullptr);
   ~TvLoginViewModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   qreal formWidth() const { return formWidth_; }
   void setFormWidth(qreal width);
   TvLoginLayout layout() const { return TvLoginLayout::forWidth(formWidth_); }
@@ -94,11 +89,9 @@ class TvLoginViewModel : public QObject, public QQmlParserStatus {
   // Requests a code, awaitable (tests).
   QCoro::Task<void> generateCode(bool renewHasFocus = false);
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void layoutChanged();
   void changed();
   // The view moves the focus (after the frame that changed the panel).
@@ -112,7 +105,6 @@ class TvLoginViewModel : public QObject, public QQmlParserStatus {
   QCoro::Task<void> pollOnce(uint64_t generation, std::string code);
   void setCodeState(bool loading, bool expired, QString errorText);
 
-  AppContent* content_ = nullptr;
   TvLoginServices services_;
   qreal formWidth_ = 0;
   QString code_;

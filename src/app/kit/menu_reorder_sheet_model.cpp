@@ -13,18 +13,12 @@
 namespace ombrix {
 
 MenuReorderSheetModel::MenuReorderSheetModel(QObject* parent)
-    : QObject(parent), tv_(PlatformUtils::isTVCached()) {}
+    : ContentModel(parent), tv_(PlatformUtils::isTVCached()) {}
 
 MenuReorderSheetModel::MenuReorderSheetModel(state::ProviderContainer* container, bool tv,
                                              QObject* parent)
-    : QObject(parent), container_(container), tv_(tv) {
+    : ContentModel(parent), container_(container), tv_(tv) {
   start();
-}
-
-void MenuReorderSheetModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
 }
 
 void MenuReorderSheetModel::setTv(bool tv) {
@@ -34,7 +28,7 @@ void MenuReorderSheetModel::setTv(bool tv) {
 }
 
 void MenuReorderSheetModel::componentComplete() {
-  if (content_ && !container_) container_ = &content_->container();
+  if (content() && !container_) container_ = &content()->container();
   start();
 }
 

@@ -5,9 +5,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "models/app_menu_item.h"
 #include "runtime/state/container.h"
 
@@ -22,12 +22,9 @@ class AppContent;
 // its value. The desktop list reports drops, the TV cards single steps.
 //
 // Thread affinity: the UI thread.
-class MenuReorderSheetModel : public QObject, public QQmlParserStatus {
+class MenuReorderSheetModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // The TV layout (cards with Up and Down); set before the model starts.
   Q_PROPERTY(bool tv READ tv WRITE setTv NOTIFY changed)
   // Rows {key, label, hidden, position, canMoveUp, canMoveDown}.
@@ -38,8 +35,6 @@ class MenuReorderSheetModel : public QObject, public QQmlParserStatus {
   // Over `container` (outlives the model), started at once.
   MenuReorderSheetModel(state::ProviderContainer* container, bool tv, QObject* parent = nullptr);
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   bool tv() const { return tv_; }
   void setTv(bool tv);
   QVariantList rows() const;
@@ -64,18 +59,15 @@ class MenuReorderSheetModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void reset();
 
   void start();
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   // Calls the notifier's reorder in its before-removal convention.
   void reorderTo(int index, int beforeRemovalIndex);
 
-  AppContent* content_ = nullptr;
   state::ProviderContainer* container_ = nullptr;
   bool tv_ = false;
   state::ProviderSubscription subscription_;

@@ -47,7 +47,7 @@ QString creationFailureText(const ApiError& error, const AppLocalizations& l10n)
 
 }  // namespace
 
-OnboardingProfileModel::OnboardingProfileModel(QObject* parent) : QObject(parent) {
+OnboardingProfileModel::OnboardingProfileModel(QObject* parent) : ContentModel(parent) {
   picker_.setSelected(QString::fromLatin1(kDefaultAvatar));
 }
 
@@ -58,16 +58,10 @@ OnboardingProfileModel::OnboardingProfileModel(OnboardingProfileServices service
 
 OnboardingProfileModel::~OnboardingProfileModel() { life_.reset(); }
 
-void OnboardingProfileModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void OnboardingProfileModel::componentComplete() {
-  if (!content_) return;
-  Router* router = &content_->appRouter().router();
-  services_.container = &content_->container();
+  if (!content()) return;
+  Router* router = &content()->appRouter().router();
+  services_.container = &content()->container();
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.showSnackBar = [](const QString& message, SnackBarOptions options) {
     showSnackBar(message, std::move(options));

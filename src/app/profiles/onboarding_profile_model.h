@@ -8,11 +8,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include "app/kit/content_model.h"
 #include "app/profiles/avatar_picker_model.h"
 #include "app/snack_bar_host.h"
 #include "runtime/state/container.h"
@@ -41,12 +41,9 @@ struct OnboardingProfileServices {
 // refusal of kind `client`: retries after a lost reply create nothing twice.
 //
 // Thread affinity: the UI thread.
-class OnboardingProfileModel : public QObject, public QQmlParserStatus {
+class OnboardingProfileModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // The route's "source" (empty: none).
   Q_PROPERTY(QString sourceId READ sourceId WRITE setSourceId NOTIFY changed)
   Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -69,8 +66,6 @@ class OnboardingProfileModel : public QObject, public QQmlParserStatus {
   OnboardingProfileModel(OnboardingProfileServices services, QObject* parent = nullptr);
   ~OnboardingProfileModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QString sourceId() const { return sourceId_; }
   void setSourceId(const QString& id);
   QString name() const { return name_; }
@@ -98,18 +93,15 @@ class OnboardingProfileModel : public QObject, public QQmlParserStatus {
   // The body of POST "/profiles".
   nlohmann::ordered_json requestBody() const;
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   void showFailure(std::exception_ptr failure);
   void notify(const QString& message, SnackBarOptions options = {});
 
-  AppContent* content_ = nullptr;
   OnboardingProfileServices services_;
   AvatarPickerModel picker_;
   QString sourceId_;

@@ -39,23 +39,17 @@ QCoro::Task<bool> accountHasOwnSources(QCoro::Task<AccountScopedList<Source>> li
 
 }  // namespace
 
-OnboardingScreenModel::OnboardingScreenModel(QObject* parent) : QObject(parent) {}
+OnboardingScreenModel::OnboardingScreenModel(QObject* parent) : ContentModel(parent) {}
 
 OnboardingScreenModel::OnboardingScreenModel(OnboardingScreenServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : ContentModel(parent), services_(std::move(services)) {}
 
 OnboardingScreenModel::~OnboardingScreenModel() { life_.reset(); }
 
-void OnboardingScreenModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void OnboardingScreenModel::componentComplete() {
-  if (!content_) return;
-  Router* router = &content_->appRouter().router();
-  services_.container = &content_->container();
+  if (!content()) return;
+  Router* router = &content()->appRouter().router();
+  services_.container = &content()->container();
   services_.go = [router](const std::string& location) { router->go(location); };
   start();
 }
@@ -92,12 +86,12 @@ QVariantMap OnboardingScreenModel::pendingProfileMap() const {
 }
 
 ProfileWizardModel* OnboardingScreenModel::createWizard(QObject* page) {
-  if (!content_ || !ready_) return nullptr;
+  if (!content() || !ready_) return nullptr;
   ProfileWizardOptions options;
   options.onboarding = true;
   options.preferExistingSource = hasExistingSources_;
   options.pendingProfile = pendingProfile_;
-  return content_->profileDialogs()->makeOnboardingWizard(page, std::move(options));
+  return content()->profileDialogs()->makeOnboardingWizard(page, std::move(options));
 }
 
 void OnboardingScreenModel::retry() { detach(runSafetyNet(), "onboarding"); }

@@ -10,9 +10,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QVariantMap>
 
+#include "app/kit/content_model.h"
 #include "models/profile.h"
 #include "runtime/state/container.h"
 
@@ -37,13 +37,10 @@ struct OnboardingScreenServices {
 // has sources. A failed recovery shows Retry.
 //
 // Thread affinity: the UI thread.
-class OnboardingScreenModel : public QObject, public QQmlParserStatus {
+class OnboardingScreenModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   Q_MOC_INCLUDE("app/profiles/profile_wizard_model.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // "checking", "failed" (Retry) or "ready" (the wizard).
   Q_PROPERTY(QString view READ view NOTIFY changed)
   Q_PROPERTY(bool hasExistingSources READ hasExistingSources NOTIFY changed)
@@ -55,8 +52,6 @@ class OnboardingScreenModel : public QObject, public QQmlParserStatus {
   OnboardingScreenModel(OnboardingScreenServices services, QObject* parent = nullptr);
   ~OnboardingScreenModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   // Follows the sign-in state and runs the safety net after the first
   // event (called on completion, or by tests).
   void start();
@@ -82,11 +77,9 @@ class OnboardingScreenModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void retry();
   QCoro::Task<void> runSafetyNet();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
@@ -95,7 +88,6 @@ class OnboardingScreenModel : public QObject, public QQmlParserStatus {
   QCoro::Task<void> testContent();
   void becomeReady();
 
-  AppContent* content_ = nullptr;
   OnboardingScreenServices services_;
   bool ready_ = false;
   bool hasExistingSources_ = false;

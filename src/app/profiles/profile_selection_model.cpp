@@ -36,18 +36,12 @@ QCoro::Task<std::optional<std::string>> signedInOwner() {
 
 }  // namespace
 
-ProfileSelectionModel::ProfileSelectionModel(QObject* parent) : QObject(parent) {}
+ProfileSelectionModel::ProfileSelectionModel(QObject* parent) : ContentModel(parent) {}
 
 ProfileSelectionModel::ProfileSelectionModel(ProfileSelectionServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : ContentModel(parent), services_(std::move(services)) {}
 
 ProfileSelectionModel::~ProfileSelectionModel() { life_.reset(); }
-
-void ProfileSelectionModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
 
 void ProfileSelectionModel::setEntry(const QVariantMap& entry) {
   entry_ = entry;
@@ -77,14 +71,14 @@ void ProfileSelectionModel::setRoute(bool manual, std::optional<std::string> not
 }
 
 void ProfileSelectionModel::componentComplete() {
-  if (!content_) return;
-  state::ProviderContainer* container = &content_->container();
-  Router* router = &content_->appRouter().router();
+  if (!content()) return;
+  state::ProviderContainer* container = &content()->container();
+  Router* router = &content()->appRouter().router();
   services_.container = container;
   services_.go = [router](const std::string& location) { router->go(location); };
   services_.canPop = [router] { return router->canPop(); };
   services_.pop = [router] { router->pop(); };
-  ProfileDialogs* dialogs = content_->profileDialogs();
+  ProfileDialogs* dialogs = content()->profileDialogs();
   services_.showPinDialog = [dialogs](Profile profile) {
     return dialogs->showProfilePinDialog(std::move(profile));
   };

@@ -9,11 +9,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "app/kit/content_model.h"
 #include "app/profiles/profile_wizard_model.h"
 #include "models/profile.h"
 #include "runtime/state/container.h"
@@ -51,13 +51,10 @@ struct ProfileSelectionServices {
 // continuation after a wait checks that the screen is still shown.
 //
 // Thread affinity: the UI thread.
-class ProfileSelectionModel : public QObject, public QQmlParserStatus {
+class ProfileSelectionModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   Q_MOC_INCLUDE("app/profiles/manage_profiles_model.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // The route entry ("query" and "args" are read).
   Q_PROPERTY(QVariantMap entry READ entry WRITE setEntry NOTIFY entryChanged)
   // "checking" (the has-sources answer is not there yet), "leaving" (a
@@ -78,8 +75,6 @@ class ProfileSelectionModel : public QObject, public QQmlParserStatus {
   ProfileSelectionModel(ProfileSelectionServices services, QObject* parent = nullptr);
   ~ProfileSelectionModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QVariantMap entry() const { return entry_; }
   void setEntry(const QVariantMap& entry);
   // The location's query and arguments (tests).
@@ -117,11 +112,9 @@ class ProfileSelectionModel : public QObject, public QQmlParserStatus {
   // The exit question's answer: true quits.
   Q_INVOKABLE void answerExit(bool quit);
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void entryChanged();
   void changed();
 
@@ -134,7 +127,6 @@ class ProfileSelectionModel : public QObject, public QQmlParserStatus {
   void leaveFor(std::string location);
   bool shown() const { return !alive_.expired(); }
 
-  AppContent* content_ = nullptr;
   ProfileSelectionServices services_;
   QVariantMap entry_;
   bool manual_ = false;

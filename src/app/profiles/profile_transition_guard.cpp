@@ -20,12 +20,12 @@ bool isProfileTransitionRecoveryPath(std::string_view path) {
   return path.starts_with("/onboarding") || path.starts_with("/l/");
 }
 
-ProfileTransitionGuard::ProfileTransitionGuard(QObject* parent) : QObject(parent) {}
+ProfileTransitionGuard::ProfileTransitionGuard(QObject* parent) : ContentModel(parent) {}
 
 ProfileTransitionGuard::ProfileTransitionGuard(state::ProviderContainer& container,
                                                std::function<std::string()> path,
                                                std::function<void()> selectProfile, QObject* parent)
-    : QObject(parent),
+    : ContentModel(parent),
       container_(&container),
       path_(std::move(path)),
       selectProfile_(std::move(selectProfile)) {
@@ -36,16 +36,10 @@ ProfileTransitionGuard::~ProfileTransitionGuard() {
   if (router_ && routerListener_ >= 0) router_->removeListener(routerListener_);
 }
 
-void ProfileTransitionGuard::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void ProfileTransitionGuard::componentComplete() {
-  if (!content_ || container_) return;
-  container_ = &content_->container();
-  router_ = &content_->appRouter().router();
+  if (!content() || container_) return;
+  container_ = &content()->container();
+  router_ = &content()->appRouter().router();
   Router* router = router_;
   path_ = [router] { return router->state().path; };
   selectProfile_ = [router] { router->go("/profiles?manual=1"); };

@@ -9,8 +9,8 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QQmlParserStatus>
 
+#include "app/kit/content_model.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {
@@ -32,12 +32,9 @@ bool isProfileTransitionRecoveryPath(std::string_view path);
 // sources and the location.
 //
 // Thread affinity: the UI thread.
-class ProfileTransitionGuard : public QObject, public QQmlParserStatus {
+class ProfileTransitionGuard : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // The cover is up.
   Q_PROPERTY(bool covering READ covering NOTIFY changed)
   // The cover shows the error view (the current profile failed).
@@ -51,8 +48,6 @@ class ProfileTransitionGuard : public QObject, public QQmlParserStatus {
                          std::function<void()> selectProfile, QObject* parent = nullptr);
   ~ProfileTransitionGuard() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   bool covering() const { return covering_; }
   bool failed() const { return failed_; }
   bool transitioning() const { return pending_.has_value(); }
@@ -64,11 +59,9 @@ class ProfileTransitionGuard : public QObject, public QQmlParserStatus {
   // The location changed.
   void locationChanged() { decide(); }
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
@@ -76,7 +69,6 @@ class ProfileTransitionGuard : public QObject, public QQmlParserStatus {
   void decide();
   void decideOnce();
 
-  AppContent* content_ = nullptr;
   state::ProviderContainer* container_ = nullptr;
   std::function<std::string()> path_;
   std::function<void()> selectProfile_;

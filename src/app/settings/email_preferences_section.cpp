@@ -41,7 +41,7 @@ EmailPreferenceRows emailPreferenceRows(
   return rows;
 }
 
-EmailPreferencesSection::EmailPreferencesSection(QObject* parent) : QObject(parent) {
+EmailPreferencesSection::EmailPreferencesSection(QObject* parent) : ContentModel(parent) {
   // Texts are read from the catalogue on demand: a new language re-reads them.
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &EmailPreferencesSection::changed);
@@ -49,7 +49,7 @@ EmailPreferencesSection::EmailPreferencesSection(QObject* parent) : QObject(pare
 
 EmailPreferencesSection::EmailPreferencesSection(EmailPreferencesServices services,
                                                  EmailPreferencesDisplay display, QObject* parent)
-    : QObject(parent), services_(std::move(services)), display_(display) {
+    : ContentModel(parent), services_(std::move(services)), display_(display) {
   // Texts are read from the catalogue on demand: a new language re-reads them.
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &EmailPreferencesSection::changed);
@@ -59,12 +59,6 @@ EmailPreferencesSection::EmailPreferencesSection(EmailPreferencesServices servic
 EmailPreferencesSection::~EmailPreferencesSection() {
   *alive_ = false;
   QObject::disconnect(lifecycleConnection_);
-}
-
-void EmailPreferencesSection::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
 }
 
 QString EmailPreferencesSection::displayName() const {
@@ -82,11 +76,11 @@ void EmailPreferencesSection::setDisplayName(const QString& name) {
 }
 
 void EmailPreferencesSection::componentComplete() {
-  if (!content_) return;
-  services_.container = &content_->container();
+  if (!content()) return;
+  services_.container = &content()->container();
   services_.lifecycle = &AppLifecycleTracker::instance();
   services_.showSnackBar = [](const QString& message) { showSnackBar(message); };
-  Router* router = &content_->appRouter().router();
+  Router* router = &content()->appRouter().router();
   services_.push = [router](const std::string& location) { router->push(location); };
   start();
 }

@@ -7,9 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
+#include "app/kit/content_model.h"
 #include "core/api/email_preferences.h"
 #include "runtime/state/async_value.h"
 #include "runtime/state/container.h"
@@ -51,12 +51,9 @@ struct EmailPreferencesServices {
 // answers: the toggle never changes before the server did.
 //
 // Thread affinity: the UI thread. Must not outlive its container.
-class EmailPreferencesSection : public QObject, public QQmlParserStatus {
+class EmailPreferencesSection : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // "preferences" or "verification".
   Q_PROPERTY(QString display READ displayName WRITE setDisplayName NOTIFY contentChanged)
   // "loading", "failed", "hidden" or "shown".
@@ -78,8 +75,6 @@ class EmailPreferencesSection : public QObject, public QQmlParserStatus {
                           QObject* parent = nullptr);
   ~EmailPreferencesSection() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QString displayName() const;
   void setDisplayName(const QString& name);
 
@@ -103,18 +98,15 @@ class EmailPreferencesSection : public QObject, public QQmlParserStatus {
   // Dropped while another one runs.
   QCoro::Task<void> save(std::optional<bool> consent);
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   void start();
   void refresh();
 
-  AppContent* content_ = nullptr;
   EmailPreferencesServices services_;
   EmailPreferencesDisplay display_ = EmailPreferencesDisplay::preferences;
   EmailPreferenceRows rows_;

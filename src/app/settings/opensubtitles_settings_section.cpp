@@ -75,7 +75,7 @@ QCoro::Task<void> OpenSubtitlesConnectDialogModel::submitAndWait() {
 
 // ---- The row ----
 
-OpenSubtitlesSettingsSection::OpenSubtitlesSettingsSection(QObject* parent) : QObject(parent) {
+OpenSubtitlesSettingsSection::OpenSubtitlesSettingsSection(QObject* parent) : ContentModel(parent) {
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &OpenSubtitlesSettingsSection::changed);
 }
@@ -89,15 +89,9 @@ OpenSubtitlesSettingsSection::OpenSubtitlesSettingsSection(state::ProviderContai
 
 OpenSubtitlesSettingsSection::~OpenSubtitlesSettingsSection() { *alive_ = false; }
 
-void OpenSubtitlesSettingsSection::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void OpenSubtitlesSettingsSection::componentComplete() {
-  if (!content_ || container_) return;
-  container_ = &content_->container();
+  if (!content() || container_) return;
+  container_ = &content()->container();
   start();
 }
 

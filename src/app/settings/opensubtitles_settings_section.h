@@ -7,9 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
+#include "app/kit/content_model.h"
 #include "core/opensubtitles/os_auth_state.h"
 #include "runtime/state/container.h"
 
@@ -75,12 +75,9 @@ class OpenSubtitlesConnectDialogModel : public QObject {
 // connected. It follows openSubtitlesProvider.
 //
 // Thread affinity: the UI thread. Must not outlive its container.
-class OpenSubtitlesSettingsSection : public QObject, public QQmlParserStatus {
+class OpenSubtitlesSettingsSection : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   Q_PROPERTY(bool connected READ connected NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
@@ -95,8 +92,6 @@ class OpenSubtitlesSettingsSection : public QObject, public QQmlParserStatus {
                                         QObject* parent = nullptr);
   ~OpenSubtitlesSettingsSection() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   const OsAuthState& authState() const { return state_; }
   bool connected() const { return state_.isLoggedIn; }
   QString title() const;
@@ -111,18 +106,15 @@ class OpenSubtitlesSettingsSection : public QObject, public QQmlParserStatus {
   // The answer to the disconnect question.
   Q_INVOKABLE void answerDisconnect(bool confirmed);
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
   void dialogChanged();
 
  private:
   void start();
 
-  AppContent* content_ = nullptr;
   state::ProviderContainer* container_ = nullptr;
   OsAuthState state_;
   std::unique_ptr<OpenSubtitlesConnectDialogModel> dialog_;

@@ -41,32 +41,21 @@ std::optional<RefreshKind> kindOf(const QString& name) {
 
 }  // namespace
 
-SourceRefreshScheduleModel::SourceRefreshScheduleModel(QObject* parent) : QObject(parent) {}
+SourceRefreshScheduleModel::SourceRefreshScheduleModel(QObject* parent)
+    : SourceContentModel(parent) {}
 
 SourceRefreshScheduleModel::SourceRefreshScheduleModel(SourceRefreshScheduleServices services,
                                                        QString sourceId, QObject* parent)
-    : QObject(parent), services_(std::move(services)), sourceId_(std::move(sourceId)) {}
+    : SourceContentModel(std::move(sourceId), parent), services_(std::move(services)) {}
 
 SourceRefreshScheduleModel::~SourceRefreshScheduleModel() {
   *alive_ = false;
   if (dialogDone_) dialogDone_->complete();
 }
 
-void SourceRefreshScheduleModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
-void SourceRefreshScheduleModel::setSourceId(const QString& id) {
-  if (sourceId_ == id) return;
-  sourceId_ = id;
-  emit contentChanged();
-}
-
 void SourceRefreshScheduleModel::componentComplete() {
-  if (!content_) return;
-  services_.container = &content_->container();
+  if (!content()) return;
+  services_.container = &content()->container();
   services_.showToast = [](const QString& message) {
     showSnackBar(message, {.duration = Millis(4000), .hideCurrent = true});
   };
@@ -94,7 +83,7 @@ void SourceRefreshScheduleModel::onSources() {
   failed_ = false;
   if (const auto& list = state.valueOrNull()) {
     for (const Source& s : *list) {
-      if (s.id == sourceId_.toStdString()) {
+      if (s.id == sourceId().toStdString()) {
         copy_ = s;
         break;
       }
@@ -109,7 +98,7 @@ void SourceRefreshScheduleModel::onSources() {
 QCoro::Task<void> SourceRefreshScheduleModel::loadBackgroundSync() {
   std::weak_ptr<bool> alive = alive_;
   state::ProviderContainer* container = services_.container;
-  const std::string sourceId = sourceId_.toStdString();
+  const std::string sourceId = this->sourceId().toStdString();
   try {
     auto pending = container->read(currentProfileProvider.future());
     const Profile profile = co_await std::move(pending);
@@ -231,7 +220,7 @@ QCoro::Task<void> SourceRefreshScheduleModel::storeBackgroundSync(bool enabled) 
   savingBackgroundSync_ = true;
   std::weak_ptr<bool> alive = alive_;
   state::ProviderContainer* container = services_.container;
-  const std::string sourceId = sourceId_.toStdString();
+  const std::string sourceId = this->sourceId().toStdString();
   const auto toast = services_.showToast;
   try {
     auto pending = container->read(currentProfileProvider.future());

@@ -9,10 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "app/settings/source_refresh_schedule_rules.h"
 #include "core/sources/source.h"
 #include "runtime/state/container.h"
@@ -34,13 +34,9 @@ struct SourceRefreshScheduleServices {
 // shown at once, saved alone, and put back when the backend refuses it.
 //
 // Thread affinity: the UI thread.
-class SourceRefreshScheduleModel : public QObject, public QQmlParserStatus {
+class SourceRefreshScheduleModel : public SourceContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
-  Q_PROPERTY(QString sourceId READ sourceId WRITE setSourceId NOTIFY contentChanged)
   // "loading", "error" or "content".
   Q_PROPERTY(QString view READ view NOTIFY changed)
   Q_PROPERTY(bool scheduleOn READ scheduleOn NOTIFY changed)
@@ -62,11 +58,6 @@ class SourceRefreshScheduleModel : public QObject, public QQmlParserStatus {
   SourceRefreshScheduleModel(SourceRefreshScheduleServices services, QString sourceId,
                              QObject* parent = nullptr);
   ~SourceRefreshScheduleModel() override;
-
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
-  QString sourceId() const { return sourceId_; }
-  void setSourceId(const QString& id);
 
   QString view() const;
   bool scheduleOn() const { return copy_ && hasRefreshSchedule(*copy_); }
@@ -100,11 +91,9 @@ class SourceRefreshScheduleModel : public QObject, public QQmlParserStatus {
   // Starts the screen without a scene (tests).
   void start();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
   void dialogChanged();
 
@@ -116,9 +105,7 @@ class SourceRefreshScheduleModel : public QObject, public QQmlParserStatus {
   void onSources();
   void showSaveError();
 
-  AppContent* content_ = nullptr;
   SourceRefreshScheduleServices services_;
-  QString sourceId_;
   bool started_ = false;
   bool failed_ = false;
   std::optional<Source> copy_;

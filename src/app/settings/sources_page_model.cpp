@@ -192,22 +192,16 @@ void SourceCardList::update(QVariantList cards) {
   }
 }
 
-SourcesPageModel::SourcesPageModel(QObject* parent) : QObject(parent) {}
+SourcesPageModel::SourcesPageModel(QObject* parent) : ContentModel(parent) {}
 
 SourcesPageModel::SourcesPageModel(SourcesPageServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : ContentModel(parent), services_(std::move(services)) {}
 
 SourcesPageModel::~SourcesPageModel() {
   *alive_ = false;
   if (dialog_) dialog_->done->complete();
   if (choiceDone_) choiceDone_->complete();
   if (editor_) editor_->dismiss();
-}
-
-void SourcesPageModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
 }
 
 void SourcesPageModel::setSourceAction(const QString& action) {
@@ -218,9 +212,9 @@ void SourcesPageModel::setSourceAction(const QString& action) {
 }
 
 void SourcesPageModel::componentComplete() {
-  if (!content_) return;
-  state::ProviderContainer* container = &content_->container();
-  Router* router = &content_->appRouter().router();
+  if (!content()) return;
+  state::ProviderContainer* container = &content()->container();
+  Router* router = &content()->appRouter().router();
   services_.container = container;
   services_.showSnackBar = [](const QString& message, Millis duration) {
     showSnackBar(message, {.duration = duration});

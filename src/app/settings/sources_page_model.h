@@ -12,10 +12,10 @@
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "app/settings/edit_source_sheet_model.h"
 #include "base/async/clock.h"
 #include "core/sources/source.h"
@@ -80,12 +80,9 @@ class SourceCardList : public QAbstractListModel {
 // and only what they show needs the page.
 //
 // Thread affinity: the UI thread.
-class SourcesPageModel : public QObject, public QQmlParserStatus {
+class SourcesPageModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // Run once after the sources have loaded (the route's "sourceAction").
   Q_PROPERTY(QString sourceAction READ sourceAction WRITE setSourceAction NOTIFY contentChanged)
   // "loading", "error", "empty" or "list".
@@ -112,8 +109,6 @@ class SourcesPageModel : public QObject, public QQmlParserStatus {
   SourcesPageModel(SourcesPageServices services, QObject* parent = nullptr);
   ~SourcesPageModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QString sourceAction() const { return sourceAction_; }
   void setSourceAction(const QString& action);
 
@@ -172,11 +167,9 @@ class SourcesPageModel : public QObject, public QQmlParserStatus {
   // Starts the page without a scene (tests).
   void start();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
   void dialogChanged();
   void choiceChanged();
@@ -204,7 +197,6 @@ class SourcesPageModel : public QObject, public QQmlParserStatus {
   void snack(const QString& text, Millis duration = Millis(4000)) const;
   void maybeRunSourceAction();
 
-  AppContent* content_ = nullptr;
   SourceCardList* cardList_ = new SourceCardList(this);
   SourcesPageServices services_;
   QString sourceAction_;

@@ -177,11 +177,12 @@ std::vector<std::string> diagnosticRedactedValues(const Source& source,
   return values;
 }
 
-SourceDiagnosticScreenModel::SourceDiagnosticScreenModel(QObject* parent) : QObject(parent) {}
+SourceDiagnosticScreenModel::SourceDiagnosticScreenModel(QObject* parent)
+    : SourceContentModel(parent) {}
 
 SourceDiagnosticScreenModel::SourceDiagnosticScreenModel(SourceDiagnosticScreenServices services,
                                                          QString sourceId, QObject* parent)
-    : QObject(parent), services_(std::move(services)), sourceId_(std::move(sourceId)) {}
+    : SourceContentModel(std::move(sourceId), parent), services_(std::move(services)) {}
 
 SourceDiagnosticScreenModel::~SourceDiagnosticScreenModel() {
   *alive_ = false;
@@ -196,20 +197,8 @@ void SourceDiagnosticScreenModel::stopRun() {
   }
 }
 
-void SourceDiagnosticScreenModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
-void SourceDiagnosticScreenModel::setSourceId(const QString& id) {
-  if (sourceId_ == id) return;
-  sourceId_ = id;
-  emit contentChanged();
-}
-
 void SourceDiagnosticScreenModel::componentComplete() {
-  if (content_) services_.container = &content_->container();
+  if (content()) services_.container = &content()->container();
   if (!services_.clipboard) services_.clipboard = &Clipboard::system();
   if (!services_.showToast) {
     services_.showToast = [](const QString& message) { ToastMessenger::showText(message); };
@@ -222,8 +211,8 @@ void SourceDiagnosticScreenModel::start() {
   started_ = true;
   if (services_.appVersion.isEmpty()) services_.appVersion = AppInfo::versionWithBuild();
   // The source's DNS choice, read once.
-  dnsChoice_ = SourceDnsPreferences::instance().getForSource(sourceId_.toStdString());
-  const std::string id = sourceId_.toStdString();
+  dnsChoice_ = SourceDnsPreferences::instance().getForSource(sourceId().toStdString());
+  const std::string id = sourceId().toStdString();
   state::ProviderContainer& container = *services_.container;
   subscriptions_.push_back(
       container.listen(diagnosticSourceProvider(id), [this](const auto&...) { emit changed(); }));
@@ -234,18 +223,19 @@ void SourceDiagnosticScreenModel::start() {
 
 std::optional<Source> SourceDiagnosticScreenModel::source() const {
   if (!services_.container) return std::nullopt;
-  return services_.container->read(diagnosticSourceProvider(sourceId_.toStdString())).valueOrNull();
+  return services_.container->read(diagnosticSourceProvider(sourceId().toStdString()))
+      .valueOrNull();
 }
 
 std::optional<SourceDiagnosticTarget> SourceDiagnosticScreenModel::target() const {
   if (!services_.container) return std::nullopt;
-  return services_.container->read(sourceDiagnosticTargetProvider(sourceId_.toStdString()))
+  return services_.container->read(sourceDiagnosticTargetProvider(sourceId().toStdString()))
       .valueOrNull();
 }
 
 QString SourceDiagnosticScreenModel::view() const {
   if (!services_.container) return QStringLiteral("loading");
-  const std::string id = sourceId_.toStdString();
+  const std::string id = sourceId().toStdString();
   // A cell that reloads keeps showing what it had; one without anything
   // yet shows the spinner.
   const auto& src = services_.container->read(diagnosticSourceProvider(id));
@@ -464,7 +454,7 @@ QCoro::Task<void> SourceDiagnosticScreenModel::startRun() {
   report_.reset();
   emit changed();
 
-  const std::string id = sourceId_.toStdString();
+  const std::string id = sourceId().toStdString();
   SourceDiagnosticTarget target;
   try {
     container->invalidate(sourceDiagnosticTargetProvider(id));
@@ -516,7 +506,7 @@ void SourceDiagnosticScreenModel::share() {
 
 void SourceDiagnosticScreenModel::retry() {
   if (!services_.container) return;
-  const std::string id = sourceId_.toStdString();
+  const std::string id = sourceId().toStdString();
   if (view() == QLatin1String("sourceError"))
     services_.container->invalidate(diagnosticSourceProvider(id));
   services_.container->invalidate(sourceDiagnosticTargetProvider(id));

@@ -9,10 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "core/sources/source.h"
 #include "core/sources/source_diagnostic_service.h"
 #include "runtime/net/diagnostic_dns_resolver.h"
@@ -63,13 +63,9 @@ std::vector<std::string> diagnosticRedactedValues(const Source& source,
 // screen cancels the run, which aborts its connections.
 //
 // Thread affinity: the UI thread.
-class SourceDiagnosticScreenModel : public QObject, public QQmlParserStatus {
+class SourceDiagnosticScreenModel : public SourceContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
-  Q_PROPERTY(QString sourceId READ sourceId WRITE setSourceId NOTIFY contentChanged)
   // "loading", "sourceError", "targetError" or "content".
   Q_PROPERTY(QString view READ view NOTIFY changed)
   Q_PROPERTY(QString sourceName READ sourceName NOTIFY changed)
@@ -111,11 +107,6 @@ class SourceDiagnosticScreenModel : public QObject, public QQmlParserStatus {
   SourceDiagnosticScreenModel(SourceDiagnosticScreenServices services, QString sourceId,
                               QObject* parent = nullptr);
   ~SourceDiagnosticScreenModel() override;
-
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
-  QString sourceId() const { return sourceId_; }
-  void setSourceId(const QString& id);
 
   QString view() const;
   QString sourceName() const;
@@ -165,11 +156,9 @@ class SourceDiagnosticScreenModel : public QObject, public QQmlParserStatus {
   // and the DNS choice.
   void start();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
@@ -181,9 +170,7 @@ class SourceDiagnosticScreenModel : public QObject, public QQmlParserStatus {
   std::optional<SourceDiagnosticTarget> target() const;
   std::optional<std::string> shownHost() const;
 
-  AppContent* content_ = nullptr;
   SourceDiagnosticScreenServices services_;
-  QString sourceId_;
   bool started_ = false;
   std::optional<SourceDiagnosticRun> run_;
   state::StreamSubscription subscription_;

@@ -40,22 +40,16 @@ std::optional<QString> expirationRemainingText(const AppLocalizations& l10n, Dat
   return l10n.sourceExpirationDaysLeft((leftSeconds + kDaySeconds - 1) / kDaySeconds);
 }
 
-SourceExpirationBannerModel::SourceExpirationBannerModel(QObject* parent) : QObject(parent) {}
+SourceExpirationBannerModel::SourceExpirationBannerModel(QObject* parent) : ContentModel(parent) {}
 
 SourceExpirationBannerModel::SourceExpirationBannerModel(state::ProviderContainer* container,
                                                          QObject* parent)
-    : QObject(parent), container_(container) {}
+    : ContentModel(parent), container_(container) {}
 
 SourceExpirationBannerModel::~SourceExpirationBannerModel() = default;
 
-void SourceExpirationBannerModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void SourceExpirationBannerModel::componentComplete() {
-  if (content_ && !container_) container_ = &content_->container();
+  if (content() && !container_) container_ = &content()->container();
   start();
 }
 

@@ -8,10 +8,10 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
 #include "core/sources/source.h"
@@ -42,12 +42,9 @@ std::optional<QString> expirationRemainingText(const AppLocalizations& l10n, Dat
 //
 // QML sets `content`; tests build it on a container. Thread affinity: the
 // UI thread.
-class SourceExpirationBannerModel : public QObject, public QQmlParserStatus {
+class SourceExpirationBannerModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // Cards {sourceId, name, remaining}, in the sources' order.
   Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
   Q_PROPERTY(QString glyph READ glyph CONSTANT)
@@ -60,8 +57,6 @@ class SourceExpirationBannerModel : public QObject, public QQmlParserStatus {
                                        QObject* parent = nullptr);
   ~SourceExpirationBannerModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QVariantList cards() const;
   QString glyph() const;
 
@@ -70,17 +65,14 @@ class SourceExpirationBannerModel : public QObject, public QQmlParserStatus {
 
   // Starts watching (tests; QML starts it when the component is complete).
   void start();
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   void watchSources();
 
-  AppContent* content_ = nullptr;
   state::ProviderContainer* container_ = nullptr;
   bool started_ = false;
   std::vector<state::ProviderSubscription> subscriptions_;

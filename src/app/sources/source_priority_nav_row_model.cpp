@@ -14,17 +14,11 @@ SourcePriorityRowMode sourcePriorityRowMode(int sourceCount, int streamAddonCoun
   return shownAsTarget ? SourcePriorityRowMode::inert : SourcePriorityRowMode::hidden;
 }
 
-SourcePriorityNavRowModel::SourcePriorityNavRowModel(QObject* parent) : QObject(parent) {}
+SourcePriorityNavRowModel::SourcePriorityNavRowModel(QObject* parent) : ContentModel(parent) {}
 
 SourcePriorityNavRowModel::SourcePriorityNavRowModel(state::ProviderContainer* container,
                                                      QObject* parent)
-    : QObject(parent), container_(container) {}
-
-void SourcePriorityNavRowModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
+    : ContentModel(parent), container_(container) {}
 
 void SourcePriorityNavRowModel::setShownAsTarget(bool value) {
   if (shownAsTarget_ == value) return;
@@ -33,7 +27,7 @@ void SourcePriorityNavRowModel::setShownAsTarget(bool value) {
 }
 
 void SourcePriorityNavRowModel::componentComplete() {
-  if (content_ && !container_) container_ = &content_->container();
+  if (content() && !container_) container_ = &content()->container();
   start();
 }
 

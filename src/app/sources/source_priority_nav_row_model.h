@@ -2,9 +2,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
+#include "app/kit/content_model.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {
@@ -21,12 +21,9 @@ SourcePriorityRowMode sourcePriorityRowMode(int sourceCount, int streamAddonCoun
                                             bool shownAsTarget);
 
 // Thread affinity: the UI thread.
-class SourcePriorityNavRowModel : public QObject, public QQmlParserStatus {
+class SourcePriorityNavRowModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   Q_PROPERTY(bool shownAsTarget READ shownAsTarget WRITE setShownAsTarget NOTIFY changed)
   // "hidden", "inert" or "row".
   Q_PROPERTY(QString mode READ mode NOTIFY changed)
@@ -37,25 +34,20 @@ class SourcePriorityNavRowModel : public QObject, public QQmlParserStatus {
   explicit SourcePriorityNavRowModel(state::ProviderContainer* container,
                                      QObject* parent = nullptr);
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   bool shownAsTarget() const { return shownAsTarget_; }
   void setShownAsTarget(bool value);
   QString mode() const;
   QString subtitle() const;
 
   void start();
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   int sourceCount() const;
 
-  AppContent* content_ = nullptr;
   state::ProviderContainer* container_ = nullptr;
   bool shownAsTarget_ = false;
   bool started_ = false;

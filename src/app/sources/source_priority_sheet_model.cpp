@@ -13,22 +13,16 @@
 
 namespace ombrix {
 
-SourcePrioritySheetModel::SourcePrioritySheetModel(QObject* parent) : QObject(parent) {}
+SourcePrioritySheetModel::SourcePrioritySheetModel(QObject* parent) : ContentModel(parent) {}
 
 SourcePrioritySheetModel::SourcePrioritySheetModel(SourcePrioritySheetServices services,
                                                    QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : ContentModel(parent), services_(std::move(services)) {}
 
 SourcePrioritySheetModel::~SourcePrioritySheetModel() { *alive_ = false; }
 
-void SourcePrioritySheetModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void SourcePrioritySheetModel::componentComplete() {
-  if (content_ && !services_.container) services_.container = &content_->container();
+  if (content() && !services_.container) services_.container = &content()->container();
   if (!services_.showSnackBar) {
     services_.showSnackBar = [](const QString& message) { SnackBarHost::instance().show(message); };
   }

@@ -9,10 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "core/sources/deferred_reorder_session.h"
 #include "runtime/state/container.h"
 
@@ -45,12 +45,9 @@ struct SourcePrioritySheetServices {
 // the add-on feature tells which add-ons provide streams.
 //
 // Thread affinity: the UI thread.
-class SourcePrioritySheetModel : public QObject, public QQmlParserStatus {
+class SourcePrioritySheetModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // "loading", "needMore" (fewer than two rows) or "list".
   Q_PROPERTY(QString view READ view NOTIFY changed)
   // Rows {key, id, name, isExtension, position, first}.
@@ -63,8 +60,6 @@ class SourcePrioritySheetModel : public QObject, public QQmlParserStatus {
   SourcePrioritySheetModel(SourcePrioritySheetServices services, QObject* parent = nullptr);
   ~SourcePrioritySheetModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   QString view() const;
   QVariantList rows() const;
   bool dirty() const { return dirty_; }
@@ -85,11 +80,9 @@ class SourcePrioritySheetModel : public QObject, public QQmlParserStatus {
   QCoro::Task<void> resetNow();
 
   void start();
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
   void closeRequested();
 
@@ -97,7 +90,6 @@ class SourcePrioritySheetModel : public QObject, public QQmlParserStatus {
   void build();
   void failed();
 
-  AppContent* content_ = nullptr;
   SourcePrioritySheetServices services_;
   bool started_ = false;
   std::optional<DeferredReorderSession<PriorityItem>> session_;

@@ -102,23 +102,17 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
   }
 }
 
-SourceSetupScreenModel::SourceSetupScreenModel(QObject* parent) : QObject(parent) {}
+SourceSetupScreenModel::SourceSetupScreenModel(QObject* parent) : ContentModel(parent) {}
 
 SourceSetupScreenModel::SourceSetupScreenModel(SourceSetupScreenServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)) {}
+    : ContentModel(parent), services_(std::move(services)) {}
 
 SourceSetupScreenModel::~SourceSetupScreenModel() { *alive_ = false; }
 
-void SourceSetupScreenModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void SourceSetupScreenModel::componentComplete() {
-  if (!content_) return;
-  state::ProviderContainer* container = &content_->container();
-  Router* router = &content_->appRouter().router();
+  if (!content()) return;
+  state::ProviderContainer* container = &content()->container();
+  Router* router = &content()->appRouter().router();
   services_.container = container;
   if (auto client = container->read(backendClientProvider)) services_.backend = &client->http();
   services_.canPop = [router] { return router->canPop(); };
@@ -129,7 +123,7 @@ void SourceSetupScreenModel::componentComplete() {
   services_.showFallbackNotice = [](const QString& message) {
     showSnackBar(message, {.duration = Millis(6000)});
   };
-  services_.reevaluateBootSync = content_->appRouter().hooks().reevaluateBootSync;
+  services_.reevaluateBootSync = content()->appRouter().hooks().reevaluateBootSync;
   services_.clipboard = &Clipboard::system();
   services_.languageCode = languageCode();
   start();

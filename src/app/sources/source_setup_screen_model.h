@@ -8,11 +8,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
 #include "app/devices/pairing_screen_model.h"
+#include "app/kit/content_model.h"
 #include "app/sources/source_setup_form_model.h"
 #include "core/sources/source.h"
 #include "runtime/state/container.h"
@@ -55,12 +55,9 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
 // Leaving a mode drops its content and its state.
 //
 // Thread affinity: the UI thread.
-class SourceSetupScreenModel : public QObject, public QQmlParserStatus {
+class SourceSetupScreenModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   // "create", "existing" or "remote".
   Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
   // The setup form while "create" is chosen and the profile is known.
@@ -79,9 +76,6 @@ class SourceSetupScreenModel : public QObject, public QQmlParserStatus {
   SourceSetupScreenModel(SourceSetupScreenServices services, QObject* parent = nullptr);
   ~SourceSetupScreenModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
-
   QString mode() const { return mode_; }
   void setMode(const QString& mode);
   SourceSetupFormModel* createForm() const { return createForm_; }
@@ -99,11 +93,9 @@ class SourceSetupScreenModel : public QObject, public QQmlParserStatus {
   // content of the chosen mode.
   void start();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void modeChanged();
   void pickerChanged();
 
@@ -113,7 +105,6 @@ class SourceSetupScreenModel : public QObject, public QQmlParserStatus {
   void onCreated(const Source& source);
   void finishAdding();
 
-  AppContent* content_ = nullptr;
   SourceSetupScreenServices services_;
   QString mode_ = QStringLiteral("create");
   SourceSetupFormModel* createForm_ = nullptr;

@@ -86,28 +86,16 @@ const std::vector<int>& SourceShareScreenModel::durationChoices() {
   return choices;
 }
 
-SourceShareScreenModel::SourceShareScreenModel(QObject* parent) : QObject(parent) {}
+SourceShareScreenModel::SourceShareScreenModel(QObject* parent) : SourceContentModel(parent) {}
 
 SourceShareScreenModel::SourceShareScreenModel(SourceShareScreenServices services, QString sourceId,
                                                QObject* parent)
-    : QObject(parent), services_(std::move(services)), sourceId_(std::move(sourceId)) {}
+    : SourceContentModel(std::move(sourceId), parent), services_(std::move(services)) {}
 
 SourceShareScreenModel::~SourceShareScreenModel() { *alive_ = false; }
 
-void SourceShareScreenModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
-void SourceShareScreenModel::setSourceId(const QString& id) {
-  if (sourceId_ == id) return;
-  sourceId_ = id;
-  emit contentChanged();
-}
-
 void SourceShareScreenModel::componentComplete() {
-  if (content_ && !services_.container) services_.container = &content_->container();
+  if (content() && !services_.container) services_.container = &content()->container();
   if (!services_.showToast) {
     services_.showToast = [](const QString& message) { ToastMessenger::showText(message); };
   }
@@ -118,14 +106,14 @@ void SourceShareScreenModel::start() {
   if (started_ || !services_.container) return;
   started_ = true;
   state::ProviderContainer& container = *services_.container;
-  const std::string id = sourceId_.toStdString();
+  const std::string id = sourceId().toStdString();
   subscriptions_.push_back(
       container.listen(sourceSharesProvider(id), [this](const auto&...) { emit changed(); }));
   subscriptions_.push_back(
       container.listen(sourcesStateProvider, [this](const auto&...) { emit changed(); }));
   refresh_ = container.clock().schedule(
       kListRefresh,
-      [this] { services_.container->invalidate(sourceSharesProvider(sourceId_.toStdString())); },
+      [this] { services_.container->invalidate(sourceSharesProvider(sourceId().toStdString())); },
       true);
   emit changed();
 }
@@ -136,7 +124,7 @@ QString SourceShareScreenModel::sourceName() const {
   const auto& list = value.valueOrNull();
   if (!list) return {};
   for (const Source& s : *list) {
-    if (s.id == sourceId_.toStdString()) return QString::fromStdString(s.name);
+    if (s.id == sourceId().toStdString()) return QString::fromStdString(s.name);
   }
   return {};
 }
@@ -169,7 +157,7 @@ void SourceShareScreenModel::selectDuration(int hours) {
 
 QString SourceShareScreenModel::sharesState() const {
   if (!services_.container) return QStringLiteral("loading");
-  const auto& value = services_.container->read(sourceSharesProvider(sourceId_.toStdString()));
+  const auto& value = services_.container->read(sourceSharesProvider(sourceId().toStdString()));
   if (value.hasError() && !value.isLoading()) return QStringLiteral("error");
   const auto& list = value.valueOrNull();
   if (!list) return value.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
@@ -178,7 +166,7 @@ QString SourceShareScreenModel::sharesState() const {
 
 QString SourceShareScreenModel::sharesErrorText() const {
   if (!services_.container) return {};
-  const auto& value = services_.container->read(sourceSharesProvider(sourceId_.toStdString()));
+  const auto& value = services_.container->read(sourceSharesProvider(sourceId().toStdString()));
   if (!value.hasError()) return {};
   return sourceShareErrorMessage(AppLocalizations::instance(), value.error());
 }
@@ -186,7 +174,7 @@ QString SourceShareScreenModel::sharesErrorText() const {
 QVariantList SourceShareScreenModel::shares() const {
   QVariantList out;
   if (!services_.container) return out;
-  const auto value = services_.container->read(sourceSharesProvider(sourceId_.toStdString()));
+  const auto value = services_.container->read(sourceSharesProvider(sourceId().toStdString()));
   const auto& list = value.valueOrNull();
   if (!list) return out;
   const AppLocalizations& l10n = AppLocalizations::instance();
@@ -202,7 +190,7 @@ QVariantList SourceShareScreenModel::shares() const {
 
 std::optional<SourceShare> SourceShareScreenModel::shareById(const QString& id) const {
   if (!services_.container) return std::nullopt;
-  const auto value = services_.container->read(sourceSharesProvider(sourceId_.toStdString()));
+  const auto value = services_.container->read(sourceSharesProvider(sourceId().toStdString()));
   const auto& list = value.valueOrNull();
   if (!list) return std::nullopt;
   for (const SourceShare& share : *list) {
@@ -226,7 +214,7 @@ QCoro::Task<void> SourceShareScreenModel::sendNow() {
   sending_ = true;
   error_.clear();
   state::ProviderContainer* container = services_.container;
-  const std::string sourceId = sourceId_.toStdString();
+  const std::string sourceId = this->sourceId().toStdString();
   if (!key_) {
     key_ = sourceId + "-" + std::to_string(container->clock().now().microsecondsSinceEpoch());
   }
@@ -266,7 +254,7 @@ void SourceShareScreenModel::stop(const QString& shareId) {
 QCoro::Task<void> SourceShareScreenModel::stopNow(QString shareId) {
   if (!services_.container) co_return;
   state::ProviderContainer* container = services_.container;
-  const std::string sourceId = sourceId_.toStdString();
+  const std::string sourceId = this->sourceId().toStdString();
   const std::shared_ptr<bool> alive = alive_;
   std::exception_ptr failure;
   try {
@@ -284,7 +272,7 @@ QCoro::Task<void> SourceShareScreenModel::stopNow(QString shareId) {
 
 void SourceShareScreenModel::reloadShares() {
   if (services_.container)
-    services_.container->invalidate(sourceSharesProvider(sourceId_.toStdString()));
+    services_.container->invalidate(sourceSharesProvider(sourceId().toStdString()));
 }
 
 }  // namespace ombrix

@@ -10,10 +10,10 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
+#include "app/kit/content_model.h"
 #include "base/async/clock.h"
 #include "core/sources/source.h"
 #include "runtime/state/container.h"
@@ -52,13 +52,9 @@ struct SourceShareScreenServices {
 // one.
 //
 // Thread affinity: the UI thread.
-class SourceShareScreenModel : public QObject, public QQmlParserStatus {
+class SourceShareScreenModel : public SourceContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
-  Q_PROPERTY(QString sourceId READ sourceId WRITE setSourceId NOTIFY contentChanged)
   // Empty while the profile's list has no source with this id.
   Q_PROPERTY(QString sourceName READ sourceName NOTIFY changed)
   // Pills {hours, label}, in order; the selected one is `selectedHours`.
@@ -83,11 +79,6 @@ class SourceShareScreenModel : public QObject, public QQmlParserStatus {
   SourceShareScreenModel(SourceShareScreenServices services, QString sourceId,
                          QObject* parent = nullptr);
   ~SourceShareScreenModel() override;
-
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
-  QString sourceId() const { return sourceId_; }
-  void setSourceId(const QString& id);
 
   QString sourceName() const;
   QVariantList durations() const;
@@ -116,11 +107,9 @@ class SourceShareScreenModel : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void reloadShares();
 
   void start();
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
   // The field should give up the keyboard focus (a request is leaving).
   void releaseFocusRequested();
@@ -128,9 +117,7 @@ class SourceShareScreenModel : public QObject, public QQmlParserStatus {
  private:
   std::optional<SourceShare> shareById(const QString& id) const;
 
-  AppContent* content_ = nullptr;
   SourceShareScreenServices services_;
-  QString sourceId_;
   bool started_ = false;
   int hours_ = kDefaultHours;
   QString code_;

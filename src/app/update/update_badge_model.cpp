@@ -5,24 +5,22 @@
 
 namespace ombrix {
 
-UpdateBadgeModel::UpdateBadgeModel(QObject* parent) : QObject(parent) {}
+UpdateBadgeModel::UpdateBadgeModel(QObject* parent) : ContentModel(parent) {
+  // Another content after completion is watched at once.
+  connect(this, &ContentModel::contentChanged, this, [this] {
+    if (complete_ && content()) watch(content()->container());
+  });
+}
 
 UpdateBadgeModel::UpdateBadgeModel(state::ProviderContainer& container, QObject* parent)
-    : QObject(parent) {
+    : ContentModel(parent) {
   complete_ = true;
   watch(container);
 }
 
-void UpdateBadgeModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-  if (complete_ && content_) watch(content_->container());
-}
-
 void UpdateBadgeModel::componentComplete() {
   complete_ = true;
-  if (content_) watch(content_->container());
+  if (content()) watch(content()->container());
 }
 
 void UpdateBadgeModel::watch(state::ProviderContainer& container) {

@@ -30,11 +30,11 @@ bool isInsideSignedInApp(const std::string& path) {
   return false;
 }
 
-UpdateNotificationListener::UpdateNotificationListener(QObject* parent) : QObject(parent) {}
+UpdateNotificationListener::UpdateNotificationListener(QObject* parent) : ContentModel(parent) {}
 
 UpdateNotificationListener::UpdateNotificationListener(UpdateNotificationServices services,
                                                        QObject* parent)
-    : QObject(parent), services_(std::move(services)) {
+    : ContentModel(parent), services_(std::move(services)) {
   start();
 }
 
@@ -43,15 +43,9 @@ UpdateNotificationListener::~UpdateNotificationListener() {
   stop();
 }
 
-void UpdateNotificationListener::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-}
-
 void UpdateNotificationListener::componentComplete() {
-  if (!content_ || started_) return;
-  services_.router = &content_->appRouter().router();
+  if (!content() || started_) return;
+  services_.router = &content()->appRouter().router();
   services_.lifecycle = &AppLifecycleTracker::instance();
   SeriesEpisodeNotificationService& service = SeriesEpisodeNotificationService::instance();
   services_.subscribeTaps = [&service](std::function<void()> onTap) {
@@ -61,7 +55,7 @@ void UpdateNotificationListener::componentComplete() {
   };
   services_.takePendingTap = [&service] { return service.takePendingUpdateTap(); };
   // The same readiness and leave check as the seasonal theme notification.
-  state::ProviderContainer* container = &content_->container();
+  state::ProviderContainer* container = &content()->container();
   services_.navigationReady = [container] {
     return container->read(seasonalThemeNotificationNavigationReadyProvider);
   };

@@ -9,8 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QObject>
-#include <QQmlParserStatus>
 
+#include "app/kit/content_model.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {
@@ -55,12 +55,9 @@ bool isInsideSignedInApp(const std::string& path);
 // voids a navigation in flight.
 //
 // Thread affinity: the UI thread.
-class UpdateNotificationListener : public QObject, public QQmlParserStatus {
+class UpdateNotificationListener : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
 
  public:
   static constexpr const char* kAboutLocation = "/settings/about";
@@ -71,8 +68,6 @@ class UpdateNotificationListener : public QObject, public QQmlParserStatus {
                                       QObject* parent = nullptr);
   ~UpdateNotificationListener() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
   // Moves the location listener to another router and checks again.
   void setRouter(Router* router);
 
@@ -80,11 +75,9 @@ class UpdateNotificationListener : public QObject, public QQmlParserStatus {
   bool opening() const { return opening_; }
   uint64_t generation() const { return generation_; }
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
 
  private:
   void start();
@@ -94,7 +87,6 @@ class UpdateNotificationListener : public QObject, public QQmlParserStatus {
   void check();
   QCoro::Task<void> open();
 
-  AppContent* content_ = nullptr;
   UpdateNotificationServices services_;
   bool started_ = false;
   bool pending_ = false;

@@ -41,9 +41,13 @@ UpdateTileView updateTileView(const DownloadState& state, bool hasDownload) {
   return view;
 }
 
-UpdateSectionModel::UpdateSectionModel(QObject* parent) : QObject(parent) {
+UpdateSectionModel::UpdateSectionModel(QObject* parent) : ContentModel(parent) {
   connect(&AppLocalizations::instance(), &AppLocalizations::localeChanged, this,
           &UpdateSectionModel::changed);
+  // Another content after completion is watched at once.
+  connect(this, &ContentModel::contentChanged, this, [this] {
+    if (complete_ && content()) watch(content()->container());
+  });
 }
 
 UpdateSectionModel::UpdateSectionModel(state::ProviderContainer& container, QObject* parent)
@@ -54,16 +58,9 @@ UpdateSectionModel::UpdateSectionModel(state::ProviderContainer& container, QObj
 
 UpdateSectionModel::~UpdateSectionModel() = default;
 
-void UpdateSectionModel::setContent(AppContent* content) {
-  if (content_ == content) return;
-  content_ = content;
-  emit contentChanged();
-  if (complete_ && content_) watch(content_->container());
-}
-
 void UpdateSectionModel::componentComplete() {
   complete_ = true;
-  if (content_) watch(content_->container());
+  if (content()) watch(content()->container());
 }
 
 void UpdateSectionModel::watch(state::ProviderContainer& container) {

@@ -5,9 +5,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 
+#include "app/kit/content_model.h"
 #include "providers/update_cells.h"
 #include "runtime/state/async_value.h"
 #include "runtime/state/container.h"
@@ -38,12 +38,9 @@ UpdateTileView updateTileView(const DownloadState& state, bool hasDownload);
 // check (which raises the force counter).
 //
 // Thread affinity: the UI thread. Must not outlive its container.
-class UpdateSectionModel : public QObject, public QQmlParserStatus {
+class UpdateSectionModel : public ContentModel {
   Q_OBJECT
-  Q_INTERFACES(QQmlParserStatus)
-  Q_MOC_INCLUDE("app/app_content.h")
   QML_ELEMENT
-  Q_PROPERTY(ombrix::AppContent* content READ content WRITE setContent NOTIFY contentChanged)
   Q_PROPERTY(QString status READ status NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
   Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
@@ -63,9 +60,6 @@ class UpdateSectionModel : public QObject, public QQmlParserStatus {
   explicit UpdateSectionModel(state::ProviderContainer& container, QObject* parent = nullptr);
   ~UpdateSectionModel() override;
 
-  AppContent* content() const { return content_; }
-  void setContent(AppContent* content);
-
   QString status() const;
   QString statusText() const;
   QString versionText() const;
@@ -84,18 +78,15 @@ class UpdateSectionModel : public QObject, public QQmlParserStatus {
   // A new check that skips the cache (the failed check's retry).
   Q_INVOKABLE void retryCheck();
 
-  void classBegin() override {}
   void componentComplete() override;
 
  signals:
-  void contentChanged();
   void changed();
 
  private:
   void watch(state::ProviderContainer& container);
   void refresh();
 
-  AppContent* content_ = nullptr;
   state::ProviderContainer* container_ = nullptr;
   bool complete_ = false;
   state::AsyncValue<UpdateStatus> status_ = state::AsyncValue<UpdateStatus>::loading();
