@@ -17,8 +17,8 @@ namespace ombrix {
 class NativePlayerPresentation;
 
 // The work the root application does on lifecycle changes and on return to
-// the foreground, one hook per subsystem. A hook left empty is a subsystem
-// this build does not have yet: its step is skipped, the order stays.
+// the foreground, one hook per subsystem. A hook left empty is skipped; the
+// others keep their order.
 struct AppHooks {
   // Every lifecycle change: whether the application is in the foreground.
   std::function<void(bool resumed)> simklSetForeground;

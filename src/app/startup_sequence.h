@@ -20,8 +20,8 @@ inline constexpr uint32_t kDefaultSplashBackground = 0xFF090A0C;
 // prints "[startup] splash background unavailable: …").
 QCoro::Task<QColor> loadStartupSplashBackground(bool platformDark, DateTime startDate);
 
-// The preparations that run behind the splash. An empty step is one this
-// build does not have (a subsystem still to come) and counts as done.
+// The preparations that run behind the splash. An empty step has nothing to
+// do on this platform and counts as done.
 struct StartupPreparations {
   std::function<QCoro::Task<void>()> enterEdgeToEdge;
   std::function<QCoro::Task<void>()> probeTv;            // fixes the playback profile
@@ -32,8 +32,9 @@ struct StartupPreparations {
   std::function<void()> addMemoryPressureObserver;
 };
 
-// The desktop preparations: the TV probe through PlatformUtils; the other
-// steps do nothing on desktop Linux or belong to subsystems still to come.
+// The desktop preparations: the TV probe through PlatformUtils and the
+// start-up cache; the other steps have nothing to do on desktop Linux and
+// stay empty.
 StartupPreparations desktopStartupPreparations();
 
 // Switches to edge-to-edge, then runs the five preparations at once and

@@ -15,8 +15,8 @@ namespace ombrix {
 // A list of channels as a cell holds it (compared by identity).
 using ChannelListRef = std::shared_ptr<const std::vector<Channel>>;
 
-// The hidden live channels and categories of the profile. Stand-ins (none
-// hidden) until the live catalogue's hiding lands; its cells replace them.
+// The hidden live channels and categories of the profile. Stand-ins that
+// hide nothing.
 inline const auto hiddenLiveChannelIdsProvider = state::FutureProvider<std::set<std::string>>(
     [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return std::set<std::string>{}; },
     state::ProviderOptions{}.named("hiddenLiveChannelIdsProvider"));
@@ -24,8 +24,8 @@ inline const auto hiddenLiveCategoryIdsProvider = state::FutureProvider<std::set
     [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return std::set<std::string>{}; },
     state::ProviderOptions{}.named("hiddenLiveCategoryIdsProvider"));
 
-// The live favourites as channels, in favourite order. A stand-in (none)
-// until the favourites land; their cell replaces it.
+// The live favourites as channels, in favourite order. A stand-in that
+// answers no favourites.
 inline const auto directLiveFavoritesProvider = state::FutureProvider<ChannelListRef>(
     [](state::Ref&) -> QCoro::Task<ChannelListRef> {
       co_return std::make_shared<const std::vector<Channel>>();

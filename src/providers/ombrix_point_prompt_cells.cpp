@@ -14,7 +14,7 @@ namespace ombrix {
 QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
                                            RatingInvitation invitation, std::string title) {
   try {
-    // 2: still the profile that watched.
+    // Still the profile that watched.
     if (!handle.isAlive()) co_return;
     Profile profile;
     {
@@ -22,7 +22,7 @@ QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
       profile = co_await std::move(reading);
     }
     if (!handle.isAlive() || profile.id != invitation.profileId) co_return;
-    // 3: the claim.
+    // The claim: the backend offers the prompt once.
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
     nlohmann::json reply;
     {
@@ -37,12 +37,11 @@ QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
         reply["claimed"] != true) {
       co_return;
     }
-    // 4.
     auto showing = OmbrixPointPromptModel::instance().show(QString::fromStdString(title),
                                                            invitation.tmdbId, invitation.type);
     co_await std::move(showing);
   } catch (...) {
-    // 5: silent.
+    // A prompt that cannot show stays silent.
   }
 }
 

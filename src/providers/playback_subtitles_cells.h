@@ -9,9 +9,9 @@
 
 namespace ombrix {
 
-// The installed add-ons of the current profile, as far as subtitles go. The
-// add-on subsystem provides this cell (a container override until it lands);
-// by default nothing is installed.
+// The installed add-ons of the current profile, as far as subtitles go. A
+// stand-in: nothing is installed unless a container overrides the cell with
+// the add-ons it knows.
 inline const auto subtitleAddonsProvider = state::FutureProvider<std::vector<SubtitleAddon>>(
     [](state::Ref&) -> QCoro::Task<std::vector<SubtitleAddon>> { co_return {}; });
 

@@ -193,7 +193,7 @@ QCoro::Task<std::optional<Channel>> loadPlayerPauseMetadata(state::ProviderConta
   std::string type = key.type;
   const std::optional<std::string>& c = key.channelId;
   try {
-    // 1, 2.
+    // A catalogue item's detail gives the TMDB id and type.
     if (c && !c->starts_with("tmdb:") && !c->starts_with("imdb:") && !c->starts_with("stremio:")) {
       try {
         auto reading = handle.get().read(channelDetailProvider(*c).future());
@@ -205,7 +205,7 @@ QCoro::Task<std::optional<Channel>> loadPlayerPauseMetadata(state::ProviderConta
         channel.reset();
       }
     }
-    // 3.
+    // Otherwise the identity gives them.
     if (!tmdbId && c) {
       auto identifying = seriesIdentityOf(handle, *c, type);
       const json identity = co_await std::move(identifying);
@@ -216,7 +216,7 @@ QCoro::Task<std::optional<Channel>> loadPlayerPauseMetadata(state::ProviderConta
         type = identity["content_type"].get<std::string>();
       }
     }
-    // 4.
+    // With a TMDB id, the details merge into the item, or into a stand-in for it.
     if (tmdbId && *tmdbId > 0 && handle.isAlive()) {
       auto reading = handle.get().read(detailProvider(DetailKey{*tmdbId, type}).future());
       const json details = co_await std::move(reading);

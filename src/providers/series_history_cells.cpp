@@ -71,10 +71,9 @@ QCoro::Task<std::set<std::string>> loadWatchedEpisodeKeys(state::Ref& ref, std::
 }
 
 QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes) {
-  // 1.
   if (episodes.empty()) co_return;
   const state::ContainerHandle handle = container_;
-  // 2.
+  // The profile that marks; the marking stops when the selection changes.
   std::optional<ProfileStateScope> scope;
   {
     auto capturing = captureHistoryScope(handle);
@@ -82,7 +81,7 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
   }
   if (!scope || !scope->profileId) co_return;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
-  // 3.
+  // The identity of the series goes with the marks.
   json identity;
   {
     WatchHistoryService service(handle);
@@ -90,7 +89,6 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
     identity = co_await std::move(identifying);
   }
   if (!current()) co_return;
-  // 4.
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
   const std::string base = "/profiles/" + *scope->profileId + "/history/" + seriesId_;
   json body = identity.is_object() ? identity : json::object();
@@ -101,7 +99,7 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
     const http::HttpResponse response = co_await std::move(posting);
     reply = response.json();
   }
-  // 5.
+  // A mark the backend did not keep is an error, with its reason.
   if (!current()) co_return;
   if (reply.is_object() && reply.contains("persisted") && reply["persisted"].is_boolean() &&
       !reply["persisted"].get<bool>()) {
@@ -109,7 +107,7 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
                                                ? reply["reason"].get<std::string>()
                                                : "unknown");
   }
-  // 6.
+  // The keys the marks must leave behind.
   std::set<std::string> expected;
   for (const json& entry : episodes) {
     if (!entry.is_object() || !entry.contains("season") || !entry["season"].is_number_integer() ||
@@ -119,18 +117,18 @@ QCoro::Task<void> WatchedEpisodesNotifier::markBatch(std::vector<json> episodes)
     expected.insert(
         watchedEpisodeKey(entry["season"].get<int64_t>(), entry["episode_num"].get<int64_t>()));
   }
-  // 7.
+  // The watched keys as the backend now stores them.
   std::set<std::string> stored;
   {
     auto reading = readWatchedKeys(client, *scope->profileId, seriesId_, identity);
     stored = co_await std::move(reading);
   }
-  // 8.
+  // Every mark must be among them.
   if (!current()) co_return;
   for (const std::string& key : expected) {
     if (!stored.contains(key)) throw WatchHistoryPersistenceException("verification_failed");
   }
-  // 9.
+  // The lists of the series reload.
   handle.get().invalidate(watchedEpisodesProvider(seriesId_));
   handle.get().invalidate(channelProgressProvider(seriesId_));
 }

@@ -10,9 +10,8 @@
 namespace ombrix {
 
 // Poster image addresses that decorate the sign-in family's background and
-// the profile picker. The home feed fills this cell once it can pick
-// showcase titles; until then the list is empty and the walls show their
-// plain backing tiles.
+// the profile picker. A stand-in that answers no posters: the walls show
+// their plain backing tiles.
 inline const auto showcasePostersProvider = state::FutureProvider<std::vector<std::string>>(
     [](state::Ref&) -> QCoro::Task<std::vector<std::string>> {
       co_return std::vector<std::string>{};

@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-ins for the cells of features that are not built yet, with the shape
-// that their readers expect. Each goes when its feature's own cell lands:
+// Stand-in cells with the shape their readers expect: the home feed, the
+// catalogue views and the recommendations answer no ids, and the live browse
+// cell only holds the selected live category:
 //   homeFeaturedChannelsProvider                    home feed
 //   liveBrowseProvider                              live catalogue organisation
 //   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,

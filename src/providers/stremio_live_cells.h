@@ -3,8 +3,8 @@
 // The live channels of Stremio add-ons: which add-on a live source names,
 // whether that add-on is still switched on, and the streams it offers for
 // one of its channels. The add-on client's stream request is a stand-in
-// (`stremioStreamFetchProvider` answers no streams) until the add-on client
-// lands; everything above it is the real rule.
+// (`stremioStreamFetchProvider` answers no streams); the rules built on it
+// are complete and hold for whatever that request answers.
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
 // Stand-ins for the add-on stream cells, with the shape their readers
-// expect; they go when the add-on client lands. Each answers nothing: no
-// streams for a title or an episode, no IMDb id for a TMDB title.
+// expect. Each answers nothing: no streams for a title or an episode, no IMDb
+// id for a TMDB title.
 
 #include <cstdint>
 #include <functional>

@@ -79,8 +79,8 @@ inline const auto detailProvider = state::FutureProvider<nlohmann::json>::family
     [](state::Ref& ref, DetailKey key) { return loadTitleDetail(ref, std::move(key)); },
     state::ProviderOptions{}.named("detailProvider"));
 
-// An add-on series' episodes by season, or none (null). The add-on metadata
-// of a series is not read yet: every series gives none.
+// An add-on series' episodes by season, or none (null). A stand-in that does
+// not read the add-on metadata of a series: every series gives none.
 inline const auto stremioSeriesEpisodesProvider =
     state::FutureProvider<EpisodesBySeasonRef>::family<int64_t>(
         [](state::Ref&, int64_t) -> QCoro::Task<EpisodesBySeasonRef> {

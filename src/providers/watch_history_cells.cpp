@@ -189,7 +189,7 @@ QCoro::Task<json> WatchHistoryService::nativePlayerIdentity(std::string channelI
 
 QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report) {
   const state::ContainerHandle handle = container_;
-  // 1: the scope.
+  // The profile that played; the report is dropped when the selection changes.
   std::optional<ProfileStateScope> scope;
   {
     auto capturing = captureHistoryScope(handle, report.expectedScope);
@@ -198,7 +198,7 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
   if (!scope || !scope->profileId) co_return;
   const std::string profileId = *scope->profileId;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
-  // 2: the report with its identity.
+  // The report with its identity.
   json body = report.toJson();
   {
     auto identifying =
@@ -206,9 +206,8 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
     const json identity = co_await std::move(identifying);
     for (const auto& [key, value] : identity.items()) body[key] = value;
   }
-  // 3.
   if (!current()) co_return;
-  // 4: a degraded backend, or a report of this title already waiting.
+  // A degraded backend, or a report of this title already waiting.
   const bool degraded = handle.get().read(isApiDegradedProvider);
   bool titleQueued = false;
   const std::string titlePrefix = "progress:" + profileId + ":" + report.channelId + ":";
@@ -219,7 +218,6 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
       if (m.dedupeKey && m.dedupeKey->starts_with(titlePrefix)) titleQueued = true;
     }
   }
-  // 5.
   if (!current()) co_return;
   const std::string path = "/profiles/" + profileId + "/history/" + report.channelId;
   auto enqueue = [&]() -> QCoro::Task<void> {
@@ -238,13 +236,13 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
   };
   bool queued = false;
   if (degraded || titleQueued) {
-    // 6, 7.
+    // Queued behind the reports waiting, which then replay.
     auto queuing = enqueue();
     co_await std::move(queuing);
     if (titleQueued) MutationReplayService::requestDrain();
     queued = true;
   } else {
-    // 8.
+    // Sent now; a failure worth retrying is queued and replayed.
     bool retry = false;
     try {
       std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
@@ -264,7 +262,7 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
     }
   }
   (void)queued;
-  // 9: the player refreshes the history itself when it closes.
+  // The player refreshes the history itself when it closes.
   if (current() && !AppLifecycleTracker::instance().playerActive()) {
     handle.get().invalidate(channelProgressProvider(report.channelId));
   }

@@ -51,7 +51,7 @@ const SeriesEpisodeRef* firstUnwatchedEpisode(const std::vector<SeriesEpisodeRef
 QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
     std::string seriesId, int64_t count, std::optional<ProfileStateScope> expected) {
   try {
-    // 1, 2.
+    // A positive total, sent for the profile that played.
     if (count <= 0) co_return;
     const state::ContainerHandle handle = container_;
     std::optional<ProfileStateScope> scope;
@@ -60,7 +60,7 @@ QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
       scope = co_await std::move(capturing);
     }
     if (!scope || !scope->profileId) co_return;
-    // 3.
+    // The series must be known to TMDB and to a source.
     json identity;
     {
       auto identifying = nativePlayerIdentity(seriesId, std::string("series"));
@@ -70,7 +70,7 @@ QCoro::Task<void> WatchHistoryService::pushTotalEpisodeCount(
         identity["tmdb_id"].get<int64_t>() < 1 || !identity.contains("source_id")) {
       co_return;
     }
-    // 4.
+    // Posted only while the same profile is selected.
     if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
     auto posting = client->post(
@@ -89,9 +89,9 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
     std::string seriesId, std::vector<SeriesEpisodeRef> episodes,
     std::optional<ProfileStateScope> expected, SeriesEpisodeRef played) {
   const state::ContainerHandle handle = container_;
-  // 1.
+  // Nothing to reconcile without a catalog, or while the backend is degraded.
   if (episodes.empty() || handle.get().read(isApiDegradedProvider)) co_return;
-  // 2.
+  // The profile that played; the reconciliation stops when the selection changes.
   std::optional<ProfileStateScope> scope;
   {
     auto capturing = captureHistoryScope(handle, expected);
@@ -99,7 +99,7 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
   }
   if (!scope || !scope->profileId) co_return;
   auto current = [&] { return handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope); };
-  // 3.
+  // The series' progress and watched episodes, read fresh.
   handle.get().invalidate(channelProgressProvider(seriesId));
   handle.get().invalidate(watchedEpisodesProvider(seriesId));
   ChannelProgress progress;
@@ -112,18 +112,18 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
     auto reading = handle.get().read(watchedEpisodesProvider(seriesId).future());
     watched = co_await std::move(reading);
   }
-  // 4, 5.
+  // Only when the played episode is the tracked one, watched, and not left part way.
   if (!current()) co_return;
   if (!tracksEpisode(progress, played) ||
       !watched.contains(watchedEpisodeKey(played.season, played.episode)) ||
       hasEpisodeResumePosition(progress.progressSeconds, progress.durationSeconds)) {
     co_return;
   }
-  // 6, 7.
+  // The first unwatched episode is next; with none and a known total, nothing changes.
   const SeriesEpisodeRef* next = firstUnwatchedEpisode(episodes, watched);
   const auto total = static_cast<int64_t>(episodes.size());
   if (!next && progress.totalEpisodeCount >= total) co_return;
-  // 8: the guarded pointer (nothing for a backend that does not guard it).
+  // The resume pointer moves only where the backend guards it against concurrent writes.
   if (!progress.guardedResumePointer || !progress.watchedAt) co_return;
   const SeriesEpisodeRef& target = next ? *next : played;
   json body{{"last_season", target.season},

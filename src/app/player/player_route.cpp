@@ -50,13 +50,13 @@ void launchPersistentPlayer(Router& router, const std::string& pageKey, QObject*
 QCoro::Task<void> reconcilePersistentPlayerSources(
     std::optional<std::string> slotSourceId, std::optional<std::vector<PlayerSourceState>> sources,
     PersistentPlayerPresentation& presentation, std::function<bool(const std::string&)> canUse) {
-  // 1.
+  // Nothing to check without a shown player or a loaded list.
   if (!presentation.shown() || !sources) co_return;
-  // 2.
+  // The player this check is for; a player replaced meanwhile is left alone.
   const uint64_t session = presentation.sessionCounter();
   const uint64_t generation = presentation.generation();
   auto reader = presentation.callbacks().readLiveIdentity;
-  // 3.
+  // The source it plays: the held slot's, else the live item's.
   std::optional<std::string> sourceId = slotSourceId;
   if (!sourceId && reader) {
     try {
@@ -71,14 +71,13 @@ QCoro::Task<void> reconcilePersistentPlayerSources(
       co_return;
     }
   }
-  // 4.
+  // Add-on live sources never close it.
   if (!sourceId || sourceId->empty() || sourceId->starts_with("stremio-live:")) co_return;
-  // 5.
+  // A listed, active source it may still use keeps it open.
   const bool listedActive = std::any_of(sources->begin(), sources->end(), [&](const auto& s) {
     return s.id == *sourceId && s.active;
   });
   if (listedActive && (!canUse || canUse(*sourceId))) co_return;
-  // 6.
   auto closing = presentation.close();
   co_await std::move(closing);
 }

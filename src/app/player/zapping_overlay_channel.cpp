@@ -179,7 +179,7 @@ QCoro::Task<ZappingEnrichment> enrich(state::ContainerHandle handle,
                                       const std::vector<Channel>& channels,
                                       CredentialsRead credentials) {
   ZappingEnrichment with;
-  // 1, 2.
+  // The URLs the player would open, and the stored options of their sources.
   {
     auto resolving = playedUrls(handle, channels);
     with.urls = co_await std::move(resolving);
@@ -188,13 +188,13 @@ QCoro::Task<ZappingEnrichment> enrich(state::ContainerHandle handle,
     auto reading = storedOptions(handle, channels);
     with.options = co_await std::move(reading);
   }
-  // 3.
+  // The profile's sources by id.
   {
     auto reading = handle.get().read(sourcesProvider.future());
     const ProfileScopedList<Source> sources = co_await std::move(reading);
     for (const Source& source : sources) with.sources.emplace(source.id, source);
   }
-  // 4: the accounts of the sources whose catch-up channels are listed.
+  // The accounts of the sources whose catch-up channels are listed.
   std::vector<std::string> wanted;
   for (const Channel& channel : channels) {
     auto source = with.sources.find(channel.sourceId);
@@ -279,7 +279,7 @@ QCoro::Task<std::string> ZappingOverlayChannel::loadCategoryChannels(
   const state::ContainerHandle handle = container_;
   const Reads reads = reads_;
   const std::string categoryId = requiredText(arguments, "loadCategoryChannels", "categoryId");
-  // 1.
+  // The favourites, or the channels of the category.
   std::vector<Channel> channels;
   if (categoryId == kLiveFavoritesId) {
     if (reads.liveFavorites) {
@@ -290,7 +290,7 @@ QCoro::Task<std::string> ZappingOverlayChannel::loadCategoryChannels(
     auto reading = reads.categoryChannels(categoryId);
     channels = co_await std::move(reading);
   }
-  // 2.
+  // Each with its URL, transport fields and, for catch-up, its account.
   ZappingEnrichment with;
   {
     auto enriching = enrich(handle, channels, reads.xtreamCredentials);
@@ -305,7 +305,7 @@ QCoro::Task<std::string> ZappingOverlayChannel::loadCategoryChannels(
 
 QCoro::Task<std::string> ZappingOverlayChannel::loadChannelDayEpg(const nlohmann::json& arguments) {
   const state::ContainerHandle handle = container_;
-  // 1.
+  // Empty or missing arguments read as no source, no guide id and no archive.
   const std::string sourceId = optionalText(arguments, "sourceId").value_or("");
   const std::optional<std::string> tvgId = optionalText(arguments, "tvgId");
   int days = 0;
@@ -313,10 +313,9 @@ QCoro::Task<std::string> ZappingOverlayChannel::loadChannelDayEpg(const nlohmann
     auto it = arguments.find("tvArchiveDays");
     if (it != arguments.end() && it->is_number()) days = static_cast<int>(it->get<double>());
   }
-  // 2.
   zappingLog("loadChannelDayEpg called: sourceId=" + sourceId + " tvgId=" + tvgId.value_or("") +
              " tvArchiveDays=" + std::to_string(days));
-  // 3.
+  // Without a source and a guide id there is no guide to read.
   if (!tvgId || tvgId->empty() || sourceId.empty()) {
     zappingLog("loadChannelDayEpg: empty tvgId or sourceId → returning empty");
     co_return Json{{"programs", Json::array()}}.dump();
@@ -338,7 +337,7 @@ QCoro::Task<std::string> ZappingOverlayChannel::getQualityVariants(
     const nlohmann::json& arguments) {
   const state::ContainerHandle handle = container_;
   const std::string channelId = requiredText(arguments, "getQualityVariants", "channelId");
-  // 1.
+  // The copies of the channel; the log tells how many were found.
   zappingLog("getQualityVariants called: channelId=" + channelId);
   std::vector<QualityVariant> variants;
   {
@@ -346,9 +345,9 @@ QCoro::Task<std::string> ZappingOverlayChannel::getQualityVariants(
     variants = co_await std::move(reading);
   }
   zappingLog("getQualityVariants: " + std::to_string(variants.size()) + " variants found");
-  // 2.
+  // A single copy offers no choice.
   if (variants.size() < 2) co_return Json{{"variants", Json::array()}}.dump();
-  // 3.
+  // The stored rows of the copies; a copy without one is described by its variant alone.
   std::vector<std::string> ids;
   for (const QualityVariant& variant : variants) ids.push_back(variant.channelId);
   std::vector<LocalChannel> rows;
@@ -375,7 +374,7 @@ QCoro::Task<std::string> ZappingOverlayChannel::getQualityVariants(
     bare.type = "live";
     channels.push_back(std::move(bare));
   }
-  // 4.
+  // The URLs the player would open, and the stored options of their sources.
   std::vector<std::optional<std::string>> resolved;
   {
     auto resolving = PlayLauncher::resolveUrls(playLauncherServices(handle.get()), channels);
@@ -386,7 +385,7 @@ QCoro::Task<std::string> ZappingOverlayChannel::getQualityVariants(
     auto reading = storedOptions(handle, channels);
     options = co_await std::move(reading);
   }
-  // 5.
+  // One entry per copy with a URL; the channel asked about is marked current.
   Json list = Json::array();
   for (size_t i = 0; i < variants.size(); ++i) {
     const QualityVariant& variant = variants[i];
@@ -410,7 +409,6 @@ QCoro::Task<std::string> ZappingOverlayChannel::getQualityVariants(
     map["isCurrent"] = variant.channelId == channelId;
     list.push_back(std::move(map));
   }
-  // 6.
   co_return Json{{"variants", std::move(list)}}.dump();
 }
 

@@ -121,7 +121,7 @@ void ProfileSelectionModel::later(std::function<void()> fn) {
   });
 }
 
-void ProfileSelectionModel::leaveFor(std::string location) {
+void ProfileSelectionModel::leaveFor(const std::string& location) {
   if (services_.go) services_.go(location);
 }
 

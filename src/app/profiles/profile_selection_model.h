@@ -124,7 +124,7 @@ class ProfileSelectionModel : public ContentModel {
   void later(std::function<void()> fn);
   QCoro::Task<void> handOffToOnboarding();
   QCoro::Task<void> tryAutoSelect(std::vector<Profile> profiles);
-  void leaveFor(std::string location);
+  void leaveFor(const std::string& location);
   bool shown() const { return !alive_.expired(); }
 
   ProfileSelectionServices services_;

@@ -59,25 +59,25 @@ bool isProfileRecoveryPath(std::string_view path) {
 }
 
 std::optional<std::string> ombrixRedirect(const RouterState& state, const RedirectInputs& in) {
-  // 1. Deep links become locations; only those of a known route.
+  // Deep links become locations; only those of a known route.
   if (auto link = deepLinkLocation(state.location)) {
     if (!isKnownRouteLocation(*link)) return std::string(kInvalidLinkLocation);
     return link;
   }
-  // 2. The home default.
+  // The home default.
   if (state.path == "/") return std::string("/home");
 
   const std::string& matched = state.matchedLocation;
-  // 3. The disclaimer comes first; nothing is decided while its flag loads.
+  // The disclaimer comes first; nothing is decided while its flag loads.
   if (in.disclaimerLoading) return std::nullopt;
   if (!in.disclaimerAccepted && matched != "/disclaimer") return std::string("/disclaimer");
   if (in.disclaimerAccepted && matched == "/disclaimer") return std::string("/login?mode=signup");
 
-  // 4. A customisation being resumed waits for the sign-in state.
+  // A customisation being resumed waits for the sign-in state.
   const bool pending = pendingCustomizationOfThisAccount(in);
   if (in.authLoading && pending && matched == "/onboarding") return std::nullopt;
 
-  // 5. Sign-in.
+  // Signed out: only the pages open to signed-out users.
   if (!in.signedIn) {
     const bool openToSignedOut = matched == "/login" || matched == "/tv-login" ||
                                  matched == "/disclaimer" || matched == "/forgot-password" ||
@@ -86,20 +86,20 @@ std::optional<std::string> ombrixRedirect(const RouterState& state, const Redire
     return std::nullopt;
   }
 
-  // 6. At least one profile.
+  // At least one profile.
   if (!isProfileRecoveryPath(state.path) && !in.profilesLoading && in.profilesEmpty == true) {
     const bool alreadyThere = matched == "/profiles" && state.queryValue("manual") == "1";
     if (!alreadyThere) return std::string("/profiles?manual=1");
   }
 
   const bool profileKnown = in.startup.profileId.has_value();
-  // 7. Signed in at a sign-in page.
+  // Signed in at a sign-in page.
   if (matched == "/login" || matched == "/tv-login") {
     if (pending) return std::string("/onboarding");
     if (accountHasSources(in)) return std::string(profileKnown ? "/home" : "/profiles");
     return std::string(profileKnown ? "/home" : "/onboarding");
   }
-  // 8. Signed in at profile selection.
+  // Signed in at profile selection.
   if (matched == "/profiles") {
     if (state.queryValue("manual") == "1") return std::nullopt;
     if (accountHasSources(in)) {

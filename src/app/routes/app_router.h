@@ -29,7 +29,7 @@ struct AppRouterHooks {
   // Forgets the selected profile (and the start-up cache's profile id).
   std::function<void()> clearSelectedProfile;
 
-  // Follow-up work of sign-in and profile changes (empty: not in this build).
+  // Follow-up work of sign-in and profile changes (an empty one is skipped).
   // Closes the persistent player and stops a native player session.
   std::function<void()> closePlayer;
   std::function<void()> refreshAnnouncements;

@@ -113,9 +113,9 @@ struct FollowedSync {
 
 // Starts following `source`'s sync; `beforeValue` runs first for each value
 // and stops the following (without storing it) by answering false.
-std::shared_ptr<FollowedSync> followSync(SourceActions& actions, const Source& source,
-                                         ActiveSyncProgressNotifier* progress,
-                                         std::function<bool(const SyncProgress&)> beforeValue) {
+std::shared_ptr<FollowedSync> followSync(
+    SourceActions& actions, const Source& source, ActiveSyncProgressNotifier* progress,
+    const std::function<bool(const SyncProgress&)>& beforeValue) {
   auto followed = std::make_shared<FollowedSync>();
   std::weak_ptr<FollowedSync> weak = followed;
   const std::string id = source.id;
@@ -477,7 +477,7 @@ void SourcesPageModel::runCardAction(const QString& sourceId, const QString& act
 QCoro::Task<void> SourcesPageModel::handleAction(std::string sourceId, std::string action) {
   const std::optional<Source> found = sourceById(sourceId);
   if (!found) co_return;
-  const Source source = *found;
+  const Source& source = *found;
   if (action == "share") {
     services_.push(sourceRoute(sourceId, "share"));
   } else if (action == "diagnostic") {

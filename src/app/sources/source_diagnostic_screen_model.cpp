@@ -473,7 +473,7 @@ QCoro::Task<void> SourceDiagnosticScreenModel::startRun() {
         report_ = report;
         emit changed();
       },
-      [this, alive, container, target](std::exception_ptr) {
+      [this, alive, container, target](const std::exception_ptr&) {
         if (alive.expired()) return;
         SourceDiagnosticReport failed;
         failed.startedAt = nowOf(container);

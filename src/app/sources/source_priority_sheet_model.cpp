@@ -133,7 +133,7 @@ QCoro::Task<void> SourcePrioritySheetModel::saveNow() {
       auto saving = container->read(sourcePriorityActionsProvider)->saveOrder(sourceIds);
       co_await saving;
     }
-    // Add-on rows are not listed yet (see the class comment): no add-on
+    // The sheet lists no add-on rows (see the class comment): no add-on
     // order is sent.
   } catch (...) {
     ok = false;

@@ -41,8 +41,8 @@ struct SourcePrioritySheetServices {
 // ranking, or resets to the default order (oldest first). The working order
 // is built once from the sources and the ranking together and stays the
 // sheet's own until a save closes the sheet or a reset rebuilds it from
-// fresh data. Stream add-ons would follow the sources; none is listed until
-// the add-on feature tells which add-ons provide streams.
+// fresh data. Stream add-ons have a row kind of their own, after the
+// sources, but the sheet lists none: it keeps no add-on order.
 //
 // Thread affinity: the UI thread.
 class SourcePrioritySheetModel : public ContentModel {

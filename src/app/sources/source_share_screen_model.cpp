@@ -18,7 +18,7 @@ namespace ombrix {
 namespace {
 
 // The "error" code of a backend answer whose body is a map.
-std::optional<std::string> backendErrorCode(std::exception_ptr error) {
+std::optional<std::string> backendErrorCode(const std::exception_ptr& error) {
   auto fromResponse =
       [](const std::optional<http::HttpResponse>& response) -> std::optional<std::string> {
     if (!response) return std::nullopt;
@@ -52,7 +52,7 @@ bool oneOf(const std::string& code, std::initializer_list<const char*> codes) {
 
 }  // namespace
 
-QString sourceShareErrorMessage(const AppLocalizations& l10n, std::exception_ptr error) {
+QString sourceShareErrorMessage(const AppLocalizations& l10n, const std::exception_ptr& error) {
   const std::optional<std::string> code = backendErrorCode(error);
   if (!code) return l10n.sourceShareError();
   if (oneOf(*code, {"invalid_pairing_code", "pairing_code_expired", "pairing_code_used",

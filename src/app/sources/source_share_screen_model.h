@@ -26,7 +26,7 @@ class AppLocalizations;
 // The sentence the share screen shows for a failed share, stop or list
 // request, from the "error" code of a backend answer whose body is a map;
 // "Could not share the source. Try again." for any other failure.
-QString sourceShareErrorMessage(const AppLocalizations& l10n, std::exception_ptr error);
+QString sourceShareErrorMessage(const AppLocalizations& l10n, const std::exception_ptr& error);
 
 // "Until " and the end of a share in local time (full date, time of day).
 QString sourceShareUntilText(const AppLocalizations& l10n, DateTime expiresAt);

@@ -19,8 +19,8 @@ enum class TextCapitalization { none, words, sentences, characters };
 // pad; the code layout (digits, A–Z and - _ . /) for a capitals-only field
 // of at most 8 characters; the e-mail, URL or general layout of digits and
 // letters plus symbols. The letters are AZERTY when `language` is French,
-// QWERTY otherwise. Letters are not yet put in capitals here (see
-// `keyboardCase`). `maxLength` < 0: none.
+// QWERTY otherwise. The letters stay in lower case here (`keyboardCase`
+// puts them in capitals). `maxLength` < 0: none.
 std::vector<QStringList> onScreenKeyboardRows(KeyboardKind kind, TextCapitalization capitalization,
                                               int maxLength, const QString& language);
 // A single lower-case ASCII letter in capitals while `upper`; anything

@@ -68,26 +68,27 @@ QString NextEpisodePopupModel::playingInText() const {
 QString NextEpisodePopupModel::badgeText() const { return QString::number(countdown_) + "s"; }
 
 void NextEpisodePopupModel::checkAutoPlayNext() {
-  // 1.
+  // Nothing moves on while the sleep timer ends playback, the browser is open, a switch runs,
+  // or there is no next episode.
   if (s_._sleepTimerStopsAtEndOfContent() || s_.episodeBrowser_->isOpen() ||
       s_.episodeSwitch_->isSwitching() || !s_.content_.nextEpisode) {
     return;
   }
-  // 2: the end moves on (once per content when it cannot).
+  // The end moves on (once per content when it cannot).
   if (s_._hasReachedPlaybackEnd()) {
     if (!s_.episodeSwitch_->automaticSwitchFailed()) {
       s_.episodeSwitch_->startNavigation(true, PlayerEpisodeSwitch::Trigger::endOfContent);
     }
     return;
   }
-  // 3.
+  // The popup shows once per content, not for replays or short titles.
   if (s_.seek_->isReplay() || triggerPercent_ <= 0 || shown_ || cancelled_) return;
   const Duration duration = s_._effectiveDuration();
   if (std::chrono::duration_cast<std::chrono::seconds>(duration).count() <
       kMinimumDurationSeconds) {
     return;
   }
-  // 4.
+  // It shows from the trigger percentage of the duration on.
   const int64_t d = wholeMs(duration);
   const int64_t threshold = std::clamp<int64_t>(d * triggerPercent_ / 100, 0, d);
   if (wholeMs(s_._effectivePosition()) >= threshold) trigger();

@@ -118,7 +118,7 @@ std::optional<PlayerAddonStreams::EpisodeRef> PlayerAddonStreams::parseEpisodeId
 QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // The content, and for a live list the channel, the picker is for.
   const uint64_t generation = s->contentGeneration_;
   const bool withList = s->screen_.hasLiveList();
   const std::optional<std::string> listChannel =
@@ -134,7 +134,7 @@ QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
            listChannel == guard->liveChannels_[guard->liveChannelIndex_].id;
   };
   try {
-    // 2.
+    // The add-on's streams that play directly.
     std::vector<StremioStreamEntry> entries;
     {
       auto reading = resolveStremioQualityStreams();
@@ -145,9 +145,8 @@ QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
       if (entry.stream.url.empty() || entry.stream.needsDebrid()) continue;
       variants.push_back(QualityVariant::fromStremio(entry));
     }
-    // 3.
+    // A choice needs two streams, still for the same content.
     if (variants.size() >= 2 && current()) {
-      // 4.
       std::optional<QualityVariant> chosen;
       {
         QPointer<PlayerScreenState> back = guard;
@@ -156,7 +155,7 @@ QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
         });
         chosen = co_await std::move(picking);
       }
-      // 5.
+      // A chosen stream plays, on the live path for an add-on channel.
       if (chosen && current() && guard->alive()) {
         const bool addonLive =
             withList && guard->liveChannelIndex_ < guard->liveChannels_.size() &&
@@ -169,7 +168,7 @@ QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
   } catch (const std::exception& e) {
     if (guard) guard->debug(std::string("[Player] Stremio quality picker failed: ") + e.what());
   }
-  // 6.
+  // The controls hide again as usual.
   if (guard && guard->alive()) guard->_startHideTimer();
 }
 

@@ -68,25 +68,25 @@ const char* deviceTypeLogName(DeviceType device) {
 
 bool VodBufferRecovery::shouldRestart(Millis clock, Duration position,
                                       std::optional<double> reserve, bool active) {
-  // 1, 2.
+  // This sample's reserve and movement, against the last one.
   reserve = vodReserveOrNone(reserve);
   const std::optional<double> previous = lastReserve;
   lastReserve = reserve;
   const Duration movement =
       position > lastPosition ? position - lastPosition : lastPosition - position;
   lastPosition = position;
-  // 3.
+  // A pause or a seek starts the count again.
   if (!active) {
     stalledSince.reset();
     lastReserve.reset();
     return false;
   }
-  // 4.
+  // Playback that moved, or a first sample, starts the count.
   if (movement > std::chrono::seconds(1) || !stalledSince) {
     stalledSince = clock;
     return false;
   }
-  // 5-7.
+  // Reopen after the longest wait, or after the shortest while the reserve does not grow.
   const Millis wait = clock - *stalledSince;
   if (wait < kMinimumWait) return false;
   if (wait >= kMaximumWait || !previous || !reserve) return true;
@@ -245,7 +245,7 @@ void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
   PlayerScreenState& s = s_;
   const bool was = s.isBuffering_;
   const bool live = s.screen_.isLive;
-  // 1: a film that stalls brings the controls up, unless an arrow-key seek
+  // A film that stalls brings the controls up, unless an arrow-key seek
   // asked for quiet buffering in the last 2 s.
   if (buffering && !was) {
     if (!live && s.hasStartedPlayback_ && !s.controlsVisible_ &&
@@ -254,12 +254,12 @@ void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
     }
     scheduleQualityDowngrade();
   }
-  // 2, 3.
+  // Only a change goes on.
   if (buffering == was) return;
   s.isBuffering_ = buffering;
   observeAutoBuffer();
   bufferingSampleTimer_.reset();
-  // 4.
+  // A live stream that keeps buffering is sampled again for the adaptive buffer.
   if (buffering && live && controller_) {
     AutoBufferController* controller = controller_.get();
     bufferingSampleTimer_ = s.clock().schedule(kLiveBufferingSample, [this, controller] {
@@ -270,9 +270,8 @@ void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
       }
     });
   }
-  // 5.
   if (!buffering && s.isPlaying_) s.hasStartedPlayback_ = true;
-  // 6.
+  // The recovery watch of the stream starts or ends with the buffering.
   if (live) {
     if (buffering) {
       s.liveRecovery_->scheduleLiveBufferingRecovery();
@@ -285,29 +284,29 @@ void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
     vodBufferingTimer_.reset();
     ++vodWatchGeneration_;
   }
-  // 7.
+  // Buffering steps quality down; smooth playback may step it up.
   if (!buffering) {
     cancelQualityDowngradeTimer();
     scheduleQualityUpgrade();
   } else {
     cancelQualityUpgradeTimer();
   }
-  // 8, 9.
+  // The controls hide again once playback runs.
   s.refresh();
   if (!buffering && s.isPlaying_ && s.controlsVisible_) s._startHideTimer();
 }
 
 void PlayerBufferSupervisor::scheduleVodBufferingRecovery() {
-  // 1, 2.
+  // Only a film, and one reopening at a time; a new watch replaces the earlier one.
   if (s_.screen_.isLive || !s_.alive() || vodRestartInFlight_) return;
   vodBufferingTimer_.reset();
   ++vodWatchGeneration_;
-  // 3.
+  // An adaptive buffer of a film that has started watches its reserve.
   if (s_.bufferPlan_.adaptive && s_.hasStartedPlayback_) {
     watchAutoVodBuffer();
     return;
   }
-  // 4.
+  // Otherwise a timeout reopens it, unless a pause or a seek came in between.
   const uint64_t open = s_.openGeneration_;
   const uint64_t seek = s_.seek_->seekGeneration();
   vodBufferingTimer_ = s_.clock().schedule(kVodBufferingTimeout, [this, open, seek] {
@@ -378,15 +377,14 @@ QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBuffering() {
 QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // One reopening at a time, only for a film.
   if (s->screen_.isLive || !s->alive() || vodRestartInFlight_) co_return;
   vodRestartInFlight_ = true;
-  // 2.
+  // What the reopening is for, and where it resumes.
   const uint64_t content = s->contentGeneration_;
   const uint64_t seek = s->seek_->seekGeneration();
   const bool hadStarted = s->hasStartedPlayback_;
   const Duration target = s->liveRecovery_->switchResumePosition();
-  // 3.
   s->debug("[Player] VOD buffering timeout, reopening at " +
            std::to_string(std::chrono::duration_cast<Millis>(target).count()) + "ms");
   auto sameTarget = [guard, content, seek] {
@@ -396,7 +394,7 @@ QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() 
   auto skipped = std::make_shared<bool>(true);
   uint64_t open = 0;
   try {
-    // 4.
+    // The open goes ahead only while the film still buffers at the same place.
     PlayerOpenOptions options;
     options.isLive = false;
     options.allowOpen = [guard, sameTarget, hadStarted, skipped] {
@@ -408,7 +406,7 @@ QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() 
     open = s->openGeneration_ + 1;
     auto opening = s->opening_->openPlayer(s->activeStreamUrl(), s->streamHeaders(), options);
     co_await std::move(opening);
-    // 5.
+    // Then it seeks back to where it was.
     if (!*skipped && guard && target > Duration::zero() && sameTarget() &&
         guard->openGeneration_ == open) {
       auto waiting = guard->clock().delay(kVodSeekAfterReopen);
@@ -419,10 +417,9 @@ QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() 
       }
     }
   } catch (const std::exception& e) {
-    // 6.
     if (guard) guard->debug(std::string("[Player] VOD buffering recovery failed: ") + e.what());
   }
-  // 7.
+  // A reopening that was skipped watches again while the film still buffers.
   if (!guard) co_return;
   PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
   self.vodRestartInFlight_ = false;

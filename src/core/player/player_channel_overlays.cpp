@@ -173,12 +173,12 @@ QCoro::Task<void> PlayerChannelOverlays::selectChannelFromSwipeRow(size_t index)
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
   auto mounted = [guard] { return guard && !guard->disposed_; };
-  // 1.
+  // Touch gestures stop; an index past the list selects nothing.
   s->_cancelTouchGestures();
   if (index >= s->liveChannels_.size()) co_return;
   const Channel channel = s->liveChannels_[index];
   const LivePlayerServices& live = s->services_.live;
-  // 2.
+  // The copies of the channel by source priority.
   std::vector<QualityVariant> variants;
   if (live.prioritisedVariants) {
     try {
@@ -190,13 +190,13 @@ QCoro::Task<void> PlayerChannelOverlays::selectChannelFromSwipeRow(size_t index)
   }
   if (!mounted()) co_return;
   PlayerChannelOverlays& self = *guard->channelOverlays_;
-  // 3.
+  // A single copy switches straight away.
   if (variants.size() <= 1) {
     guard->_switchToChannel(index);
     self.closeSwipeChannelRow();
     co_return;
   }
-  // 4.
+  // The quality saved for the channel group plays; otherwise the user picks a copy.
   std::optional<QualityVariant> match;
   const std::string groupKey = channel.effectiveLiveGroupKey();
   if (!groupKey.empty() && live.overlays.savedLiveQuality) {
@@ -259,7 +259,7 @@ void PlayerChannelOverlays::applyChannelSwitchWithVariant(size_t index,
 QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // Once per screen, for a category list without add-on channels.
   if (liveCategoryExtensionStarted_) co_return;
   const std::optional<std::string> categoryId = s->screen_.liveCategoryId;
   if (!categoryId || categoryId->empty()) co_return;
@@ -271,20 +271,20 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
     return guard && guard->alive() && guard->progress_->ownsPlaybackProfile();
   };
   try {
-    // 2.
+    // The category's channels, while the profile that plays still owns the screen.
     std::vector<Channel> category;
     {
       auto reading = services.categoryChannels(*categoryId);
       category = co_await std::move(reading);
     }
     if (!owning()) co_return;
-    // 3.
+    // Only a category that starts with the list as it is grows it.
     const std::vector<Channel>& list = guard->liveChannels_;
     if (category.size() <= list.size()) co_return;
     for (size_t i = 0; i < list.size(); ++i) {
       if (!overlaysSameEntry(list[i], category[i])) co_return;
     }
-    // 4. The category's own list becomes the zapping list: the new entries
+    // The category's own list becomes the zapping list: the new entries
     // get their guide in place, the list's entries stand before them as
     // they were (no entry is moved twice).
     const size_t known = list.size();

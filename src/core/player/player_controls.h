@@ -35,8 +35,8 @@ class UnifiedPlayer;
 //
 // Pills and buttons. Whether a centre button or bottom pill shows is one
 // property each (`showSeekButtons`, `showRestartPill`, …), fed by the
-// hooks of later facets on PlayerScreenState (timeshift, next episode,
-// channel list); a facet that lands replaces its hook.
+// hooks on PlayerScreenState that the facets answer (timeshift, next
+// episode, channel list).
 //
 // Thread affinity: the UI thread; owned by its PlayerScreenState (a child).
 class PlayerControls : public QObject {

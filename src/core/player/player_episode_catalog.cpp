@@ -108,15 +108,14 @@ void PlayerEpisodeCatalog::open() { detach(showEpisodeBrowser(), "Player"); }
 
 QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
   QPointer<PlayerScreenState> guard(&s_);
-  // 1.
+  // One browser at a time, and only for content that has episodes.
   if (open_ || !hasEpisodeBrowser()) co_return;
-  // 2.
+  // The panel opens at once; the episodes load into it.
   s_._cancelTouchGestures();
   s_.controls_->beginPlayerPanel();
   open_ = true;
   chosenKey_.reset();
   detach(loadForPanel(), "Player");
-  // 3.
   std::exception_ptr failure;
   try {
     PlayerPanels::Spec spec;
@@ -133,7 +132,7 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
       auto showing = s_.panels_->showPlayerPanel(std::move(spec));
       co_await std::move(showing);
     }
-    // 4.
+    // An episode chosen for the same screen plays.
     if (guard && chosenKey_ && !s_.disposed_) {
       PlaybackRequest request = episodeExtraFromCatalog(episodeCatalog(), *chosenKey_);
       auto switching = s_.episodeSwitch_->navigateToNextEpisode(
@@ -143,7 +142,7 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
   } catch (...) {
     failure = std::current_exception();
   }
-  // 5.
+  // The panel closes however it ended.
   if (guard) {
     open_ = false;
     s_.controls_->endPlayerPanel();
@@ -205,16 +204,16 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
   QPointer<PlayerScreenState> guard(&s_);
   const PlayerSeriesServices& services = s_.services_.series;
   auto empty = [] { return std::make_shared<const EpisodeCatalog>(); };
-  // 1.
+  // The catalog the content already carries.
   if (EpisodeCatalogRef catalog = episodeCatalog(); catalog && !catalog->empty()) {
     co_return catalog;
   }
-  // 2.
+  // Live content and content without an id have none.
   const PlayerContent& c = s_.content_;
   if (!c.channelId || s_.screen_.isLive) co_return empty();
   const std::string channelId = *c.channelId;
   const std::string language = services.languageCode;
-  // 3: add-on series.
+  // Add-on series.
   if (c.stremioStream || (c.episodeId && c.episodeId->starts_with("stremio:ep:"))) {
     std::optional<int64_t> tmdbId;
     if (services.identity) {
@@ -245,7 +244,7 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
       co_return loaded_;
     }
   }
-  // 4: other series: their seasons.
+  // Other series: their seasons.
   if (services.episodeSeasons) {
     std::vector<EpisodeSeason> seasons;
     {
@@ -261,7 +260,7 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
       co_return loaded_;
     }
   }
-  // 5: the title's details.
+  // The title's details.
   if (services.detailEpisodes) {
     std::optional<std::map<int64_t, std::vector<Channel>>> bySeason;
     {
@@ -282,7 +281,7 @@ QCoro::Task<std::vector<EpisodeBrowserRow>> PlayerEpisodeCatalog::catalogWithWat
   std::vector<EpisodeBrowserRow> rows;
   if (!catalog) co_return rows;
   const PlayerSeriesServices& services = s_.services_.series;
-  // 1.
+  // The watched episodes of each series, and the titles that are not episodes.
   std::vector<std::string> seriesIds;
   std::vector<std::string> itemIds;
   for (const PlaybackRequest& entry : *catalog) {
@@ -310,7 +309,7 @@ QCoro::Task<std::vector<EpisodeBrowserRow>> PlayerEpisodeCatalog::catalogWithWat
     }
     watchedKeys[id] = std::move(keys);
   }
-  // 2.
+  // The saved progress of those titles.
   std::map<std::string, BatchProgressEntry> progress;
   if (!itemIds.empty() && services.batchProgress) {
     try {
@@ -321,7 +320,7 @@ QCoro::Task<std::vector<EpisodeBrowserRow>> PlayerEpisodeCatalog::catalogWithWat
     }
     if (!guard) co_return rows;
   }
-  // 3.
+  // One row per entry; an episode counts by its series' watched keys, a title by its progress.
   rows.reserve(catalog->size());
   for (const PlaybackRequest& entry : *catalog) {
     const auto channelId = entry.channelId();

@@ -122,7 +122,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
                                            std::optional<PlaybackRequest> selected) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1.
+  // One switch at a time, and none while the player closes.
   if (switching_ || s->disposed_ || s->closing_) co_return false;
   PlaybackRequestLink target;
   if (selected) {
@@ -131,7 +131,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     target = s->content_.nextEpisode;
   }
   if (!target) co_return false;
-  // 2.
+  // From here the screen is switching; the countdown of the popup stops.
   switching_ = true;
   s->nextEpisodePopup_->cancelTimer();
   bool slotTaken = false;
@@ -140,7 +140,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
   std::optional<std::string> previousChannel;
   std::exception_ptr failure;
   try {
-    // 3.
+    // The next episode's request, with this screen's catalog, content type and track scope.
     PlaybackRequest request = *target;
     request.set("skipResumeRestore", !selected.has_value() ? true : false);
     if (EpisodeCatalogRef catalog = s->episodeBrowser_->episodeCatalog();
@@ -156,7 +156,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
         request.set("trackPreferenceScope", *scope);
       }
     }
-    // 4.
+    // Playback changes still running settle before the content changes under them.
     {
       const auto pending = s->pendingPlaybackChanges_;
       for (const auto& change : pending) {
@@ -165,11 +165,11 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
         if (!guard) co_return false;
       }
     }
-    // 5.
+    // What is held now, so that a switch that fails can register it again.
     if (!alive()) throw std::logic_error("player gone");
     if (s->services_.streamSlots) previousSource = s->services_.streamSlots->registeredSourceId();
     previousChannel = s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
-    // 6.
+    // An add-on episode resolves its stream first.
     if (const std::optional<std::string> addonId = addonEpisodeId(request)) {
       std::optional<StremioStreamEntry> entry;
       {
@@ -200,7 +200,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
       request.set("streamHeaders", hints.requestHeaders);
       request.set("stremioSubtitles", stream.subtitles);
     }
-    // 7.
+    // A series episode without a URL resolves it from its channel id.
     std::string url = request.streamUrl();
     if (url.empty()) {
       if (const auto channelId = request.channelId();
@@ -212,9 +212,8 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
         request.set("streamUrl", url);
       }
     }
-    // 8.
     if (url.empty() || !alive()) throw std::logic_error("no stream");
-    // 9: where the current content was left.
+    // Remember where the current content was left; a nearly finished one starts over.
     const PlayerContent& current = s->content_;
     if (const auto key = current.episodeId ? current.episodeId : current.channelId) {
       int64_t seconds = 0;
@@ -227,7 +226,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
       }
       episodePositions_[*key] = seconds;
     }
-    // 10: a chosen episode resumes where it was left here.
+    // A chosen episode resumes where it was left here.
     if (selected) {
       const auto key = request.text("episodeId") ? request.text("episodeId") : request.channelId();
       if (key) {
@@ -237,7 +236,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
         }
       }
     }
-    // 11.
+    // The current episode is saved: watched and complete, or at its position.
     if (markCompleted) {
       {
         auto marking = markCurrentEpisodeWatched();
@@ -257,7 +256,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
       co_await std::move(saving);
       if (!guard) co_return false;
     }
-    // 12.
+    // The new episode takes its stream slot.
     if (!alive()) throw std::logic_error("player gone");
     {
       auto preparing = prepareEpisodeSource(request);
@@ -265,9 +264,9 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     }
     if (!guard) co_return false;
     if (!slotTaken) throw std::logic_error("no slot");
-    // 13.
+    // The player may have closed while the slot was taken.
     if (!alive()) throw std::logic_error("player gone");
-    // 14.
+    // No way back from here: the new content replaces the old, then opens.
     commit(request);
     committed = true;
     {
@@ -276,7 +275,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     }
     if (!guard) co_return true;
   } catch (const std::logic_error&) {
-    // A switch that cannot go on ends without changes (steps 5 to 13).
+    // A switch that cannot go on before it commits ends without changes.
   } catch (...) {
     failure = std::current_exception();
   }
@@ -294,7 +293,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
       s->message(AppLocalizations::instance().errorGenericRetryHint(), Millis(4000));
     }
   }
-  // 16.
+  // Back to normal: the controls show and the new content's progress is tracked.
   reloading_ = false;
   switching_ = false;
   if (!s->disposed_ && !s->closing_) {
@@ -309,27 +308,26 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
 void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
   PlayerScreenState* s = &s_;
   const PlayerSeriesServices& services = s->services_.series;
-  // 1.
+  // The lists and cards of the title reload after the switch.
   if (services.invalidateAfterSwitch) {
     services.invalidateAfterSwitch(s->content_.channelId.value_or(std::string()));
   }
-  // 2.
   s->panels_->close();
-  // 3.
+  // Timers and gestures of the old content stop.
   reloading_ = true;
   s->progress_->cancelTimers();
   s->_cancelTouchGestures();
   s->_cancelTvRemoteSeek();
-  // 4.
+  // Errors, source fallback and the quality ladder start over.
   s->vodErrorTimer_.reset();
   s->_resetSourceFallbackState();
   s->_resetQualityLadder();
-  // 5.
+  // New generations: late answers about the old content are ignored.
   ++s->contentGeneration_;
   ++s->openGeneration_;
   s->seek_->advanceGeneration();
   s->statistics_->advanceGeneration();
-  // 6: the new content, in one redraw.
+  // The new content, in one redraw.
   s->content_ = PlayerContent::fromExtra(request);
   request_ = request;
   automaticSwitchFailed_ = false;
@@ -355,7 +353,7 @@ void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
   s->error520Url_.reset();
   s->controlsVisible_ = true;
   s->refresh();
-  // 7.
+  // What the new content brings: add-on subtitles, media info, skip segments, metadata.
   s->_loadAddonSubtitles();
   s->events_->subscribeMediaInfo();
   s->skipSegmentControl_->load();
@@ -398,12 +396,12 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
   const PlayerContent& c = s_.content_;
   const std::optional<std::string> seriesId =
       s_.activeChannelId_ ? s_.activeChannelId_ : c.channelId;
-  // 1.
+  // Only a series episode of the playback profile is published.
   if (!seriesId || !c.episodeId || !c.episodeSeason || !c.episodeNumber ||
       !s_.progress_->ownsPlaybackProfile() || !s_.services_.series.reconcileSeriesAfterPlayback) {
     return;
   }
-  // 2.
+  // The episode references of the catalog.
   std::vector<SeriesEpisodeRef> references;
   if (EpisodeCatalogRef catalog = s_.episodeBrowser_->episodeCatalog()) {
     for (const PlaybackRequest& entry : *catalog) {
@@ -414,7 +412,7 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
       references.push_back(SeriesEpisodeRef{*id, *season, *episode, entry.text("title")});
     }
   }
-  // 3.
+  // The played episode must be one of them.
   const SeriesEpisodeRef* played = nullptr;
   for (const SeriesEpisodeRef& ref : references) {
     if (ref.season == *c.episodeSeason && ref.episode == *c.episodeNumber) {
@@ -423,9 +421,9 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
     }
   }
   if (!played) return;
-  // 4: an incomplete catalog publishes nothing.
+  // An incomplete catalog publishes nothing.
   if (static_cast<int64_t>(references.size()) < c.seriesTotalEpisodeCount.value_or(0)) return;
-  // 5.
+  // Reconciled in the background; a failure only defers it.
   SeriesEpisodeRef playedRef{*c.episodeId, *c.episodeSeason, *c.episodeNumber, played->title};
   auto log = s_.services_.log;
   auto run = [](auto reconcile, std::string seriesId, std::vector<SeriesEpisodeRef> refs,
@@ -451,38 +449,38 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
     std::string id) {
   QPointer<PlayerScreenState> guard(&s_);
   try {
-    // 1.
+    // The id reads stremio:ep:<item>:<season>:<episode>.
     const std::vector<std::string> parts = splitAt(id, ':');
     if (parts.size() < 5 || !s_.services_.series.stremioEpisodeStreams) co_return std::nullopt;
     const std::string itemId = parts[2];
     const int64_t season = wholeNumberOr(parts[3], 1);
     const int64_t episode = wholeNumberOr(parts[4], 1);
-    // 2.
+    // The streams the add-ons offer for that episode.
     std::vector<StremioStreamEntry> entries;
     {
       auto reading = s_.services_.series.stremioEpisodeStreams(itemId, season, episode);
       entries = co_await std::move(reading);
     }
     if (!guard) co_return std::nullopt;
-    // 3.
+    // Only streams that can play: a URL, or one a debrid service resolves.
     std::vector<StremioStreamEntry> candidates;
     for (const auto& entry : entries) {
       if (!entry.stream.url.empty() || entry.stream.needsDebrid()) candidates.push_back(entry);
     }
     if (candidates.empty()) co_return std::nullopt;
-    // 4: the add-on that played the last episode.
+    // The add-on that played the last episode comes first.
     if (const auto addon = nonEmpty(s_.content_.stremioAddonName)) {
       for (const auto& entry : candidates) {
         if (entry.addonName == *addon && !entry.stream.url.empty()) co_return entry;
       }
     }
-    // 5.
+    // A single direct stream is taken without asking.
     std::vector<StremioStreamEntry> direct;
     for (const auto& entry : candidates) {
       if (!entry.stream.url.empty() && !entry.stream.needsDebrid()) direct.push_back(entry);
     }
     if (direct.size() == 1) co_return direct.front();
-    // 6.
+    // Several direct streams: the user picks one.
     if (!alive() || direct.empty() || !s_.services_.series.pickStremioStream) {
       co_return std::nullopt;
     }
@@ -494,7 +492,7 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
     if (!guard || !choice || *choice >= direct.size()) co_return std::nullopt;
     co_return direct[*choice];
   } catch (...) {
-    // 7.
+    // A resolution that failed leaves the episode without a stream.
     if (guard) {
       s_.debug("[Player] Stremio next episode resolution failed: " +
                describeException(std::current_exception()));
@@ -508,14 +506,14 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   PlayerScreenState* s = &s_;
   auto mounted = [&] { return guard && guard->alive(); };
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
-  // 1.
+  // What the player holds now, to give it back if the stream moves elsewhere.
   const std::optional<std::string> heldSource =
       slotService ? slotService->registeredSourceId() : std::nullopt;
   const std::optional<std::string> activeChannel =
       s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
   const std::string url = request.streamUrl();
   const std::optional<std::string> channelId = request.channelId();
-  // 2: local files and add-on streams take no slot.
+  // Local files and add-on streams take no slot.
   if (NativePlayerLauncher::isLocalFile(url) || request.isTrue("stremioStream")) {
     if (slotService && heldSource) {
       auto stopping = slotService->stopStream();
@@ -524,11 +522,11 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
     co_return mounted();
   }
   if (!slotService) co_return mounted();
-  // 3: the same channel (a replay chain) keeps its slot.
+  // The same channel (a replay chain) keeps its slot.
   if (channelId && channelId == activeChannel && !s->content_.stremioStream && heldSource) {
     co_return true;
   }
-  // 4.
+  // The source of the new episode, from its identity.
   std::optional<std::string> source;
   if (channelId && s->services_.series.identity) {
     nlohmann::json identity;
@@ -543,9 +541,8 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
       source = identity["source_id"].get<std::string>();
     }
   }
-  // 5.
   if (!mounted()) co_return false;
-  // 6: the subscription used outside the application.
+  // Another source: the subscription may be in use outside the application.
   if (source && source != heldSource && s->services_.externalUseDetection) {
     bool detection = false;
     {
@@ -577,7 +574,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
       }
     }
   }
-  // 7.
+  // The profile and device the slot is registered for.
   if (!mounted()) co_return false;
   std::optional<std::string> profileId;
   if (s->services_.currentProfileId) {
@@ -591,7 +588,6 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
     deviceName = co_await std::move(reading);
     if (!mounted()) co_return false;
   }
-  // 8.
   StreamStartOptions options;
   options.deviceName = deviceName;
   StreamStartResult result;
@@ -600,7 +596,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
     result = co_await std::move(starting);
   }
   if (!mounted()) co_return false;
-  // 9.
+  // Not moved: an allowed stream goes on, a refused one says why.
   if (!result.switched) {
     if (result.allowed) co_return true;
     auto showing = s->streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
@@ -608,7 +604,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
     co_await std::move(showing);
     co_return false;
   }
-  // 10: moved to another copy: the previous slot goes back.
+  // Moved to another copy: the previous slot goes back.
   {
     auto restoring = restoreEpisodeRegistration(heldSource, activeChannel);
     co_await std::move(restoring);
@@ -623,13 +619,13 @@ QCoro::Task<void> PlayerEpisodeSwitch::restoreEpisodeRegistration(
   PlayerScreenState* s = &s_;
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   if (!slotService) co_return;
-  // 1.
+  // Nothing was held: the slot the switch took is released.
   if (!sourceId) {
     auto stopping = slotService->stopStream();
     co_await std::move(stopping);
     co_return;
   }
-  // 2.
+  // The previous source registers again; refused, the player leaves.
   if (!guard || !guard->alive()) co_return;
   std::optional<std::string> profileId;
   if (s->services_.presentProfileId) profileId = s->services_.presentProfileId();

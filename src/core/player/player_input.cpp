@@ -56,7 +56,7 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
   const bool liveList = s_.screen_.hasLiveList();
   const bool back = isBackKey(key);
   const bool selectOrEnter = isSelectKey(key);
-  // 1-4: the open swipe row or channel list takes Back and nothing else.
+  // The open swipe row or channel list takes Back and nothing else.
   if (liveList && s_._showSwipeChannelRow()) {
     if (back) s_._closeSwipeChannelRow();
     return back;
@@ -65,7 +65,7 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
     if (back) s_._toggleChannelList();
     return back;
   }
-  // 5-7: channel numbers and zapping.
+  // Channel numbers and zapping.
   if (liveList) {
     if (const int digit = playerKeyDigit(qtKey); digit >= 0) {
       s_._handleLiveNumberPadDigit(digit);
@@ -80,13 +80,13 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
       s_._switchToChannel(s_.liveChannelIndex_ + 1 >= count ? 0 : s_.liveChannelIndex_ + 1);
       return true;
     }
-    // 8.
+    // Select on a live list without controls brings them up.
     if (!s_.controlsVisible_ && selectOrEnter) {
       controls.showControlsAndResetTimer();
       return true;
     }
   }
-  // 9, 10: arrow seeks, by the step, controls left as they are.
+  // Arrow seeks, by the step, controls left as they are.
   if (key == LogicalKey::arrowLeft || key == LogicalKey::arrowRight) {
     const int step = key == LogicalKey::arrowLeft ? -arrowSeekSeconds_ : arrowSeekSeconds_;
     if (s_.screen_.isLive) {
@@ -96,12 +96,11 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
     }
     return true;
   }
-  // 11.
   if (key == LogicalKey::space || key == LogicalKey::mediaPlayPause) {
     playPausePressed();
     return true;
   }
-  // 12.
+  // Back: a skip offer goes first, then the controls, then the player.
   if (back) {
     if (s_._hasActiveSkipSegment()) {
       s_._dismissSkipSegmentOffer();
@@ -112,9 +111,9 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
     }
     return true;
   }
-  // 13: focus moves among the shown controls.
+  // Focus moves among the shown controls.
   if (s_.controlsVisible_) return false;
-  // 14.
+  // Without controls, select skips the offered segment, or plays and pauses.
   if (selectOrEnter) {
     if (s_._hasActiveSkipSegment()) {
       s_._skipActiveSegment();
@@ -123,7 +122,7 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
     }
     return true;
   }
-  // 15.
+  // Any other key brings the controls up.
   controls.showControlsAndResetTimer();
   return true;
 }

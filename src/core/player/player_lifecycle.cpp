@@ -30,33 +30,33 @@ bool PlayerLifecycle::eligibleForRatingPrompt(bool allowed) const {
 QCoro::Task<void> PlayerLifecycle::exit(bool allowReviewPrompt, bool animate) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1.
+  // One exit at a time; touch gestures stop.
   if (s->closing_) co_return;
   s->_cancelTouchGestures();
   s->closing_ = true;
-  // 2.
+  // Whether this exit may end with the rating prompt.
   const bool eligible = eligibleForRatingPrompt(allowReviewPrompt);
   PersistentPlayerPresentation* presentation = s->services_.presentation;
-  // 3: the close animation.
+  // The close animation.
   if (animate && !(presentation && presentation->isMinimized())) {
     auto animating = runCloseTransition();
     co_await std::move(animating);
     if (!guard) co_return;
   }
   const bool isLive = s->screen_.isLive;
-  // 4: progress.
+  // The progress is saved.
   if (!isLive) {
     auto saving = s->_saveProgressAndWait(true);
     co_await std::move(saving);
     if (!guard) co_return;
   }
-  // 5: the episode's watched mark.
+  // The episode's watched mark.
   if (eligible && s->content_.episodeId) {
     auto marking = s->_markCurrentEpisodeWatched();
     co_await std::move(marking);
     if (!guard) co_return;
   }
-  // 6: the next episode, from 90 % on.
+  // The next episode, from 90 % on.
   const std::optional<std::string> channelId =
       s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
   if (!isLive && channelId) {
@@ -245,7 +245,7 @@ void PlayerLifecycle::dispose() {
   closeTransitionTimer_.reset();
   if (closeTransition_) closeTransition_->complete();
   QObject::disconnect(s_.presentationSubscription_);
-  // 5: the final report when no exit ran, sent after the current frame.
+  // The final report when no exit ran, sent after the current frame.
   if (!s_.closing_ && s_.services_.updateProgress) {
     if (std::optional<WatchProgressReport> report = s_.progress_->disposeReport()) {
       auto send = s_.services_.updateProgress;
@@ -286,7 +286,7 @@ void PlayerLifecycle::dispose() {
     };
     detach(run(s_.player_), "Player");
   }
-  // 14: the history views reload.
+  // The history views reload.
   if (s_.content_.channelId && s_.services_.invalidateHistory) {
     s_.services_.invalidateHistory(*s_.content_.channelId);
   }

@@ -23,7 +23,7 @@ std::optional<std::string> PlayerLiveIdentity::currentLiveIdentityId() const {
 QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerLiveIdentity::readLivePlaybackIdentity() {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // No identity while a channel switch runs.
   if (!s->screen_.isLive || !s->alive() || s->liveZapping_->switchInFlight()) {
     co_return std::nullopt;
   }
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerLiveIdentity::readLivePla
   const bool list = s->screen_.hasLiveList() && s->liveChannelIndex_ < s->liveChannels_.size();
   const std::optional<Channel> entry =
       list ? std::optional<Channel>(s->liveChannels_[s->liveChannelIndex_]) : std::nullopt;
-  // 2: add-on live channels have no catalogue row.
+  // Add-on live channels have no catalogue row.
   const std::string sourceId = entry ? entry->sourceId : s->screen_.sourceId.value_or("");
   if (sourceId.starts_with(PlayLauncher::kAddonLivePrefix)) {
     co_return LivePlaybackIdentity{sourceId, entry ? entry->id : s->content_.channelId.value_or(""),
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerLiveIdentity::readLivePla
                                        ? std::optional<std::string>(entry->effectiveLiveGroupKey())
                                        : s->screen_.liveGroupKey};
   }
-  // 3.
+  // The catalogue row of the channel, unless the channel changed meanwhile.
   std::optional<LocalChannel> row;
   if (s->services_.findChannel) {
     auto finding = s->services_.findChannel(*id);
@@ -50,12 +50,11 @@ QCoro::Task<std::optional<LivePlaybackIdentity>> PlayerLiveIdentity::readLivePla
       co_return std::nullopt;
     }
   }
-  // 4.
   if (row) {
     co_return LivePlaybackIdentity{row->sourceId, *id,
                                    channelFromLocal(*row).effectiveLiveGroupKey()};
   }
-  // 5.
+  // Without a row, what the list entry or the request tells.
   if (entry && entry->id == *id) {
     co_return LivePlaybackIdentity{entry->sourceId, *id, entry->effectiveLiveGroupKey()};
   }

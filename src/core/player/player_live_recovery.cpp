@@ -135,13 +135,13 @@ void PlayerLiveRecovery::scheduleLivePlaybackRecovery(std::string reason,
 QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
                                                       std::optional<Millis> delay) {
   PlayerScreenState* s = &s_;
-  // 1.
+  // No recovery for a paused live stream, or while a restart runs.
   if (!s->screen_.isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
-  // 2.
+  // Recoveries are counted over the loop window.
   const auto at = now();
   liveRecoveryTimes_.push_back(at);
   std::erase_if(liveRecoveryTimes_, [&](auto t) { return at - t > kLoopWindow; });
-  // 3: the loop guard.
+  // The loop guard: too many recoveries and the player gives up with an error.
   if (liveRecoveryTimes_.size() >= kLoopLimit) {
     s->debug("[Player] Live recovery loop detected: " + std::to_string(liveRecoveryTimes_.size()) +
              " recoveries in 3 min — giving up");
@@ -161,7 +161,7 @@ QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
       stopping->lifecycle_->showTerminalPlaybackError(terminal_error::kLiveRecoveryLoop);
     co_return;
   }
-  // 4.
+  // A second failure in a row tries the next source; otherwise the same source retries.
   QPointer<PlayerScreenState> guard(s);
   const uint64_t generation = s->openGeneration_;
   ++sourceFallbackStreak_;
@@ -182,7 +182,7 @@ QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
 
 void PlayerLiveRecovery::retryCurrentSource(uint64_t generation, std::string reason,
                                             std::optional<Millis> delay) {
-  // 5.
+  // The retry belongs to the open it was asked for.
   if (s_.openGeneration_ != generation || !s_.alive() || livePausedByUser_ || restartInFlight()) {
     return;
   }
@@ -199,21 +199,21 @@ void PlayerLiveRecovery::retryCurrentSource(uint64_t generation, std::string rea
 QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // No restart for a paused live stream, or while another runs.
   if (!s->screen_.isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
-  // 2.
+  // The restart is counted and timed; pending timers and errors of the last open go.
   cancelLiveRecoveryTimers();
   ++liveRestartAttempts_;
   lastLiveRestartAt_ = now();
   s->vodErrorTimer_.reset();
   s->vodPlaybackFailed_ = false;
-  // 3.
+  // In the archive, the programme is entered again instead.
   if (s->_timeshiftActive() && s->screen_.hasLiveList()) {
     auto reentering = s->timeshift_->reenterForRecovery(reason);
     co_await std::move(reentering);
     co_return;
   }
-  // 4.
+  // The restart applies while the same channel and stream are wanted.
   s->progress_->resetLivePosition();
   const std::string url = s->activeStreamUrl();
   const size_t index = s->liveChannelIndex_;
@@ -222,7 +222,7 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
            guard->liveChannelIndex_ == index && guard->activeStreamUrl() == url;
   };
   s->debug("[Player] Live restart (" + reason + ")");
-  // 5: the open takes its generation before its first wait.
+  // The open goes ahead only while this restart owns its generation and the stream is wanted.
   PlayerOpenOptions options;
   options.isLive = true;
   std::shared_ptr<std::optional<uint64_t>> mine = std::make_shared<std::optional<uint64_t>>();
@@ -248,7 +248,8 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   }
   if (!guard) co_return;
   if (failed) s->debug("[Player] Live recovery failed (" + reason + "): " + failure);
-  // 7.
+  // Only the restart that owns the generation decides what follows: a failure recovers again,
+  // a stream still buffering is watched.
   PlayerLiveRecovery& self = *guard->liveRecovery_;
   if (self.liveRestartGeneration_ != *mine) co_return;
   self.liveRestartGeneration_.reset();
@@ -261,15 +262,15 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
 }
 
 void PlayerLiveRecovery::scheduleLiveBufferingRecovery() {
-  // 1.
+  // No watch for a paused live stream, or while a restart runs.
   if (!s_.screen_.isLive || !s_.alive() || livePausedByUser_ || restartInFlight()) return;
   // Buffering caused by our own jump to the live edge keeps its follow-up.
   if (liveEdgeJumpPending_ && liveEdgeSeekTimer_) return;
-  // 2.
+  // A new watch replaces the earlier one.
   liveBufferingTimer_.reset();
   liveEdgeSeekTimer_.reset();
   ++bufferWatchGeneration_;
-  // 3.
+  // An adaptive buffer that is ready watches itself; otherwise a timeout jumps to the live edge.
   if (s_.bufferPlan_.adaptive && !s_._timeshiftActive() && readiness_.ready()) {
     watchAutoLiveBuffer();
     return;
@@ -408,11 +409,11 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
   auto open = [&] { return guard && guard->alive(); };
   const LivePlayerServices& live = s->services_.live;
   for (;;) {
-    // 1.
+    // The content this fallback is for.
     const uint64_t generation = s->contentGeneration_;
     if (!open()) co_return false;
     auto current = [&] { return open() && guard->contentGeneration_ == generation; };
-    // 2.
+    // The copies of the channel by source priority; a single copy has no fallback.
     std::vector<QualityVariant> copies;
     const std::string anchor = anchorChannelId();
     if (live.prioritisedVariants && !anchor.empty()) {
@@ -426,20 +427,20 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
     }
     if (copies.size() < 2) co_return false;
     PlayerLiveRecovery& self = *guard->liveRecovery_;
-    // 3.
+    // The source playing now counts as tried.
     for (const QualityVariant& copy : copies) {
       if (copy.channelId == anchor && !copy.sourceId.empty()) {
         self.triedFallbackSourceIds_.insert(copy.sourceId);
       }
     }
-    // 4.
+    // The first copy of a source not tried yet.
     auto next = std::find_if(copies.begin(), copies.end(), [&](const QualityVariant& copy) {
       return copy.channelId != anchor && !copy.sourceId.empty() &&
              !self.triedFallbackSourceIds_.contains(copy.sourceId);
     });
     if (next == copies.end()) co_return false;
     const QualityVariant chosen = *next;
-    // 5.
+    // Its URL; a copy without one counts as tried and the next is looked at.
     std::optional<std::string> url;
     if (chosen.isAddon()) {
       url = chosen.streamUrl;
@@ -456,9 +457,8 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
       guard->liveRecovery_->triedFallbackSourceIds_.insert(chosen.sourceId);
       continue;
     }
-    // 6.
     if (!current()) co_return false;
-    // 6.1: the stream slot follows the copy.
+    // The stream slot follows the copy.
     std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
     if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
       try {
@@ -470,12 +470,12 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
       }
       if (!guard) co_return false;
     }
-    // 6.2.
+    // The copy counts as tried; a title resumes where it was.
     guard->liveRecovery_->triedFallbackSourceIds_.insert(chosen.sourceId);
     const bool isLive = guard->screen_.isLive;
     const std::optional<Duration> resume =
         isLive ? std::nullopt : std::optional<Duration>(switchResumePosition());
-    // 6.3.
+    // The screen shows the copy, unless the content changed meanwhile.
     if (!current()) co_return false;
     s->streamUrlOverride_ = url;
     // The restart, the manual retry and the 520 check use the copy that
@@ -486,7 +486,7 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
     s->activeChannelId_ = chosen.channelId;
     s->duration_ = Duration::zero();
     s->refresh();
-    // 6.4.
+    // The copy opens, with an add-on's own headers.
     StreamHeaders headers;
     if (chosen.isAddon() && !chosen.headers.empty()) {
       for (const auto& [name, value] : chosen.headers) headers.set(name, value);
@@ -502,11 +502,11 @@ QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
       co_await std::move(opening);
     }
     if (!guard) co_return true;
-    // 6.5.
+    // The user hears of the other source.
     const std::string shown = chosen.sourceName.empty() ? chosen.name : chosen.sourceName;
     guard->message(AppLocalizations::instance().sourceSwitchedTo(QString::fromStdString(shown)),
                    kSwitchedNotice);
-    // 6.6.
+    // A title seeks back to where it was, once the stream had time to open.
     if (resume && *resume > Duration::zero()) {
       const uint64_t content = guard->contentGeneration_;
       auto waiting = guard->clock().delay(kFallbackResumeDelay);

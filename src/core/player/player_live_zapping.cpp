@@ -50,22 +50,21 @@ void PlayerLiveZapping::switchToChannelNow(size_t index) {
 
 QCoro::Task<void> PlayerLiveZapping::performLiveChannelSwitch(size_t index) {
   PlayerScreenState* s = &s_;
-  // 1.
+  // Touch gestures stop; an index past the list switches nothing.
   s->_cancelTouchGestures();
   if (index >= s->liveChannels_.size()) co_return;
-  // 2.
+  // During a switch only the latest wish waits; the channel playing now is no switch.
   if (liveSwitchInFlight_) {
     queuedLiveChannelIndex_ = index;
     co_return;
   }
   if (index == s->liveChannelIndex_) co_return;
-  // 3.
   liveSwitchInFlight_ = true;
   queuedLiveChannelIndex_.reset();
   QPointer<PlayerScreenState> guard(s);
   auto running = runSwitch(index);
   co_await std::move(running);
-  // 8.
+  // The switch is over; a channel asked for meanwhile goes next.
   if (!guard) co_return;
   PlayerLiveZapping& self = *guard->liveZapping_;
   self.liveSwitchInFlight_ = false;
@@ -94,7 +93,7 @@ QCoro::Task<void> PlayerLiveZapping::runSwitch(size_t index) {
   } catch (...) {
     failure = "unknown error";
   }
-  // 7.
+  // A failed switch is logged and the user is told the channel cannot play.
   if (!guard) co_return;
   guard->debug("[LiveTv] channel switch failed: " + failure + "\n");
   if (!guard->closing_ && !guard->disposed_) {
@@ -114,25 +113,25 @@ QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& ta
            (!guard->services_.profileSelectionEpoch ||
             guard->services_.profileSelectionEpoch() == static_cast<int64_t>(epoch));
   };
-  // 4.1.
+  // The add-on's stream, unless the profile changed or another channel is waiting.
   std::optional<AddonLiveStream> stream;
   if (live.resolveAddonLiveStream) {
     auto resolving = live.resolveAddonLiveStream(target);
     stream = co_await std::move(resolving);
   }
   if (!owning() || guard->liveZapping_->queuedLiveChannelIndex_) co_return false;
-  // 4.2.
+  // No stream: the user is told the channel cannot play.
   if (!stream || stream->url.empty()) {
     s->message(AppLocalizations::instance().playbackUnavailableCheckSource(), kUnavailableNotice);
     co_return false;
   }
-  // 4.3.
+  // A disabled add-on installation plays nothing.
   auto disabled = [&] {
     return stream->installationId && live.addonInstallationDisabled &&
            live.addonInstallationDisabled(*stream->installationId);
   };
   if (disabled()) co_return false;
-  // 4.4: add-on channels never hold a stream slot.
+  // Add-on channels never hold a stream slot.
   if (std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots) {
     auto stopping = slotService->stopStream();
     co_await std::move(stopping);
@@ -159,14 +158,14 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   StreamStartResult result = StreamStartResult::granted();
   if (slotService) {
-    // 5.1.
+    // The slot held so far is released.
     s->liveRecovery_->resetSourceFallbackState();
     {
       auto stopping = slotService->stopStream();
       co_await std::move(stopping);
       if (!open()) co_return false;
     }
-    // 5.2.
+    // The profile and device the slot is registered for, and the other copies as alternatives.
     std::optional<std::string> profileId;
     if (s->services_.currentProfileId) {
       auto reading = s->services_.currentProfileId();
@@ -197,12 +196,11 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
       }
       if (!open()) co_return false;
     }
-    // 5.3.
     {
       auto starting = slotService->startStream(target.id, profileId, target.sourceId, options);
       result = co_await std::move(starting);
     }
-    // 5.4: in use outside the application; a free copy elsewhere plays.
+    // In use outside the application; a free copy elsewhere plays.
     if (!result.allowed && result.externalUse && mounted()) {
       std::optional<nlohmann::json> copy;
       {
@@ -218,7 +216,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
         result.sourceId = switchMapText(*copy, "source_id");
       }
     }
-    // 5.5: refused; the previous channel keeps playing and its slot.
+    // Refused; the previous channel keeps playing and its slot.
     if (!result.allowed) {
       if (!mounted()) co_return false;
       s->message(StreamBlockedDialogModel::messageFor(result.noSourceFree, result.activeProfileName,
@@ -230,7 +228,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
       co_return false;
     }
   }
-  // 6.
+  // The list moves to the channel, on the copy the backend chose when it moved elsewhere.
   if (!open()) co_return false;
   s->addonLiveHeaders_.reset();
   s->stremioLiveInstallationId_.reset();
@@ -373,7 +371,7 @@ QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
   QPointer<PlayerScreenState> guard(s);
   if (s->liveChannels_.empty()) co_return;
   try {
-    // 1.
+    // The sources of the list's channels, add-on channels aside.
     const std::vector<Channel> before = s->liveChannels_;
     std::vector<std::string> sourceIds;
     for (const Channel& entry : before) {
@@ -382,14 +380,14 @@ QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
         sourceIds.push_back(entry.sourceId);
       }
     }
-    // 2: one read per source and screen.
+    // One read per source and screen.
     std::map<std::string, std::shared_ptr<M3uPlaybackOptionsMap>> bySource;
     for (const std::string& sourceId : sourceIds) {
       auto reading = s->opening_->m3uOptionsForSource(sourceId);
       bySource[sourceId] = co_await std::move(reading);
       if (!guard) co_return;
     }
-    // 3.
+    // Merged only into the list the options were read for.
     if (guard->disposed_ || !sameLiveList(before, guard->liveChannels_)) co_return;
     std::vector<Channel> merged;
     merged.reserve(guard->liveChannels_.size());
@@ -402,7 +400,6 @@ QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
       merged.push_back(
           withPlaybackOptions(entry, it != bySource.end() ? it->second.get() : nullptr));
     }
-    // 4.
     guard->liveChannels_ = std::move(merged);
   } catch (...) {
     // The list stays as it was.

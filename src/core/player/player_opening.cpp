@@ -36,10 +36,10 @@ QCoro::Task<void> PlayerOpening::initPlayer() {
   auto current = [&] { return guard && guard->alive() && guard->contentGeneration_ == generation; };
   if (!current()) co_return;
   const bool isLive = s->screen_.isLive;
-  // 2: a desktop device.
+  // A desktop device.
   s->deviceType_ = DeviceType::desktop;
   s->qualityLevel_ = PlayerConfig::initialQualityLevel(DeviceType::desktop);
-  // 3, 4: the stored buffer level and subtitle look.
+  // The stored buffer level and subtitle look.
   std::optional<std::string> level;
   if (s->services_.bufferLevel) {
     auto reading = s->services_.bufferLevel(isLive);
@@ -54,12 +54,12 @@ QCoro::Task<void> PlayerOpening::initPlayer() {
     if (!current()) co_return;
   }
   s->subtitleStyle_ = SubtitleStyle::decode(styleText);
-  // 5, 6: buffering and live recovery state for the new open.
+  // Buffering and live recovery state for the new open.
   s->_initBufferSupervision();
   s->_resetAutoBufferEvidence();
   s->_cancelLiveRecoveryTimers();
   s->_resetLiveRecoveryState();
-  // 7: the preset with the buffer plan.
+  // The preset with the buffer plan.
   std::shared_ptr<UnifiedPlayer> player = s->player_;
   const PlayerPreset preset = isLive ? PlayerConfig::livePreset(s->deviceType_)
                                      : PlayerConfig::preset(s->deviceType_, s->qualityLevel_);
@@ -69,27 +69,26 @@ QCoro::Task<void> PlayerOpening::initPlayer() {
     co_await std::move(applying);
   }
   if (!current()) co_return;
-  // 8: the subtitle look.
+  // The subtitle look.
   const SubtitleStyle style = s->subtitleStyle_;
   {
     auto applying = PlayerConfig::applySubtitleStyleToPlayer(*player, style);
     co_await std::move(applying);
   }
   if (!current()) co_return;
-  // 9: Xtream replays probe deeper.
+  // Xtream replays probe deeper.
   const bool replay = !isLive && isXtreamReplayUrl(s->activeStreamUrl());
   if (replay) {
     auto applying = player->applyConfiguration(replayProbeProperties());
     co_await std::move(applying);
     if (!current()) co_return;
   }
-  // 10.
+  // The film error of the last open is cleared.
   s->vodErrorTimer_.reset();
   s->vodPlaybackFailed_ = false;
-  // 11.
+  // The log tells which header set the stream gets.
   const char* kind = replay ? "TiviMate" : (!s->content_.streamHeaders ? "vlc" : "stremio");
   s->debug(std::string("[Player] open headers=") + kind + " isLive=" + (isLive ? "true" : "false"));
-  // 12.
   OpenOptions options;
   options.isLive = isLive;
   auto opening = openPlayer(s->activeStreamUrl(), s->streamHeaders(), std::move(options));
@@ -100,17 +99,17 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
                                             OpenOptions options) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1: this open's generation, before anything waits.
+  // This open's generation, before anything waits.
   const uint64_t generation = ++s->openGeneration_;
   auto current = [&] { return guard && guard->alive() && guard->openGeneration_ == generation; };
-  // 2, 3.
+  // Live recoveries and remote seeks pending for the last open stop.
   if (s->screen_.isLive) {
     s->_cancelLiveRecoveryTimers();
     s->_liveOpening(options.isLive ? std::optional<std::string>(url) : std::nullopt);
   }
   s->_cancelTvRemoteSeek();
   s->_resetAutoBufferEvidence();
-  // 4: the final request.
+  // The final request.
   M3uPlaybackRequest request;
   if (options.headersAsGiven) {
     request = M3uPlaybackRequest{std::move(headers), std::move(url)};
@@ -118,10 +117,9 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
     auto building = playbackRequest(std::move(url), std::move(headers));
     request = co_await std::move(building);
   }
-  // 5.
+  // A later open, or a caller that no longer wants this one, wins.
   if (!current()) co_return;
   if (options.allowOpen && !options.allowOpen()) co_return;
-  // 6.
   std::shared_ptr<UnifiedPlayer> player = s->player_;
   {
     auto opening = player->open(std::move(request.url), std::move(request.headers), options.start,
@@ -129,7 +127,7 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
     co_await std::move(opening);
   }
   if (!current()) co_return;
-  // 7: live readiness and the pending live record.
+  // Live readiness and the pending live record.
   if (s->screen_.isLive) s->_liveOpened(options.isLive);
 }
 
@@ -137,17 +135,17 @@ QCoro::Task<M3uPlaybackRequest> PlayerOpening::playbackRequest(std::string url,
                                                                StreamHeaders headers) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1: add-on streams play unchanged.
+  // Add-on streams play unchanged.
   const bool liveList = s->screen_.hasLiveList();
   bool addon = !liveList && s->content_.stremioStream;
   if (liveList && s->liveChannelIndex_ < s->liveChannels_.size()) {
     addon = s->liveChannels_[s->liveChannelIndex_].sourceId.starts_with("stremio-live:");
   }
   if (addon) co_return M3uPlaybackRequest{std::move(headers), std::move(url)};
-  // 2: other schemes: only the URL's own pipe headers.
+  // Other schemes: only the URL's own pipe headers.
   const M3uStreamUrl split = parseM3uStreamUrl(url);
   if (!isHttpAddress(split.url)) co_return m3uPlaybackRequest(url, headers);
-  // 3: the local row's pipe headers and the source's stored options.
+  // The local row's pipe headers and the source's stored options.
   std::optional<std::string> channelId = s->activeChannelId_;
   if (!channelId) {
     if (liveList && s->liveChannelIndex_ < s->liveChannels_.size()) {
@@ -180,7 +178,6 @@ QCoro::Task<M3uPlaybackRequest> PlayerOpening::playbackRequest(std::string url,
       options = nullptr;
     }
   }
-  // 4.
   co_return m3uPlaybackRequest(url, headers, false, options);
 }
 

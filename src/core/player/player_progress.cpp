@@ -228,17 +228,17 @@ void PlayerProgress::checkPlaybackCompletion() {
 QCoro::Task<void> PlayerProgress::exitWithCompletedProgress() {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1, 2.
+  // One exit at a time; the periodic save stops.
   if (s->closing_) co_return;
   s->closing_ = true;
   saveTimer_.reset();
-  // 3.
+  // The finished title saves as complete.
   {
     auto saving = saveCompletedProgress();
     co_await std::move(saving);
     if (!guard) co_return;
   }
-  // 4.
+  // A finished episode is marked watched.
   if (s->content_.episodeId) {
     auto marking = s->_markCurrentEpisodeWatched();
     co_await std::move(marking);
@@ -255,16 +255,16 @@ QCoro::Task<void> PlayerProgress::exitWithCompletedProgress() {
 QCoro::Task<void> PlayerProgress::tryRestorePosition() {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1.
+  // The start position is restored once, and not while an episode reloads.
   if (resumeHandled_ || s->_isReloadingEpisode()) co_return;
   const uint64_t generation = s->contentGeneration_;
   const PlayerContent& c = s->content_;
-  // 2.
+  // A request that skips the restore starts where it is.
   if (c.skipResumeRestore) {
     resumeHandled_ = true;
     co_return;
   }
-  // 3: an explicit resume position waits for a duration (or 20 ticks).
+  // An explicit resume position waits for a duration (or 20 ticks).
   if (c.resumeSeconds && *c.resumeSeconds > 5) {
     const int64_t r = *c.resumeSeconds;
     if (truncatedSeconds(s->duration_) > 0 || resumeWaitTicks_ > kResumeWaitTicks) {
@@ -277,7 +277,7 @@ QCoro::Task<void> PlayerProgress::tryRestorePosition() {
     }
     co_return;
   }
-  // 4: the history's position.
+  // The history's position.
   if (!c.channelId || !s->services_.channelProgress) co_return;
   const int64_t total = truncatedSeconds(effectiveDuration());
   if (total <= 4) co_return;

@@ -197,7 +197,7 @@ PlayerQualityLadder::freshVariant(std::string channelId, std::string candidateId
 QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityDowngradeNow() {
   QPointer<PlayerScreenState> guard(&s_);
   for (;;) {
-    // 1.
+    // The versions of the playing channel, best first.
     if (!guard || !guard->alive()) co_return false;
     const std::string current = currentChannelId();
     std::optional<std::vector<QualityVariantPair>> ranked;
@@ -207,11 +207,11 @@ QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityDowngradeNow() {
     }
     if (!guard || !guard->alive() || !ranked || current.empty()) co_return false;
     PlayerQualityLadder& self = *guard->qualityLadder_;
-    // 2.
+    // The next lower version not tried yet.
     std::erase_if(*ranked,
                   [&](const QualityVariantPair& e) { return self.tried_.contains(e.channelId); });
     const std::optional<QualityVariantPair> candidate = nextLowerVariant(current, *ranked);
-    // 3.
+    // Read fresh with its URL; gone from the list, there is no step down.
     if (!candidate) co_return false;
     std::optional<std::pair<QualityVariant, std::optional<std::string>>> found;
     {
@@ -221,26 +221,25 @@ QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityDowngradeNow() {
     if (!guard || !found) co_return false;
     const QualityVariant variant = found->first;
     const std::optional<std::string> url = found->second;
-    // 4: unresolvable: the next lower one is tried.
+    // Unresolvable: the next lower one is tried.
     if (!url) {
       guard->qualityLadder_->tried_.insert(variant.channelId);
       continue;
     }
-    // 5.
     if (!guard->alive()) co_return false;
     PlayerQualityLadder& ladder = *guard->qualityLadder_;
-    // 6.
+    // The ladder remembers where it started and what it tried; pending recoveries and the
+    // downgrade timer stop.
     if (!ladder.origin_) ladder.origin_ = current;
     ladder.tried_.insert(current);
     ladder.lastDowngradeAt_ = guard->clock().now();
     if (guard->screen_.isLive) guard->_cancelLiveRecoveryTimers();
     ladder.cancelQualityDowngradeTimer();
-    // 7.
     {
       auto switching = ladder.performAutomaticVariantSwitch(variant, *url);
       co_await std::move(switching);
     }
-    // 8.
+    // The user hears of the lower quality.
     if (guard && !guard->disposed_) guard->qualityLadder_->notice(true, variant);
     co_return true;
   }
@@ -248,7 +247,7 @@ QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityDowngradeNow() {
 
 QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityUpgradeNow() {
   QPointer<PlayerScreenState> guard(&s_);
-  // 1.
+  // The versions of the playing channel, best first.
   if (!s_.alive()) co_return false;
   const std::string current = currentChannelId();
   std::optional<std::vector<QualityVariantPair>> ranked;
@@ -258,10 +257,10 @@ QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityUpgradeNow() {
   }
   if (!guard || !guard->alive() || !ranked || current.empty()) co_return false;
   PlayerQualityLadder& self = *guard->qualityLadder_;
-  // 2.
+  // The next higher version, no higher than where the ladder started.
   const std::optional<QualityVariantPair> candidate =
       nextHigherVariant(current, *ranked, self.origin_);
-  // 3.
+  // Read fresh with its URL; without one there is no step up.
   if (!candidate) co_return false;
   std::optional<std::pair<QualityVariant, std::optional<std::string>>> found;
   {
@@ -271,7 +270,7 @@ QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityUpgradeNow() {
   if (!guard || !guard->alive() || !found || !found->second) co_return false;
   const QualityVariant variant = found->first;
   const std::string url = *found->second;
-  // 4.
+  // The step up is timed and the upgrade timer stops.
   PlayerQualityLadder& ladder = *guard->qualityLadder_;
   ladder.lastUpgradeAt_ = guard->clock().now();
   ladder.cancelQualityUpgradeTimer();
@@ -279,7 +278,7 @@ QCoro::Task<bool> PlayerQualityLadder::tryAutoQualityUpgradeNow() {
     auto switching = ladder.performAutomaticVariantSwitch(variant, url);
     co_await std::move(switching);
   }
-  // 5.
+  // The user hears of the higher quality.
   if (guard && !guard->disposed_) guard->qualityLadder_->notice(false, variant);
   co_return true;
 }
@@ -295,13 +294,13 @@ QCoro::Task<void> PlayerQualityLadder::performAutomaticVariantSwitch(QualityVari
                                                                      std::string url) {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // The content this switch is for, and where a title resumes.
   const uint64_t generation = s->contentGeneration_;
   const bool live = s->screen_.isLive;
   const std::optional<Duration> resume =
       live ? std::nullopt : std::optional<Duration>(s->liveRecovery_->switchResumePosition());
   const std::string current = currentChannelId();
-  // 2: the stream slot follows the version.
+  // The stream slot follows the version; a failure there does not stop the switch.
   if (s->services_.streamSlots && !NativePlayerLauncher::isLocalFile(url)) {
     try {
       std::vector<QualityVariant> variants;
@@ -319,7 +318,7 @@ QCoro::Task<void> PlayerQualityLadder::performAutomaticVariantSwitch(QualityVari
       }
     }
   }
-  // 3.
+  // The version opens, unless the content changed meanwhile.
   if (!guard || !guard->alive() || guard->contentGeneration_ != generation) co_return;
   guard->qualityLadder_->adoptVariant(variant, url);
   guard->events_->subscribeMediaInfo();
@@ -331,7 +330,7 @@ QCoro::Task<void> PlayerQualityLadder::performAutomaticVariantSwitch(QualityVari
     auto opening = guard->opening_->openPlayer(url, std::move(headers), std::move(options));
     co_await std::move(opening);
   }
-  // 4.
+  // A title seeks back to where it was, once the stream had time to open.
   if (!resume || *resume <= Duration::zero() || !guard) co_return;
   {
     auto waiting = guard->clock().delay(kSeekAfterOpen);
@@ -389,13 +388,13 @@ void PlayerQualityLadder::adoptVariant(const QualityVariant& variant, const std:
 
 QCoro::Task<std::vector<QualityVariant>> PlayerQualityLadder::prioritisedVariants() {
   QPointer<PlayerScreenState> guard(&s_);
-  // 1.
+  // The channel playing now anchors the list.
   const std::string anchor = currentChannelId();
   if (anchor.empty()) {
     s_.debug("[Player] source fallback: no anchor channelId — skipping");
     co_return std::vector<QualityVariant>{};
   }
-  // 2.
+  // Its versions; with one, or no priorities to read, they stay as they are.
   std::vector<QualityVariant> variants;
   {
     auto reading = readVariants(anchor);
@@ -404,7 +403,7 @@ QCoro::Task<std::vector<QualityVariant>> PlayerQualityLadder::prioritisedVariant
   if (!guard || variants.size() < 2 || !guard->services_.quality.sourcePriorities) {
     co_return variants;
   }
-  // 3.
+  // The user's source priorities; unreadable, the order stays.
   std::map<std::string, int64_t> priorities;
   try {
     auto reading = guard->services_.quality.sourcePriorities();
@@ -412,7 +411,6 @@ QCoro::Task<std::vector<QualityVariant>> PlayerQualityLadder::prioritisedVariant
   } catch (...) {
     co_return variants;
   }
-  // 4.
   co_return sortByPriority(std::move(variants), priorities);
 }
 

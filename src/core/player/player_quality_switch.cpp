@@ -139,19 +139,19 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPicker() {
 QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // The content this picker is for; touch gestures stop.
   const uint64_t generation = s->contentGeneration_;
   s->_cancelTouchGestures();
   auto restartHide = [guard] {
     if (guard && guard->alive()) guard->_startHideTimer();
   };
-  // 2.
+  // Add-on streams have their own picker.
   if (s->content_.stremioStream) {
     auto picking = s->addonStreams_->showStremioQualityPicker();
     co_await std::move(picking);
     co_return;
   }
-  // 3.
+  // The versions of this title, read fresh while the controls stay up.
   const std::string contentId = s->content_.channelId.value_or(std::string());
   if (contentId.empty()) co_return;
   s->_cancelHideTimer();
@@ -168,7 +168,7 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
   if (!guard) co_return;
   PlayerQualitySwitch& self = *guard->qualitySwitch_;
   self.known_[contentId] = variants;
-  // 4.
+  // More than one version, still for the same content: the user picks, sources in priority order.
   auto current = [&] {
     return guard && !guard->disposed_ && guard->contentGeneration_ == generation;
   };
@@ -179,7 +179,7 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
       order = co_await std::move(reading);
     }
     if (!current()) co_return;
-    // 5.
+    // The picker; back returns to the options panel.
     std::optional<QualityVariant> chosen;
     {
       QPointer<PlayerScreenState> back = guard;
@@ -189,20 +189,20 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
           });
       chosen = co_await std::move(picking);
     }
-    // 6.
+    // A version chosen for the same content plays.
     if (chosen && current()) {
       auto switching = guard->qualitySwitch_->switchQualityVariant(*chosen);
       co_await std::move(switching);
     }
   }
-  // 7.
+  // The controls hide again as usual.
   restartHide();
 }
 
 QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // The panel stays up for the whole choice, over the channel playing now.
   s->_cancelTouchGestures();
   s->controls_->beginPlayerPanel();
   auto endPanel = [guard] {
@@ -214,14 +214,14 @@ QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
   }
   const Channel channel = s->liveChannels_[s->liveChannelIndex_];
   s->_cancelHideTimer();
-  // 2.
+  // Add-on live channels have their own picker.
   if (channel.sourceId.starts_with("stremio-live:")) {
     auto picking = s->addonStreams_->showStremioQualityPicker();
     co_await std::move(picking);
     endPanel();
     co_return;
   }
-  // 3.
+  // The versions of this channel.
   std::vector<QualityVariant> variants;
   if (s->services_.quality.variants) {
     try {
@@ -232,7 +232,7 @@ QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
       throw;
     }
   }
-  // 4.
+  // More than one version: the user picks; after a switch the controls show again.
   if (guard && !guard->disposed_ && variants.size() > 1) {
     guard->qualitySwitch_->known_[channel.id] = variants;
     std::map<std::string, int64_t> order;
@@ -260,7 +260,7 @@ QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
       }
     }
   }
-  // 5.
+  // The panel closes however the choice ended.
   endPanel();
 }
 
@@ -309,18 +309,18 @@ std::vector<QualityVariant> PlayerQualitySwitch::sortForPicker(
 QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualityPicker(
     std::string currentChannelId, std::vector<QualityVariant> variants,
     std::map<std::string, int64_t> sourcePriorityOrder, std::function<void()> onBack) {
-  // 1.
+  // A single version is no choice.
   if (variants.size() < 2) co_return std::nullopt;
   QPointer<PlayerQualitySwitch> self(this);
-  // 2.
+  // Best quality first, then source priority, then name.
   pickerVariants_ = sortForPicker(std::move(variants), sourcePriorityOrder);
-  // 3.
+  // Labels that tell the versions apart.
   std::vector<VariantLabelEntry> entries;
   for (const QualityVariant& v : pickerVariants_) {
     entries.push_back({v.quality, v.languageTag, v.rawName.value_or(v.name), ""});
   }
   const std::vector<std::string> labels = buildVariantLabels(entries);
-  // 4, 6.
+  // One row per version; the one playing is marked current and takes the focus.
   std::vector<PlayerChoiceRow> rows;
   int focus = 0;
   for (size_t i = 0; i < pickerVariants_.size(); ++i) {
@@ -344,7 +344,7 @@ QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualit
   initialFocusRow_ = focus;
   chosen_.reset();
   emit pickerChanged();
-  // 5.
+  // The panel answers with the chosen row, or nothing when closed without one.
   PlayerPanels::Spec spec;
   spec.kind = QStringLiteral("quality");
   spec.title = AppLocalizations::instance().chooseQuality();
@@ -412,29 +412,29 @@ QCoro::Task<void> PlayerQualitySwitch::seekAfterOpen(uint64_t contentGeneration,
 QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant variant) {
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
-  // 1.
+  // The content this switch is for; touch gestures stop.
   const uint64_t generation = s->contentGeneration_;
   s->_cancelTouchGestures();
   auto current = [&] {
     return guard && !guard->disposed_ && guard->contentGeneration_ == generation;
   };
-  // 2.
+  // The version playing now is no switch.
   const std::string playing = s->qualityLadder_->currentChannelId();
   if (variant.channelId == playing) co_return;
-  // 3.
+  // Add-on versions open their stream directly.
   if (variant.isAddon()) {
     auto switching = switchToStremioVariant(variant);
     co_await std::move(switching);
     co_return;
   }
-  // 4.
+  // The URL of the chosen version.
   std::optional<std::string> url;
   {
     auto resolving = s->qualityLadder_->resolveUrl(variant);
     url = co_await std::move(resolving);
   }
   if (!url || !current()) co_return;
-  // 5.
+  // Fallback and ladder start over; a title resumes where it was.
   s->_resetSourceFallbackState();
   s->_resetQualityLadder();
   const bool live = s->screen_.isLive;
@@ -451,7 +451,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
   for (const QualityVariant& v : variants) {
     if (v.channelId == playing) playingSource = v.sourceId;
   }
-  // 6: the stream slot follows the version.
+  // The stream slot follows the version.
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
     bool abandon = false;
@@ -473,7 +473,8 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
         deviceName = co_await std::move(reading);
         if (!current()) co_return;
       }
-      // 6.2.
+      // A subscription in use outside the application asks first; declined, the playing copy
+      // registers again.
       if (!variant.sourceId.empty() && s->services_.xtreamCredentials) {
         try {
           std::optional<XtreamCredentials> credentials;
@@ -506,7 +507,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
         }
         if (!current()) co_return;
       }
-      // 6.3.
+      // The other copies go along as alternatives of the slot.
       StreamStartOptions options;
       options.deviceName = deviceName;
       {
@@ -514,7 +515,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
         options.alternatives = co_await std::move(building);
         if (!current()) co_return;
       }
-      // 6.4.
+      // Refused, the playing copy registers again and the switch stops.
       StreamStartResult result;
       {
         auto starting = slotService->startStream(
@@ -532,7 +533,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
     }
     if (abandon || !guard) co_return;
   }
-  // 7.
+  // The version opens; a title seeks back to where it was.
   if (!guard || !guard->alive()) co_return;
   guard->qualityLadder_->adoptVariant(variant, *url);
   guard->events_->subscribeMediaInfo();
@@ -582,22 +583,22 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
   PlayerScreenState* s = &s_;
   QPointer<PlayerScreenState> guard(s);
   auto mounted = [&] { return guard && !guard->disposed_; };
-  // 1.
+  // The channel playing now; its own version is no switch.
   if (s->liveChannelIndex_ >= s->liveChannels_.size()) co_return;
   const Channel reference = s->liveChannels_[s->liveChannelIndex_];
   const std::string playing = s->activeChannelId_.value_or(reference.id);
   if (variant.channelId == playing) co_return;
-  // 2.
+  // The URL of the chosen version.
   std::optional<std::string> url;
   {
     auto resolving = s->qualityLadder_->resolveUrl(variant);
     url = co_await std::move(resolving);
   }
   if (!url || !mounted()) co_return;
-  // 3.
+  // Fallback and ladder start over.
   s->_resetSourceFallbackState();
   s->_resetQualityLadder();
-  // 4: the stream slot follows the version.
+  // The stream slot follows the version.
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   if (slotService) {
     bool abandon = false;
@@ -667,7 +668,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
     }
     if (abandon || !guard) co_return;
   }
-  // 5.
+  // The version opens in place of the one playing.
   if (!guard || !guard->alive()) co_return;
   s->streamUrlOverride_ = *url;
   s->resolvedLiveUrl_.reset();
@@ -687,13 +688,13 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
   if (!guard) co_return;
   guard->liveZapping_->markSwitchInFlight(false);
   guard->refresh();
-  // 6.
+  // The list entry becomes the copy the backend chose; a failure there changes nothing.
   try {
     auto applying = guard->liveZapping_->applyLiveSourceSwitch(variant.channelId);
     co_await std::move(applying);
   } catch (...) {
   }
-  // 7.
+  // The channel group remembers the chosen quality and source.
   const std::string key = reference.effectiveLiveGroupKey();
   if (!key.empty()) {
     detach(TokenStorage::saveLiveQualityPreference(key, variant.quality, variant.sourceId),

@@ -34,16 +34,16 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
   PlayerScreenState* s = &s_;
   const PlayerSeriesServices& services = s->services_.series;
   auto owns = [&] { return guard && s->progress_->ownsPlaybackProfile(); };
-  // 1.
+  // Only a title of the playback profile, not live, with a backend to ask.
   const PlayerContent c = s->content_;
   if (!owns() || s->screen_.isLive || !c.channelId || !services.backendGet) co_return std::nullopt;
   const std::string channelId = *c.channelId;
-  // 2.
+  // An M3U series plays its episodes as titles of their own.
   const bool m3uSeries = !c.episodeId && c.playbackContentType == std::string("series");
   const std::string type = c.episodeId || m3uSeries ? "series" : "movie";
   std::optional<int64_t> tmdbId;
   if (c.episodeId) {
-    // 3: every episode of the series watched.
+    // Every episode of the series watched.
     const std::vector<std::string> keys = s->episodeSwitch_->seriesEpisodeKeys();
     if (keys.empty() ||
         static_cast<int64_t>(keys.size()) != c.seriesTotalEpisodeCount.value_or(-1) ||
@@ -57,7 +57,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
     }
     if (!guard || !allSeriesEpisodesWatched(keys, watched)) co_return std::nullopt;
   } else if (m3uSeries) {
-    // 4: every episode item watched, this one counting as watched.
+    // Every episode item watched, this one counting as watched.
     const std::vector<std::string> ids = s->episodeSwitch_->seriesM3uEpisodeIds();
     const std::optional<int64_t> seriesTmdb = s->episodeSwitch_->seriesTmdbId();
     if (ids.empty() || std::find(ids.begin(), ids.end(), channelId) == ids.end() ||
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
     if (!allSeriesEpisodesWatched(ids, watched)) co_return std::nullopt;
     tmdbId = seriesTmdb;
   }
-  // 6.
+  // The TMDB id from the identity when the series did not give it.
   if (!tmdbId && services.identity) {
     auto identifying = services.identity(channelId, type);
     const nlohmann::json identity = co_await std::move(identifying);
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
     }
   }
   if (!tmdbId || *tmdbId < 1) co_return std::nullopt;
-  // 7.
+  // The rating state of the title for the current profile.
   if (!owns() || !s->services_.currentProfileId) co_return std::nullopt;
   std::optional<std::string> profileId;
   {
@@ -109,7 +109,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
     state = co_await std::move(reading);
   }
   if (!owns()) co_return std::nullopt;
-  // 8.
+  // Invited only to rate what is unrated and was never offered.
   if (!state.is_object()) co_return std::nullopt;
   const bool unrated = !state.contains("my_rating") || state["my_rating"].is_null();
   const bool unseen = state.contains("prompt_seen") && state["prompt_seen"].is_boolean() &&

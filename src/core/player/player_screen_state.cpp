@@ -106,11 +106,11 @@ void PlayerScreenState::message(const QString& text, Millis duration) const {
 QObject* PlayerScreenState::engineObject() const { return player_.get(); }
 
 void PlayerScreenState::start() {
-  // 1: the content (set in the constructor) and the add-on entry.
+  // The content (set in the constructor) and the add-on entry.
   stremioLiveInstallationId_ = screen_.stremioLiveInstallationId;
   // The profile selection the history writes belong to.
   progress_->captureProfileEpoch();
-  // 3: the presentation's callbacks.
+  // The presentation's callbacks.
   if (PersistentPlayerPresentation* presentation = services_.presentation) {
     QPointer<PlayerScreenState> self(this);
     PersistentPlayerPresentation::Callbacks callbacks;
@@ -137,7 +137,7 @@ void PlayerScreenState::start() {
     presentationSubscription_ = connect(presentation, &PersistentPlayerPresentation::changed, this,
                                         [this] { lifecycle_->onPersistentPresentationChanged(); });
   }
-  // 5: start minimised when asked and the mini player is on.
+  // Start minimised when asked and the mini player is on.
   if (screen_.startMinimized) {
     QPointer<PlayerScreenState> self(this);
     runAfterFrame(this, [self] {
@@ -155,12 +155,12 @@ void PlayerScreenState::start() {
       detach(run(self), "Player");
     });
   }
-  // 6: the application learns that a player is active.
+  // The application learns that a player is active.
   runAfterFrame(this, [this] {
     if (services_.setPlayerActive) services_.setPlayerActive(true);
     playerActivityRegistered_ = true;
   });
-  // 8, 10: the channel shown and the live list (an empty list plays as a
+  // The channel shown and the live list (an empty list plays as a
   // request without one).
   activeChannelId_ = content_.channelId;
   if (screen_.hasLiveList()) {
@@ -169,24 +169,25 @@ void PlayerScreenState::start() {
     liveChannelIndex_ =
         static_cast<size_t>(std::clamp<int64_t>(screen_.liveInitialIndex.value_or(0), 0, last));
   }
-  // 12: the overlay guide of a live list.
+  // The overlay guide of a live list.
   liveOverlayGuide_->start();
-  // 14.
+  // Add-on subtitles of the content; the cursor shows.
   _loadAddonSubtitles();
   _showCursor();
-  // 15: the engine.
+  // The engine.
   player_ = services_.createPlayer();
-  // 18, 19: the engine's streams.
+  // The engine's streams.
   events_->subscribe();
   events_->subscribeMediaInfo();
-  // 20.
+  // The stored preferences: next-episode trigger, arrow seek step, quality; the versions
+  // of the content.
   _loadNextEpisodeTriggerPercent();
   _loadArrowSeekSeconds();
   detach(qualityLadder_->loadPreference(), "Player");
   qualitySwitch_->loadVariants();
-  // 21: the slot check, not awaited.
+  // The slot check, not awaited.
   detach(_checkConcurrencyAndPlayNow(), "Player");
-  // 22.
+  // Progress tracking, skip segments and the metadata of the pause overlay.
   _startProgressTracking();
   _loadSkipSegments();
   pauseInfo_->loadMetadata();

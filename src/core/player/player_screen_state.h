@@ -163,8 +163,9 @@ inline constexpr const char* kManualRetryFailed = "manual-retry-failed";
 
 // One player screen: the item it plays, its engine, and the facets that open
 // playback (PlayerOpening), follow the engine (PlayerEngineEvents) and end it
-// (PlayerLifecycle). Facets of later features hook in through the do-nothing
-// operations at the end of this class.
+// (PlayerLifecycle). The other facets (episodes, live zapping and recovery,
+// quality, tracks, overlays) are reached through the hook operations near
+// the end of this class.
 //
 // Stale work is dropped, never cancelled: every wait is followed by a check
 // that the screen is alive (not disposed, not closing) and that the
@@ -318,7 +319,7 @@ class PlayerScreenState : public QObject {
   Q_INVOKABLE void closePlayer();
   // The close animation has ended.
   Q_INVOKABLE void closeTransitionFinished();
-  // Pills of later facets (they do nothing until their feature lands).
+  // The pills of the controls: next episode, back to live, audio and subtitles, channel row.
   Q_INVOKABLE void playNextEpisode();
   Q_INVOKABLE void returnToLive() { _returnToLive(); }
   Q_INVOKABLE void openAudioAndSubtitles() { _openAudioAndSubtitles(); }
@@ -375,7 +376,7 @@ class PlayerScreenState : public QObject {
   void _startProgressTracking();
   QCoro::Task<void> _checkConcurrencyAndPlayNow();
 
-  // ---- Hooks of later facets (do nothing until their feature lands) ----
+  // ---- Hooks into the facets (each forwards to the facet that owns it) ----
   QCoro::Task<void> _markCurrentEpisodeWatched();
   void _publishNextSeriesEpisode();
   void _cancelLiveRecoveryTimers();

@@ -27,17 +27,16 @@ ReplayAddress PlayerSeek::replayAddress() const {
 QCoro::Task<void> PlayerSeek::seekToPosition(Duration target, bool keepPaused) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1.
   if (!s->alive()) co_return;
-  // 2.
+  // The target, within the duration.
   const Duration duration = s->progress_->effectiveDuration();
   if (target < Duration::zero()) target = Duration::zero();
   if (duration > Duration::zero() && target > duration) target = duration;
-  // 3.
+  // A new seek generation; the adaptive buffer's evidence starts over.
   s->_resetAutoBufferEvidence();
   const uint64_t generation = ++seekGeneration_;
   isSeeking_ = true;
-  // 4: a replay reopens at the target.
+  // A replay reopens at the target.
   const std::optional<Duration> expected = s->progress_->expectedDuration();
   if ((isXtreamReplay() || s->screen_.catchupUrlTemplate) && expected) {
     const ReplayAddress replay = replayAddress();
@@ -60,7 +59,7 @@ QCoro::Task<void> PlayerSeek::seekToPosition(Duration target, bool keepPaused) {
       co_return;
     }
   }
-  // 5: an engine seek.
+  // An engine seek.
   std::shared_ptr<UnifiedPlayer> player = s->player_;
   if (player) {
     auto seeking = player->seek(target);

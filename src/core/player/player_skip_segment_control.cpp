@@ -32,7 +32,7 @@ PlayerSkipSegmentControl::PlayerSkipSegmentControl(PlayerScreenState& state)
 
 void PlayerSkipSegmentControl::load() {
   const PlayerContent& c = s_.content_;
-  // 1.
+  // Skip segments exist only for series episodes.
   if (s_.screen_.isLive || !c.episodeSeason || !c.episodeNumber || !c.channelId ||
       !s_.services_.series.skipSegments) {
     return;
@@ -41,7 +41,7 @@ void PlayerSkipSegmentControl::load() {
                 uint64_t generation, std::string channelId, int64_t season,
                 int64_t episode) -> QCoro::Task<void> {
     try {
-      // 2.
+      // The series' TMDB id, which the segments are keyed by.
       int64_t tmdbId = 0;
       if (guard->services_.series.identity) {
         auto identifying = guard->services_.series.identity(channelId, "series");
@@ -51,11 +51,10 @@ void PlayerSkipSegmentControl::load() {
           tmdbId = identity["tmdb_id"].get<int64_t>();
         }
       }
-      // 3.
+      // Only for the same content, and a series with a TMDB id.
       if (!guard || guard->disposed_ || guard->contentGeneration_ != generation || tmdbId <= 0) {
         co_return;
       }
-      // 4.
       SkipSegments segments;
       {
         auto reading = guard->services_.series.skipSegments(
@@ -77,25 +76,25 @@ void PlayerSkipSegmentControl::load() {
 }
 
 void PlayerSkipSegmentControl::check() {
-  // 1.
+  // No offer while the episode browser is open, an episode switch runs or the user seeks.
   if (s_.episodeBrowser_->isOpen() || s_.episodeSwitch_->isSwitching()) return;
   if (!segments_ || s_._isSeeking()) return;
-  // 2.
   const int64_t p = wholeMs(s_._effectivePosition());
   const int64_t d = wholeMs(s_._effectiveDuration());
   NextEpisodePopupModel& popup = *s_.nextEpisodePopup_;
   const bool popupPossible = s_.content_.nextEpisode != nullptr && popup.triggerPercent() >= 1;
-  // 3.
+  // The segment to offer at this position, if any.
   const bool outroRunning = segments_->outro && inWindow(*segments_->outro, p);
   std::optional<SkipSegment> candidate;
   if (outroRunning && popupPossible) {
-    // 4: the outro is the popup's cue.
+    // The outro is the popup's cue.
     if (!outroReached_) {
       outroReached_ = true;
       if (!popup.opened() && !popup.cancelled()) popup.trigger();
     }
   } else {
-    // 5.
+    // Otherwise the segment at this position is offered, unless the popup shows, the user
+    // dismissed it, or it is an outro the popup or the end already covers.
     if (outroRunning) outroReached_ = true;
     if (!popup.visible()) {
       candidate = segments_->activeSegmentAt(p);
@@ -106,7 +105,6 @@ void PlayerSkipSegmentControl::check() {
       if (candidate && dismissed_.contains(candidate->type)) candidate.reset();
     }
   }
-  // 6.
   setActiveSegment(candidate);
 }
 

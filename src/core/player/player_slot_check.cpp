@@ -166,19 +166,19 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
   QPointer<PlayerScreenState> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
   PlayerScreenState* s = &s_;
-  // 1.
+  // A live list checks the slot of its channel, then loads the archive credentials.
   if (s->screen_.hasLiveList()) {
     auto checking = checkLiveConcurrencyAndPlay();
     co_await std::move(checking);
     if (mounted()) s->_loadLiveTimeshiftCredentials();
     co_return;
   }
-  // 2: local files and add-on streams take no slot.
+  // Local files and add-on streams take no slot.
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
   const bool noSlot = !slotService || NativePlayerLauncher::isLocalFile(s->activeStreamUrl()) ||
                       s->content_.stremioStream;
   if (!noSlot) {
-    // 3.
+    // The profile and device asking; without them nothing plays.
     std::optional<Caller> caller;
     {
       auto reading = readCaller();
@@ -188,14 +188,14 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
     const std::optional<std::string> profileId = caller->profileId;
     const std::string deviceName = caller->deviceName;
     std::optional<std::string> sourceId = nonEmptyText(s->screen_.sourceId);
-    // 4.
+    // The other copies of the title as alternatives of the slot.
     std::vector<nlohmann::json> alternatives;
     {
       auto building = vodAlternatives(sourceId);
       alternatives = co_await std::move(building);
       if (!mounted()) co_return;
     }
-    // 5: the external-use probe.
+    // The external-use probe.
     if (sourceId) {
       bool ask = false;
       try {
@@ -241,7 +241,7 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
         slotService->clearExternalUseCache();
       }
     }
-    // 6.
+    // Ask for the slot.
     StreamStartOptions options;
     options.alternatives = std::move(alternatives);
     options.deviceName = deviceName;
@@ -251,7 +251,7 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
       result = co_await std::move(starting);
     }
     if (!mounted()) co_return;
-    // 7.
+    // Refused: the user is told why and the player leaves.
     if (!result.allowed) {
       {
         auto restoring = s->lifecycle_->restoreOrientation();
@@ -267,14 +267,14 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
       co_await std::move(dismissing);
       co_return;
     }
-    // 8.
+    // Moved to another copy: the player follows it.
     if (result.switched) {
       auto applying = applySwitchedResult(result);
       co_await std::move(applying);
       if (!mounted()) co_return;
     }
   }
-  // 9.
+  // The slot is settled; the player opens.
   auto opening = s->opening_->initPlayer();
   co_await std::move(opening);
 }
@@ -283,7 +283,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   QPointer<PlayerScreenState> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
   PlayerScreenState* s = &s_;
-  // 1: the stored per-stream options join the list.
+  // The stored per-stream options join the list.
   {
     auto hydrating = s->liveZapping_->hydrateLivePlaybackOptions();
     co_await std::move(hydrating);
@@ -291,13 +291,13 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   }
   const Channel channel = s->liveChannels_[s->liveChannelIndex_];
   std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
-  // 2: add-on live channels resolve through their add-on when it opens.
+  // Add-on live channels resolve through their add-on when it opens.
   if (!slotService || channel.sourceId.starts_with("stremio-live:")) {
     auto opening = s->opening_->initPlayer();
     co_await std::move(opening);
     co_return;
   }
-  // 3.
+  // The profile and device asking, and the other copies as alternatives.
   std::optional<Caller> caller;
   {
     auto reading = readCaller();
@@ -327,7 +327,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
     auto starting = slotService->startStream(channel.id, profileId, channel.sourceId, options);
     result = co_await std::move(starting);
   }
-  // 4: in use outside the application.
+  // In use outside the application.
   if (!result.allowed && result.externalUse && mounted()) {
     bool proceed = false;
     {
@@ -345,7 +345,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
     result = co_await std::move(starting);
   }
   if (!mounted()) co_return;
-  // 5.
+  // Allowed: the player opens, on the copy the backend chose when it moved elsewhere.
   if (result.allowed) {
     if (result.switched && nonEmptyText(result.streamUrl)) {
       auto applying = s->liveZapping_->applyLiveSourceSwitch(result.channelId);
@@ -361,7 +361,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
     co_await std::move(opening);
     co_return;
   }
-  // 6, 7.
+  // Refused: the user is told why and the player leaves.
   {
     auto showing = showStreamBlockedDialogModel(result);
     co_await std::move(showing);

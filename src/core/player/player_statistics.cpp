@@ -177,17 +177,17 @@ void PlayerStatistics::onVariantSwitched(std::optional<std::string> sourceName) 
 
 QCoro::Task<void> PlayerStatistics::refresh() {
   QPointer<PlayerStatistics> self(this);
-  // 1.
+  // A refresh counts only for the playback it started on.
   const uint64_t generation = generation_;
   if (s_.disposed_ || !s_.player_) co_return;
   std::shared_ptr<UnifiedPlayer> player = s_.player_;
-  // 2.
+  // The engine's diagnostics.
   PlaybackStatsReading reading;
   {
     auto diagnosing = readPlaybackDiagnosticsFromPlayer(*player);
     reading.diagnostics = co_await std::move(diagnosing);
   }
-  // 3: the four further properties, asked for together.
+  // The four further properties, asked for together.
   if (!self || !current(generation)) co_return;
   {
     namespace n = mpv_names;
@@ -200,14 +200,14 @@ QCoro::Task<void> PlayerStatistics::refresh() {
     reading.videoBitrate = co_await std::move(video);
     reading.audioBitrate = co_await std::move(audio);
   }
-  // 4.
+  // What the screen knows: source, quality label, video size and audio parameters.
   if (!self || !current(generation)) co_return;
   reading.sourceName = sourceName_;
   reading.qualityLabel = s_._activeQualityLabel();
   reading.videoWidth = s_.events_->videoWidth();
   reading.videoHeight = s_.events_->videoHeight();
   reading.audioParams = s_.events_->audioParams();
-  // 5.
+  // The device the statistics are read on.
   {
     auto labelling = deviceLabel();
     reading.deviceLabel = co_await std::move(labelling);
@@ -233,20 +233,20 @@ QCoro::Task<void> PlayerStatistics::resolveSourceName() {
     sourceName_ = name;
     emit changed();
   };
-  // 1.
+  // The content this lookup is for.
   const uint64_t content = s_.contentGeneration_;
-  // 2.
+  // An add-on stream is named by its add-on.
   const PlayerContent& item = s_.content_;
   if (item.stremioStream && item.stremioAddonName && !item.stremioAddonName->empty()) {
     set(*item.stremioAddonName);
     co_return;
   }
-  // 3.
+  // A copy the player switched to is named already.
   if (s_.activeSourceName_) {
     set(*s_.activeSourceName_);
     co_return;
   }
-  // 4.
+  // Otherwise the source of the channel playing, through its identity.
   std::optional<std::string> channelId = s_.activeChannelId_;
   if (!channelId && s_.screen_.hasLiveList() && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
     channelId = s_.liveChannels_[s_.liveChannelIndex_].id;

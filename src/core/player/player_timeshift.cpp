@@ -140,7 +140,7 @@ QCoro::Task<std::optional<XtreamCredentials>> PlayerTimeshift::xtreamCredsFor(
 QCoro::Task<void> PlayerTimeshift::loadLiveTimeshiftCredentials() {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
-  // 1.
+  // The credentials are read again for the channel playing now; until then it cannot shift.
   if (!mounted() || !currentChannel()) co_return;
   credentials_.reset();
   catchupUrlMode_.reset();
@@ -155,12 +155,12 @@ QCoro::Task<void> PlayerTimeshift::loadLiveTimeshiftCredentials() {
   auto stillCurrent = [guard, content] {
     return guard && !guard->disposed_ && guard->contentGeneration_ == content;
   };
-  // 2: the template alone makes the channel capable.
+  // The template alone makes the channel capable.
   if (usableTemplate(channel)) {
     refresh();
     co_return;
   }
-  // 3.
+  // Otherwise the channel needs an archive and a source with an Xtream account.
   if (!channel.tvArchive || !channel.xtreamId || !s->services_.live.findSource) co_return;
   std::optional<Source> source;
   try {
@@ -170,17 +170,17 @@ QCoro::Task<void> PlayerTimeshift::loadLiveTimeshiftCredentials() {
     source.reset();
   }
   if (!stillCurrent() || !source || !sourceHasXtreamAccount(*source)) co_return;
-  // 4.
+  // A source without a catch-up address mode builds no archive address.
   if (!source->catchupUrlMode) co_return;
   const std::string mode = *source->catchupUrlMode;
-  // 5.
+  // The credentials of the source, kept per source.
   std::optional<XtreamCredentials> credentials;
   {
     auto reading = xtreamCredsFor(source->id);
     credentials = co_await std::move(reading);
   }
   if (!credentials) co_return;
-  // 6.
+  // Kept only while the same content plays.
   if (!stillCurrent()) co_return;
   PlayerTimeshift& self = *guard->timeshift_;
   self.credentials_ = std::move(credentials);
@@ -252,9 +252,9 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
   auto current = [&] { return !request.isCurrent || request.isCurrent(); };
-  // 1.
+  // Only a capable channel, for a request still current.
   if (!mounted() || !isTimeshiftCapable() || !current()) co_return;
-  // 2.
+  // The programme: the one already shifted into, or the one on air.
   std::string title;
   int64_t start = 0;
   int64_t end = 0;
@@ -269,10 +269,10 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     start = program->startTime.millisecondsSinceEpoch();
     end = program->endTime.millisecondsSinceEpoch();
   }
-  // 3: never past the live moment.
+  // Never past the live moment.
   const int64_t usable =
       std::clamp<int64_t>(offsetMs, 0, std::clamp<int64_t>(nowMs() - start, 0, end - start));
-  // 4.
+  // Whether the archive counts in whole minutes, and the channel's time correction.
   const Channel channel = *currentChannel();
   bool aligned = false;
   int64_t correction = 0;
@@ -282,16 +282,16 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   } else {
     aligned = usesXtreamDatePath() || catchupUrlMode_ == "streaming_php";
   }
-  // 5.
+  // The archive segment that holds the offset, and its address.
   const LiveArchiveSegment segment = liveArchiveSegment(correction, aligned, end, start, usable);
   const std::optional<std::string> address =
       buildTimeshiftUrl(segment.durationSeconds, segment.startEpochSeconds);
-  // 6: playback stays as it was.
+  // No address: playback stays as it was.
   if (!address) {
     s->message(AppLocalizations::instance().timeshiftUnavailable(), kUnavailableNotice);
     co_return;
   }
-  // 7.
+  // A later entry or return, or other content, makes this one stale.
   const uint64_t g = ++generation_;
   const uint64_t content = s->contentGeneration_;
   s->debug("[LiveTv] entering timeshift at " + std::to_string(offsetMs) + "ms");
@@ -302,14 +302,14 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   bool failed = false;
   std::string failure;
   try {
-    // 8.
+    // The live engine stops first, unless this is a recovery.
     if (!request.recovery) {
       auto stopping = stopEngineAndPause();
       co_await std::move(stopping);
     }
-    // 9.
+    // The user may have moved on while the engine stopped.
     if (stale() || !current()) co_return;
-    // 10.
+    // The screen shows the programme from the archive.
     inTimeshift_ = true;
     programTitle_ = title;
     programStartMs_ = start;
@@ -318,9 +318,9 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     segmentOffsetMs_ = segment.segmentOffsetMs;
     s->progress_->setTimeshiftPosition(std::chrono::milliseconds(segment.seekMs));
     refresh();
-    // 11.
+    // Back to live when the programme ends.
     armTimeshiftEndWatchdog();
-    // 12: the archive gets its own User-Agent and nothing of the channel's.
+    // The archive gets its own User-Agent and nothing of the channel's.
     PlayerOpenOptions options;
     options.isLive = false;
     options.keepPaused = request.keepPaused;
@@ -337,7 +337,8 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     failure = "unknown error";
   }
   if (!failed) co_return;
-  // 13.
+  // A failed open on the Xtream date path tries the epoch path once; otherwise it is logged
+  // and a recovery tries again later.
   if (stale()) co_return;
   PlayerTimeshift& self = *guard->timeshift_;
   if (self.pendingSkipMs_ && self.usesXtreamDatePath()) {
@@ -381,29 +382,29 @@ QCoro::Task<void> PlayerTimeshift::returnToLive(Request request) {
   QPointer<PlayerScreenState> guard(&s_);
   PlayerScreenState* s = &s_;
   auto current = [&] { return !request.isCurrent || request.isCurrent(); };
-  // 1.
+  // Only from the archive, for a request still current.
   if (!inTimeshift_ || !mounted() || !current()) co_return;
-  // 2.
+  // A later entry or return makes this one stale.
   const uint64_t g = ++generation_;
   s->debug("[LiveTv] returning to live");
   auto stale = [&] {
     return !guard || guard->disposed_ || guard->timeshift_->generation_ != g || !current();
   };
   try {
-    // 3.
+    // The archive stream stops first.
     {
       auto stopping = stopEngineAndPause();
       co_await std::move(stopping);
     }
     if (stale()) co_return;
-    // 4.
+    // The live address of the channel.
     std::optional<std::string> address;
     {
       auto resolving = s->liveZapping_->resolveLiveStreamUrl();
       address = co_await std::move(resolving);
     }
     if (!address || address->empty() || stale()) co_return;
-    // 5.
+    // The screen leaves the archive.
     PlayerTimeshift& self = *guard->timeshift_;
     self.watchdog_.reset();
     self.inTimeshift_ = false;
@@ -412,14 +413,14 @@ QCoro::Task<void> PlayerTimeshift::returnToLive(Request request) {
     self.programEndMs_ = 0;
     guard->resolvedLiveUrl_ = *address;
     guard->refresh();
-    // 6.
+    // The live stream opens.
     PlayerOpenOptions options;
     options.isLive = true;
     options.keepPaused = request.keepPaused;
     auto opening = guard->opening_->openPlayer(*address, guard->streamHeaders(), options);
     co_await std::move(opening);
   } catch (const std::exception& e) {
-    // 7.
+    // A failed open is logged; the caller hears of it when it asked to.
     if (guard) guard->debug(std::string("[LiveTv] returnToLive open failed: ") + e.what());
     if (request.propagateFailure) throw;
   }

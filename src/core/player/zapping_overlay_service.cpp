@@ -10,12 +10,12 @@ namespace ombrix {
 QCoro::Task<std::vector<EpgProgram>> ZappingOverlayService::loadChannelDayEpg(std::string sourceId,
                                                                               int days,
                                                                               std::string tvgId) {
-  // 1.
+  // The window: the asked days back (or the default), and the days ahead.
   const DateTime now = clock_.now();
   const int back = days < 1 ? kDefaultDaysBack : days;
   const DateTime start = now.subtract(std::chrono::hours(24 * back));
   const DateTime end = now.add(std::chrono::hours(24 * kDaysAhead));
-  // 2.
+  // A read that takes too long answers no programmes.
   std::vector<LocalEpgProgram> rows;
   try {
     auto reading = withTimeout(repository_.getProgramsForChannel(sourceId, tvgId, start, end),
@@ -25,7 +25,7 @@ QCoro::Task<std::vector<EpgProgram>> ZappingOverlayService::loadChannelDayEpg(st
     if (log_) log_("loadChannelDayEpg TIMEOUT tvgId=" + tvgId);
     rows.clear();
   }
-  // 3.
+  // The programmes in start order.
   std::vector<EpgProgram> programs;
   programs.reserve(rows.size());
   for (const LocalEpgProgram& row : rows) programs.push_back(LocalEpgProgramMapper::toModel(row));

@@ -9,8 +9,8 @@
 namespace ombrix {
 
 // The hand-over of the account's tokens to a native recorder that calls the
-// backend on its own, and the suspension of its recordings. The recordings
-// feature provides the real bridge; on desktop Linux no recorder answers.
+// backend on its own, and the suspension of its recordings. A native
+// recorder implements it; desktop Linux has none (no bridge is given).
 // Failures are the caller's to ignore.
 class RecordingBridge {
  public:

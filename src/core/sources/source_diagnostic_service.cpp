@@ -57,7 +57,8 @@ void close(RunState& run) {
   run.controller.close();
 }
 
-// Step 7: the timer, the probe set, the stream.
+// The end of a run: its timer stops, its probes are cancelled and, unless it
+// was cancelled, its stream closes.
 QCoro::Task<void> finish(Run run) {
   run->timer.reset();
   co_await run->probes->cancel();

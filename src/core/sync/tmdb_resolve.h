@@ -20,9 +20,9 @@ nlohmann::ordered_json tmdbResolveItem(const std::string& sourceLocalRef, const 
                                        std::optional<int64_t> year);
 
 // The hits of a resolve answer ({"resolved": [...]}), in answer order: every
-// object with a text "source_local_ref" and an integer "tmdb_id" of at least
-// 1. Anything else yields nothing. Throws TypeError when an optional member of
-// a hit has the wrong type.
+// object with a text "source_local_ref" and a positive integer "tmdb_id".
+// Anything else yields nothing. Throws TypeError when an optional member of a
+// hit has the wrong type.
 std::vector<std::pair<std::string, TmdbResolveHit>> parseTmdbResolveAnswer(
     const nlohmann::json& answer);
 

@@ -257,7 +257,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   }
   references_.assign(unique.size(), std::string_view());
 
-  // 1. Previous identities by (type, ref); a reservation survives a duplicate.
+  // Previous identities by (type, ref); a reservation survives a duplicate.
   SlotTable identities(previousIdentities.size() + unique.size(), entries, unique,
                        previousIdentities);
   for (size_t i = 0; i < previousIdentities.size(); ++i) {
@@ -274,7 +274,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   const bool matchPrevious = !previous.empty();
   referencesDistinct_ = !matchPrevious;
 
-  // 2. Unique entries grouped by (type, tvg).
+  // Unique entries grouped by (type, tvg).
   KeyGroups groups(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
@@ -282,7 +282,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   }
   groups.finish();
 
-  // 3. Counts over unique entries; indexes over the previous identities.
+  // Counts over unique entries; indexes over the previous identities.
   KeyMap<int> nameQualityCount(matchPrevious ? unique.size() : 0);
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
@@ -304,7 +304,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
   byUrl.finish();
   byTvgNameQuality.finish();
 
-  // 4. Assignment.
+  // An entry that takes a reference records it and marks it as used.
   KeySet takenTypeRefs(matchPrevious ? unique.size() : 0);  // read by pass 2 only
   std::vector<char> assigned(unique.size(), 0);
   auto assign = [&](size_t u, std::string_view ref, size_t refHash) {
@@ -315,7 +315,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     assigned[u] = 1;
   };
 
-  // 5. Pass 1: exact key, else the URL alone.
+  // Pass 1: exact key, else the URL alone.
   for (size_t u = 0; matchPrevious && u < unique.size(); ++u) {
     const M3uEntry& e = entries[unique[u]];
     auto candidates = byTvgUrl.find(Key{toName(e.type), e.tvgId, e.url});
@@ -326,7 +326,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     }
   }
 
-  // 6. Pass 2: guide id with name and quality, or a guide id of one entry.
+  // Pass 2: guide id with name and quality, or a guide id of one entry.
   for (size_t g = 0; matchPrevious && g < groups.count(); ++g) {
     const auto group = groups.group(g);
     for (const size_t u : group) {
@@ -355,7 +355,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     }
   }
 
-  // 7. Pass 3: new references. A reference is used once a previous identity
+  // Pass 3: new references. A reference is used once a previous identity
   // or an assigned entry carries it, whatever the type; a new one is taken
   // on the spot (nothing is assigned after this pass).
   auto take = [&](size_t u, std::string_view ref, size_t refHash) {
@@ -391,7 +391,7 @@ M3uIdentityResolver::M3uIdentityResolver(std::span<const M3uEntry> entries,
     take(u, ref, hashOf(Key{ref}));
   }
 
-  // 8. Reservations: already reserved, or sharing a guide id with another identity.
+  // Reservations: already reserved, or sharing a guide id with another identity.
   const auto& all = identities.items();
   LargePageVector<uint32_t> perTvg(all.size(), 0);  // count, at the first slot of each guide id
   LargePageVector<uint32_t> firstOfTvg(all.size(), kNone);

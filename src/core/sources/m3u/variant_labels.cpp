@@ -82,7 +82,7 @@ std::vector<std::string> buildVariantLabels(const std::vector<VariantLabelEntry>
   labels.reserve(entries.size());
   for (const auto& e : entries) labels.push_back(!e.label.empty() ? e.label : e.fallback);
 
-  // 1. Qualifier.
+  // Colliding labels first take their qualifier, where the qualifiers differ.
   for (const auto& group : collisionGroups(labels)) {
     std::set<std::optional<std::string>> values;
     for (const size_t i : group) values.insert(entries[i].qualifier);
@@ -93,7 +93,7 @@ std::vector<std::string> buildVariantLabels(const std::vector<VariantLabelEntry>
       if (!text.empty()) labels[i] = text;
     }
   }
-  // 2. Fallback.
+  // Still colliding: the fallback, where every one has its own.
   for (const auto& group : collisionGroups(labels)) {
     std::set<std::string> values;
     bool anyEmpty = false;
@@ -104,7 +104,7 @@ std::vector<std::string> buildVariantLabels(const std::vector<VariantLabelEntry>
     if (values.size() < 2 || anyEmpty) continue;
     for (const size_t i : group) labels[i] = entries[i].fallback;
   }
-  // 3. Raw-name residue.
+  // Still colliding: what is left of the raw name.
   for (const auto& group : collisionGroups(labels)) {
     std::set<QString> values;
     std::vector<std::string> rawNames;

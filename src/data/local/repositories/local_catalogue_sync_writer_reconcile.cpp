@@ -39,22 +39,25 @@ static_assert(!kSourceOrder.name.empty());
 // the large FTS5 buffer.
 constexpr int64_t kBulkFullTextRows = 5000;
 
-// Staged item I differs from stored item T in what the provider sent. The
-// order is not compared, a missing TMDB id never counts, and a content hash
-// only when the incoming side has a real one.
-std::string channelChangedPredicate(const std::string& i, const std::string& t) {
-  std::string s;
+// The incoming item differs from the stored item in what the provider sent
+// (both named by their table name or alias in the statement). The order is
+// not compared, a missing TMDB id never counts, and a content hash only when
+// the incoming side has a real one.
+std::string channelChangedPredicate(const std::string& incoming, const std::string& stored) {
+  std::string predicate;
   auto term = [&](const db::ColumnInfo& column) {
     const std::string name(column.name);
-    if (!s.empty()) s += " OR ";
-    s += t + "." + name + " IS NOT " + i + "." + name;
+    if (!predicate.empty()) predicate += " OR ";
+    predicate += stored + "." + name + " IS NOT " + incoming + "." + name;
   };
-  for (const auto& c : kProviderNameColumns) term(c);
-  s += " OR (" + i + ".tmdb_id IS NOT NULL AND " + t + ".tmdb_id IS NOT " + i + ".tmdb_id)";
-  for (const auto& c : kProviderStreamColumns) term(c);
-  s += " OR (" + i + ".content_hash IS NOT NULL AND " + i + ".content_hash != '" +
-       kDirectPublicationMarker + "' AND " + t + ".content_hash IS NOT " + i + ".content_hash)";
-  return s;
+  for (const auto& column : kProviderNameColumns) term(column);
+  predicate += " OR (" + incoming + ".tmdb_id IS NOT NULL AND " + stored + ".tmdb_id IS NOT " +
+               incoming + ".tmdb_id)";
+  for (const auto& column : kProviderStreamColumns) term(column);
+  predicate += " OR (" + incoming + ".content_hash IS NOT NULL AND " + incoming +
+               ".content_hash != '" + kDirectPublicationMarker + "' AND " + stored +
+               ".content_hash IS NOT " + incoming + ".content_hash)";
+  return predicate;
 }
 
 std::string guardedTypeClause(const std::vector<std::string>& guarded) {
@@ -195,7 +198,7 @@ class StoredRowids {
 // be written and, for a live item, its place among the live items. Read
 // instead of the wide staged rows by the later steps. An item of this source
 // is paired through `StoredRowids`, one of another source through the index.
-std::string fillStagedItems(const std::string& C) {
+std::string fillStagedItems(const std::string& stagedItemsTable) {
   return "INSERT OR IGNORE INTO _local_sync_staged_items(parser_id,type,source_local_ref,"
          "stored_rowid,stored_id,stored_order,other_source,changed,live_category_order,"
          "live_wire_order) SELECT s.parser_id,s.type,s.source_local_ref,c.rowid,c.id,"
@@ -203,7 +206,7 @@ std::string fillStagedItems(const std::string& C) {
          channelChangedPredicate("s", "c") +
          "),iif(s.type = 'live',s.category_order,NULL),iif(s.type = 'live',s.wire_order,NULL) "
          "FROM " +
-         C + " s LEFT JOIN local_channels c ON c.rowid = iif(s.source_id = ?1," +
+         stagedItemsTable + " s LEFT JOIN local_channels c ON c.rowid = iif(s.source_id = ?1," +
          kStoredRowidFunction +
          "(s.type,s.source_local_ref),(SELECT o.rowid FROM local_channels o WHERE o.source_id = "
          "s.source_id AND o.type = s.type AND o.source_local_ref = s.source_local_ref)) WHERE "
@@ -217,7 +220,8 @@ std::string fillStagedItems(const std::string& C) {
 // narrow keys are read, in parser id order (the staged table's key), ranked
 // in memory and written back in that order, so that the ranking table is
 // appended to and the upsert walks both tables side by side.
-void buildRanking(db::Connection& c, const std::string& C, const std::string& K) {
+void buildRanking(db::Connection& c, const std::string& stagedItemsTable,
+                  const std::string& runId) {
   struct Key {
     uint32_t idOffset;
     uint32_t idLength;
@@ -230,9 +234,10 @@ void buildRanking(db::Connection& c, const std::string& C, const std::string& K)
   std::string ids;
   std::vector<Key> keys;
   {
-    db::Statement read = c.prepareUncached("SELECT parser_id,type,category_order,wire_order FROM " +
-                                           C + " WHERE run_id = ? ORDER BY parser_id");
-    read.bindText(1, K);
+    db::Statement read =
+        c.prepareUncached("SELECT parser_id,type,category_order,wire_order FROM " +
+                          stagedItemsTable + " WHERE run_id = ? ORDER BY parser_id");
+    read.bindText(1, runId);
     while (read.step()) {
       const std::string_view id = read.columnText(0);
       const auto type = catalogueContentTypeFromName(read.columnText(1));
@@ -271,10 +276,10 @@ void buildRanking(db::Connection& c, const std::string& C, const std::string& K)
     if (rows < kRowsPerInsert) rest.emplace(c.prepareUncached(insertOf(rows)));
     db::Statement& write = rest ? *rest : full;
     for (size_t i = 0; i < rows; ++i) {
-      const Key& k = keys[first + i];
+      const Key& key = keys[first + i];
       const int at = static_cast<int>(2 * i);
-      write.bindText(at + 1, std::string_view(ids).substr(k.idOffset, k.idLength));
-      write.bindInt(at + 2, k.newOrder);
+      write.bindText(at + 1, std::string_view(ids).substr(key.idOffset, key.idLength));
+      write.bindInt(at + 2, key.newOrder);
     }
     write.run();
   }
@@ -406,12 +411,12 @@ class StepTimer {
 // One reconciliation: its names and what each step leaves to the later ones.
 struct Reconciliation {
   db::Connection& c;
-  const std::string& K;                   // the staged run
-  const std::string& S;                   // the source
-  const std::string& C;                   // staged items
-  const std::string& G;                   // staged categories
-  const std::string& L;                   // staged links
-  std::map<std::string, int64_t> stored;  // the source's stored items per type
+  const std::string& runId;                  // the staged run
+  const std::string& sourceId;               // the source
+  const std::string& stagedItemsTable;       // the table of the staged items
+  const std::string& stagedCategoriesTable;  // the table of the staged categories
+  const std::string& stagedLinksTable;       // the table of the staged links
+  std::map<std::string, int64_t> stored;     // the source's stored items per type
   bool firstLoad = false;
   StagedSummary summary;
   std::vector<std::string> guarded;
@@ -421,29 +426,32 @@ struct Reconciliation {
   int64_t captured = 0;
   int64_t rowidBefore = 0;
 
-  bool isGuarded(const std::string& t) const {
-    return std::find(guarded.begin(), guarded.end(), t) != guarded.end();
+  bool isGuarded(const std::string& type) const {
+    return std::find(guarded.begin(), guarded.end(), type) != guarded.end();
   }
 };
 
-// 1. Counts per type decide the guard and whether anything may go. None
+// Counts per type decide the guard and whether anything may go. None
 // stored is the first load, which needs no staged counts.
 void pairStagedItems(Reconciliation& r) {
   db::Connection& c = r.c;
   r.stored = countsByType(
       c, "SELECT type, COUNT(*) AS count FROM local_channels WHERE source_id = ? GROUP BY type",
-      db::args(r.S));
+      db::args(r.sourceId));
   r.firstLoad = r.stored.empty();
   if (!r.firstLoad) {
     {
-      StoredRowids storedRowids(c, r.S);
-      c.prepareUncached(fillStagedItems(r.C)).bindText(1, r.S).bindText(2, r.K).run();
+      StoredRowids storedRowids(c, r.sourceId);
+      c.prepareUncached(fillStagedItems(r.stagedItemsTable))
+          .bindText(1, r.sourceId)
+          .bindText(2, r.runId)
+          .run();
     }
     r.summary = summarizeStaged(c);
   }
 }
 
-// 2-3. A stored type that the staged items no longer hold is guarded: its
+// A stored type that the staged items no longer hold is guarded: its
 // items, categories and links stay.
 void guardEmptiedTypes(Reconciliation& r, const std::vector<std::string>& preserved) {
   const std::map<std::string, int64_t>& staged = r.summary.counts;
@@ -459,26 +467,26 @@ void guardEmptiedTypes(Reconciliation& r, const std::vector<std::string>& preser
       r.deletionNeeded = true;
     }
   }
-  r.guardArgs = db::args(r.S);
-  for (const auto& t : r.guarded) r.guardArgs.emplace_back(t);
-  r.guardArgs.emplace_back(r.K);
+  r.guardArgs = db::args(r.sourceId);
+  for (const auto& type : r.guarded) r.guardArgs.emplace_back(type);
+  r.guardArgs.emplace_back(r.runId);
   r.guard = guardedTypeClause(r.guarded);
 }
 
-// 5. The new and changed items. A first load writes every staged item and
+// The new and changed items. A first load writes every staged item and
 // keeps no list of them.
 void captureChangedItems(Reconciliation& r) {
   db::Connection& c = r.c;
-  c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.K));
+  c.execute("DELETE FROM _local_sync_changed_channels WHERE run_id = ?", db::args(r.runId));
   if (r.firstLoad) {
-    buildRanking(c, r.C, r.K);
+    buildRanking(c, r.stagedItemsTable, r.runId);
     r.captured = scalarOf(c, "SELECT COUNT(*) FROM _local_sync_ranked");
   } else if (r.summary.changed > 0) {
     r.captured = c.execute(
         "INSERT OR IGNORE INTO _local_sync_changed_channels(run_id,type,source_local_ref) "
         "SELECT ?,type,source_local_ref FROM _local_sync_staged_items WHERE changed",
-        db::args(r.K));
-    if (r.captured > 0) buildRanking(c, r.C, r.K);
+        db::args(r.runId));
+    if (r.captured > 0) buildRanking(c, r.stagedItemsTable, r.runId);
   }
 }
 
@@ -495,14 +503,14 @@ DeferredIndexes deferChannelIndexes(Reconciliation& r) {
   return channelIndexes;
 }
 
-// 6. Upsert the new and changed items in publication order. A stored item
+// Upsert the new and changed items in publication order. A stored item
 // keeps its order; a new live item takes its rank among the live ones.
 void upsertChangedItems(Reconciliation& r) {
   if (r.captured <= 0) return;
   std::string sets;
-  auto assign = [&](const std::string& a) {
+  auto assign = [&](const std::string& assignment) {
     if (!sets.empty()) sets += ',';
-    sets += a;
+    sets += assignment;
   };
   assign(takeIncomingValues(kProviderNameColumns));
   assign(
@@ -520,10 +528,10 @@ void upsertChangedItems(Reconciliation& r) {
   // Staged rows are read in key order (and the new ids arrive in that
   // order); their rank is looked up.
   const std::string from =
-      r.firstLoad ? " FROM " + r.C +
+      r.firstLoad ? " FROM " + r.stagedItemsTable +
                         " s CROSS JOIN _local_sync_ranked r ON r.parser_id = s.parser_id WHERE "
                         "s.run_id = ?"
-                  : " FROM _local_sync_staged_items m CROSS JOIN " + r.C +
+                  : " FROM _local_sync_staged_items m CROSS JOIN " + r.stagedItemsTable +
                         " s ON s.run_id = ? AND s.parser_id = m.parser_id CROSS JOIN "
                         "_local_sync_ranked r ON r.parser_id = m.parser_id WHERE m.changed";
   r.c.execute("INSERT INTO local_channels(id," + columnNameList(kStagedChannelColumns) +
@@ -532,10 +540,10 @@ void upsertChangedItems(Reconciliation& r) {
                   "CAST(strftime('%s','now') AS INTEGER)),s.content_hash" +
                   from + " ON CONFLICT(source_id,type,source_local_ref) DO UPDATE SET " + sets +
                   " WHERE " + channelChangedPredicate("excluded", "local_channels"),
-              db::args(r.K));
+              db::args(r.runId));
 }
 
-// 7. Live items take their rank among the staged live items. A first load
+// Live items take their rank among the staged live items. A first load
 // inserted them so; otherwise the stored orders are compared first.
 void orderLiveItems(Reconciliation& r, bool supportsUpdateFrom) {
   db::Connection& c = r.c;
@@ -547,7 +555,7 @@ void orderLiveItems(Reconciliation& r, bool supportsUpdateFrom) {
           "c.rowid,c.id,c.source_order FROM local_channels c WHERE c.source_id = ? AND c.type = "
           "_local_sync_staged_items.type AND c.source_local_ref = "
           "_local_sync_staged_items.source_local_ref) WHERE stored_rowid IS NULL",
-          db::args(r.S));
+          db::args(r.sourceId));
     }
     // Stored orders change only for the items just written.
     liveOrderDiffers =
@@ -557,14 +565,14 @@ void orderLiveItems(Reconciliation& r, bool supportsUpdateFrom) {
   const std::string ranked =
       "WITH ranked AS (SELECT source_local_ref, ROW_NUMBER() OVER (ORDER BY "
       "category_order,wire_order)-1 AS final_order FROM " +
-      r.C + " WHERE run_id = ? AND type = 'live') ";
+      r.stagedItemsTable + " WHERE run_id = ? AND type = 'live') ";
   if (supportsUpdateFrom) {
     c.execute(ranked +
                   "UPDATE local_channels SET source_order = ranked.final_order FROM ranked "
                   "WHERE local_channels.source_id = ? AND local_channels.type = 'live' AND "
                   "local_channels.source_local_ref = ranked.source_local_ref AND "
                   "local_channels.source_order IS NOT ranked.final_order",
-              db::args(r.K, r.S));
+              db::args(r.runId, r.sourceId));
   } else {
     c.execute(ranked +
                   "UPDATE local_channels SET source_order = (SELECT final_order FROM ranked "
@@ -572,55 +580,55 @@ void orderLiveItems(Reconciliation& r, bool supportsUpdateFrom) {
                   "source_id = ? AND type = 'live' AND EXISTS (SELECT 1 FROM ranked WHERE "
                   "ranked.source_local_ref = local_channels.source_local_ref AND "
                   "local_channels.source_order IS NOT ranked.final_order)",
-              db::args(r.K, r.S));
+              db::args(r.runId, r.sourceId));
   }
 }
 
-// 8. Categories: a stored one keeps its display order and source.
+// Categories: a stored one keeps its display order and source.
 void upsertCategories(Reconciliation& r) {
   r.c.execute(
       "INSERT INTO local_categories(id,source_id,name,type,display_order) SELECT "
       "id,source_id,name,type,display_order FROM " +
-          r.G +
+          r.stagedCategoriesTable +
           " WHERE run_id = ? AND true ON CONFLICT(id) DO UPDATE SET "
           "name=excluded.name,type=excluded.type WHERE local_categories.name IS NOT "
           "excluded.name OR local_categories.type IS NOT excluded.type",
-      db::args(r.K));
+      db::args(r.runId));
 }
 
-// 9. Links resolved to stored ids through the paired items. A first load
+// Links resolved to stored ids through the paired items. A first load
 // stored every item under its parser id: its links are written as they
-// are (step 14).
+// are, after the categories (`replaceCategoriesAndFirstLinks`).
 void resolveLinks(Reconciliation& r) {
   db::Connection& c = r.c;
-  c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.K));
+  c.execute("DELETE FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.runId));
   if (r.firstLoad) return;
   c.execute(
       "INSERT OR IGNORE INTO _local_sync_resolved_links(run_id,channel_id,category_id) "
       "SELECT l.run_id,m.stored_id,l.category_id FROM " +
-          r.L +
+          r.stagedLinksTable +
           " l JOIN _local_sync_staged_items m ON m.parser_id = l.parser_channel_id WHERE "
           "l.run_id = ? AND m.stored_id IS NOT NULL",
-      db::args(r.K));
+      db::args(r.runId));
 }
 
-// 14 (early) and 11. The resolved links go in first; then stale links of
-// unguarded items (also those about to be deleted) go. When nothing is
-// guarded and every resolved link belongs to an item of this source, the
-// source's links can only be stale if there are more of them than
-// resolved links, which a count tells without probing each link.
+// The resolved links go in first; then stale links of unguarded items (also
+// those about to be deleted) go. When nothing is guarded and every resolved
+// link belongs to an item of this source, the source's links can only be
+// stale if there are more of them than resolved links, which a count tells
+// without probing each link.
 void replaceStaleLinks(Reconciliation& r) {
   if (r.firstLoad) return;
   db::Connection& c = r.c;
   c.execute(
       "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
       "channel_id,category_id FROM _local_sync_resolved_links WHERE run_id = ?",
-      db::args(r.K));
+      db::args(r.runId));
   bool staleLinksPossible = true;
   if (r.guarded.empty() && !r.summary.otherSource) {
     const int64_t resolved = scalarOf(
-        c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.K));
-    staleLinksPossible = linksOfSourceAtMost(c, r.S, r.stored) != resolved;
+        c, "SELECT COUNT(*) FROM _local_sync_resolved_links WHERE run_id = ?", db::args(r.runId));
+    staleLinksPossible = linksOfSourceAtMost(c, r.sourceId, r.stored) != resolved;
   }
   if (staleLinksPossible) {
     c.execute(
@@ -634,7 +642,7 @@ void replaceStaleLinks(Reconciliation& r) {
   }
 }
 
-// 12. Items the source no longer lists, type by type.
+// Items the source no longer lists, type by type.
 void deleteUnlistedItems(Reconciliation& r) {
   if (!r.deletionNeeded || r.firstLoad) return;
   db::Connection& c = r.c;
@@ -643,41 +651,42 @@ void deleteUnlistedItems(Reconciliation& r) {
       "WITHOUT ROWID");
   c.execute("DELETE FROM _deleted_channel_rowids");
   const std::string notStaged = " WHERE source_id = ? AND type = ? AND NOT EXISTS (SELECT 1 FROM " +
-                                r.C +
+                                r.stagedItemsTable +
                                 " s WHERE s.run_id = ? AND s.type = local_channels.type AND "
                                 "s.source_local_ref = local_channels.source_local_ref)";
   for (const auto& [type, count] : r.stored) {
     if (count <= 0 || r.isGuarded(type)) continue;
-    const db::SqlArgs a = db::args(r.S, type, r.K);
+    const db::SqlArgs typeArgs = db::args(r.sourceId, type, r.runId);
     c.execute(
         "INSERT INTO _deleted_channel_rowids(rowid) SELECT rowid FROM local_channels" + notStaged,
-        a);
-    c.execute("DELETE FROM local_channels" + notStaged, a);
+        typeArgs);
+    c.execute("DELETE FROM local_channels" + notStaged, typeArgs);
   }
 }
 
-// 13-14. Categories no longer listed; a first load's links.
+// Categories no longer listed; a first load's links.
 void replaceCategoriesAndFirstLinks(Reconciliation& r) {
   db::Connection& c = r.c;
   c.execute("DELETE FROM local_categories WHERE source_id = ? " + r.guard +
-                " AND NOT EXISTS (SELECT 1 FROM " + r.G +
+                " AND NOT EXISTS (SELECT 1 FROM " + r.stagedCategoriesTable +
                 " s WHERE s.run_id = ? AND s.id = local_categories.id)",
             r.guardArgs);
   if (!r.firstLoad) return;
   DeferredIndexes linkIndexes;
   if (scalarOf(c, "SELECT COUNT(*) FROM local_channel_categories") <
-      scalarOf(c, "SELECT COUNT(*) FROM " + r.L + " WHERE run_id = ?", db::args(r.K))) {
+      scalarOf(c, "SELECT COUNT(*) FROM " + r.stagedLinksTable + " WHERE run_id = ?",
+               db::args(r.runId))) {
     linkIndexes = dropSecondaryIndexes(c, "local_channel_categories");
   }
   c.execute(
       "INSERT OR IGNORE INTO local_channel_categories(channel_id,category_id) SELECT "
       "parser_channel_id,category_id FROM " +
-          r.L + " WHERE run_id = ?",
-      db::args(r.K));
+          r.stagedLinksTable + " WHERE run_id = ?",
+      db::args(r.runId));
   createIndexes(c, linkIndexes);
 }
 
-// 15-16. Full-text rows of the deleted and captured items; triggers back.
+// Full-text rows of the deleted and captured items; triggers back.
 void refreshReconciledFullText(Reconciliation& r) {
   db::Connection& c = r.c;
   const bool bulkFullText = r.captured > kBulkFullTextRows;
@@ -691,7 +700,7 @@ void refreshReconciledFullText(Reconciliation& r) {
         "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT rowid,id,"
         "search_name FROM local_channels WHERE rowid > ? AND +source_id = ? AND search_name IS "
         "NOT NULL ORDER BY rowid",
-        db::args(r.rowidBefore, r.S));
+        db::args(r.rowidBefore, r.sourceId));
   } else if (r.deletionNeeded) {
     c.execute(
         "DELETE FROM local_channels_fts WHERE rowid IN (SELECT rowid FROM "
@@ -700,13 +709,13 @@ void refreshReconciledFullText(Reconciliation& r) {
         "DELETE FROM local_channels_fts WHERE rowid IN (SELECT c.rowid FROM local_channels c "
         "JOIN _local_sync_changed_channels d ON d.run_id = ? AND d.type = c.type AND "
         "d.source_local_ref = c.source_local_ref WHERE c.source_id = ?)",
-        db::args(r.K, r.S));
+        db::args(r.runId, r.sourceId));
     c.execute(
         "INSERT INTO local_channels_fts(rowid,channel_id,search_name) SELECT "
         "c.rowid,c.id,c.search_name FROM local_channels c JOIN _local_sync_changed_channels d "
         "ON d.run_id = ? AND d.type = c.type AND d.source_local_ref = c.source_local_ref WHERE "
         "c.source_id = ? AND c.search_name IS NOT NULL ORDER BY c.rowid",
-        db::args(r.K, r.S));
+        db::args(r.runId, r.sourceId));
   }
   if (bulkFullText) {
     SchemaMigrations::setFts5HashSize(c, SchemaMigrations::kFts5DefaultHashSize);
@@ -719,32 +728,32 @@ void refreshReconciledFullText(Reconciliation& r) {
   dropWorkTables(c);
 }
 
-// 17. Published by direct comparison.
+// Published by direct comparison.
 void markPublishedDirectly(Reconciliation& r) {
   r.c.execute(
       "INSERT INTO local_source_sync_states(source_id, catalogue_hash) VALUES (?, ?) ON "
       "CONFLICT(source_id) DO UPDATE SET catalogue_hash = excluded.catalogue_hash",
-      db::args(r.S, kDirectPublicationMarker));
+      db::args(r.sourceId, kDirectPublicationMarker));
 }
 
 }  // namespace
 
 DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
-  const std::string K = inputRunId();
-  const std::string& S = sourceId_;
-  const std::string C = tables_.channels;
-  const std::string G = tables_.categories;
-  const std::string L = tables_.links;
+  const std::string runId = inputRunId();
+  const std::string& sourceId = sourceId_;
+  const std::string stagedItemsTable = tables_.channels;
+  const std::string stagedCategoriesTable = tables_.categories;
+  const std::string stagedLinksTable = tables_.links;
 
   auto savepoint = db::ScopedTransaction::savepoint(c, "reconcile");
-  StepTimer timer(S);
+  StepTimer timer(sourceId);
   {
     createWorkTables(c);
-    Reconciliation r{c, K, S, C, G, L};
+    Reconciliation r{c, runId, sourceId, stagedItemsTable, stagedCategoriesTable, stagedLinksTable};
     pairStagedItems(r);
     timer.lap("staged items");
     guardEmptiedTypes(r, preservedTypes_);
-    // 4. The per-row triggers are replaced by the full-text delta below.
+    // The per-row triggers are replaced by the full-text delta below.
     SchemaMigrations::dropFts5Triggers(c);
     captureChangedItems(r);
     timer.lap("capture");
@@ -758,7 +767,7 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     upsertCategories(r);
     resolveLinks(r);
     timer.lap("resolve links");
-    // 10. Written items need the full-text delta, which the deletion flag also drives.
+    // Written items need the full-text delta, which the deletion flag also drives.
     if (r.captured > 0) r.deletionNeeded = true;
     replaceStaleLinks(r);
     timer.lap("stale links");

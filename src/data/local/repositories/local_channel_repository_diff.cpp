@@ -263,7 +263,7 @@ void describeIncoming(IncomingKey& k, const Row& r, size_t i, IncomingRows& out)
   k.tmdbId = tmdbIdOf(r);
 }
 
-// 1. Index the incoming rows; a repeated key keeps its last occurrence.
+// Index the incoming rows; a repeated key keeps its last occurrence.
 template <class Rows>
 IncomingRows indexIncoming(const Rows& rows) {
   IncomingRows out;
@@ -303,7 +303,7 @@ IncomingRows listIncoming(const Rows& rows) {
   return out;
 }
 
-// 3. The stored rows of the source.
+// The stored rows of the source.
 StoredRows readStored(db::Connection& c, const std::string& sourceId) {
   auto t0 = SteadyClock::now();
   StoredRows stored;
@@ -330,7 +330,7 @@ StoredRows readStored(db::Connection& c, const std::string& sourceId) {
   return stored;
 }
 
-// 4-6. Classify; the touched ids (returned) feed the full-text delta. Only
+// Classify; the touched ids (returned) feed the full-text delta. Only
 // the rows of new or changed keys stay in `in.upsertRows`: an unchanged row is
 // one the upsert's conflict condition would leave as it is.
 template <class Rows>
@@ -487,7 +487,7 @@ class WriteProgress {
   int64_t total_ = 0;
 };
 
-// 7. Upsert every distinct key; the conflict condition skips unchanged rows.
+// Upsert every distinct key; the conflict condition skips unchanged rows.
 template <class Rows>
 void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows& incoming,
                         const std::string& sourceId, int64_t nowSeconds, WriteProgress& progress) {
@@ -516,7 +516,7 @@ void upsertDistinctKeys(db::Connection& c, const Rows& rows, const IncomingRows&
                             "ms (" + rate + " rows/s)";
 }
 
-// 8-10. Stale rows by type, under the wipe guard, deleted in slices. Answers
+// Stale rows by type, under the wipe guard, deleted in slices. Answers
 // the deleted ids.
 template <class Rows>
 std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& rows,
@@ -562,7 +562,7 @@ std::vector<std::string_view> deleteStaleRows(db::Connection& c, const Rows& row
   return deletedIds;
 }
 
-// 11-13. Full-text delta for a large batch, then the triggers again.
+// Full-text delta for a large batch, then the triggers again.
 bool refreshesWholeSource(size_t rowCount, size_t affected) {
   return affected > 5000 || (rowCount > 0 && affected * 4 > rowCount);
 }
