@@ -23,6 +23,7 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "support/fake_unified_player.h"
+#include "support/qml_engine.h"
 
 namespace ombrix {
 namespace {
@@ -30,7 +31,7 @@ namespace {
 struct BrowserBench {
   PersistentPlayerPresentation presentation;
   std::shared_ptr<test::FakeUnifiedPlayer> engine = std::make_shared<test::FakeUnifiedPlayer>();
-  QQmlEngine qml;
+  ombrix::test::QmlEngine qml;
   std::unique_ptr<QQuickWindow> window;
   PlayerScreenState* state = nullptr;
 
@@ -87,12 +88,10 @@ struct BrowserBench {
     QQmlComponent component(&qml);
     component.setData(QByteArrayLiteral(R"(
         import QtQuick
-        import Ombrix.Runtime
         import Ombrix.Domain
-        import Ombrix.Core
-        import "widgets"
+        import Ombrix.Player
         PlayerEpisodeBrowser { width: 360; height: 560 })"),
-                      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/bench.qml")));
+                      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/bench/bench.qml")));
     QVariantMap properties{{"model", QVariant::fromValue(&browser)},
                            {"input", QVariant::fromValue(state->input())}};
     auto* view = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));

@@ -14,13 +14,14 @@
 #include <QQuickWindow>
 
 #include "app/qml_modules.h"
+#include "support/qml_engine.h"
 
 namespace {
 
 constexpr int kCards = 5000;
 
 struct Grid {
-  QQmlEngine engine;
+  ombrix::test::QmlEngine engine;
   std::unique_ptr<QQuickWindow> window;
   QQuickItem* first = nullptr;
 
@@ -31,8 +32,6 @@ struct Grid {
     component.setData(QByteArrayLiteral(R"(
         import QtQuick
         import Ombrix.Runtime
-        import Ombrix.Domain
-        import Ombrix.Core
         Item {
             width: 1280; height: 800
             DirectionalFocusTraversal {}

@@ -28,6 +28,7 @@
 #include "data/local/channel_from_local.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "support/fake_unified_player.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace {
@@ -166,10 +167,8 @@ BENCHMARK(BM_CategoryReadAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 constexpr const char* kListScene = R"(
 import QtQuick
-import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../widgets"
+import Ombrix.Player
 Item {
     id: root
     required property LiveTvChannelListState list
@@ -178,10 +177,8 @@ Item {
 )";
 constexpr const char* kRowScene = R"(
 import QtQuick
-import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../widgets"
+import Ombrix.Player
 Item {
     id: root
     required property PlayerChannelRowState row
@@ -222,9 +219,9 @@ void BM_OverlayFirstFrame(benchmark::State& state) {
   FakeClock clock;
   LiveChannelEntriesModel entries([&]() -> const std::vector<Channel>& { return channels; },
                                   [count] { return static_cast<size_t>(count / 2); }, clock);
-  QQmlEngine engine;
+  ombrix::test::QmlEngine engine;
   const QUrl url =
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/BenchUnderTest.qml"));
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/bench/BenchUnderTest.qml"));
   int built = 0;
   for (auto _ : state) {
     LiveTvChannelListState list(&entries, {}, {});

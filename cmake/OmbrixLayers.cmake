@@ -26,24 +26,41 @@ function(ombrix_layer target folder)
   set_property(TARGET ${target} PROPERTY OMBRIX_LAYER_FOLDER ${folder})
 endfunction()
 
-# The C++ types of a layer that QML uses (QML_ELEMENT, QML_SINGLETON …) make
-# up one QML module, `uri`, backed by the layer's library. Its qmldir goes
-# where an import path finds it (qmllint reads it there).
+# A QML module, `uri`, backed by `target`: the C++ types the target's own
+# sources register (QML_ELEMENT, QML_SINGLETON …) and the QML files given. Its
+# files go into the resources under "/qt/qml/<uri as a path>/" (the import
+# path every engine of the application adds, see app/qml_modules.h), and its
+# qmldir and type information into the build tree, where qmllint reads them.
+# A module has no plugin: registerQmlModules() (app/qml_modules.h) registers
+# its types before any engine loads QML.
 #
-#   ombrix_layer_qml_module(<target> <uri> [DEPENDENCIES <uris>...]
-#                           [HEADER_DIRS <extra folders>...])
-function(ombrix_layer_qml_module target uri)
-  cmake_parse_arguments(ARG "" "" "DEPENDENCIES;HEADER_DIRS" ${ARGN})
+#   ombrix_qml_module(<target> <uri> HEADER_FOLDERS <folders>...
+#                     [GENERATED_HEADER_DIRS <dirs>...]
+#                     [QML_FILES <files>...] [DEPENDENCIES <uris>...])
+#
+# HEADER_FOLDERS (searched for headers) and GENERATED_HEADER_DIRS (taken as
+# they are): where the headers the target registers are; the generated
+# registration includes each registered header by its bare file name, so
+# only that one file gets those folders.
+function(ombrix_qml_module target uri)
+  cmake_parse_arguments(ARG "" "" "HEADER_FOLDERS;GENERATED_HEADER_DIRS;QML_FILES;DEPENDENCIES"
+    ${ARGN})
   string(REPLACE "." "/" path ${uri})
+  set(qml "")
+  if(ARG_QML_FILES)
+    set(qml QML_FILES ${ARG_QML_FILES})
+  endif()
   qt_add_qml_module(${target}
     URI ${uri}
     VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
     OUTPUT_DIRECTORY ${OMBRIX_QML_OUTPUT_ROOT}/${path}
+    ${qml}
     DEPENDENCIES QtQuick ${ARG_DEPENDENCIES}
-    NO_PLUGIN_OPTIONAL)
-  # Qt gives the whole library the source folder (src/) and its private QML
-  # headers for the generated registration; only that one file gets them, so
-  # that the layer's own sources still see only their layer root.
+    NO_PLUGIN)
+  # Qt gives the whole library the source folder and its private QML headers
+  # for the generated registration; only that one file gets them, so that the
+  # target's own sources still see only their layer roots.
   get_target_property(includes ${target} INCLUDE_DIRECTORIES)
   set(registration_includes "")
   set(kept "")
@@ -55,16 +72,29 @@ function(ombrix_layer_qml_module target uri)
     endif()
   endforeach()
   set_property(TARGET ${target} PROPERTY INCLUDE_DIRECTORIES ${kept})
-  # The generated registration includes each registered header by its bare
-  # file name: it also gets the folders of the layer's headers.
-  get_target_property(folder ${target} OMBRIX_LAYER_FOLDER)
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${OMBRIX_SOURCE_ROOT}/${folder}/*.h)
-  set(dirs ${registration_includes} ${ARG_HEADER_DIRS})
-  foreach(h ${headers})
-    get_filename_component(d ${h} DIRECTORY)
-    list(APPEND dirs ${d})
+  set(dirs ${registration_includes} ${ARG_GENERATED_HEADER_DIRS})
+  foreach(folder ${ARG_HEADER_FOLDERS})
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${folder}/*.h)
+    foreach(h ${headers})
+      get_filename_component(d ${h} DIRECTORY)
+      list(APPEND dirs ${d})
+    endforeach()
   endforeach()
   list(REMOVE_DUPLICATES dirs)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_qmltyperegistrations.cpp
     PROPERTIES INCLUDE_DIRECTORIES "${dirs}")
+endfunction()
+
+# The C++ types of a layer below the application that QML uses make up one
+# QML module of their own, backed by the layer's library.
+#
+#   ombrix_layer_qml_module(<target> <uri> [DEPENDENCIES <uris>...]
+#                           [HEADER_DIRS <extra folders>...])
+function(ombrix_layer_qml_module target uri)
+  cmake_parse_arguments(ARG "" "" "DEPENDENCIES;HEADER_DIRS" ${ARGN})
+  get_target_property(folder ${target} OMBRIX_LAYER_FOLDER)
+  ombrix_qml_module(${target} ${uri}
+    HEADER_FOLDERS ${OMBRIX_SOURCE_ROOT}/${folder}
+    GENERATED_HEADER_DIRS ${ARG_HEADER_DIRS}
+    DEPENDENCIES ${ARG_DEPENDENCIES})
 endfunction()

@@ -550,6 +550,8 @@ class AppLocalizations : public QObject {
   static AppLocalizations* create(QQmlEngine*, QJSEngine*);
 
   QString localeName() const { return QString::fromStdString(catalogue_.localeName()); }
+  // The language of the catalogue, without its country ("pt" for "pt_BR").
+  std::string languageCode() const { return catalogue_.localeName().substr(0, 2); }
   const MessageCatalogue& catalogue() const { return catalogue_; }
   // Switches to the catalogue of `locale` (resolved by the caller against
   // the supported list) and turns the application's layout direction to the

@@ -9,6 +9,7 @@
 
 #include "app/app_content.h"
 #include "app/memory_pressure_handler.h"
+#include "app/qml_modules.h"
 #include "app/settings/debug_log_view_model.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
@@ -136,7 +137,7 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
   gate->setContentBuilder(
       [startTime, locale](StartupGate&) -> QObject* { return new AppContent(startTime, locale); });
   StartupGate::setInstance(gate);
-  engine.load(QUrl(QStringLiteral("qrc:/Ombrix/App/app/Main.qml")));
+  engine.load(moduleQmlUrl(QStringLiteral("Ombrix.Main"), QStringLiteral("Main.qml")));
   gate->start();
 }
 

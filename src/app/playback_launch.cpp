@@ -1,6 +1,6 @@
 #include "app/playback_launch.h"
 
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "runtime/router/router.h"
 
 namespace ombrix {

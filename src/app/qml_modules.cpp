@@ -1,16 +1,54 @@
 #include "app/qml_modules.h"
 
-// Generated with each layer's QML module.
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+
+// Generated with each QML module.
 void qml_register_types_Ombrix_Runtime();
 void qml_register_types_Ombrix_Domain();
-void qml_register_types_Ombrix_Core();
+void qml_register_types_Ombrix_Kit();
+void qml_register_types_Ombrix_App();
+void qml_register_types_Ombrix_Auth();
+void qml_register_types_Ombrix_Devices();
+void qml_register_types_Ombrix_Profiles();
+void qml_register_types_Ombrix_Sources();
+void qml_register_types_Ombrix_Settings();
+void qml_register_types_Ombrix_Update();
+void qml_register_types_Ombrix_Sync();
+void qml_register_types_Ombrix_Shell();
+void qml_register_types_Ombrix_Home();
+void qml_register_types_Ombrix_Player();
+void qml_register_types_Ombrix_Main();
 
 namespace ombrix {
 
 void registerQmlModules() {
   qml_register_types_Ombrix_Runtime();
   qml_register_types_Ombrix_Domain();
-  qml_register_types_Ombrix_Core();
+  qml_register_types_Ombrix_Kit();
+  qml_register_types_Ombrix_App();
+  qml_register_types_Ombrix_Auth();
+  qml_register_types_Ombrix_Devices();
+  qml_register_types_Ombrix_Profiles();
+  qml_register_types_Ombrix_Sources();
+  qml_register_types_Ombrix_Settings();
+  qml_register_types_Ombrix_Update();
+  qml_register_types_Ombrix_Sync();
+  qml_register_types_Ombrix_Shell();
+  qml_register_types_Ombrix_Home();
+  qml_register_types_Ombrix_Player();
+  qml_register_types_Ombrix_Main();
+}
+
+void addQmlImportPath(QQmlEngine& engine) {
+  const QString path = QStringLiteral("qrc:/qt/qml");
+  if (!engine.importPathList().contains(path)) engine.addImportPath(path);
+}
+
+QUrl moduleQmlUrl(const QString& uri, const QString& file) {
+  return QUrl(QStringLiteral("qrc:/qt/qml/") +
+              QString(uri).replace(QLatin1Char('.'), QLatin1Char('/')) + QLatin1Char('/') + file);
 }
 
 }  // namespace ombrix

@@ -1,10 +1,23 @@
 #pragma once
 
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+
 namespace ombrix {
 
-// Registers the QML modules of the layers (Ombrix.Runtime, Ombrix.Domain and
-// Ombrix.Core) with the QML type system, for an engine that is about to load
-// the application's QML. Idempotent; UI thread.
+// Registers the C++ types of every QML module of the application (those of
+// the runtime and domain layers and one per feature of the app layer) with
+// the QML type system. Idempotent; UI thread; before any engine loads QML.
 void registerQmlModules();
+
+// Lets `engine` import the modules' QML files, which the resources hold under
+// "qrc:/qt/qml". Idempotent.
+void addQmlImportPath(QQmlEngine& engine);
+
+// The address of the QML file `file` of the module `uri` in the resources
+// ("Ombrix.Sources", "SourcesScreen.qml").
+QUrl moduleQmlUrl(const QString& uri, const QString& file);
 
 }  // namespace ombrix

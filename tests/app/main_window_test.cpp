@@ -24,6 +24,7 @@
 #include "runtime/logging/app_logger.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
+#include "support/qml_engine.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -96,7 +97,7 @@ struct MainWindow : ::testing::Test {
   }
   void TearDown() override { TokenStorage::resetForTesting(); }
   QQuickWindow* load(QQmlApplicationEngine& engine) {
-    engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
+    engine.load(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Main"), QStringLiteral("Main.qml")));
     if (engine.rootObjects().size() != 1) return nullptr;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (window) {
@@ -113,7 +114,7 @@ TEST_F(MainWindow, SplashGivesWayToTheRoutedContent) {
     return new AppContent(DateTime::systemNow(), std::nullopt, signedInWithProfile());
   });
   StartupGate::setInstance(&gate);
-  QQmlApplicationEngine engine;
+  test::QmlApplicationEngine engine;
   QQuickWindow* window = load(engine);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->grabWindow().pixelColor(4, 4).rgb(), splash.rgb());
@@ -180,7 +181,7 @@ TEST_F(MainWindow, FreshInstallationShowsTheDisclaimerThenSignUp) {
   gate.setContentBuilder(
       [](StartupGate&) { return new AppContent(DateTime::systemNow(), std::nullopt); });
   StartupGate::setInstance(&gate);
-  QQmlApplicationEngine engine;
+  test::QmlApplicationEngine engine;
   QQuickWindow* window = load(engine);
   ASSERT_NE(window, nullptr);
   gate.start();
@@ -238,7 +239,7 @@ TEST_F(MainWindow, FailedMigrationCoversThePageUntilTheUserContinues) {
     return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
   });
   StartupGate::setInstance(&gate);
-  QQmlApplicationEngine engine;
+  test::QmlApplicationEngine engine;
   QQuickWindow* window = load(engine);
   ASSERT_NE(window, nullptr);
   gate.start();
@@ -268,7 +269,7 @@ TEST_F(MainWindow, FailedStartShowsOnlyTheErrorView) {
       },
       nullptr, QColor(Qt::black), std::nullopt);
   StartupGate::setInstance(&gate);
-  QQmlApplicationEngine engine;
+  test::QmlApplicationEngine engine;
   QQuickWindow* window = load(engine);
   ASSERT_NE(window, nullptr);
   gate.start();
@@ -292,8 +293,9 @@ TEST(MainWindowDeathTest, ClosingTheWindowEndsTheApplication) {
         StartupGate gate([]() -> QCoro::Task<void> { co_return; }, nullptr, QColor(Qt::black),
                          std::nullopt);
         StartupGate::setInstance(&gate);
-        QQmlApplicationEngine engine;
-        engine.load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
+        test::QmlApplicationEngine engine;
+        engine.load(
+            ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Main"), QStringLiteral("Main.qml")));
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
         if (!window) std::exit(1);
         // Close as the user would once the first frame is on screen.

@@ -12,12 +12,15 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include "support/qml_engine.h"
 
 #include "app/app_content.h"
 #include "app/kit/kit_style.h"
+#include "app/qml_modules.h"
 #include "app/startup_gate.h"
 #include "app/startup_sequence.h"
 #include "core/preferences/token_storage.h"
@@ -70,8 +73,8 @@ class AppWalk : public BackendTest {
       return new AppContent(DateTime::systemNow(), std::nullopt, std::move(options));
     });
     StartupGate::setInstance(gate.get());
-    engine = std::make_unique<QQmlApplicationEngine>();
-    engine->load(QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/Main.qml")));
+    engine = std::make_unique<QmlApplicationEngine>();
+    engine->load(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Main"), QStringLiteral("Main.qml")));
     ASSERT_EQ(engine->rootObjects().size(), 1);
     window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     ASSERT_TRUE(window);

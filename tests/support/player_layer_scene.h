@@ -19,8 +19,7 @@ inline constexpr const char* kPlayerLayerScene = R"(
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../widgets"
+import Ombrix.Player
 Item {
     id: root
     required property PersistentPlayerPresentation presentation
@@ -34,7 +33,8 @@ Item {
 
 // Where the scene's text resolves its imports (beside the screens).
 inline QUrl playerLayerSceneUrl() {
-  return QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/PlayerUnderTest.qml"));
+  return QUrl::fromLocalFile(
+      QStringLiteral(OMBRIX_SOURCE_DIR "/tests/support/PlayerUnderTest.qml"));
 }
 
 // The player layer scene over `presentation` in a `width` × `height` window.

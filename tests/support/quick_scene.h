@@ -51,6 +51,7 @@ class QuickScene {
   QuickScene(QQmlEngine& engine, const QUrl& url, int width, int height,
              const QVariantMap& properties = {}) {
     prepare();
+    ombrix::addQmlImportPath(engine);
     QQmlComponent component(&engine, url);
     load(component, width, height, properties);
   }
@@ -58,6 +59,7 @@ class QuickScene {
   QuickScene(QQmlEngine& engine, const QByteArray& qml, const QUrl& url, int width, int height,
              const QVariantMap& properties = {}) {
     prepare();
+    ombrix::addQmlImportPath(engine);
     QQmlComponent component(&engine);
     component.setData(qml, url);
     load(component, width, height, properties);

@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/screens"
+import Ombrix.Devices
+import Ombrix.Devices
 
 // The device-link page inside the kit's scope, as the application shows
 // it, on a given model.

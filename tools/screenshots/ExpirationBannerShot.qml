@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Sources
+import Ombrix.Sources
 
 // The provider expiry cards at the top of a Home page, with a given model.
 Rectangle {

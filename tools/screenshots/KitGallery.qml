@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Kit
+import Ombrix.Kit
 
 // The shared kit at a glance, for the screenshots: buttons, controls,
 // progress, the loading, empty and error states, a toast and a reorderable

@@ -1,7 +1,6 @@
 import QtQuick
-import Ombrix.Core
-import "../../src/screens"
-import "../../src/widgets"
+import Ombrix.Auth
+import Ombrix.Shell
 
 // The sign-in page with the announcement banner laid over its top edge, as
 // the page wrapper shows it.

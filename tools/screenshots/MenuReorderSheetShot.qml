@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Kit
+import Ombrix.Kit
 
 // The menu reorder sheet over a plain page, with a given model.
 Rectangle {

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Profiles
+import Ombrix.Profiles
 
 // The onboarding wizard's page, for the screenshots. Inside the kit's
 // scope, like the application content.

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Settings
+import Ombrix.Settings
 
 // The OpenSubtitles row and both buffer level rows on a settings-like page.
 Rectangle {

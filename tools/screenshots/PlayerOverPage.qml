@@ -1,8 +1,8 @@
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Player
+import Ombrix.Player
 
 // A catalogue-like page with the player layer over it, as the application
 // shell stacks them.

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Profiles
+import Ombrix.Profiles
 
 // The profile avatars at a glance (own pictures, icon tiles, the shell's
 // tile and a picker), for the screenshots; the PIN dialog, its reset form

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Profiles
+import Ombrix.Profiles
 
 // The add-profile wizard over a plain page, for the screenshots; the dialog
 // opens on demand ("wizard"). Inside the kit's scope, like the application

@@ -1,6 +1,5 @@
 import QtQuick
 import Ombrix.Domain
-import Ombrix.Core
 
 // The player over a page, with a stage step the shooter runs once the view
 // is up (it hides the controls the pointer brought up, where a shot wants

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Sync
+import Ombrix.Sync
 
 // The settings block of a syncing source tile in four phases, each on a
 // tile-like card.

@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Sync
+import Ombrix.Sync
 
 // A plain page with the automatic-sync toast over it.
 Rectangle {

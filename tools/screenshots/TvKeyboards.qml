@@ -1,7 +1,7 @@
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Core
-import "../../src/widgets"
+import Ombrix.Kit
+import Ombrix.Kit
 
 // Two TV text fields whose on-screen keyboards the screenshots open: a name
 // (the letter layout) and a short capitals-only code (the code layout).

@@ -1,6 +1,5 @@
 import QtQuick
-import Ombrix.Core
-import "../../src/screens"
+import Ombrix.Auth
 
 // The sign-in page with an address typed, whose e-mail field's on-screen
 // keyboard the screenshots open (TV mode).

@@ -15,12 +15,12 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
-#include "app/announcements/announcement_banner_model.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
 #include "app/settings/debug_log_view_model.h"
 #include "app/settings/visual_theme_selector_model.h"
+#include "app/shell/announcement_banner_model.h"
 #include "app/shell/main_shell_model.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
@@ -82,7 +82,9 @@ void settle(QQuickWindow& window, int ms) {
 bool shootFile(QQmlEngine& engine, const QString& out, const QString& path,
                const QVariantMap& properties, int width, int height, const QString& name,
                const char* popup = nullptr, const std::function<void(QQuickItem*)>& prepare = {}) {
-  QQmlComponent component(&engine, QUrl::fromLocalFile(path));
+  // A file of the tools' own, or a module's file in the resources.
+  QQmlComponent component(
+      &engine, path.startsWith(QLatin1String("qrc:")) ? QUrl(path) : QUrl::fromLocalFile(path));
   std::unique_ptr<QObject> created(component.createWithInitialProperties(properties));
   auto* item = qobject_cast<QQuickItem*>(created.get());
   if (!item) {
@@ -128,10 +130,11 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
   return nullptr;
 }
 
-// Renders `file` (under src/screens).
-bool shoot(QQmlEngine& engine, const QString& out, const char* file, const QVariantMap& properties,
-           int width, int height, const QString& name) {
-  return shootFile(engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file,
+// Renders `file` of the QML module `uri`.
+bool shoot(QQmlEngine& engine, const QString& out, const char* uri, const char* file,
+           const QVariantMap& properties, int width, int height, const QString& name) {
+  return shootFile(engine, out,
+                   moduleQmlUrl(QString::fromLatin1(uri), QString::fromLatin1(file)).toString(),
                    properties, width, height, name);
 }
 
@@ -202,6 +205,7 @@ int main(int argc, char** argv) {
                            std::make_shared<InMemorySecureStorage>(), nullptr});
 
   QQmlEngine engine;
+  addQmlImportPath(engine);
   state::ProviderContainer container;
   bool ok = true;
   struct Size {
@@ -214,8 +218,8 @@ int main(int argc, char** argv) {
                                .arg(signup ? "signup" : "signin")
                                .arg(size.width)
                                .arg(size.height);
-      ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
-                  size.width, size.height, name);
+      ok &= shoot(engine, out, "Ombrix.Auth", "LoginScreen.qml",
+                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height, name);
     }
   }
   // The sign-in page in two other themes: light origin and dark clay.
@@ -233,8 +237,8 @@ int main(int argc, char** argv) {
                                .arg(look.brightness == Brightness::dark ? "dark" : "light")
                                .arg(size.width)
                                .arg(size.height);
-      ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
-                  size.width, size.height, name);
+      ok &= shoot(engine, out, "Ombrix.Auth", "LoginScreen.qml",
+                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height, name);
     }
   }
   Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
@@ -242,7 +246,7 @@ int main(int argc, char** argv) {
   // The TV-code page, wide and narrow (its code request needs the
   // application: the panel shows its loading state).
   for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
-    ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
+    ok &= shoot(engine, out, "Ombrix.Devices", "TvLoginScreen.qml", {}, size.width, size.height,
                 QString("tv-login-%1x%2").arg(size.width).arg(size.height));
   }
 
@@ -284,14 +288,16 @@ int main(int argc, char** argv) {
     for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
       const QString suffix = QString("%1-%2x%3").arg(language).arg(size.width).arg(size.height);
       LoginViewModel model(container, LoginScreenServices{}, false);
-      ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
-                  size.width, size.height, "login-signin-" + suffix);
+      ok &= shoot(engine, out, "Ombrix.Auth", "LoginScreen.qml",
+                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height,
+                  "login-signin-" + suffix);
       DebugLogServices services;
       services.logger = &logger;
       services.clock = &clock;
       DebugLogViewModel log(services);
-      ok &= shoot(engine, out, "DebugLogScreen.qml", {{"model", QVariant::fromValue(&log)}},
-                  size.width, size.height, "debug-log-" + suffix);
+      ok &= shoot(engine, out, "Ombrix.Settings", "DebugLogScreen.qml",
+                  {{"model", QVariant::fromValue(&log)}}, size.width, size.height,
+                  "debug-log-" + suffix);
     }
   }
   AppLocalizations::instance().setLocale({"en", ""});
@@ -347,7 +353,7 @@ int main(int argc, char** argv) {
   ok &= shootPlayerStatistics(shootAt, openFilm);
   ok &= shootUpdatePages([&](const char* file, const QVariantMap& properties, int width, int height,
                              const QString& name) {
-    return shoot(engine, out, file, properties, width, height, name);
+    return shoot(engine, out, "Ombrix.Update", file, properties, width, height, name);
   });
   // The main shell with a sync running: the rail collapsed and expanded,
   // the phone's floating and attached dock; then once in a seasonal theme.
@@ -372,8 +378,8 @@ int main(int argc, char** argv) {
       in.floatingDock = floating;
       MainShellModel model(MainShellServices{}, [&in] { return in; });
       model.setRailExpanded(expanded);
-      return shoot(engine, out, "MainShell.qml", {{"model", QVariant::fromValue(&model)}}, width,
-                   height, name);
+      return shoot(engine, out, "Ombrix.Shell", "MainShell.qml",
+                   {{"model", QVariant::fromValue(&model)}}, width, height, name);
     };
     ok &= shootShell("shell-rail-1280x800", 1280, 800, false, true);
     ok &= shootShell("shell-rail-expanded-1280x800", 1280, 800, true, true);
@@ -395,10 +401,11 @@ int main(int argc, char** argv) {
           ok &= shootShell("shell-expanded-" + suffix, size.width, size.height, true, true);
         if (std::string_view(language) == "ar") {
           LoginViewModel model(container, LoginScreenServices{}, false);
-          ok &= shoot(engine, out, "LoginScreen.qml", {{"model", QVariant::fromValue(&model)}},
-                      size.width, size.height, "login-signin-" + suffix);
-          ok &= shoot(engine, out, "TvLoginScreen.qml", {}, size.width, size.height,
-                      "tv-login-" + suffix);
+          ok &= shoot(engine, out, "Ombrix.Auth", "LoginScreen.qml",
+                      {{"model", QVariant::fromValue(&model)}}, size.width, size.height,
+                      "login-signin-" + suffix);
+          ok &= shoot(engine, out, "Ombrix.Devices", "TvLoginScreen.qml", {}, size.width,
+                      size.height, "tv-login-" + suffix);
         }
       }
     }
@@ -412,11 +419,14 @@ int main(int argc, char** argv) {
     auto shootTv = [&](const QString& name, int width, int height,
                        const std::function<void(QQuickItem*, MainShellModel&)>& prepare) {
       MainShellModel model(MainShellServices{}, [&in] { return in; });
-      return shootFile(engine, out, QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/MainShell.qml"),
-                       {{"model", QVariant::fromValue(&model)}}, width, height, name, nullptr,
-                       [&](QQuickItem* root) {
-                         if (prepare) prepare(root, model);
-                       });
+      return shootFile(
+          engine, out,
+          ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Shell"), QStringLiteral("MainShell.qml"))
+              .toString(),
+          {{"model", QVariant::fromValue(&model)}}, width, height, name, nullptr,
+          [&](QQuickItem* root) {
+            if (prepare) prepare(root, model);
+          });
     };
     auto focusRail = [](QQuickItem* root, MainShellModel&) {
       if (QQuickItem* entry = findItem(root, "side-navigation-movies"))
@@ -462,7 +472,7 @@ int main(int argc, char** argv) {
     for (const Brightness brightness : {Brightness::dark, Brightness::light}) {
       Theme::instance().apply(VisualThemeId::origin, brightness);
       for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
-        ok &= shoot(engine, out, "AppearanceScreen.qml",
+        ok &= shoot(engine, out, "Ombrix.Settings", "AppearanceScreen.qml",
                     {{"model", QVariant::fromValue(&selector)}}, size.width, size.height,
                     QString("appearance-themes-%1-%2x%3")
                         .arg(brightness == Brightness::dark ? "dark" : "light")
@@ -476,7 +486,7 @@ int main(int argc, char** argv) {
     VisualThemeSelectorModel tvSelector(themes, nullptr, false);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     for (const Size size : {Size{1920, 1080}, Size{1280, 720}}) {
-      ok &= shoot(engine, out, "AppearanceScreen.qml",
+      ok &= shoot(engine, out, "Ombrix.Settings", "AppearanceScreen.qml",
                   {{"model", QVariant::fromValue(&tvSelector)}}, size.width, size.height,
                   QString("tv-appearance-themes-%1x%2").arg(size.width).arg(size.height));
     }

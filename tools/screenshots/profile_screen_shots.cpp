@@ -1,4 +1,5 @@
 #include "profile_screen_shots.h"
+#include "app/qml_modules.h"
 
 #include <QCoreApplication>
 
@@ -59,7 +60,9 @@ bool shootProfilePicker(const ShootFile& shoot, bool hasSources,
   model.setRoute(true, std::nullopt, std::nullopt);
   model.start();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  return shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/ProfileSelectionScreen.qml"),
+  return shoot(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Profiles"),
+                                    QStringLiteral("ProfileSelectionScreen.qml"))
+                   .toString(),
                {{"model", QVariant::fromValue(&model)}}, width, height, name, popup);
 }
 
@@ -85,7 +88,6 @@ bool shootProfileScreens(const ShootFile& shoot) {
        "exitDialog"},
   };
   bool ok = true;
-  const QString screens = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/");
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
     for (const PickerShot& shot : pickers) {
@@ -93,7 +95,9 @@ bool shootProfileScreens(const ShootFile& shoot) {
                                QString("%1-%2").arg(shot.name, size), width, height, shot.popup);
     }
     for (const bool failed : {false, true}) {
-      ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/ProfileTransitionCover.qml"),
+      ok &= shoot(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Profiles"),
+                                       QStringLiteral("ProfileTransitionCover.qml"))
+                      .toString(),
                   {{"failed", failed}}, width, height,
                   QString("profile-switch-%1-%2").arg(failed ? "error" : "spinner", size), nullptr);
     }
@@ -101,13 +105,18 @@ bool shootProfileScreens(const ShootFile& shoot) {
     first.setName("Ada");
     first.setPinEnabled(true);
     first.setIsKids(true);
-    ok &= shoot(screens + "OnboardingProfileScreen.qml", {{"model", QVariant::fromValue(&first)}},
-                width, height, QString("onboarding-profile-%1").arg(size), nullptr);
+    ok &= shoot(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Profiles"),
+                                     QStringLiteral("OnboardingProfileScreen.qml"))
+                    .toString(),
+                {{"model", QVariant::fromValue(&first)}}, width, height,
+                QString("onboarding-profile-%1").arg(size), nullptr);
     for (const bool failed : {false, true}) {
       OnboardingScreenModel onboarding{OnboardingScreenServices{}};
       if (failed) onboarding.showFailedForPreview();
-      ok &= shoot(screens + "OnboardingScreen.qml", {{"model", QVariant::fromValue(&onboarding)}},
-                  width, height,
+      ok &= shoot(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Profiles"),
+                                       QStringLiteral("OnboardingScreen.qml"))
+                      .toString(),
+                  {{"model", QVariant::fromValue(&onboarding)}}, width, height,
                   QString("onboarding-%1-%2").arg(failed ? "retry" : "checking", size), nullptr);
     }
   }

@@ -1,4 +1,5 @@
 #include "source_diagnostic_shots.h"
+#include "app/qml_modules.h"
 
 #include <QCoreApplication>
 
@@ -44,8 +45,9 @@ bool shootSourceDiagnostic(const ShootFile& shoot) {
   slow.on("GET", "*", Reply::hanging());
 
   bool ok = true;
-  const QString screen =
-      QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceDiagnosticScreen.qml");
+  const QString screen = ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                              QStringLiteral("SourceDiagnosticScreen.qml"))
+                             .toString();
   for (const bool running : {false, true}) {
     test::TestHttpServer& server = running ? slow : answering;
     Source source;

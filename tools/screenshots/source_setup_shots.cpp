@@ -1,4 +1,5 @@
 #include "source_setup_shots.h"
+#include "app/qml_modules.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +43,9 @@ bool shootSourceSetup(const ShootFile& shoot) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
   bool ok = true;
-  const QString screen = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml");
+  const QString screen = ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                              QStringLiteral("SourceSetupScreen.qml"))
+                             .toString();
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     for (const char* mode : {"create", "existing", "remote"}) {
       SourceSetupScreenServices services;

@@ -1,4 +1,5 @@
 #include "source_sharing_shots.h"
+#include "app/qml_modules.h"
 
 #include <QCoreApplication>
 
@@ -93,7 +94,9 @@ bool shootSourceSharing(const ShootFile& shoot) {
     share.start();
     processSharingUntil([&] { return share.sharesState() == QLatin1String("list"); });
     share.setCode("ab2c");
-    ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceShareScreen.qml"),
+    ok &= shoot(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                     QStringLiteral("SourceShareScreen.qml"))
+                    .toString(),
                 {{"model", QVariant::fromValue(&share)}}, width, height, "source-share-" + size,
                 nullptr);
 

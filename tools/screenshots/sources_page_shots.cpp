@@ -1,10 +1,11 @@
 #include "sources_page_shots.h"
+#include "app/qml_modules.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "app/settings/source_refresh_schedule_model.h"
-#include "app/settings/sources_page_model.h"
+#include "app/sources/source_refresh_schedule_model.h"
+#include "app/sources/sources_page_model.h"
 #include "core/sources/source.h"
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
@@ -68,10 +69,15 @@ bool shootSourcesPage(const ShootFile& shoot) {
   container.read(activeSyncProgressProvider.notifier()).pushProgress("kitchen", storing);
 
   bool ok = true;
-  const QString page = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourcesScreen.qml");
-  const QString settings = QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SettingsScreen.qml");
-  const QString schedule =
-      QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceRefreshScheduleScreen.qml");
+  const QString page =
+      ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"), QStringLiteral("SourcesScreen.qml"))
+          .toString();
+  const QString settings =
+      ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("SettingsScreen.qml"))
+          .toString();
+  const QString schedule = ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                                QStringLiteral("SourceRefreshScheduleScreen.qml"))
+                               .toString();
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
     ok &= shoot(settings, {}, width, height, "settings-links-" + size, nullptr);

@@ -1,11 +1,12 @@
 // The sync progress views over held states.
 #include "sync_shots.h"
+#include "app/qml_modules.h"
 
 #include <QCoreApplication>
 
-#include "app/shell/boot_sync_gate_model.h"
-#include "app/shell/sync_progress_views.h"
-#include "app/shell/sync_stage_presentation.h"
+#include "app/sync/boot_sync_gate_model.h"
+#include "app/sync/sync_progress_views.h"
+#include "app/sync/sync_stage_presentation.h"
 #include "app/sync/sync_views_support.h"
 #include "base/async/clock.h"
 
@@ -13,7 +14,6 @@ namespace ombrix {
 
 namespace {
 
-const QString kWidgets = QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/");
 const QString kTools = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/");
 
 std::vector<int> fixedOrder(int count) {
@@ -49,11 +49,14 @@ bool shootSyncViews(const ShootFile& shoot) {
     SyncStageViewModel view(clock, fixedOrder, [] {});
     view.setModel(SyncStageModel::fromBootSync(downloading(sources > 1 ? 2 : 1, sources)));
     for (const auto& [w, h] : sizes) {
-      ok &= shoot(kWidgets + "SyncStageView.qml", {{"model", QVariant::fromValue(&view)}}, w, h,
-                  QString("sync-stage-%1-%2")
-                      .arg(sources > 1 ? "three-sources" : "one-source")
-                      .arg(suffix(w, h)),
-                  nullptr);
+      ok &= shoot(
+          ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sync"), QStringLiteral("SyncStageView.qml"))
+              .toString(),
+          {{"model", QVariant::fromValue(&view)}}, w, h,
+          QString("sync-stage-%1-%2")
+              .arg(sources > 1 ? "three-sources" : "one-source")
+              .arg(suffix(w, h)),
+          nullptr);
     }
   }
 
@@ -70,8 +73,10 @@ bool shootSyncViews(const ShootFile& shoot) {
     held.show(BootSyncRecap{{ok1, failed, slow}});
     QCoreApplication::processEvents();
     for (const auto& [w, h] : sizes) {
-      ok &= shoot(kWidgets + "BootSyncGate.qml", {{"model", QVariant::fromValue(&gate)}}, w, h,
-                  "sync-recap-" + suffix(w, h), nullptr);
+      ok &= shoot(
+          ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sync"), QStringLiteral("BootSyncGate.qml"))
+              .toString(),
+          {{"model", QVariant::fromValue(&gate)}}, w, h, "sync-recap-" + suffix(w, h), nullptr);
     }
     FirstSetup setup;
     setup.ownerId = "acc";
@@ -82,8 +87,11 @@ bool shootSyncViews(const ShootFile& shoot) {
     held.show(BootSyncRecap{{failed}});
     QCoreApplication::processEvents();
     for (const auto& [w, h] : sizes) {
-      ok &= shoot(kWidgets + "BootSyncGate.qml", {{"model", QVariant::fromValue(&gate)}}, w, h,
-                  "sync-first-import-recovery-" + suffix(w, h), nullptr);
+      ok &= shoot(
+          ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sync"), QStringLiteral("BootSyncGate.qml"))
+              .toString(),
+          {{"model", QVariant::fromValue(&gate)}}, w, h,
+          "sync-first-import-recovery-" + suffix(w, h), nullptr);
     }
     // The first import's progress page while it stores.
     BootSyncRunning storing;
@@ -95,8 +103,11 @@ bool shootSyncViews(const ShootFile& shoot) {
     held.show(storing);
     QCoreApplication::processEvents();
     for (const auto& [w, h] : sizes) {
-      ok &= shoot(kWidgets + "BootSyncGate.qml", {{"model", QVariant::fromValue(&gate)}}, w, h,
-                  "sync-first-import-progress-" + suffix(w, h), nullptr);
+      ok &= shoot(
+          ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sync"), QStringLiteral("BootSyncGate.qml"))
+              .toString(),
+          {{"model", QVariant::fromValue(&gate)}}, w, h,
+          "sync-first-import-progress-" + suffix(w, h), nullptr);
     }
   }
 

@@ -1,5 +1,6 @@
 // The sign-in pages and the kit's action menu in TV mode.
 #include "tv_shots.h"
+#include "app/qml_modules.h"
 
 #include "app/auth/login_view_model.h"
 #include "app/devices/device_link_view_model.h"
@@ -22,8 +23,10 @@ bool shootTvSignInAndKit(const ShootFile& shoot, state::ProviderContainer& conta
   PlatformUtils::setTVOverride(true);
   for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
     const QString size = QString("%1x%2").arg(width).arg(height);
-    ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml"), {}, width,
-                height, "tv-login-" + size, nullptr);
+    ok &= shoot(
+        ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Devices"), QStringLiteral("TvLoginScreen.qml"))
+            .toString(),
+        {}, width, height, "tv-login-" + size, nullptr);
     LoginViewModel model(container, LoginScreenServices{}, false);
     ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/TvSignInShot.qml"),
                 {{"model", QVariant::fromValue(&model)}}, width, height,

@@ -7,7 +7,7 @@
 
 namespace ombrix {
 
-// Renders a file of src/screens with properties at a size as OUT/name.png.
+// Renders a page of the update module with properties at a size as OUT/name.png.
 using ShootPage = std::function<bool(const char* file, const QVariantMap& properties, int width,
                                      int height, const QString& name)>;
 

@@ -2,7 +2,7 @@
 
 #include "app/app_content.h"
 #include "app/devices/device_code.h"
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/text/percent_encoding.h"
 #include "core/api/backend_client.h"

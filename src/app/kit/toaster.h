@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "base/async/clock.h"
 
 namespace ombrix {

@@ -1,6 +1,6 @@
 #include "app/profiles/edit_profile_dialog_model.h"
 
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "core/profiles/avatar_values.h"
 #include "core/profiles/profile_pin.h"

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/kit/content_model.h"
+#include "app/kit/snack_bar_host.h"
 #include "app/profiles/avatar_picker_model.h"
-#include "app/snack_bar_host.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {

@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "app/app_content.h"
+#include "app/kit/snack_bar_host.h"
 #include "app/profiles/manage_profiles_model.h"
 #include "app/profiles/profile_entry.h"
-#include "app/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/text/percent_encoding.h"
 #include "core/api/token_refresh.h"

@@ -5,8 +5,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "app/kit/snack_bar_host.h"
 #include "app/profiles/profile_wizard_requests.h"
-#include "app/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/crypto/digest.h"
 #include "core/api/api_error.h"

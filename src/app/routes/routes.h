@@ -8,30 +8,36 @@
 
 namespace ombrix {
 
-// Pages (QML files of the application module, relative to its root).
-inline constexpr const char* kPlaceholderPage = "screens/PlaceholderScreen.qml";
-inline constexpr const char* kRouteErrorPage = "screens/RouteErrorScreen.qml";
-inline constexpr const char* kInvalidLinkPage = "screens/InvalidLinkScreen.qml";
-inline constexpr const char* kDisclaimerPage = "screens/DisclaimerScreen.qml";
-inline constexpr const char* kHomePage = "screens/HomeScreen.qml";
-inline constexpr const char* kPlayerLaunchPage = "screens/PlayerLaunchScreen.qml";
-inline constexpr const char* kDebugLogPage = "screens/DebugLogScreen.qml";
-inline constexpr const char* kLoginPage = "screens/LoginScreen.qml";
-inline constexpr const char* kForgotPasswordPage = "screens/ForgotPasswordScreen.qml";
-inline constexpr const char* kTvLoginPage = "screens/TvLoginScreen.qml";
-inline constexpr const char* kPairingPage = "screens/PairingScreen.qml";
-inline constexpr const char* kSourceSetupPage = "screens/SourceSetupScreen.qml";
-inline constexpr const char* kSourceDiagnosticPage = "screens/SourceDiagnosticScreen.qml";
-inline constexpr const char* kSourceSharePage = "screens/SourceShareScreen.qml";
-inline constexpr const char* kDeviceLinkPage = "screens/DeviceLinkScreen.qml";
-inline constexpr const char* kSettingsPage = "screens/SettingsScreen.qml";
-inline constexpr const char* kSourcesPage = "screens/SourcesScreen.qml";
-inline constexpr const char* kSourceRefreshSchedulePage = "screens/SourceRefreshScheduleScreen.qml";
-inline constexpr const char* kAboutPage = "screens/AboutScreen.qml";
-inline constexpr const char* kAppearancePage = "screens/AppearanceScreen.qml";
-inline constexpr const char* kProfileSelectionPage = "screens/ProfileSelectionScreen.qml";
-inline constexpr const char* kOnboardingPage = "screens/OnboardingScreen.qml";
-inline constexpr const char* kOnboardingProfilePage = "screens/OnboardingProfileScreen.qml";
+// Pages: the QML files of the feature modules, by their address in the
+// resources (as moduleQmlUrl gives them).
+inline constexpr const char* kPlaceholderPage = "qrc:/qt/qml/Ombrix/Main/PlaceholderScreen.qml";
+inline constexpr const char* kRouteErrorPage = "qrc:/qt/qml/Ombrix/Main/RouteErrorScreen.qml";
+inline constexpr const char* kInvalidLinkPage = "qrc:/qt/qml/Ombrix/Main/InvalidLinkScreen.qml";
+inline constexpr const char* kDisclaimerPage = "qrc:/qt/qml/Ombrix/Auth/DisclaimerScreen.qml";
+inline constexpr const char* kHomePage = "qrc:/qt/qml/Ombrix/Home/HomeScreen.qml";
+inline constexpr const char* kPlayerLaunchPage = "qrc:/qt/qml/Ombrix/Player/PlayerLaunchScreen.qml";
+inline constexpr const char* kDebugLogPage = "qrc:/qt/qml/Ombrix/Settings/DebugLogScreen.qml";
+inline constexpr const char* kLoginPage = "qrc:/qt/qml/Ombrix/Auth/LoginScreen.qml";
+inline constexpr const char* kForgotPasswordPage =
+    "qrc:/qt/qml/Ombrix/Auth/ForgotPasswordScreen.qml";
+inline constexpr const char* kTvLoginPage = "qrc:/qt/qml/Ombrix/Devices/TvLoginScreen.qml";
+inline constexpr const char* kPairingPage = "qrc:/qt/qml/Ombrix/Devices/PairingScreen.qml";
+inline constexpr const char* kSourceSetupPage = "qrc:/qt/qml/Ombrix/Sources/SourceSetupScreen.qml";
+inline constexpr const char* kSourceDiagnosticPage =
+    "qrc:/qt/qml/Ombrix/Sources/SourceDiagnosticScreen.qml";
+inline constexpr const char* kSourceSharePage = "qrc:/qt/qml/Ombrix/Sources/SourceShareScreen.qml";
+inline constexpr const char* kDeviceLinkPage = "qrc:/qt/qml/Ombrix/Devices/DeviceLinkScreen.qml";
+inline constexpr const char* kSettingsPage = "qrc:/qt/qml/Ombrix/Settings/SettingsScreen.qml";
+inline constexpr const char* kSourcesPage = "qrc:/qt/qml/Ombrix/Sources/SourcesScreen.qml";
+inline constexpr const char* kSourceRefreshSchedulePage =
+    "qrc:/qt/qml/Ombrix/Sources/SourceRefreshScheduleScreen.qml";
+inline constexpr const char* kAboutPage = "qrc:/qt/qml/Ombrix/Update/AboutScreen.qml";
+inline constexpr const char* kAppearancePage = "qrc:/qt/qml/Ombrix/Settings/AppearanceScreen.qml";
+inline constexpr const char* kProfileSelectionPage =
+    "qrc:/qt/qml/Ombrix/Profiles/ProfileSelectionScreen.qml";
+inline constexpr const char* kOnboardingPage = "qrc:/qt/qml/Ombrix/Profiles/OnboardingScreen.qml";
+inline constexpr const char* kOnboardingProfilePage =
+    "qrc:/qt/qml/Ombrix/Profiles/OnboardingProfileScreen.qml";
 
 // Where a link that names no screen of the application lands.
 inline constexpr const char* kInvalidLinkLocation = "/invalid-link";

@@ -1,6 +1,6 @@
 #include "app/settings/visual_theme_selector_model.h"
 
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "providers/app_locale_cells.h"
 #include "providers/appearance_cells.h"
 #include "providers/seasonal_theme_cells.h"

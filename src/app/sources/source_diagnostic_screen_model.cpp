@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 #include "app/app_content.h"
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "providers/source_diagnostic_cells.h"
 #include "runtime/l10n/app_localizations.h"

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "app/app_content.h"
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "base/async/async.h"
 #include "core/sources/source_priority.h"
 #include "providers/source_cells.h"

@@ -5,8 +5,8 @@
 #include <QVariantMap>
 
 #include "app/app_content.h"
+#include "app/kit/snack_bar_host.h"
 #include "app/routes/app_router.h"
-#include "app/snack_bar_host.h"
 #include "base/async/async.h"
 #include "base/async/shared_completion.h"
 #include "core/api/cache_service.h"
@@ -28,10 +28,6 @@
 namespace ombrix {
 
 namespace {
-
-std::string languageCode() {
-  return AppLocalizations::instance().localeName().left(2).toStdString();
-}
 
 QCoro::Task<void> refreshAfterCreation(state::ProviderContainer* container) {
   co_await CacheService::clear();
@@ -97,8 +93,8 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
     failure = std::make_exception_ptr(std::runtime_error("The sync ended without a result"));
   }
   if (failure) {
-    reportFailure(AppLocalizations::instance().syncFailedWithError(
-        QString::fromStdString(formatSyncErrorMessage(failure, languageCode()))));
+    reportFailure(AppLocalizations::instance().syncFailedWithError(QString::fromStdString(
+        formatSyncErrorMessage(failure, AppLocalizations::instance().languageCode()))));
   }
 }
 
@@ -125,7 +121,7 @@ void SourceSetupScreenModel::componentComplete() {
   };
   services_.reevaluateBootSync = content()->appRouter().hooks().reevaluateBootSync;
   services_.clipboard = &Clipboard::system();
-  services_.languageCode = languageCode();
+  services_.languageCode = AppLocalizations::instance().languageCode();
   start();
 }
 

@@ -12,10 +12,6 @@ QString entryText(const std::optional<std::string>& text) {
   return text ? QString::fromStdString(*text) : QString();
 }
 
-std::string entryLanguage() {
-  return AppLocalizations::instance().localeName().left(2).toStdString();
-}
-
 }  // namespace
 
 QString channelCardTime(const std::optional<DateTime>& time) {
@@ -92,7 +88,8 @@ QVariant LiveChannelEntriesModel::data(const QModelIndex& index, int role) const
     case NumberRole:
       return index.row() + 1;
     case TitleRole:
-      return QString::fromStdString(channel.localizedTitle(entryLanguage()));
+      return QString::fromStdString(
+          channel.localizedTitle(AppLocalizations::instance().languageCode()));
     case ProgrammeRole:
       return entryText(channel.currentProgramTitle());
     case ProgrammeLineRole: {

@@ -56,7 +56,7 @@ PauseInfoOverlayModel::~PauseInfoOverlayModel() = default;
 
 std::string PauseInfoOverlayModel::language() const {
   const std::string& code = s_.services_.series.languageCode;
-  return code.empty() ? AppLocalizations::instance().localeName().left(2).toStdString() : code;
+  return code.empty() ? AppLocalizations::instance().languageCode() : code;
 }
 
 bool PauseInfoOverlayModel::applies() const { return !s_.screen_.isLive && !s_.seek_->isReplay(); }

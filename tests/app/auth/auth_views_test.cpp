@@ -20,6 +20,7 @@
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "runtime/state/container.h"
+#include "support/qml_engine.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -44,11 +45,11 @@ class AuthViews : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  // `file` (under src/screens) in a window of `width` × `height`.
+  // `file` (a page of the sign-in module) in a window of `width` × `height`.
   QQuickItem* show(const char* file, QObject* model, int width, int height,
                    QVariantMap properties = {}) {
-    QQmlComponent component(
-        &engine, QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/") + file));
+    QQmlComponent component(&engine,
+                            moduleQmlUrl(QStringLiteral("Ombrix.Auth"), QString::fromLatin1(file)));
     properties.insert("model", QVariant::fromValue(model));
     QObject* created = component.createWithInitialProperties(properties);
     EXPECT_TRUE(created) << component.errorString().toStdString();
@@ -82,7 +83,7 @@ class AuthViews : public ::testing::Test {
     return new LoginViewModel(container, LoginScreenServices{}, signup, &owner);
   }
 
-  QQmlEngine engine;
+  test::QmlEngine engine;
   state::ProviderContainer container;
   QObject owner;
   std::vector<std::unique_ptr<QQuickWindow>> windows;

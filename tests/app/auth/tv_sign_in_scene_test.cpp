@@ -6,9 +6,11 @@
 #include <QQmlEngine>
 
 #include "app/kit/kit_style.h"
+#include "app/routes/routes.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/router/router.h"
 #include "runtime/router/router_model.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -17,10 +19,10 @@ namespace {
 
 RouterConfig signInPages() {
   RouterConfig c;
-  c.routes = {{.path = "/login", .name = "login", .page = "LoginScreen.qml"},
-              {.path = "/tv-login", .name = "tvLogin", .page = "TvLoginScreen.qml"}};
+  c.routes = {{.path = "/login", .name = "login", .page = kLoginPage},
+              {.path = "/tv-login", .name = "tvLogin", .page = kTvLoginPage}};
   c.initialLocation = "/login";
-  c.errorPage = "LoginScreen.qml";
+  c.errorPage = kLoginPage;
   return c;
 }
 
@@ -29,8 +31,9 @@ RouterConfig signInPages() {
 const char* const kSignInRoutes = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Auth
+import Ombrix.Devices
 ComponentKitScope {
     id: root
     property RouterModel router
@@ -54,11 +57,11 @@ TEST(TvSignIn, EscapeOnLoginOpensTheTvCodePageWithFocusOnEmailSignIn) {
   KitStyle::instance().setReducedMotion(true);
   Router router{signInPages()};
   RouterModel routes{router};
-  QQmlEngine engine;
+  test::QmlEngine engine;
   test::QuickScene scene(
       engine, QByteArray(kSignInRoutes),
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SignInRoutes.qml")), 1920,
-      1080, {{"router", QVariant::fromValue(&routes)}});
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/auth/SignInRoutes.qml")),
+      1920, 1080, {{"router", QVariant::fromValue(&routes)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   ASSERT_TRUE(test::processEventsUntil([&] { return scene.find("loginScreen") != nullptr; }));
 
@@ -77,19 +80,20 @@ TEST(TvSignIn, ThePrimaryActionIsThePlainButtonUnderTheFlag) {
   const QByteArray qml = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Auth
+import Ombrix.Devices
 ComponentKitScope {
     AuthPrimaryAction { objectName: "submit"; width: 400; label: "Log in"; focus: true }
 }
 )";
   for (const bool tvMode : {false, true}) {
     test::TvModeOverride tv(tvMode);
-    QQmlEngine engine;
+    test::QmlEngine engine;
     test::QuickScene scene(
         engine, qml,
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/SubmitScene.qml")), 600,
-        300);
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/auth/SubmitScene.qml")),
+        600, 300);
     ASSERT_TRUE(scene.root()) << scene.error().toStdString();
     QQuickItem* submit = scene.find("submit");
     ASSERT_TRUE(submit);

@@ -2,17 +2,19 @@
 // code field, and typed codes come back formatted.
 #include <gtest/gtest.h>
 
+#include "app/qml_modules.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
 namespace {
 
 TEST(DeviceLinkScreen, CodeFieldTakesFocusAndFormatsTypedCodes) {
-  QQmlEngine engine;
-  test::QuickScene scene(
-      engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/DeviceLinkScreen.qml")),
-      500, 900);
+  test::QmlEngine engine;
+  test::QuickScene scene(engine,
+                         ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Devices"),
+                                              QStringLiteral("DeviceLinkScreen.qml")),
+                         500, 900);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   EXPECT_EQ(scene.focusedName(), "deviceCodeField-input");
   scene.type("ab-c12 3");

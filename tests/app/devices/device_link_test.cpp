@@ -4,6 +4,7 @@
 #include "app/devices/device_link_view_model.h"
 #include "app/kit/kit_style.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -155,8 +156,8 @@ TEST_F(DeviceLinkTest, LeavingWhileConfirmingShowsNothingAfterwards) {
 const char* const kDeviceLinkPage = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Devices
 ComponentKitScope {
     property DeviceLinkViewModel given
     DeviceLinkScreen { anchors.fill: parent; linkModel: parent.given }
@@ -167,7 +168,8 @@ std::unique_ptr<test::QuickScene> showDeviceLinkPage(QQmlEngine& engine, DeviceL
                                                      int width, int height) {
   return std::make_unique<test::QuickScene>(
       engine, QByteArray(kDeviceLinkPage),
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/DeviceLinkScene.qml")),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/devices/DeviceLinkScene.qml")),
       width, height, QVariantMap{{"given", QVariant::fromValue(model)}});
 }
 
@@ -176,7 +178,7 @@ std::unique_ptr<test::QuickScene> showDeviceLinkPage(QQmlEngine& engine, DeviceL
 TEST_F(DeviceLinkTest, DesktopCellsFillAsTypedAndShowTheErrorUnderThem) {
   KitStyle::instance().setReducedMotion(true);
   auto model = screen();
-  QQmlEngine engine;
+  test::QmlEngine engine;
   auto shown = showDeviceLinkPage(engine, model.get(), 800, 900);
   test::QuickScene& scene = *shown;
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
@@ -226,7 +228,7 @@ TEST_F(DeviceLinkTest, TvUsesOneFieldWithTheCodeKeyboard) {
   test::TvModeOverride tv;
   KitStyle::instance().setReducedMotion(true);
   auto model = screen();
-  QQmlEngine engine;
+  test::QmlEngine engine;
   auto shown = showDeviceLinkPage(engine, model.get(), 1280, 720);
   test::QuickScene& scene = *shown;
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();

@@ -13,6 +13,7 @@
 #include "app/devices/tv_login_view_model.h"
 #include "app/qml_modules.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -31,10 +32,9 @@ struct TvLoginScreen : ::testing::Test {
 };
 
 TEST_F(TvLoginScreen, WideFrom850StackedBelow) {
-  QQmlEngine engine;
-  QQmlComponent component(
-      &engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml")));
+  test::QmlEngine engine;
+  QQmlComponent component(&engine, ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Devices"),
+                                                        QStringLiteral("TvLoginScreen.qml")));
   std::unique_ptr<QObject> object(component.create());
   ASSERT_TRUE(object) << component.errorString().toStdString();
   auto* page = qobject_cast<QQuickItem*>(object.get());
@@ -87,10 +87,9 @@ TEST_F(TvLoginScreen, WideFrom850StackedBelow) {
 // column at its left, the same gap between them.
 TEST_F(TvLoginScreen, ArabicPutsTheIntroductionAtTheRight) {
   AppLocalizations::instance().setLocale({"ar", ""});
-  QQmlEngine engine;
-  QQmlComponent component(
-      &engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/TvLoginScreen.qml")));
+  test::QmlEngine engine;
+  QQmlComponent component(&engine, ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Devices"),
+                                                        QStringLiteral("TvLoginScreen.qml")));
   std::unique_ptr<QObject> object(component.create());
   ASSERT_TRUE(object) << component.errorString().toStdString();
   auto* page = qobject_cast<QQuickItem*>(object.get());

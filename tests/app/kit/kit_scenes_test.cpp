@@ -15,10 +15,11 @@
 #include <QQuickWindow>
 
 #include "app/kit/kit_style.h"
+#include "app/kit/snack_bar_host.h"
 #include "app/kit/toaster.h"
 #include "app/qml_modules.h"
-#include "app/snack_bar_host.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
 
@@ -44,7 +45,7 @@ class KitScenes : public ::testing::Test {
   QQuickItem* load(const QString& qml, int width = 800, int height = 600) {
     QQmlComponent component(&engine);
     component.setData(qml.toUtf8(), QUrl::fromLocalFile(QStringLiteral(
-                                        OMBRIX_SOURCE_DIR "/src/widgets/KitSceneUnderTest.qml")));
+                                        OMBRIX_SOURCE_DIR "/tests/app/kit/KitSceneUnderTest.qml")));
     root.reset(component.create());
     EXPECT_TRUE(root) << component.errorString().toStdString();
     auto* item = qobject_cast<QQuickItem*>(root.get());
@@ -102,7 +103,7 @@ class KitScenes : public ::testing::Test {
   }
   QQuickItem* focused() const { return window->activeFocusItem(); }
 
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<QObject> root;
   std::unique_ptr<QQuickWindow> window;
 };
@@ -110,8 +111,7 @@ class KitScenes : public ::testing::Test {
 const char* const kDialogScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
 ComponentKitScope {
     id: scope
     property int accepted: 0
@@ -158,8 +158,7 @@ TEST_F(KitScenes, MirroredGlyphsTurnInRightToLeftLanguages) {
   const QString qml = QStringLiteral(R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
 Column {
     OmbrixAppBar { objectName: "bar"; width: 400; canGoBack: true; title: "Title" }
     OmbrixSymbolIcon { objectName: "chevron"; symbol: Symbols.ChevronRight }
@@ -245,8 +244,7 @@ TEST_F(KitScenes, DialogStacksActionsThatDoNotFitAndHasNoBarWithoutActions) {
 const char* const kMenuScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
 ComponentKitScope {
     id: scope
     property string result: "none"
@@ -350,8 +348,7 @@ TEST_F(KitScenes, AToastsActionDismissesItThenRuns) {
   QQuickItem* scene = load(R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
 ComponentKitScope {
     OmbrixToaster { anchors.fill: parent }
 }
@@ -385,8 +382,7 @@ TEST_F(KitScenes, ReorderByKeyboardAndByTheGrip) {
   QQuickItem* scene = load(R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
 ComponentKitScope {
     id: scope
     property string moves: ""
@@ -460,8 +456,7 @@ TEST_F(KitScenes, ControlsEdgeCases) {
   QQuickItem* scene = load(R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
 Item {
     id: page
     property real reported: -1

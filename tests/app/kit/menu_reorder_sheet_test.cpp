@@ -19,6 +19,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/memory_app_meta.h"
 #include "support/menu_profiles.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -98,14 +99,14 @@ class MenuReorderSheet : public test::TokenStorageTest {
   // The sheet on the model, opened in a window of `width` × `height`.
   void show(int width, int height) {
     const QByteArray qml =
-        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\nItem {\n"
+        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Kit\nItem {\n"
         "  property alias sheet: s\n"
         "  property MenuReorderSheetModel given\n"
         "  DirectionalFocusTraversal {}\n"
         "  MenuReorderSheet { id: s; model: parent.given }\n}\n";
     scene = std::make_unique<QuickScene>(
         engine, qml,
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/MenuSheetScene.qml")),
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/MenuSheetScene.qml")),
         width, height, QVariantMap{{"given", QVariant::fromValue(sheet.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     QObject* popup = scene->root()->property("sheet").value<QObject*>();
@@ -119,7 +120,7 @@ class MenuReorderSheet : public test::TokenStorageTest {
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<MenuReorderSheetModel> sheet;
   MenuCallRecorder* recorder = nullptr;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<QuickScene> scene;
 };
 

@@ -2,8 +2,8 @@
 // standard snack bar, with time moved by hand.
 #include <gtest/gtest.h>
 
+#include "app/kit/snack_bar_host.h"
 #include "app/kit/toaster.h"
-#include "app/snack_bar_host.h"
 #include "base/async/clock.h"
 
 namespace ombrix {

@@ -10,6 +10,7 @@
 #include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -21,8 +22,7 @@ const char* kScene = R"(
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../widgets"
+import Ombrix.Player
 Item {
     id: root
     required property PersistentPlayerPresentation presentation
@@ -47,10 +47,11 @@ TEST(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
   auto journal = std::make_shared<std::vector<std::string>>();
   auto engine = std::make_shared<test::FakeUnifiedPlayer>(journal);
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::QuickScene scene(
       qml, QByteArray(kScene),
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/PlayerUnderTest.qml")),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/player/PlayerUnderTest.qml")),
       1280, 800, QVariantMap{{"presentation", QVariant::fromValue(&presentation)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 

@@ -13,6 +13,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "xtream_panel.h"
 
@@ -93,7 +94,7 @@ class PlayerSlotDialogsScene : public test::BackendTest {
   }()};
   std::shared_ptr<StreamConcurrencyService> slotService;
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   std::unique_ptr<test::PlayerLayerScene> scene;
 };
 

@@ -8,6 +8,7 @@
 #include "app/profiles/profile_pin_dialog_model.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -18,8 +19,8 @@ using test::await;
 const char* kScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Profiles
 ComponentKitScope {
     id: root
     required property ProfilePinDialogModel pinModel
@@ -56,8 +57,9 @@ class PinDialogScene : public test::BackendTest {
     model = std::make_unique<ProfilePinDialogModel>(profile, services);
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(kScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/PinUnderTest.qml")), 500,
-        900, QVariantMap{{"pinModel", QVariant::fromValue(model.get())}});
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/PinUnderTest.qml")),
+        500, 900, QVariantMap{{"pinModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     dialog = scene->root()->property("dialog").value<QObject*>();
     ASSERT_TRUE(dialog);
@@ -68,7 +70,7 @@ class PinDialogScene : public test::BackendTest {
 
   Profile profile;
   ProfilePinDialogServices services;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<ProfilePinDialogModel> model;
   std::unique_ptr<test::QuickScene> scene;
   QObject* dialog = nullptr;

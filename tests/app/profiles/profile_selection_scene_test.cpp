@@ -17,6 +17,7 @@
 #include "runtime/platform/platform_utils.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 #include <nlohmann/json.hpp>
@@ -33,10 +34,8 @@ constexpr const char* kKid = "22222222-2222-4222-8222-222222222222";
 const char* kSelectionScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
-import "screens"
-import "widgets"
+import Ombrix.Kit
+import Ombrix.Profiles
 ComponentKitScope {
     id: root
     required property ProfileSelectionModel pickerModel
@@ -106,8 +105,9 @@ class PickerScene : public test::BackendTest {
     model->start();
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(kSelectionScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/PickerUnderTest.qml")), 1280,
-        800,
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/PickerUnderTest.qml")),
+        1280, 800,
         QVariantMap{{"pickerModel", QVariant::fromValue(model.get())},
                     {"dialogs", QVariant::fromValue(dialogs.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
@@ -119,7 +119,7 @@ class PickerScene : public test::BackendTest {
   test::TempDir dir;
   std::unique_ptr<state::ProviderContainer> container;
   std::unique_ptr<ProfileDialogs> dialogs;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<ProfileSelectionModel> model;
   std::unique_ptr<test::QuickScene> scene;
   std::vector<std::string> went;

@@ -7,6 +7,7 @@
 
 #include "app/kit/kit_style.h"
 #include "app/profiles/profile_wizard_model.h"
+#include "app/qml_modules.h"
 #include "backend/routes.h"
 #include "data/local/local_db_test_support.h"
 #include "providers/api_cells.h"
@@ -15,6 +16,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -26,8 +28,8 @@ using test::await;
 const char* kWizardScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Profiles
 ComponentKitScope {
     id: root
     required property ProfileWizardModel wizardModel
@@ -68,7 +70,8 @@ class WizardScene : public test::BackendTest {
     model->start();
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(kWizardScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/WizardUnderTest.qml")),
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/WizardUnderTest.qml")),
         1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     QObject* dialog = scene->root()->property("dialog").value<QObject*>();
@@ -90,7 +93,7 @@ class WizardScene : public test::BackendTest {
   std::string userId;
   test::LocalDbFixture dbFixture;
   std::unique_ptr<state::ProviderContainer> container;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<ProfileWizardModel> model;
   std::unique_ptr<test::QuickScene> scene;
   std::vector<QString> messages;
@@ -146,8 +149,8 @@ TEST_F(WizardScene, OnboardingFocusesTheAddressFieldOnlyInTvMode) {
   const char* onboardingScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Profiles
 ComponentKitScope {
     id: root
     required property ProfileWizardModel wizardModel
@@ -164,7 +167,7 @@ ComponentKitScope {
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(onboardingScene),
         QUrl::fromLocalFile(
-            QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/OnboardingUnderTest.qml")),
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/OnboardingUnderTest.qml")),
         1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     ASSERT_TRUE(test::processEventsUntil(

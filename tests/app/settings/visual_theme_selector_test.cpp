@@ -1,3 +1,4 @@
+#include "app/qml_modules.h"
 #include "app/settings/visual_theme_selector_model.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 
-#include "app/snack_bar_host.h"
+#include "app/kit/snack_bar_host.h"
 #include "base/async/clock.h"
 #include "base/errors/errors.h"
 #include "core/preferences/token_storage_fixture.h"
@@ -17,6 +18,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/theme/theme.h"
 #include "runtime/theme/theme_data.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -158,11 +160,11 @@ TEST_F(VisualThemeSelectorTest, TappingAnotherAppliesItWithAnUndoForThreeSeconds
 // described by their description; the mouse and the keyboard both apply.
 TEST_F(VisualThemeSelectorTest, GalleryWorksWithMouseAndKeyboard) {
   make(DateTime::local(2026, 1, 2));
-  QQmlEngine engine;
-  test::QuickScene scene(
-      engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/VisualThemeSelector.qml")),
-      800, 1600, {{"model", QVariant::fromValue(model.get())}});
+  test::QmlEngine engine;
+  test::QuickScene scene(engine,
+                         ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Settings"),
+                                              QStringLiteral("VisualThemeSelector.qml")),
+                         800, 1600, {{"model", QVariant::fromValue(model.get())}});
   ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
   auto* grid = scene.find("visualThemeGrid");
   ASSERT_NE(grid, nullptr);
@@ -204,11 +206,11 @@ TEST_F(VisualThemeSelectorTest, TvCardsGrowWithTheTextAndTakeTheRemotesFocus) {
   make(DateTime::local(2026, 1, 2));
   for (const auto& [scale, tile] : {std::pair{1.0, 160.0}, std::pair{1.5, 205.0}}) {
     Theme::setPlatformTextScale(scale);
-    QQmlEngine engine;
-    test::QuickScene scene(engine,
-                           QUrl::fromLocalFile(QStringLiteral(
-                               OMBRIX_SOURCE_DIR "/src/widgets/VisualThemeSelector.qml")),
-                           1920, 2400, {{"model", QVariant::fromValue(model.get())}});
+    test::QmlEngine engine;
+    test::QuickScene scene(
+        engine,
+        moduleQmlUrl(QStringLiteral("Ombrix.Settings"), QStringLiteral("VisualThemeSelector.qml")),
+        1920, 2400, {{"model", QVariant::fromValue(model.get())}});
     ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
     QQuickItem* clay = scene.find("visual-theme-clay");
     ASSERT_NE(clay, nullptr);
@@ -230,16 +232,16 @@ TEST_F(VisualThemeSelectorTest, TvCardsGrowWithTheTextAndTakeTheRemotesFocus) {
 
 TEST_F(VisualThemeSelectorTest, MiniaturesLookTheSameInLightAndDarkMode) {
   make(DateTime::local(2026, 1, 2));
-  QQmlEngine engine;
+  test::QmlEngine engine;
   auto render = [&](Brightness brightness) {
     Theme::instance().apply(Id::origin, brightness);
     test::QuickScene scene(
         engine,
-        QByteArray("import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport "
-                   "Ombrix.Core\nimport \"../src/widgets\"\n"
-                   "ThemePreview { required property VisualThemeSelectorModel m\n"
-                   "  themeId: \"christmas\"; ornamentSize: 130\n"
-                   "  previewTheme: m.data(m.index(12, 0), Qt.UserRole + 5) }\n"),
+        QByteArray(
+            "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Kit\nimport Ombrix.Settings\n"
+            "ThemePreview { required property VisualThemeSelectorModel m\n"
+            "  themeId: \"christmas\"; ornamentSize: 130\n"
+            "  previewTheme: m.data(m.index(12, 0), Qt.UserRole + 5) }\n"),
         QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/Preview.qml")), 200, 164,
         {{"m", QVariant::fromValue(model.get())}});
     EXPECT_NE(scene.root(), nullptr) << scene.error().toStdString();

@@ -13,6 +13,7 @@
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -23,8 +24,8 @@ namespace {
 const char* kScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Shell
 Item {
     id: root
     required property MainShellModel shellModel
@@ -56,7 +57,8 @@ class MainShellScene : public ::testing::Test {
     model = std::make_unique<MainShellModel>(std::move(services), [this] { return in; });
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(kScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/ShellUnderTest.qml")),
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/shell/ShellUnderTest.qml")),
         width, height, QVariantMap{{"shellModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
   }
@@ -104,7 +106,7 @@ class MainShellScene : public ::testing::Test {
   MainShellInputs in;
   std::vector<std::string> pushes;
   int closes = 0;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<MainShellModel> model;
   std::unique_ptr<test::QuickScene> scene;
 };

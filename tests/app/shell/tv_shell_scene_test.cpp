@@ -17,6 +17,7 @@
 #include "runtime/focus/tv_home_focus_tracker.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -25,8 +26,8 @@ namespace {
 const char* kTvShellScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Kit
+import Ombrix.Shell
 Item {
     id: root
     required property MainShellModel shellModel
@@ -138,7 +139,8 @@ class TvShellScene : public ::testing::Test {
     model = std::make_unique<MainShellModel>(std::move(services), [this] { return in; });
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(kTvShellScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/ShellUnderTest.qml")),
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/shell/ShellUnderTest.qml")),
         width, height, QVariantMap{{"shellModel", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->frame();
@@ -175,7 +177,7 @@ class TvShellScene : public ::testing::Test {
   MainShellInputs in;
   std::vector<std::string> pushes;
   int closes = 0;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<MainShellModel> model;
   std::unique_ptr<test::QuickScene> scene;
 };

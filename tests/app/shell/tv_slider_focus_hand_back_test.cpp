@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "runtime/focus/tv_home_focus_tracker.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -15,8 +16,7 @@ namespace {
 const char* const kHandBackScene = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Shell
 Item {
     id: root
     property bool covered: true
@@ -56,11 +56,11 @@ TEST(TvSliderFocusHandBack, TheSliderTakesTheFocusWhenTheCoverGoes) {
     SCOPED_TRACE(c.name);
     TvHomeFocusTracker::reset();
     test::TvModeOverride tv(c.tv);
-    QQmlEngine engine;
+    test::QmlEngine engine;
     test::QuickScene scene(
         engine, QByteArray(kHandBackScene),
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/HandBackScene.qml")), 400,
-        300);
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/shell/HandBackScene.qml")),
+        400, 300);
     ASSERT_TRUE(scene.root()) << scene.error().toStdString();
     ASSERT_EQ(scene.focusedName(), "rail");
     if (c.sliderBefore) scene.root()->setProperty("sliderShown", true);

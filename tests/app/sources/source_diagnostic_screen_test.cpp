@@ -6,6 +6,7 @@
 
 #include <QQmlEngine>
 
+#include "app/qml_modules.h"
 #include "app/sources/source_diagnostic_screen_model.h"
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -24,6 +25,7 @@
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/diagnostic_loopback.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 #include "xtream_panel.h"
@@ -31,8 +33,8 @@
 namespace ombrix::test {
 namespace {
 
-const QUrl kScreen =
-    QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/screens/SourceDiagnosticScreen.qml");
+const QUrl kScreen = ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                          QStringLiteral("SourceDiagnosticScreen.qml"));
 
 // The diagnostic screen of one playlist source of the current profile,
 // whose server (a panel's playlist export) and the service answer on
@@ -105,7 +107,7 @@ class SourceDiagnosticScreen : public ::testing::Test {
   MemoryClipboard clipboard;
   std::vector<QString> toasts;
   std::unique_ptr<state::ProviderContainer> container;
-  QQmlEngine engine;
+  QmlEngine engine;
 };
 
 TEST_F(SourceDiagnosticScreen, RunRerunAndShareInTheScene) {

@@ -9,6 +9,7 @@
 #include "providers/source_cells.h"
 #include "providers/source_priority_cells.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr const char* kSheetProfile = "7c2d3e4f-5a6b-4c7d-8e9f-0a1b2c3d4e5f";
 // A scene beside the widgets, which hosts the sheet.
-const QUrl kSheetFile =
-    QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/widgets/PrioritySheetScene.qml");
+const QUrl kSheetFile = QUrl::fromLocalFile(
+    QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/sources/PrioritySheetScene.qml"));
 
 Source sheetSource(const char* id, const char* name, int createdDay) {
   Source s;
@@ -66,7 +67,7 @@ class SourcePrioritySheet : public BackendTest {
   // (with a failure) when the scene does not load.
   std::unique_ptr<QuickScene> openSheetScene(QQmlEngine& engine, int width, int height) {
     const QByteArray qml =
-        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\nItem {\n"
+        "import QtQuick\nimport Ombrix.Sources\nItem {\n"
         "  property alias sheet: s\n"
         "  property SourcePrioritySheetModel given\n"
         "  ManageSourcePrioritySheet { id: s; model: parent.given }\n}\n";
@@ -171,7 +172,7 @@ TEST_F(SourcePrioritySheet, AFailedSaveKeepsTheOrderAndTheSaveAction) {
 TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
   rank({"c"});
   open(three);
-  QQmlEngine engine;
+  QmlEngine engine;
   auto shown = openSheetScene(engine, 1280, 800);
   ASSERT_TRUE(shown);
   QuickScene& scene = *shown;
@@ -213,7 +214,7 @@ TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
 TEST_F(SourcePrioritySheet, TvCardsMoveWithTheirButtonsAndKeepTheFocus) {
   TvModeOverride tv;
   open(three);
-  QQmlEngine engine;
+  QmlEngine engine;
   auto shown = openSheetScene(engine, 1920, 1080);
   ASSERT_TRUE(shown);
   QuickScene& scene = *shown;

@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "app/qml_modules.h"
 #include "app/sources/source_setup_form_model.h"
 #include "app/sources/source_setup_screen_model.h"
 #include "backend/routes.h"
@@ -25,6 +26,7 @@
 #include "runtime/platform/platform_utils.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 #include "support/xtream_panels.h"
@@ -507,11 +509,11 @@ TEST_F(SourceSetup, RecordActionsEditTheSourceAndPatchTheDeviceCopy) {
 TEST_F(SourceSetup, TheSceneAddsAnXtreamAccountAndCloses) {
   tools::XtreamPanel panel(tinyPanel());
   screen = makeScreen();
-  QQmlEngine engine;
-  QuickScene scene(
-      engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml")),
-      500, 1400, {{"model", QVariant::fromValue(screen.get())}});
+  QmlEngine engine;
+  QuickScene scene(engine,
+                   ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                        QStringLiteral("SourceSetupScreen.qml")),
+                   500, 1400, {{"model", QVariant::fromValue(screen.get())}});
   ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
   const std::vector<std::pair<const char*, std::string>> typed = {
       {"serverUrlField", panel.baseUrl()}, {"usernameField", "demo"}, {"passwordField", "demo"}};
@@ -544,11 +546,11 @@ TEST_F(SourceSetup, OnTvSelectChoosesAWayAndTheFocusedAddButtonShowsItsFrame) {
     ~Restore() { PlatformUtils::setTVOverride(std::nullopt); }
   } restore;
   screen = makeScreen();
-  QQmlEngine engine;
-  QuickScene scene(
-      engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml")),
-      1280, 1400, {{"model", QVariant::fromValue(screen.get())}});
+  QmlEngine engine;
+  QuickScene scene(engine,
+                   ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                        QStringLiteral("SourceSetupScreen.qml")),
+                   1280, 1400, {{"model", QVariant::fromValue(screen.get())}});
   ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
   QQuickItem* button = scene.find("addAndSyncButton");
   ASSERT_TRUE(button);
@@ -577,10 +579,11 @@ TEST_F(SourceSetup, OnTvThePairingPanelsButtonsTakeTheRemotesFocus) {
   const std::unique_ptr<state::ProviderContainer> timed = timedContainer(clock);
   PairingNotifier& pairing = timed->read(pairingProvider.notifier());
   screen = makeScreen(true, timed.get());
-  QQmlEngine engine;
+  QmlEngine engine;
   auto scene = std::make_unique<QuickScene>(
       engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/SourceSetupScreen.qml")),
+      ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                           QStringLiteral("SourceSetupScreen.qml")),
       1280, 1400, QVariantMap{{"model", QVariant::fromValue(screen.get())}});
   ASSERT_NE(scene->root(), nullptr) << scene->error().toStdString();
   const auto tabTo = [&](const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "app/qml_modules.h"
 #include "app/sources/source_share_screen_model.h"
 #include "backend/routes.h"
 #include "core/sources/source_share_access.h"
@@ -14,6 +15,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 #include "xtream_panel.h"
@@ -22,7 +24,7 @@ namespace ombrix::test {
 namespace {
 
 const QUrl kShareScreen =
-    QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/screens/SourceShareScreen.qml");
+    ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"), QStringLiteral("SourceShareScreen.qml"));
 constexpr const char* kOwnerProfile = "5b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d";
 
 // Every "Idempotency-Key" the client sent, in order.
@@ -281,7 +283,7 @@ TEST_F(SourceShareScreen, TheSceneWorksByKeyboardAlone) {
   SourceShareScreenModel& s = screen();
   waitForShares(0);
   beaShows("OMB-KEY2");
-  QQmlEngine engine;
+  QmlEngine engine;
   QuickScene scene(engine, kShareScreen, 1280, 800, {{"model", QVariant::fromValue(model.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   scene.frame();
@@ -323,7 +325,7 @@ TEST_F(SourceShareScreen, UnderTheTvFlagThePillWrappersTakeTheFocusAndChooseByEn
   TvModeOverride tv;
   SourceShareScreenModel& s = screen();
   waitForShares(0);
-  QQmlEngine engine;
+  QmlEngine engine;
   QuickScene scene(engine, kShareScreen, 1920, 1080, {{"model", QVariant::fromValue(model.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "sourceSharePillFocus-24"; }))

@@ -2,7 +2,7 @@
 // the hand-back of focus, the first import's completion and the buttons.
 #include <gtest/gtest.h>
 
-#include "app/shell/boot_sync_gate_model.h"
+#include "app/sync/boot_sync_gate_model.h"
 #include "runtime/l10n/app_localizations.h"
 #include "sync_views_support.h"
 

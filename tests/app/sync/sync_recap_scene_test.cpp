@@ -5,7 +5,9 @@
 #include <QQmlEngine>
 
 #include "app/kit/kit_style.h"
-#include "app/shell/boot_sync_gate_model.h"
+#include "app/qml_modules.h"
+#include "app/sync/boot_sync_gate_model.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "sync_views_support.h"
 
@@ -34,10 +36,10 @@ TEST(SyncRecapScene, KeyboardThroughTheRecapAndTheRecoveryPage) {
   actions.editSource = [&](const std::string& id) { calls.push_back("edit " + id); };
   BootSyncGateModel gate(held.container, clock, std::move(actions));
 
-  QQmlEngine engine;
+  test::QmlEngine engine;
   test::QuickScene scene(
       engine,
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/BootSyncGate.qml")), 1280,
+      ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sync"), QStringLiteral("BootSyncGate.qml")), 1280,
       800, {{"model", QVariant::fromValue(&gate)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   EXPECT_FALSE(scene.root()->isVisible());

@@ -5,11 +5,12 @@
 
 #include <stdexcept>
 
-#include "app/shell/boot_sync_gate_model.h"
-#include "app/shell/sync_progress_views.h"
-#include "app/shell/sync_stage_presentation.h"
+#include "app/sync/boot_sync_gate_model.h"
+#include "app/sync/sync_progress_views.h"
+#include "app/sync/sync_stage_presentation.h"
 #include "core/sync/sync_error_texts.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
 #include "sync_views_support.h"
@@ -440,8 +441,7 @@ TEST(SyncProgressCard, TvModeSizes) {
   const QByteArray qml = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
+import Ombrix.Sync
 Item {
     SyncProgressToastFrame {
         anchors.fill: parent
@@ -456,11 +456,11 @@ Item {
   };
   for (const Case c : {Case{false, 260, 36, 12}, Case{true, 288, 40, 24}}) {
     test::TvModeOverride tv(c.tv);
-    QQmlEngine engine;
+    test::QmlEngine engine;
     test::QuickScene scene(
         engine, qml,
-        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/widgets/ToastScene.qml")), 1280,
-        720);
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/sync/ToastScene.qml")),
+        1280, 720);
     ASSERT_TRUE(scene.root()) << scene.error().toStdString();
     scene.frame();
     QQuickItem* card = scene.find("card");

@@ -2,6 +2,7 @@
 
 #include "app/update/update_badge_model.h"
 #include "providers/update_cells.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -44,13 +45,13 @@ TEST(UpdateBadge, ViewFollowsTheStatusCell) {
             std::nullopt};
       })});
   UpdateBadgeModel model(container);
-  QQmlEngine engine;
+  test::QmlEngine engine;
   test::QuickScene scene(
       engine,
-      QByteArray("import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Domain\nimport Ombrix.Core\n"
+      QByteArray("import QtQuick\nimport Ombrix.Update\n"
                  "UpdateBadge { Rectangle { width: 22; height: 22 } }"),
-      QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/widgets/Scene.qml"), 100, 100,
-      {{"model", QVariant::fromValue(&model)}});
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/update/Scene.qml")), 100,
+      100, {{"model", QVariant::fromValue(&model)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   QQuickItem* dot = scene.find("updateBadgeDot");
   ASSERT_TRUE(dot);

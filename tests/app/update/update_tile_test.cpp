@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/qml_modules.h"
 #include "app/update/update_section_model.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -66,7 +68,9 @@ class AboutPage : public ::testing::Test {
     });
     model_ = std::make_unique<UpdateSectionModel>(*container_);
     scene_ = std::make_unique<QuickScene>(
-        engine_, QUrl::fromLocalFile(OMBRIX_SOURCE_DIR "/src/screens/AboutScreen.qml"), 500, 900,
+        engine_,
+        ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Update"), QStringLiteral("AboutScreen.qml")),
+        500, 900,
         QVariantMap{{"entry", QVariantMap{{"title", "Help and about"}}},
                     {"model", QVariant::fromValue(model_.get())}});
     ASSERT_TRUE(scene_->root()) << scene_->error().toStdString();
@@ -89,7 +93,7 @@ class AboutPage : public ::testing::Test {
   std::vector<fs::path> opened_;
   std::unique_ptr<state::ProviderContainer> container_;
   std::unique_ptr<UpdateSectionModel> model_;
-  QQmlEngine engine_;
+  test::QmlEngine engine_;
   std::unique_ptr<QuickScene> scene_;
 };
 

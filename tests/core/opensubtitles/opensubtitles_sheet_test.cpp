@@ -19,6 +19,7 @@
 #include "runtime/platform/file_secure_storage.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/platform_utils.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 
@@ -187,14 +188,12 @@ TEST_F(OpenSubtitlesSheet, OnTvTheFirstFileTakesTheFocus) {
   } restore;
   auto model = sheet();
   ASSERT_GT(model->results()->rowCount(), 1);
-  QQmlEngine qml;
-  test::QuickScene scene(
-      qml, QByteArray(R"(
+  test::QmlEngine qml;
+  test::QuickScene scene(qml, QByteArray(R"(
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../widgets"
+import Ombrix.Player
 Item {
     id: root
     required property OpenSubtitlesSheetModel sheetModel
@@ -202,8 +201,9 @@ Item {
     OpenSubtitlesSheet { model: root.sheetModel; input: null }
 }
 )"),
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/OsUnderTest.qml")), 1280,
-      720, QVariantMap{{"sheetModel", QVariant::fromValue(model.get())}});
+                         QUrl::fromLocalFile(QStringLiteral(
+                             OMBRIX_SOURCE_DIR "/tests/core/opensubtitles/OsUnderTest.qml")),
+                         1280, 720, QVariantMap{{"sheetModel", QVariant::fromValue(model.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   EXPECT_TRUE(test::processEventsUntil([&] {
     return scene.focusedName() == "openSubtitlesResult0";

@@ -17,6 +17,7 @@
 #include "core/player/mpv_player.h"
 #include "core/player/mpv_video_item.h"
 #include "core/player/test_media.h"
+#include "support/qml_engine.h"
 #include "support/test_support.h"
 #include "support/xvfb_handover.h"
 
@@ -32,14 +33,12 @@ TEST(MpvVideoItem, ShowsATestPatternPlaying) {
 
   ombrix::registerQmlModules();
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-  QQmlEngine engine;
+  test::QmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
       import QtQuick
       import QtQuick.Window
-      import Ombrix.Runtime
       import Ombrix.Domain
-      import Ombrix.Core
       Window {
         width: 320; height: 240; visible: true; color: "black"
         MpvVideoItem { objectName: "video"; anchors.fill: parent }

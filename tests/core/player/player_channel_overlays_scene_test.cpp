@@ -16,6 +16,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -108,7 +109,7 @@ class ChannelOverlaysScene : public ::testing::Test {
   FakeClock clock;
   std::shared_ptr<test::FakeUnifiedPlayer> engine = std::make_shared<test::FakeUnifiedPlayer>();
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   std::unique_ptr<test::PlayerLayerScene> scene;
   PlayerScreenState* state = nullptr;
 };

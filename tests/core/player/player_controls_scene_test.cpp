@@ -17,6 +17,7 @@
 #include "fixtures/test_http_server.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/xvfb_handover.h"
 
@@ -34,7 +35,7 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   media.file("/film.ts", test::TestMedia::instance().longTransportStream(), "video/mp2t");
   FakeClock clock;
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 

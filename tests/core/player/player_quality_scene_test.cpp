@@ -13,6 +13,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -25,7 +26,7 @@ TEST(QualityPickerScene, KeysAloneSwitchAFilmToAnotherVersion) {
   FakeClock clock;
   auto engine = std::make_shared<test::FakeUnifiedPlayer>();
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 

@@ -20,6 +20,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "series_test_seasons.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/xvfb_handover.h"
 
@@ -38,7 +39,7 @@ TEST(PlayerSeriesScene, ABrowserChoiceAndAnIntroSkipByKeys) {
   media.file("/e2.ts", test::TestMedia::instance().longTransportStream(), "video/mp2t");
   FakeClock clock;
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 

@@ -13,6 +13,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -27,7 +28,7 @@ TEST(PlayerStatisticsScene, TheOptionsEntryShowsThePanelByKeysAndItsCloseButtonH
   engine->values = {
       {"video-codec", "h264"}, {"video-params/w", "1920"}, {"video-params/h", "1080"}};
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   PlayerScreenServices services;

@@ -16,6 +16,7 @@
 #include "support/fake_unified_player.h"
 #include "support/local_date_stamp.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -452,7 +453,7 @@ TEST(LiveTimeshift, TheSeekBarEntersBeforeTheLiveEdgeAndReturnsAtItAndTicksEvery
 TEST(LiveTimeshiftScene, TheSeekBarAndThePillsWorkByMouseAndTheArrowsByKeys) {
   AppLocalizations::instance().setLocale({"en", ""});
   TimeshiftScreen f;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, f.presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   PlayerScreenState* s = f.open({archiveChannel(1)});

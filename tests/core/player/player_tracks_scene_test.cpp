@@ -19,6 +19,7 @@
 #include "runtime/platform/file_secure_storage.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/xvfb_handover.h"
 
@@ -41,7 +42,7 @@ TEST(PlayerTracksScene, KeysPickAudioAndSubtitleAndOpenTheStyleEditor) {
   media.file("/tracks.mkv", test::TestMedia::instance().longMultiTrackMkv(), "video/x-matroska");
   FakeClock clock;
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 

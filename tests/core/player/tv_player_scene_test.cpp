@@ -18,6 +18,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
 #include "support/player_layer_scene.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -42,7 +43,7 @@ TEST_F(TvPlayerScene, ChannelKeysZapThroughTheListAndEscapeLeavesAsOnTheDesktop)
   }
   FakeClock clock;
   PersistentPlayerPresentation presentation;
-  QQmlEngine qml;
+  test::QmlEngine qml;
   test::PlayerLayerScene scene(qml, presentation);
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
 
@@ -126,8 +127,7 @@ const char* kTvConnectScene = R"(
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Domain
-import Ombrix.Core
-import "../widgets"
+import Ombrix.Settings
 Item {
     id: root
     required property OpenSubtitlesConnectDialogModel dialogModel
@@ -142,11 +142,11 @@ TEST_F(TvPlayerScene, TheConnectDialogsButtonsTakeTheTvDialogStyle) {
     ++connects;
     co_return;
   });
-  QQmlEngine qml;
-  test::QuickScene scene(
-      qml, QByteArray(kTvConnectScene),
-      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/src/screens/ConnectUnderTest.qml")),
-      1280, 720, QVariantMap{{"dialogModel", QVariant::fromValue(&model)}});
+  test::QmlEngine qml;
+  test::QuickScene scene(qml, QByteArray(kTvConnectScene),
+                         QUrl::fromLocalFile(QStringLiteral(
+                             OMBRIX_SOURCE_DIR "/tests/core/player/ConnectUnderTest.qml")),
+                         1280, 720, QVariantMap{{"dialogModel", QVariant::fromValue(&model)}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
   ASSERT_TRUE(test::processEventsUntil([&] {
     QQuickItem* dialog = scene.find("openSubtitlesConnectButton");

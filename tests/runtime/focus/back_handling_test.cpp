@@ -6,6 +6,7 @@
 #include "runtime/focus/back_handling.h"
 #include "runtime/router/router.h"
 #include "runtime/router/router_model.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -25,8 +26,6 @@ const char* kScene = R"(
 import QtQuick
 import QtQuick.Templates as T
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
 Item {
     id: root
     property RouterModel router
@@ -82,7 +81,7 @@ class BackHandling : public ::testing::Test {
 
   Router router{pages()};
   RouterModel model{router};
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<test::QuickScene> scene;
 };
 

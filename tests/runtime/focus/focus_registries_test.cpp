@@ -5,6 +5,7 @@
 #include "runtime/focus/focus_utilities.h"
 #include "runtime/focus/tv_catalogue_focus_controller.h"
 #include "runtime/focus/tv_home_focus_tracker.h"
+#include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
 namespace ombrix {
@@ -15,8 +16,6 @@ namespace {
 const char* kPage = R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
 Item {
     width: 600; height: 400
     Flickable {
@@ -74,7 +73,7 @@ class FocusRegistries : public ::testing::Test {
   void TearDown() override { TvHomeFocusTracker::reset(); }
   QQuickItem* item(const char* name) { return scene->find(QString::fromUtf8(name)); }
 
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<test::QuickScene> scene;
 };
 

@@ -6,6 +6,7 @@
 
 #include "completer.h"
 #include "runtime/state/state.h"
+#include "support/qml_engine.h"
 
 namespace ombrix::state {
 namespace {
@@ -35,7 +36,7 @@ std::unique_ptr<QObject> showInQml(QQmlEngine& engine, QObject* binding) {
 TEST(ProviderBinding, QmlPropertyFollowsTheCell) {
   const auto counter = NotifierProvider<Counter>(autoDispose());
   ProviderContainer container;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   auto* binding = ProviderBinding::bind(container, counter);
   auto view = showInQml(engine, binding);
   ASSERT_TRUE(view);
@@ -53,7 +54,7 @@ TEST(ProviderBinding, AsyncCellShowsLoadingDataAndError) {
   test::Completer<QString> gate;
   const auto title = FutureProvider<QString>([&](Ref&) { return gate.wait(); });
   ProviderContainer container;
-  QQmlEngine engine;
+  test::QmlEngine engine;
   std::unique_ptr<ProviderBinding> binding(ProviderBinding::bind(container, title));
   auto view = showInQml(engine, binding.get());
   ASSERT_TRUE(view);

@@ -9,6 +9,7 @@
 
 #include "runtime/platform/platform_utils.h"
 #include "runtime/theme/theme.h"
+#include "support/qml_engine.h"
 
 namespace ombrix {
 namespace {
@@ -45,13 +46,11 @@ TEST(KitColors, FollowTheBridgeTableForDarkOriginAndLightClay) {
 
 TEST(ComponentKitScope, ControlsUseTheKitOnlyInsideTheScope) {
   ombrix::registerQmlModules();
-  QQmlEngine engine;
+  test::QmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
 Item {
   property alias inner: inner
   property alias outer: outer

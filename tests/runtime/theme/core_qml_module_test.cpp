@@ -6,19 +6,18 @@
 #include <QVariant>
 
 #include "app/qml_modules.h"
+#include "support/qml_engine.h"
 
 namespace ombrix {
 namespace {
 
 TEST(CoreQmlModule, ThemeAndMessagesAreSingletons) {
   ombrix::registerQmlModules();
-  QQmlEngine engine;
+  test::QmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(R"(
 import QtQuick
 import Ombrix.Runtime
-import Ombrix.Domain
-import Ombrix.Core
 QtObject {
   property color surface: Theme.surface
   property real radius: Theme.radiusLarge

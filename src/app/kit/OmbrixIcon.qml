@@ -1,0 +1,30 @@
+import QtQuick
+import Ombrix.Runtime
+
+// One glyph of the Lucide icon font, `size` logical pixels square, scaled
+// like text; hidden from assistive technologies. `mirrored` glyphs flip in
+// right-to-left layouts.
+Item {
+    id: root
+    property string glyph
+    property real size: 24
+    property bool mirrored: false
+    property color color: Theme.onSurface
+
+    implicitWidth: root.size * Theme.textScale
+    implicitHeight: root.size * Theme.textScale
+    Accessible.ignored: true
+
+    Text {
+        anchors.centerIn: parent
+        text: root.glyph
+        textFormat: Text.PlainText
+        font.family: Theme.iconFamily
+        font.pixelSize: root.size * Theme.textScale
+        color: root.color
+        transform: Scale {
+            origin.x: root.width / 2
+            xScale: root.mirrored && Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1
+        }
+    }
+}

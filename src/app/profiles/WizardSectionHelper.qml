@@ -1,0 +1,12 @@
+import QtQuick
+import Ombrix.Runtime
+
+// The explanation under a profile wizard step's title.
+Text {
+    width: parent ? parent.width : implicitWidth
+    textFormat: Text.PlainText
+    wrapMode: Text.Wrap
+    lineHeight: 1.35
+    font.pixelSize: 15 * Theme.textScale
+    color: Theme.mutedText
+}

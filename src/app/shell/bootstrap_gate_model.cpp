@@ -1,0 +1,75 @@
+#include "app/shell/bootstrap_gate_model.h"
+
+#include "base/async/async.h"
+
+namespace ombrix {
+
+BootstrapGateView bootstrapGateView(const BootstrapState& state,
+                                    const std::optional<FirstSetup>& currentSetup,
+                                    bool importPendingForSelectedProfile) {
+  if (currentSetup && (currentSetup->customizing || currentSetup->importAfterCustomization)) {
+    return BootstrapGateView::page;
+  }
+  if (std::holds_alternative<BootstrapInProgress>(state)) {
+    return importPendingForSelectedProfile ? BootstrapGateView::libraryProgress
+                                           : BootstrapGateView::progress;
+  }
+  if (std::holds_alternative<BootstrapErrored>(state)) return BootstrapGateView::error;
+  return BootstrapGateView::page;
+}
+
+BootstrapGateModel::BootstrapGateModel(state::ProviderContainer& container, QObject* parent)
+    : QObject(parent), container_(container) {
+  auto emitChanged = [this](const auto&) { emit changed(); };
+  stateSub_ = container_.listen(bootstrapStateProvider, emitChanged);
+  setupSub_ = container_.listen(currentFirstSetupProvider, emitChanged);
+  importSub_ = container_.listen(firstSetupImportProvider, emitChanged);
+}
+
+BootstrapGateView BootstrapGateModel::currentView() const {
+  return bootstrapGateView(container_.read(bootstrapStateProvider),
+                           container_.read(currentFirstSetupProvider),
+                           container_.read(firstSetupImportProvider).has_value());
+}
+
+QString BootstrapGateModel::view() const {
+  switch (currentView()) {
+    case BootstrapGateView::page:
+      return "page";
+    case BootstrapGateView::progress:
+      return "progress";
+    case BootstrapGateView::libraryProgress:
+      return "libraryProgress";
+    case BootstrapGateView::error:
+      return "error";
+  }
+  return "page";
+}
+
+QString BootstrapGateModel::stage() const {
+  const BootstrapState state = container_.read(bootstrapStateProvider);
+  if (const auto* running = std::get_if<BootstrapInProgress>(&state)) {
+    return QString::fromStdString(running->stage);
+  }
+  return {};
+}
+
+QString BootstrapGateModel::message() const {
+  const BootstrapState state = container_.read(bootstrapStateProvider);
+  if (const auto* failed = std::get_if<BootstrapErrored>(&state)) {
+    return QString::fromStdString(failed->message);
+  }
+  return {};
+}
+
+void BootstrapGateModel::retry() {
+  auto& notifier = container_.read(bootstrapStateProvider.notifier());
+  notifier.reset();
+  detach(notifier.run(), "bootstrap");
+}
+
+void BootstrapGateModel::continueAnyway() {
+  container_.read(bootstrapStateProvider.notifier()).reset();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,48 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+
+// One source's outcome in the recap and the recovery page: the outcome's
+// icon, the source's name and the failure or the outcome's label.
+Item {
+    id: row
+    // {name, glyph, tone ("success" or "danger"), secondLine}
+    required property var result
+
+    implicitHeight: Math.max(20, texts.implicitHeight) + 12
+    Accessible.role: Accessible.StaticText
+    Accessible.name: row.result.name + ". " + row.result.secondLine
+
+    OmbrixIcon {
+        id: icon
+        size: 20
+        glyph: row.result.glyph
+        color: row.result.tone === "success" ? Theme.success : Theme.danger
+    }
+    Column {
+        id: texts
+        anchors.left: icon.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        spacing: 2
+        Text {
+            width: parent.width
+            text: row.result.name
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Theme.bodyMedium.font.family
+            font.pixelSize: Theme.bodyMedium.font.pixelSize
+            font.weight: Font.Bold
+            color: Theme.text
+        }
+        Text {
+            objectName: "syncResultSecondLine"
+            width: parent.width
+            text: row.result.secondLine
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.bodySmall.font
+            color: Theme.mutedText
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+
+// One stage of the ladder: its icon, its label styled by status and, while
+// active, the sub-line and a thin bar. The row enters `entranceDelayMs`
+// after it is first shown: it grows from the top, fades in and slides in
+// from 15 % of its width to the start.
+Item {
+    id: row
+    property string status: "pending"
+    property string label
+    property string glyph
+    property string subLine
+    property bool showsBar: false
+    property bool determinate: false
+    property real fraction: 0
+    property int entranceDelayMs: 0
+    readonly property bool reducedMotion: KitStyle.reducedMotion
+    property real entrance: row.reducedMotion ? 1 : 0
+
+    clip: true
+    implicitHeight: content.implicitHeight * row.entrance
+    height: implicitHeight
+    Behavior on implicitHeight {
+        enabled: row.entrance >= 1
+        NumberAnimation { duration: row.reducedMotion ? 0 : 200; easing.type: Easing.OutCubic }
+    }
+
+    SequentialAnimation {
+        running: !row.reducedMotion
+        PauseAnimation { duration: row.entranceDelayMs }
+        NumberAnimation { target: row; property: "entrance"; from: 0; to: 1; duration: 400; easing.type: Easing.OutCubic }
+    }
+
+    Item {
+        id: content
+        width: row.width
+        implicitHeight: Math.max(iconSlot.height, texts.implicitHeight) + 24
+        opacity: row.entrance
+        x: -(1 - row.entrance) * 0.15 * row.width
+
+        Item {
+            id: iconSlot
+            y: 12
+            width: 28
+            height: 28
+            OmbrixIcon {
+                anchors.centerIn: parent
+                size: 22
+                glyph: row.glyph
+                color: row.status === "done" ? Theme.success
+                       : row.status === "error" ? Theme.danger
+                       : row.status === "active" ? Theme.primary : Theme.faintText
+                opacity: row.status === "pending" ? 0.35 : 1
+                Behavior on opacity { NumberAnimation { duration: row.reducedMotion ? 0 : 250 } }
+            }
+        }
+        Column {
+            id: texts
+            x: iconSlot.width + 12
+            y: 12
+            width: content.width - x
+            Text {
+                objectName: "syncStepRowLabel"
+                width: parent.width
+                text: row.label
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.bodyMedium.font.family
+                font.pixelSize: row.status === "active" || row.status === "error" ? 17 : 14
+                font.weight: row.status === "active" || row.status === "error" ? Font.Bold
+                             : row.status === "done" ? Font.Medium : Font.Normal
+                color: row.status === "done" ? Theme.mutedText
+                       : row.status === "pending" ? Qt.rgba(Theme.faintText.r, Theme.faintText.g, Theme.faintText.b, 0.5)
+                       : Theme.text
+                Behavior on font.pixelSize { NumberAnimation { duration: row.reducedMotion ? 0 : 250; easing.type: Easing.OutCubic } }
+            }
+            Item { width: 1; height: row.showsBar && row.subLine.length > 0 ? 2 : 0 }
+            Text {
+                objectName: "syncStepRowSubLine"
+                width: parent.width
+                visible: row.showsBar && row.subLine.length > 0
+                text: row.subLine
+                textFormat: Text.PlainText
+                // Tabular figures, so that the counts do not jump.
+                font.family: "PlusJakartaSansTabular"
+                font.pixelSize: Theme.bodySmall.font.pixelSize
+                color: Theme.faintText
+            }
+            Item { width: 1; height: row.showsBar ? 6 : 0 }
+            OmbrixLinearProgress {
+                objectName: "syncStepRowBar"
+                width: parent.width
+                visible: row.showsBar
+                minimumHeight: 3
+                height: 3
+                determinate: row.determinate
+                value: row.fraction
+            }
+        }
+    }
+}

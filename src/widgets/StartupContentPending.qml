@@ -1,9 +1,0 @@
-import QtQuick
-import Ombrix.Core
-
-// Keeps the start-up splash up for as long as it exists.
-Item {
-    id: pending
-    Component.onCompleted: if (StartupGate) StartupGate.holdContent(pending)
-    Component.onDestruction: if (StartupGate) StartupGate.releaseContent(pending)
-}

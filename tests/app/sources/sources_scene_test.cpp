@@ -1,0 +1,101 @@
+// The sources page's real QML scene on the stand-in backend and panel,
+// driven with keys and the mouse.
+#include "app/qml_modules.h"
+#include "sources_page_fixture.h"
+
+#include <QQmlEngine>
+
+#include "providers/source_actions_cells.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+
+namespace ombrix::test {
+namespace {
+
+using tools::XtreamPanel;
+
+const QUrl kSourcesScreen =
+    ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"), QStringLiteral("SourcesScreen.qml"));
+
+class SourcesSceneTest : public SourcesPageFixture {
+ protected:
+  static QString textOf(QQuickItem* item) {
+    return item ? item->property("text").toString() : "<missing>";
+  }
+  QmlEngine engine;
+};
+
+TEST_F(SourcesSceneTest, TheCardMenuSyncsWithLiveProgressFromTheKeyboard) {
+  XtreamPanel panel(smallPanel());
+  addXtream("a1", "Living room", panel.baseUrl());
+  addXtream("a2", "Kitchen", panel.baseUrl());
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* card = scene.find("sourceCardItem-a1");
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(scene.find("syncAllPill")->isVisible());
+  EXPECT_EQ(textOf(QuickScene::findUnder(card, "sourceSyncedText")), "Never synced");
+
+  // The first card's menu button holds the focus; Enter opens the menu,
+  // whose first row takes the focus.
+  EXPECT_EQ(scene.focusedName(), "sourceMenuButton");
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return scene.find("sourceAction-share") != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return scene.focusedName() == "sourceAction-share"; }));
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(scene.focusedName(), "sourceAction-diagnostic");
+  scene.tap(Qt::Key_Down);
+  EXPECT_EQ(scene.focusedName(), "sourceAction-sync");
+
+  bool spinner = false, phase = false, counts = false;
+  QObject::connect(&model, &SourcesPageModel::changed, [&] {
+    QQuickItem* c = scene.find("sourceCardItem-a1");
+    if (!c) return;
+    spinner |= QuickScene::findUnder(c, "sourceSyncSpinner")->isVisible();
+    phase |= !textOf(QuickScene::findUnder(c, "sourcePhaseLabel")).isEmpty() &&
+             QuickScene::findUnder(c, "sourcePhaseLabel")->isVisible();
+    counts |= textOf(QuickScene::findUnder(c, "sourceSyncCounts")).contains(" / ");
+  });
+  scene.tap(Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !snacks.empty() && container->read(activeSyncProgressProvider).empty(); },
+      std::chrono::seconds(60)));
+  scene.settle();
+  EXPECT_TRUE(spinner);
+  EXPECT_TRUE(phase);
+  EXPECT_TRUE(counts);
+  EXPECT_EQ(snacks.back(), "Sync complete");
+  ASSERT_TRUE(processEventsUntil([&] {
+    return textOf(QuickScene::findUnder(scene.find("sourceCardItem-a1"), "sourceSyncedText"))
+        .startsWith("Last synced: ");
+  }));
+
+  // The mouse: the source info opens, and a swipe asks before removing.
+  card = scene.find("sourceCardItem-a1");
+  // The menu has closed; the focus is back on the card.
+  ASSERT_TRUE(processEventsUntil([&] {
+    scene.frame();
+    return !card->property("menuOpen").toBool();
+  }));
+  EXPECT_EQ(scene.focusedName(), "sourceMenuButton");
+  scene.click(QuickScene::findUnder(card, "sourceInfoRow"));
+  EXPECT_TRUE(this->card("a1").value("expanded").toBool());
+  EXPECT_TRUE(
+      QuickScene::findUnder(scene.find("sourceCardItem-a1"), "sourceInfoPanel")->isVisible());
+  QQuickItem* tile = QuickScene::findUnder(scene.find("sourceCardItem-a2"), "sourceCard-a2");
+  ASSERT_TRUE(tile);
+  scene.frame();
+  const QPointF start = tile->mapToScene(QPointF(tile->width() - 40, 30));
+  scene.drag(start, start - QPointF(tile->width() * 0.6, 0), 20);
+  ASSERT_TRUE(processEventsUntil([&] { return model.dialogOpen(); }));
+  EXPECT_EQ(model.dialogTitle(), "Remove from account");
+  ASSERT_TRUE(processEventsUntil([&] { return scene.find("sourcesDialogCancel") != nullptr; }));
+  scene.click(scene.find("sourcesDialogCancel"));
+  EXPECT_FALSE(model.dialogOpen());
+  EXPECT_EQ(server->count("DELETE", profilePath("/sources/a2")), 0u);
+}
+
+}  // namespace
+}  // namespace ombrix::test
