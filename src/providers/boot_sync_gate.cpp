@@ -501,7 +501,12 @@ QCoro::Task<void> BootSyncStateNotifier::runFirstImport(std::string profileId,
     if (setup && setup->profileId == profileId) return setup;
     return std::nullopt;
   };
-  if (!mounted() || !setupFor()) co_return;
+  // An import with nothing to import (the setup was completed, cleared or
+  // never pending for the profile) still hands the queue on.
+  if (!mounted() || !setupFor()) {
+    drainReevaluation();
+    co_return;
+  }
   const uint64_t epoch = sessionEpoch_;
   running_ = true;
   firstImportActive_ = true;

@@ -536,6 +536,47 @@ TEST_F(BootSync, RunArrivingWhileAReevaluationDecidesIsQueuedAsARerun) {
   EXPECT_FALSE(notifier().rerunPending());
 }
 
+// A queued first import that finds nothing to import when its turn comes
+// still hands the queue on: the start-up run queued behind it decides.
+TEST_F(BootSync, QueuedFirstImportWithNothingToImportStillStartsTheQueuedRun) {
+  const FirstSetup pending{.ownerId = "acc", .profileId = "p1", .importPending = true};
+  FirstSetup elsewhere = pending;
+  elsewhere.profileId = "p2";
+  struct Case {
+    const char* name;
+    std::optional<FirstSetup> whenQueued;
+    std::optional<FirstSetup> whenItsTurnComes;
+  };
+  const std::vector<Case> cases = {
+      {"no pending import for the profile", std::nullopt, std::nullopt},
+      {"import no longer pending", pending, std::nullopt},
+      {"setup moved to another profile", pending, elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.sources = {xtream("a")};  // never synced here: due for both decisions
+    h.firstSetup = c.whenQueued;
+    h.sourcesHold = std::make_shared<SharedCompletion>();
+    h.start(h.notifier().reevaluate());  // waits for the sources
+    h.start(h.notifier().startFirstImport("p1"));
+    ASSERT_TRUE(h.notifier().hasPendingFirstImport());
+    h.start(h.notifier().run());
+    ASSERT_TRUE(h.notifier().rerunPending());
+    h.firstSetup = c.whenItsTurnComes;
+    std::exchange(h.sourcesHold, nullptr)->complete();
+    h.pump();
+    h.pump();
+    EXPECT_FALSE(h.notifier().hasPendingFirstImport());
+    EXPECT_FALSE(h.notifier().rerunPending());
+    EXPECT_TRUE(h.notifier().alreadyDecided());
+    // The reevaluation's gate, then the start-up decision's.
+    EXPECT_EQ(h.syncs.size(), 2u);
+    EXPECT_EQ(h.importsCompleted, 0);
+    EXPECT_TRUE(std::holds_alternative<BootSyncDone>(h.current()));
+  }
+}
+
 TEST_F(BootSync, SessionChangeDuringAGateStopsItAndPublishesNothing) {
   sources = {xtream("a")};
   answers = {{"a", Answer::hold}};
