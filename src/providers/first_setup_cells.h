@@ -6,22 +6,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/startup/first_setup.h"
 #include "core/startup/startup_hints.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
-
-// Where a newly registered account stands in its first setup. Each
-// operation replaces the whole record.
-struct FirstSetup {
-  std::string ownerId;
-  std::optional<std::string> profileId;
-  bool importPending = false;
-  bool addLater = false;
-  bool customizing = false;
-  bool importAfterCustomization = false;
-  bool operator==(const FirstSetup&) const = default;
-};
 
 // The sign-in state as the first setup reads it: the status and the
 // account owner (the user's id, else the account id in the stored token).

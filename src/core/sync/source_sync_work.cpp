@@ -45,6 +45,11 @@ bool isTypeDue(const TypeRule& rule, bool startupAllowed, const DateTime& now) {
 
 }  // namespace
 
+bool serverSyncRunsNow(const Source& source, DateTime now) {
+  return (source.contentSyncInProgress || source.liveSyncInProgress) &&
+         source.hasFreshSyncProgress(now);
+}
+
 std::vector<SourceSyncWorkItem> sourceSyncWorkItems(
     const std::vector<Source>& sources, const LastSyncedByType& lastSyncedAtByType,
     const std::map<std::string, DateTime>& lastFailedAt,
@@ -55,9 +60,7 @@ std::vector<SourceSyncWorkItem> sourceSyncWorkItems(
   std::vector<SourceSyncWorkItem> work;
   for (const Source& source : sources) {
     if (!source.isActive) continue;
-    const bool serverSyncRuns = (source.contentSyncInProgress || source.liveSyncInProgress) &&
-                                source.hasFreshSyncProgress(now);
-    if (serverSyncRuns) continue;
+    if (serverSyncRunsNow(source, now)) continue;
     if (auto failed = valueFor(lastFailedAt, source.id)) {
       if (now.microsecondsSinceEpoch() - failed->microsecondsSinceEpoch() < kFailureBackOffMicros)
         continue;

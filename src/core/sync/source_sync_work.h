@@ -26,6 +26,10 @@ struct SourceSyncWorkItem {
   friend bool operator==(const SourceSyncWorkItem&, const SourceSyncWorkItem&) = default;
 };
 
+// A server-side sync of the source runs now: it reports progress, and its
+// last report is fresh.
+bool serverSyncRunsNow(const Source& source, DateTime now);
+
 using LastSyncedByType = std::map<std::string, std::map<CatalogueContentType, DateTime>>;
 
 struct SourceSyncWorkOptions {
