@@ -52,7 +52,7 @@ struct FakeSync {
 enum class Answer { succeed, fail, hold };
 enum class OnCancel { close, errorValue };
 
-Source xtream(std::string id, std::optional<int64_t> connectionVersion = 2) {
+Source xtream(const std::string& id, std::optional<int64_t> connectionVersion = 2) {
   Source s;
   s.id = id;
   s.name = "Source " + id;
@@ -279,6 +279,7 @@ class BootSync : public ::testing::Test, public Harness {};
 std::vector<std::tuple<std::string, BootSyncOutcome, std::optional<std::string>>> summary(
     const std::vector<BootSyncResult>& results) {
   std::vector<std::tuple<std::string, BootSyncOutcome, std::optional<std::string>>> out;
+  out.reserve(results.size());
   for (const auto& r : results) out.emplace_back(r.sourceId, r.outcome, r.message);
   return out;
 }
@@ -474,7 +475,7 @@ TEST_F(BootSync, ScheduleChangesRunTheDecisionAgain) {
   pump();
   start(notifier().run());
   ASSERT_TRUE(notifier().alreadyDecided());
-  const size_t requests = logged.size();
+  const auto requests = static_cast<std::ptrdiff_t>(logged.size());
   auto countRuns = [&] {
     return std::count_if(logged.begin() + requests, logged.end(),
                          [](const auto& l) { return l.first == "Startup requested"; });
