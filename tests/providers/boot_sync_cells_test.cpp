@@ -112,6 +112,9 @@ struct Harness {
     s->contentSyncStates = []() -> QCoro::Task<std::map<std::string, ContentSyncStates>> {
       co_return std::map<std::string, ContentSyncStates>{};
     };
+    s->registerBackgroundSources = [](std::vector<Source>, std::string) -> QCoro::Task<void> {
+      co_return;
+    };
     s->backgroundSourceIds = [this](std::string) -> QCoro::Task<std::set<std::string>> {
       auto copy = backgroundIds;  // a copy: GCC 12 moves a member named by co_return
       co_return copy;

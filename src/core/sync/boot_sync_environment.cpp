@@ -4,21 +4,78 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include <QDebug>
+
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
+#include "base/errors/errors.h"
+#include "core/api/backend_client.h"
+#include "core/api/cache_service.h"
+#include "core/api/profile_sync_tracker.h"
+#include "core/api/token_refresh.h"
+#include "core/preferences/token_storage.h"
+#include "core/startup/startup_cache.h"
+#include "core/sync/catalog_background_sync.h"
+#include "core/sync/catalog_background_sync_settings.h"
+#include "core/sync/sync_coordinator.h"
+#include "core/sync/sync_orchestrator.h"
+#include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
+#include "data/local/repositories/local_source_sync_state_repository.h"
+#include "runtime/logging/app_logger.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 
 namespace {
 
+constexpr const char* kLogTag = "auto-sync";
 constexpr Millis kPreferenceSyncWait{2000};
+
+// The object behind a route; throws StateError when the services give none.
+template <typename T>
+std::shared_ptr<T> required(const std::function<std::shared_ptr<T>()>& object,
+                            const std::string& what) {
+  std::shared_ptr<T> found = object ? object() : nullptr;
+  if (!found) throw StateError(what + " is not available");
+  return found;
+}
 
 QCoro::Task<void> nothingToDo() { co_return; }
 
-template <typename T>
-QCoro::Task<T> valueOf(T value) {
-  co_return value;
+QCoro::Task<int64_t> pushedItems(std::shared_ptr<SyncOrchestrator> orchestrator,
+                                 std::string profileId, std::string sourceId) {
+  auto pushing = orchestrator->pushUserCatalogFromLocal(profileId, sourceId);
+  const SyncResult result = co_await std::move(pushing);
+  co_return result.items;
+}
+
+QCoro::Task<std::map<std::string, std::optional<DateTime>>> lastSyncTimes(
+    std::shared_ptr<LocalSourceSyncStateRepository> repository) {
+  auto reading = repository->getAllAsMap();
+  const auto rows = co_await std::move(reading);
+  std::map<std::string, std::optional<DateTime>> out;
+  for (const auto& [id, row] : rows) out[id] = row.lastSyncAt;
+  co_return out;
+}
+
+// One sync's source actions and the objects they point into, kept while its
+// stream is listened to.
+struct OwnedSourceActions {
+  std::shared_ptr<BackendClient> client;
+  std::shared_ptr<SyncCoordinator> coordinator;
+  std::shared_ptr<SyncOrchestrator> orchestrator;
+  std::unique_ptr<SourceActions> actions;
+};
+
+state::ValueStream<SyncProgress> keptWhileListened(const std::shared_ptr<OwnedSourceActions>& owner,
+                                                   const state::ValueStream<SyncProgress>& inner) {
+  return state::ValueStream<SyncProgress>(
+      [owner, inner](state::StreamObserver<SyncProgress> observer) {
+        auto subscription =
+            std::make_shared<state::StreamSubscription>(inner.listen(std::move(observer)));
+        return state::StreamSubscription([owner, subscription] { subscription->cancel(); });
+      });
 }
 
 }  // namespace
@@ -42,7 +99,9 @@ std::string bootSyncErrorTypeName(const std::exception_ptr& error) {
 }
 
 BootSyncEnvironment::BootSyncEnvironment()
-    : services_(std::make_shared<const BootSyncServices>()), clock_(&Clock::system()) {}
+    : services_(std::make_shared<const BootSyncServices>()),
+      clock_(&Clock::system()),
+      keepAlive_(std::make_shared<CatalogSyncKeepAlive>()) {}
 
 void BootSyncEnvironment::attach(std::shared_ptr<const BootSyncServices> services, Clock& clock) {
   services_ = std::move(services);
@@ -56,20 +115,32 @@ AppLifecycleTracker& BootSyncEnvironment::lifecycle() const {
 
 bool BootSyncEnvironment::playerActive() const { return lifecycle().playerActive(); }
 
-bool BootSyncEnvironment::isTv() const { return services_->isTv ? services_->isTv() : false; }
+bool BootSyncEnvironment::isTv() const { return PlatformUtils::isTVCached(); }
 
 void BootSyncEnvironment::print(const std::string& line) const {
-  if (services_->print) services_->print(line);
+  if (services_->print) {
+    services_->print(line);
+  } else {
+    qDebug().noquote() << QString::fromStdString(line);
+  }
 }
 
 void BootSyncEnvironment::logInfo(const std::string& message,
                                   const nlohmann::ordered_json& data) const {
-  if (services_->logInfo) services_->logInfo(message, data);
+  if (services_->logInfo) {
+    services_->logInfo(message, data);
+  } else {
+    AppLogger::instance().info(kLogTag, message, data);
+  }
 }
 
 void BootSyncEnvironment::logWarning(const std::string& message,
                                      const nlohmann::ordered_json& data) const {
-  if (services_->logWarning) services_->logWarning(message, data);
+  if (services_->logWarning) {
+    services_->logWarning(message, data);
+  } else {
+    AppLogger::instance().warning(kLogTag, message, data);
+  }
 }
 
 std::shared_ptr<void> BootSyncEnvironment::watchSources(
@@ -95,22 +166,27 @@ std::optional<std::string> BootSyncEnvironment::signedInAccountId() const {
 
 QCoro::Task<std::map<std::string, LocalSourceSyncState>> BootSyncEnvironment::localSyncStates()
     const {
-  return services_->localSyncStates();
+  if (services_->localSyncStates) return services_->localSyncStates();
+  return required(services_->syncStateRepository, "The sync state repository")->getAllAsMap();
 }
 
 QCoro::Task<std::set<std::string>> BootSyncEnvironment::profileSyncedIds(
     std::string profileId) const {
-  return services_->profileSyncedIds(std::move(profileId));
+  if (services_->profileSyncedIds) return services_->profileSyncedIds(std::move(profileId));
+  return getSyncedSourceIdsForProfile(std::move(profileId));
 }
 
 QCoro::Task<std::map<std::string, ContentSyncStates>> BootSyncEnvironment::contentSyncStates()
     const {
-  return services_->contentSyncStates();
+  if (services_->contentSyncStates) return services_->contentSyncStates();
+  return required(services_->contentSyncStateRepository, "The content sync state repository")
+      ->getAllBySource();
 }
 
 QCoro::Task<std::map<std::string, std::optional<DateTime>>>
 BootSyncEnvironment::publicationSnapshot() const {
-  return services_->publicationSnapshot();
+  if (services_->publicationSnapshot) return services_->publicationSnapshot();
+  return lastSyncTimes(required(services_->syncStateRepository, "The sync state repository"));
 }
 
 QCoro::Task<void> BootSyncEnvironment::registerBackgroundDefaults(std::vector<Source> sources,
@@ -125,10 +201,10 @@ QCoro::Task<void> BootSyncEnvironment::registerBackgroundDefaults(std::vector<So
         // Waited long enough: the defaults go on without the pulled values.
       }
     }
-    if (services_->registerBackgroundSources) {
-      auto registering = services_->registerBackgroundSources(sources, profileId);
-      co_await std::move(registering);
-    }
+    auto registering = services_->registerBackgroundSources
+                           ? services_->registerBackgroundSources(sources, profileId)
+                           : CatalogBackgroundSyncSettings::registerSources(sources, profileId);
+    co_await std::move(registering);
   } catch (...) {
     logWarning("Background sync defaults deferred",
                {{"error_type", bootSyncErrorTypeName(std::current_exception())}});
@@ -137,20 +213,22 @@ QCoro::Task<void> BootSyncEnvironment::registerBackgroundDefaults(std::vector<So
 
 QCoro::Task<std::set<std::string>> BootSyncEnvironment::backgroundSourceIds(
     std::string profileId) const {
-  if (!services_->backgroundSourceIds) co_return std::set<std::string>{};
   try {
-    auto reading = services_->backgroundSourceIds(profileId);
+    auto reading = services_->backgroundSourceIds
+                       ? services_->backgroundSourceIds(profileId)
+                       : CatalogBackgroundSyncSettings::enabledSourceIds(profileId);
     co_return co_await std::move(reading);
   } catch (...) {
     co_return std::set<std::string>{};
   }
 }
 
-// Left out: every source may sync in the background.
 QCoro::Task<bool> BootSyncEnvironment::backgroundEnabled(std::string sourceId,
                                                          std::string profileId) const {
-  if (!services_->backgroundEnabled) return valueOf(true);
-  return services_->backgroundEnabled(std::move(sourceId), std::move(profileId));
+  if (services_->backgroundEnabled) {
+    return services_->backgroundEnabled(std::move(sourceId), std::move(profileId));
+  }
+  return CatalogBackgroundSyncSettings::isEnabled(std::move(sourceId), std::move(profileId));
 }
 
 void BootSyncEnvironment::hydrateSortMetadata(const std::vector<Source>& sources,
@@ -160,12 +238,19 @@ void BootSyncEnvironment::hydrateSortMetadata(const std::vector<Source>& sources
 
 QCoro::Task<int64_t> BootSyncEnvironment::pushUserCatalogFromLocal(std::string profileId,
                                                                    std::string sourceId) const {
-  return services_->pushUserCatalogFromLocal(std::move(profileId), std::move(sourceId));
+  if (services_->pushUserCatalogFromLocal) {
+    return services_->pushUserCatalogFromLocal(std::move(profileId), std::move(sourceId));
+  }
+  return pushedItems(required(services_->syncOrchestrator, "The sync orchestrator"),
+                     std::move(profileId), std::move(sourceId));
 }
 
 QCoro::Task<void> BootSyncEnvironment::markSyncedForProfile(std::string profileId,
                                                             std::string sourceId) const {
-  return services_->markSyncedForProfile(std::move(profileId), std::move(sourceId));
+  if (services_->markSyncedForProfile) {
+    return services_->markSyncedForProfile(std::move(profileId), std::move(sourceId));
+  }
+  return ombrix::markSyncedForProfile(std::move(profileId), std::move(sourceId));
 }
 
 QCoro::Task<void> BootSyncEnvironment::recordSyncedForProfile(
@@ -183,41 +268,58 @@ QCoro::Task<void> BootSyncEnvironment::recordSyncedForProfile(
 
 state::ValueStream<SyncProgress> BootSyncEnvironment::syncWithProgress(
     const std::string& profileId, const Source& source, SyncWithProgressOptions options) const {
-  return services_->syncWithProgress(profileId, source, std::move(options));
+  if (services_->syncWithProgress) {
+    return services_->syncWithProgress(profileId, source, std::move(options));
+  }
+  auto owner = std::make_shared<OwnedSourceActions>();
+  owner->client = required(services_->backendClient, "The backend client");
+  owner->coordinator = required(services_->syncCoordinator, "The sync coordinator");
+  owner->orchestrator = required(services_->syncOrchestrator, "The sync orchestrator");
+  owner->actions = std::make_unique<SourceActions>(
+      owner->client->http(), profileId, *owner->coordinator, *owner->orchestrator,
+      services_->syncStateRepository ? services_->syncStateRepository() : nullptr);
+  auto inner = owner->actions->syncWithProgress(source.id, source, options);
+  return keptWhileListened(owner, inner);
 }
 
 QCoro::Task<void> BootSyncEnvironment::markError(std::string sourceId, std::string message) const {
-  if (!services_->markError) return nothingToDo();
-  return services_->markError(std::move(sourceId), std::move(message));
+  if (services_->markError) return services_->markError(std::move(sourceId), std::move(message));
+  return required(services_->syncStateRepository, "The sync state repository")
+      ->markError(std::move(sourceId), std::move(message));
 }
 
 QCoro::Task<void> BootSyncEnvironment::markForeground(std::string accountId,
                                                       std::string profileId) const {
-  if (!services_->markForeground) return nothingToDo();
-  return services_->markForeground(std::move(accountId), std::move(profileId));
+  if (services_->markForeground) {
+    return services_->markForeground(std::move(accountId), std::move(profileId));
+  }
+  return required(services_->syncRuntimeRepository, "The sync runtime repository")
+      ->markForeground(std::move(accountId), std::move(profileId));
 }
 
 QCoro::Task<void> BootSyncEnvironment::clearForeground(std::optional<std::string> accountId,
                                                        std::optional<std::string> profileId) const {
-  if (!services_->clearForeground) return nothingToDo();
-  return services_->clearForeground(std::move(accountId), std::move(profileId));
+  if (services_->clearForeground) {
+    return services_->clearForeground(std::move(accountId), std::move(profileId));
+  }
+  return required(services_->syncRuntimeRepository, "The sync runtime repository")
+      ->clearForeground(std::move(accountId), std::move(profileId));
 }
 
 QCoro::Task<void> BootSyncEnvironment::revokeSession() const {
-  return services_->revokeSession ? services_->revokeSession() : nothingToDo();
+  if (services_->revokeSession) return services_->revokeSession();
+  return required(services_->syncRuntimeRepository, "The sync runtime repository")->revokeSession();
 }
 
 QCoro::Task<bool> BootSyncEnvironment::startKeepAlive(std::string title, std::string text) const {
-  if (!services_->startKeepAlive) return valueOf(false);
-  return services_->startKeepAlive(std::move(title), std::move(text));
+  return keepAlive_->start(std::move(title), std::move(text));
 }
 
-QCoro::Task<void> BootSyncEnvironment::stopKeepAlive() const {
-  return services_->stopKeepAlive ? services_->stopKeepAlive() : nothingToDo();
-}
+QCoro::Task<void> BootSyncEnvironment::stopKeepAlive() const { return keepAlive_->stop(); }
 
 QCoro::Task<void> BootSyncEnvironment::clearResponseCache() const {
-  return services_->clearResponseCache ? services_->clearResponseCache() : nothingToDo();
+  if (services_->clearResponseCache) return services_->clearResponseCache();
+  return CacheService::clear();
 }
 
 void BootSyncEnvironment::invalidateFullCatalogue() const {
@@ -249,11 +351,11 @@ void BootSyncEnvironment::warmPopularRails() const {
 }
 
 std::optional<PendingProfileCustomization> BootSyncEnvironment::pendingCustomization() const {
-  return services_->pendingCustomization ? services_->pendingCustomization() : std::nullopt;
+  return StartupCache::pendingProfileCustomization();
 }
 
 std::optional<std::string> BootSyncEnvironment::cachedTokenOwner() const {
-  return services_->cachedTokenOwner ? services_->cachedTokenOwner() : std::nullopt;
+  return accountOwnerFromAccessToken(TokenStorage::cachedAccessToken());
 }
 
 }  // namespace ombrix

@@ -9,11 +9,16 @@
 
 namespace ombrix {
 
-// The start-up sync's services as its parts call them. A service the table
-// leaves out skips its step (a check or a lookup finds nothing); the reads
-// and writes of the sync itself are required and fail when left out.
+class CatalogSyncKeepAlive;
+
+// The start-up sync's services as its parts call them: the stand-in of
+// BootSyncServices when one is set, the sync's own route otherwise (the
+// repositories and objects the services hand out, the background sync
+// settings, the profile sync tracker, the response cache, the start-up
+// cache and the token store, the application log).
 //
-// Thread affinity: the UI thread. A call fails as its service fails.
+// Thread affinity: the UI thread. A call fails as its route fails; a cell
+// read that the services leave out gives nothing.
 class BootSyncEnvironment {
  public:
   // No services yet (every cell read gives nothing), the system clock.
@@ -96,6 +101,7 @@ class BootSyncEnvironment {
   std::shared_ptr<const BootSyncServices> services_;
   Clock* clock_;
   bool attached_ = false;
+  std::shared_ptr<CatalogSyncKeepAlive> keepAlive_;
 };
 
 // The unqualified type name of a failure, for the "error_type" of log lines.
