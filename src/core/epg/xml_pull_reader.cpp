@@ -1,5 +1,6 @@
 #include "core/epg/xml_pull_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text/utf8_lenient.h"
@@ -7,8 +8,6 @@
 namespace ombrix {
 
 namespace {
-
-constexpr size_t kTextPiece = size_t{1} << 20;  // longest text delivered in one event
 
 inline bool isXmlSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 inline bool endsName(char c) { return isXmlSpace(c) || c == '/' || c == '>' || c == '='; }
@@ -44,7 +43,11 @@ bool characterReference(std::string_view body, uint32_t& cp) {
 
 }  // namespace
 
-XmlPullReader::XmlPullReader(EpgByteStream& input, size_t window) : input_(input), buf_(window) {}
+XmlPullReader::XmlPullReader(EpgByteStream& input, size_t window)
+    : input_(input),
+      initialWindow_(std::clamp<size_t>(window, 16, kMaxWindow)),
+      capacity_(initialWindow_),
+      buf_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 std::string_view XmlPullReader::localName(std::string_view name) {
   const size_t colon = name.size() > 1 ? name.find(':', 1) : std::string_view::npos;
@@ -94,20 +97,29 @@ void XmlPullReader::fail(const std::string& what) const {
   throw FormatException("malformed XMLTV: " + what + " (byte " + std::to_string(offset()) + ")");
 }
 
+void XmlPullReader::resizeWindow(size_t capacity) {
+  auto window = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(window.get(), buf_.get(), end_);
+  buf_ = std::move(window);
+  capacity_ = capacity;
+}
+
 bool XmlPullReader::fill() {
   if (eof_) return false;
   if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
     consumed_ += pos_;
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buf_.size()) {
-    if (buf_.size() >= kMaxWindow)
+  if (capacity_ > initialWindow_ && end_ <= initialWindow_ / 2) {
+    resizeWindow(initialWindow_);  // the long construct is behind
+  } else if (end_ == capacity_) {
+    if (capacity_ >= kMaxWindow)
       fail("construct longer than " + std::to_string(kMaxWindow >> 20) + " MiB");
-    buf_.resize(buf_.size() * 2);
+    resizeWindow(std::min(capacity_ * 2, kMaxWindow));
   }
-  const size_t n = input_.read(buf_.data() + end_, buf_.size() - end_);
+  const size_t n = input_.read(buf_.get() + end_, capacity_ - end_);
   if (n == 0) {
     eof_ = true;
     return false;
@@ -154,7 +166,7 @@ void XmlPullReader::appendText(std::string& out, size_t limit) const {
   // Within 4 bytes of the limit the text counts as full (a cut may have left
   // up to 3 bytes unused).
   if (out.size() + 4 > limit) return;
-  // Text arrives in pieces of at most 1 MiB; CDATA is copied only up to the limit.
+  // Text arrives in pieces of at most a window; CDATA is copied only up to the limit.
   if (textIsCdata_)
     out.append(text_.substr(0, limit - out.size() + 1));
   else
@@ -167,7 +179,7 @@ void XmlPullReader::appendText(std::string& out, size_t limit) const {
 
 XmlPullReader::Parse XmlPullReader::skipPast(size_t from, std::string_view terminator,
                                              size_t& after) {
-  const char* base = buf_.data();
+  const char* base = buf_.get();
   size_t i = from;
   while (i + terminator.size() <= end_) {
     const void* hit = std::memchr(base + i, terminator[0], end_ - i);
@@ -206,7 +218,7 @@ XmlPullReader::Parse XmlPullReader::skipDeclaration(size_t& after) {
 }
 
 XmlPullReader::Parse XmlPullReader::parseStartTag() {
-  const char* b = buf_.data();
+  const char* b = buf_.get();
   size_t i = pos_ + 1;
   const size_t nameStart = i;
   while (i < end_ && !endsName(b[i])) ++i;
@@ -256,7 +268,7 @@ XmlPullReader::Parse XmlPullReader::parseStartTag() {
 }
 
 XmlPullReader::Parse XmlPullReader::parseEndTag() {
-  const char* b = buf_.data();
+  const char* b = buf_.get();
   const void* close = std::memchr(b + pos_ + 2, '>', end_ - pos_ - 2);
   if (!close) return Parse::incomplete;
   const size_t gt = static_cast<size_t>(static_cast<const char*>(close) - b);
@@ -279,7 +291,7 @@ XmlPullReader::Event XmlPullReader::next() {
       if (!openOffsets_.empty()) fail("missing </" + std::string(top()) + ">");
       return Event::end;
     }
-    const char* b = buf_.data();
+    const char* b = buf_.get();
     if (b[pos_] != '<') {
       const void* lt = std::memchr(b + pos_, '<', end_ - pos_);
       const size_t stop = lt ? static_cast<size_t>(static_cast<const char*>(lt) - b) : end_;
@@ -287,7 +299,8 @@ XmlPullReader::Event XmlPullReader::next() {
         pos_ = stop;
         continue;
       }
-      if (!lt && !eof_ && end_ - pos_ < kTextPiece) {
+      // Text that runs past the window is delivered once it fills half of it.
+      if (!lt && !eof_ && end_ - pos_ < capacity_ / 2) {
         fill();
         continue;
       }

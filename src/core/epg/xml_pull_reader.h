@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,13 +19,24 @@ namespace ombrix {
 // not close the open element, an end tag with nothing open and elements still
 // open at the end fail with a FormatException "malformed XMLTV: …".
 //
+// The window starts at `window` bytes and doubles only while one construct
+// (a tag, CDATA section, comment) does not fit, up to kMaxWindow; once what it
+// holds fits its first size again, it returns to that size. Text is delivered
+// in pieces of at most a window, so a long text needs no room of its own.
+//
 // Views handed out (names, attribute values, text) stay valid until the next
 // call of `next` or `skipElement`.
 class XmlPullReader {
  public:
   enum class Event { startElement, endElement, text, cdata, end };
 
-  explicit XmlPullReader(EpgByteStream& input, size_t window = size_t{1} << 20);
+  // The window a reader starts with and returns to.
+  static constexpr size_t kInitialWindow = size_t{64} << 10;
+  // The longest single construct the reader holds; a longer one fails as
+  // malformed instead of growing the window.
+  static constexpr size_t kMaxWindow = size_t{64} << 20;
+
+  explicit XmlPullReader(EpgByteStream& input, size_t window = kInitialWindow);
 
   Event next();
 
@@ -43,9 +55,6 @@ class XmlPullReader {
   // character boundary and later pieces are dropped.
   void appendText(std::string& out, size_t limit) const;
 
-  // The longest single construct (a tag, CDATA section, comment) the reader
-  // holds; a longer one fails as malformed instead of growing the window.
-  static constexpr size_t kMaxWindow = size_t{64} << 20;
   std::string_view rawText() const { return text_; }
 
   // After a start element that is not self-closing: reads up to and
@@ -56,6 +65,8 @@ class XmlPullReader {
   void setSkipText(bool skip) { skipText_ = skip; }
 
   uint64_t offset() const { return consumed_ + pos_; }
+  // The bytes the window has room for now.
+  size_t windowCapacity() const { return capacity_; }
 
   // The part of a name after its first ":" that follows the first character.
   static std::string_view localName(std::string_view name);
@@ -66,6 +77,9 @@ class XmlPullReader {
  private:
   enum class Parse { done, incomplete };
   bool fill();
+  // Moves the bytes held into a window of `capacity` bytes (left unwritten
+  // past them).
+  void resizeWindow(size_t capacity);
   [[noreturn]] void fail(const std::string& what) const;
   Parse parseStartTag();
   Parse parseEndTag();
@@ -76,7 +90,9 @@ class XmlPullReader {
   std::string_view top() const;
 
   EpgByteStream& input_;
-  std::vector<char> buf_;
+  size_t initialWindow_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t consumed_ = 0;
