@@ -1,11 +1,10 @@
 #include "core/epg/xmltv_reader.h"
 
-#include <openssl/sha.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
 
+#include "base/crypto/digest.h"
 #include "base/text/utf8_lenient.h"
 
 namespace ombrix {
@@ -162,8 +161,7 @@ std::string XmltvReader::programUuid(std::string_view sourceId, std::string_view
   const auto [end, ec] = std::to_chars(number, number + sizeof number, startMs);
   (void)ec;
   name.append(number, end);
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(name.data()), name.size(), digest);
+  std::array<unsigned char, 20> digest = sha1Digest(name).bytes;
   digest[6] = static_cast<unsigned char>((digest[6] & 0x0f) | 0x50);
   digest[8] = static_cast<unsigned char>((digest[8] & 0x3f) | 0x80);
   static constexpr char kHex[] = "0123456789abcdef";
