@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+
 namespace ombrix {
 
 namespace {
@@ -61,6 +63,20 @@ void appendUtf8(uint32_t cp, std::string& out) {
 }
 
 bool isWellFormedUtf8(std::string_view bytes) {
+  // Short texts (names, titles, attribute values) are mostly ASCII: read
+  // eight bytes at a time, they are settled sooner than the vectorised
+  // validator is reached.
+  if (bytes.size() <= 256) {
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      seen |= word;
+    }
+    for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
+    if ((seen & 0x8080808080808080ULL) == 0) return true;
+  }
   return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 

@@ -50,8 +50,11 @@ XmlPullReader::XmlPullReader(EpgByteStream& input, size_t window)
       buf_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
 
 std::string_view XmlPullReader::localName(std::string_view name) {
-  const size_t colon = name.size() > 1 ? name.find(':', 1) : std::string_view::npos;
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  // Names are short: a plain scan finds a prefix's colon sooner than a call.
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
 }
 
 void XmlPullReader::decodeEntities(std::string_view raw, std::string& out) {
@@ -139,6 +142,10 @@ std::string_view XmlPullReader::top() const {
 
 bool XmlPullReader::rawAttribute(std::string_view localName, std::string_view& value) const {
   for (const auto& [n, v] : attributes_) {
+    // A name that does not end like the wanted one is passed over unsplit.
+    if (n.size() < localName.size() || (!localName.empty() && n.back() != localName.back())) {
+      continue;
+    }
     if (XmlPullReader::localName(n) == localName) {
       value = v;
       return true;
@@ -293,7 +300,13 @@ XmlPullReader::Event XmlPullReader::next() {
     }
     const char* b = buf_.get();
     if (b[pos_] != '<') {
-      const void* lt = std::memchr(b + pos_, '<', end_ - pos_);
+      // Between tags there is mostly a line break and indentation, passed
+      // over here before a search is called for.
+      size_t blank = pos_;
+      while (blank < end_ && isXmlSpace(b[blank])) ++blank;
+      const void* lt = blank < end_ && b[blank] == '<' ? b + blank
+                       : blank < end_                  ? std::memchr(b + blank, '<', end_ - blank)
+                                                       : nullptr;
       const size_t stop = lt ? static_cast<size_t>(static_cast<const char*>(lt) - b) : end_;
       if (skipText_) {
         pos_ = stop;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/crypto/digest.h"
 #include "base/text/utf8_lenient.h"
@@ -150,27 +151,41 @@ std::optional<DateTime> XmltvReader::parseXmltvTime(std::string_view text) {
 
 std::string XmltvReader::programUuid(std::string_view sourceId, std::string_view tvgId,
                                      int64_t startMs) {
-  thread_local std::string name;
-  name.assign(reinterpret_cast<const char*>(kUrlNamespaceBytes.data()), kUrlNamespaceBytes.size());
-  name.append("ombrix:epg:");
-  name.append(sourceId);
-  name.push_back(':');
-  name.append(tvgId);
-  name.push_back(':');
-  char number[24];
-  const auto [end, ec] = std::to_chars(number, number + sizeof number, startMs);
-  (void)ec;
-  name.append(number, end);
-  std::array<unsigned char, 20> digest = sha1Digest(name).bytes;
+  // The name is built on the stack when it fits (ids are short), else in a
+  // string of its own.
+  constexpr std::string_view kPrefix = "ombrix:epg:";
+  char stack[256];
+  std::string heap;
+  const size_t size =
+      kUrlNamespaceBytes.size() + kPrefix.size() + sourceId.size() + 1 + tvgId.size() + 1 + 20;
+  char* name = stack;
+  if (size > sizeof stack) {
+    heap.resize(size);
+    name = heap.data();
+  }
+  char* at = name;
+  auto put = [&at](std::string_view part) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  };
+  put({reinterpret_cast<const char*>(kUrlNamespaceBytes.data()), kUrlNamespaceBytes.size()});
+  put(kPrefix);
+  put(sourceId);
+  *at++ = ':';
+  put(tvgId);
+  *at++ = ':';
+  at = std::to_chars(at, name + size, startMs).ptr;
+  std::array<unsigned char, 20> digest =
+      sha1Digest(std::string_view(name, static_cast<size_t>(at - name))).bytes;
   digest[6] = static_cast<unsigned char>((digest[6] & 0x0f) | 0x50);
   digest[8] = static_cast<unsigned char>((digest[8] & 0x3f) | 0x80);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out(36, '-');
-  size_t at = 0;
+  size_t pos = 0;
   for (size_t k = 0; k < 16; ++k) {
-    if (k == 4 || k == 6 || k == 8 || k == 10) ++at;
-    out[at++] = kHex[digest[k] >> 4];
-    out[at++] = kHex[digest[k] & 0x0f];
+    if (k == 4 || k == 6 || k == 8 || k == 10) ++pos;
+    out[pos++] = kHex[digest[k] >> 4];
+    out[pos++] = kHex[digest[k] & 0x0f];
   }
   return out;
 }
@@ -185,11 +200,6 @@ XmltvReader::Item XmltvReader::next(LocalEpgProgramsRowPatch& row) {
     if (channelItems_ > 0) {
       --channelItems_;
       return Item::channel;
-    }
-    if (rowReady_) {
-      rowReady_ = false;
-      row = std::move(built_);
-      return Item::row;
     }
     switch (xml_.next()) {
       case XmlPullReader::Event::startElement: {
@@ -206,7 +216,7 @@ XmltvReader::Item XmltvReader::next(LocalEpgProgramsRowPatch& row) {
         break;
       }
       case XmlPullReader::Event::endElement:
-        endElement(XmlPullReader::localName(xml_.name()));
+        if (endElement(XmlPullReader::localName(xml_.name()), row)) return Item::row;
         break;
       case XmlPullReader::Event::text:
       case XmlPullReader::Event::cdata:
@@ -270,7 +280,7 @@ void XmltvReader::startProgramme() {
     skip();
     return;
   }
-  p.channelId = mapped ? mapped->front() : channel;
+  p.channelId = mapped ? mapped->front() : std::move(channel);
   p.mappedIds = mapped;
   std::string catchup;
   if (xml_.attribute("catchup-id", catchup)) {
@@ -337,7 +347,7 @@ void XmltvReader::startChild(std::string_view local) {
   if (!selfClosing) xml_.skipElement();
 }
 
-void XmltvReader::endElement(std::string_view local) {
+bool XmltvReader::endElement(std::string_view local, LocalEpgProgramsRowPatch& row) {
   if (accumulator_ && (local == "title" || local == "desc" || local == "category")) {
     trim(accumulatorText_);
     repairText(accumulatorText_);
@@ -349,15 +359,16 @@ void XmltvReader::endElement(std::string_view local) {
     accumulatorText_.clear();
     accumulator_ = nullptr;
     xml_.setSkipText(true);
-    return;
+    return false;
   }
   if (pendingOpen_ && local == "programme") {
     pendingOpen_ = false;
-    if (buildRow(built_)) {
-      rowReady_ = true;
-      queueCopies(built_);
+    if (buildRow(row)) {
+      queueCopies(row);
+      return true;
     }
   }
+  return false;
 }
 
 std::vector<std::string> XmltvReader::readChannelNames() {
@@ -451,40 +462,41 @@ std::optional<double> XmltvReader::readStarRating() {
   }
 }
 
-const std::string* XmltvReader::pick(const std::vector<LangText>& list) {
+std::string* XmltvReader::pick(std::vector<LangText>& list) {
   if (list.empty()) return nullptr;
-  for (const auto& entry : list) {
+  for (auto& entry : list) {
     if (entry.lang.size() == 2 && (entry.lang[0] | 0x20) == 'f' && (entry.lang[1] | 0x20) == 'r') {
       return &entry.text;
     }
   }
-  for (const auto& entry : list) {
+  for (auto& entry : list) {
     if (entry.lang.empty()) return &entry.text;
   }
   return &list.front().text;
 }
 
+// The row takes the programme's texts: the next programme starts afresh.
 bool XmltvReader::buildRow(LocalEpgProgramsRowPatch& row) {
-  const Pending& p = pending_;
+  Pending& p = pending_;
   if (p.channelId.empty() || !p.hasStart || !p.hasStop || p.start.empty() || p.stop.empty() ||
       !p.startAt || !p.stopAt) {
     return false;
   }
-  const std::string* title = pick(p.titles);
+  std::string* title = pick(p.titles);
   if (!title || title->empty()) return false;
-  const std::string* description = pick(p.descriptions);
-  const std::string* category = pick(p.categories);
+  std::string* description = pick(p.descriptions);
+  std::string* category = pick(p.categories);
   row = LocalEpgProgramsRowPatch{};
   row.id = programUuid(options_.sourceId, p.channelId, p.startAt->millisecondsSinceEpoch());
   row.sourceId = options_.sourceId;
-  row.tvgId = p.channelId;
-  row.title = *title;
-  if (description && !description->empty()) row.description = *description;
+  row.tvgId = std::move(p.channelId);
+  row.title = std::move(*title);
+  if (description && !description->empty()) row.description = std::move(*description);
   row.startTime = *p.startAt;
   row.endTime = *p.stopAt;
-  if (category && !category->empty()) row.category = *category;
-  if (p.icon) row.iconUrl = *p.icon;
-  row.catchupId = Field<std::string>::of(p.catchupId);
+  if (category && !category->empty()) row.category = std::move(*category);
+  if (p.icon) row.iconUrl = std::move(*p.icon);
+  row.catchupId = Field<std::string>::of(std::move(p.catchupId));
   if (p.ratings.empty()) {
     row.starRating = Field<double>::null();
   } else {

@@ -76,12 +76,13 @@ class XmltvReader {
   void startElement(std::string_view local);
   void startProgramme();
   void startChild(std::string_view local);
-  void endElement(std::string_view local);
+  // True when it ended a programme and built its row into `row`.
+  bool endElement(std::string_view local, LocalEpgProgramsRowPatch& row);
   std::vector<std::string> readChannelNames();
   std::optional<double> readStarRating();
   bool buildRow(LocalEpgProgramsRowPatch& row);
   void queueCopies(const LocalEpgProgramsRowPatch& row);
-  static const std::string* pick(const std::vector<LangText>& list);
+  static std::string* pick(std::vector<LangText>& list);
 
   XmlPullReader xml_;
   XmltvReadOptions options_;
@@ -94,8 +95,6 @@ class XmltvReader {
   std::string accumulatorLang_;
   std::string accumulatorText_;
   int channelItems_ = 0;
-  bool rowReady_ = false;
-  LocalEpgProgramsRowPatch built_;
   std::deque<LocalEpgProgramsRowPatch> copies_;
   std::string scratch_;
 };
