@@ -38,7 +38,7 @@ inline GuideStats writeGuide(const std::string& path, int channels, int days, in
     buf.clear();
   };
   auto stamp = [](int64_t t, int offsetMinutes) {
-    const std::time_t local = static_cast<std::time_t>(t + offsetMinutes * 60);
+    const std::time_t local = static_cast<std::time_t>(t + int64_t{offsetMinutes} * 60);
     std::tm tm{};
     gmtime_r(&local, &tm);
     char text[64];

@@ -84,6 +84,7 @@ Run runTool(const std::string& program, const std::string& guide) {
   const std::string peak = (scratchDir() / "peak.txt").string();
   std::vector<std::string> args = {kGnuTime, "-f", "%M", "-o", peak, program, guide};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -141,9 +142,10 @@ int main(int argc, char** argv) {
     programs.emplace_back("before", before);
   }
   for (const int channels : {250, 2000, 4000}) {
-    for (const auto& [label, program] : programs) {
+    for (const auto& labelled : programs) {
+      const std::string program = labelled.second;
       benchmark::RegisterBenchmark(
-          ("XmltvParseTool/" + label + "/channels:" + std::to_string(channels)).c_str(),
+          ("XmltvParseTool/" + labelled.first + "/channels:" + std::to_string(channels)).c_str(),
           [program, channels](benchmark::State& state) { runGuide(state, program, channels); })
           ->Unit(benchmark::kMillisecond)
           ->Iterations(3)

@@ -280,7 +280,10 @@ void XmltvReader::startProgramme() {
     skip();
     return;
   }
-  p.channelId = mapped ? mapped->front() : std::move(channel);
+  if (mapped)
+    p.channelId = mapped->front();
+  else
+    p.channelId = std::move(channel);
   p.mappedIds = mapped;
   std::string catchup;
   if (xml_.attribute("catchup-id", catchup)) {
