@@ -101,7 +101,7 @@ struct Zapper {
 
   // One switch to the next channel; the time to its first frame in ms.
   double zap(bool debounced) {
-    spinUntil([&] { return !screen->liveZapping().switchInFlight(); });
+    spinUntil([&] { return !screen->liveZapping()->switchInFlight(); });
     framed = false;
     started = false;
     armedGeneration = screen->openGeneration() + 1;
@@ -111,7 +111,7 @@ struct Zapper {
       screen->input()->handleKeyPress(Qt::Key_Down, false);
     } else {
       const size_t next = (screen->liveChannelIndex() + 1) % kChannels;
-      screen->liveZapping().switchToChannelNow(next);
+      screen->liveZapping()->switchToChannelNow(next);
     }
     spinUntil([&] { return framed; });
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;

@@ -1,6 +1,6 @@
 #include "providers/player_quality_cells.h"
 
-#include "core/player/player_quality_ladder.h"
+#include "core/player/player_versions.h"
 #include "providers/player_quality_variants_cells.h"
 #include "providers/source_priority_cells.h"
 #include "providers/stremio_stream_stand_in_cells.h"
@@ -39,7 +39,7 @@ QCoro::Task<std::vector<QualityVariant>> prioritisedOf(state::ContainerHandle ha
   } catch (...) {
     co_return variants;
   }
-  co_return PlayerQualityLadder::sortByPriority(std::move(variants), priorities);
+  co_return PlayerVersions::sortByPriority(std::move(variants), priorities);
 }
 
 QCoro::Task<std::vector<StremioStreamEntry>> streamsOf(state::ContainerHandle handle,

@@ -225,7 +225,7 @@ class AddonLivePlayer : public ::testing::Test {
   }
   // Switches at once and lets the new stream settle.
   void switchTo(PlayerScreenState& state, size_t index) {
-    state.liveZapping().switchToChannelNow(index);
+    state.liveZapping()->switchToChannelNow(index);
     for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
     clock.advance(400ms);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
@@ -260,7 +260,7 @@ TEST_F(AddonLivePlayer, ASwitchPlaysTheAddonsFirstStreamWithItsHeadersAndAnIdent
 
   // The native presentation's request: the current variant with all of them.
   const json answer =
-      test::await(state->liveIdentity().resolveNativeLiveAddon("stremio-live:org.tv", "news"));
+      test::await(state->liveIdentity()->resolveNativeLiveAddon("stremio-live:org.tv", "news"));
   ASSERT_TRUE(answer.is_object()) << answer.dump();
   EXPECT_EQ(answer["stream_url"], "http://a.test/news-hd.m3u8");
   EXPECT_EQ(answer["is_current"], true);
@@ -271,11 +271,11 @@ TEST_F(AddonLivePlayer, ASwitchPlaysTheAddonsFirstStreamWithItsHeadersAndAnIdent
   EXPECT_EQ(answer["channel_id"], "stremio-quality:0");
 
   // Not an add-on channel, not in the list, or an add-on without streams: null.
-  EXPECT_TRUE(test::await(state->liveIdentity().resolveNativeLiveAddon("s1", "ch-0")).is_null());
-  EXPECT_TRUE(test::await(state->liveIdentity().resolveNativeLiveAddon("stremio-live:org.tv", "x"))
+  EXPECT_TRUE(test::await(state->liveIdentity()->resolveNativeLiveAddon("s1", "ch-0")).is_null());
+  EXPECT_TRUE(test::await(state->liveIdentity()->resolveNativeLiveAddon("stremio-live:org.tv", "x"))
                   .is_null());
   EXPECT_TRUE(
-      test::await(state->liveIdentity().resolveNativeLiveAddon("stremio-live:org.tv", "silent"))
+      test::await(state->liveIdentity()->resolveNativeLiveAddon("stremio-live:org.tv", "silent"))
           .is_null());
   test::await(presentation.close());
 }
@@ -296,7 +296,7 @@ TEST_F(AddonLivePlayer, NoStreamOrASwitchedOffInstallationKeepsTheChannelPlaying
   EXPECT_EQ(state->liveChannelIndex(), 0u);
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_TRUE(
-      test::await(state->liveIdentity().resolveNativeLiveAddon("stremio-live:org.tv", "gone"))
+      test::await(state->liveIdentity()->resolveNativeLiveAddon("stremio-live:org.tv", "gone"))
           .is_null());
   test::await(presentation.close());
 }

@@ -7,8 +7,9 @@
 #include "base/async/async.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_progress.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_sleep_timer.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -36,21 +37,19 @@ int normalizedPercent(int percent) {
 
 }  // namespace
 
-NextEpisodePopupModel::NextEpisodePopupModel(PlayerScreenState& state)
-    : QObject(&state), s_(state) {
-  connect(&state, &PlayerScreenState::changed, this, &NextEpisodePopupModel::changed);
+NextEpisodePopupModel::NextEpisodePopupModel(PlayerSession& state) : QObject(&state), s_(state) {
+  connect(&state, &PlayerSession::changed, this, &NextEpisodePopupModel::changed);
 }
 
 NextEpisodePopupModel::~NextEpisodePopupModel() = default;
 
 void NextEpisodePopupModel::loadTriggerPercent() {
-  if (!s_.services_.series.nextEpisodeTriggerPercent) return;
-  QPointer<PlayerScreenState> guard(&s_);
-  auto run = [](QPointer<PlayerScreenState> guard,
-                NextEpisodePopupModel* self) -> QCoro::Task<void> {
-    auto reading = guard->services_.series.nextEpisodeTriggerPercent();
+  if (!s_.services().series.nextEpisodeTriggerPercent) return;
+  QPointer<PlayerSession> guard(&s_);
+  auto run = [](QPointer<PlayerSession> guard, NextEpisodePopupModel* self) -> QCoro::Task<void> {
+    auto reading = guard->services().series.nextEpisodeTriggerPercent();
     const int percent = co_await std::move(reading);
-    if (!guard || guard->disposed_) co_return;
+    if (!guard || guard->isDisposed()) co_return;
     self->triggerPercent_ = normalizedPercent(percent);
     guard->refresh();
   };
@@ -58,7 +57,7 @@ void NextEpisodePopupModel::loadTriggerPercent() {
 }
 
 bool NextEpisodePopupModel::visible() const {
-  return shown_ && !cancelled_ && s_.content_.nextEpisode != nullptr;
+  return shown_ && !cancelled_ && s_.content().nextEpisode != nullptr;
 }
 
 QString NextEpisodePopupModel::playingInText() const {
@@ -70,20 +69,21 @@ QString NextEpisodePopupModel::badgeText() const { return QString::number(countd
 void NextEpisodePopupModel::checkAutoPlayNext() {
   // Nothing moves on while the sleep timer ends playback, the browser is open, a switch runs,
   // or there is no next episode.
-  if (s_._sleepTimerStopsAtEndOfContent() || s_.episodeBrowser_->isOpen() ||
-      s_.episodeSwitch_->isSwitching() || !s_.content_.nextEpisode) {
+  if (s_.facets().sleepTimer->controller().endOfContentMode() ||
+      s_.facets().episodeBrowser->isOpen() || s_.facets().episodeSwitch->isSwitching() ||
+      !s_.content().nextEpisode) {
     return;
   }
   // The end moves on (once per content when it cannot).
-  if (s_._hasReachedPlaybackEnd()) {
-    if (!s_.episodeSwitch_->automaticSwitchFailed()) {
-      s_.episodeSwitch_->startNavigation(true, PlayerEpisodeSwitch::Trigger::endOfContent);
+  if (s_.facets().progress->hasReachedPlaybackEnd()) {
+    if (!s_.facets().episodeSwitch->automaticSwitchFailed()) {
+      s_.facets().episodeSwitch->startNavigation(true, PlayerEpisodeSwitch::Trigger::endOfContent);
     }
     return;
   }
   // The popup shows once per content, not for replays or short titles.
-  if (s_.seek_->isReplay() || triggerPercent_ <= 0 || shown_ || cancelled_) return;
-  const Duration duration = s_._effectiveDuration();
+  if (s_.facets().seek->isReplay() || triggerPercent_ <= 0 || shown_ || cancelled_) return;
+  const Duration duration = s_.facets().progress->effectiveDuration();
   if (std::chrono::duration_cast<std::chrono::seconds>(duration).count() <
       kMinimumDurationSeconds) {
     return;
@@ -91,22 +91,22 @@ void NextEpisodePopupModel::checkAutoPlayNext() {
   // It shows from the trigger percentage of the duration on.
   const int64_t d = wholeMs(duration);
   const int64_t threshold = std::clamp<int64_t>(d * triggerPercent_ / 100, 0, d);
-  if (wholeMs(s_._effectivePosition()) >= threshold) trigger();
+  if (wholeMs(s_.facets().progress->effectivePosition()) >= threshold) trigger();
 }
 
 void NextEpisodePopupModel::trigger() {
-  if (s_._sleepTimerStopsAtEndOfContent() || s_.episodeBrowser_->isOpen() ||
-      s_.episodeSwitch_->isSwitching()) {
+  if (s_.facets().sleepTimer->controller().endOfContentMode() ||
+      s_.facets().episodeBrowser->isOpen() || s_.facets().episodeSwitch->isSwitching()) {
     return;
   }
   shown_ = true;
   countdown_ = kCountdownSeconds;
   s_.refresh();
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   timer_ = s_.clock().schedule(
       kTick,
       [this, guard] {
-        if (!guard || guard->disposed_) {
+        if (!guard || guard->isDisposed()) {
           timer_.reset();
           return;
         }
@@ -116,12 +116,12 @@ void NextEpisodePopupModel::trigger() {
 }
 
 void NextEpisodePopupModel::onTick() {
-  if (s_.episodeBrowser_->isOpen()) return;
+  if (s_.facets().episodeBrowser->isOpen()) return;
   --countdown_;
   s_.refresh();
   if (countdown_ < 1) {
     timer_.reset();
-    s_.episodeSwitch_->startNavigation(true, PlayerEpisodeSwitch::Trigger::countdown);
+    s_.facets().episodeSwitch->startNavigation(true, PlayerEpisodeSwitch::Trigger::countdown);
   }
 }
 
@@ -133,7 +133,7 @@ void NextEpisodePopupModel::cancel() {
 }
 
 void NextEpisodePopupModel::playNow() {
-  s_.episodeSwitch_->startNavigation(true, PlayerEpisodeSwitch::Trigger::playNow);
+  s_.facets().episodeSwitch->startNavigation(true, PlayerEpisodeSwitch::Trigger::playNow);
 }
 
 void NextEpisodePopupModel::reset() {

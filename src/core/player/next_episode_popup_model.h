@@ -7,10 +7,9 @@
 #include <QString>
 
 #include "base/async/clock.h"
+#include "core/player/player_session.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The next-episode popup and auto-play: once playback passes the percentage
 // chosen in the settings ("next_episode_trigger_percent", 0 = never) a popup
@@ -34,7 +33,7 @@ class NextEpisodePopupModel : public QObject {
   static constexpr Millis kTick{1000};
   static constexpr int64_t kMinimumDurationSeconds = 30;
 
-  explicit NextEpisodePopupModel(PlayerScreenState& state);
+  explicit NextEpisodePopupModel(PlayerSession& state);
   ~NextEpisodePopupModel() override;
 
   // Reads the stored percent once (at start).
@@ -68,7 +67,7 @@ class NextEpisodePopupModel : public QObject {
  private:
   void onTick();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   bool shown_ = false;
   std::unique_ptr<ClockTimer> timer_;
   int countdown_ = 5;

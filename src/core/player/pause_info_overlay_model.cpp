@@ -6,8 +6,9 @@
 #include "core/player/next_episode_popup_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_progress.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_statistics.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -47,33 +48,39 @@ Channel mergePlayerPauseMetadata(const Channel& channel, const nlohmann::json& d
   return merged;
 }
 
-PauseInfoOverlayModel::PauseInfoOverlayModel(PlayerScreenState& state)
-    : QObject(&state), s_(state) {
-  connect(&state, &PlayerScreenState::changed, this, &PauseInfoOverlayModel::evaluate);
+PauseInfoOverlayModel::PauseInfoOverlayModel(PlayerSession& state) : QObject(&state), s_(state) {
+  connect(&state, &PlayerSession::changed, this, &PauseInfoOverlayModel::evaluate);
 }
 
 PauseInfoOverlayModel::~PauseInfoOverlayModel() = default;
 
 std::string PauseInfoOverlayModel::language() const {
-  const std::string& code = s_.services_.series.languageCode;
+  const std::string& code = s_.services().series.languageCode;
   return code.empty() ? AppLocalizations::instance().languageCode() : code;
 }
 
-bool PauseInfoOverlayModel::applies() const { return !s_.screen_.isLive && !s_.seek_->isReplay(); }
+bool PauseInfoOverlayModel::applies() const {
+  return !s_.screen().isLive && !s_.facets().seek->isReplay();
+}
+
+bool PauseInfoOverlayModel::nextEpisodePopupVisible() const {
+  const NextEpisodePopupModel* popup = s_.facets().nextEpisodePopup;
+  return popup && popup->visible();
+}
 
 bool PauseInfoOverlayModel::active() const {
-  return applies() && !s_.isPlaying_ && !s_.controlsVisible_ && s_.hasStartedPlayback_ &&
-         !s_._hasReachedPlaybackEnd() && !s_.isBuffering_ && !s_.closing_ &&
-         s_.controls_->openPanelCount() == 0 && !s_._statisticsOverlayShown() &&
-         !s_.input_->touchHelpVisible() && !s_.nextEpisodePopup_->visible() &&
-         !s_.terminalErrorCode_;
+  return applies() && !s_.isPlaying() && !s_.facets().controls->visible() &&
+         s_.hasStartedPlayback() && !s_.facets().progress->hasReachedPlaybackEnd() &&
+         !s_.isBuffering() && !s_.isClosing() && s_.facets().controls->openPanelCount() == 0 &&
+         !s_.facets().statistics->shown() && !s_.facets().input->touchHelpVisible() &&
+         !nextEpisodePopupVisible() && !s_.terminalErrorCode();
 }
 
 PauseMetadataKey PauseInfoOverlayModel::metadataKey() const {
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   PauseMetadataKey key;
   key.channelId = c.channelId;
-  key.seriesTmdbId = s_.screen_.seriesTmdbId;
+  key.seriesTmdbId = s_.screen().seriesTmdbId;
   key.type = c.episodeId || c.episodeSeason || c.playbackContentType == std::string("series")
                  ? "series"
                  : "movie";
@@ -83,11 +90,11 @@ PauseMetadataKey PauseInfoOverlayModel::metadataKey() const {
 void PauseInfoOverlayModel::loadMetadata() {
   metadata_.reset();
   const uint64_t generation = ++generation_;
-  if (s_.screen_.isLive || !s_.content_.channelId || !s_.services_.series.pauseMetadata) return;
-  auto run = [](QPointer<PlayerScreenState> guard, PauseInfoOverlayModel* self, uint64_t generation,
+  if (s_.screen().isLive || !s_.content().channelId || !s_.services().series.pauseMetadata) return;
+  auto run = [](QPointer<PlayerSession> guard, PauseInfoOverlayModel* self, uint64_t generation,
                 PauseMetadataKey key) -> QCoro::Task<void> {
     try {
-      auto reading = guard->services_.series.pauseMetadata(std::move(key));
+      auto reading = guard->services().series.pauseMetadata(std::move(key));
       std::optional<Channel> channel = co_await std::move(reading);
       if (!guard || self->generation_ != generation) co_return;
       self->metadata_ = std::move(channel);
@@ -96,12 +103,12 @@ void PauseInfoOverlayModel::loadMetadata() {
       // The content's own title stands in.
     }
   };
-  detach(run(QPointer<PlayerScreenState>(&s_), this, generation, metadataKey()), "Player");
+  detach(run(QPointer<PlayerSession>(&s_), this, generation, metadataKey()), "Player");
 }
 
 void PauseInfoOverlayModel::evaluate() {
   const bool nowActive = active();
-  const bool appResumed = s_.appActive_;
+  const bool appResumed = s_.facets().controls->appActive();
   const QString nowSubtitle = subtitle();
   if (nowActive == lastActive_ && nowSubtitle == lastSubtitle_ && appResumed == lastAppResumed_) {
     return;
@@ -119,11 +126,11 @@ void PauseInfoOverlayModel::schedule() {
     emit changed();
   }
   if (!lastActive_ || !lastAppResumed_) return;
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   timer_ = s_.clock().schedule(kDelay, [this, guard] {
     if (!guard) return;
     timer_.reset();
-    if (!active() || !s_.appActive_) return;
+    if (!active() || !s_.facets().controls->appActive()) return;
     visible_ = true;
     emit changed();
   });
@@ -138,11 +145,11 @@ QString PauseInfoOverlayModel::title() const {
     const QString localized = QString::fromStdString(metadata_->localizedTitle(language()));
     if (!localized.trimmed().isEmpty()) return localized;
   }
-  return QString::fromStdString(s_.content_.title);
+  return QString::fromStdString(s_.content().title);
 }
 
 QString PauseInfoOverlayModel::subtitle() const {
-  return metadataKey().type == "series" ? QString::fromStdString(s_.content_.title) : QString();
+  return metadataKey().type == "series" ? QString::fromStdString(s_.content().title) : QString();
 }
 
 QString PauseInfoOverlayModel::description() const {

@@ -10,11 +10,10 @@
 
 #include "base/async/clock.h"
 #include "core/player/player_series_services.h"
+#include "core/player/player_session.h"
 #include "models/channel.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // What is being watched, shown 5 s after a film or an episode was paused
 // with the controls hidden: "You’re watching", the title (or its logo), the
@@ -38,7 +37,7 @@ class PauseInfoOverlayModel : public QObject {
  public:
   static constexpr Millis kDelay{5000};
 
-  explicit PauseInfoOverlayModel(PlayerScreenState& state);
+  explicit PauseInfoOverlayModel(PlayerSession& state);
   ~PauseInfoOverlayModel() override;
 
   // The player is in the state in which the overlay may show.
@@ -62,10 +61,11 @@ class PauseInfoOverlayModel : public QObject {
   void changed();
 
  private:
+  bool nextEpisodePopupVisible() const;
   void schedule();
   std::string language() const;
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::unique_ptr<ClockTimer> timer_;
   bool visible_ = false;
   bool lastActive_ = false;

@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "core/player/player_controls.h"
+#include "core/player/player_input.h"
 #include "core/player/player_quality_switch.h"
-#include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -93,7 +93,7 @@ QHash<int, QByteArray> AddonStreamRowsModel::roleNames() const {
 
 // ---- The facet ----
 
-PlayerAddonStreams::PlayerAddonStreams(PlayerScreenState& state)
+PlayerAddonStreams::PlayerAddonStreams(PlayerSession& state)
     : QObject(&state), s_(state), rows_(new AddonStreamRowsModel(this)) {}
 
 PlayerAddonStreams::~PlayerAddonStreams() {
@@ -116,22 +116,22 @@ std::optional<PlayerAddonStreams::EpisodeRef> PlayerAddonStreams::parseEpisodeId
 }
 
 QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // The content, and for a live list the channel, the picker is for.
-  const uint64_t generation = s->contentGeneration_;
-  const bool withList = s->screen_.hasLiveList();
+  const uint64_t generation = s->contentGeneration();
+  const bool withList = s->screen().hasLiveList();
   const std::optional<std::string> listChannel =
-      withList && s->liveChannelIndex_ < s->liveChannels_.size()
-          ? std::optional<std::string>(s->liveChannels_[s->liveChannelIndex_].id)
+      withList && s->liveChannelIndex() < s->liveChannels().size()
+          ? std::optional<std::string>(s->liveChannels()[s->liveChannelIndex()].id)
           : std::nullopt;
-  s->_cancelTouchGestures();
-  s->_cancelHideTimer();
+  s->facets().input->cancelTouchGestures();
+  s->facets().controls->cancelHideTimer();
   auto current = [&] {
-    if (!guard || guard->disposed_ || guard->contentGeneration_ != generation) return false;
+    if (!guard || guard->isDisposed() || guard->contentGeneration() != generation) return false;
     if (!withList) return true;
-    return guard->liveChannelIndex_ < guard->liveChannels_.size() &&
-           listChannel == guard->liveChannels_[guard->liveChannelIndex_].id;
+    return guard->liveChannelIndex() < guard->liveChannels().size() &&
+           listChannel == guard->liveChannels()[guard->liveChannelIndex()].id;
   };
   try {
     // The add-on's streams that play directly.
@@ -149,19 +149,20 @@ QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
     if (variants.size() >= 2 && current()) {
       std::optional<QualityVariant> chosen;
       {
-        QPointer<PlayerScreenState> back = guard;
-        auto picking = guard->qualitySwitch_->showPlayerQualityPicker("", variants, {}, [back] {
-          if (back) back->controls_->openPlayerOptions();
-        });
+        auto picking =
+            guard->facets().qualitySwitch->showPlayerQualityPicker("", variants, {}, [guard] {
+              if (guard) guard->facets().controls->openPlayerOptions();
+            });
         chosen = co_await std::move(picking);
       }
       // A chosen stream plays, on the live path for an add-on channel.
       if (chosen && current() && guard->alive()) {
         const bool addonLive =
-            withList && guard->liveChannelIndex_ < guard->liveChannels_.size() &&
-            guard->liveChannels_[guard->liveChannelIndex_].sourceId.starts_with("stremio-live:");
-        auto switching = addonLive ? guard->qualitySwitch_->switchStremioLiveVariant(*chosen)
-                                   : guard->qualitySwitch_->switchQualityVariant(*chosen);
+            withList && guard->liveChannelIndex() < guard->liveChannels().size() &&
+            guard->liveChannels()[guard->liveChannelIndex()].sourceId.starts_with("stremio-live:");
+        auto switching = addonLive
+                             ? guard->facets().qualitySwitch->switchStremioLiveVariant(*chosen)
+                             : guard->facets().qualitySwitch->switchQualityVariant(*chosen);
         co_await std::move(switching);
       }
     }
@@ -169,37 +170,37 @@ QCoro::Task<void> PlayerAddonStreams::showStremioQualityPicker() {
     if (guard) guard->debug(std::string("[Player] Stremio quality picker failed: ") + e.what());
   }
   // The controls hide again as usual.
-  if (guard && guard->alive()) guard->_startHideTimer();
+  if (guard && guard->alive()) guard->facets().controls->startHideTimer();
 }
 
 QCoro::Task<std::vector<StremioStreamEntry>> PlayerAddonStreams::resolveStremioQualityStreams() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  const PlayerQualityServices& quality = s->services_.quality;
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  const PlayerQualityServices& quality = s->services().quality;
   std::vector<StremioStreamEntry> none;
-  const std::string channelId = s->content_.channelId.value_or(std::string());
+  const std::string channelId = s->content().channelId.value_or(std::string());
   // Live with a list: the streams of the list's channel.
-  if (s->screen_.isLive && s->screen_.hasLiveList()) {
-    if (!quality.addonLiveStreams || s->liveChannelIndex_ >= s->liveChannels_.size()) {
+  if (s->screen().isLive && s->screen().hasLiveList()) {
+    if (!quality.addonLiveStreams || s->liveChannelIndex() >= s->liveChannels().size()) {
       co_return none;
     }
-    auto reading = quality.addonLiveStreams(s->liveChannels_[s->liveChannelIndex_],
-                                            s->stremioLiveInstallationId_);
+    auto reading = quality.addonLiveStreams(s->liveChannels()[s->liveChannelIndex()],
+                                            s->stremioLiveInstallationId());
     co_return co_await std::move(reading);
   }
   // Live without a list: a channel made of the content's id, source and title.
-  if (s->screen_.isLive) {
-    if (!quality.addonLiveStreams || !s->screen_.sourceId || channelId.empty()) co_return none;
+  if (s->screen().isLive) {
+    if (!quality.addonLiveStreams || !s->screen().sourceId || channelId.empty()) co_return none;
     Channel channel;
     channel.id = channelId;
-    channel.sourceId = *s->screen_.sourceId;
-    channel.name = s->content_.title;
+    channel.sourceId = *s->screen().sourceId;
+    channel.name = s->content().title;
     channel.type = "live";
     auto reading = quality.addonLiveStreams(std::move(channel), std::nullopt);
     co_return co_await std::move(reading);
   }
   // An add-on episode id.
-  const std::string episodeId = s->content_.episodeId.value_or(std::string());
+  const std::string episodeId = s->content().episodeId.value_or(std::string());
   const std::string& addonEpisodeId = episodeId.starts_with("stremio:ep:") ? episodeId : channelId;
   if (addonEpisodeId.starts_with("stremio:ep:")) {
     const std::optional<EpisodeRef> ref = parseEpisodeId(addonEpisodeId);
@@ -209,43 +210,44 @@ QCoro::Task<std::vector<StremioStreamEntry>> PlayerAddonStreams::resolveStremioQ
   }
   // A film or series by its add-on id.
   if (channelId.empty()) co_return none;
-  const uint64_t generation = s->contentGeneration_;
+  const uint64_t generation = s->contentGeneration();
   std::optional<std::string> movieId;
   {
     auto finding = stremioMovieId(channelId);
     movieId = co_await std::move(finding);
   }
-  if (!movieId || !guard || guard->disposed_ || guard->contentGeneration_ != generation ||
-      !guard->services_.quality.addonStreams) {
+  if (!movieId || !guard || guard->isDisposed() || guard->contentGeneration() != generation ||
+      !guard->services().quality.addonStreams) {
     co_return none;
   }
   const std::string type =
-      guard->content_.playbackContentType.value_or(std::string()) == "series" ? "series" : "movie";
-  auto reading = guard->services_.quality.addonStreams(*movieId, type);
+      guard->content().playbackContentType.value_or(std::string()) == "series" ? "series" : "movie";
+  auto reading = guard->services().quality.addonStreams(*movieId, type);
   co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<std::string>> PlayerAddonStreams::stremioMovieId(std::string channelId) {
   if (channelId.starts_with("imdb:")) co_return channelId.substr(5);
   if (channelId.starts_with("stremio:")) co_return channelId.substr(8);
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  if (!s->services_.nativePlayerIdentity) co_return std::nullopt;
-  const uint64_t generation = s->contentGeneration_;
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  if (!s->services().nativePlayerIdentity) co_return std::nullopt;
+  const uint64_t generation = s->contentGeneration();
   nlohmann::json identity;
   {
-    auto reading = s->services_.nativePlayerIdentity(channelId);
+    auto reading = s->services().nativePlayerIdentity(channelId);
     identity = co_await std::move(reading);
   }
-  if (!guard || guard->disposed_ || guard->contentGeneration_ != generation) co_return std::nullopt;
+  if (!guard || guard->isDisposed() || guard->contentGeneration() != generation)
+    co_return std::nullopt;
   const int64_t tmdbId = identity.is_object() && identity.contains("tmdb_id") &&
                                  identity["tmdb_id"].is_number_integer()
                              ? identity["tmdb_id"].get<int64_t>()
                              : 0;
-  if (tmdbId <= 0 || !guard->services_.quality.imdbId) co_return std::nullopt;
+  if (tmdbId <= 0 || !guard->services().quality.imdbId) co_return std::nullopt;
   std::optional<std::string> imdb;
   {
-    auto reading = guard->services_.quality.imdbId(tmdbId, "movie");
+    auto reading = guard->services().quality.imdbId(tmdbId, "movie");
     imdb = co_await std::move(reading);
   }
   if (!imdb || imdb->empty()) co_return std::nullopt;
@@ -254,20 +256,20 @@ QCoro::Task<std::optional<std::string>> PlayerAddonStreams::stremioMovieId(std::
 
 QCoro::Task<std::optional<StremioStreamEntry>> PlayerAddonStreams::showStremioQualitySheet(
     std::vector<StremioStreamEntry> entries) {
-  if (s_.disposed_) co_return std::nullopt;
+  if (s_.isDisposed()) co_return std::nullopt;
   QPointer<PlayerAddonStreams> self(this);
   if (sheetClosed_) sheetClosed_->complete();
   sheetEntries_ = std::move(entries);
   std::vector<AddonStreamTile> tiles;
   for (const StremioStreamEntry& entry : sheetEntries_) tiles.push_back(AddonStreamTile::of(entry));
   rows_->setTiles(std::move(tiles));
-  const bool tv = s_.services_.quality.tvMode && s_.services_.quality.tvMode();
+  const bool tv = s_.services().quality.tvMode && s_.services().quality.tvMode();
   initialFocusRow_ = tv && !sheetEntries_.empty() ? 0 : -1;
   sheetChoice_.reset();
   auto closed = std::make_shared<SharedCompletion>();
   sheetClosed_ = closed;
   sheetOpen_ = true;
-  s_.controls_->beginPlayerPanel();
+  s_.facets().controls->beginPlayerPanel();
   emit sheetChanged();
   auto waiting = closed->wait();
   co_await std::move(waiting);
@@ -287,7 +289,7 @@ void PlayerAddonStreams::chooseSheetRow(int row) {
 void PlayerAddonStreams::dismissSheet() {
   if (!sheetOpen_) return;
   sheetOpen_ = false;
-  s_.controls_->endPlayerPanel();
+  s_.facets().controls->endPlayerPanel();
   emit sheetChanged();
   if (std::shared_ptr<SharedCompletion> closed = std::move(sheetClosed_)) closed->complete();
 }

@@ -11,12 +11,11 @@
 #include <QString>
 
 #include "base/async/shared_completion.h"
+#include "core/player/player_session.h"
 #include "models/quality_variant.h"
 #include "models/stremio_stream.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // One row of the add-on stream sheet: the version's name (else the add-on's),
 // the add-on, the stream's own name when it says more, its description and
@@ -90,7 +89,7 @@ class PlayerAddonStreams : public QObject {
   };
   static std::optional<EpisodeRef> parseEpisodeId(const std::string& id);
 
-  explicit PlayerAddonStreams(PlayerScreenState& state);
+  explicit PlayerAddonStreams(PlayerSession& state);
   ~PlayerAddonStreams() override;
 
   QCoro::Task<void> showStremioQualityPicker();
@@ -111,7 +110,7 @@ class PlayerAddonStreams : public QObject {
   void sheetChanged();
 
  private:
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   AddonStreamRowsModel* rows_;  // child
   std::vector<StremioStreamEntry> sheetEntries_;
   std::optional<StremioStreamEntry> sheetChoice_;

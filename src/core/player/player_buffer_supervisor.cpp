@@ -12,8 +12,8 @@
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_quality_ladder.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_source_fallback.h"
 #include "core/player/unified_player.h"
 #include "runtime/l10n/app_localizations.h"
 
@@ -95,7 +95,7 @@ bool VodBufferRecovery::shouldRestart(Millis clock, Duration position,
 
 // ---- PlayerBufferSupervisor ----
 
-PlayerBufferSupervisor::PlayerBufferSupervisor(PlayerScreenState& state)
+PlayerBufferSupervisor::PlayerBufferSupervisor(PlayerSession& state)
     : s_(state),
       bufferClockStart_(state.clock().monotonic()),
       stallMonitor_(state.clock()),
@@ -111,9 +111,9 @@ Millis PlayerBufferSupervisor::bufferClock() const {
 void PlayerBufferSupervisor::initSupervision() {
   autoBufferPollTimer_.reset();
   bufferingSampleTimer_.reset();
-  if (s_.bufferPlan_.adaptive) {
+  if (s_.bufferPlan().adaptive) {
     controller_ = std::make_unique<AutoBufferController>(
-        s_.bufferPlan_, s_.screen_.isLive, [this](Millis d) { onAutoBufferStall(d); });
+        s_.bufferPlan(), s_.screen().isLive, [this](Millis d) { onAutoBufferStall(d); });
   } else {
     controller_.reset();
   }
@@ -122,17 +122,17 @@ void PlayerBufferSupervisor::initSupervision() {
     autoBufferPollTimer_ = s_.clock().schedule(
         kPollInterval, [this] { detach(pollAutoBuffer(), "Player"); }, true);
   }
-  videoMonitor_.reset(s_.qualityLevel_);
+  videoMonitor_.reset(s_.qualityLevel());
   vodBufferingTimer_.reset();
   ++vodWatchGeneration_;
   vodRestartInFlight_ = false;
 }
 
 QCoro::Task<void> PlayerBufferSupervisor::pollAutoBuffer() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   AutoBufferController* controller = controller_.get();
   if (!controller || autoBufferPollInFlight_ || !s_.alive()) co_return;
-  std::shared_ptr<UnifiedPlayer> player = s_.player_;
+  std::shared_ptr<UnifiedPlayer> player = s_.player();
   if (!player) co_return;
   autoBufferPollInFlight_ = true;
   std::optional<double> value;
@@ -144,27 +144,27 @@ QCoro::Task<void> PlayerBufferSupervisor::pollAutoBuffer() {
     failed = true;
   }
   if (!guard) co_return;
-  PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
+  PlayerBufferSupervisor& self = *this;
   self.autoBufferPollInFlight_ = false;
-  if (self.controller_.get() != controller || guard->disposed_) co_return;
+  if (self.controller_.get() != controller || guard->isDisposed()) co_return;
   self.observeAutoBuffer(failed ? std::nullopt : value);
 }
 
 void PlayerBufferSupervisor::observeAutoBuffer(std::optional<double> bufferedSecs) {
   if (!controller_ || !s_.alive()) return;
-  if (s_._isSeeking()) {
+  if (s_.facets().seek->isSeeking()) {
     resetAutoBufferEvidence();
     return;
   }
-  if (controller_->sample(bufferedSecs, s_.isBuffering_, bufferClock(), s_.isPlaying_,
-                          supervisorMillis(s_.position_))) {
+  if (controller_->sample(bufferedSecs, s_.isBuffering(), bufferClock(), s_.isPlaying(),
+                          supervisorMillis(s_.position()))) {
     applyAutoBuffer();
   }
 }
 
 void PlayerBufferSupervisor::applyAutoBuffer() {
   if (!controller_) return;
-  s_.bufferPlan_ = controller_->plan();
+  s_.setBufferPlan(controller_->plan());
   std::shared_ptr<SharedCompletion> previous = autoBufferApplyChain_;
   auto done = std::make_shared<SharedCompletion>();
   autoBufferApplyChain_ = done;
@@ -174,7 +174,7 @@ void PlayerBufferSupervisor::applyAutoBuffer() {
 QCoro::Task<void> PlayerBufferSupervisor::applyPlanAfter(std::shared_ptr<SharedCompletion> previous,
                                                          std::shared_ptr<SharedCompletion> done,
                                                          AutoBufferController* controller) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   if (previous) {
     try {
       auto waiting = previous->wait();
@@ -184,10 +184,9 @@ QCoro::Task<void> PlayerBufferSupervisor::applyPlanAfter(std::shared_ptr<SharedC
     }
   }
   try {
-    if (guard && guard->alive() && guard->bufferSupervisor_->controller_.get() == controller &&
-        guard->player_) {
+    if (guard && guard->alive() && controller_.get() == controller && guard->player()) {
       const MpvPropertyMap props = controller->plan().mediaKitProps();
-      std::shared_ptr<UnifiedPlayer> player = guard->player_;
+      std::shared_ptr<UnifiedPlayer> player = guard->player();
       auto applying = player->applyConfiguration(props);
       co_await std::move(applying);
     }
@@ -202,26 +201,27 @@ void PlayerBufferSupervisor::onMemoryPressure() {
 }
 
 void PlayerBufferSupervisor::onAutoBufferStall(Millis duration) {
-  if (!s_.screen_.isLive || !autoQualitySwitchEnabled() || !controller_ ||
+  PlayerQualityLadder* ladder = s_.facets().qualityLadder;
+  if (!s_.screen().isLive || !ladder || !ladder->autoQualitySwitch() || !controller_ ||
       stallDowngradeInFlight_ || !s_.alive()) {
     return;
   }
   if (!stallMonitor_.recordStall(static_cast<int>(duration.count()))) return;
-  if (s_.qualityLadder_->downgradedRecently()) return;
+  if (ladder->downgradedRecently()) return;
   stallDowngradeInFlight_ = true;
-  auto run = [](QPointer<PlayerScreenState> guard) -> QCoro::Task<void> {
+  auto run = [](QPointer<PlayerSession> guard) -> QCoro::Task<void> {
     std::string failure;
     try {
-      auto trying = guard->bufferSupervisor_->tryAutoQualityDowngrade();
+      auto trying = guard->facets().qualityLadder->tryAutoQualityDowngrade();
       co_await std::move(trying);
     } catch (const std::exception& e) {
       failure = e.what();
     }
     if (!guard) co_return;
-    guard->bufferSupervisor_->stallDowngradeInFlight_ = false;
+    guard->facets().bufferSupervisor->stallDowngradeInFlight_ = false;
     if (!failure.empty()) guard->debug("[Player] Auto quality change failed: " + failure);
   };
-  detach(run(QPointer<PlayerScreenState>(&s_)), "Player");
+  detach(run(QPointer<PlayerSession>(&s_)), "Player");
 }
 
 void PlayerBufferSupervisor::resetAutoBufferEvidence() {
@@ -230,7 +230,7 @@ void PlayerBufferSupervisor::resetAutoBufferEvidence() {
 }
 
 QCoro::Task<std::optional<double>> PlayerBufferSupervisor::readBufferReserve() {
-  std::shared_ptr<UnifiedPlayer> player = s_.player_;
+  std::shared_ptr<UnifiedPlayer> player = s_.player();
   if (!player) co_return std::nullopt;
   try {
     auto reading = player->getProperty(mpv_names::kDemuxerCacheDuration);
@@ -242,21 +242,22 @@ QCoro::Task<std::optional<double>> PlayerBufferSupervisor::readBufferReserve() {
 }
 
 void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
-  PlayerScreenState& s = s_;
-  const bool was = s.isBuffering_;
-  const bool live = s.screen_.isLive;
+  PlayerSession& s = s_;
+  PlayerQualityLadder* ladder = s.facets().qualityLadder;
+  const bool was = s.isBuffering();
+  const bool live = s.screen().isLive;
   // A film that stalls brings the controls up, unless an arrow-key seek
   // asked for quiet buffering in the last 2 s.
   if (buffering && !was) {
-    if (!live && s.hasStartedPlayback_ && !s.controlsVisible_ &&
-        s.clock().now().isAfter(s.input_->arrowSeekQuietUntil())) {
-      s.controls_->showControlsQuietly();
+    if (!live && s.hasStartedPlayback() && !s.facets().controls->visible() &&
+        s.clock().now().isAfter(s.facets().input->arrowSeekQuietUntil())) {
+      s.facets().controls->showControlsQuietly();
     }
-    scheduleQualityDowngrade();
+    if (ladder) ladder->scheduleQualityDowngrade();
   }
   // Only a change goes on.
   if (buffering == was) return;
-  s.isBuffering_ = buffering;
+  s.setBuffering(buffering);
   observeAutoBuffer();
   bufferingSampleTimer_.reset();
   // A live stream that keeps buffering is sampled again for the adaptive buffer.
@@ -265,57 +266,60 @@ void PlayerBufferSupervisor::onBufferingChanged(bool buffering) {
     bufferingSampleTimer_ = s.clock().schedule(kLiveBufferingSample, [this, controller] {
       AutoBufferController* sampled = controller;
       bufferingSampleTimer_.reset();
-      if (controller_.get() == sampled && s_.isBuffering_ && !s_._livePausedByUser()) {
+      const PlayerLiveRecovery* recovery = s_.facets().liveRecovery;
+      if (controller_.get() == sampled && s_.isBuffering() &&
+          !(recovery && recovery->livePausedByUser())) {
         observeAutoBuffer();
       }
     });
   }
-  if (!buffering && s.isPlaying_) s.hasStartedPlayback_ = true;
+  if (!buffering && s.isPlaying()) s.markPlaybackStarted();
   // The recovery watch of the stream starts or ends with the buffering.
-  if (live) {
+  if (PlayerLiveRecovery* recovery = s.facets().liveRecovery; live && recovery) {
     if (buffering) {
-      s.liveRecovery_->scheduleLiveBufferingRecovery();
+      recovery->scheduleLiveBufferingRecovery();
     } else {
-      s.liveRecovery_->onBufferingEnded();
+      recovery->onBufferingEnded();
     }
-  } else if (buffering) {
+  } else if (!live && buffering) {
     scheduleVodBufferingRecovery();
-  } else {
+  } else if (!live) {
     vodBufferingTimer_.reset();
     ++vodWatchGeneration_;
   }
   // Buffering steps quality down; smooth playback may step it up.
-  if (!buffering) {
-    cancelQualityDowngradeTimer();
-    scheduleQualityUpgrade();
-  } else {
-    cancelQualityUpgradeTimer();
+  if (ladder && !buffering) {
+    ladder->cancelQualityDowngradeTimer();
+    ladder->scheduleQualityUpgrade();
+  } else if (ladder) {
+    ladder->cancelQualityUpgradeTimer();
   }
   // The controls hide again once playback runs.
   s.refresh();
-  if (!buffering && s.isPlaying_ && s.controlsVisible_) s._startHideTimer();
+  if (!buffering && s.isPlaying() && s.facets().controls->visible())
+    s.facets().controls->startHideTimer();
 }
 
 void PlayerBufferSupervisor::scheduleVodBufferingRecovery() {
   // Only a film, and one reopening at a time; a new watch replaces the earlier one.
-  if (s_.screen_.isLive || !s_.alive() || vodRestartInFlight_) return;
+  if (s_.screen().isLive || !s_.alive() || vodRestartInFlight_) return;
   vodBufferingTimer_.reset();
   ++vodWatchGeneration_;
   // An adaptive buffer of a film that has started watches its reserve.
-  if (s_.bufferPlan_.adaptive && s_.hasStartedPlayback_) {
+  if (s_.bufferPlan().adaptive && s_.hasStartedPlayback()) {
     watchAutoVodBuffer();
     return;
   }
   // Otherwise a timeout reopens it, unless a pause or a seek came in between.
-  const uint64_t open = s_.openGeneration_;
-  const uint64_t seek = s_.seek_->seekGeneration();
+  const uint64_t open = s_.openGeneration();
+  const uint64_t seek = s_.facets().seek->seekGeneration();
   vodBufferingTimer_ = s_.clock().schedule(kVodBufferingTimeout, [this, open, seek] {
     const uint64_t openAt = open;
     const uint64_t seekAt = seek;
     vodBufferingTimer_.reset();
-    if (!s_.alive() || s_.openGeneration_ != openAt || !s_.isBuffering_) return;
-    if (s_.hasStartedPlayback_ &&
-        (!s_.isPlaying_ || s_._isSeeking() || s_.seek_->seekGeneration() != seekAt)) {
+    if (!s_.alive() || s_.openGeneration() != openAt || !s_.isBuffering()) return;
+    if (s_.hasStartedPlayback() && (!s_.isPlaying() || s_.facets().seek->isSeeking() ||
+                                    s_.facets().seek->seekGeneration() != seekAt)) {
       scheduleVodBufferingRecovery();
       return;
     }
@@ -326,13 +330,13 @@ void PlayerBufferSupervisor::scheduleVodBufferingRecovery() {
 void PlayerBufferSupervisor::watchAutoVodBuffer() {
   auto recovery = std::make_shared<VodBufferRecovery>();
   recovery->stalledSince = bufferClock();
-  recovery->lastPosition = s_.position_;
-  const uint64_t open = s_.openGeneration_;
+  recovery->lastPosition = s_.position();
+  const uint64_t open = s_.openGeneration();
   const uint64_t watch = ++vodWatchGeneration_;
   vodReserveReadPending_ = false;
   auto current = [this, open, watch] {
-    return watch == vodWatchGeneration_ && s_.alive() && s_.openGeneration_ == open &&
-           s_.isBuffering_;
+    return watch == vodWatchGeneration_ && s_.alive() && s_.openGeneration() == open &&
+           s_.isBuffering();
   };
   vodBufferingTimer_ = s_.clock().schedule(
       kVodWatchInterval,
@@ -344,52 +348,52 @@ void PlayerBufferSupervisor::watchAutoVodBuffer() {
         }
         if (vodReserveReadPending_) return;
         vodReserveReadPending_ = true;
-        auto tick = [](QPointer<PlayerScreenState> guard, std::shared_ptr<VodBufferRecovery> r,
+        auto tick = [](QPointer<PlayerSession> guard, std::shared_ptr<VodBufferRecovery> r,
                        std::function<bool()> current, uint64_t watch) -> QCoro::Task<void> {
-          auto reading = guard->bufferSupervisor_->readBufferReserve();
+          auto reading = guard->facets().bufferSupervisor->readBufferReserve();
           const std::optional<double> reserve = co_await std::move(reading);
           if (!guard) co_return;
-          PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
+          PlayerBufferSupervisor& self = *guard->facets().bufferSupervisor;
           if (watch == self.vodWatchGeneration_) self.vodReserveReadPending_ = false;
           if (!current()) co_return;
-          const bool active = guard->isPlaying_ && !guard->_isSeeking();
-          if (!r->shouldRestart(self.bufferClock(), guard->position_, reserve, active)) co_return;
+          const bool active = guard->isPlaying() && !guard->facets().seek->isSeeking();
+          if (!r->shouldRestart(self.bufferClock(), guard->position(), reserve, active)) co_return;
           self.vodBufferingTimer_.reset();
           ++self.vodWatchGeneration_;
           detach(self.restartVodPlaybackAfterBuffering(), "Player");
         };
-        detach(tick(QPointer<PlayerScreenState>(&s_), recovery, current, watch), "Player");
+        detach(tick(QPointer<PlayerSession>(&s_), recovery, current, watch), "Player");
       },
       true);
 }
 
 QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBuffering() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::function<QCoro::Task<void>()> action = [guard]() -> QCoro::Task<void> {
     if (!guard) co_return;
-    auto restarting = guard->bufferSupervisor_->restartVodPlaybackAfterBufferingNow();
+    auto restarting = guard->facets().bufferSupervisor->restartVodPlaybackAfterBufferingNow();
     co_await std::move(restarting);
   };
-  auto running = s_.opening_->withPlaybackChange(std::move(action));
+  auto running = s_.withPlaybackChange(std::move(action));
   co_await std::move(running);
 }
 
 QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // One reopening at a time, only for a film.
-  if (s->screen_.isLive || !s->alive() || vodRestartInFlight_) co_return;
+  if (s->screen().isLive || !s->alive() || vodRestartInFlight_) co_return;
   vodRestartInFlight_ = true;
   // What the reopening is for, and where it resumes.
-  const uint64_t content = s->contentGeneration_;
-  const uint64_t seek = s->seek_->seekGeneration();
-  const bool hadStarted = s->hasStartedPlayback_;
-  const Duration target = s->liveRecovery_->switchResumePosition();
+  const uint64_t content = s->contentGeneration();
+  const uint64_t seek = s->facets().seek->seekGeneration();
+  const bool hadStarted = s->hasStartedPlayback();
+  const Duration target = s->facets().sourceFallback->switchResumePosition();
   s->debug("[Player] VOD buffering timeout, reopening at " +
            std::to_string(std::chrono::duration_cast<Millis>(target).count()) + "ms");
   auto sameTarget = [guard, content, seek] {
-    return guard && guard->alive() && guard->contentGeneration_ == content &&
-           guard->seek_->seekGeneration() == seek;
+    return guard && guard->alive() && guard->contentGeneration() == content &&
+           guard->facets().seek->seekGeneration() == seek;
   };
   auto skipped = std::make_shared<bool>(true);
   uint64_t open = 0;
@@ -398,21 +402,24 @@ QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() 
     PlayerOpenOptions options;
     options.isLive = false;
     options.allowOpen = [guard, sameTarget, hadStarted, skipped] {
-      const bool allowed = guard && guard->isBuffering_ && sameTarget() &&
-                           (!hadStarted || (guard->isPlaying_ && !guard->_isSeeking()));
+      const bool allowed =
+          guard && guard->isBuffering() && sameTarget() &&
+          (!hadStarted || (guard->isPlaying() && !guard->facets().seek->isSeeking()));
       *skipped = !allowed;
       return allowed;
     };
-    open = s->openGeneration_ + 1;
-    auto opening = s->opening_->openPlayer(s->activeStreamUrl(), s->streamHeaders(), options);
+    open = s->openGeneration() + 1;
+    auto opening =
+        s->facets().opening->openPlayer(s->activeStreamUrl(), s->streamHeaders(), options);
     co_await std::move(opening);
     // Then it seeks back to where it was.
     if (!*skipped && guard && target > Duration::zero() && sameTarget() &&
-        guard->openGeneration_ == open) {
+        guard->openGeneration() == open) {
       auto waiting = guard->clock().delay(kVodSeekAfterReopen);
       co_await std::move(waiting);
-      if (guard && sameTarget() && guard->openGeneration_ == open && !guard->_isSeeking()) {
-        auto seeking = guard->seek_->seekToPosition(target);
+      if (guard && sameTarget() && guard->openGeneration() == open &&
+          !guard->facets().seek->isSeeking()) {
+        auto seeking = guard->facets().seek->seekToPosition(target);
         co_await std::move(seeking);
       }
     }
@@ -421,53 +428,43 @@ QCoro::Task<void> PlayerBufferSupervisor::restartVodPlaybackAfterBufferingNow() 
   }
   // A reopening that was skipped watches again while the film still buffers.
   if (!guard) co_return;
-  PlayerBufferSupervisor& self = *guard->bufferSupervisor_;
+  PlayerBufferSupervisor& self = *this;
   self.vodRestartInFlight_ = false;
-  if (*skipped && guard->contentGeneration_ == content && guard->openGeneration_ == open &&
-      guard->isBuffering_) {
+  if (*skipped && guard->contentGeneration() == content && guard->openGeneration() == open &&
+      guard->isBuffering()) {
     self.scheduleVodBufferingRecovery();
   }
 }
 
 void PlayerBufferSupervisor::applyPreset(QualityLevel level, const char* what) {
-  const PlayerPreset preset = s_.screen_.isLive ? PlayerConfig::livePreset(s_.deviceType_)
-                                                : PlayerConfig::preset(s_.deviceType_, level);
-  s_.qualityLevel_ = level;
+  const PlayerPreset preset = s_.screen().isLive ? PlayerConfig::livePreset(s_.deviceType())
+                                                 : PlayerConfig::preset(s_.deviceType(), level);
+  s_.setQualityLevel(level);
   videoMonitor_.syncToLevel(level, s_.clock().now());
-  if (std::shared_ptr<UnifiedPlayer> player = s_.player_) {
+  if (std::shared_ptr<UnifiedPlayer> player = s_.player()) {
     auto run = [](std::shared_ptr<UnifiedPlayer> player, PlayerPreset preset,
                   MpvPropertyMap props) -> QCoro::Task<void> {
       auto applying = PlayerConfig::applyPresetToPlayer(*player, preset, props);
       co_await std::move(applying);
     };
-    detach(run(player, preset, s_.bufferPlan_.mediaKitProps()), "Player");
+    detach(run(player, preset, s_.bufferPlan().mediaKitProps()), "Player");
   }
   s_.debug(std::string("[Player] Adaptive ") + what + " -> " + qualityLevelLogName(level) + " on " +
-           deviceTypeLogName(s_.deviceType_));
+           deviceTypeLogName(s_.deviceType()));
 }
 
 void PlayerBufferSupervisor::onQualityDowngrade(QualityLevel level) {
-  if (qualityLevelRank(level) >= qualityLevelRank(s_.qualityLevel_)) return;
+  if (qualityLevelRank(level) >= qualityLevelRank(s_.qualityLevel())) return;
   applyPreset(level, "fallback");
-  if (!droppedFramesWarningShown_ && !s_.disposed_) {
+  if (!droppedFramesWarningShown_ && !s_.isDisposed()) {
     s_.message(AppLocalizations::instance().playerDroppedFramesWarning(), kDroppedFramesNotice);
     droppedFramesWarningShown_ = true;
   }
 }
 
 void PlayerBufferSupervisor::onQualityUpgrade(QualityLevel level) {
-  if (qualityLevelRank(level) <= qualityLevelRank(s_.qualityLevel_)) return;
+  if (qualityLevelRank(level) <= qualityLevelRank(s_.qualityLevel())) return;
   applyPreset(level, "upgrade");
 }
-
-// ---- Hooks of the screen ----
-
-void PlayerScreenState::_onBufferingChanged(bool buffering) {
-  bufferSupervisor_->onBufferingChanged(buffering);
-}
-
-void PlayerScreenState::_resetAutoBufferEvidence() { bufferSupervisor_->resetAutoBufferEvidence(); }
-
-void PlayerScreenState::_initBufferSupervision() { bufferSupervisor_->initSupervision(); }
 
 }  // namespace ombrix

@@ -13,11 +13,10 @@
 #include "core/player/adaptive_video_monitor.h"
 #include "core/player/auto_buffer_controller.h"
 #include "core/player/player_config.h"
+#include "core/player/player_session.h"
 #include "core/player/quality_stall_monitor.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The no-progress detector of one buffering episode of a film: a film whose
 // position stands still is reopened after 20 s unless its buffer reserve
@@ -50,7 +49,7 @@ class PlayerBufferSupervisor {
   static constexpr Millis kReserveReadLimit{1000};
   static constexpr Millis kDroppedFramesNotice{8000};
 
-  explicit PlayerBufferSupervisor(PlayerScreenState& state);
+  explicit PlayerBufferSupervisor(PlayerSession& state);
   ~PlayerBufferSupervisor();
 
   // Ends the supervision of the previous open and starts that of the plan
@@ -88,15 +87,8 @@ class PlayerBufferSupervisor {
                                    std::shared_ptr<SharedCompletion> done,
                                    AutoBufferController* controller);
   void applyPreset(QualityLevel level, const char* what);
-  // The automatic quality ladder (PlayerQualityLadder).
-  bool autoQualitySwitchEnabled() const;
-  void scheduleQualityDowngrade();
-  void scheduleQualityUpgrade();
-  void cancelQualityDowngradeTimer();
-  void cancelQualityUpgradeTimer();
-  QCoro::Task<void> tryAutoQualityDowngrade();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::chrono::steady_clock::time_point bufferClockStart_;
   std::unique_ptr<AutoBufferController> controller_;
   QualityStallMonitor stallMonitor_;

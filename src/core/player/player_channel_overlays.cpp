@@ -6,12 +6,14 @@
 #include "base/async/async.h"
 #include "core/live/live_saved_quality_match.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_input.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_quality_switch.h"
 #include "core/player/player_timeshift.h"
+#include "core/player/player_tracks.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -41,7 +43,7 @@ std::vector<std::string> overlaysPriorityOrder(const SourcePriorityMap& prioriti
 
 }  // namespace
 
-PlayerChannelOverlays::PlayerChannelOverlays(PlayerScreenState& state)
+PlayerChannelOverlays::PlayerChannelOverlays(PlayerSession& state)
     : QObject(&state),
       s_(state),
       entries_(new LiveChannelEntriesModel(
@@ -56,7 +58,7 @@ PlayerChannelOverlays::PlayerChannelOverlays(PlayerScreenState& state)
       channelRow_(new PlayerChannelRowState(
           entries_, state.clock(), [this](int index) { selectFromSwipeRow(index); },
           [this] { closeSwipeChannelRow(); }, this)) {
-  connect(&state, &PlayerScreenState::changed, entries_, &LiveChannelEntriesModel::sync);
+  connect(&state, &PlayerSession::changed, entries_, &LiveChannelEntriesModel::sync);
   addChannelListOption();
 }
 
@@ -65,8 +67,8 @@ PlayerChannelOverlays::~PlayerChannelOverlays() = default;
 bool PlayerChannelOverlays::open() const { return s_.alive(); }
 
 void PlayerChannelOverlays::addChannelListOption() {
-  if (!s_.screen_.hasLiveList()) return;
-  s_.panels_->options()->addEntry(
+  if (!s_.screen().hasLiveList()) return;
+  s_.facets().panels->options()->addEntry(
       {.id = QStringLiteral("channelList"),
        .order = kChannelListOptionOrder,
        .label = [] { return AppLocalizations::instance().channelList(); },
@@ -87,7 +89,7 @@ void PlayerChannelOverlays::handleLiveNumberPadDigit(int digit) {
   if (digit < 0 || digit > 9) return;
   liveNumberPadDigits_.push_back(static_cast<char>('0' + digit));
   liveNumberPadTimer_.reset();
-  s_.controls_->showControlsAndResetTimer();
+  s_.facets().controls->showControlsAndResetTimer();
   emit changed();
   liveNumberPadTimer_ = s_.clock().schedule(kNumberPadCommit, [this] { commitNumberPad(); });
 }
@@ -95,23 +97,23 @@ void PlayerChannelOverlays::handleLiveNumberPadDigit(int digit) {
 void PlayerChannelOverlays::commitNumberPad() {
   liveNumberPadTimer_.reset();
   const std::string digits = std::exchange(liveNumberPadDigits_, std::string());
-  if (!s_.disposed_) emit changed();
+  if (!s_.isDisposed()) emit changed();
   uint64_t number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error != std::errc() || end != digits.data() + digits.size()) return;
-  if (number >= 1 && number <= s_.liveChannels_.size()) {
-    s_._switchToChannel(static_cast<size_t>(number - 1));
+  if (number >= 1 && number <= s_.liveChannels().size()) {
+    s_.facets().liveZapping->switchToChannel(static_cast<size_t>(number - 1));
   }
 }
 
 // ---- The channel list overlay ----
 
 void PlayerChannelOverlays::toggleChannelList() {
-  s_._cancelTouchGestures();
+  s_.facets().input->cancelTouchGestures();
   showChannelList_ = !showChannelList_;
   if (showChannelList_) {
-    s_.controls_->cancelHideTimer();
-    s_.controls_->hideControls();
+    s_.facets().controls->cancelHideTimer();
+    s_.facets().controls->hideControls();
     channelList_->reset();
   }
   emit changed();
@@ -120,19 +122,19 @@ void PlayerChannelOverlays::toggleChannelList() {
 }
 
 void PlayerChannelOverlays::selectFromChannelList(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= s_.liveChannels_.size()) return;
+  if (index < 0 || static_cast<size_t>(index) >= s_.liveChannels().size()) return;
   if (showChannelList_) toggleChannelList();
-  s_.liveZapping_->switchToChannelNow(static_cast<size_t>(index));
+  s_.facets().liveZapping->switchToChannelNow(static_cast<size_t>(index));
 }
 
 // ---- The channel row ----
 
 void PlayerChannelOverlays::toggleSwipeChannelRow() {
-  s_._cancelTouchGestures();
+  s_.facets().input->cancelTouchGestures();
   showSwipeChannelRow_ = !showSwipeChannelRow_;
   if (showSwipeChannelRow_) {
-    s_.controls_->cancelHideTimer();
-    s_.controls_->hideControls();
+    s_.facets().controls->cancelHideTimer();
+    s_.facets().controls->hideControls();
     channelRow_->start(!swipeChannelRowOpenedOnce_);
     swipeChannelRowOpenedOnce_ = true;
   } else {
@@ -143,7 +145,7 @@ void PlayerChannelOverlays::toggleSwipeChannelRow() {
   if (showSwipeChannelRow_) {
     detach(extendLiveCategory(), "LiveTv");
   } else {
-    s_.controls_->showControlsAndResetTimer();
+    s_.facets().controls->showControlsAndResetTimer();
   }
 }
 
@@ -170,14 +172,14 @@ void PlayerChannelOverlays::selectFromSwipeRow(int index) {
 }
 
 QCoro::Task<void> PlayerChannelOverlays::selectChannelFromSwipeRow(size_t index) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  auto mounted = [guard] { return guard && !guard->disposed_; };
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  auto mounted = [guard] { return guard && !guard->isDisposed(); };
   // Touch gestures stop; an index past the list selects nothing.
-  s->_cancelTouchGestures();
-  if (index >= s->liveChannels_.size()) co_return;
-  const Channel channel = s->liveChannels_[index];
-  const LivePlayerServices& live = s->services_.live;
+  s->facets().input->cancelTouchGestures();
+  if (index >= s->liveChannels().size()) co_return;
+  const Channel channel = s->liveChannels()[index];
+  const LivePlayerServices& live = s->services().live;
   // The copies of the channel by source priority.
   std::vector<QualityVariant> variants;
   if (live.prioritisedVariants) {
@@ -189,10 +191,10 @@ QCoro::Task<void> PlayerChannelOverlays::selectChannelFromSwipeRow(size_t index)
     }
   }
   if (!mounted()) co_return;
-  PlayerChannelOverlays& self = *guard->channelOverlays_;
+  PlayerChannelOverlays& self = *this;
   // A single copy switches straight away.
   if (variants.size() <= 1) {
-    guard->_switchToChannel(index);
+    guard->facets().liveZapping->switchToChannel(index);
     self.closeSwipeChannelRow();
     co_return;
   }
@@ -214,61 +216,61 @@ QCoro::Task<void> PlayerChannelOverlays::selectChannelFromSwipeRow(size_t index)
     co_return;
   }
   std::vector<std::string> order;
-  if (guard->services_.live.overlays.sourcePriorities) {
+  if (guard->services().live.overlays.sourcePriorities) {
     try {
-      auto reading = guard->services_.live.overlays.sourcePriorities();
+      auto reading = guard->services().live.overlays.sourcePriorities();
       order = overlaysPriorityOrder(co_await std::move(reading));
     } catch (...) {
       order.clear();
     }
   }
   if (!mounted()) co_return;
-  guard->controls_->beginPlayerPanel();
+  guard->facets().controls->beginPlayerPanel();
   std::optional<QualityVariant> chosen;
   try {
-    auto picking = guard->_showPlayerQualityPicker(QString(), variants, order);
+    auto picking = guard->facets().qualitySwitch->showChannelVersionsPicker(variants, order);
     chosen = co_await std::move(picking);
   } catch (...) {
     chosen.reset();
   }
   if (!guard) co_return;
-  if (chosen && mounted()) guard->channelOverlays_->applyChannelSwitchWithVariant(index, *chosen);
-  guard->controls_->endPlayerPanel();
+  if (chosen && mounted()) applyChannelSwitchWithVariant(index, *chosen);
+  guard->facets().controls->endPlayerPanel();
 }
 
 void PlayerChannelOverlays::applyChannelSwitchWithVariant(size_t index,
                                                           const QualityVariant& variant) {
-  if (index >= s_.liveChannels_.size()) return;
+  if (index >= s_.liveChannels().size()) return;
   // What plays now, so that the variant switch compares against it.
-  std::optional<std::string> playing = s_.activeChannelId_;
-  if ((!playing || playing->empty()) && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
-    playing = s_.liveChannels_[s_.liveChannelIndex_].id;
+  std::optional<std::string> playing = s_.activeChannelId();
+  if ((!playing || playing->empty()) && s_.liveChannelIndex() < s_.liveChannels().size()) {
+    playing = s_.liveChannels()[s_.liveChannelIndex()].id;
   }
-  s_.liveZapping_->setLiveChannelIndex(index);
-  s_.activeChannelId_ = playing;
-  s_.timeshift_->leaveForChannelChange();
-  s_.liveRecovery_->resetLiveRecoveryState(true);
-  s_._resetTrackPreferenceFlags();
+  s_.facets().liveZapping->setLiveChannelIndex(index);
+  s_.setActiveChannelId(playing);
+  s_.facets().timeshift->leaveForChannelChange();
+  s_.facets().liveRecovery->resetLiveRecoveryState(true);
+  s_.facets().tracks->resetPreferenceFlags();
   s_.refresh();
-  detach(s_._switchLiveQualityVariant(variant), "LiveTv");
-  if (!s_.disposed_) closeSwipeChannelRow();
+  detach(s_.facets().qualitySwitch->switchLiveQualityVariant(variant), "LiveTv");
+  if (!s_.isDisposed()) closeSwipeChannelRow();
 }
 
 // ---- Extending the list to its category ----
 
 QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // Once per screen, for a category list without add-on channels.
   if (liveCategoryExtensionStarted_) co_return;
-  const std::optional<std::string> categoryId = s->screen_.liveCategoryId;
+  const std::optional<std::string> categoryId = s->screen().liveCategoryId;
   if (!categoryId || categoryId->empty()) co_return;
-  if (std::any_of(s->liveChannels_.begin(), s->liveChannels_.end(), overlaysAddonLive)) co_return;
-  const LiveChannelOverlayServices& services = s->services_.live.overlays;
+  if (std::any_of(s->liveChannels().begin(), s->liveChannels().end(), overlaysAddonLive)) co_return;
+  const LiveChannelOverlayServices& services = s->services().live.overlays;
   if (!services.categoryChannels) co_return;
   liveCategoryExtensionStarted_ = true;
   auto owning = [guard] {
-    return guard && guard->alive() && guard->progress_->ownsPlaybackProfile();
+    return guard && guard->alive() && guard->facets().progress->ownsPlaybackProfile();
   };
   try {
     // The category's channels, while the profile that plays still owns the screen.
@@ -279,7 +281,7 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
     }
     if (!owning()) co_return;
     // Only a category that starts with the list as it is grows it.
-    const std::vector<Channel>& list = guard->liveChannels_;
+    const std::vector<Channel>& list = guard->liveChannels();
     if (category.size() <= list.size()) co_return;
     for (size_t i = 0; i < list.size(); ++i) {
       if (!overlaysSameEntry(list[i], category[i])) co_return;
@@ -288,12 +290,12 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
     // get their guide in place, the list's entries stand before them as
     // they were (no entry is moved twice).
     const size_t known = list.size();
-    if (guard->services_.live.overlays.attachGuide) {
-      auto attaching = guard->services_.live.overlays.attachGuide(std::move(category), known);
+    if (guard->services().live.overlays.attachGuide) {
+      auto attaching = guard->services().live.overlays.attachGuide(std::move(category), known);
       category = co_await std::move(attaching);
       if (!owning()) co_return;
     }
-    std::vector<Channel>& extended = guard->liveChannels_;
+    std::vector<Channel> extended = guard->liveChannels();
     if (extended.size() == known && category.size() > known) {
       std::move(extended.begin(), extended.end(), category.begin());
       extended = std::move(category);
@@ -304,33 +306,20 @@ QCoro::Task<void> PlayerChannelOverlays::extendLiveCategory() {
                                   static_cast<std::ptrdiff_t>(std::min(known, category.size()))),
           std::make_move_iterator(category.end()));
     }
+    guard->setLiveChannels(std::move(extended));
     guard->refresh();
-    if (guard->services_.live.overlays.publishLiveList) {
-      guard->services_.live.overlays.publishLiveList(extended, categoryId);
+    if (guard->services().live.overlays.publishLiveList) {
+      guard->services().live.overlays.publishLiveList(guard->liveChannels(), categoryId);
     }
   } catch (const std::exception& e) {
     if (!guard) co_return;
-    guard->channelOverlays_->liveCategoryExtensionStarted_ = false;
+    liveCategoryExtensionStarted_ = false;
     guard->debug(std::string("[LiveTv] category extension failed: ") + e.what());
   } catch (...) {
     if (!guard) co_return;
-    guard->channelOverlays_->liveCategoryExtensionStarted_ = false;
+    liveCategoryExtensionStarted_ = false;
     guard->debug("[LiveTv] category extension failed");
   }
-}
-
-// ---- Hooks of the screen ----
-
-bool PlayerScreenState::_showChannelList() const { return channelOverlays_->channelListShown(); }
-bool PlayerScreenState::_showSwipeChannelRow() const { return channelOverlays_->channelRowShown(); }
-void PlayerScreenState::_closeSwipeChannelRow() { channelOverlays_->closeSwipeChannelRow(); }
-void PlayerScreenState::_toggleChannelList() { channelOverlays_->toggleChannelList(); }
-void PlayerScreenState::_toggleSwipeChannelRow() { channelOverlays_->toggleSwipeChannelRow(); }
-void PlayerScreenState::_handleLiveNumberPadDigit(int digit) {
-  channelOverlays_->handleLiveNumberPadDigit(digit);
-}
-bool PlayerScreenState::_closeSwipeRowOrChannelList() {
-  return channelOverlays_->closeSwipeRowOrChannelList();
 }
 
 }  // namespace ombrix

@@ -14,11 +14,10 @@
 #include "core/player/live_channel_entries_model.h"
 #include "core/player/live_tv_channel_list_state.h"
 #include "core/player/player_channel_row_state.h"
+#include "core/player/player_session.h"
 #include "models/quality_variant.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The live facet that reaches another channel of the zapping list besides
 // the channel keys: a typed channel number (its position in the list,
@@ -44,7 +43,7 @@ class PlayerChannelOverlays : public QObject {
   static constexpr Millis kNumberPadCommit{900};
   static constexpr int kChannelListOptionOrder = 25;
 
-  explicit PlayerChannelOverlays(PlayerScreenState& state);
+  explicit PlayerChannelOverlays(PlayerSession& state);
   ~PlayerChannelOverlays() override;
 
   bool channelListShown() const { return showChannelList_; }
@@ -89,7 +88,7 @@ class PlayerChannelOverlays : public QObject {
   void commitNumberPad();
   void addChannelListOption();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   bool showChannelList_ = false;
   bool liveCategoryExtensionStarted_ = false;
   bool showSwipeChannelRow_ = false;

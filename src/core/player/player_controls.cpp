@@ -6,26 +6,29 @@
 #include <QPointer>
 
 #include "base/async/async.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_channel_overlays.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_live_overlay_guide.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_timeshift.h"
 #include "core/player/player_view_rules.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_settings.h"
 
 namespace ombrix {
 
-PlayerControls::PlayerControls(PlayerScreenState& state)
+PlayerControls::PlayerControls(PlayerSession& state)
     : QObject(&state),
       s_(state),
-      platformSettings_(state.services_.platformSettings ? state.services_.platformSettings
-                                                         : &PlatformSettings::instance()) {
+      platformSettings_(state.services().platformSettings ? state.services().platformSettings
+                                                          : &PlatformSettings::instance()) {
   accessibleNavigation_ = platformSettings_->accessibleNavigation();
-  connect(&state, &PlayerScreenState::changed, this, &PlayerControls::changed);
+  connect(&state, &PlayerSession::changed, this, &PlayerControls::changed);
   connect(platformSettings_, &PlatformSettings::changed, this,
           &PlayerControls::onPlatformSettingsChanged);
   connect(this, &PlayerControls::changed, this, &PlayerControls::applySubtitlePosition);
@@ -33,18 +36,13 @@ PlayerControls::PlayerControls(PlayerScreenState& state)
 
 PlayerControls::~PlayerControls() = default;
 
-bool PlayerControls::mounted() const { return !s_.disposed_; }
-
-bool PlayerControls::visible() const { return s_.controlsVisible_; }
+bool PlayerControls::mounted() const { return !s_.isDisposed(); }
 
 bool PlayerControls::layerShown() const {
-  return s_.controlsVisible_ && !s_.input_->touchHelpVisible() && !s_._showChannelList() &&
-         !s_._showSwipeChannelRow();
+  const PlayerChannelOverlays* overlays = s_.facets().channelOverlays;
+  return visible_ && !s_.facets().input->touchHelpVisible() &&
+         !(overlays && (overlays->channelListShown() || overlays->channelRowShown()));
 }
-
-bool PlayerControls::fullscreen() const { return s_.isFullscreen_; }
-
-bool PlayerControls::appActive() const { return s_.appActive_; }
 
 bool PlayerControls::reducedMotion() const { return platformSettings_->reducedMotion(); }
 
@@ -92,67 +90,83 @@ QString PlayerControls::formatTooltip() const {
 
 QString PlayerControls::fullscreenTooltip() const {
   const AppLocalizations& l = AppLocalizations::instance();
-  return s_.isFullscreen_ ? l.exitFullScreen() : l.fullScreen();
+  return fullscreen_ ? l.exitFullScreen() : l.fullScreen();
 }
 
 QString PlayerControls::effectiveTitle() const {
-  if (!s_.screen_.hasLiveList()) {
-    const PlayerContent& c = s_.content_;
+  if (!s_.screen().hasLiveList()) {
+    const PlayerContent& c = s_.content();
     return QString::fromStdString(
         episodeTitleLine(c.episodeId, c.episodeSeason, c.episodeNumber, c.title));
   }
   const Channel& channel =
-      s_.liveChannels_[std::min(s_.liveChannelIndex_, s_.liveChannels_.size() - 1)];
+      s_.liveChannels()[std::min(s_.liveChannelIndex(), s_.liveChannels().size() - 1)];
   const QString channelTitle = QString::fromStdString(channel.localizedTitle(""));
-  const QString programme = QString::fromStdString(s_._currentLiveProgramTitle()).trimmed();
+  const PlayerTimeshift* timeshift = s_.facets().timeshift;
+  const QString programme =
+      timeshift ? QString::fromStdString(timeshift->shownProgramTitle()).trimmed() : QString();
   return programme.isEmpty() ? channelTitle : channelTitle + " - " + programme;
 }
 
-QString PlayerControls::mediaInfoLine() const { return s_.mediaInfo().join(" • "); }
+QString PlayerControls::mediaInfoLine() const {
+  return s_.facets().events->mediaInfoLabels().join(" • ");
+}
 
-bool PlayerControls::isLive() const { return s_.screen_.isLive; }
+bool PlayerControls::isLive() const { return s_.screen().isLive; }
 
-bool PlayerControls::hasLiveList() const { return s_.screen_.hasLiveList(); }
+bool PlayerControls::hasLiveList() const { return s_.screen().hasLiveList(); }
 
 QString PlayerControls::playPauseLabel() const {
   const AppLocalizations& l = AppLocalizations::instance();
-  return s_.isPlaying_ ? l.pause() : l.play();
+  return s_.isPlaying() ? l.pause() : l.play();
 }
 
-bool PlayerControls::showSeekButtons() const { return !isLive() || s_._timeshiftActive(); }
+bool PlayerControls::timeshiftCapable() const {
+  const PlayerTimeshift* timeshift = s_.facets().timeshift;
+  return timeshift && timeshift->isTimeshiftCapable();
+}
+
+bool PlayerControls::timeshiftActive() const {
+  const PlayerTimeshift* timeshift = s_.facets().timeshift;
+  return timeshift && timeshift->active();
+}
+
+bool PlayerControls::showSeekButtons() const { return !isLive() || timeshiftActive(); }
 
 bool PlayerControls::showTimeText() const {
-  return !isLive() || (hasLiveList() && s_._timeshiftCapable());
+  return !isLive() || (hasLiveList() && timeshiftCapable());
 }
 
 QString PlayerControls::timeText() const {
-  if (isLive()) return s_.timeshift_->timeText();
+  if (isLive()) return s_.facets().timeshift->timeText();
   const Duration position =
-      s_.input_->seekDragMs()
-          ? Duration(std::chrono::milliseconds(std::llround(*s_.input_->seekDragMs())))
-          : s_.progress_->effectivePosition();
+      s_.facets().input->seekDragMs()
+          ? Duration(std::chrono::milliseconds(std::llround(*s_.facets().input->seekDragMs())))
+          : s_.facets().progress->effectivePosition();
   return formatPlayerDuration(position) + " / " +
-         formatPlayerDuration(s_.progress_->effectiveDuration());
+         formatPlayerDuration(s_.facets().progress->effectiveDuration());
 }
 
 bool PlayerControls::showRestartPill() const {
-  return !isLive() || (s_._timeshiftCapable() && !s_._timeshiftActive());
+  return !isLive() || (timeshiftCapable() && !timeshiftActive());
 }
 
 bool PlayerControls::showNextEpisodePill() const {
-  return !isLive() && s_.content_.nextEpisode != nullptr;
+  return !isLive() && s_.content().nextEpisode != nullptr;
 }
 
-bool PlayerControls::showBackToLivePill() const { return isLive() && s_._timeshiftActive(); }
+bool PlayerControls::showBackToLivePill() const { return isLive() && timeshiftActive(); }
 
 double PlayerControls::seekBarMaximum() const {
-  return seekBarRange(s_.progress_->effectivePosition(), s_.progress_->effectiveDuration()).maximum;
+  return seekBarRange(s_.facets().progress->effectivePosition(),
+                      s_.facets().progress->effectiveDuration())
+      .maximum;
 }
 
 double PlayerControls::seekBarValue() const {
-  const SeekBarRange range =
-      seekBarRange(s_.progress_->effectivePosition(), s_.progress_->effectiveDuration());
-  if (const auto& drag = s_.input_->seekDragMs()) {
+  const SeekBarRange range = seekBarRange(s_.facets().progress->effectivePosition(),
+                                          s_.facets().progress->effectiveDuration());
+  if (const auto& drag = s_.facets().input->seekDragMs()) {
     return std::clamp(std::round(*drag), 0.0, range.maximum);
   }
   return range.value;
@@ -162,22 +176,30 @@ QString PlayerControls::seekBarLabel() const {
   const QString position =
       formatPlayerDuration(std::chrono::milliseconds(static_cast<int64_t>(seekBarValue())));
   return AppLocalizations::instance().seekBar(
-      position, formatPlayerDuration(s_.progress_->effectiveDuration()));
+      position, formatPlayerDuration(s_.facets().progress->effectiveDuration()));
 }
 
 bool PlayerControls::volumeSliderShown() const {
-  return s_.controlsVisible_ && !s_._showChannelList() && !s_.input_->touchHelpVisible();
+  const PlayerChannelOverlays* overlays = s_.facets().channelOverlays;
+  return visible_ && !(overlays && overlays->channelListShown()) &&
+         !s_.facets().input->touchHelpVisible();
 }
 
 // ---- Visibility and timers ----
 
+void PlayerControls::refreshOverlayGuide() {
+  if (PlayerLiveOverlayGuide* guide = s_.facets().liveOverlayGuide) {
+    detach(guide->refreshOverlayEpg(), "LiveTv");
+  }
+}
+
 void PlayerControls::toggleControls() {
   hideTimer_.reset();
   if (!mounted()) return;
-  s_.controlsVisible_ = !s_.controlsVisible_;
-  if (s_.controlsVisible_) {
-    s_._refreshOverlayEpg();
-    if (s_.isPlaying_ && !s_.isBuffering_) startHideTimer();
+  visible_ = !visible_;
+  if (visible_) {
+    refreshOverlayGuide();
+    if (s_.isPlaying() && !s_.isBuffering()) startHideTimer();
     showCursor();
   } else {
     hideCursor();
@@ -186,30 +208,31 @@ void PlayerControls::toggleControls() {
 }
 
 void PlayerControls::showControlsAndResetTimer() {
-  s_._refreshOverlayEpg();
+  refreshOverlayGuide();
   if (!mounted()) return;
-  if (!s_.controlsVisible_) {
-    s_.controlsVisible_ = true;
+  if (!visible_) {
+    visible_ = true;
     s_.refresh();
   }
-  if (s_.isPlaying_ && !s_.isBuffering_) startHideTimer();
+  if (s_.isPlaying() && !s_.isBuffering()) startHideTimer();
   showCursor();
 }
 
 void PlayerControls::startHideTimer() {
   hideTimer_.reset();
-  if (accessibleNavigation_ || !s_.appActive_ || s_.input_->touchGestureActive() ||
-      s_.input_->touchHelpVisible() || openPanelCount_ > 0) {
+  if (accessibleNavigation_ || !appActive_ || s_.facets().input->touchGestureActive() ||
+      s_.facets().input->touchHelpVisible() || openPanelCount_ > 0) {
     s_.refresh();
     return;
   }
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   hideTimer_ = s_.clock().schedule(kHideDelay, [this, guard] {
     if (!guard) return;
     hideTimer_.reset();
-    if (!s_.isPlaying_ || !mounted()) return;
-    if (!s_._nextEpisodePopupVisible() && !s_.isBuffering_ && openPanelCount_ == 0) {
-      s_.controlsVisible_ = false;
+    if (!s_.isPlaying() || !mounted()) return;
+    const NextEpisodePopupModel* popup = s_.facets().nextEpisodePopup;
+    if (!(popup && popup->visible()) && !s_.isBuffering() && openPanelCount_ == 0) {
+      visible_ = false;
       hideCursor();
     }
     s_.refresh();
@@ -223,7 +246,7 @@ void PlayerControls::showCursor() {
     cursorVisible_ = true;
     s_.refresh();
   }
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   cursorTimer_ = s_.clock().schedule(kCursorDelay, [this, guard] {
     if (guard) hideCursor();
   });
@@ -238,14 +261,14 @@ void PlayerControls::hideCursor() {
 
 void PlayerControls::hideControls() {
   hideTimer_.reset();
-  if (!s_.controlsVisible_) return;
-  s_.controlsVisible_ = false;
+  if (!visible_) return;
+  visible_ = false;
   s_.refresh();
 }
 
 void PlayerControls::showControlsQuietly() {
-  if (!mounted() || s_.controlsVisible_) return;
-  s_.controlsVisible_ = true;
+  if (!mounted() || visible_) return;
+  visible_ = true;
   s_.refresh();
 }
 
@@ -257,7 +280,7 @@ void PlayerControls::cancelTimers() {
 // ---- Panels ----
 
 bool PlayerControls::playerRouteOnTop() const {
-  PersistentPlayerPresentation* presentation = s_.services_.presentation;
+  PersistentPlayerPresentation* presentation = s_.services().presentation;
   if (!presentation) return true;
   return presentation->player() == static_cast<QObject*>(&s_) && !presentation->isMinimized();
 }
@@ -276,16 +299,16 @@ void PlayerControls::endPlayerPanel() {
 }
 
 QCoro::Task<void> PlayerControls::showPlayerOptions() {
-  QPointer<PlayerScreenState> guard(&s_);
-  s_._cancelTouchGestures();
+  QPointer<PlayerSession> guard(&s_);
+  s_.facets().input->cancelTouchGestures();
   beginPlayerPanel();
   PlayerPanels::Spec spec;
   spec.kind = QStringLiteral("options");
   spec.title = AppLocalizations::instance().playerOptions();
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;
-  s_.panels_->options()->rebuild();
-  auto showing = s_.panels_->showPlayerPanel(std::move(spec));
+  s_.facets().panels->options()->rebuild();
+  auto showing = s_.facets().panels->showPlayerPanel(std::move(spec));
   co_await std::move(showing);
   if (!guard) co_return;
   endPlayerPanel();
@@ -312,8 +335,8 @@ void PlayerControls::setVideoScaleMode(VideoScaleMode mode, bool /*fromGesture*/
 }
 
 QCoro::Task<void> PlayerControls::requestFullscreen(bool enter) {
-  if (s_.services_.setFullscreen) {
-    auto asking = s_.services_.setFullscreen(enter);
+  if (s_.services().setFullscreen) {
+    auto asking = s_.services().setFullscreen(enter);
     co_await std::move(asking);
     co_return;
   }
@@ -325,13 +348,13 @@ QCoro::Task<void> PlayerControls::requestFullscreen(bool enter) {
 }
 
 QCoro::Task<void> PlayerControls::toggleFullscreen() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::string failure;
   try {
-    auto asking = requestFullscreen(!s_.isFullscreen_);
+    auto asking = requestFullscreen(!fullscreen_);
     co_await std::move(asking);
     if (!guard || !mounted()) co_return;
-    s_.isFullscreen_ = !s_.isFullscreen_;
+    fullscreen_ = !fullscreen_;
     s_.refresh();
   } catch (const std::exception& e) {
     failure = e.what();
@@ -346,8 +369,8 @@ QCoro::Task<void> PlayerControls::toggleFullscreen() {
 void PlayerControls::requestToggleFullscreen() { detach(toggleFullscreen(), "Player"); }
 
 QCoro::Task<void> PlayerControls::leaveFullscreen() {
-  QPointer<PlayerScreenState> guard(&s_);
-  if (!s_.isFullscreen_) co_return;
+  QPointer<PlayerSession> guard(&s_);
+  if (!fullscreen_) co_return;
   try {
     auto asking = requestFullscreen(false);
     co_await std::move(asking);
@@ -357,10 +380,10 @@ QCoro::Task<void> PlayerControls::leaveFullscreen() {
     if (guard) s_.debug("[Player] fullscreen toggle failed: unknown error");
   }
   if (!guard) co_return;
-  s_.isFullscreen_ = false;
+  fullscreen_ = false;
   s_.refresh();
 }
 
-void PlayerControls::leavePlayer() { detach(s_.lifecycle_->leavePlayer(), "Player"); }
+void PlayerControls::leavePlayer() { detach(s_.facets().lifecycle->leavePlayer(), "Player"); }
 
 }  // namespace ombrix

@@ -11,6 +11,7 @@
 
 #include "base/async/clock.h"
 #include "core/player/player_enums.h"
+#include "core/player/player_session.h"
 #include "runtime/platform/window_fullscreen.h"
 
 class QWindow;
@@ -18,7 +19,6 @@ class QWindow;
 namespace ombrix {
 
 class PlatformSettings;
-class PlayerScreenState;
 class UnifiedPlayer;
 
 // The player's controls layer and the state that decides when it shows: the
@@ -34,9 +34,9 @@ class UnifiedPlayer;
 // visibility rule as a property of its own facet object.
 //
 // Pills and buttons. Whether a centre button or bottom pill shows is one
-// property each (`showSeekButtons`, `showRestartPill`, …), fed by the
-// hooks on PlayerScreenState that the facets answer (timeshift, next
-// episode, channel list).
+// property each (`showSeekButtons`, `showRestartPill`, …), asked of the
+// facets that own what they show (timeshift, next episode, channel list);
+// a facet the content does not have shows nothing.
 //
 // Thread affinity: the UI thread; owned by its PlayerScreenState (a child).
 class PlayerControls : public QObject {
@@ -112,15 +112,17 @@ class PlayerControls : public QObject {
   };
   Q_ENUM(Layer)
 
-  explicit PlayerControls(PlayerScreenState& state);
+  explicit PlayerControls(PlayerSession& state);
   ~PlayerControls() override;
 
-  bool visible() const;
+  bool visible() const { return visible_; }
+  // Shown or hidden without a redraw or a timer (the caller redraws).
+  void setVisible(bool visible) { visible_ = visible; }
   bool layerShown() const;
   bool cursorVisible() const { return cursorVisible_; }
   int openPanelCount() const { return openPanelCount_; }
   bool hideTimerRunning() const { return hideTimer_ != nullptr; }
-  bool fullscreen() const;
+  bool fullscreen() const { return fullscreen_; }
   VideoScaleMode scaleMode() const { return scaleMode_; }
   int scaleModeValue() const { return static_cast<int>(scaleMode_); }
   QString scaleModeLabel(VideoScaleMode mode) const;
@@ -147,7 +149,9 @@ class PlayerControls : public QObject {
   void setWindow(QWindow* window);
   bool reducedMotion() const;
   bool accessibleNavigation() const { return accessibleNavigation_; }
-  bool appActive() const;
+  // The application is resumed or inactive (not paused, hidden or detached).
+  bool appActive() const { return appActive_; }
+  void setAppActive(bool active) { appActive_ = active; }
 
   // ---- The subtitle line over the bottom bar ----
   double bottomBarExtent() const { return bottomBarExtent_; }
@@ -205,11 +209,18 @@ class PlayerControls : public QObject {
 
  private:
   void onPlatformSettingsChanged();
+  // The live list's guide is read again (the controls appear).
+  void refreshOverlayGuide();
+  bool timeshiftCapable() const;
+  bool timeshiftActive() const;
   QCoro::Task<void> requestFullscreen(bool enter);
   bool mounted() const;
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   PlatformSettings* platformSettings_;
+  bool visible_ = false;
+  bool fullscreen_ = false;
+  bool appActive_ = true;
   std::unique_ptr<ClockTimer> hideTimer_;
   std::unique_ptr<ClockTimer> cursorTimer_;
   bool cursorVisible_ = true;

@@ -6,9 +6,17 @@
 
 #include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_buffer_supervisor.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_episode_switch.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_live_identity.h"
+#include "core/player/player_live_recovery.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_seek.h"
+#include "core/player/player_source_fallback.h"
+#include "core/player/player_timeshift.h"
+#include "core/player/player_tracks.h"
 #include "core/player/unified_player.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/telemetry/telemetry_scrub.h"
@@ -23,105 +31,135 @@ bool PlayerEngineEvents::isSourceHttp520(std::string_view text) {
 }
 
 void PlayerEngineEvents::subscribe() {
-  UnifiedPlayer* player = s_.player_.get();
+  UnifiedPlayer* player = s_.player().get();
   if (!player) return;
-  auto& subs = s_.engineSubscriptions_;
+  auto& subs = subscriptions_;
   subs.push_back(QObject::connect(player, &UnifiedPlayer::positionChanged, &s_,
                                   [this](Duration d) { onPosition(d); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::durationChanged, &s_,
                                   [this](Duration d) { onDuration(d); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::playingChanged, &s_,
                                   [this](bool playing) { onPlaying(playing); }));
-  subs.push_back(QObject::connect(player, &UnifiedPlayer::bufferingChanged, &s_,
-                                  [this](bool buffering) { s_._onBufferingChanged(buffering); }));
+  subs.push_back(QObject::connect(
+      player, &UnifiedPlayer::bufferingChanged, &s_,
+      [this](bool buffering) { s_.facets().bufferSupervisor->onBufferingChanged(buffering); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::tracksChanged, &s_,
                                   [this](const UnifiedTracks& t) { onTracks(t); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::errorOccurred, &s_,
                                   [this](const std::string& text) { onError(text); }));
   subs.push_back(QObject::connect(player, &UnifiedPlayer::subtitleStyleChanged, &s_,
                                   [this] { emit s_.subtitleViewChanged(); }));
-  subs.push_back(QObject::connect(player, &UnifiedPlayer::subtitleTextChanged, &s_,
-                                  [this](const std::string& t) {
-                                    const QString text = QString::fromStdString(t);
-                                    if (text == s_.subtitleText_) return;
-                                    s_.subtitleText_ = text;
-                                    emit s_.subtitleTextChanged();
-                                  }));
+  subs.push_back(QObject::connect(
+      player, &UnifiedPlayer::subtitleTextChanged, &s_,
+      [this](const std::string& t) { s_.setSubtitleText(QString::fromStdString(t)); }));
+}
+
+void PlayerEngineEvents::unsubscribe() {
+  for (auto& connection : subscriptions_) QObject::disconnect(connection);
+  subscriptions_.clear();
+}
+
+void PlayerEngineEvents::clearVodError() {
+  vodErrorTimer_.reset();
+  vodPlaybackFailed_ = false;
+}
+
+void PlayerEngineEvents::clearTrackLists() {
+  audioTracks_.clear();
+  subtitleTracks_.clear();
 }
 
 void PlayerEngineEvents::onPosition(Duration position) {
-  if (s_._isSeeking()) return;
-  s_.position_ = position;
-  if (s_.screen_.isLive) {
-    s_.progress_->noteLivePosition(position);
-    s_._onLivePosition(position);
-    s_.timeshift_->onLivePosition(position);
+  if (s_.facets().seek->isSeeking()) return;
+  s_.setPosition(position);
+  if (s_.screen().isLive) {
+    s_.facets().progress->noteLivePosition(position);
+    PlayerLiveRecovery* recovery = s_.facets().liveRecovery;
+    if (recovery && !s_.isBuffering() && s_.isPlaying()) {
+      recovery->readiness().observePosition(position);
+    }
+    if (PlayerLiveIdentity* identity = s_.facets().liveIdentity) identity->onLivePosition();
+    if (PlayerTimeshift* timeshift = s_.facets().timeshift) timeshift->onLivePosition(position);
   }
 }
 
-void PlayerEngineEvents::onDuration(Duration duration) { s_.duration_ = duration; }
+void PlayerEngineEvents::onDuration(Duration duration) { s_.setDuration(duration); }
 
 void PlayerEngineEvents::onPlaying(bool playing) {
-  if (playing == s_.isPlaying_) return;
-  s_.isPlaying_ = playing;
-  if (!playing && !s_.isBuffering_) s_._resetAutoBufferEvidence();
-  if (playing && !s_.isBuffering_) s_.hasStartedPlayback_ = true;
+  if (playing == s_.isPlaying()) return;
+  s_.setPlaying(playing);
+  if (!playing && !s_.isBuffering()) s_.facets().bufferSupervisor->resetAutoBufferEvidence();
+  if (playing && !s_.isBuffering()) s_.markPlaybackStarted();
   if (playing) {
-    s_.error520Url_.reset();
-    s_.vodErrorTimer_.reset();
-    if (s_.screen_.isLive && !s_.isBuffering_) {
-      s_._onLivePlaybackStarted();
-    } else if (s_.screen_.isLive) {
-      s_._cancelLiveRecoveryTimers();
+    s_.setError520Url(std::nullopt);
+    vodErrorTimer_.reset();
+    if (s_.screen().isLive && !s_.isBuffering()) {
+      if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery)
+        recovery->onLivePlaybackStarted();
+    } else if (s_.screen().isLive) {
+      if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery) {
+        recovery->cancelLiveRecoveryTimers();
+      }
     }
   }
   s_.refresh();
-  if (!s_.screen_.isLive && !playing) s_._saveProgress(false);
-  if (playing && s_.controlsVisible_) s_._startHideTimer();
+  if (!s_.screen().isLive && !playing) detach(s_.facets().progress->saveProgress(false), "Player");
+  if (playing && s_.facets().controls->visible()) s_.facets().controls->startHideTimer();
 }
 
 void PlayerEngineEvents::onTracks(const UnifiedTracks& tracks) {
-  s_.audioTracks_ = tracks.audio;
-  s_.subtitleTracks_ = tracks.subtitle;
-  if (s_.controlsVisible_) s_.refresh();
-  s_._applyTrackPreferences();
+  audioTracks_ = tracks.audio;
+  subtitleTracks_ = tracks.subtitle;
+  if (s_.facets().controls->visible()) s_.refresh();
+  detach(s_.facets().tracks->applyTrackPreferences(), "Player");
 }
 
 void PlayerEngineEvents::onError(const std::string& text) {
-  if (s_._isReloadingEpisode()) return;
-  const uint64_t generation = s_.contentGeneration_;
-  s_.debug("Player error: " + redactLoggedUrls(text));
-  const std::string active = s_.activeStreamUrl();
-  if (isSourceHttp520(text) && s_.error520Url_ != active) {
-    s_.error520Url_ = active;
-    s_.message(AppLocalizations::instance().sourceHttp520(), PlayerScreenState::kError520Notice);
-  }
-  if (s_.screen_.isLive) {
-    s_._scheduleLivePlaybackRecovery("player-error", PlayerScreenState::kLiveErrorRecoveryDelay);
+  if (const PlayerEpisodeSwitch* episodes = s_.facets().episodeSwitch;
+      episodes && episodes->isReloading()) {
     return;
   }
-  if (s_.vodPlaybackFailed_) return;
-  s_.vodErrorTimer_ = s_.clock().schedule(PlayerScreenState::kVodErrorGrace, [this, generation] {
-    s_.vodErrorTimer_.reset();
-    if (!s_.alive() || s_.vodPlaybackFailed_ || s_.isPlaying_) return;
-    auto run = [](QPointer<PlayerScreenState> guard, uint64_t generation) -> QCoro::Task<void> {
-      auto trying = guard->_tryFallbackToNextSource();
+  const uint64_t generation = s_.contentGeneration();
+  s_.debug("Player error: " + redactLoggedUrls(text));
+  const std::string active = s_.activeStreamUrl();
+  if (isSourceHttp520(text) && s_.error520Url() != active) {
+    s_.setError520Url(active);
+    s_.message(AppLocalizations::instance().sourceHttp520(), kError520Notice);
+  }
+  if (s_.screen().isLive) {
+    if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery) {
+      recovery->scheduleLivePlaybackRecovery("player-error", kLiveErrorRecoveryDelay);
+    }
+    return;
+  }
+  if (vodPlaybackFailed_) return;
+  vodErrorTimer_ = s_.clock().schedule(kVodErrorGrace, [this, generation] {
+    vodErrorTimer_.reset();
+    if (!s_.alive() || vodPlaybackFailed_ || s_.isPlaying()) return;
+    auto run = [](QPointer<PlayerSession> guard, uint64_t generation) -> QCoro::Task<void> {
+      auto trying = guard->facets().sourceFallback->tryFallbackToNextSource();
       const bool switched = co_await std::move(trying);
-      if (!guard || !guard->alive() || guard->contentGeneration_ != generation ||
-          guard->_isSwitchingEpisode()) {
+      if (!guard || !guard->alive() || guard->contentGeneration() != generation ||
+          guard->contentSwitching()) {
         co_return;
       }
       if (switched) {
-        guard->vodPlaybackFailed_ = false;
-        guard->_resetSourceFallbackState();
+        guard->facets().events->vodPlaybackFailed_ = false;
+        guard->facets().sourceFallback->resetSourceFallbackState();
         co_return;
       }
-      if (guard->isPlaying_) co_return;
-      guard->vodPlaybackFailed_ = true;
-      guard->lifecycle_->showTerminalPlaybackError(terminal_error::kVodPlaybackError);
+      if (guard->isPlaying()) co_return;
+      guard->facets().events->vodPlaybackFailed_ = true;
+      guard->facets().lifecycle->showTerminalPlaybackError(terminal_error::kVodPlaybackError);
     };
-    detach(run(QPointer<PlayerScreenState>(&s_), generation), "Player");
+    detach(run(QPointer<PlayerSession>(&s_), generation), "Player");
   });
+}
+
+QStringList PlayerEngineEvents::mediaInfoLabels() const {
+  QStringList out;
+  for (const auto& label : mediaInfo_) out << QString::fromStdString(label);
+  return out;
 }
 
 void PlayerEngineEvents::cancelMediaInfo() {
@@ -134,7 +172,7 @@ void PlayerEngineEvents::subscribeMediaInfo() {
   cancelMediaInfo();
   mediaInfoDebounce_.reset();
   mediaInfoComplete_ = false;
-  UnifiedPlayer* player = s_.player_.get();
+  UnifiedPlayer* player = s_.player().get();
   if (!player) return;
   activeTrackSubscription_ = QObject::connect(player, &UnifiedPlayer::activeTrackChanged, &s_,
                                               [this](const UnifiedActiveTrack& active) {
@@ -162,7 +200,7 @@ void PlayerEngineEvents::subscribeMediaInfo() {
 
 void PlayerEngineEvents::debouncedMediaInfo() {
   if (mediaInfoComplete_) return;
-  mediaInfoDebounce_ = s_.clock().schedule(PlayerScreenState::kMediaInfoDebounce, [this] {
+  mediaInfoDebounce_ = s_.clock().schedule(kMediaInfoDebounce, [this] {
     mediaInfoDebounce_.reset();
     std::vector<std::string> labels =
         buildUnifiedPlayerMediaInfo(audioParams_, videoHeight_, videoWidth_);

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include <QMetaObject>
+#include <QStringList>
 
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
+#include "core/player/player_session.h"
 #include "core/player/unified_tracks.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The engine's event listeners of a player screen (position, duration,
 // playing, buffering, tracks, errors) and the debounced media labels.
@@ -22,11 +22,18 @@ class PlayerScreenState;
 // Thread affinity: the UI thread; owned by its PlayerScreenState.
 class PlayerEngineEvents {
  public:
-  explicit PlayerEngineEvents(PlayerScreenState& state) : s_(state) {}
+  static constexpr Millis kVodErrorGrace{4000};
+  static constexpr Millis kMediaInfoDebounce{200};
+  static constexpr Millis kError520Notice{6000};
+  static constexpr Millis kLiveErrorRecoveryDelay{300};
+
+  explicit PlayerEngineEvents(PlayerSession& state) : s_(state) {}
 
   // The six listeners, in the order position, duration, playing, buffering,
   // tracks, error.
   void subscribe();
+  // Dispose: no engine event reaches the screen any more.
+  void unsubscribe();
   // (Re)subscribes the media-info streams with cleared labels.
   void subscribeMediaInfo();
 
@@ -40,18 +47,38 @@ class PlayerEngineEvents {
   static bool isSourceHttp520(std::string_view text);
 
   const std::vector<std::string>& mediaInfo() const { return mediaInfo_; }
+  QStringList mediaInfoLabels() const;
   const std::optional<int>& videoWidth() const { return videoWidth_; }
   const UnifiedAudioParams& audioParams() const { return audioParams_; }
   const std::optional<int>& videoHeight() const { return videoHeight_; }
   bool mediaInfoComplete() const { return mediaInfoComplete_; }
   // The engine's active tracks as last reported.
   const UnifiedActiveTrack& activeTrack() const { return activeTrack_; }
+  // The engine's track lists as last reported.
+  const std::vector<UnifiedAudioTrack>& audioTracks() const { return audioTracks_; }
+  const std::vector<UnifiedSubtitleTrack>& subtitleTracks() const { return subtitleTracks_; }
+  // New content: no tracks known until the engine reports them.
+  void clearTrackLists();
+
+  // ---- Errors of on-demand playback ----
+  // The grace and the source fallback after an error gave up.
+  bool vodPlaybackFailed() const { return vodPlaybackFailed_; }
+  void clearVodPlaybackFailed() { vodPlaybackFailed_ = false; }
+  // The 4 s grace after an error stops.
+  void cancelVodErrorGrace() { vodErrorTimer_.reset(); }
+  // Both: a fresh open starts without the last one's error.
+  void clearVodError();
 
  private:
   void debouncedMediaInfo();
   void cancelMediaInfo();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
+  std::vector<QMetaObject::Connection> subscriptions_;
+  std::vector<UnifiedAudioTrack> audioTracks_;
+  std::vector<UnifiedSubtitleTrack> subtitleTracks_;
+  bool vodPlaybackFailed_ = false;
+  std::unique_ptr<ClockTimer> vodErrorTimer_;
   UnifiedActiveTrack activeTrack_;
   UnifiedAudioParams audioParams_;
   std::optional<int> videoWidth_;

@@ -9,8 +9,8 @@
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_episode_switch.h"
+#include "core/player/player_input.h"
 #include "core/player/player_panels.h"
-#include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
@@ -77,25 +77,33 @@ QHash<int, QByteArray> EpisodeBrowserModel::roleNames() const {
 
 // ---- The facet ----
 
-PlayerEpisodeCatalog::PlayerEpisodeCatalog(PlayerScreenState& state)
-    : QObject(&state), s_(state), model_(new EpisodeBrowserModel(this)) {}
+PlayerEpisodeCatalog::PlayerEpisodeCatalog(PlayerSession& state)
+    : QObject(&state), s_(state), model_(new EpisodeBrowserModel(this)) {
+  state.facets().panels->options()->addEntry({
+      .id = QStringLiteral("episodes"),
+      .order = PlayerOptionsModel::kEpisodesOrder,
+      .label = [] { return AppLocalizations::instance().episodes(); },
+      .applies = [this] { return hasEpisodeBrowser(); },
+      .activate = [this] { open(); },
+  });
+}
 
 PlayerEpisodeCatalog::~PlayerEpisodeCatalog() = default;
 
 EpisodeCatalogRef PlayerEpisodeCatalog::episodeCatalog() const {
   if (loaded_) return loaded_;
-  return s_.episodeSwitch_->requestCatalog();
+  return s_.facets().episodeSwitch->requestCatalog();
 }
 
 bool PlayerEpisodeCatalog::hasEpisodeBrowser() const {
-  if (s_.screen_.isLive) return false;
+  if (s_.screen().isLive) return false;
   if (EpisodeCatalogRef catalog = episodeCatalog(); catalog && !catalog->empty()) return true;
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   return c.channelId && (c.episodeId || c.playbackContentType == std::string("series"));
 }
 
 std::string PlayerEpisodeCatalog::currentKey() const {
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   return c.episodeId.value_or(c.channelId.value_or(std::string()));
 }
 
@@ -107,12 +115,12 @@ double PlayerEpisodeCatalog::panelWidth(double shortestSide, bool tv) {
 void PlayerEpisodeCatalog::open() { detach(showEpisodeBrowser(), "Player"); }
 
 QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   // One browser at a time, and only for content that has episodes.
   if (open_ || !hasEpisodeBrowser()) co_return;
   // The panel opens at once; the episodes load into it.
-  s_._cancelTouchGestures();
-  s_.controls_->beginPlayerPanel();
+  s_.facets().input->cancelTouchGestures();
+  s_.facets().controls->beginPlayerPanel();
   open_ = true;
   chosenKey_.reset();
   detach(loadForPanel(), "Player");
@@ -122,20 +130,20 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
     spec.kind = QStringLiteral("episodes");
     spec.title = AppLocalizations::instance().episodes();
     double shortest = 1080;
-    if (QWindow* window = s_.controls_->window()) {
+    if (QWindow* window = s_.facets().controls->window()) {
       shortest = std::min(window->width(), window->height());
     }
     spec.width = panelWidth(shortest);
     spec.showFooter = false;
     spec.model = this;
     {
-      auto showing = s_.panels_->showPlayerPanel(std::move(spec));
+      auto showing = s_.facets().panels->showPlayerPanel(std::move(spec));
       co_await std::move(showing);
     }
     // An episode chosen for the same screen plays.
-    if (guard && chosenKey_ && !s_.disposed_) {
+    if (guard && chosenKey_ && !s_.isDisposed()) {
       PlaybackRequest request = episodeExtraFromCatalog(episodeCatalog(), *chosenKey_);
-      auto switching = s_.episodeSwitch_->navigateToNextEpisode(
+      auto switching = s_.facets().episodeSwitch->navigateToNextEpisode(
           false, PlayerEpisodeSwitch::Trigger::browser, std::move(request));
       co_await std::move(switching);
     }
@@ -145,13 +153,13 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
   // The panel closes however it ended.
   if (guard) {
     open_ = false;
-    s_.controls_->endPlayerPanel();
+    s_.facets().controls->endPlayerPanel();
   }
   if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> PlayerEpisodeCatalog::loadForPanel() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   const uint64_t generation = ++loadGeneration_;
   status_ = Status::loading;
   emit changed();
@@ -163,8 +171,8 @@ QCoro::Task<void> PlayerEpisodeCatalog::loadForPanel() {
     }
     if (!guard || generation != loadGeneration_) co_return;
     bool spoilers = true;
-    if (s_.services_.series.spoilerProtection) {
-      auto reading = s_.services_.series.spoilerProtection();
+    if (s_.services().series.spoilerProtection) {
+      auto reading = s_.services().series.spoilerProtection();
       spoilers = co_await std::move(reading);
       if (!guard || generation != loadGeneration_) co_return;
     } else {
@@ -201,16 +209,16 @@ QCoro::Task<void> PlayerEpisodeCatalog::loadForPanel() {
 }
 
 QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
-  QPointer<PlayerScreenState> guard(&s_);
-  const PlayerSeriesServices& services = s_.services_.series;
+  QPointer<PlayerSession> guard(&s_);
+  const PlayerSeriesServices& services = s_.services().series;
   auto empty = [] { return std::make_shared<const EpisodeCatalog>(); };
   // The catalog the content already carries.
   if (EpisodeCatalogRef catalog = episodeCatalog(); catalog && !catalog->empty()) {
     co_return catalog;
   }
   // Live content and content without an id have none.
-  const PlayerContent& c = s_.content_;
-  if (!c.channelId || s_.screen_.isLive) co_return empty();
+  const PlayerContent& c = s_.content();
+  if (!c.channelId || s_.screen().isLive) co_return empty();
   const std::string channelId = *c.channelId;
   const std::string language = services.languageCode;
   // Add-on series.
@@ -277,10 +285,10 @@ QCoro::Task<EpisodeCatalogRef> PlayerEpisodeCatalog::loadEpisodeCatalog() {
 
 QCoro::Task<std::vector<EpisodeBrowserRow>> PlayerEpisodeCatalog::catalogWithWatchedState(
     EpisodeCatalogRef catalog) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::vector<EpisodeBrowserRow> rows;
   if (!catalog) co_return rows;
-  const PlayerSeriesServices& services = s_.services_.series;
+  const PlayerSeriesServices& services = s_.services().series;
   // The watched episodes of each series, and the titles that are not episodes.
   std::vector<std::string> seriesIds;
   std::vector<std::string> itemIds;
@@ -361,7 +369,7 @@ void PlayerEpisodeCatalog::choose(int row) {
   if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
   const std::string& key = rows[static_cast<size_t>(row)]->key;
   if (key != currentKey()) chosenKey_ = key;
-  s_.panels_->close();
+  s_.facets().panels->close();
 }
 
 void PlayerEpisodeCatalog::selectSeason(int index) {
@@ -371,8 +379,8 @@ void PlayerEpisodeCatalog::selectSeason(int index) {
 }
 
 void PlayerEpisodeCatalog::retry() {
-  if (s_.content_.channelId && s_.services_.series.invalidateEpisodeSeasons) {
-    s_.services_.series.invalidateEpisodeSeasons(*s_.content_.channelId);
+  if (s_.content().channelId && s_.services().series.invalidateEpisodeSeasons) {
+    s_.services().series.invalidateEpisodeSeasons(*s_.content().channelId);
   }
   detach(loadForPanel(), "Player");
 }

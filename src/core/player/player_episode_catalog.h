@@ -16,11 +16,10 @@
 #include <QStringList>
 
 #include "core/player/playback_request.h"
+#include "core/player/player_session.h"
 #include "models/batch_progress_entry.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // One row of the episode browser: a catalog entry of the shown season with
 // its watched state.
@@ -98,7 +97,7 @@ class PlayerEpisodeCatalog : public QObject {
   Q_PROPERTY(bool spoilerProtection READ spoilerProtection NOTIFY changed)
 
  public:
-  explicit PlayerEpisodeCatalog(PlayerScreenState& state);
+  explicit PlayerEpisodeCatalog(PlayerSession& state);
   ~PlayerEpisodeCatalog() override;
 
   bool hasEpisodeBrowser() const;
@@ -144,7 +143,7 @@ class PlayerEpisodeCatalog : public QObject {
   void showSeason(int64_t season);
   std::string currentKey() const;
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   EpisodeBrowserModel* model_;  // child
   bool open_ = false;
   EpisodeCatalogRef loaded_;

@@ -18,9 +18,10 @@
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_quality_ladder.h"
 #include "core/player/player_seek.h"
 #include "core/player/player_skip_segment_control.h"
+#include "core/player/player_source_fallback.h"
 #include "core/player/player_statistics.h"
 #include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
@@ -66,13 +67,15 @@ std::optional<std::string> addonEpisodeId(const PlaybackRequest& request) {
 
 }  // namespace
 
-PlayerEpisodeSwitch::PlayerEpisodeSwitch(PlayerScreenState& state) : s_(state) {
-  if (!state.screen_.episodeCatalog.empty()) {
-    screenCatalog_ = std::make_shared<const EpisodeCatalog>(state.screen_.episodeCatalog);
+PlayerEpisodeSwitch::PlayerEpisodeSwitch(PlayerSession& state) : s_(state) {
+  if (!state.screen().episodeCatalog.empty()) {
+    screenCatalog_ = std::make_shared<const EpisodeCatalog>(state.screen().episodeCatalog);
   }
 }
 
 bool PlayerEpisodeSwitch::alive() const { return s_.alive(); }
+
+bool PlayerEpisodeSwitch::isSwitching() const { return s_.contentSwitching(); }
 
 EpisodeCatalogRef PlayerEpisodeSwitch::requestCatalog() const {
   return request_ ? request_->episodeCatalog() : screenCatalog_;
@@ -80,17 +83,17 @@ EpisodeCatalogRef PlayerEpisodeSwitch::requestCatalog() const {
 
 std::vector<std::string> PlayerEpisodeSwitch::seriesEpisodeKeys() const {
   if (request_) return request_->textList("seriesEpisodeKeys");
-  return s_.screen_.seriesEpisodeKeys.value_or(std::vector<std::string>());
+  return s_.screen().seriesEpisodeKeys.value_or(std::vector<std::string>());
 }
 
 std::vector<std::string> PlayerEpisodeSwitch::seriesM3uEpisodeIds() const {
   if (request_) return request_->textList("seriesM3uEpisodeIds");
-  return s_.screen_.seriesM3uEpisodeIds.value_or(std::vector<std::string>());
+  return s_.screen().seriesM3uEpisodeIds.value_or(std::vector<std::string>());
 }
 
 std::optional<int64_t> PlayerEpisodeSwitch::seriesTmdbId() const {
   if (request_) return request_->integer("seriesTmdbId");
-  return s_.screen_.seriesTmdbId;
+  return s_.screen().seriesTmdbId;
 }
 
 void PlayerEpisodeSwitch::startNavigation(bool markCurrentEpisodeCompleted, Trigger trigger,
@@ -102,7 +105,7 @@ void PlayerEpisodeSwitch::startNavigation(bool markCurrentEpisodeCompleted, Trig
 QCoro::Task<void> PlayerEpisodeSwitch::navigateToNextEpisode(
     bool markCurrentEpisodeCompleted, Trigger trigger,
     std::optional<PlaybackRequest> selectedEpisode) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   const bool automatic = trigger == Trigger::endOfContent || trigger == Trigger::countdown;
   bool committed = false;
   std::exception_ptr failure;
@@ -120,20 +123,20 @@ QCoro::Task<void> PlayerEpisodeSwitch::navigateToNextEpisode(
 
 QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
                                            std::optional<PlaybackRequest> selected) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   // One switch at a time, and none while the player closes.
-  if (switching_ || s->disposed_ || s->closing_) co_return false;
+  if (s->contentSwitching() || s->isDisposed() || s->isClosing()) co_return false;
   PlaybackRequestLink target;
   if (selected) {
     target = std::make_shared<const PlaybackRequest>(std::move(*selected));
   } else {
-    target = s->content_.nextEpisode;
+    target = s->content().nextEpisode;
   }
   if (!target) co_return false;
   // From here the screen is switching; the countdown of the popup stops.
-  switching_ = true;
-  s->nextEpisodePopup_->cancelTimer();
+  s->setContentSwitching(true);
+  s->facets().nextEpisodePopup->cancelTimer();
   bool slotTaken = false;
   bool committed = false;
   std::optional<std::string> previousSource;
@@ -143,22 +146,22 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     // The next episode's request, with this screen's catalog, content type and track scope.
     PlaybackRequest request = *target;
     request.set("skipResumeRestore", !selected.has_value() ? true : false);
-    if (EpisodeCatalogRef catalog = s->episodeBrowser_->episodeCatalog();
+    if (EpisodeCatalogRef catalog = s->facets().episodeBrowser->episodeCatalog();
         catalog && !catalog->empty()) {
       request.setEpisodeCatalog(catalog);
     }
-    if (s->content_.playbackContentType) {
-      request.set("playbackContentType", *s->content_.playbackContentType);
+    if (s->content().playbackContentType) {
+      request.set("playbackContentType", *s->content().playbackContentType);
     }
     if (!request.text("trackPreferenceScope")) {
-      if (const auto scope = s->content_.trackPreferenceScope ? s->content_.trackPreferenceScope
-                                                              : s->content_.channelId) {
+      if (const auto scope = s->content().trackPreferenceScope ? s->content().trackPreferenceScope
+                                                               : s->content().channelId) {
         request.set("trackPreferenceScope", *scope);
       }
     }
     // Playback changes still running settle before the content changes under them.
     {
-      const auto pending = s->pendingPlaybackChanges_;
+      const auto pending = s->pendingPlaybackChanges();
       for (const auto& change : pending) {
         auto waiting = change->wait();
         co_await std::move(waiting);
@@ -167,8 +170,8 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     }
     // What is held now, so that a switch that fails can register it again.
     if (!alive()) throw std::logic_error("player gone");
-    if (s->services_.streamSlots) previousSource = s->services_.streamSlots->registeredSourceId();
-    previousChannel = s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
+    if (s->services().streamSlots) previousSource = s->services().streamSlots->registeredSourceId();
+    previousChannel = s->activeChannelId() ? s->activeChannelId() : s->content().channelId;
     // An add-on episode resolves its stream first.
     if (const std::optional<std::string> addonId = addonEpisodeId(request)) {
       std::optional<StremioStreamEntry> entry;
@@ -204,8 +207,8 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     std::string url = request.streamUrl();
     if (url.empty()) {
       if (const auto channelId = request.channelId();
-          channelId && s->services_.series.resolveByChannelId) {
-        auto resolving = s->services_.series.resolveByChannelId(*channelId);
+          channelId && s->services().series.resolveByChannelId) {
+        auto resolving = s->services().series.resolveByChannelId(*channelId);
         std::optional<std::string> resolved = co_await std::move(resolving);
         if (!guard) co_return false;
         url = resolved.value_or(std::string());
@@ -214,12 +217,12 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     }
     if (url.empty() || !alive()) throw std::logic_error("no stream");
     // Remember where the current content was left; a nearly finished one starts over.
-    const PlayerContent& current = s->content_;
+    const PlayerContent& current = s->content();
     if (const auto key = current.episodeId ? current.episodeId : current.channelId) {
       int64_t seconds = 0;
       if (!markCompleted) {
-        seconds = wholeSeconds(s->_effectivePosition());
-        const int64_t duration = wholeSeconds(s->_effectiveDuration());
+        seconds = wholeSeconds(s->facets().progress->effectivePosition());
+        const int64_t duration = wholeSeconds(s->facets().progress->effectiveDuration());
         if (duration > 0 && static_cast<double>(seconds) >= 0.9 * static_cast<double>(duration)) {
           seconds = 0;
         }
@@ -245,14 +248,14 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
       if (!guard) co_return false;
       if (!alive()) throw std::logic_error("player gone");
       {
-        auto saving = s->progress_->saveCompletedProgress();
+        auto saving = s->facets().progress->saveCompletedProgress();
         co_await std::move(saving);
       }
       if (!guard) co_return false;
       if (!alive()) throw std::logic_error("player gone");
       pushSeriesTotal();
     } else {
-      auto saving = s->_saveProgressAndWait(true);
+      auto saving = s->facets().progress->saveProgress(true);
       co_await std::move(saving);
       if (!guard) co_return false;
     }
@@ -270,7 +273,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
     commit(request);
     committed = true;
     {
-      auto opening = s->opening_->initPlayer();
+      auto opening = s->facets().opening->initPlayer();
       co_await std::move(opening);
     }
     if (!guard) co_return true;
@@ -288,17 +291,17 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
       if (!guard) co_return committed;
     }
     if (committed) {
-      s->lifecycle_->showTerminalPlaybackError(terminal_error::kVodPlaybackError);
+      s->facets().lifecycle->showTerminalPlaybackError(terminal_error::kVodPlaybackError);
     } else {
       s->message(AppLocalizations::instance().errorGenericRetryHint(), Millis(4000));
     }
   }
   // Back to normal: the controls show and the new content's progress is tracked.
   reloading_ = false;
-  switching_ = false;
-  if (!s->disposed_ && !s->closing_) {
-    if (committed) s->_startProgressTracking();
-    s->controls_->showControlsAndResetTimer();
+  s->setContentSwitching(false);
+  if (!s->isDisposed() && !s->isClosing()) {
+    if (committed) s->facets().progress->startProgressTracking();
+    s->facets().controls->showControlsAndResetTimer();
   }
   s->refresh();
   if (failure) std::rethrow_exception(failure);
@@ -306,76 +309,76 @@ QCoro::Task<bool> PlayerEpisodeSwitch::run(bool markCompleted,
 }
 
 void PlayerEpisodeSwitch::commit(const PlaybackRequest& request) {
-  PlayerScreenState* s = &s_;
-  const PlayerSeriesServices& services = s->services_.series;
+  PlayerSession* s = &s_;
+  const PlayerSeriesServices& services = s->services().series;
   // The lists and cards of the title reload after the switch.
   if (services.invalidateAfterSwitch) {
-    services.invalidateAfterSwitch(s->content_.channelId.value_or(std::string()));
+    services.invalidateAfterSwitch(s->content().channelId.value_or(std::string()));
   }
-  s->panels_->close();
+  s->facets().panels->close();
   // Timers and gestures of the old content stop.
   reloading_ = true;
-  s->progress_->cancelTimers();
-  s->_cancelTouchGestures();
-  s->_cancelTvRemoteSeek();
+  s->facets().progress->cancelTimers();
+  s->facets().input->cancelTouchGestures();
+  s->facets().input->cancelTvRemoteSeek();
   // Errors, source fallback and the quality ladder start over.
-  s->vodErrorTimer_.reset();
-  s->_resetSourceFallbackState();
-  s->_resetQualityLadder();
+  s->facets().events->cancelVodErrorGrace();
+  s->facets().sourceFallback->resetSourceFallbackState();
+  if (PlayerQualityLadder* ladder = s->facets().qualityLadder) ladder->resetQualityLadder();
   // New generations: late answers about the old content are ignored.
-  ++s->contentGeneration_;
-  ++s->openGeneration_;
-  s->seek_->advanceGeneration();
-  s->statistics_->advanceGeneration();
+  s->advanceContentGeneration();
+  s->advanceOpenGeneration();
+  s->facets().seek->advanceGeneration();
+  s->facets().statistics->advanceGeneration();
   // The new content, in one redraw.
-  s->content_ = PlayerContent::fromExtra(request);
+  s->setContent(PlayerContent::fromExtra(request));
   request_ = request;
   automaticSwitchFailed_ = false;
-  s->activeChannelId_ = s->content_.channelId;
-  s->streamUrlOverride_.reset();
-  s->activeSourceName_.reset();
-  s->position_ = Duration::zero();
-  s->duration_ = Duration::zero();
-  s->seek_->resetReplayOffset();
-  s->isPlaying_ = false;
-  s->isBuffering_ = true;
-  s->progress_->resetForContent(s->content_.skipResumeRestore);
-  s->nextEpisodePopup_->reset();
-  s->skipSegmentControl_->reset();
-  s->audioTracks_.clear();
-  s->subtitleTracks_.clear();
+  s->setActiveChannelId(s->content().channelId);
+  s->setStreamUrlOverride(std::nullopt);
+  s->setActiveSourceName(std::nullopt);
+  s->setPosition(Duration::zero());
+  s->setDuration(Duration::zero());
+  s->facets().seek->resetReplayOffset();
+  s->setPlaying(false);
+  s->setBuffering(true);
+  s->facets().progress->resetForContent(s->content().skipResumeRestore);
+  s->facets().nextEpisodePopup->reset();
+  s->facets().skipSegments->reset();
+  s->facets().events->clearTrackLists();
   // Another episode: the remembered track choices apply again, and the
   // add-on subtitle chosen for the last one is dropped.
-  s->_resetTrackPreferenceFlags();
-  s->tracks_->clearAddonSubtitleSelection();
-  s->terminalErrorCode_.reset();
-  s->vodPlaybackFailed_ = false;
-  s->error520Url_.reset();
-  s->controlsVisible_ = true;
+  s->facets().tracks->resetPreferenceFlags();
+  s->facets().tracks->clearAddonSubtitleSelection();
+  s->setTerminalErrorCode(std::nullopt);
+  s->facets().events->clearVodPlaybackFailed();
+  s->setError520Url(std::nullopt);
+  s->facets().controls->setVisible(true);
   s->refresh();
   // What the new content brings: add-on subtitles, media info, skip segments, metadata.
-  s->_loadAddonSubtitles();
-  s->events_->subscribeMediaInfo();
-  s->skipSegmentControl_->load();
-  s->pauseInfo_->loadMetadata();
-  if (s->content_.channelId && services.ensureTmdbValidated) {
-    services.ensureTmdbValidated(*s->content_.channelId);
+  detach(s->facets().tracks->loadAddonSubtitles(), "Player");
+  s->facets().events->subscribeMediaInfo();
+  s->facets().skipSegments->load();
+  s->facets().pauseInfo->loadMetadata();
+  if (s->content().channelId && services.ensureTmdbValidated) {
+    services.ensureTmdbValidated(*s->content().channelId);
   }
 }
 
 // ---- History writes ----
 
 QCoro::Task<void> PlayerEpisodeSwitch::markCurrentEpisodeWatched() {
-  const PlayerContent& c = s_.content_;
-  if (!s_.progress_->ownsPlaybackProfile() || s_.disposed_ || !c.channelId || !c.episodeId ||
-      !c.episodeSeason || !c.episodeNumber || !s_.services_.series.markEpisodesWatched) {
+  const PlayerContent& c = s_.content();
+  if (!s_.facets().progress->ownsPlaybackProfile() || s_.isDisposed() || !c.channelId ||
+      !c.episodeId || !c.episodeSeason || !c.episodeNumber ||
+      !s_.services().series.markEpisodesWatched) {
     co_return;
   }
   const nlohmann::json entry = {{"episode_id", *c.episodeId},
                                 {"season", *c.episodeSeason},
                                 {"episode_num", *c.episodeNumber}};
   try {
-    auto marking = s_.services_.series.markEpisodesWatched(*c.channelId, {entry});
+    auto marking = s_.services().series.markEpisodesWatched(*c.channelId, {entry});
     co_await std::move(marking);
   } catch (...) {
     // A mark that did not reach the history is not the player's to report.
@@ -383,27 +386,28 @@ QCoro::Task<void> PlayerEpisodeSwitch::markCurrentEpisodeWatched() {
 }
 
 void PlayerEpisodeSwitch::pushSeriesTotal() {
-  const PlayerContent& c = s_.content_;
-  if (s_.disposed_ || !c.channelId || !c.seriesTotalEpisodeCount ||
-      *c.seriesTotalEpisodeCount <= 0 || !s_.services_.series.pushTotalEpisodeCount) {
+  const PlayerContent& c = s_.content();
+  if (s_.isDisposed() || !c.channelId || !c.seriesTotalEpisodeCount ||
+      *c.seriesTotalEpisodeCount <= 0 || !s_.services().series.pushTotalEpisodeCount) {
     return;
   }
-  s_.services_.series.pushTotalEpisodeCount(*c.channelId, *c.seriesTotalEpisodeCount,
-                                            s_.progress_->historyScope());
+  s_.services().series.pushTotalEpisodeCount(*c.channelId, *c.seriesTotalEpisodeCount,
+                                             s_.facets().progress->historyScope());
 }
 
 void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   const std::optional<std::string> seriesId =
-      s_.activeChannelId_ ? s_.activeChannelId_ : c.channelId;
+      s_.activeChannelId() ? s_.activeChannelId() : c.channelId;
   // Only a series episode of the playback profile is published.
   if (!seriesId || !c.episodeId || !c.episodeSeason || !c.episodeNumber ||
-      !s_.progress_->ownsPlaybackProfile() || !s_.services_.series.reconcileSeriesAfterPlayback) {
+      !s_.facets().progress->ownsPlaybackProfile() ||
+      !s_.services().series.reconcileSeriesAfterPlayback) {
     return;
   }
   // The episode references of the catalog.
   std::vector<SeriesEpisodeRef> references;
-  if (EpisodeCatalogRef catalog = s_.episodeBrowser_->episodeCatalog()) {
+  if (EpisodeCatalogRef catalog = s_.facets().episodeBrowser->episodeCatalog()) {
     for (const PlaybackRequest& entry : *catalog) {
       const auto id = entry.text("episodeId");
       const auto* season = entry.get<int64_t>("season");
@@ -425,7 +429,7 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
   if (static_cast<int64_t>(references.size()) < c.seriesTotalEpisodeCount.value_or(0)) return;
   // Reconciled in the background; a failure only defers it.
   SeriesEpisodeRef playedRef{*c.episodeId, *c.episodeSeason, *c.episodeNumber, played->title};
-  auto log = s_.services_.log;
+  auto log = s_.services().log;
   auto run = [](auto reconcile, std::string seriesId, std::vector<SeriesEpisodeRef> refs,
                 ProfileStateScope scope, SeriesEpisodeRef played,
                 std::function<void(const std::string&)> log) -> QCoro::Task<void> {
@@ -438,8 +442,8 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
       }
     }
   };
-  detach(run(s_.services_.series.reconcileSeriesAfterPlayback, *seriesId, std::move(references),
-             s_.progress_->historyScope(), std::move(playedRef), log),
+  detach(run(s_.services().series.reconcileSeriesAfterPlayback, *seriesId, std::move(references),
+             s_.facets().progress->historyScope(), std::move(playedRef), log),
          "player");
 }
 
@@ -447,18 +451,18 @@ void PlayerEpisodeSwitch::publishNextSeriesEpisode() {
 
 QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStremioNextEpisode(
     std::string id) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   try {
     // The id reads stremio:ep:<item>:<season>:<episode>.
     const std::vector<std::string> parts = splitAt(id, ':');
-    if (parts.size() < 5 || !s_.services_.series.stremioEpisodeStreams) co_return std::nullopt;
+    if (parts.size() < 5 || !s_.services().series.stremioEpisodeStreams) co_return std::nullopt;
     const std::string itemId = parts[2];
     const int64_t season = wholeNumberOr(parts[3], 1);
     const int64_t episode = wholeNumberOr(parts[4], 1);
     // The streams the add-ons offer for that episode.
     std::vector<StremioStreamEntry> entries;
     {
-      auto reading = s_.services_.series.stremioEpisodeStreams(itemId, season, episode);
+      auto reading = s_.services().series.stremioEpisodeStreams(itemId, season, episode);
       entries = co_await std::move(reading);
     }
     if (!guard) co_return std::nullopt;
@@ -469,7 +473,7 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
     }
     if (candidates.empty()) co_return std::nullopt;
     // The add-on that played the last episode comes first.
-    if (const auto addon = nonEmpty(s_.content_.stremioAddonName)) {
+    if (const auto addon = nonEmpty(s_.content().stremioAddonName)) {
       for (const auto& entry : candidates) {
         if (entry.addonName == *addon && !entry.stream.url.empty()) co_return entry;
       }
@@ -481,12 +485,12 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
     }
     if (direct.size() == 1) co_return direct.front();
     // Several direct streams: the user picks one.
-    if (!alive() || direct.empty() || !s_.services_.series.pickStremioStream) {
+    if (!alive() || direct.empty() || !s_.services().series.pickStremioStream) {
       co_return std::nullopt;
     }
     std::optional<size_t> choice;
     {
-      auto picking = s_.services_.series.pickStremioStream(direct);
+      auto picking = s_.services().series.pickStremioStream(direct);
       choice = co_await std::move(picking);
     }
     if (!guard || !choice || *choice >= direct.size()) co_return std::nullopt;
@@ -502,15 +506,15 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerEpisodeSwitch::resolveStrem
 }
 
 QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackRequest& request) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   auto mounted = [&] { return guard && guard->alive(); };
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   // What the player holds now, to give it back if the stream moves elsewhere.
   const std::optional<std::string> heldSource =
       slotService ? slotService->registeredSourceId() : std::nullopt;
   const std::optional<std::string> activeChannel =
-      s->activeChannelId_ ? s->activeChannelId_ : s->content_.channelId;
+      s->activeChannelId() ? s->activeChannelId() : s->content().channelId;
   const std::string url = request.streamUrl();
   const std::optional<std::string> channelId = request.channelId();
   // Local files and add-on streams take no slot.
@@ -523,15 +527,15 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   }
   if (!slotService) co_return mounted();
   // The same channel (a replay chain) keeps its slot.
-  if (channelId && channelId == activeChannel && !s->content_.stremioStream && heldSource) {
+  if (channelId && channelId == activeChannel && !s->content().stremioStream && heldSource) {
     co_return true;
   }
   // The source of the new episode, from its identity.
   std::optional<std::string> source;
-  if (channelId && s->services_.series.identity) {
+  if (channelId && s->services().series.identity) {
     nlohmann::json identity;
     {
-      auto identifying = s->services_.series.identity(
+      auto identifying = s->services().series.identity(
           *channelId,
           request.text("episodeId") ? std::optional<std::string>("series") : std::nullopt);
       identity = co_await std::move(identifying);
@@ -543,16 +547,16 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   }
   if (!mounted()) co_return false;
   // Another source: the subscription may be in use outside the application.
-  if (source && source != heldSource && s->services_.externalUseDetection) {
+  if (source && source != heldSource && s->services().externalUseDetection) {
     bool detection = false;
     {
-      auto reading = s->services_.externalUseDetection();
+      auto reading = s->services().externalUseDetection();
       detection = co_await std::move(reading);
     }
     if (!mounted()) co_return false;
     std::optional<XtreamCredentials> credentials;
-    if (detection && s->services_.xtreamCredentials) {
-      auto reading = s->services_.xtreamCredentials(*source);
+    if (detection && s->services().xtreamCredentials) {
+      auto reading = s->services().xtreamCredentials(*source);
       credentials = co_await std::move(reading);
       if (!mounted()) co_return false;
     }
@@ -566,7 +570,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
       if (inUse) {
         bool proceed = false;
         {
-          auto asking = s->externalUseDialog_->ask();
+          auto asking = s->facets().externalUseDialog->ask();
           proceed = co_await std::move(asking);
         }
         if (!mounted() || !proceed) co_return false;
@@ -577,14 +581,14 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   // The profile and device the slot is registered for.
   if (!mounted()) co_return false;
   std::optional<std::string> profileId;
-  if (s->services_.currentProfileId) {
-    auto reading = s->services_.currentProfileId();
+  if (s->services().currentProfileId) {
+    auto reading = s->services().currentProfileId();
     profileId = co_await std::move(reading);
     if (!mounted()) co_return false;
   }
   std::string deviceName;
-  if (s->services_.deviceName) {
-    auto reading = s->services_.deviceName();
+  if (s->services().deviceName) {
+    auto reading = s->services().deviceName();
     deviceName = co_await std::move(reading);
     if (!mounted()) co_return false;
   }
@@ -599,7 +603,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
   // Not moved: an allowed stream goes on, a refused one says why.
   if (!result.switched) {
     if (result.allowed) co_return true;
-    auto showing = s->streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
+    auto showing = s->facets().streamBlockedDialog->show(StreamBlockedDialogModel::messageFor(
         result.noSourceFree, result.activeProfileName, result.activeDeviceName));
     co_await std::move(showing);
     co_return false;
@@ -615,9 +619,9 @@ QCoro::Task<bool> PlayerEpisodeSwitch::prepareEpisodeSource(const PlaybackReques
 
 QCoro::Task<void> PlayerEpisodeSwitch::restoreEpisodeRegistration(
     std::optional<std::string> sourceId, std::optional<std::string> channelId) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   if (!slotService) co_return;
   // Nothing was held: the slot the switch took is released.
   if (!sourceId) {
@@ -628,21 +632,21 @@ QCoro::Task<void> PlayerEpisodeSwitch::restoreEpisodeRegistration(
   // The previous source registers again; refused, the player leaves.
   if (!guard || !guard->alive()) co_return;
   std::optional<std::string> profileId;
-  if (s->services_.presentProfileId) profileId = s->services_.presentProfileId();
+  if (s->services().presentProfileId) profileId = s->services().presentProfileId();
   StreamStartResult result;
   {
     auto starting = slotService->startStream(channelId, profileId, sourceId);
     result = co_await std::move(starting);
   }
-  if (!guard || s->disposed_) co_return;
+  if (!guard || s->isDisposed()) co_return;
   if (!result.allowed || result.switched) {
     {
-      auto showing = s->streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
+      auto showing = s->facets().streamBlockedDialog->show(StreamBlockedDialogModel::messageFor(
           result.noSourceFree, result.activeProfileName, result.activeDeviceName));
       co_await std::move(showing);
     }
     if (!guard) co_return;
-    auto exiting = s->lifecycle_->exit();
+    auto exiting = s->facets().lifecycle->exit();
     co_await std::move(exiting);
   }
 }

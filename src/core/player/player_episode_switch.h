@@ -9,12 +9,11 @@
 #include <QCoro/QCoroTask>
 
 #include "core/player/playback_request.h"
+#include "core/player/player_session.h"
 #include "models/series_episode_ref.h"
 #include "models/stremio_stream.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // Moving on to another episode without leaving the player: the in-place
 // switch, which replaces the played content by another episode's request
@@ -30,7 +29,7 @@ class PlayerScreenState;
 // is followed by a check that the screen is alive.
 class PlayerEpisodeSwitch {
  public:
-  explicit PlayerEpisodeSwitch(PlayerScreenState& state);
+  explicit PlayerEpisodeSwitch(PlayerSession& state);
 
   enum class Trigger { endOfContent, countdown, playNow, nextControl, browser };
 
@@ -43,7 +42,7 @@ class PlayerEpisodeSwitch {
   void startNavigation(bool markCurrentEpisodeCompleted, Trigger trigger,
                        std::optional<PlaybackRequest> selectedEpisode = {});
 
-  bool isSwitching() const { return switching_; }
+  bool isSwitching() const;
   bool isReloading() const { return reloading_; }
   // An automatic switch at the end failed for the current content.
   bool automaticSwitchFailed() const { return automaticSwitchFailed_; }
@@ -73,8 +72,7 @@ class PlayerEpisodeSwitch {
   void commit(const PlaybackRequest& request);
   bool alive() const;
 
-  PlayerScreenState& s_;
-  bool switching_ = false;
+  PlayerSession& s_;
   bool reloading_ = false;
   bool automaticSwitchFailed_ = false;
   std::map<std::string, int64_t> episodePositions_;

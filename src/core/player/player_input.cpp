@@ -5,11 +5,15 @@
 #include <QStyleHints>
 
 #include "base/async/async.h"
+#include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_lifecycle.h"
+#include "core/player/player_live_recovery.h"
+#include "core/player/player_live_zapping.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_skip_segment_control.h"
+#include "core/player/player_timeshift.h"
 #include "core/player/player_view_rules.h"
 #include "core/player/unified_player.h"
 #include "runtime/focus/key_names.h"
@@ -35,13 +39,13 @@ Millis doubleClickInterval() {
 
 }  // namespace
 
-PlayerInput::PlayerInput(PlayerScreenState& state) : QObject(&state), s_(state) {
-  connect(&state, &PlayerScreenState::changed, this, &PlayerInput::changed);
+PlayerInput::PlayerInput(PlayerSession& state) : QObject(&state), s_(state) {
+  connect(&state, &PlayerSession::changed, this, &PlayerInput::changed);
 }
 
 PlayerInput::~PlayerInput() = default;
 
-bool PlayerInput::mounted() const { return !s_.disposed_; }
+bool PlayerInput::mounted() const { return !s_.isDisposed(); }
 
 // ---- Keys ----
 
@@ -52,36 +56,37 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
       key != LogicalKey::arrowRight) {
     return false;
   }
-  PlayerControls& controls = *s_.controls_;
-  const bool liveList = s_.screen_.hasLiveList();
+  PlayerControls& controls = *s_.facets().controls;
+  const bool liveList = s_.screen().hasLiveList();
   const bool back = isBackKey(key);
   const bool selectOrEnter = isSelectKey(key);
   // The open swipe row or channel list takes Back and nothing else.
-  if (liveList && s_._showSwipeChannelRow()) {
-    if (back) s_._closeSwipeChannelRow();
+  PlayerChannelOverlays* overlays = s_.facets().channelOverlays;
+  if (liveList && overlays && overlays->channelRowShown()) {
+    if (back) overlays->closeSwipeChannelRow();
     return back;
   }
-  if (liveList && s_._showChannelList()) {
-    if (back) s_._toggleChannelList();
+  if (liveList && overlays && overlays->channelListShown()) {
+    if (back) overlays->toggleChannelList();
     return back;
   }
   // Channel numbers and zapping.
-  if (liveList) {
+  if (PlayerLiveZapping* zapping = s_.facets().liveZapping; liveList && overlays && zapping) {
     if (const int digit = playerKeyDigit(qtKey); digit >= 0) {
-      s_._handleLiveNumberPadDigit(digit);
+      overlays->handleLiveNumberPadDigit(digit);
       return true;
     }
-    const size_t count = s_.liveChannels_.size();
+    const size_t count = s_.liveChannels().size();
     if (key == LogicalKey::arrowUp || key == LogicalKey::channelUp) {
-      s_._switchToChannel(s_.liveChannelIndex_ == 0 ? count - 1 : s_.liveChannelIndex_ - 1);
+      zapping->switchToChannel(s_.liveChannelIndex() == 0 ? count - 1 : s_.liveChannelIndex() - 1);
       return true;
     }
     if (key == LogicalKey::arrowDown || key == LogicalKey::channelDown) {
-      s_._switchToChannel(s_.liveChannelIndex_ + 1 >= count ? 0 : s_.liveChannelIndex_ + 1);
+      zapping->switchToChannel(s_.liveChannelIndex() + 1 >= count ? 0 : s_.liveChannelIndex() + 1);
       return true;
     }
     // Select on a live list without controls brings them up.
-    if (!s_.controlsVisible_ && selectOrEnter) {
+    if (!s_.facets().controls->visible() && selectOrEnter) {
       controls.showControlsAndResetTimer();
       return true;
     }
@@ -89,8 +94,8 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
   // Arrow seeks, by the step, controls left as they are.
   if (key == LogicalKey::arrowLeft || key == LogicalKey::arrowRight) {
     const int step = key == LogicalKey::arrowLeft ? -arrowSeekSeconds_ : arrowSeekSeconds_;
-    if (s_.screen_.isLive) {
-      s_._timeshiftSeekRelative(step, true);
+    if (s_.screen().isLive) {
+      timeshiftSeekRelative(step, true);
     } else {
       seekRelative(step, false);
     }
@@ -101,22 +106,23 @@ bool PlayerInput::handlePlayerKey(int qtKey, PlayerKeyPhase phase) {
     return true;
   }
   // Back: a skip offer goes first, then the controls, then the player.
+  PlayerSkipSegmentControl* skip = s_.facets().skipSegments;
   if (back) {
-    if (s_._hasActiveSkipSegment()) {
-      s_._dismissSkipSegmentOffer();
-    } else if (s_.controlsVisible_) {
+    if (skip && skip->hasActiveSegment()) {
+      skip->dismiss();
+    } else if (s_.facets().controls->visible()) {
       controls.toggleControls();
     } else {
-      detach(s_.lifecycle_->exit(true, true), "Player");
+      detach(s_.facets().lifecycle->exit(true, true), "Player");
     }
     return true;
   }
   // Focus moves among the shown controls.
-  if (s_.controlsVisible_) return false;
+  if (s_.facets().controls->visible()) return false;
   // Without controls, select skips the offered segment, or plays and pauses.
   if (selectOrEnter) {
-    if (s_._hasActiveSkipSegment()) {
-      s_._skipActiveSegment();
+    if (skip && skip->hasActiveSegment()) {
+      skip->skip();
     } else {
       playPausePressed();
     }
@@ -146,38 +152,39 @@ bool PlayerInput::isActivationKey(int qtKey) const {
 // ---- Pointer ----
 
 void PlayerInput::pointerTap() {
-  if (s_.screen_.isLive) {
-    s_.controls_->toggleControls();
+  if (s_.screen().isLive) {
+    s_.facets().controls->toggleControls();
     return;
   }
   // The first click of a double click is not a tap.
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   pendingTap_ = s_.clock().schedule(doubleClickInterval(), [this, guard] {
     if (!guard) return;
     pendingTap_.reset();
-    s_.controls_->toggleControls();
+    s_.facets().controls->toggleControls();
   });
 }
 
 void PlayerInput::pointerDoubleTap(double x, double width) {
   pendingTap_.reset();
-  if (s_.screen_.isLive) return;
+  if (s_.screen().isLive) return;
   handleDoubleTapSeek(x, width);
 }
 
-void PlayerInput::pointerMoved() { s_.controls_->showControlsAndResetTimer(); }
+void PlayerInput::pointerMoved() { s_.facets().controls->showControlsAndResetTimer(); }
 
 void PlayerInput::handleDoubleTapSeek(double x, double width) {
-  if (s_.screen_.isLive || s_.disposed_ || s_.closing_ || s_.terminalErrorCode_) return;
+  if (s_.screen().isLive || s_.isDisposed() || s_.isClosing() || s_.terminalErrorCode()) return;
   const int direction = x >= width / 2 ? 1 : -1;
   doubleTapTimer_.reset();
-  const DoubleTapSeekUpdate update = doubleTapSession_.add(
-      std::chrono::duration_cast<std::chrono::milliseconds>(s_.progress_->effectivePosition()),
-      direction);
+  const DoubleTapSeekUpdate update =
+      doubleTapSession_.add(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                s_.facets().progress->effectivePosition()),
+                            direction);
   s_.refresh();
-  detach(s_.seek_->seekToPosition(update.target), "Player");
-  s_.controls_->showControlsAndResetTimer();
-  QPointer<PlayerScreenState> guard(&s_);
+  detach(s_.facets().seek->seekToPosition(update.target), "Player");
+  s_.facets().controls->showControlsAndResetTimer();
+  QPointer<PlayerSession> guard(&s_);
   doubleTapTimer_ = s_.clock().schedule(kDoubleTapSeries, [this, guard] {
     if (!guard) return;
     doubleTapTimer_.reset();
@@ -189,20 +196,21 @@ void PlayerInput::handleDoubleTapSeek(double x, double width) {
 // ---- Seeking and playback ----
 
 void PlayerInput::seekRelative(int seconds, bool showControls) {
-  if (s_.screen_.isLive) return;
+  if (s_.screen().isLive) return;
   if (!showControls) arrowSeekQuietUntil_ = s_.clock().now().add(kArrowSeekQuiet);
-  Duration target = s_.progress_->effectivePosition() + std::chrono::seconds(seconds);
-  const Duration duration = s_.progress_->effectiveDuration();
+  Duration target = s_.facets().progress->effectivePosition() + std::chrono::seconds(seconds);
+  const Duration duration = s_.facets().progress->effectiveDuration();
   if (target < Duration::zero()) target = Duration::zero();
   if (duration > Duration::zero() && target > duration) target = duration;
   if (!showControls) {
     // The display shows the target before the engine reports it.
-    s_.position_ = s_.seek_->isReplay() ? target - s_.seek_->replayOffset() : target;
+    s_.setPosition(s_.facets().seek->isReplay() ? target - s_.facets().seek->replayOffset()
+                                                : target);
     s_.refresh();
   }
-  detach(s_.seek_->seekToPosition(target), "Player");
+  detach(s_.facets().seek->seekToPosition(target), "Player");
   if (showControls) {
-    s_.controls_->showControlsAndResetTimer();
+    s_.facets().controls->showControlsAndResetTimer();
     return;
   }
   showArrowSeekProgress();
@@ -210,7 +218,7 @@ void PlayerInput::seekRelative(int seconds, bool showControls) {
 
 void PlayerInput::showArrowSeekProgress() {
   arrowSeekHudVisible_ = true;
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   arrowSeekHudTimer_ = s_.clock().schedule(kArrowSeekHud, [this, guard] {
     if (!guard) return;
     arrowSeekHudTimer_.reset();
@@ -220,18 +228,27 @@ void PlayerInput::showArrowSeekProgress() {
   s_.refresh();
 }
 
+void PlayerInput::timeshiftSeekRelative(int seconds, bool arrowSeekDisplay) {
+  PlayerTimeshift* timeshift = s_.facets().timeshift;
+  if (!timeshift) return;
+  const Millis step{std::abs(seconds) * 1000};
+  detach(seconds < 0 ? timeshift->liveRewind(step, arrowSeekDisplay)
+                     : timeshift->liveForward(step, arrowSeekDisplay),
+         "LiveTv");
+}
+
 void PlayerInput::controlSeek(int seconds) {
-  if (s_.screen_.isLive) {
-    s_._timeshiftSeekRelative(seconds, false);
+  if (s_.screen().isLive) {
+    timeshiftSeekRelative(seconds, false);
   } else {
     seekRelative(seconds);
   }
-  s_.controls_->showControlsAndResetTimer();
+  s_.facets().controls->showControlsAndResetTimer();
 }
 
 void PlayerInput::seekDragTo(double ms) {
   seekDragMs_ = ms;
-  s_.controls_->startHideTimer();
+  s_.facets().controls->startHideTimer();
   s_.refresh();
 }
 
@@ -244,26 +261,28 @@ void PlayerInput::seekDragEnded() {
 
 void PlayerInput::onSeek(double valueMs) {
   Duration target{std::chrono::milliseconds(static_cast<int64_t>(valueMs))};
-  const Duration duration = s_.progress_->effectiveDuration();
+  const Duration duration = s_.facets().progress->effectiveDuration();
   if (target > duration) target = duration;
-  detach(s_.seek_->seekToPosition(target), "Player");
-  s_.controls_->startHideTimer();
+  detach(s_.facets().seek->seekToPosition(target), "Player");
+  s_.facets().controls->startHideTimer();
 }
 
 QCoro::Task<void> PlayerInput::togglePlayback() {
-  QPointer<PlayerScreenState> guard(&s_);
-  const bool playing = s_.isPlaying_;
-  if (s_.screen_.isLive) {
-    s_._setLivePausedByUser(playing);
-    if (playing) s_._cancelLiveRecoveryTimers();
+  QPointer<PlayerSession> guard(&s_);
+  const bool playing = s_.isPlaying();
+  if (s_.screen().isLive) {
+    if (PlayerLiveRecovery* recovery = s_.facets().liveRecovery) {
+      recovery->setLivePausedByUser(playing);
+      if (playing) recovery->cancelLiveRecoveryTimers();
+    }
   }
-  std::shared_ptr<UnifiedPlayer> player = s_.player_;
-  if (!player || s_.disposed_) co_return;
+  std::shared_ptr<UnifiedPlayer> player = s_.player();
+  if (!player || s_.isDisposed()) co_return;
   if (playing) {
     auto pausing = player->pause();
     co_await std::move(pausing);
     if (!guard) co_return;
-    if (!s_.screen_.isLive) s_._saveProgress(true);
+    if (!s_.screen().isLive) detach(s_.facets().progress->saveProgress(true), "Player");
   } else {
     auto resuming = player->play();
     co_await std::move(resuming);
@@ -272,51 +291,53 @@ QCoro::Task<void> PlayerInput::togglePlayback() {
 
 void PlayerInput::playPausePressed() {
   detach(togglePlayback(), "Player");
-  s_.controls_->showControlsAndResetTimer();
+  s_.facets().controls->showControlsAndResetTimer();
 }
 
 QCoro::Task<void> PlayerInput::restartPlaybackFromBeginning() {
-  QPointer<PlayerScreenState> guard(&s_);
-  if (s_.screen_.isLive) {
-    s_._enterTimeshiftAtProgrammeStart();
+  QPointer<PlayerSession> guard(&s_);
+  if (s_.screen().isLive) {
+    if (PlayerTimeshift* timeshift = s_.facets().timeshift) {
+      detach(timeshift->enterTimeshift(0), "LiveTv");
+    }
     co_return;
   }
-  auto seeking = s_.seek_->seekToPosition(Duration::zero());
+  auto seeking = s_.facets().seek->seekToPosition(Duration::zero());
   co_await std::move(seeking);
-  if (!guard || s_.disposed_ || s_.closing_) co_return;
-  if (std::shared_ptr<UnifiedPlayer> player = s_.player_) {
+  if (!guard || s_.isDisposed() || s_.isClosing()) co_return;
+  if (std::shared_ptr<UnifiedPlayer> player = s_.player()) {
     auto resuming = player->play();
     co_await std::move(resuming);
-    if (!guard || s_.disposed_ || s_.closing_) co_return;
+    if (!guard || s_.isDisposed() || s_.isClosing()) co_return;
   }
-  s_.controls_->showControlsAndResetTimer();
+  s_.facets().controls->showControlsAndResetTimer();
 }
 
 void PlayerInput::restartPressed() { detach(restartPlaybackFromBeginning(), "Player"); }
 
 void PlayerInput::setVolumeLevel(double level) {
   level = std::clamp(level, 0.0, 1.0);
-  if (std::shared_ptr<UnifiedPlayer> player = s_.player_; player && !s_.disposed_) {
+  if (std::shared_ptr<UnifiedPlayer> player = s_.player(); player && !s_.isDisposed()) {
     detach(player->setVolume(level * 100), "Player");
   }
-  s_.controls_->startHideTimer();
+  s_.facets().controls->startHideTimer();
   s_.refresh();
 }
 
 double PlayerInput::volumeLevel() const {
-  if (!s_.player_) return 1;
-  return std::clamp(s_.player_->volume() / 100, 0.0, 1.0);
+  if (!s_.player()) return 1;
+  return std::clamp(s_.player()->volume() / 100, 0.0, 1.0);
 }
 
 // ---- Settings and touch hooks ----
 
 void PlayerInput::loadArrowSeekSeconds() {
-  if (!s_.services_.arrowSeekSeconds) return;
-  QPointer<PlayerScreenState> guard(&s_);
-  auto run = [](QPointer<PlayerScreenState> guard, PlayerInput* self) -> QCoro::Task<void> {
-    auto reading = guard->services_.arrowSeekSeconds();
+  if (!s_.services().arrowSeekSeconds) return;
+  QPointer<PlayerSession> guard(&s_);
+  auto run = [](QPointer<PlayerSession> guard, PlayerInput* self) -> QCoro::Task<void> {
+    auto reading = guard->services().arrowSeekSeconds();
     const int seconds = co_await std::move(reading);
-    if (!guard || guard->disposed_) co_return;
+    if (!guard || guard->isDisposed()) co_return;
     const bool known = seconds == 10 || seconds == 20 || seconds == 30 || seconds == 60;
     self->arrowSeekSeconds_ = known ? seconds : kDefaultArrowSeekSeconds;
   };
@@ -334,19 +355,20 @@ void PlayerInput::cancelTouchGestures() {
 }
 
 void PlayerInput::onTouchHelpVisibilityChanged(bool visible) {
-  if (s_.disposed_ || s_.closing_ || visible == touchHelpVisible_) return;
+  if (s_.isDisposed() || s_.isClosing() || visible == touchHelpVisible_) return;
   touchHelpVisible_ = visible;
   s_.refresh();
-  s_.controls_->cancelHideTimer();
-  if (!visible && s_.controlsVisible_ && s_.isPlaying_ && !s_.isBuffering_) {
-    s_.controls_->startHideTimer();
+  s_.facets().controls->cancelHideTimer();
+  if (!visible && s_.facets().controls->visible() && s_.isPlaying() && !s_.isBuffering()) {
+    s_.facets().controls->startHideTimer();
   }
 }
 
 void PlayerInput::handleTvRemoteTouch(int kind, bool seekBarFocused) {
-  const bool acts = !s_.disposed_ && !s_.closing_ && s_.appActive_ && s_.controlsVisible_ &&
-                    s_.controls_->openPanelCount() == 0 && seekBarFocused &&
-                    s_.controls_->playerRouteOnTop();
+  const bool acts = !s_.isDisposed() && !s_.isClosing() && s_.facets().controls->appActive() &&
+                    s_.facets().controls->visible() &&
+                    s_.facets().controls->openPanelCount() == 0 && seekBarFocused &&
+                    s_.facets().controls->playerRouteOnTop();
   if (!acts) {
     cancelTvRemoteSeek();
     return;
@@ -375,20 +397,21 @@ void PlayerInput::cancelTimers() {
 // ---- Read by views ----
 
 bool PlayerInput::arrowSeekHudShown() const {
-  return arrowSeekHudVisible_ && !s_.controlsVisible_ && !s_._showChannelList() &&
-         !s_._showSwipeChannelRow();
+  const PlayerChannelOverlays* overlays = s_.facets().channelOverlays;
+  return arrowSeekHudVisible_ && !s_.facets().controls->visible() &&
+         !(overlays && (overlays->channelListShown() || overlays->channelRowShown()));
 }
 
 double PlayerInput::arrowSeekProgress() const {
-  if (s_.screen_.isLive) return s_.timeshift_->arrowSeekProgress();
-  return ombrix::arrowSeekProgress(s_.progress_->effectivePosition(),
-                                   s_.progress_->effectiveDuration());
+  if (s_.screen().isLive) return s_.facets().timeshift->arrowSeekProgress();
+  return ombrix::arrowSeekProgress(s_.facets().progress->effectivePosition(),
+                                   s_.facets().progress->effectiveDuration());
 }
 
 QString PlayerInput::arrowSeekTimeText() const {
-  if (s_.screen_.isLive) return s_.timeshift_->timeText();
-  return formatPlayerDuration(s_.progress_->effectivePosition()) + " / " +
-         formatPlayerDuration(s_.progress_->effectiveDuration());
+  if (s_.screen().isLive) return s_.facets().timeshift->timeText();
+  return formatPlayerDuration(s_.facets().progress->effectivePosition()) + " / " +
+         formatPlayerDuration(s_.facets().progress->effectiveDuration());
 }
 
 QString PlayerInput::seekFeedbackText() const {

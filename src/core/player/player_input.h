@@ -11,11 +11,10 @@
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
 #include "core/player/double_tap_seek_session.h"
+#include "core/player/player_session.h"
 #include "core/player/player_system_controls.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The touch-surface seek of a TV remote; only its cancellation exists here.
 struct TvOsSeekGesture {
@@ -57,7 +56,7 @@ class PlayerInput : public QObject {
   static constexpr Millis kArrowSeekQuiet{2000};
   static constexpr int kDefaultArrowSeekSeconds = 10;
 
-  explicit PlayerInput(PlayerScreenState& state);
+  explicit PlayerInput(PlayerSession& state);
   ~PlayerInput() override;
 
   // ---- Keys ----
@@ -131,9 +130,11 @@ class PlayerInput : public QObject {
 
  private:
   void controlSeek(int seconds);
+  // A live seek by `seconds` within the programme (timeshift).
+  void timeshiftSeekRelative(int seconds, bool arrowSeekDisplay);
   bool mounted() const;
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   int arrowSeekSeconds_ = kDefaultArrowSeekSeconds;
   DateTime arrowSeekQuietUntil_;
   bool arrowSeekHudVisible_ = false;

@@ -4,14 +4,14 @@
 #include <string>
 
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 
 #include "base/async/clock.h"
 #include "base/async/shared_completion.h"
+#include "core/player/player_session.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // How a player screen ends and reacts while it lives: the exit sequence,
 // Back inside the player, leaving (minimise or exit), the terminal error
@@ -23,7 +23,7 @@ class PlayerLifecycle {
   static constexpr Millis kCloseTransition{260};
   static constexpr Millis kRatingPromptLimit{3000};
 
-  explicit PlayerLifecycle(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerLifecycle(PlayerSession& state) : s_(state) {}
 
   // In order: progress saved, watched marks, next-episode publication, slot
   // released, engine stopped, full screen left, engine disposed, rating
@@ -42,7 +42,11 @@ class PlayerLifecycle {
   void showTerminalPlaybackError(const std::string& code);
   // Reopens the same URL with fresh recovery state; no new stream slot.
   QCoro::Task<void> retryFromTerminalPlaybackError();
+  // Tells the application that a player is active, after the current frame.
+  void registerPlayerActivity();
   void unregisterPlayerActivity(bool afterFrame = false);
+  // Follows the presentation's changes (minimised or shown) until dispose.
+  void followPresentation();
   void onPersistentPresentationChanged();
   void didChangeAppLifecycleState(AppLifecycleState state);
   void didHaveMemoryPressure();
@@ -56,9 +60,11 @@ class PlayerLifecycle {
   bool eligibleForRatingPrompt(bool allowed) const;
   QCoro::Task<void> runCloseTransition();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::shared_ptr<SharedCompletion> closeTransition_;
   std::unique_ptr<ClockTimer> closeTransitionTimer_;
+  bool playerActivityRegistered_ = false;
+  QMetaObject::Connection presentationSubscription_;
 };
 
 }  // namespace ombrix

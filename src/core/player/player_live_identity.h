@@ -10,10 +10,9 @@
 
 #include "base/time/date_time.h"
 #include "core/player/live_playback_identity.h"
+#include "core/player/player_session.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The live facet that tells which live item the screen shows (read by the
 // persistent player, the router and the launcher) and records the live
@@ -22,7 +21,7 @@ class PlayerScreenState;
 // Thread affinity: the UI thread; owned by its PlayerScreenState.
 class PlayerLiveIdentity {
  public:
-  explicit PlayerLiveIdentity(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerLiveIdentity(PlayerSession& state) : s_(state) {}
 
   // The active copy, else the current list entry, else the request's channel.
   std::optional<std::string> currentLiveIdentityId() const;
@@ -45,7 +44,7 @@ class PlayerLiveIdentity {
  private:
   QCoro::Task<void> recordOpenedLiveChannel(uint64_t openGeneration);
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::optional<std::string> pendingLiveRecordId_;
   std::optional<std::pair<std::string, std::string>> lastRecordedLivePlay_;
 };

@@ -5,29 +5,28 @@
 #include "core/player/native_addon_variants.h"
 #include "core/player/player_live_identity.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
 
 namespace ombrix {
 
 QCoro::Task<nlohmann::json> PlayerLiveIdentity::resolveNativeLiveAddon(std::string sourceId,
                                                                        std::string channelId) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   auto open = [guard] {
-    return guard && !guard->disposed_ && !guard->closing_ &&
-           guard->progress_->ownsPlaybackProfile();
+    return guard && !guard->isDisposed() && !guard->isClosing() &&
+           guard->facets().progress->ownsPlaybackProfile();
   };
   if (!open()) co_return nlohmann::json();
-  const std::vector<Channel>& list = s_.liveChannels_;
+  const std::vector<Channel>& list = s_.liveChannels();
   const auto entry = std::find_if(list.begin(), list.end(), [&](const Channel& c) {
     return c.sourceId == sourceId && c.id == channelId;
   });
   if (entry == list.end() || !entry->sourceId.starts_with("stremio-live:"))
     co_return nlohmann::json();
-  const LivePlayerServices& live = s_.services_.live;
+  const LivePlayerServices& live = s_.services().live;
   if (!live.addonLiveStreams) co_return nlohmann::json();
   std::vector<StremioStreamEntry> streams;
   {
-    auto resolving = live.addonLiveStreams(*entry, s_.stremioLiveInstallationId_);
+    auto resolving = live.addonLiveStreams(*entry, s_.stremioLiveInstallationId());
     streams = co_await std::move(resolving);
   }
   if (!open()) co_return nlohmann::json();

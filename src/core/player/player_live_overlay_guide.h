@@ -6,11 +6,10 @@
 #include <QCoro/QCoroTask>
 
 #include "base/async/clock.h"
+#include "core/player/player_session.h"
 #include "models/channel.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The now/next guide shown over the video of a live list: the shown entry
 // with freshly attached programmes, read again when the controls appear and
@@ -22,7 +21,7 @@ class PlayerLiveOverlayGuide {
  public:
   static constexpr Millis kRefreshInterval{10000};
 
-  explicit PlayerLiveOverlayGuide(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerLiveOverlayGuide(PlayerSession& state) : s_(state) {}
 
   // Refreshes now and starts the 10 s timer (live lists only).
   void start();
@@ -32,7 +31,7 @@ class PlayerLiveOverlayGuide {
   const std::optional<Channel>& overlayEpgChannel() const { return overlayEpgChannel_; }
 
  private:
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::unique_ptr<ClockTimer> overlayEpgTimer_;
   std::optional<Channel> overlayEpgChannel_;
 };

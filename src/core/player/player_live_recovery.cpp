@@ -8,12 +8,14 @@
 #include "base/async/async.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/player_buffer_supervisor.h"
+#include "core/player/player_engine_events.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_progress.h"
 #include "core/player/player_quality_ladder.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_source_fallback.h"
+#include "core/player/player_timeshift.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/unified_player.h"
 #include "models/episode_season.h"
@@ -64,7 +66,7 @@ bool LiveBufferProgress::isStalled(Millis now, std::optional<double> reserve) {
 
 // ---- PlayerLiveRecovery ----
 
-PlayerLiveRecovery::PlayerLiveRecovery(PlayerScreenState& state) : s_(state) {}
+PlayerLiveRecovery::PlayerLiveRecovery(PlayerSession& state) : s_(state) {}
 
 PlayerLiveRecovery::~PlayerLiveRecovery() = default;
 
@@ -73,7 +75,7 @@ std::chrono::steady_clock::time_point PlayerLiveRecovery::now() const {
 }
 
 bool PlayerLiveRecovery::restartInFlight() const {
-  return liveRestartGeneration_ && *liveRestartGeneration_ == s_.openGeneration_;
+  return liveRestartGeneration_ && *liveRestartGeneration_ == s_.openGeneration();
 }
 
 Millis PlayerLiveRecovery::liveRecoveryDelay() const {
@@ -96,9 +98,9 @@ void PlayerLiveRecovery::cancelLiveRecoveryTimers() {
   ++bufferWatchGeneration_;
 }
 
-void PlayerLiveRecovery::resetSourceFallbackState() {
-  sourceFallbackStreak_ = 0;
-  triedFallbackSourceIds_.clear();
+void PlayerLiveRecovery::onLiveOpening(const std::optional<std::string>& liveUrl) {
+  readiness_.opening(liveUrl);
+  cancelLiveRecoveryTimers();
 }
 
 void PlayerLiveRecovery::resetLiveRecoveryState(bool keepLastRestart) {
@@ -109,7 +111,7 @@ void PlayerLiveRecovery::resetLiveRecoveryState(bool keepLastRestart) {
   liveRecoveryTimes_.clear();
   if (!keepLastRestart) lastLiveRestartAt_.reset();
   liveEdgeJumpPending_ = false;
-  s_.progress_->resetLivePosition();
+  s_.facets().progress->resetLivePosition();
 }
 
 void PlayerLiveRecovery::setLivePausedByUser(bool paused) {
@@ -121,7 +123,7 @@ void PlayerLiveRecovery::onLivePlaybackStarted() {
   if (!lastLiveRestartAt_ || now() - *lastLiveRestartAt_ > kStableAfterRestart) {
     liveRestartAttempts_ = 0;
     liveRecoveryTimes_.clear();
-    resetSourceFallbackState();
+    s_.facets().sourceFallback->resetSourceFallbackState();
   }
   cancelLiveRecoveryTimers();
   liveEdgeJumpPending_ = false;
@@ -134,9 +136,9 @@ void PlayerLiveRecovery::scheduleLivePlaybackRecovery(std::string reason,
 
 QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
                                                       std::optional<Millis> delay) {
-  PlayerScreenState* s = &s_;
+  PlayerSession* s = &s_;
   // No recovery for a paused live stream, or while a restart runs.
-  if (!s->screen_.isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
+  if (!s->screen().isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
   // Recoveries are counted over the loop window.
   const auto at = now();
   liveRecoveryTimes_.push_back(at);
@@ -148,8 +150,8 @@ QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
     liveRecoveryTimes_.clear();
     cancelLiveRecoveryTimers();
     liveRestartGeneration_.reset();
-    QPointer<PlayerScreenState> stopping(s);
-    if (std::shared_ptr<UnifiedPlayer> player = s->player_) {
+    QPointer<PlayerSession> stopping(s);
+    if (std::shared_ptr<UnifiedPlayer> player = s->player()) {
       try {
         auto halting = player->stop();
         co_await std::move(halting);
@@ -158,32 +160,31 @@ QCoro::Task<void> PlayerLiveRecovery::requestRecovery(std::string reason,
       }
     }
     if (stopping)
-      stopping->lifecycle_->showTerminalPlaybackError(terminal_error::kLiveRecoveryLoop);
+      stopping->facets().lifecycle->showTerminalPlaybackError(terminal_error::kLiveRecoveryLoop);
     co_return;
   }
   // A second failure in a row tries the next source; otherwise the same source retries.
-  QPointer<PlayerScreenState> guard(s);
-  const uint64_t generation = s->openGeneration_;
-  ++sourceFallbackStreak_;
-  if (sourceFallbackStreak_ >= 2) {
+  QPointer<PlayerSession> guard(s);
+  const uint64_t generation = s->openGeneration();
+  if (s->facets().sourceFallback->countRecovery() >= 2) {
     bool switched = false;
     {
-      auto trying = tryFallbackToNextSource();
+      auto trying = s->facets().sourceFallback->tryFallbackToNextSource();
       switched = co_await std::move(trying);
     }
     if (!guard) co_return;
     if (switched) {
-      guard->liveRecovery_->sourceFallbackStreak_ = 0;
+      guard->facets().sourceFallback->clearStreak();
       co_return;
     }
   }
-  guard->liveRecovery_->retryCurrentSource(generation, std::move(reason), delay);
+  retryCurrentSource(generation, std::move(reason), delay);
 }
 
 void PlayerLiveRecovery::retryCurrentSource(uint64_t generation, std::string reason,
                                             std::optional<Millis> delay) {
   // The retry belongs to the open it was asked for.
-  if (s_.openGeneration_ != generation || !s_.alive() || livePausedByUser_ || restartInFlight()) {
+  if (s_.openGeneration() != generation || !s_.alive() || livePausedByUser_ || restartInFlight()) {
     return;
   }
   liveRecoveryTimer_ = s_.clock().schedule(delay.value_or(liveRecoveryDelay()),
@@ -191,35 +192,35 @@ void PlayerLiveRecovery::retryCurrentSource(uint64_t generation, std::string rea
                                              const uint64_t scheduled = generation;
                                              std::string why = reason;
                                              liveRecoveryTimer_.reset();
-                                             if (s_.openGeneration_ != scheduled) return;
+                                             if (s_.openGeneration() != scheduled) return;
                                              detach(restartLivePlayback(std::move(why)), "LiveTv");
                                            });
 }
 
 QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // No restart for a paused live stream, or while another runs.
-  if (!s->screen_.isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
+  if (!s->screen().isLive || !s->alive() || livePausedByUser_ || restartInFlight()) co_return;
   // The restart is counted and timed; pending timers and errors of the last open go.
   cancelLiveRecoveryTimers();
   ++liveRestartAttempts_;
   lastLiveRestartAt_ = now();
-  s->vodErrorTimer_.reset();
-  s->vodPlaybackFailed_ = false;
+  s->facets().events->clearVodError();
   // In the archive, the programme is entered again instead.
-  if (s->_timeshiftActive() && s->screen_.hasLiveList()) {
-    auto reentering = s->timeshift_->reenterForRecovery(reason);
+  if (PlayerTimeshift* timeshift = s->facets().timeshift;
+      timeshift && timeshift->active() && s->screen().hasLiveList()) {
+    auto reentering = timeshift->reenterForRecovery(reason);
     co_await std::move(reentering);
     co_return;
   }
   // The restart applies while the same channel and stream are wanted.
-  s->progress_->resetLivePosition();
+  s->facets().progress->resetLivePosition();
   const std::string url = s->activeStreamUrl();
-  const size_t index = s->liveChannelIndex_;
+  const size_t index = s->liveChannelIndex();
   auto wanted = [guard, url, index] {
-    return guard && guard->alive() && !guard->liveRecovery_->livePausedByUser_ &&
-           guard->liveChannelIndex_ == index && guard->activeStreamUrl() == url;
+    return guard && guard->alive() && !guard->facets().liveRecovery->livePausedByUser_ &&
+           guard->liveChannelIndex() == index && guard->activeStreamUrl() == url;
   };
   s->debug("[Player] Live restart (" + reason + ")");
   // The open goes ahead only while this restart owns its generation and the stream is wanted.
@@ -227,17 +228,17 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   options.isLive = true;
   std::shared_ptr<std::optional<uint64_t>> mine = std::make_shared<std::optional<uint64_t>>();
   options.allowOpen = [guard, mine, wanted] {
-    return guard && *mine && guard->liveRecovery_->liveRestartGeneration_ == *mine &&
-           guard->openGeneration_ == **mine && wanted();
+    return guard && *mine && guard->facets().liveRecovery->liveRestartGeneration_ == *mine &&
+           guard->openGeneration() == **mine && wanted();
   };
   // The open claims the next generation before it first waits (and may
   // finish without waiting): this restart owns that generation.
-  *mine = s->openGeneration_ + 1;
+  *mine = s->openGeneration() + 1;
   liveRestartGeneration_ = *mine;
   bool failed = false;
   std::string failure;
   try {
-    auto opening = s->opening_->openPlayer(url, s->streamHeaders(), std::move(options));
+    auto opening = s->facets().opening->openPlayer(url, s->streamHeaders(), std::move(options));
     co_await std::move(opening);
   } catch (const std::exception& e) {
     failed = true;
@@ -250,20 +251,20 @@ QCoro::Task<void> PlayerLiveRecovery::restartLivePlayback(std::string reason) {
   if (failed) s->debug("[Player] Live recovery failed (" + reason + "): " + failure);
   // Only the restart that owns the generation decides what follows: a failure recovers again,
   // a stream still buffering is watched.
-  PlayerLiveRecovery& self = *guard->liveRecovery_;
+  PlayerLiveRecovery& self = *this;
   if (self.liveRestartGeneration_ != *mine) co_return;
   self.liveRestartGeneration_.reset();
-  if (guard->openGeneration_ != *mine || !wanted()) co_return;
+  if (guard->openGeneration() != *mine || !wanted()) co_return;
   if (failed) {
     self.scheduleLivePlaybackRecovery("restart-failed");
-  } else if (guard->isBuffering_ && guard->player_ && guard->player_->isBuffering()) {
+  } else if (guard->isBuffering() && guard->player() && guard->player()->isBuffering()) {
     self.scheduleLiveBufferingRecovery();
   }
 }
 
 void PlayerLiveRecovery::scheduleLiveBufferingRecovery() {
   // No watch for a paused live stream, or while a restart runs.
-  if (!s_.screen_.isLive || !s_.alive() || livePausedByUser_ || restartInFlight()) return;
+  if (!s_.screen().isLive || !s_.alive() || livePausedByUser_ || restartInFlight()) return;
   // Buffering caused by our own jump to the live edge keeps its follow-up.
   if (liveEdgeJumpPending_ && liveEdgeSeekTimer_) return;
   // A new watch replaces the earlier one.
@@ -271,11 +272,12 @@ void PlayerLiveRecovery::scheduleLiveBufferingRecovery() {
   liveEdgeSeekTimer_.reset();
   ++bufferWatchGeneration_;
   // An adaptive buffer that is ready watches itself; otherwise a timeout jumps to the live edge.
-  if (s_.bufferPlan_.adaptive && !s_._timeshiftActive() && readiness_.ready()) {
+  const PlayerTimeshift* timeshift = s_.facets().timeshift;
+  if (s_.bufferPlan().adaptive && !(timeshift && timeshift->active()) && readiness_.ready()) {
     watchAutoLiveBuffer();
     return;
   }
-  const Millis timeout = bufferingRecoveryPlan(true, s_.bufferPlan_.startupDelaySecs).timeout;
+  const Millis timeout = bufferingRecoveryPlan(true, s_.bufferPlan().startupDelaySecs).timeout;
   liveBufferingTimer_ = s_.clock().schedule(timeout, [this, timeout] {
     const Millis waited = timeout;
     liveBufferingTimer_.reset();
@@ -295,26 +297,26 @@ void PlayerLiveRecovery::jumpToLiveEdge(Millis waited) {
   liveEdgeSeekTimer_ = s_.clock().schedule(kLiveEdgeFollowUp, [this] {
     liveEdgeSeekTimer_.reset();
     liveEdgeJumpPending_ = false;
-    if (!s_.isBuffering_ || restartInFlight() || livePausedByUser_ || s_.closing_) return;
+    if (!s_.isBuffering() || restartInFlight() || livePausedByUser_ || s_.isClosing()) return;
     s_.debug("[Player] Still buffering after live-edge seek — full recovery");
     scheduleLivePlaybackRecovery("buffering-timeout-after-seek", Millis(0));
   });
 }
 
 QCoro::Task<void> PlayerLiveRecovery::reopenAtLiveEdge() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   const std::string url = s->activeStreamUrl();
-  const size_t index = s->liveChannelIndex_;
+  const size_t index = s->liveChannelIndex();
   PlayerOpenOptions options;
   options.isLive = true;
   options.allowOpen = [guard, url, index] {
-    return guard && guard->alive() && guard->isBuffering_ &&
-           !guard->liveRecovery_->livePausedByUser_ && guard->liveChannelIndex_ == index &&
+    return guard && guard->alive() && guard->isBuffering() &&
+           !guard->facets().liveRecovery->livePausedByUser_ && guard->liveChannelIndex() == index &&
            guard->activeStreamUrl() == url;
   };
   // The open cancels the live timers before it waits: keep the follow-up.
-  auto opening = s->opening_->openPlayer(url, s->streamHeaders(), std::move(options));
+  auto opening = s->facets().opening->openPlayer(url, s->streamHeaders(), std::move(options));
   try {
     co_await std::move(opening);
   } catch (...) {
@@ -331,28 +333,28 @@ void PlayerLiveRecovery::onBufferingEnded() {
 
 void PlayerLiveRecovery::watchAutoLiveBuffer() {
   auto progress = std::make_shared<LiveBufferProgress>();
-  const Millis startedAt = s_.bufferSupervisor_->bufferClock();
+  const Millis startedAt = s_.facets().bufferSupervisor->bufferClock();
   const uint64_t watch = ++bufferWatchGeneration_;
   bufferReadPending_ = false;
   auto conditions = [this, watch] {
-    return watch == bufferWatchGeneration_ && s_.alive() && s_.isBuffering_ && !livePausedByUser_ &&
-           !s_._isSeeking() && !restartInFlight();
+    return watch == bufferWatchGeneration_ && s_.alive() && s_.isBuffering() &&
+           !livePausedByUser_ && !s_.facets().seek->isSeeking() && !restartInFlight();
   };
   liveBufferingTimer_ = s_.clock().schedule(
       kBufferWatchInterval,
       [this, progress, startedAt, watch, conditions] {
         if (!conditions() || bufferReadPending_) return;
         bufferReadPending_ = true;
-        auto tick = [](QPointer<PlayerScreenState> guard, std::shared_ptr<LiveBufferProgress> p,
+        auto tick = [](QPointer<PlayerSession> guard, std::shared_ptr<LiveBufferProgress> p,
                        Millis startedAt, uint64_t watch,
                        std::function<bool()> conditions) -> QCoro::Task<void> {
-          auto reading = guard->bufferSupervisor_->readBufferReserve();
+          auto reading = guard->facets().bufferSupervisor->readBufferReserve();
           const std::optional<double> reserve = co_await std::move(reading);
           if (!guard) co_return;
-          PlayerLiveRecovery& self = *guard->liveRecovery_;
+          PlayerLiveRecovery& self = *guard->facets().liveRecovery;
           if (watch == self.bufferWatchGeneration_) self.bufferReadPending_ = false;
           if (!conditions()) co_return;
-          const Millis at = guard->bufferSupervisor_->bufferClock();
+          const Millis at = guard->facets().bufferSupervisor->bufferClock();
           const bool stalled = p->isStalled(at, reserve);
           if (!stalled && at - startedAt < kBufferWatchLimit) co_return;
           self.liveBufferingTimer_.reset();
@@ -362,227 +364,10 @@ void PlayerLiveRecovery::watchAutoLiveBuffer() {
           self.scheduleLivePlaybackRecovery(
               stalled ? "buffer-not-progressing" : "buffering-timeout", delay);
         };
-        detach(tick(QPointer<PlayerScreenState>(&s_), progress, startedAt, watch, conditions),
+        detach(tick(QPointer<PlayerSession>(&s_), progress, startedAt, watch, conditions),
                "LiveTv");
       },
       true);
-}
-
-Duration PlayerLiveRecovery::switchResumePosition() const {
-  const Duration position = s_._effectivePosition();
-  const int64_t resume = s_.content_.resumeSeconds.value_or(0);
-  if (resume >= 6 && std::chrono::duration_cast<std::chrono::seconds>(position).count() < 5) {
-    return std::chrono::seconds(resume);
-  }
-  return position;
-}
-
-std::string PlayerLiveRecovery::anchorChannelId() const {
-  if (s_.activeChannelId_ && !s_.activeChannelId_->empty()) return *s_.activeChannelId_;
-  // A live list plays its current entry (the request names only the first).
-  if (s_.screen_.hasLiveList() && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
-    return s_.liveChannels_[s_.liveChannelIndex_].id;
-  }
-  return s_.content_.channelId.value_or(std::string());
-}
-
-QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSource() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  auto answer = std::make_shared<bool>(false);
-  std::function<QCoro::Task<void>()> action = [guard, answer]() -> QCoro::Task<void> {
-    if (!guard) co_return;
-    auto trying = guard->liveRecovery_->tryFallbackToNextSourceNow();
-    *answer = co_await std::move(trying);
-  };
-  bool ran = false;
-  {
-    auto running = s->opening_->withPlaybackChange(std::move(action));
-    ran = co_await std::move(running);
-  }
-  co_return ran&&* answer;
-}
-
-QCoro::Task<bool> PlayerLiveRecovery::tryFallbackToNextSourceNow() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  auto open = [&] { return guard && guard->alive(); };
-  const LivePlayerServices& live = s->services_.live;
-  for (;;) {
-    // The content this fallback is for.
-    const uint64_t generation = s->contentGeneration_;
-    if (!open()) co_return false;
-    auto current = [&] { return open() && guard->contentGeneration_ == generation; };
-    // The copies of the channel by source priority; a single copy has no fallback.
-    std::vector<QualityVariant> copies;
-    const std::string anchor = anchorChannelId();
-    if (live.prioritisedVariants && !anchor.empty()) {
-      try {
-        auto reading = live.prioritisedVariants(anchor);
-        copies = co_await std::move(reading);
-      } catch (...) {
-        copies.clear();
-      }
-      if (!guard) co_return false;
-    }
-    if (copies.size() < 2) co_return false;
-    PlayerLiveRecovery& self = *guard->liveRecovery_;
-    // The source playing now counts as tried.
-    for (const QualityVariant& copy : copies) {
-      if (copy.channelId == anchor && !copy.sourceId.empty()) {
-        self.triedFallbackSourceIds_.insert(copy.sourceId);
-      }
-    }
-    // The first copy of a source not tried yet.
-    auto next = std::find_if(copies.begin(), copies.end(), [&](const QualityVariant& copy) {
-      return copy.channelId != anchor && !copy.sourceId.empty() &&
-             !self.triedFallbackSourceIds_.contains(copy.sourceId);
-    });
-    if (next == copies.end()) co_return false;
-    const QualityVariant chosen = *next;
-    // Its URL; a copy without one counts as tried and the next is looked at.
-    std::optional<std::string> url;
-    if (chosen.isAddon()) {
-      url = chosen.streamUrl;
-    } else if (live.resolveByChannelId) {
-      try {
-        auto resolving = live.resolveByChannelId(chosen.channelId);
-        url = co_await std::move(resolving);
-      } catch (...) {
-        url.reset();
-      }
-      if (!guard) co_return false;
-    }
-    if (!url || url->empty()) {
-      guard->liveRecovery_->triedFallbackSourceIds_.insert(chosen.sourceId);
-      continue;
-    }
-    if (!current()) co_return false;
-    // The stream slot follows the copy.
-    std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
-    if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
-      try {
-        auto moving = s->qualityLadder().moveStreamSlot(copies, chosen);
-        co_await std::move(moving);
-      } catch (const std::exception& e) {
-        if (guard)
-          guard->debug(std::string("[Player] fallback stream re-register failed: ") + e.what());
-      }
-      if (!guard) co_return false;
-    }
-    // The copy counts as tried; a title resumes where it was.
-    guard->liveRecovery_->triedFallbackSourceIds_.insert(chosen.sourceId);
-    const bool isLive = guard->screen_.isLive;
-    const std::optional<Duration> resume =
-        isLive ? std::nullopt : std::optional<Duration>(switchResumePosition());
-    // The screen shows the copy, unless the content changed meanwhile.
-    if (!current()) co_return false;
-    s->streamUrlOverride_ = url;
-    // The restart, the manual retry and the 520 check use the copy that
-    // plays now, as the slot and the identity do.
-    if (isLive) s->resolvedLiveUrl_ = url;
-    s->activeSourceName_ =
-        chosen.sourceName.empty() ? std::nullopt : std::optional<std::string>(chosen.sourceName);
-    s->activeChannelId_ = chosen.channelId;
-    s->duration_ = Duration::zero();
-    s->refresh();
-    // The copy opens, with an add-on's own headers.
-    StreamHeaders headers;
-    if (chosen.isAddon() && !chosen.headers.empty()) {
-      for (const auto& [name, value] : chosen.headers) headers.set(name, value);
-    } else {
-      headers.set("User-Agent", kDefaultPlayerUserAgent);
-    }
-    PlayerOpenOptions options;
-    options.isLive = isLive;
-    // Another copy: the remembered track choices apply to it again.
-    s->_resetTrackPreferenceFlags();
-    {
-      auto opening = s->opening_->openPlayer(*url, std::move(headers), std::move(options));
-      co_await std::move(opening);
-    }
-    if (!guard) co_return true;
-    // The user hears of the other source.
-    const std::string shown = chosen.sourceName.empty() ? chosen.name : chosen.sourceName;
-    guard->message(AppLocalizations::instance().sourceSwitchedTo(QString::fromStdString(shown)),
-                   kSwitchedNotice);
-    // A title seeks back to where it was, once the stream had time to open.
-    if (resume && *resume > Duration::zero()) {
-      const uint64_t content = guard->contentGeneration_;
-      auto waiting = guard->clock().delay(kFallbackResumeDelay);
-      co_await std::move(waiting);
-      if (guard && guard->alive() && guard->contentGeneration_ == content) {
-        auto seeking = guard->seek_->seekToPosition(*resume);
-        co_await std::move(seeking);
-      }
-    }
-    co_return true;
-  }
-}
-
-// ---- Hooks of the screen ----
-
-void PlayerScreenState::_cancelLiveRecoveryTimers() { liveRecovery_->cancelLiveRecoveryTimers(); }
-
-void PlayerScreenState::_resetLiveRecoveryState() { liveRecovery_->resetLiveRecoveryState(); }
-
-void PlayerScreenState::_resetSourceFallbackState() { liveRecovery_->resetSourceFallbackState(); }
-
-void PlayerScreenState::_scheduleLivePlaybackRecovery(const std::string& reason,
-                                                      std::optional<Millis> delay) {
-  liveRecovery_->scheduleLivePlaybackRecovery(reason, delay);
-}
-
-bool PlayerScreenState::_livePausedByUser() const { return liveRecovery_->livePausedByUser(); }
-
-bool PlayerScreenState::_liveRestartRunning() const { return liveRecovery_->restartInFlight(); }
-
-QCoro::Task<bool> PlayerScreenState::_tryFallbackToNextSource() {
-  auto trying = liveRecovery_->tryFallbackToNextSource();
-  co_return co_await std::move(trying);
-}
-
-void PlayerScreenState::_setLivePausedByUser(bool paused) {
-  liveRecovery_->setLivePausedByUser(paused);
-}
-
-QCoro::Task<std::optional<std::string>> PlayerLiveRecovery::resolveAlternativeStreamUrl(
-    std::optional<std::string> channelId, std::optional<std::string> url) {
-  if (url && !url->empty()) co_return url;
-  const PlayerContent& content = s_.content_;
-  if (!content.episodeId || !content.episodeSeason || !content.episodeNumber || !channelId ||
-      channelId->empty() || !s_.services_.series.episodeSeasons) {
-    co_return url;
-  }
-  QPointer<PlayerScreenState> guard(&s_);
-  const int64_t season = *content.episodeSeason;
-  const int64_t episode = *content.episodeNumber;
-  try {
-    std::vector<EpisodeSeason> seasons;
-    {
-      auto reading = s_.services_.series.episodeSeasons(*channelId);
-      seasons = co_await std::move(reading);
-    }
-    for (const EpisodeSeason& entry : seasons) {
-      if (entry.seasonNumber != season) continue;
-      for (const EpisodeDetail& detail : entry.episodes) {
-        if (detail.episodeNumber == episode && !detail.streamUrl.empty()) {
-          co_return detail.streamUrl;
-        }
-      }
-    }
-    if (guard) {
-      guard->debug("[Player] Auto-source-switch: no matching alternative episode for channel " +
-                   *channelId + " S" + std::to_string(season) + " E" + std::to_string(episode));
-    }
-  } catch (const std::exception& e) {
-    if (guard) {
-      guard->debug(
-          "[Player] Auto-source-switch: failed to resolve alternative episode for channel " +
-          *channelId + ": " + e.what());
-    }
-  }
-  co_return url;
 }
 
 }  // namespace ombrix

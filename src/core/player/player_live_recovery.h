@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,9 @@
 
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
+#include "core/player/player_session.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // Whether the live URL opened last has started to play: since it opened,
 // two consecutive position reports advanced by at most 2 s. Reopening the
@@ -54,8 +52,7 @@ class LiveBufferProgress {
 // restarts of the current source with a growing back-off, the move to the
 // next copy of the channel from the second recovery in a row on, the jump to
 // the live edge when buffering drags, and the give-up when recoveries come
-// too often. It also owns the source fallback of films and episodes after an
-// engine error.
+// too often. The move to another copy is PlayerSourceFallback's.
 //
 // Every timer callback re-checks the open generation it was scheduled for;
 // a restart owns the current generation while it runs, so a newer open
@@ -70,10 +67,8 @@ class PlayerLiveRecovery {
   static constexpr Millis kBufferWatchInterval{2000};
   static constexpr Millis kBufferWatchLimit{60000};
   static constexpr Millis kLiveEdgeFollowUp{30000};
-  static constexpr Millis kSwitchedNotice{3000};
-  static constexpr Millis kFallbackResumeDelay{800};
 
-  explicit PlayerLiveRecovery(PlayerScreenState& state);
+  explicit PlayerLiveRecovery(PlayerSession& state);
   ~PlayerLiveRecovery();
 
   // A recovery request; without a delay the restart waits the back-off.
@@ -89,9 +84,6 @@ class PlayerLiveRecovery {
   void scheduleLiveBufferingRecovery();
   // Buffering ended on a live request.
   void onBufferingEnded();
-  // The next prioritised copy of the title plays; false when none is left.
-  QCoro::Task<bool> tryFallbackToNextSource();
-  void resetSourceFallbackState();
   // A new live stream (or the retry after the give-up) starts afresh.
   // `keepLastRestart`: the time of the last restart stays (a variant switch).
   void resetLiveRecoveryState(bool keepLastRestart = false);
@@ -99,20 +91,14 @@ class PlayerLiveRecovery {
   void onLivePlaybackStarted();
   void setLivePausedByUser(bool paused);
   bool livePausedByUser() const { return livePausedByUser_; }
+  // A live request opens `liveUrl` (its live URL; none for any other open):
+  // the readiness starts over and the recovery timers stop.
+  void onLiveOpening(const std::optional<std::string>& liveUrl);
   // A restart of the current open is running.
   bool restartInFlight() const;
   LiveBufferReadiness& readiness() { return readiness_; }
-  // Where a switch to another copy resumes a film: the request's resume
-  // point while the film is in its first 5 s, else the position.
-  Duration switchResumePosition() const;
-  // The URL of the copy the backend switched a film or episode to: `url`
-  // when given, else for an episode the same episode of that copy's
-  // seasons; `url` (empty or none) when nothing is found.
-  QCoro::Task<std::optional<std::string>> resolveAlternativeStreamUrl(
-      std::optional<std::string> channelId, std::optional<std::string> url);
 
   int restartAttempts() const { return liveRestartAttempts_; }
-  int sourceFallbackStreak() const { return sourceFallbackStreak_; }
   bool liveEdgeFollowUpPending() const { return liveEdgeSeekTimer_ != nullptr; }
 
  private:
@@ -121,11 +107,9 @@ class PlayerLiveRecovery {
   void watchAutoLiveBuffer();
   void jumpToLiveEdge(Millis waited);
   QCoro::Task<void> reopenAtLiveEdge();
-  QCoro::Task<bool> tryFallbackToNextSourceNow();
-  std::string anchorChannelId() const;
   std::chrono::steady_clock::time_point now() const;
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::unique_ptr<ClockTimer> liveRecoveryTimer_;
   std::unique_ptr<ClockTimer> liveBufferingTimer_;
   std::unique_ptr<ClockTimer> liveEdgeSeekTimer_;
@@ -135,8 +119,6 @@ class PlayerLiveRecovery {
   int liveRestartAttempts_ = 0;
   std::vector<std::chrono::steady_clock::time_point> liveRecoveryTimes_;
   std::optional<std::chrono::steady_clock::time_point> lastLiveRestartAt_;
-  int sourceFallbackStreak_ = 0;
-  std::set<std::string> triedFallbackSourceIds_;
   // The buffer watch running now (its tick skips while a read is pending).
   uint64_t bufferWatchGeneration_ = 0;
   bool bufferReadPending_ = false;

@@ -8,11 +8,15 @@
 #include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/channel_playback_options.h"
 #include "core/player/play_launcher.h"
+#include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_input.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_opening.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_quality_ladder.h"
 #include "core/player/player_slot_check.h"
+#include "core/player/player_source_fallback.h"
+#include "core/player/player_timeshift.h"
 #include "core/player/player_tracks.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
@@ -49,35 +53,35 @@ void PlayerLiveZapping::switchToChannelNow(size_t index) {
 }
 
 QCoro::Task<void> PlayerLiveZapping::performLiveChannelSwitch(size_t index) {
-  PlayerScreenState* s = &s_;
+  PlayerSession* s = &s_;
   // Touch gestures stop; an index past the list switches nothing.
-  s->_cancelTouchGestures();
-  if (index >= s->liveChannels_.size()) co_return;
+  s->facets().input->cancelTouchGestures();
+  if (index >= s->liveChannels().size()) co_return;
   // During a switch only the latest wish waits; the channel playing now is no switch.
   if (liveSwitchInFlight_) {
     queuedLiveChannelIndex_ = index;
     co_return;
   }
-  if (index == s->liveChannelIndex_) co_return;
+  if (index == s->liveChannelIndex()) co_return;
   liveSwitchInFlight_ = true;
   queuedLiveChannelIndex_.reset();
-  QPointer<PlayerScreenState> guard(s);
+  QPointer<PlayerSession> guard(s);
   auto running = runSwitch(index);
   co_await std::move(running);
   // The switch is over; a channel asked for meanwhile goes next.
   if (!guard) co_return;
-  PlayerLiveZapping& self = *guard->liveZapping_;
+  PlayerLiveZapping& self = *this;
   self.liveSwitchInFlight_ = false;
   const std::optional<size_t> queued = std::exchange(self.queuedLiveChannelIndex_, std::nullopt);
-  if (guard->alive() && queued && *queued != guard->liveChannelIndex_) {
+  if (guard->alive() && queued && *queued != guard->liveChannelIndex()) {
     detach(self.performLiveChannelSwitch(*queued), "LiveTv");
   }
 }
 
 QCoro::Task<void> PlayerLiveZapping::runSwitch(size_t index) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  const Channel target = s->liveChannels_[index];
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  const Channel target = s->liveChannels()[index];
   std::string failure;
   try {
     if (PlayLauncher::isAddonLive(target)) {
@@ -96,22 +100,22 @@ QCoro::Task<void> PlayerLiveZapping::runSwitch(size_t index) {
   // A failed switch is logged and the user is told the channel cannot play.
   if (!guard) co_return;
   guard->debug("[LiveTv] channel switch failed: " + failure + "\n");
-  if (!guard->closing_ && !guard->disposed_) {
+  if (!guard->isClosing() && !guard->isDisposed()) {
     guard->message(AppLocalizations::instance().playbackUnavailableCheckSource(),
                    kUnavailableNotice);
   }
 }
 
 QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& target) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  const LivePlayerServices& live = s->services_.live;
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  const LivePlayerServices& live = s->services().live;
   const uint64_t epoch =
-      s->services_.profileSelectionEpoch ? s->services_.profileSelectionEpoch() : 0;
+      s->services().profileSelectionEpoch ? s->services().profileSelectionEpoch() : 0;
   auto owning = [guard, epoch] {
     return guard && guard->alive() &&
-           (!guard->services_.profileSelectionEpoch ||
-            guard->services_.profileSelectionEpoch() == static_cast<int64_t>(epoch));
+           (!guard->services().profileSelectionEpoch ||
+            guard->services().profileSelectionEpoch() == static_cast<int64_t>(epoch));
   };
   // The add-on's stream, unless the profile changed or another channel is waiting.
   std::optional<AddonLiveStream> stream;
@@ -119,7 +123,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& ta
     auto resolving = live.resolveAddonLiveStream(target);
     stream = co_await std::move(resolving);
   }
-  if (!owning() || guard->liveZapping_->queuedLiveChannelIndex_) co_return false;
+  if (!owning() || queuedLiveChannelIndex_) co_return false;
   // No stream: the user is told the channel cannot play.
   if (!stream || stream->url.empty()) {
     s->message(AppLocalizations::instance().playbackUnavailableCheckSource(), kUnavailableNotice);
@@ -132,34 +136,35 @@ QCoro::Task<bool> PlayerLiveZapping::switchAddon(size_t index, const Channel& ta
   };
   if (disabled()) co_return false;
   // Add-on channels never hold a stream slot.
-  if (std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots) {
+  if (std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots) {
     auto stopping = slotService->stopStream();
     co_await std::move(stopping);
   }
   if (!owning() || disabled()) co_return false;
-  s->liveRecovery_->resetSourceFallbackState();
-  s->streamUrlOverride_ = stream->url;
-  s->activeChannelId_ = target.id;
-  s->addonLiveHeaders_ = stream->headers.empty()
+  s->facets().sourceFallback->resetSourceFallbackState();
+  s->setStreamUrlOverride(stream->url);
+  s->setActiveChannelId(target.id);
+  s->setAddonLiveHeaders(stream->headers.empty()
                              ? std::nullopt
-                             : std::optional<std::map<std::string, std::string>>(stream->headers);
-  s->stremioLiveInstallationId_ = stream->installationId;
-  s->tracks_->addonSubtitles()->setSubtitles(PlayerTracks::mergeAddonSubtitles(stream->subtitles));
+                             : std::optional<std::map<std::string, std::string>>(stream->headers));
+  s->setStremioLiveInstallationId(stream->installationId);
+  s->facets().tracks->addonSubtitles()->setSubtitles(
+      PlayerTracks::mergeAddonSubtitles(stream->subtitles));
   auto completing = completeLiveChannelSwitch(index);
   co_await std::move(completing);
   co_return true;
 }
 
 QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& target) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  auto mounted = [guard] { return guard && !guard->disposed_; };
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  auto mounted = [guard] { return guard && !guard->isDisposed(); };
   auto open = [guard] { return guard && guard->alive(); };
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   StreamStartResult result = StreamStartResult::granted();
   if (slotService) {
     // The slot held so far is released.
-    s->liveRecovery_->resetSourceFallbackState();
+    s->facets().sourceFallback->resetSourceFallbackState();
     {
       auto stopping = slotService->stopStream();
       co_await std::move(stopping);
@@ -167,14 +172,14 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
     }
     // The profile and device the slot is registered for, and the other copies as alternatives.
     std::optional<std::string> profileId;
-    if (s->services_.currentProfileId) {
-      auto reading = s->services_.currentProfileId();
+    if (s->services().currentProfileId) {
+      auto reading = s->services().currentProfileId();
       profileId = co_await std::move(reading);
       if (!open()) co_return false;
     }
     std::string deviceName;
-    if (s->services_.deviceName) {
-      auto reading = s->services_.deviceName();
+    if (s->services().deviceName) {
+      auto reading = s->services().deviceName();
       deviceName = co_await std::move(reading);
       if (!open()) co_return false;
     }
@@ -187,9 +192,9 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
     StreamStartOptions options;
     options.alternatives = alternatives;
     options.deviceName = deviceName;
-    if (s->services_.xtreamCredentials) {
+    if (s->services().xtreamCredentials) {
       try {
-        auto reading = s->timeshift_->xtreamCredsFor(target.sourceId);
+        auto reading = s->facets().timeshift->xtreamCredsFor(target.sourceId);
         options.xtreamCredentials = co_await std::move(reading);
       } catch (...) {
         options.xtreamCredentials.reset();
@@ -205,7 +210,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
       std::optional<nlohmann::json> copy;
       {
         auto registering =
-            s->slotCheck_->registerFreeExternalCopy(alternatives, profileId, deviceName);
+            s->facets().slotCheck->registerFreeExternalCopy(alternatives, profileId, deviceName);
         copy = co_await std::move(registering);
       }
       if (copy && mounted()) {
@@ -222,17 +227,17 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
       s->message(StreamBlockedDialogModel::messageFor(result.noSourceFree, result.activeProfileName,
                                                       result.activeDeviceName),
                  kBlockedNotice);
-      if (s->liveChannelIndex_ < s->liveChannels_.size()) {
-        reRegisterPrevious(s->liveChannels_[s->liveChannelIndex_], profileId, deviceName);
+      if (s->liveChannelIndex() < s->liveChannels().size()) {
+        reRegisterPrevious(s->liveChannels()[s->liveChannelIndex()], profileId, deviceName);
       }
       co_return false;
     }
   }
   // The list moves to the channel, on the copy the backend chose when it moved elsewhere.
   if (!open()) co_return false;
-  s->addonLiveHeaders_.reset();
-  s->stremioLiveInstallationId_.reset();
-  s->tracks_->addonSubtitles()->setSubtitles({});
+  s->setAddonLiveHeaders(std::nullopt);
+  s->setStremioLiveInstallationId(std::nullopt);
+  s->facets().tracks->addonSubtitles()->setSubtitles({});
   setLiveChannelIndex(index);
   if (result.switched && switchNonEmpty(result.streamUrl)) {
     {
@@ -240,11 +245,11 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
       co_await std::move(applying);
       if (!open()) co_return false;
     }
-    s->streamUrlOverride_ = result.streamUrl;
-    s->activeChannelId_ = switchNonEmpty(result.channelId);
+    s->setStreamUrlOverride(result.streamUrl);
+    s->setActiveChannelId(switchNonEmpty(result.channelId));
   } else {
-    s->streamUrlOverride_.reset();
-    s->activeChannelId_.reset();
+    s->setStreamUrlOverride(std::nullopt);
+    s->setActiveChannelId(std::nullopt);
   }
   auto completing = completeLiveChannelSwitch(index);
   co_await std::move(completing);
@@ -254,7 +259,7 @@ QCoro::Task<bool> PlayerLiveZapping::switchIptv(size_t index, const Channel& tar
 void PlayerLiveZapping::reRegisterPrevious(const Channel& previous,
                                            std::optional<std::string> profileId,
                                            std::string deviceName) {
-  std::shared_ptr<StreamConcurrencyService> slotService = s_.services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s_.services().streamSlots;
   if (!slotService || PlayLauncher::isAddonLive(previous)) return;
   StreamStartOptions options;
   options.deviceName = std::move(deviceName);
@@ -270,19 +275,21 @@ void PlayerLiveZapping::reRegisterPrevious(const Channel& previous,
 }
 
 QCoro::Task<void> PlayerLiveZapping::completeLiveChannelSwitch(size_t index) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   if (!s->alive()) co_return;
   setLiveChannelIndex(index);
-  s->timeshift_->leaveForChannelChange();
-  s->_resetQualityLadder();
+  s->facets().timeshift->leaveForChannelChange();
+  s->facets().qualityLadder->resetQualityLadder();
   {
     auto opening = initLiveStream();
     co_await std::move(opening);
   }
   if (!guard || !guard->alive()) co_return;
-  guard->_loadLiveTimeshiftCredentials();
-  if (!guard->_showChannelList()) guard->controls_->showControlsAndResetTimer();
+  detach(guard->facets().timeshift->loadLiveTimeshiftCredentials(), "LiveTv");
+  if (!guard->facets().channelOverlays->channelListShown()) {
+    guard->facets().controls->showControlsAndResetTimer();
+  }
   // The switch stays in flight while the new stream settles: a request
   // arriving now is queued and runs right after.
   auto settling = guard->clock().delay(kSwitchSettle);
@@ -290,40 +297,40 @@ QCoro::Task<void> PlayerLiveZapping::completeLiveChannelSwitch(size_t index) {
 }
 
 void PlayerLiveZapping::setLiveChannelIndex(size_t index) {
-  if (index == s_.liveChannelIndex_) return;
-  s_.liveChannelIndex_ = index;
-  ++s_.contentGeneration_;
+  if (index == s_.liveChannelIndex()) return;
+  s_.setLiveChannelIndex(index);
+  s_.advanceContentGeneration();
   ++videoSurfaceEpoch_;
   s_.refresh();
-  if (s_.services_.live.updateLiveIndex) s_.services_.live.updateLiveIndex(index);
+  if (s_.services().live.updateLiveIndex) s_.services().live.updateLiveIndex(index);
 }
 
 QCoro::Task<std::optional<std::string>> PlayerLiveZapping::resolveLiveStreamUrl() {
-  if (const auto override = switchNonEmpty(s_.streamUrlOverride_)) co_return override;
-  if (s_.disposed_ || s_.liveChannelIndex_ >= s_.liveChannels_.size()) co_return std::nullopt;
-  const Channel channel = s_.liveChannels_[s_.liveChannelIndex_];
-  if (!s_.services_.live.resolveUrl) co_return PlayLauncher::ownUrl(channel);
-  auto resolving = s_.services_.live.resolveUrl(channel);
+  if (const auto override = switchNonEmpty(s_.streamUrlOverride())) co_return override;
+  if (s_.isDisposed() || s_.liveChannelIndex() >= s_.liveChannels().size()) co_return std::nullopt;
+  const Channel channel = s_.liveChannels()[s_.liveChannelIndex()];
+  if (!s_.services().live.resolveUrl) co_return PlayLauncher::ownUrl(channel);
+  auto resolving = s_.services().live.resolveUrl(channel);
   co_return co_await std::move(resolving);
 }
 
 QCoro::Task<void> PlayerLiveZapping::initLiveStream() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  if (s->disposed_) co_return;
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  if (s->isDisposed()) co_return;
   std::optional<std::string> url;
   {
     auto resolving = resolveLiveStreamUrl();
     url = co_await std::move(resolving);
   }
-  if (!guard || guard->disposed_ || !url || url->empty()) co_return;
-  s->resolvedLiveUrl_ = url;
-  s->liveRecovery_->resetLiveRecoveryState();
+  if (!guard || guard->isDisposed() || !url || url->empty()) co_return;
+  s->setResolvedLiveUrl(url);
+  s->facets().liveRecovery->resetLiveRecoveryState();
   // Another stream: the remembered track choices apply to it again.
-  s->_resetTrackPreferenceFlags();
+  s->facets().tracks->resetPreferenceFlags();
   PlayerOpenOptions options;
   options.isLive = true;
-  auto opening = s->opening_->openPlayer(*url, s->streamHeaders(), std::move(options));
+  auto opening = s->facets().opening->openPlayer(*url, s->streamHeaders(), std::move(options));
   co_await std::move(opening);
 }
 
@@ -362,17 +369,13 @@ Channel withPlaybackOptions(const Channel& entry, const M3uPlaybackOptionsMap* o
 
 }  // namespace
 
-QCoro::Task<void> PlayerScreenState::_hydrateLivePlaybackOptions() {
-  return liveZapping_->hydrateLivePlaybackOptions();
-}
-
 QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  if (s->liveChannels_.empty()) co_return;
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  if (s->liveChannels().empty()) co_return;
   try {
     // The sources of the list's channels, add-on channels aside.
-    const std::vector<Channel> before = s->liveChannels_;
+    const std::vector<Channel> before = s->liveChannels();
     std::vector<std::string> sourceIds;
     for (const Channel& entry : before) {
       if (PlayLauncher::isAddonLive(entry)) continue;
@@ -383,15 +386,15 @@ QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
     // One read per source and screen.
     std::map<std::string, std::shared_ptr<M3uPlaybackOptionsMap>> bySource;
     for (const std::string& sourceId : sourceIds) {
-      auto reading = s->opening_->m3uOptionsForSource(sourceId);
+      auto reading = s->facets().opening->m3uOptionsForSource(sourceId);
       bySource[sourceId] = co_await std::move(reading);
       if (!guard) co_return;
     }
     // Merged only into the list the options were read for.
-    if (guard->disposed_ || !sameLiveList(before, guard->liveChannels_)) co_return;
+    if (guard->isDisposed() || !sameLiveList(before, guard->liveChannels())) co_return;
     std::vector<Channel> merged;
-    merged.reserve(guard->liveChannels_.size());
-    for (const Channel& entry : guard->liveChannels_) {
+    merged.reserve(guard->liveChannels().size());
+    for (const Channel& entry : guard->liveChannels()) {
       if (PlayLauncher::isAddonLive(entry)) {
         merged.push_back(entry);
         continue;
@@ -400,14 +403,14 @@ QCoro::Task<void> PlayerLiveZapping::hydrateLivePlaybackOptions() {
       merged.push_back(
           withPlaybackOptions(entry, it != bySource.end() ? it->second.get() : nullptr));
     }
-    guard->liveChannels_ = std::move(merged);
+    guard->setLiveChannels(std::move(merged));
   } catch (...) {
     // The list stays as it was.
   }
 }
 
 QCoro::Task<std::vector<nlohmann::json>> PlayerLiveZapping::buildLiveAlternatives(Channel channel) {
-  const LivePlayerServices& live = s_.services_.live;
+  const LivePlayerServices& live = s_.services().live;
   if (!live.alternatives) co_return std::vector<nlohmann::json>{};
   try {
     auto building = live.alternatives(std::move(channel));
@@ -418,28 +421,25 @@ QCoro::Task<std::vector<nlohmann::json>> PlayerLiveZapping::buildLiveAlternative
 }
 
 QCoro::Task<void> PlayerLiveZapping::applyLiveSourceSwitch(std::optional<std::string> channelId) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  if (!channelId || channelId->empty() || !s->services_.findChannel) co_return;
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  if (!channelId || channelId->empty() || !s->services().findChannel) co_return;
   try {
     std::optional<LocalChannel> row;
     {
-      auto finding = s->services_.findChannel(*channelId);
+      auto finding = s->services().findChannel(*channelId);
       row = co_await std::move(finding);
     }
-    if (!guard || !row || guard->liveChannelIndex_ >= guard->liveChannels_.size()) co_return;
-    Channel& entry = guard->liveChannels_[guard->liveChannelIndex_];
+    if (!guard || !row || guard->liveChannelIndex() >= guard->liveChannels().size()) co_return;
+    const size_t index = guard->liveChannelIndex();
+    const Channel& entry = guard->liveChannels()[index];
     ChannelOverrides keep;
     keep.name = entry.name;
     keep.epg = entry.epg;
-    entry = channelFromLocal(*row).copyWith(keep);
+    guard->replaceLiveChannel(index, channelFromLocal(*row).copyWith(keep));
   } catch (...) {
     // The list keeps the entry it had.
   }
 }
-
-// ---- Hooks of the screen ----
-
-void PlayerScreenState::_switchToChannel(size_t index) { liveZapping_->switchToChannel(index); }
 
 }  // namespace ombrix

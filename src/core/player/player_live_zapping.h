@@ -11,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/async/clock.h"
+#include "core/player/player_session.h"
 #include "models/channel.h"
 
 namespace ombrix {
 
-class PlayerScreenState;
 struct StreamStartResult;
 
 // The live facet that changes channel without leaving the player: every
@@ -36,7 +36,7 @@ class PlayerLiveZapping {
   static constexpr Millis kUnavailableNotice{3000};
   static constexpr Millis kBlockedNotice{4000};
 
-  explicit PlayerLiveZapping(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerLiveZapping(PlayerSession& state) : s_(state) {}
 
   void switchToChannel(size_t index);
   void switchToChannelNow(size_t index);
@@ -73,7 +73,7 @@ class PlayerLiveZapping {
   void reRegisterPrevious(const Channel& previous, std::optional<std::string> profileId,
                           std::string deviceName);
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   bool liveSwitchInFlight_ = false;
   std::optional<size_t> queuedLiveChannelIndex_;
   std::unique_ptr<ClockTimer> liveSwitchDebounce_;

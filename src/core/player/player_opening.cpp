@@ -3,8 +3,12 @@
 #include <QPointer>
 
 #include "core/player/mpv_names.h"
+#include "core/player/player_buffer_supervisor.h"
 #include "core/player/player_config.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_engine_events.h"
+#include "core/player/player_input.h"
+#include "core/player/player_live_identity.h"
+#include "core/player/player_live_recovery.h"
 #include "core/player/replay_playback.h"
 #include "core/player/unified_player.h"
 
@@ -30,47 +34,51 @@ const MpvPropertyMap& PlayerOpening::replayProbeProperties() {
 }
 
 QCoro::Task<void> PlayerOpening::initPlayer() {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
-  const uint64_t generation = s->contentGeneration_;
-  auto current = [&] { return guard && guard->alive() && guard->contentGeneration_ == generation; };
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  const uint64_t generation = s->contentGeneration();
+  auto current = [&] {
+    return guard && guard->alive() && guard->contentGeneration() == generation;
+  };
   if (!current()) co_return;
-  const bool isLive = s->screen_.isLive;
+  const bool isLive = s->screen().isLive;
   // A desktop device.
-  s->deviceType_ = DeviceType::desktop;
-  s->qualityLevel_ = PlayerConfig::initialQualityLevel(DeviceType::desktop);
+  s->setDeviceType(DeviceType::desktop);
+  s->setQualityLevel(PlayerConfig::initialQualityLevel(DeviceType::desktop));
   // The stored buffer level and subtitle look.
   std::optional<std::string> level;
-  if (s->services_.bufferLevel) {
-    auto reading = s->services_.bufferLevel(isLive);
+  if (s->services().bufferLevel) {
+    auto reading = s->services().bufferLevel(isLive);
     level = co_await std::move(reading);
     if (!current()) co_return;
   }
-  s->bufferPlan_ = resolveBufferPlan(level, isLive);
+  s->setBufferPlan(resolveBufferPlan(level, isLive));
   std::optional<std::string> styleText;
-  if (s->services_.subtitleStyle) {
-    auto reading = s->services_.subtitleStyle();
+  if (s->services().subtitleStyle) {
+    auto reading = s->services().subtitleStyle();
     styleText = co_await std::move(reading);
     if (!current()) co_return;
   }
-  s->subtitleStyle_ = SubtitleStyle::decode(styleText);
+  s->setSubtitleStyle(SubtitleStyle::decode(styleText));
   // Buffering and live recovery state for the new open.
-  s->_initBufferSupervision();
-  s->_resetAutoBufferEvidence();
-  s->_cancelLiveRecoveryTimers();
-  s->_resetLiveRecoveryState();
+  s->facets().bufferSupervisor->initSupervision();
+  s->facets().bufferSupervisor->resetAutoBufferEvidence();
+  if (PlayerLiveRecovery* recovery = s->facets().liveRecovery) {
+    recovery->cancelLiveRecoveryTimers();
+    recovery->resetLiveRecoveryState();
+  }
   // The preset with the buffer plan.
-  std::shared_ptr<UnifiedPlayer> player = s->player_;
-  const PlayerPreset preset = isLive ? PlayerConfig::livePreset(s->deviceType_)
-                                     : PlayerConfig::preset(s->deviceType_, s->qualityLevel_);
-  const MpvPropertyMap planProps = s->bufferPlan_.mediaKitProps();
+  std::shared_ptr<UnifiedPlayer> player = s->player();
+  const PlayerPreset preset = isLive ? PlayerConfig::livePreset(s->deviceType())
+                                     : PlayerConfig::preset(s->deviceType(), s->qualityLevel());
+  const MpvPropertyMap planProps = s->bufferPlan().mediaKitProps();
   {
     auto applying = PlayerConfig::applyPresetToPlayer(*player, preset, planProps);
     co_await std::move(applying);
   }
   if (!current()) co_return;
   // The subtitle look.
-  const SubtitleStyle style = s->subtitleStyle_;
+  const SubtitleStyle style = s->subtitleStyle();
   {
     auto applying = PlayerConfig::applySubtitleStyleToPlayer(*player, style);
     co_await std::move(applying);
@@ -84,10 +92,9 @@ QCoro::Task<void> PlayerOpening::initPlayer() {
     if (!current()) co_return;
   }
   // The film error of the last open is cleared.
-  s->vodErrorTimer_.reset();
-  s->vodPlaybackFailed_ = false;
+  s->facets().events->clearVodError();
   // The log tells which header set the stream gets.
-  const char* kind = replay ? "TiviMate" : (!s->content_.streamHeaders ? "vlc" : "stremio");
+  const char* kind = replay ? "TiviMate" : (!s->content().streamHeaders ? "vlc" : "stremio");
   s->debug(std::string("[Player] open headers=") + kind + " isLive=" + (isLive ? "true" : "false"));
   OpenOptions options;
   options.isLive = isLive;
@@ -97,18 +104,18 @@ QCoro::Task<void> PlayerOpening::initPlayer() {
 
 QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders headers,
                                             OpenOptions options) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   // This open's generation, before anything waits.
-  const uint64_t generation = ++s->openGeneration_;
-  auto current = [&] { return guard && guard->alive() && guard->openGeneration_ == generation; };
+  const uint64_t generation = s->advanceOpenGeneration();
+  auto current = [&] { return guard && guard->alive() && guard->openGeneration() == generation; };
   // Live recoveries and remote seeks pending for the last open stop.
-  if (s->screen_.isLive) {
-    s->_cancelLiveRecoveryTimers();
-    s->_liveOpening(options.isLive ? std::optional<std::string>(url) : std::nullopt);
+  if (PlayerLiveRecovery* recovery = s->facets().liveRecovery; s->screen().isLive && recovery) {
+    recovery->cancelLiveRecoveryTimers();
+    recovery->onLiveOpening(options.isLive ? std::optional<std::string>(url) : std::nullopt);
   }
-  s->_cancelTvRemoteSeek();
-  s->_resetAutoBufferEvidence();
+  s->facets().input->cancelTvRemoteSeek();
+  s->facets().bufferSupervisor->resetAutoBufferEvidence();
   // The final request.
   M3uPlaybackRequest request;
   if (options.headersAsGiven) {
@@ -120,7 +127,7 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   // A later open, or a caller that no longer wants this one, wins.
   if (!current()) co_return;
   if (options.allowOpen && !options.allowOpen()) co_return;
-  std::shared_ptr<UnifiedPlayer> player = s->player_;
+  std::shared_ptr<UnifiedPlayer> player = s->player();
   {
     auto opening = player->open(std::move(request.url), std::move(request.headers), options.start,
                                 !options.keepPaused);
@@ -128,39 +135,42 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   }
   if (!current()) co_return;
   // Live readiness and the pending live record.
-  if (s->screen_.isLive) s->_liveOpened(options.isLive);
+  if (s->screen().isLive && options.isLive) {
+    if (PlayerLiveRecovery* recovery = s->facets().liveRecovery) recovery->readiness().opened();
+    if (PlayerLiveIdentity* identity = s->facets().liveIdentity) identity->noteLiveOpened();
+  }
 }
 
 QCoro::Task<M3uPlaybackRequest> PlayerOpening::playbackRequest(std::string url,
                                                                StreamHeaders headers) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   // Add-on streams play unchanged.
-  const bool liveList = s->screen_.hasLiveList();
-  bool addon = !liveList && s->content_.stremioStream;
-  if (liveList && s->liveChannelIndex_ < s->liveChannels_.size()) {
-    addon = s->liveChannels_[s->liveChannelIndex_].sourceId.starts_with("stremio-live:");
+  const bool liveList = s->screen().hasLiveList();
+  bool addon = !liveList && s->content().stremioStream;
+  if (liveList && s->liveChannelIndex() < s->liveChannels().size()) {
+    addon = s->liveChannels()[s->liveChannelIndex()].sourceId.starts_with("stremio-live:");
   }
   if (addon) co_return M3uPlaybackRequest{std::move(headers), std::move(url)};
   // Other schemes: only the URL's own pipe headers.
   const M3uStreamUrl split = parseM3uStreamUrl(url);
   if (!isHttpAddress(split.url)) co_return m3uPlaybackRequest(url, headers);
   // The local row's pipe headers and the source's stored options.
-  std::optional<std::string> channelId = s->activeChannelId_;
+  std::optional<std::string> channelId = s->activeChannelId();
   if (!channelId) {
-    if (liveList && s->liveChannelIndex_ < s->liveChannels_.size()) {
-      channelId = s->liveChannels_[s->liveChannelIndex_].id;
+    if (liveList && s->liveChannelIndex() < s->liveChannels().size()) {
+      channelId = s->liveChannels()[s->liveChannelIndex()].id;
     } else {
-      channelId = s->content_.channelId;
+      channelId = s->content().channelId;
     }
   }
   const M3uPlaybackOptions* options = nullptr;
   std::shared_ptr<M3uPlaybackOptionsMap> optionsMap;
-  if (channelId && s->services_.findChannel) {
+  if (channelId && s->services().findChannel) {
     try {
       std::optional<LocalChannel> row;
       {
-        auto finding = s->services_.findChannel(*channelId);
+        auto finding = s->services().findChannel(*channelId);
         row = co_await std::move(finding);
       }
       if (guard && row) {
@@ -183,35 +193,17 @@ QCoro::Task<M3uPlaybackRequest> PlayerOpening::playbackRequest(std::string url,
 
 QCoro::Task<std::shared_ptr<M3uPlaybackOptionsMap>> PlayerOpening::m3uOptionsForSource(
     std::string sourceId) {
-  QPointer<PlayerScreenState> guard(&s_);
-  if (auto it = s_.m3uOptionsBySource_.find(sourceId); it != s_.m3uOptionsBySource_.end()) {
+  QPointer<PlayerSession> guard(&s_);
+  if (auto it = m3uOptionsBySource_.find(sourceId); it != m3uOptionsBySource_.end()) {
     co_return it->second;
   }
   auto map = std::make_shared<M3uPlaybackOptionsMap>();
-  if (s_.services_.playbackOptionsForSource) {
-    auto reading = s_.services_.playbackOptionsForSource(sourceId);
+  if (s_.services().playbackOptionsForSource) {
+    auto reading = s_.services().playbackOptionsForSource(sourceId);
     *map = co_await std::move(reading);
   }
-  if (guard) s_.m3uOptionsBySource_[sourceId] = map;
+  if (guard) m3uOptionsBySource_[sourceId] = map;
   co_return map;
-}
-
-QCoro::Task<bool> PlayerOpening::withPlaybackChange(std::function<QCoro::Task<void>()> action) {
-  if (!s_.alive() || s_._isSwitchingEpisode()) co_return false;
-  QPointer<PlayerScreenState> guard(&s_);
-  auto pending = std::make_shared<SharedCompletion>();
-  s_.pendingPlaybackChanges_.insert(pending);
-  std::exception_ptr failure;
-  try {
-    auto running = action();
-    co_await std::move(running);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (guard) guard->pendingPlaybackChanges_.erase(pending);
-  pending->complete();
-  if (failure) std::rethrow_exception(failure);
-  co_return true;
 }
 
 }  // namespace ombrix

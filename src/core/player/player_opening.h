@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,11 +11,10 @@
 
 #include "base/time/date_time.h"
 #include "core/player/mpv_property_map.h"
+#include "core/player/player_session.h"
 #include "models/m3u/m3u_playback.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The options of one engine open.
 struct PlayerOpenOptions {
@@ -37,7 +37,7 @@ class PlayerOpening {
  public:
   using OpenOptions = PlayerOpenOptions;
 
-  explicit PlayerOpening(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerOpening(PlayerSession& state) : s_(state) {}
 
   // Configures the engine for the current content (buffer plan, preset,
   // subtitle style, replay probing), then opens the active URL.
@@ -50,9 +50,6 @@ class PlayerOpening {
   // headers, later ones winning. Add-on streams play unchanged; URLs that are
   // not HTTP(S) skip the local row.
   QCoro::Task<M3uPlaybackRequest> playbackRequest(std::string url, StreamHeaders headers);
-  // Runs `action` unless the screen is closing or an episode switch runs
-  // (then answers false). Episode switches wait for the changes running.
-  QCoro::Task<bool> withPlaybackChange(std::function<QCoro::Task<void>()> action);
   // The stored options of one source, read once per screen.
   QCoro::Task<std::shared_ptr<M3uPlaybackOptionsMap>> m3uOptionsForSource(std::string sourceId);
 
@@ -61,7 +58,9 @@ class PlayerOpening {
   static const MpvPropertyMap& replayProbeProperties();
 
  private:
-  PlayerScreenState& s_;
+  PlayerSession& s_;
+  // One read of the stored options per source.
+  std::map<std::string, std::shared_ptr<M3uPlaybackOptionsMap>> m3uOptionsBySource_;
 };
 
 }  // namespace ombrix

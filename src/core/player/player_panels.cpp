@@ -4,8 +4,6 @@
 
 #include <QPointer>
 
-#include "core/player/player_screen_state.h"
-
 namespace ombrix {
 
 // ---- Options entries ----
@@ -58,9 +56,9 @@ QHash<int, QByteArray> PlayerOptionsModel::roleNames() const {
 
 // ---- The panel ----
 
-PlayerPanels::PlayerPanels(PlayerScreenState& state)
+PlayerPanels::PlayerPanels(PlayerSession& state)
     : QObject(&state), s_(state), options_(new PlayerOptionsModel(this)) {
-  connect(&state, &PlayerScreenState::changed, this, &PlayerPanels::changed);
+  connect(&state, &PlayerSession::changed, this, &PlayerPanels::changed);
 }
 
 PlayerPanels::~PlayerPanels() {

@@ -12,10 +12,9 @@
 #include <QString>
 
 #include "base/async/shared_completion.h"
+#include "core/player/player_session.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // One entry of the player's options panel. Entries belong to the facets that
 // add them; the panel shows those that apply when it opens, in `order`.
@@ -111,7 +110,7 @@ class PlayerPanels : public QObject {
     QPointer<QObject> model;
   };
 
-  explicit PlayerPanels(PlayerScreenState& state);
+  explicit PlayerPanels(PlayerSession& state);
   ~PlayerPanels() override;
 
   bool open() const { return current_ != nullptr; }
@@ -141,7 +140,7 @@ class PlayerPanels : public QObject {
     std::shared_ptr<SharedCompletion> closed = std::make_shared<SharedCompletion>();
   };
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   PlayerOptionsModel* options_;  // child
   std::unique_ptr<Shown> current_;
 };

@@ -3,10 +3,16 @@
 #include <QPointer>
 
 #include "base/async/async.h"
+#include "core/player/next_episode_popup_model.h"
 #include "core/player/persistent_player_presentation.h"
+#include "core/player/player_controls.h"
+#include "core/player/player_episode_catalog.h"
+#include "core/player/player_episode_switch.h"
 #include "core/player/player_lifecycle.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_live_recovery.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_skip_segment_control.h"
+#include "core/player/player_sleep_timer.h"
 #include "core/player/unified_player.h"
 
 namespace ombrix {
@@ -20,37 +26,42 @@ int64_t truncatedSeconds(Duration d) {
 }  // namespace
 
 void PlayerProgress::captureProfileEpoch() {
-  if (s_.services_.profileSelectionEpoch)
-    historyProfileEpoch_ = s_.services_.profileSelectionEpoch();
+  if (s_.services().profileSelectionEpoch)
+    historyProfileEpoch_ = s_.services().profileSelectionEpoch();
 }
 
 std::optional<std::string> PlayerProgress::channelId() const {
-  if (s_.activeChannelId_ && !s_.activeChannelId_->empty()) return s_.activeChannelId_;
-  if (s_.content_.channelId && !s_.content_.channelId->empty()) return s_.content_.channelId;
+  if (s_.activeChannelId() && !s_.activeChannelId()->empty()) return s_.activeChannelId();
+  if (s_.content().channelId && !s_.content().channelId->empty()) return s_.content().channelId;
   return std::nullopt;
+}
+
+bool PlayerProgress::episodeReloading() const {
+  const PlayerEpisodeSwitch* episodes = s_.facets().episodeSwitch;
+  return episodes && episodes->isReloading();
 }
 
 // ---- Derived values ----
 
 std::optional<Duration> PlayerProgress::expectedDuration() const {
-  const std::optional<int64_t> replay = s_.screen_.replayDurationSeconds;
+  const std::optional<int64_t> replay = s_.screen().replayDurationSeconds;
   const std::optional<int64_t> chosen =
-      replay && *replay >= 1 ? replay : s_.content_.expectedDurationSeconds;
+      replay && *replay >= 1 ? replay : s_.content().expectedDurationSeconds;
   if (!chosen || *chosen <= 0) return std::nullopt;
   return std::chrono::seconds(*chosen);
 }
 
 Duration PlayerProgress::effectiveDuration() const {
   const std::optional<Duration> expected = expectedDuration();
-  if (!expected) return s_.duration_;
-  if (s_.seek_->isReplay()) return *expected;
-  if (s_.duration_ > Duration::zero()) return std::min(s_.duration_, *expected);
+  if (!expected) return s_.duration();
+  if (s_.facets().seek->isReplay()) return *expected;
+  if (s_.duration() > Duration::zero()) return std::min(s_.duration(), *expected);
   return *expected;
 }
 
 Duration PlayerProgress::effectivePosition() const {
-  Duration position = s_.position_;
-  if (s_.seek_->isReplay()) position += s_.seek_->replayOffset();
+  Duration position = s_.position();
+  if (s_.facets().seek->isReplay()) position += s_.facets().seek->replayOffset();
   const Duration duration = effectiveDuration();
   if (duration > Duration::zero() && position > duration) return duration;
   return position;
@@ -71,14 +82,15 @@ bool PlayerProgress::isNearCompletion() const {
 ProfileStateScope PlayerProgress::historyScope() {
   if (!historyProfileId_) {
     std::optional<std::string> present;
-    if (s_.services_.presentProfileId) present = s_.services_.presentProfileId();
+    if (s_.services().presentProfileId) present = s_.services().presentProfileId();
     if (present) historyProfileId_ = present;
   }
   return ProfileStateScope{historyProfileId_.value_or(std::string()), historyProfileEpoch_};
 }
 
 bool PlayerProgress::ownsPlaybackProfile() const {
-  const int64_t now = s_.services_.profileSelectionEpoch ? s_.services_.profileSelectionEpoch() : 0;
+  const int64_t now =
+      s_.services().profileSelectionEpoch ? s_.services().profileSelectionEpoch() : 0;
   return now == historyProfileEpoch_;
 }
 
@@ -87,18 +99,18 @@ bool PlayerProgress::ownsPlaybackProfile() const {
 void PlayerProgress::startProgressTracking() {
   cancelTimers();
   Clock& clock = s_.clock();
-  if (s_.screen_.isLive) {
+  if (s_.screen().isLive) {
     progressTimer_ = clock.schedule(
         kStallWatch, [this] { stallWatch(); }, true);
     return;
   }
   progressTimer_ = clock.schedule(
       kTick, [this] { tick(); }, true);
-  if (s_.content_.channelId) {
+  if (s_.content().channelId) {
     saveTimer_ = clock.schedule(
         kSaveInterval,
         [this] {
-          if (s_.isPlaying_) detach(saveProgress(false), "Player");
+          if (s_.isPlaying()) detach(saveProgress(false), "Player");
         },
         true);
   }
@@ -111,11 +123,11 @@ void PlayerProgress::cancelTimers() {
 
 void PlayerProgress::tick() {
   if (!resumeHandled_) detach(tryRestorePosition(), "Player");
-  s_._checkSleepTimerEndOfContent();
-  s_._checkAutoPlayNext();
-  s_._checkSkipSegments();
+  s_.facets().sleepTimer->checkEndOfContent();
+  if (NextEpisodePopupModel* popup = s_.facets().nextEpisodePopup) popup->checkAutoPlayNext();
+  if (PlayerSkipSegmentControl* skip = s_.facets().skipSegments) skip->check();
   checkPlaybackCompletion();
-  if (s_.controlsVisible_) s_.refresh();
+  if (s_.facets().controls->visible()) s_.refresh();
 }
 
 void PlayerProgress::noteLivePosition(Duration position) {
@@ -125,10 +137,13 @@ void PlayerProgress::noteLivePosition(Duration position) {
 }
 
 void PlayerProgress::stallWatch() {
-  if (!s_.alive() || s_._livePausedByUser() || s_._liveRestartRunning()) return;
-  if (!s_.isPlaying_ || s_.isBuffering_ || !lastLivePositionAt_) return;
+  PlayerLiveRecovery* recovery = s_.facets().liveRecovery;
+  if (!s_.alive() || !recovery || recovery->livePausedByUser() || recovery->restartInFlight()) {
+    return;
+  }
+  if (!s_.isPlaying() || s_.isBuffering() || !lastLivePositionAt_) return;
   if (s_.clock().monotonic() - *lastLivePositionAt_ >= kStalledAfter) {
-    s_._scheduleLivePlaybackRecovery("stalled-position", Millis(0));
+    recovery->scheduleLivePlaybackRecovery("stalled-position", Millis(0));
   }
 }
 
@@ -140,9 +155,9 @@ std::optional<WatchProgressReport> PlayerProgress::ordinaryReport(bool force) {
   const int64_t p = truncatedSeconds(effectivePosition());
   const int64_t d = truncatedSeconds(effectiveDuration());
   if (p < kMinimumSavedSeconds) return std::nullopt;
-  const bool live = s_.screen_.isLive;
+  const bool live = s_.screen().isLive;
   const bool completed = !live && d >= 1 && static_cast<double>(p) >= 0.9 * static_cast<double>(d);
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   WatchProgressReport report;
   report.channelId = *id;
   report.progressSeconds = p;
@@ -162,9 +177,9 @@ std::optional<WatchProgressReport> PlayerProgress::ordinaryReport(bool force) {
 }
 
 QCoro::Task<void> PlayerProgress::send(WatchProgressReport report) {
-  if (!s_.services_.updateProgress) co_return;
+  if (!s_.services().updateProgress) co_return;
   try {
-    auto sending = s_.services_.updateProgress(std::move(report));
+    auto sending = s_.services().updateProgress(std::move(report));
     co_await std::move(sending);
   } catch (...) {
     // The history queues what it could not send; nothing else to do here.
@@ -172,7 +187,7 @@ QCoro::Task<void> PlayerProgress::send(WatchProgressReport report) {
 }
 
 QCoro::Task<void> PlayerProgress::saveProgress(bool force) {
-  if (s_._isReloadingEpisode()) co_return;
+  if (episodeReloading()) co_return;
   std::optional<WatchProgressReport> report = ordinaryReport(force);
   if (!report) co_return;
   auto sending = send(std::move(*report));
@@ -180,9 +195,9 @@ QCoro::Task<void> PlayerProgress::saveProgress(bool force) {
 }
 
 std::optional<WatchProgressReport> PlayerProgress::disposeReport() {
-  if (s_.screen_.isLive || !s_.content_.channelId) return std::nullopt;
+  if (s_.screen().isLive || !s_.content().channelId) return std::nullopt;
   std::optional<WatchProgressReport> report = ordinaryReport(true);
-  if (report) report->contentType = s_.content_.episodeId ? "series" : "movie";
+  if (report) report->contentType = s_.content().episodeId ? "series" : "movie";
   return report;
 }
 
@@ -195,7 +210,7 @@ QCoro::Task<void> PlayerProgress::saveCompletedProgress() {
     co_await std::move(saving);
     co_return;
   }
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   WatchProgressReport report;
   report.channelId = *id;
   report.progressSeconds = c.episodeId ? d : 0;
@@ -219,18 +234,19 @@ QCoro::Task<void> PlayerProgress::saveCompletedProgress() {
 // ---- End of playback ----
 
 void PlayerProgress::checkPlaybackCompletion() {
-  if (s_._isEpisodeBrowserOpen() || s_._isSwitchingEpisode() || s_.screen_.isLive) return;
-  if (s_.content_.nextEpisode != nullptr || s_.closing_) return;
+  const PlayerEpisodeCatalog* browser = s_.facets().episodeBrowser;
+  if ((browser && browser->isOpen()) || s_.contentSwitching() || s_.screen().isLive) return;
+  if (s_.content().nextEpisode != nullptr || s_.isClosing()) return;
   if (!hasReachedPlaybackEnd()) return;
   detach(exitWithCompletedProgress(), "Player");
 }
 
 QCoro::Task<void> PlayerProgress::exitWithCompletedProgress() {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   // One exit at a time; the periodic save stops.
-  if (s->closing_) co_return;
-  s->closing_ = true;
+  if (s->isClosing()) co_return;
+  s->markClosing();
   saveTimer_.reset();
   // The finished title saves as complete.
   {
@@ -239,26 +255,27 @@ QCoro::Task<void> PlayerProgress::exitWithCompletedProgress() {
     if (!guard) co_return;
   }
   // A finished episode is marked watched.
-  if (s->content_.episodeId) {
-    auto marking = s->_markCurrentEpisodeWatched();
+  if (PlayerEpisodeSwitch* episodes = s->facets().episodeSwitch;
+      episodes && s->content().episodeId) {
+    auto marking = episodes->markCurrentEpisodeWatched();
     co_await std::move(marking);
     if (!guard) co_return;
   }
   // The end every way out shares; a finished title needs no eligibility for
   // the rating prompt.
-  auto leaving = s->lifecycle_->releaseAndLeave(true);
+  auto leaving = s->facets().lifecycle->releaseAndLeave(true);
   co_await std::move(leaving);
 }
 
 // ---- Start position ----
 
 QCoro::Task<void> PlayerProgress::tryRestorePosition() {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   // The start position is restored once, and not while an episode reloads.
-  if (resumeHandled_ || s->_isReloadingEpisode()) co_return;
-  const uint64_t generation = s->contentGeneration_;
-  const PlayerContent& c = s->content_;
+  if (resumeHandled_ || episodeReloading()) co_return;
+  const uint64_t generation = s->contentGeneration();
+  const PlayerContent& c = s->content();
   // A request that skips the restore starts where it is.
   if (c.skipResumeRestore) {
     resumeHandled_ = true;
@@ -267,10 +284,10 @@ QCoro::Task<void> PlayerProgress::tryRestorePosition() {
   // An explicit resume position waits for a duration (or 20 ticks).
   if (c.resumeSeconds && *c.resumeSeconds > 5) {
     const int64_t r = *c.resumeSeconds;
-    if (truncatedSeconds(s->duration_) > 0 || resumeWaitTicks_ > kResumeWaitTicks) {
+    if (truncatedSeconds(s->duration()) > 0 || resumeWaitTicks_ > kResumeWaitTicks) {
       resumeHandled_ = true;
       resumeWaitTicks_ = 0;
-      auto seeking = s->seek_->seekToPosition(std::chrono::seconds(r));
+      auto seeking = s->facets().seek->seekToPosition(std::chrono::seconds(r));
       co_await std::move(seeking);
     } else {
       ++resumeWaitTicks_;
@@ -278,7 +295,7 @@ QCoro::Task<void> PlayerProgress::tryRestorePosition() {
     co_return;
   }
   // The history's position.
-  if (!c.channelId || !s->services_.channelProgress) co_return;
+  if (!c.channelId || !s->services().channelProgress) co_return;
   const int64_t total = truncatedSeconds(effectiveDuration());
   if (total <= 4) co_return;
   resumeHandled_ = true;
@@ -287,10 +304,10 @@ QCoro::Task<void> PlayerProgress::tryRestorePosition() {
   try {
     ChannelProgress saved;
     {
-      auto reading = s->services_.channelProgress(*c.channelId);
+      auto reading = s->services().channelProgress(*c.channelId);
       saved = co_await std::move(reading);
     }
-    if (!guard || guard->contentGeneration_ != generation) co_return;
+    if (!guard || guard->contentGeneration() != generation) co_return;
     if (number && (!saved.lastSeason || !saved.lastEpisode || saved.lastSeason != season ||
                    saved.lastEpisode != number)) {
       co_return;
@@ -301,8 +318,8 @@ QCoro::Task<void> PlayerProgress::tryRestorePosition() {
       auto waiting = s->clock().delay(kRestoreDelay);
       co_await std::move(waiting);
     }
-    if (!guard || guard->contentGeneration_ != generation) co_return;
-    auto seeking = s->seek_->seekToPosition(std::chrono::seconds(seconds));
+    if (!guard || guard->contentGeneration() != generation) co_return;
+    auto seeking = s->facets().seek->seekToPosition(std::chrono::seconds(seconds));
     co_await std::move(seeking);
   } catch (...) {
     // A failed read leaves the position where it is.

@@ -10,12 +10,11 @@
 
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
+#include "core/player/player_session.h"
 #include "models/profile_state_scope.h"
 #include "models/watch_progress_report.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // How far the user got: progress saved to the watch history under the
 // profile scope the player opened with, the start position restored once,
@@ -35,7 +34,7 @@ class PlayerProgress {
   static constexpr int kResumeWaitTicks = 20;
   static constexpr int64_t kMinimumSavedSeconds = 30;
 
-  explicit PlayerProgress(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerProgress(PlayerSession& state) : s_(state) {}
 
   // Reads the profile selection epoch the history writes carry. Call once
   // when the screen starts.
@@ -88,6 +87,8 @@ class PlayerProgress {
   bool saveTimerRunning() const { return saveTimer_ != nullptr; }
 
  private:
+  // An in-place switch has replaced the content and opens it.
+  bool episodeReloading() const;
   void tick();
   void stallWatch();
   std::optional<std::string> channelId() const;
@@ -96,7 +97,7 @@ class PlayerProgress {
   std::optional<WatchProgressReport> ordinaryReport(bool force);
   QCoro::Task<void> send(WatchProgressReport report);
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::unique_ptr<ClockTimer> saveTimer_;
   std::unique_ptr<ClockTimer> progressTimer_;
   bool resumeHandled_ = false;

@@ -6,18 +6,21 @@
 
 #include "base/async/async.h"
 #include "core/player/addon_subtitle_tracks_model.h"
+#include "core/player/external_use_dialog_model.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/player_addon_streams.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
+#include "core/player/player_input.h"
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
 #include "core/player/player_quality_ladder.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/player_seek.h"
+#include "core/player/player_source_fallback.h"
 #include "core/player/player_tracks.h"
+#include "core/player/player_versions.h"
 #include "core/player/quality_matcher.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/preferences/token_storage.h"
@@ -35,20 +38,20 @@ bool containsText(const std::string& text, const char* part) {
 
 }  // namespace
 
-PlayerQualitySwitch::PlayerQualitySwitch(PlayerScreenState& state)
+PlayerQualitySwitch::PlayerQualitySwitch(PlayerSession& state)
     : QObject(&state), s_(state), rows_(new PlayerChoiceRowsModel(this)) {
-  state.panels()->options()->addEntry({
+  state.facets().panels->options()->addEntry({
       .id = QStringLiteral("quality"),
       .order = PlayerOptionsModel::kQualityOrder,
       .label = [] { return AppLocalizations::instance().changeQuality(); },
       .applies =
           [this] {
             loadVariants();
-            return s_.screen_.hasLiveList() ? hasLiveQualityVariants() : hasQualityVariants();
+            return s_.screen().hasLiveList() ? hasLiveQualityVariants() : hasQualityVariants();
           },
       .activate =
           [this] {
-            detach(s_.screen_.hasLiveList() ? showLiveQualityPicker() : showQualityPicker(),
+            detach(s_.screen().hasLiveList() ? showLiveQualityPicker() : showQualityPicker(),
                    "Player");
           },
   });
@@ -60,10 +63,10 @@ PlayerQualitySwitch::~PlayerQualitySwitch() = default;
 
 void PlayerQualitySwitch::loadVariants() {
   std::string id;
-  if (s_.screen_.hasLiveList() && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
-    id = s_.liveChannels_[s_.liveChannelIndex_].id;
-  } else if (!s_.content_.stremioStream) {
-    id = s_.content_.channelId.value_or(std::string());
+  if (s_.screen().hasLiveList() && s_.liveChannelIndex() < s_.liveChannels().size()) {
+    id = s_.liveChannels()[s_.liveChannelIndex()].id;
+  } else if (!s_.content().stremioStream) {
+    id = s_.content().channelId.value_or(std::string());
   }
   if (id.empty() || known_.contains(id) || loading_[id]) return;
   detach(loadVariantsOf(std::move(id)), "Player");
@@ -74,14 +77,15 @@ QCoro::Task<void> PlayerQualitySwitch::loadVariantsOf(std::string channelId) {
   loading_[channelId] = true;
   std::vector<QualityVariant> variants;
   {
-    auto reading = s_.qualityLadder_->readVariants(channelId);
+    auto reading = s_.facets().versions->readVariants(channelId);
     variants = co_await std::move(reading);
   }
   if (!self) co_return;
   loading_.erase(channelId);
   known_[channelId] = std::move(variants);
   // An options panel opened meanwhile learns whether quality choice applies.
-  if (s_.panels_->kind() == QStringLiteral("options")) s_.panels_->options()->rebuild();
+  if (s_.facets().panels->kind() == QStringLiteral("options"))
+    s_.facets().panels->options()->rebuild();
 }
 
 const std::vector<QualityVariant>* PlayerQualitySwitch::knownVariants(
@@ -91,19 +95,19 @@ const std::vector<QualityVariant>* PlayerQualitySwitch::knownVariants(
 }
 
 bool PlayerQualitySwitch::hasQualityVariants() const {
-  if (s_.content_.stremioStream) return true;
-  const std::string id = s_.content_.channelId.value_or(std::string());
+  if (s_.content().stremioStream) return true;
+  const std::string id = s_.content().channelId.value_or(std::string());
   if (id.empty()) return false;
   const std::vector<QualityVariant>* variants = knownVariants(id);
   return variants && variants->size() > 1;
 }
 
 bool PlayerQualitySwitch::hasLiveQualityVariants() const {
-  if (!s_.screen_.isLive || !s_.screen_.hasLiveList() ||
-      s_.liveChannelIndex_ >= s_.liveChannels_.size()) {
+  if (!s_.screen().isLive || !s_.screen().hasLiveList() ||
+      s_.liveChannelIndex() >= s_.liveChannels().size()) {
     return false;
   }
-  const Channel& channel = s_.liveChannels_[s_.liveChannelIndex_];
+  const Channel& channel = s_.liveChannels()[s_.liveChannelIndex()];
   if (channel.sourceId.starts_with("stremio-live:")) return true;
   const std::vector<QualityVariant>* variants = knownVariants(channel.id);
   return variants && variants->size() > 1;
@@ -113,9 +117,9 @@ bool PlayerQualitySwitch::hasLiveQualityVariants() const {
 
 QCoro::Task<std::map<std::string, int64_t>> PlayerQualitySwitch::readPriorityOrder() {
   std::map<std::string, int64_t> order;
-  if (!s_.services_.quality.sourcePriorities) co_return order;
+  if (!s_.services().quality.sourcePriorities) co_return order;
   try {
-    auto reading = s_.services_.quality.sourcePriorities();
+    auto reading = s_.services().quality.sourcePriorities();
     order = co_await std::move(reading);
   } catch (...) {
     order.clear();
@@ -125,40 +129,40 @@ QCoro::Task<std::map<std::string, int64_t>> PlayerQualitySwitch::readPriorityOrd
 
 QCoro::Task<void> PlayerQualitySwitch::showQualityPicker() {
   QPointer<PlayerQualitySwitch> self(this);
-  s_.controls_->beginPlayerPanel();
+  s_.facets().controls->beginPlayerPanel();
   try {
     auto showing = showQualityPickerInner();
     co_await std::move(showing);
   } catch (...) {
-    if (self) s_.controls_->endPlayerPanel();
+    if (self) s_.facets().controls->endPlayerPanel();
     throw;
   }
-  if (self) s_.controls_->endPlayerPanel();
+  if (self) s_.facets().controls->endPlayerPanel();
 }
 
 QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // The content this picker is for; touch gestures stop.
-  const uint64_t generation = s->contentGeneration_;
-  s->_cancelTouchGestures();
+  const uint64_t generation = s->contentGeneration();
+  s->facets().input->cancelTouchGestures();
   auto restartHide = [guard] {
-    if (guard && guard->alive()) guard->_startHideTimer();
+    if (guard && guard->alive()) guard->facets().controls->startHideTimer();
   };
   // Add-on streams have their own picker.
-  if (s->content_.stremioStream) {
-    auto picking = s->addonStreams_->showStremioQualityPicker();
+  if (s->content().stremioStream) {
+    auto picking = s->facets().addonStreams->showStremioQualityPicker();
     co_await std::move(picking);
     co_return;
   }
   // The versions of this title, read fresh while the controls stay up.
-  const std::string contentId = s->content_.channelId.value_or(std::string());
+  const std::string contentId = s->content().channelId.value_or(std::string());
   if (contentId.empty()) co_return;
-  s->_cancelHideTimer();
+  s->facets().controls->cancelHideTimer();
   std::vector<QualityVariant> variants;
-  if (s->services_.quality.variants) {
+  if (s->services().quality.variants) {
     try {
-      auto reading = s->services_.quality.variants(contentId);
+      auto reading = s->services().quality.variants(contentId);
       variants = co_await std::move(reading);
     } catch (...) {
       restartHide();
@@ -166,11 +170,11 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
     }
   }
   if (!guard) co_return;
-  PlayerQualitySwitch& self = *guard->qualitySwitch_;
+  PlayerQualitySwitch& self = *this;
   self.known_[contentId] = variants;
   // More than one version, still for the same content: the user picks, sources in priority order.
   auto current = [&] {
-    return guard && !guard->disposed_ && guard->contentGeneration_ == generation;
+    return guard && !guard->isDisposed() && guard->contentGeneration() == generation;
   };
   if (variants.size() > 1 && current()) {
     std::map<std::string, int64_t> order;
@@ -182,16 +186,16 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
     // The picker; back returns to the options panel.
     std::optional<QualityVariant> chosen;
     {
-      QPointer<PlayerScreenState> back = guard;
-      auto picking = guard->qualitySwitch_->showPlayerQualityPicker(
-          guard->qualityLadder_->currentChannelId(), variants, order, [back] {
-            if (back) back->controls_->openPlayerOptions();
-          });
+      auto picking = showPlayerQualityPicker(guard->facets().versions->currentChannelId(), variants,
+                                             order, [guard] {
+                                               if (guard)
+                                                 guard->facets().controls->openPlayerOptions();
+                                             });
       chosen = co_await std::move(picking);
     }
     // A version chosen for the same content plays.
     if (chosen && current()) {
-      auto switching = guard->qualitySwitch_->switchQualityVariant(*chosen);
+      auto switching = switchQualityVariant(*chosen);
       co_await std::move(switching);
     }
   }
@@ -200,32 +204,32 @@ QCoro::Task<void> PlayerQualitySwitch::showQualityPickerInner() {
 }
 
 QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // The panel stays up for the whole choice, over the channel playing now.
-  s->_cancelTouchGestures();
-  s->controls_->beginPlayerPanel();
+  s->facets().input->cancelTouchGestures();
+  s->facets().controls->beginPlayerPanel();
   auto endPanel = [guard] {
-    if (guard) guard->controls_->endPlayerPanel();
+    if (guard) guard->facets().controls->endPlayerPanel();
   };
-  if (s->liveChannelIndex_ >= s->liveChannels_.size()) {
+  if (s->liveChannelIndex() >= s->liveChannels().size()) {
     endPanel();
     co_return;
   }
-  const Channel channel = s->liveChannels_[s->liveChannelIndex_];
-  s->_cancelHideTimer();
+  const Channel channel = s->liveChannels()[s->liveChannelIndex()];
+  s->facets().controls->cancelHideTimer();
   // Add-on live channels have their own picker.
   if (channel.sourceId.starts_with("stremio-live:")) {
-    auto picking = s->addonStreams_->showStremioQualityPicker();
+    auto picking = s->facets().addonStreams->showStremioQualityPicker();
     co_await std::move(picking);
     endPanel();
     co_return;
   }
   // The versions of this channel.
   std::vector<QualityVariant> variants;
-  if (s->services_.quality.variants) {
+  if (s->services().quality.variants) {
     try {
-      auto reading = s->services_.quality.variants(channel.id);
+      auto reading = s->services().quality.variants(channel.id);
       variants = co_await std::move(reading);
     } catch (...) {
       endPanel();
@@ -233,30 +237,28 @@ QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
     }
   }
   // More than one version: the user picks; after a switch the controls show again.
-  if (guard && !guard->disposed_ && variants.size() > 1) {
-    guard->qualitySwitch_->known_[channel.id] = variants;
+  if (guard && !guard->isDisposed() && variants.size() > 1) {
+    known_[channel.id] = variants;
     std::map<std::string, int64_t> order;
     {
-      auto reading = guard->qualitySwitch_->readPriorityOrder();
+      auto reading = readPriorityOrder();
       order = co_await std::move(reading);
     }
-    if (guard && !guard->disposed_) {
-      const std::string current = guard->activeChannelId_.value_or(channel.id);
+    if (guard && !guard->isDisposed()) {
+      const std::string current = guard->activeChannelId().value_or(channel.id);
       std::optional<QualityVariant> chosen;
       {
-        QPointer<PlayerScreenState> back = guard;
-        auto picking =
-            guard->qualitySwitch_->showPlayerQualityPicker(current, variants, order, [back] {
-              if (back) back->controls_->openPlayerOptions();
-            });
+        auto picking = showPlayerQualityPicker(current, variants, order, [guard] {
+          if (guard) guard->facets().controls->openPlayerOptions();
+        });
         chosen = co_await std::move(picking);
       }
-      if (chosen && guard && !guard->disposed_) {
+      if (chosen && guard && !guard->isDisposed()) {
         {
-          auto switching = guard->qualitySwitch_->switchLiveQualityVariant(*chosen);
+          auto switching = switchLiveQualityVariant(*chosen);
           co_await std::move(switching);
         }
-        if (guard && !guard->disposed_) guard->controls_->showControlsAndResetTimer();
+        if (guard && !guard->isDisposed()) guard->facets().controls->showControlsAndResetTimer();
       }
     }
   }
@@ -306,6 +308,15 @@ std::vector<QualityVariant> PlayerQualitySwitch::sortForPicker(
   return variants;
 }
 
+QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showChannelVersionsPicker(
+    std::vector<QualityVariant> variants, const std::vector<std::string>& priorityOrder) {
+  std::map<std::string, int64_t> order;
+  for (size_t i = 0; i < priorityOrder.size(); ++i) {
+    order.emplace(priorityOrder[i], static_cast<int64_t>(i));
+  }
+  return showPlayerQualityPicker(std::string(), std::move(variants), std::move(order));
+}
+
 QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualityPicker(
     std::string currentChannelId, std::vector<QualityVariant> variants,
     std::map<std::string, int64_t> sourcePriorityOrder, std::function<void()> onBack) {
@@ -352,7 +363,7 @@ QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualit
   spec.showFooter = true;
   spec.model = this;
   spec.onBack = std::move(onBack);
-  auto showing = s_.panels_->showPlayerPanel(std::move(spec));
+  auto showing = s_.facets().panels->showPlayerPanel(std::move(spec));
   co_await std::move(showing);
   if (!self) co_return std::nullopt;
   std::optional<QualityVariant> answer = std::move(chosen_);
@@ -363,26 +374,26 @@ QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualit
 void PlayerQualitySwitch::choose(int row) {
   if (row < 0 || row >= static_cast<int>(pickerVariants_.size())) return;
   chosen_ = pickerVariants_[static_cast<size_t>(row)];
-  s_.panels_->close();
+  s_.facets().panels->close();
 }
 
 // ---- Switching ----
 
 QCoro::Task<void> PlayerQualitySwitch::switchQualityVariant(QualityVariant variant) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::function<QCoro::Task<void>()> action = [guard, variant]() -> QCoro::Task<void> {
     if (!guard) co_return;
-    auto switching = guard->qualitySwitch_->switchQualityVariantNow(variant);
+    auto switching = guard->facets().qualitySwitch->switchQualityVariantNow(variant);
     co_await std::move(switching);
   };
-  auto running = s_.opening_->withPlaybackChange(std::move(action));
+  auto running = s_.withPlaybackChange(std::move(action));
   co_await std::move(running);
 }
 
 void PlayerQualitySwitch::reRegisterPlaying(std::string channelId, std::string sourceId,
                                             std::optional<std::string> profileId,
                                             std::string deviceName) {
-  std::shared_ptr<StreamConcurrencyService> slotService = s_.services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s_.services().streamSlots;
   if (!slotService || channelId.empty()) return;
   StreamStartOptions options;
   options.deviceName = std::move(deviceName);
@@ -401,25 +412,25 @@ void PlayerQualitySwitch::reRegisterPlaying(std::string channelId, std::string s
 
 QCoro::Task<void> PlayerQualitySwitch::seekAfterOpen(uint64_t contentGeneration,
                                                      Duration position) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   auto waiting = s_.clock().delay(kSeekAfterOpen);
   co_await std::move(waiting);
-  if (!guard || guard->disposed_ || guard->contentGeneration_ != contentGeneration) co_return;
-  auto seeking = guard->seek_->seekToPosition(position);
+  if (!guard || guard->isDisposed() || guard->contentGeneration() != contentGeneration) co_return;
+  auto seeking = guard->facets().seek->seekToPosition(position);
   co_await std::move(seeking);
 }
 
 QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant variant) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
   // The content this switch is for; touch gestures stop.
-  const uint64_t generation = s->contentGeneration_;
-  s->_cancelTouchGestures();
+  const uint64_t generation = s->contentGeneration();
+  s->facets().input->cancelTouchGestures();
   auto current = [&] {
-    return guard && !guard->disposed_ && guard->contentGeneration_ == generation;
+    return guard && !guard->isDisposed() && guard->contentGeneration() == generation;
   };
   // The version playing now is no switch.
-  const std::string playing = s->qualityLadder_->currentChannelId();
+  const std::string playing = s->facets().versions->currentChannelId();
   if (variant.channelId == playing) co_return;
   // Add-on versions open their stream directly.
   if (variant.isAddon()) {
@@ -430,29 +441,30 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
   // The URL of the chosen version.
   std::optional<std::string> url;
   {
-    auto resolving = s->qualityLadder_->resolveUrl(variant);
+    auto resolving = s->facets().versions->resolveUrl(variant);
     url = co_await std::move(resolving);
   }
   if (!url || !current()) co_return;
   // Fallback and ladder start over; a title resumes where it was.
-  s->_resetSourceFallbackState();
-  s->_resetQualityLadder();
-  const bool live = s->screen_.isLive;
-  const Duration resume = live ? Duration::zero() : s->liveRecovery_->switchResumePosition();
+  s->facets().sourceFallback->resetSourceFallbackState();
+  if (PlayerQualityLadder* ladder = s->facets().qualityLadder) ladder->resetQualityLadder();
+  const bool live = s->screen().isLive;
+  const Duration resume =
+      live ? Duration::zero() : s->facets().sourceFallback->switchResumePosition();
   // The copy that plays now, registered again when the switch is declined
   // or refused.
   std::vector<QualityVariant> variants;
   {
-    auto reading = s->qualityLadder_->readVariants(playing);
+    auto reading = s->facets().versions->readVariants(playing);
     variants = co_await std::move(reading);
   }
   if (!current()) co_return;
-  std::string playingSource = s->screen_.sourceId.value_or(std::string());
+  std::string playingSource = s->screen().sourceId.value_or(std::string());
   for (const QualityVariant& v : variants) {
     if (v.channelId == playing) playingSource = v.sourceId;
   }
   // The stream slot follows the version.
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   if (slotService && !NativePlayerLauncher::isLocalFile(*url)) {
     bool abandon = false;
     try {
@@ -463,23 +475,23 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
         co_await std::move(stopping);
       }
       if (!current()) co_return;
-      if (s->services_.currentProfileId) {
-        auto reading = s->services_.currentProfileId();
+      if (s->services().currentProfileId) {
+        auto reading = s->services().currentProfileId();
         profileId = co_await std::move(reading);
         if (!current()) co_return;
       }
-      if (s->services_.deviceName) {
-        auto reading = s->services_.deviceName();
+      if (s->services().deviceName) {
+        auto reading = s->services().deviceName();
         deviceName = co_await std::move(reading);
         if (!current()) co_return;
       }
       // A subscription in use outside the application asks first; declined, the playing copy
       // registers again.
-      if (!variant.sourceId.empty() && s->services_.xtreamCredentials) {
+      if (!variant.sourceId.empty() && s->services().xtreamCredentials) {
         try {
           std::optional<XtreamCredentials> credentials;
           {
-            auto reading = s->services_.xtreamCredentials(variant.sourceId);
+            auto reading = s->services().xtreamCredentials(variant.sourceId);
             credentials = co_await std::move(reading);
           }
           bool inUse = false;
@@ -487,16 +499,15 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
             auto checking = slotService->checkExternalUse(variant.sourceId, *credentials);
             inUse = co_await std::move(checking);
           }
-          if (inUse && guard && !guard->disposed_) {
+          if (inUse && guard && !guard->isDisposed()) {
             bool proceed = false;
             {
-              auto asking = guard->externalUseDialog_->ask();
+              auto asking = guard->facets().externalUseDialog->ask();
               proceed = co_await std::move(asking);
             }
             if (!proceed) {
               if (guard) {
-                guard->qualitySwitch_->reRegisterPlaying(playing, playingSource, profileId,
-                                                         deviceName);
+                reRegisterPlaying(playing, playingSource, profileId, deviceName);
               }
               co_return;
             }
@@ -511,7 +522,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
       StreamStartOptions options;
       options.deviceName = deviceName;
       {
-        auto building = s->qualityLadder_->alternativesFor(variants, variant.channelId);
+        auto building = s->facets().versions->alternativesFor(variants, variant.channelId);
         options.alternatives = co_await std::move(building);
         if (!current()) co_return;
       }
@@ -524,8 +535,8 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
             options);
         result = co_await std::move(starting);
       }
-      if (!result.allowed && guard && !guard->disposed_) {
-        guard->qualitySwitch_->reRegisterPlaying(playing, playingSource, profileId, deviceName);
+      if (!result.allowed && guard && !guard->isDisposed()) {
+        reRegisterPlaying(playing, playingSource, profileId, deviceName);
         abandon = true;
       }
     } catch (...) {
@@ -535,77 +546,79 @@ QCoro::Task<void> PlayerQualitySwitch::switchQualityVariantNow(QualityVariant va
   }
   // The version opens; a title seeks back to where it was.
   if (!guard || !guard->alive()) co_return;
-  guard->qualityLadder_->adoptVariant(variant, *url);
-  guard->events_->subscribeMediaInfo();
+  guard->facets().versions->adoptVariant(variant, *url);
+  guard->facets().events->subscribeMediaInfo();
   {
     StreamHeaders headers;
     headers.set("User-Agent", kDefaultPlayerUserAgent);
     PlayerOpenOptions options;
     options.isLive = live;
-    auto opening = guard->opening_->openPlayer(*url, std::move(headers), std::move(options));
+    auto opening =
+        guard->facets().opening->openPlayer(*url, std::move(headers), std::move(options));
     co_await std::move(opening);
   }
   if (!guard) co_return;
-  detach(guard->qualitySwitch_->persistInPlayerQualitySwitch(variant), "Player");
+  detach(persistInPlayerQualitySwitch(variant), "Player");
   if (!live && resume > Duration::zero()) {
-    auto seeking = guard->qualitySwitch_->seekAfterOpen(generation, resume);
+    auto seeking = seekAfterOpen(generation, resume);
     co_await std::move(seeking);
   }
 }
 
 QCoro::Task<void> PlayerQualitySwitch::switchToStremioVariant(QualityVariant variant) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  const uint64_t generation = s->contentGeneration_;
-  s->_cancelTouchGestures();
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  const uint64_t generation = s->contentGeneration();
+  s->facets().input->cancelTouchGestures();
   if (variant.streamUrl.empty() || !s->alive()) co_return;
-  s->_resetSourceFallbackState();
-  s->_resetQualityLadder();
-  const bool live = s->screen_.isLive;
-  const Duration resume = live ? Duration::zero() : s->liveRecovery_->switchResumePosition();
-  s->qualityLadder_->adoptVariant(variant, variant.streamUrl);
-  s->events_->subscribeMediaInfo();
+  s->facets().sourceFallback->resetSourceFallbackState();
+  if (PlayerQualityLadder* ladder = s->facets().qualityLadder) ladder->resetQualityLadder();
+  const bool live = s->screen().isLive;
+  const Duration resume =
+      live ? Duration::zero() : s->facets().sourceFallback->switchResumePosition();
+  s->facets().versions->adoptVariant(variant, variant.streamUrl);
+  s->facets().events->subscribeMediaInfo();
   {
     StreamHeaders headers;
     for (const auto& [name, value] : variant.headers) headers.set(name, value);
     PlayerOpenOptions options;
     options.isLive = live;
     auto opening =
-        s->opening_->openPlayer(variant.streamUrl, std::move(headers), std::move(options));
+        s->facets().opening->openPlayer(variant.streamUrl, std::move(headers), std::move(options));
     co_await std::move(opening);
   }
   if (!guard || live || resume <= Duration::zero()) co_return;
-  auto seeking = guard->qualitySwitch_->seekAfterOpen(generation, resume);
+  auto seeking = seekAfterOpen(generation, resume);
   co_await std::move(seeking);
 }
 
 QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant variant) {
-  PlayerScreenState* s = &s_;
-  QPointer<PlayerScreenState> guard(s);
-  auto mounted = [&] { return guard && !guard->disposed_; };
+  PlayerSession* s = &s_;
+  QPointer<PlayerSession> guard(s);
+  auto mounted = [&] { return guard && !guard->isDisposed(); };
   // The channel playing now; its own version is no switch.
-  if (s->liveChannelIndex_ >= s->liveChannels_.size()) co_return;
-  const Channel reference = s->liveChannels_[s->liveChannelIndex_];
-  const std::string playing = s->activeChannelId_.value_or(reference.id);
+  if (s->liveChannelIndex() >= s->liveChannels().size()) co_return;
+  const Channel reference = s->liveChannels()[s->liveChannelIndex()];
+  const std::string playing = s->activeChannelId().value_or(reference.id);
   if (variant.channelId == playing) co_return;
   // The URL of the chosen version.
   std::optional<std::string> url;
   {
-    auto resolving = s->qualityLadder_->resolveUrl(variant);
+    auto resolving = s->facets().versions->resolveUrl(variant);
     url = co_await std::move(resolving);
   }
   if (!url || !mounted()) co_return;
   // Fallback and ladder start over.
-  s->_resetSourceFallbackState();
-  s->_resetQualityLadder();
+  s->facets().sourceFallback->resetSourceFallbackState();
+  if (PlayerQualityLadder* ladder = s->facets().qualityLadder) ladder->resetQualityLadder();
   // The stream slot follows the version.
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   if (slotService) {
     bool abandon = false;
     try {
       std::vector<QualityVariant> variants;
       {
-        auto reading = s->qualityLadder_->readVariants(reference.id);
+        auto reading = s->facets().versions->readVariants(reference.id);
         variants = co_await std::move(reading);
       }
       std::string playingSource = reference.sourceId;
@@ -617,27 +630,27 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
         co_await std::move(stopping);
       }
       std::optional<std::string> profileId;
-      if (mounted() && s->services_.currentProfileId) {
-        auto reading = s->services_.currentProfileId();
+      if (mounted() && s->services().currentProfileId) {
+        auto reading = s->services().currentProfileId();
         profileId = co_await std::move(reading);
       }
       std::string deviceName;
-      if (mounted() && s->services_.deviceName) {
-        auto reading = s->services_.deviceName();
+      if (mounted() && s->services().deviceName) {
+        auto reading = s->services().deviceName();
         deviceName = co_await std::move(reading);
       }
       StreamStartOptions options;
       options.deviceName = deviceName;
-      if (mounted() && s->services_.xtreamCredentials && !variant.sourceId.empty()) {
+      if (mounted() && s->services().xtreamCredentials && !variant.sourceId.empty()) {
         try {
-          auto reading = s->services_.xtreamCredentials(variant.sourceId);
+          auto reading = s->services().xtreamCredentials(variant.sourceId);
           options.xtreamCredentials = co_await std::move(reading);
         } catch (...) {
           options.xtreamCredentials.reset();
         }
       }
       if (mounted()) {
-        auto building = s->qualityLadder_->alternativesFor(variants, variant.channelId);
+        auto building = s->facets().versions->alternativesFor(variants, variant.channelId);
         options.alternatives = co_await std::move(building);
       }
       StreamStartResult result;
@@ -649,7 +662,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
       if (!result.allowed && result.externalUse && mounted()) {
         bool proceed = false;
         {
-          auto asking = guard->externalUseDialog_->ask();
+          auto asking = guard->facets().externalUseDialog->ask();
           proceed = co_await std::move(asking);
         }
         if (proceed && guard) {
@@ -660,7 +673,7 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
         }
       }
       if (!result.allowed && mounted()) {
-        guard->qualitySwitch_->reRegisterPlaying(playing, playingSource, profileId, deviceName);
+        reRegisterPlaying(playing, playingSource, profileId, deviceName);
         abandon = true;
       }
     } catch (...) {
@@ -670,27 +683,27 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
   }
   // The version opens in place of the one playing.
   if (!guard || !guard->alive()) co_return;
-  s->streamUrlOverride_ = *url;
-  s->resolvedLiveUrl_.reset();
-  s->activeChannelId_ = variant.channelId;
-  s->_resetTrackPreferenceFlags();
-  s->events_->subscribeMediaInfo();
-  s->liveZapping_->markSwitchInFlight(true);
+  s->setStreamUrlOverride(*url);
+  s->setResolvedLiveUrl(std::nullopt);
+  s->setActiveChannelId(variant.channelId);
+  s->facets().tracks->resetPreferenceFlags();
+  s->facets().events->subscribeMediaInfo();
+  s->facets().liveZapping->markSwitchInFlight(true);
   s->refresh();
   {
     StreamHeaders headers;
     headers.set("User-Agent", kDefaultPlayerUserAgent);
     PlayerOpenOptions options;
     options.isLive = true;
-    auto opening = s->opening_->openPlayer(*url, std::move(headers), std::move(options));
+    auto opening = s->facets().opening->openPlayer(*url, std::move(headers), std::move(options));
     co_await std::move(opening);
   }
   if (!guard) co_return;
-  guard->liveZapping_->markSwitchInFlight(false);
+  guard->facets().liveZapping->markSwitchInFlight(false);
   guard->refresh();
   // The list entry becomes the copy the backend chose; a failure there changes nothing.
   try {
-    auto applying = guard->liveZapping_->applyLiveSourceSwitch(variant.channelId);
+    auto applying = guard->facets().liveZapping->applyLiveSourceSwitch(variant.channelId);
     co_await std::move(applying);
   } catch (...) {
   }
@@ -703,33 +716,34 @@ QCoro::Task<void> PlayerQualitySwitch::switchLiveQualityVariant(QualityVariant v
 }
 
 QCoro::Task<void> PlayerQualitySwitch::switchStremioLiveVariant(QualityVariant variant) {
-  PlayerScreenState* s = &s_;
-  if (s->liveZapping_->switchInFlight() || !s->alive()) co_return;
-  const std::optional<std::string>& installation = s->stremioLiveInstallationId_;
-  if (installation && s->services_.live.addonInstallationDisabled &&
-      s->services_.live.addonInstallationDisabled(*installation)) {
+  PlayerSession* s = &s_;
+  PlayerLiveZapping* zapping = s->facets().liveZapping;
+  if (!zapping || zapping->switchInFlight() || !s->alive()) co_return;
+  const std::optional<std::string>& installation = s->stremioLiveInstallationId();
+  if (installation && s->services().live.addonInstallationDisabled &&
+      s->services().live.addonInstallationDisabled(*installation)) {
     co_return;
   }
-  s->_resetSourceFallbackState();
-  s->_resetQualityLadder();
-  s->addonLiveHeaders_ = variant.headers.empty()
+  s->facets().sourceFallback->resetSourceFallbackState();
+  if (PlayerQualityLadder* ladder = s->facets().qualityLadder) ladder->resetQualityLadder();
+  s->setAddonLiveHeaders(variant.headers.empty()
                              ? std::nullopt
-                             : std::optional<std::map<std::string, std::string>>(variant.headers);
-  s->tracks_->addonSubtitles()->setSubtitles(
+                             : std::optional<std::map<std::string, std::string>>(variant.headers));
+  s->facets().tracks->addonSubtitles()->setSubtitles(
       PlayerTracks::mergeAddonSubtitles(variant.stremioSubtitles));
-  s->streamUrlOverride_ = variant.streamUrl;
-  s->resolvedLiveUrl_ = variant.streamUrl;
-  auto opening = s->liveZapping_->initLiveStream();
+  s->setStreamUrlOverride(variant.streamUrl);
+  s->setResolvedLiveUrl(variant.streamUrl);
+  auto opening = zapping->initLiveStream();
   co_await std::move(opening);
 }
 
 QCoro::Task<void> PlayerQualitySwitch::persistInPlayerQualitySwitch(QualityVariant variant) {
-  const std::string channelId = s_.content_.channelId.value_or(std::string());
-  if (channelId.empty() || !s_.services_.nativePlayerIdentity) co_return;
+  const std::string channelId = s_.content().channelId.value_or(std::string());
+  if (channelId.empty() || !s_.services().nativePlayerIdentity) co_return;
   try {
     nlohmann::json identity;
     {
-      auto reading = s_.services_.nativePlayerIdentity(channelId);
+      auto reading = s_.services().nativePlayerIdentity(channelId);
       identity = co_await std::move(reading);
     }
     const int64_t tmdbId = identity.contains("tmdb_id") && identity["tmdb_id"].is_number_integer()
@@ -751,23 +765,6 @@ QCoro::Task<void> PlayerQualitySwitch::persistInPlayerQualitySwitch(QualityVaria
     }
   } catch (...) {
   }
-}
-
-// ---- Hooks of the screen: the live channel row's picker and switch ----
-
-QCoro::Task<std::optional<QualityVariant>> PlayerScreenState::_showPlayerQualityPicker(
-    QString /*title*/, std::vector<QualityVariant> variants,
-    std::vector<std::string> priorityOrder) {
-  std::map<std::string, int64_t> order;
-  for (size_t i = 0; i < priorityOrder.size(); ++i) {
-    order.emplace(priorityOrder[i], static_cast<int64_t>(i));
-  }
-  return qualitySwitch_->showPlayerQualityPicker(std::string(), std::move(variants),
-                                                 std::move(order));
-}
-
-QCoro::Task<void> PlayerScreenState::_switchLiveQualityVariant(QualityVariant variant) {
-  return qualitySwitch_->switchLiveQualityVariant(std::move(variant));
 }
 
 }  // namespace ombrix

@@ -16,11 +16,10 @@
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
 #include "core/player/player_choice_rows.h"
+#include "core/player/player_session.h"
 #include "models/quality_variant.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // Manual quality and version switching: the "Change quality" entry of the
 // options panel, the picker panel (ordered by quality, source priority and
@@ -29,8 +28,8 @@ class PlayerScreenState;
 // and the choice is remembered. A declined or refused slot leaves the copy
 // that plays with its slot registered again.
 //
-// Also the hook of the live channel list: `showPlayerQualityPicker` and
-// `switchLiveQualityVariant` take a channel's versions from outside.
+// The channel row of a live list hands its channel's versions to
+// `showChannelVersionsPicker` and `switchLiveQualityVariant`.
 //
 // Thread affinity: the UI thread; owned by its PlayerScreenState (a child).
 class PlayerQualitySwitch : public QObject {
@@ -46,7 +45,7 @@ class PlayerQualitySwitch : public QObject {
   static constexpr Millis kSeekAfterOpen{800};
   static constexpr double kPickerWidth = 360;
 
-  explicit PlayerQualitySwitch(PlayerScreenState& state);
+  explicit PlayerQualitySwitch(PlayerSession& state);
   ~PlayerQualitySwitch() override;
 
   // Keeps the versions of the channel shown known (not awaited).
@@ -64,6 +63,10 @@ class PlayerQualitySwitch : public QObject {
   QCoro::Task<std::optional<QualityVariant>> showPlayerQualityPicker(
       std::string currentChannelId, std::vector<QualityVariant> variants,
       std::map<std::string, int64_t> sourcePriorityOrder = {}, std::function<void()> onBack = {});
+  // The same picker for the channel row's versions of a channel, its
+  // sources in `priorityOrder` (the most preferred first).
+  QCoro::Task<std::optional<QualityVariant>> showChannelVersionsPicker(
+      std::vector<QualityVariant> variants, const std::vector<std::string>& priorityOrder);
   // Closes the picker with the version of a row.
   Q_INVOKABLE void choose(int row);
 
@@ -98,7 +101,7 @@ class PlayerQualitySwitch : public QObject {
                          std::optional<std::string> profileId, std::string deviceName);
   QCoro::Task<void> seekAfterOpen(uint64_t contentGeneration, Duration position);
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   PlayerChoiceRowsModel* rows_;  // child
   std::vector<QualityVariant> pickerVariants_;
   int initialFocusRow_ = 0;

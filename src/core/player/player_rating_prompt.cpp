@@ -8,7 +8,6 @@
 #include "core/player/play_launcher.h"
 #include "core/player/player_episode_switch.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
 
 namespace ombrix {
 
@@ -30,13 +29,13 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepare() {
 }
 
 QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarded() {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
-  const PlayerSeriesServices& services = s->services_.series;
-  auto owns = [&] { return guard && s->progress_->ownsPlaybackProfile(); };
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
+  const PlayerSeriesServices& services = s->services().series;
+  auto owns = [&] { return guard && s->facets().progress->ownsPlaybackProfile(); };
   // Only a title of the playback profile, not live, with a backend to ask.
-  const PlayerContent c = s->content_;
-  if (!owns() || s->screen_.isLive || !c.channelId || !services.backendGet) co_return std::nullopt;
+  const PlayerContent c = s->content();
+  if (!owns() || s->screen().isLive || !c.channelId || !services.backendGet) co_return std::nullopt;
   const std::string channelId = *c.channelId;
   // An M3U series plays its episodes as titles of their own.
   const bool m3uSeries = !c.episodeId && c.playbackContentType == std::string("series");
@@ -44,7 +43,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
   std::optional<int64_t> tmdbId;
   if (c.episodeId) {
     // Every episode of the series watched.
-    const std::vector<std::string> keys = s->episodeSwitch_->seriesEpisodeKeys();
+    const std::vector<std::string> keys = s->facets().episodeSwitch->seriesEpisodeKeys();
     if (keys.empty() ||
         static_cast<int64_t>(keys.size()) != c.seriesTotalEpisodeCount.value_or(-1) ||
         !services.watchedEpisodeKeys) {
@@ -58,8 +57,8 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
     if (!guard || !allSeriesEpisodesWatched(keys, watched)) co_return std::nullopt;
   } else if (m3uSeries) {
     // Every episode item watched, this one counting as watched.
-    const std::vector<std::string> ids = s->episodeSwitch_->seriesM3uEpisodeIds();
-    const std::optional<int64_t> seriesTmdb = s->episodeSwitch_->seriesTmdbId();
+    const std::vector<std::string> ids = s->facets().episodeSwitch->seriesM3uEpisodeIds();
+    const std::optional<int64_t> seriesTmdb = s->facets().episodeSwitch->seriesTmdbId();
     if (ids.empty() || std::find(ids.begin(), ids.end(), channelId) == ids.end() ||
         !noDuplicates(ids) || !seriesTmdb || *seriesTmdb <= 0 || !services.batchProgress) {
       co_return std::nullopt;
@@ -94,10 +93,10 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
   }
   if (!tmdbId || *tmdbId < 1) co_return std::nullopt;
   // The rating state of the title for the current profile.
-  if (!owns() || !s->services_.currentProfileId) co_return std::nullopt;
+  if (!owns() || !s->services().currentProfileId) co_return std::nullopt;
   std::optional<std::string> profileId;
   {
-    auto reading = s->services_.currentProfileId();
+    auto reading = s->services().currentProfileId();
     profileId = co_await std::move(reading);
   }
   if (!owns() || !profileId) co_return std::nullopt;
@@ -119,7 +118,7 @@ QCoro::Task<std::optional<RatingInvitation>> PlayerRatingPrompt::prepareUnguarde
 }
 
 QCoro::Task<void> PlayerRatingPrompt::prepareAndSchedule() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::optional<RatingInvitation> invitation;
   try {
     auto preparing = withTimeout(prepare(), kLimit, "rating prompt", s_.clock());
@@ -127,9 +126,9 @@ QCoro::Task<void> PlayerRatingPrompt::prepareAndSchedule() {
   } catch (...) {
     invitation.reset();  // a time-out asks nothing
   }
-  if (!guard || !invitation || !s_.services_.series.showRatingPromptAfterExit) co_return;
-  const std::string title = invitation->type == "movie" ? s_.content_.title : std::string();
-  s_.services_.series.showRatingPromptAfterExit(*invitation, title);
+  if (!guard || !invitation || !s_.services().series.showRatingPromptAfterExit) co_return;
+  const std::string title = invitation->type == "movie" ? s_.content().title : std::string();
+  s_.services().series.showRatingPromptAfterExit(*invitation, title);
 }
 
 }  // namespace ombrix

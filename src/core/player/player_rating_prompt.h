@@ -6,10 +6,9 @@
 
 #include "base/async/clock.h"
 #include "core/player/player_series_services.h"
+#include "core/player/player_session.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The invitation to rate a finished film, or the last unwatched episode of a
 // series, decided while the player closes: only when the backend reports the
@@ -21,7 +20,7 @@ class PlayerRatingPrompt {
  public:
   static constexpr Millis kLimit{3000};
 
-  explicit PlayerRatingPrompt(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerRatingPrompt(PlayerSession& state) : s_(state) {}
 
   // Never fails: every failure gives none.
   QCoro::Task<std::optional<RatingInvitation>> prepare();
@@ -31,7 +30,7 @@ class PlayerRatingPrompt {
 
  private:
   QCoro::Task<std::optional<RatingInvitation>> prepareUnguarded();
-  PlayerScreenState& s_;
+  PlayerSession& s_;
 };
 
 }  // namespace ombrix

@@ -5,11 +5,10 @@
 #include <QCoro/QCoroTask>
 
 #include "base/time/date_time.h"
+#include "core/player/player_session.h"
 #include "core/player/replay_seek.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The player's one seek routine. Replays seek on the server: the catch-up
 // address is rebuilt to start at the target and reopened, and the replay
@@ -19,7 +18,7 @@ class PlayerScreenState;
 // Thread affinity: the UI thread; owned by its PlayerScreenState.
 class PlayerSeek {
  public:
-  explicit PlayerSeek(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerSeek(PlayerSession& state) : s_(state) {}
 
   // Clamps the target into [0, effective duration]; completes when the
   // engine seek or the reopen is done. Only the latest seek clears
@@ -41,7 +40,7 @@ class PlayerSeek {
   ReplayAddress replayAddress() const;
 
  private:
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   Duration replayOffset_{0};
   uint64_t seekGeneration_ = 0;
   bool isSeeking_ = false;

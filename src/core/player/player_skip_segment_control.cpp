@@ -7,7 +7,7 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_episode_catalog.h"
 #include "core/player/player_episode_switch.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_progress.h"
 #include "core/player/player_seek.h"
 #include "runtime/l10n/app_localizations.h"
 
@@ -25,26 +25,25 @@ bool inWindow(const SkipSegment& segment, int64_t ms) {
 
 }  // namespace
 
-PlayerSkipSegmentControl::PlayerSkipSegmentControl(PlayerScreenState& state)
+PlayerSkipSegmentControl::PlayerSkipSegmentControl(PlayerSession& state)
     : QObject(&state), s_(state) {
-  connect(&state, &PlayerScreenState::changed, this, &PlayerSkipSegmentControl::changed);
+  connect(&state, &PlayerSession::changed, this, &PlayerSkipSegmentControl::changed);
 }
 
 void PlayerSkipSegmentControl::load() {
-  const PlayerContent& c = s_.content_;
+  const PlayerContent& c = s_.content();
   // Skip segments exist only for series episodes.
-  if (s_.screen_.isLive || !c.episodeSeason || !c.episodeNumber || !c.channelId ||
-      !s_.services_.series.skipSegments) {
+  if (s_.screen().isLive || !c.episodeSeason || !c.episodeNumber || !c.channelId ||
+      !s_.services().series.skipSegments) {
     return;
   }
-  auto run = [](QPointer<PlayerScreenState> guard, PlayerSkipSegmentControl* self,
-                uint64_t generation, std::string channelId, int64_t season,
-                int64_t episode) -> QCoro::Task<void> {
+  auto run = [](QPointer<PlayerSession> guard, PlayerSkipSegmentControl* self, uint64_t generation,
+                std::string channelId, int64_t season, int64_t episode) -> QCoro::Task<void> {
     try {
       // The series' TMDB id, which the segments are keyed by.
       int64_t tmdbId = 0;
-      if (guard->services_.series.identity) {
-        auto identifying = guard->services_.series.identity(channelId, "series");
+      if (guard->services().series.identity) {
+        auto identifying = guard->services().series.identity(channelId, "series");
         const nlohmann::json identity = co_await std::move(identifying);
         if (identity.is_object() && identity.contains("tmdb_id") &&
             identity["tmdb_id"].is_number_integer()) {
@@ -52,16 +51,17 @@ void PlayerSkipSegmentControl::load() {
         }
       }
       // Only for the same content, and a series with a TMDB id.
-      if (!guard || guard->disposed_ || guard->contentGeneration_ != generation || tmdbId <= 0) {
+      if (!guard || guard->isDisposed() || guard->contentGeneration() != generation ||
+          tmdbId <= 0) {
         co_return;
       }
       SkipSegments segments;
       {
-        auto reading = guard->services_.series.skipSegments(
+        auto reading = guard->services().series.skipSegments(
             SkipSegmentsKey{tmdbId, static_cast<int>(season), static_cast<int>(episode)});
         segments = co_await std::move(reading);
       }
-      if (!guard || guard->disposed_ || guard->contentGeneration_ != generation) co_return;
+      if (!guard || guard->isDisposed() || guard->contentGeneration() != generation) co_return;
       self->segments_ = segments.empty() ? std::nullopt : std::optional<SkipSegments>(segments);
       self->dismissed_.clear();
       guard->refresh();
@@ -70,19 +70,19 @@ void PlayerSkipSegmentControl::load() {
       // No segments: playback is not affected.
     }
   };
-  detach(run(QPointer<PlayerScreenState>(&s_), this, s_.contentGeneration_, *c.channelId,
+  detach(run(QPointer<PlayerSession>(&s_), this, s_.contentGeneration(), *c.channelId,
              *c.episodeSeason, *c.episodeNumber),
          "Player");
 }
 
 void PlayerSkipSegmentControl::check() {
   // No offer while the episode browser is open, an episode switch runs or the user seeks.
-  if (s_.episodeBrowser_->isOpen() || s_.episodeSwitch_->isSwitching()) return;
-  if (!segments_ || s_._isSeeking()) return;
-  const int64_t p = wholeMs(s_._effectivePosition());
-  const int64_t d = wholeMs(s_._effectiveDuration());
-  NextEpisodePopupModel& popup = *s_.nextEpisodePopup_;
-  const bool popupPossible = s_.content_.nextEpisode != nullptr && popup.triggerPercent() >= 1;
+  if (s_.facets().episodeBrowser->isOpen() || s_.facets().episodeSwitch->isSwitching()) return;
+  if (!segments_ || s_.facets().seek->isSeeking()) return;
+  const int64_t p = wholeMs(s_.facets().progress->effectivePosition());
+  const int64_t d = wholeMs(s_.facets().progress->effectiveDuration());
+  NextEpisodePopupModel& popup = *s_.facets().nextEpisodePopup;
+  const bool popupPossible = s_.content().nextEpisode != nullptr && popup.triggerPercent() >= 1;
   // The segment to offer at this position, if any.
   const bool outroRunning = segments_->outro && inWindow(*segments_->outro, p);
   std::optional<SkipSegment> candidate;
@@ -117,17 +117,17 @@ void PlayerSkipSegmentControl::setActiveSegment(std::optional<SkipSegment> segme
       segment ? std::optional<SkipSegmentType>(segment->type) : std::nullopt;
   if (was == now) return;
   active_ = segment;
-  if (!s_.disposed_) s_.refresh();
+  if (!s_.isDisposed()) s_.refresh();
 }
 
 void PlayerSkipSegmentControl::skip() {
   if (!active_) return;
   const int64_t end = active_->endMs;
-  const bool controlsShown = s_.controlsVisible_;
+  const bool controlsShown = s_.facets().controls->visible();
   active_.reset();
   s_.refresh();
-  detach(s_.seek_->seekToPosition(std::chrono::milliseconds(end)), "Player");
-  if (controlsShown) s_.controls_->showControlsAndResetTimer();
+  detach(s_.facets().seek->seekToPosition(std::chrono::milliseconds(end)), "Player");
+  if (controlsShown) s_.facets().controls->showControlsAndResetTimer();
 }
 
 bool PlayerSkipSegmentControl::dismiss() {
@@ -143,10 +143,12 @@ void PlayerSkipSegmentControl::reset() {
   outroReached_ = false;
 }
 
-bool PlayerSkipSegmentControl::buttonShown() const { return active_ && s_.controlsVisible_; }
+bool PlayerSkipSegmentControl::buttonShown() const {
+  return active_ && s_.facets().controls->visible();
+}
 
 bool PlayerSkipSegmentControl::pillShown() const {
-  return active_ && !s_.controlsVisible_ && !s_.nextEpisodePopup_->visible();
+  return active_ && !s_.facets().controls->visible() && !s_.facets().nextEpisodePopup->visible();
 }
 
 QString PlayerSkipSegmentControl::label() const {

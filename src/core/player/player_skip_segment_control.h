@@ -8,11 +8,10 @@
 #include <QObject>
 #include <QString>
 
+#include "core/player/player_session.h"
 #include "core/player/skip_segments.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // Skip segments of the playing episode: the intro, recap and outro the
 // backend knows for its TMDB episode, the segment active at each tick, and
@@ -32,7 +31,7 @@ class PlayerSkipSegmentControl : public QObject {
   Q_PROPERTY(QString label READ label NOTIFY changed)
 
  public:
-  explicit PlayerSkipSegmentControl(PlayerScreenState& state);
+  explicit PlayerSkipSegmentControl(PlayerSession& state);
 
   // Loads the segments of the current content (at start and after a switch).
   void load();
@@ -58,7 +57,7 @@ class PlayerSkipSegmentControl : public QObject {
   void changed();
 
  private:
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   std::optional<SkipSegments> segments_;
   std::optional<SkipSegment> active_;
   std::set<SkipSegmentType> dismissed_;

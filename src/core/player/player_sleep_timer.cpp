@@ -4,22 +4,23 @@
 
 #include "base/async/async.h"
 #include "core/player/player_controls.h"
+#include "core/player/player_input.h"
 #include "core/player/player_lifecycle.h"
 #include "core/player/player_panels.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_progress.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/theme/lucide_icons.h"
 
 namespace ombrix {
 
-PlayerSleepTimer::PlayerSleepTimer(PlayerScreenState& state)
+PlayerSleepTimer::PlayerSleepTimer(PlayerSession& state)
     : QObject(&state),
       s_(state),
       controller_(state.clock()),
       rows_(new PlayerChoiceRowsModel(this)) {
   controller_.onExpire = [this] { onExpire(); };
   connect(&controller_, &SleepTimerController::changed, this, [this] { s_.refresh(); });
-  state.panels()->options()->addEntry({
+  state.facets().panels->options()->addEntry({
       .id = QStringLiteral("sleepTimer"),
       .order = PlayerOptionsModel::kSleepTimerOrder,
       .label = [] { return AppLocalizations::instance().sleepTimer(); },
@@ -32,8 +33,8 @@ PlayerSleepTimer::~PlayerSleepTimer() { controller_.dispose(); }
 
 QCoro::Task<void> PlayerSleepTimer::showSleepTimerPicker() {
   QPointer<PlayerSleepTimer> self(this);
-  s_._cancelTouchGestures();
-  s_.controls()->beginPlayerPanel();
+  s_.facets().input->cancelTouchGestures();
+  s_.facets().controls->beginPlayerPanel();
   options_ = SleepTimerOption::pickerOptions(s_.screen().isLive);
   std::vector<PlayerChoiceRow> rows;
   int active = -1;
@@ -60,30 +61,30 @@ QCoro::Task<void> PlayerSleepTimer::showSleepTimerPicker() {
   spec.showFooter = true;
   spec.model = this;
   spec.onBack = [self] {
-    if (self) self->s_.controls()->openPlayerOptions();
+    if (self) self->s_.facets().controls->openPlayerOptions();
   };
-  auto showing = s_.panels()->showPlayerPanel(std::move(spec));
+  auto showing = s_.facets().panels->showPlayerPanel(std::move(spec));
   co_await std::move(showing);
   if (!self) co_return;
-  s_.controls()->endPlayerPanel();
+  s_.facets().controls->endPlayerPanel();
 }
 
 void PlayerSleepTimer::choose(int row) {
   if (row < 0 || row >= static_cast<int>(options_.size())) return;
   const SleepTimerOption option = options_[static_cast<size_t>(row)];
-  s_.panels()->close();
+  s_.facets().panels->close();
   controller_.applyOption(option);
 }
 
 void PlayerSleepTimer::checkEndOfContent() {
   if (!controller_.endOfContentMode() || s_.screen().isLive || !s_.alive()) return;
-  if (!s_._hasReachedPlaybackEnd()) return;
-  detach(s_.lifecycle().exit(false), "Player");
+  if (!s_.facets().progress->hasReachedPlaybackEnd()) return;
+  detach(s_.facets().lifecycle->exit(false), "Player");
 }
 
 void PlayerSleepTimer::onExpire() {
   if (!s_.alive()) return;
-  const PlayerScreenServices& services = s_.services_;
+  const PlayerScreenServices& services = s_.services();
   if (services.popRoutesAbovePlayer) services.popRoutesAbovePlayer();
   const QString text = AppLocalizations::instance().sleepTimerGoodNight();
   if (services.showIconMessage) {
@@ -91,7 +92,7 @@ void PlayerSleepTimer::onExpire() {
   } else {
     s_.message(text, kGoodNightDuration);
   }
-  detach(s_.lifecycle().exit(false), "Player");
+  detach(s_.facets().lifecycle->exit(false), "Player");
 }
 
 }  // namespace ombrix

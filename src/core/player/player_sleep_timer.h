@@ -8,11 +8,10 @@
 
 #include "base/async/clock.h"
 #include "core/player/player_choice_rows.h"
+#include "core/player/player_session.h"
 #include "core/player/sleep_timer_controller.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // The player's sleep timer: its entry in the options panel (with the time
 // left), the picker panel, the stop at the end of a film or episode and the
@@ -30,7 +29,7 @@ class PlayerSleepTimer : public QObject {
  public:
   static constexpr Millis kGoodNightDuration{5000};
 
-  explicit PlayerSleepTimer(PlayerScreenState& state);
+  explicit PlayerSleepTimer(PlayerSession& state);
   ~PlayerSleepTimer() override;
 
   SleepTimerController& controller() { return controller_; }
@@ -50,7 +49,7 @@ class PlayerSleepTimer : public QObject {
  private:
   void onExpire();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   SleepTimerController controller_;
   PlayerChoiceRowsModel* rows_;  // child
   std::vector<SleepTimerOption> options_;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "base/async/async.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
@@ -9,7 +10,8 @@
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_source_fallback.h"
+#include "core/player/player_timeshift.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
 
@@ -30,7 +32,7 @@ std::string mapText(const nlohmann::json& map, const char* key) {
 }  // namespace
 
 QCoro::Task<void> PlayerSlotCheck::dismiss() {
-  if (PersistentPlayerPresentation* presentation = s_.services_.presentation) {
+  if (PersistentPlayerPresentation* presentation = s_.services().presentation) {
     auto dismissing = presentation->dismiss();
     co_await std::move(dismissing);
   }
@@ -39,14 +41,14 @@ QCoro::Task<void> PlayerSlotCheck::dismiss() {
 QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
     std::optional<std::string>& sourceId) {
   std::vector<nlohmann::json> alternatives;
-  const PlayerScreenServices& services = s_.services_;
-  if (s_.screen_.isLive || !s_.content_.channelId || !services.nativePlayerIdentity) {
+  const PlayerScreenServices& services = s_.services();
+  if (s_.screen().isLive || !s_.content().channelId || !services.nativePlayerIdentity) {
     co_return alternatives;
   }
   try {
     nlohmann::json identity;
     {
-      auto identifying = services.nativePlayerIdentity(*s_.content_.channelId);
+      auto identifying = services.nativePlayerIdentity(*s_.content().channelId);
       identity = co_await std::move(identifying);
     }
     if (const std::string source = mapText(identity, "source_id"); !source.empty()) {
@@ -65,9 +67,9 @@ QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
 QCoro::Task<std::optional<nlohmann::json>> PlayerSlotCheck::registerFreeExternalCopy(
     const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
     const std::string& deviceName) {
-  QPointer<PlayerScreenState> guard(&s_);
-  std::shared_ptr<StreamConcurrencyService> slotService = s_.services_.streamSlots;
-  StreamConcurrencyService::CredentialsFor lookup = s_.services_.xtreamCredentials;
+  QPointer<PlayerSession> guard(&s_);
+  std::shared_ptr<StreamConcurrencyService> slotService = s_.services().streamSlots;
+  StreamConcurrencyService::CredentialsFor lookup = s_.services().xtreamCredentials;
   if (!lookup) {
     lookup = [](std::string) -> QCoro::Task<std::optional<XtreamCredentials>> {
       co_return std::nullopt;
@@ -95,7 +97,7 @@ QCoro::Task<std::optional<nlohmann::json>> PlayerSlotCheck::registerFreeExternal
 QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
     const std::vector<nlohmann::json>& alternatives, const std::optional<std::string>& profileId,
     const std::string& deviceName) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::optional<nlohmann::json> copy;
   {
     auto registering = registerFreeExternalCopy(alternatives, profileId, deviceName);
@@ -103,59 +105,59 @@ QCoro::Task<bool> PlayerSlotCheck::playFreeExternalCopy(
   }
   if (!copy || !guard || !guard->alive()) co_return false;
   if (const std::string url = mapText(*copy, "stream_url"); !url.empty()) {
-    s_.streamUrlOverride_ = url;
+    s_.setStreamUrlOverride(url);
   }
-  if (s_.services_.sourceName) {
-    auto naming = s_.services_.sourceName(mapText(*copy, "source_id"));
+  if (s_.services().sourceName) {
+    auto naming = s_.services().sourceName(mapText(*copy, "source_id"));
     std::optional<std::string> name = co_await std::move(naming);
     if (!guard) co_return true;
-    s_.activeSourceName_ = std::move(name);
+    s_.setActiveSourceName(std::move(name));
   }
-  auto opening = s_.opening_->initPlayer();
+  auto opening = s_.facets().opening->initPlayer();
   co_await std::move(opening);
   co_return true;
 }
 
 QCoro::Task<void> PlayerSlotCheck::applySwitchedResult(const StreamStartResult& result) {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   std::optional<std::string> url;
   {
     auto resolving =
-        s_.liveRecovery_->resolveAlternativeStreamUrl(result.channelId, result.streamUrl);
+        s_.facets().sourceFallback->resolveAlternativeStreamUrl(result.channelId, result.streamUrl);
     url = nonEmptyText(co_await std::move(resolving));
     if (!guard) co_return;
   }
   if (url) {
-    s_.streamUrlOverride_ = url;
+    s_.setStreamUrlOverride(url);
   } else {
     s_.debug("[Player] Auto-source-switch: no playable alternative stream resolved");
   }
-  if (const auto channel = nonEmptyText(result.channelId)) s_.activeChannelId_ = channel;
-  if (const auto source = nonEmptyText(result.sourceId); source && s_.services_.sourceName) {
-    auto naming = s_.services_.sourceName(*source);
+  if (const auto channel = nonEmptyText(result.channelId)) s_.setActiveChannelId(channel);
+  if (const auto source = nonEmptyText(result.sourceId); source && s_.services().sourceName) {
+    auto naming = s_.services().sourceName(*source);
     std::optional<std::string> name = co_await std::move(naming);
-    if (guard) s_.activeSourceName_ = std::move(name);
+    if (guard) s_.setActiveSourceName(std::move(name));
   }
 }
 
 QCoro::Task<void> PlayerSlotCheck::showStreamBlockedDialogModel(const StreamStartResult& result) {
-  auto showing = s_.streamBlockedDialog_->show(StreamBlockedDialogModel::messageFor(
+  auto showing = s_.facets().streamBlockedDialog->show(StreamBlockedDialogModel::messageFor(
       result.noSourceFree, result.activeProfileName, result.activeDeviceName));
   co_await std::move(showing);
 }
 
 QCoro::Task<std::optional<PlayerSlotCheck::Caller>> PlayerSlotCheck::readCaller() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
-  PlayerScreenState* s = &s_;
+  PlayerSession* s = &s_;
   Caller caller;
-  if (s->services_.currentProfileId) {
-    auto reading = s->services_.currentProfileId();
+  if (s->services().currentProfileId) {
+    auto reading = s->services().currentProfileId();
     caller.profileId = co_await std::move(reading);
     if (!mounted()) co_return std::nullopt;
   }
-  if (s->services_.deviceName) {
-    auto reading = s->services_.deviceName();
+  if (s->services().deviceName) {
+    auto reading = s->services().deviceName();
     caller.deviceName = co_await std::move(reading);
     if (!mounted()) co_return std::nullopt;
   }
@@ -163,20 +165,22 @@ QCoro::Task<std::optional<PlayerSlotCheck::Caller>> PlayerSlotCheck::readCaller(
 }
 
 QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
-  PlayerScreenState* s = &s_;
+  PlayerSession* s = &s_;
   // A live list checks the slot of its channel, then loads the archive credentials.
-  if (s->screen_.hasLiveList()) {
+  if (s->screen().hasLiveList()) {
     auto checking = checkLiveConcurrencyAndPlay();
     co_await std::move(checking);
-    if (mounted()) s->_loadLiveTimeshiftCredentials();
+    if (PlayerTimeshift* timeshift = s->facets().timeshift; mounted() && timeshift) {
+      detach(timeshift->loadLiveTimeshiftCredentials(), "LiveTv");
+    }
     co_return;
   }
   // Local files and add-on streams take no slot.
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   const bool noSlot = !slotService || NativePlayerLauncher::isLocalFile(s->activeStreamUrl()) ||
-                      s->content_.stremioStream;
+                      s->content().stremioStream;
   if (!noSlot) {
     // The profile and device asking; without them nothing plays.
     std::optional<Caller> caller;
@@ -187,7 +191,7 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
     if (!caller) co_return;
     const std::optional<std::string> profileId = caller->profileId;
     const std::string deviceName = caller->deviceName;
-    std::optional<std::string> sourceId = nonEmptyText(s->screen_.sourceId);
+    std::optional<std::string> sourceId = nonEmptyText(s->screen().sourceId);
     // The other copies of the title as alternatives of the slot.
     std::vector<nlohmann::json> alternatives;
     {
@@ -200,13 +204,13 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
       bool ask = false;
       try {
         bool detection = false;
-        if (s->services_.externalUseDetection) {
-          auto reading = s->services_.externalUseDetection();
+        if (s->services().externalUseDetection) {
+          auto reading = s->services().externalUseDetection();
           detection = co_await std::move(reading);
         }
         std::optional<XtreamCredentials> credentials;
-        if (detection && guard && s->services_.xtreamCredentials) {
-          auto reading = s->services_.xtreamCredentials(*sourceId);
+        if (detection && guard && s->services().xtreamCredentials) {
+          auto reading = s->services().xtreamCredentials(*sourceId);
           credentials = co_await std::move(reading);
         }
         if (detection && credentials && guard) {
@@ -229,7 +233,7 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
         if (played || !mounted()) co_return;
         bool proceed = false;
         {
-          auto asking = s->externalUseDialog_->ask();
+          auto asking = s->facets().externalUseDialog->ask();
           proceed = co_await std::move(asking);
         }
         if (!guard) co_return;
@@ -247,14 +251,15 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
     options.deviceName = deviceName;
     StreamStartResult result;
     {
-      auto starting = slotService->startStream(s->content_.channelId, profileId, sourceId, options);
+      auto starting =
+          slotService->startStream(s->content().channelId, profileId, sourceId, options);
       result = co_await std::move(starting);
     }
     if (!mounted()) co_return;
     // Refused: the user is told why and the player leaves.
     if (!result.allowed) {
       {
-        auto restoring = s->lifecycle_->restoreOrientation();
+        auto restoring = s->facets().lifecycle->restoreOrientation();
         co_await std::move(restoring);
         if (!mounted()) co_return;
       }
@@ -275,25 +280,25 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
     }
   }
   // The slot is settled; the player opens.
-  auto opening = s->opening_->initPlayer();
+  auto opening = s->facets().opening->initPlayer();
   co_await std::move(opening);
 }
 
 QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
-  PlayerScreenState* s = &s_;
+  PlayerSession* s = &s_;
   // The stored per-stream options join the list.
   {
-    auto hydrating = s->liveZapping_->hydrateLivePlaybackOptions();
+    auto hydrating = s->facets().liveZapping->hydrateLivePlaybackOptions();
     co_await std::move(hydrating);
     if (!mounted()) co_return;
   }
-  const Channel channel = s->liveChannels_[s->liveChannelIndex_];
-  std::shared_ptr<StreamConcurrencyService> slotService = s->services_.streamSlots;
+  const Channel channel = s->liveChannels()[s->liveChannelIndex()];
+  std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   // Add-on live channels resolve through their add-on when it opens.
   if (!slotService || channel.sourceId.starts_with("stremio-live:")) {
-    auto opening = s->opening_->initPlayer();
+    auto opening = s->facets().opening->initPlayer();
     co_await std::move(opening);
     co_return;
   }
@@ -309,13 +314,13 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   StreamStartOptions options;
   options.deviceName = deviceName;
   {
-    auto building = s->liveZapping_->buildLiveAlternatives(channel);
+    auto building = s->facets().liveZapping->buildLiveAlternatives(channel);
     options.alternatives = co_await std::move(building);
     if (!mounted()) co_return;
   }
-  if (s->services_.xtreamCredentials) {
+  if (s->services().xtreamCredentials) {
     try {
-      auto reading = s->timeshift_->xtreamCredsFor(channel.sourceId);
+      auto reading = s->facets().timeshift->xtreamCredsFor(channel.sourceId);
       options.xtreamCredentials = co_await std::move(reading);
     } catch (...) {
       options.xtreamCredentials.reset();
@@ -331,7 +336,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   if (!result.allowed && result.externalUse && mounted()) {
     bool proceed = false;
     {
-      auto asking = s->externalUseDialog_->ask();
+      auto asking = s->facets().externalUseDialog->ask();
       proceed = co_await std::move(asking);
     }
     if (!guard) co_return;
@@ -348,16 +353,16 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   // Allowed: the player opens, on the copy the backend chose when it moved elsewhere.
   if (result.allowed) {
     if (result.switched && nonEmptyText(result.streamUrl)) {
-      auto applying = s->liveZapping_->applyLiveSourceSwitch(result.channelId);
+      auto applying = s->facets().liveZapping->applyLiveSourceSwitch(result.channelId);
       co_await std::move(applying);
       if (!mounted()) co_return;
-      s->streamUrlOverride_ = result.streamUrl;
-      s->activeChannelId_ = nonEmptyText(result.channelId);
+      s->setStreamUrlOverride(result.streamUrl);
+      s->setActiveChannelId(nonEmptyText(result.channelId));
     } else {
-      s->streamUrlOverride_.reset();
-      s->activeChannelId_.reset();
+      s->setStreamUrlOverride(std::nullopt);
+      s->setActiveChannelId(std::nullopt);
     }
-    auto opening = s->opening_->initPlayer();
+    auto opening = s->facets().opening->initPlayer();
     co_await std::move(opening);
     co_return;
   }

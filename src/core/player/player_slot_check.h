@@ -7,9 +7,10 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/player/player_session.h"
+
 namespace ombrix {
 
-class PlayerScreenState;
 struct StreamStartResult;
 
 // Before the first open: takes the account's stream slot (which the backend
@@ -22,7 +23,7 @@ struct StreamStartResult;
 // wait is followed by a check that the screen still exists.
 class PlayerSlotCheck {
  public:
-  explicit PlayerSlotCheck(PlayerScreenState& state) : s_(state) {}
+  explicit PlayerSlotCheck(PlayerSession& state) : s_(state) {}
 
   // The check and the open; runs once, at start-up.
   QCoro::Task<void> checkConcurrencyAndPlayNow();
@@ -52,7 +53,7 @@ class PlayerSlotCheck {
   QCoro::Task<void> showStreamBlockedDialogModel(const StreamStartResult& result);
   QCoro::Task<void> dismiss();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
 };
 
 }  // namespace ombrix

@@ -10,7 +10,7 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
 #include "core/player/player_panels.h"
-#include "core/player/player_screen_state.h"
+#include "core/player/player_versions.h"
 #include "core/player/unified_player.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/theme/lucide_icons.h"
@@ -133,9 +133,9 @@ QHash<int, QByteArray> PlaybackStatsRowsModel::roleNames() const {
 
 // ---- PlayerStatistics ----
 
-PlayerStatistics::PlayerStatistics(PlayerScreenState& state)
+PlayerStatistics::PlayerStatistics(PlayerSession& state)
     : QObject(&state), s_(state), rows_(new PlaybackStatsRowsModel(this)) {
-  state.panels()->options()->addEntry({
+  state.facets().panels->options()->addEntry({
       .id = QStringLiteral("statistics"),
       .order = PlayerOptionsModel::kStatisticsOrder,
       .label = [] { return AppLocalizations::instance().playerStatsTitle(); },
@@ -150,7 +150,7 @@ PlayerStatistics::~PlayerStatistics() { timer_.reset(); }
 QString PlayerStatistics::glyph() const { return lucide::glyph(lucide::gauge); }
 
 bool PlayerStatistics::current(uint64_t generation) const {
-  return !s_.disposed_ && shown_ && generation_ == generation;
+  return !s_.isDisposed() && shown_ && generation_ == generation;
 }
 
 void PlayerStatistics::toggle() {
@@ -160,7 +160,7 @@ void PlayerStatistics::toggle() {
     detach(refresh(), "Player");
     timer_ = s_.clock().schedule(
         kRefreshInterval, [this] { detach(refresh(), "Player"); }, true);
-    s_.controls()->showControlsAndResetTimer();
+    s_.facets().controls->showControlsAndResetTimer();
   } else {
     timer_.reset();
     ++generation_;
@@ -179,8 +179,8 @@ QCoro::Task<void> PlayerStatistics::refresh() {
   QPointer<PlayerStatistics> self(this);
   // A refresh counts only for the playback it started on.
   const uint64_t generation = generation_;
-  if (s_.disposed_ || !s_.player_) co_return;
-  std::shared_ptr<UnifiedPlayer> player = s_.player_;
+  if (s_.isDisposed() || !s_.player()) co_return;
+  std::shared_ptr<UnifiedPlayer> player = s_.player();
   // The engine's diagnostics.
   PlaybackStatsReading reading;
   {
@@ -203,16 +203,16 @@ QCoro::Task<void> PlayerStatistics::refresh() {
   // What the screen knows: source, quality label, video size and audio parameters.
   if (!self || !current(generation)) co_return;
   reading.sourceName = sourceName_;
-  reading.qualityLabel = s_._activeQualityLabel();
-  reading.videoWidth = s_.events_->videoWidth();
-  reading.videoHeight = s_.events_->videoHeight();
-  reading.audioParams = s_.events_->audioParams();
+  reading.qualityLabel = s_.facets().versions->activeQualityLabel();
+  reading.videoWidth = s_.facets().events->videoWidth();
+  reading.videoHeight = s_.facets().events->videoHeight();
+  reading.audioParams = s_.facets().events->audioParams();
   // The device the statistics are read on.
   {
     auto labelling = deviceLabel();
     reading.deviceLabel = co_await std::move(labelling);
   }
-  if (!self || s_.disposed_ || generation_ != generation) co_return;
+  if (!self || s_.isDisposed() || generation_ != generation) co_return;
   rows_->setRows(buildPlaybackStatsRows(reading));
   emit changed();
 }
@@ -229,36 +229,37 @@ QCoro::Task<std::optional<std::string>> PlayerStatistics::deviceLabel() {
 QCoro::Task<void> PlayerStatistics::resolveSourceName() {
   QPointer<PlayerStatistics> self(this);
   auto set = [this](const std::string& name) {
-    if (sourceName_ == name || s_.disposed_) return;
+    if (sourceName_ == name || s_.isDisposed()) return;
     sourceName_ = name;
     emit changed();
   };
   // The content this lookup is for.
-  const uint64_t content = s_.contentGeneration_;
+  const uint64_t content = s_.contentGeneration();
   // An add-on stream is named by its add-on.
-  const PlayerContent& item = s_.content_;
+  const PlayerContent& item = s_.content();
   if (item.stremioStream && item.stremioAddonName && !item.stremioAddonName->empty()) {
     set(*item.stremioAddonName);
     co_return;
   }
   // A copy the player switched to is named already.
-  if (s_.activeSourceName_) {
-    set(*s_.activeSourceName_);
+  if (s_.activeSourceName()) {
+    set(*s_.activeSourceName());
     co_return;
   }
   // Otherwise the source of the channel playing, through its identity.
-  std::optional<std::string> channelId = s_.activeChannelId_;
-  if (!channelId && s_.screen_.hasLiveList() && s_.liveChannelIndex_ < s_.liveChannels_.size()) {
-    channelId = s_.liveChannels_[s_.liveChannelIndex_].id;
+  std::optional<std::string> channelId = s_.activeChannelId();
+  if (!channelId && s_.screen().hasLiveList() && s_.liveChannelIndex() < s_.liveChannels().size()) {
+    channelId = s_.liveChannels()[s_.liveChannelIndex()].id;
   }
   if (!channelId) channelId = item.channelId;
-  if (sourceName_ || !channelId || !s_.services_.nativePlayerIdentity || !s_.services_.sourceName) {
+  if (sourceName_ || !channelId || !s_.services().nativePlayerIdentity ||
+      !s_.services().sourceName) {
     co_return;
   }
   try {
     nlohmann::json identity;
     {
-      auto reading = s_.services_.nativePlayerIdentity(*channelId);
+      auto reading = s_.services().nativePlayerIdentity(*channelId);
       identity = co_await std::move(reading);
     }
     if (!self || !identity.is_object()) co_return;
@@ -266,10 +267,10 @@ QCoro::Task<void> PlayerStatistics::resolveSourceName() {
     if (source == identity.end() || !source->is_string()) co_return;
     std::optional<std::string> name;
     {
-      auto naming = s_.services_.sourceName(source->get<std::string>());
+      auto naming = s_.services().sourceName(source->get<std::string>());
       name = co_await std::move(naming);
     }
-    if (!self || s_.disposed_ || s_.contentGeneration_ != content || !name) co_return;
+    if (!self || s_.isDisposed() || s_.contentGeneration() != content || !name) co_return;
     set(*name);
   } catch (...) {
     // The source stays unnamed.

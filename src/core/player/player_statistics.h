@@ -15,11 +15,10 @@
 
 #include "base/async/clock.h"
 #include "core/player/playback_diagnostics.h"
+#include "core/player/player_session.h"
 #include "core/player/unified_tracks.h"
 
 namespace ombrix {
-
-class PlayerScreenState;
 
 // One line of the statistics panel.
 struct PlaybackStatsRow {
@@ -99,7 +98,7 @@ class PlayerStatistics : public QObject {
  public:
   static constexpr Millis kRefreshInterval{700};
 
-  explicit PlayerStatistics(PlayerScreenState& state);
+  explicit PlayerStatistics(PlayerSession& state);
   ~PlayerStatistics() override;
 
   bool shown() const { return shown_; }
@@ -128,7 +127,7 @@ class PlayerStatistics : public QObject {
   QCoro::Task<std::optional<std::string>> deviceLabel();
   bool current(uint64_t generation) const;
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   bool shown_ = false;
   std::unique_ptr<ClockTimer> timer_;
   PlaybackStatsRowsModel* rows_;  // child

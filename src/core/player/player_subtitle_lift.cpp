@@ -6,7 +6,6 @@
 #include "base/async/async.h"
 #include "core/player/mpv_names.h"
 #include "core/player/player_controls.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/player_view_rules.h"
 #include "core/player/unified_player.h"
 
@@ -38,7 +37,7 @@ double PlayerControls::subtitleLift() const {
 }
 
 void PlayerControls::applySubtitlePosition() {
-  const std::shared_ptr<UnifiedPlayer>& engine = s_.player_;
+  const std::shared_ptr<UnifiedPlayer>& engine = s_.player();
   if (!mounted() || !engine) return;
   // An engine starts with its subtitles in their usual place.
   if (positionedEngine_.lock() != engine) {

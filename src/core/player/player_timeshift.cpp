@@ -8,10 +8,11 @@
 #include "base/async/async.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
+#include "core/player/player_live_overlay_guide.h"
+#include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_progress.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/player_view_rules.h"
 #include "core/player/replay_playback.h"
 #include "core/player/unified_player.h"
@@ -43,21 +44,21 @@ const std::string* usableTemplate(const Channel& channel) {
 
 }  // namespace
 
-PlayerTimeshift::PlayerTimeshift(PlayerScreenState& state) : QObject(&state), s_(state) {
-  connect(&state, &PlayerScreenState::changed, this, &PlayerTimeshift::changed);
+PlayerTimeshift::PlayerTimeshift(PlayerSession& state) : QObject(&state), s_(state) {
+  connect(&state, &PlayerSession::changed, this, &PlayerTimeshift::changed);
 }
 
 PlayerTimeshift::~PlayerTimeshift() = default;
 
-bool PlayerTimeshift::mounted() const { return !s_.disposed_; }
+bool PlayerTimeshift::mounted() const { return !s_.isDisposed(); }
 
 void PlayerTimeshift::refresh() { s_.refresh(); }
 
 int64_t PlayerTimeshift::nowMs() const { return s_.clock().now().millisecondsSinceEpoch(); }
 
 const Channel* PlayerTimeshift::currentChannel() const {
-  if (!s_.screen_.hasLiveList() || s_.liveChannels_.empty()) return nullptr;
-  return &s_.liveChannels_[std::min(s_.liveChannelIndex_, s_.liveChannels_.size() - 1)];
+  if (!s_.screen().hasLiveList() || s_.liveChannels().empty()) return nullptr;
+  return &s_.liveChannels()[std::min(s_.liveChannelIndex(), s_.liveChannels().size() - 1)];
 }
 
 void PlayerTimeshift::cancelTimers() {
@@ -70,12 +71,13 @@ void PlayerTimeshift::cancelTimers() {
 std::optional<EpgProgram> PlayerTimeshift::currentLiveProgram() const {
   const Channel* channel = currentChannel();
   if (!channel) return std::nullopt;
-  return liveProgramAt(*channel, s_._overlayEpgChannel(), s_.clock().now());
+  const std::optional<Channel>& guide = s_.facets().liveOverlayGuide->overlayEpgChannel();
+  return liveProgramAt(*channel, guide ? &*guide : nullptr, s_.clock().now());
 }
 
 bool PlayerTimeshift::isTimeshiftCapable() const {
   const Channel* channel = currentChannel();
-  if (!s_.screen_.isLive || !channel) return false;
+  if (!s_.screen().isLive || !channel) return false;
   const bool hasProgramme = inTimeshift_ || currentLiveProgram().has_value();
   const bool xtreamReady = credentials_ && catchupUrlMode_ && channel->xtreamId;
   std::optional<std::string_view> catchupTemplate;
@@ -120,11 +122,11 @@ QCoro::Task<std::optional<XtreamCredentials>> PlayerTimeshift::xtreamCredsFor(
   if (auto it = credentialsBySource_.find(sourceId); it != credentialsBySource_.end()) {
     co_return it->second;
   }
-  if (!s_.services_.xtreamCredentials) co_return std::nullopt;
-  QPointer<PlayerScreenState> guard(&s_);
+  if (!s_.services().xtreamCredentials) co_return std::nullopt;
+  QPointer<PlayerSession> guard(&s_);
   std::optional<XtreamCredentials> credentials;
   try {
-    auto reading = s_.services_.xtreamCredentials(sourceId);
+    auto reading = s_.services().xtreamCredentials(sourceId);
     credentials = co_await std::move(reading);
   } catch (const std::exception& e) {
     if (guard) {
@@ -133,27 +135,27 @@ QCoro::Task<std::optional<XtreamCredentials>> PlayerTimeshift::xtreamCredsFor(
     }
     co_return std::nullopt;
   }
-  if (guard && credentials) guard->timeshift_->credentialsBySource_[sourceId] = *credentials;
+  if (guard && credentials) credentialsBySource_[sourceId] = *credentials;
   co_return credentials;
 }
 
 QCoro::Task<void> PlayerTimeshift::loadLiveTimeshiftCredentials() {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   // The credentials are read again for the channel playing now; until then it cannot shift.
   if (!mounted() || !currentChannel()) co_return;
   credentials_.reset();
   catchupUrlMode_.reset();
   refresh();
   {
-    auto hydrating = s->_hydrateLivePlaybackOptions();
+    auto hydrating = s->facets().liveZapping->hydrateLivePlaybackOptions();
     co_await std::move(hydrating);
   }
   if (!guard || !mounted() || !currentChannel()) co_return;
   const Channel channel = *currentChannel();
-  const uint64_t content = s->contentGeneration_;
+  const uint64_t content = s->contentGeneration();
   auto stillCurrent = [guard, content] {
-    return guard && !guard->disposed_ && guard->contentGeneration_ == content;
+    return guard && !guard->isDisposed() && guard->contentGeneration() == content;
   };
   // The template alone makes the channel capable.
   if (usableTemplate(channel)) {
@@ -161,10 +163,10 @@ QCoro::Task<void> PlayerTimeshift::loadLiveTimeshiftCredentials() {
     co_return;
   }
   // Otherwise the channel needs an archive and a source with an Xtream account.
-  if (!channel.tvArchive || !channel.xtreamId || !s->services_.live.findSource) co_return;
+  if (!channel.tvArchive || !channel.xtreamId || !s->services().live.findSource) co_return;
   std::optional<Source> source;
   try {
-    auto finding = s->services_.live.findSource(channel.sourceId);
+    auto finding = s->services().live.findSource(channel.sourceId);
     source = co_await std::move(finding);
   } catch (...) {
     source.reset();
@@ -182,7 +184,7 @@ QCoro::Task<void> PlayerTimeshift::loadLiveTimeshiftCredentials() {
   if (!credentials) co_return;
   // Kept only while the same content plays.
   if (!stillCurrent()) co_return;
-  PlayerTimeshift& self = *guard->timeshift_;
+  PlayerTimeshift& self = *this;
   self.credentials_ = std::move(credentials);
   self.catchupUrlMode_ = mode;
   self.refresh();
@@ -200,7 +202,7 @@ int64_t PlayerTimeshift::currentProgramDurationMs() const {
 int64_t PlayerTimeshift::effectiveTimeshiftPositionMs() const {
   if (inTimeshift_) {
     const int64_t engine = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               s_.progress_->lastLivePosition().value_or(Duration::zero()))
+                               s_.facets().progress->lastLivePosition().value_or(Duration::zero()))
                                .count();
     const int64_t shown = std::max(engine, pendingSkipMs_.value_or(0)) + segmentOffsetMs_;
     return std::clamp<int64_t>(shown, 0, std::max<int64_t>(programEndMs_ - programStartMs_, 0));
@@ -211,7 +213,7 @@ int64_t PlayerTimeshift::effectiveTimeshiftPositionMs() const {
 }
 
 std::optional<int64_t> PlayerTimeshift::touchProgramStartMs() const {
-  if (!s_.screen_.isLive || !s_.screen_.hasLiveList()) return std::nullopt;
+  if (!s_.screen().isLive || !s_.screen().hasLiveList()) return std::nullopt;
   if (inTimeshift_) return programStartMs_;
   const auto program = currentLiveProgram();
   if (!program) return std::nullopt;
@@ -249,8 +251,8 @@ QCoro::Task<void> PlayerTimeshift::enterTimeshift(int64_t offsetMs, Request requ
 }
 
 QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   auto current = [&] { return !request.isCurrent || request.isCurrent(); };
   // Only a capable channel, for a request still current.
   if (!mounted() || !isTimeshiftCapable() || !current()) co_return;
@@ -293,11 +295,11 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   }
   // A later entry or return, or other content, makes this one stale.
   const uint64_t g = ++generation_;
-  const uint64_t content = s->contentGeneration_;
+  const uint64_t content = s->contentGeneration();
   s->debug("[LiveTv] entering timeshift at " + std::to_string(offsetMs) + "ms");
   auto stale = [&] {
-    return !guard || guard->disposed_ || guard->closing_ || guard->timeshift_->generation_ != g ||
-           guard->contentGeneration_ != content;
+    return !guard || guard->isDisposed() || guard->isClosing() || generation_ != g ||
+           guard->contentGeneration() != content;
   };
   bool failed = false;
   std::string failure;
@@ -316,7 +318,7 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     programEndMs_ = end;
     pendingSkipMs_ = segment.seekMs;
     segmentOffsetMs_ = segment.segmentOffsetMs;
-    s->progress_->setTimeshiftPosition(std::chrono::milliseconds(segment.seekMs));
+    s->facets().progress->setTimeshiftPosition(std::chrono::milliseconds(segment.seekMs));
     refresh();
     // Back to live when the programme ends.
     armTimeshiftEndWatchdog();
@@ -326,7 +328,7 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     options.keepPaused = request.keepPaused;
     options.headersAsGiven = true;
     if (segment.seekMs > 0) options.start = std::chrono::milliseconds(segment.seekMs);
-    auto opening = s->opening_->openPlayer(
+    auto opening = s->facets().opening->openPlayer(
         *address, StreamHeaders{{"User-Agent", kArchiveUserAgent}}, std::move(options));
     co_await std::move(opening);
   } catch (const std::exception& e) {
@@ -340,7 +342,7 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
   // A failed open on the Xtream date path tries the epoch path once; otherwise it is logged
   // and a recovery tries again later.
   if (stale()) co_return;
-  PlayerTimeshift& self = *guard->timeshift_;
+  PlayerTimeshift& self = *this;
   if (self.pendingSkipMs_ && self.usesXtreamDatePath()) {
     self.catchupUrlMode_ = "xtream_epoch";
     Request retry = request;
@@ -350,13 +352,14 @@ QCoro::Task<void> PlayerTimeshift::enter(int64_t offsetMs, Request request) {
     co_return;
   }
   guard->debug("[LiveTv] enterTimeshift open failed: " + redactLoggedUrls(failure));
-  if (request.recovery) guard->_scheduleLivePlaybackRecovery("restart-failed");
+  if (request.recovery)
+    guard->facets().liveRecovery->scheduleLivePlaybackRecovery("restart-failed");
   if (request.propagateFailure) throw std::runtime_error(redactLoggedUrls(failure));
 }
 
 QCoro::Task<void> PlayerTimeshift::stopEngineAndPause() {
-  QPointer<PlayerScreenState> guard(&s_);
-  if (std::shared_ptr<UnifiedPlayer> player = s_.player_) {
+  QPointer<PlayerSession> guard(&s_);
+  if (std::shared_ptr<UnifiedPlayer> player = s_.player()) {
     auto stopping = player->stop();
     co_await std::move(stopping);
   }
@@ -369,7 +372,7 @@ void PlayerTimeshift::armTimeshiftEndWatchdog() {
   watchdog_.reset();
   const int64_t delay = programEndMs_ - nowMs() + kWatchdogGrace.count();
   if (delay <= 0) return;
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   watchdog_ = s_.clock().schedule(Millis(delay), [this, guard] {
     if (!guard) return;
     watchdog_.reset();
@@ -379,17 +382,15 @@ void PlayerTimeshift::armTimeshiftEndWatchdog() {
 }
 
 QCoro::Task<void> PlayerTimeshift::returnToLive(Request request) {
-  QPointer<PlayerScreenState> guard(&s_);
-  PlayerScreenState* s = &s_;
+  QPointer<PlayerSession> guard(&s_);
+  PlayerSession* s = &s_;
   auto current = [&] { return !request.isCurrent || request.isCurrent(); };
   // Only from the archive, for a request still current.
   if (!inTimeshift_ || !mounted() || !current()) co_return;
   // A later entry or return makes this one stale.
   const uint64_t g = ++generation_;
   s->debug("[LiveTv] returning to live");
-  auto stale = [&] {
-    return !guard || guard->disposed_ || guard->timeshift_->generation_ != g || !current();
-  };
+  auto stale = [&] { return !guard || guard->isDisposed() || generation_ != g || !current(); };
   try {
     // The archive stream stops first.
     {
@@ -400,24 +401,24 @@ QCoro::Task<void> PlayerTimeshift::returnToLive(Request request) {
     // The live address of the channel.
     std::optional<std::string> address;
     {
-      auto resolving = s->liveZapping_->resolveLiveStreamUrl();
+      auto resolving = s->facets().liveZapping->resolveLiveStreamUrl();
       address = co_await std::move(resolving);
     }
     if (!address || address->empty() || stale()) co_return;
     // The screen leaves the archive.
-    PlayerTimeshift& self = *guard->timeshift_;
+    PlayerTimeshift& self = *this;
     self.watchdog_.reset();
     self.inTimeshift_ = false;
     self.segmentOffsetMs_ = 0;
     self.programStartMs_ = 0;
     self.programEndMs_ = 0;
-    guard->resolvedLiveUrl_ = *address;
+    guard->setResolvedLiveUrl(*address);
     guard->refresh();
     // The live stream opens.
     PlayerOpenOptions options;
     options.isLive = true;
     options.keepPaused = request.keepPaused;
-    auto opening = guard->opening_->openPlayer(*address, guard->streamHeaders(), options);
+    auto opening = guard->facets().opening->openPlayer(*address, guard->streamHeaders(), options);
     co_await std::move(opening);
   } catch (const std::exception& e) {
     // A failed open is logged; the caller hears of it when it asked to.
@@ -429,7 +430,7 @@ QCoro::Task<void> PlayerTimeshift::returnToLive(Request request) {
 QCoro::Task<void> PlayerTimeshift::liveRewind(Millis step, bool showArrowHud) {
   if (!isTimeshiftCapable()) co_return;
   auto entering = enter(effectiveTimeshiftPositionMs() - step.count(), {});
-  if (showArrowHud) s_.input_->showArrowSeekProgress();
+  if (showArrowHud) s_.facets().input->showArrowSeekProgress();
   co_await std::move(entering);
 }
 
@@ -439,7 +440,7 @@ QCoro::Task<void> PlayerTimeshift::liveForward(Millis step, bool showArrowHud) {
   const int64_t p = effectiveTimeshiftPositionMs() + step.count();
   const int64_t edge = std::clamp<int64_t>(nowMs() - programStartMs_, 0, length);
   QCoro::Task<void> moving = p < edge - kLiveEdgeMargin.count() ? enter(p, {}) : returnToLive({});
-  if (showArrowHud) s_.input_->showArrowSeekProgress();
+  if (showArrowHud) s_.facets().input->showArrowSeekProgress();
   co_await std::move(moving);
 }
 
@@ -473,7 +474,7 @@ void PlayerTimeshift::onLivePosition(Duration position) {
 // ---- The guide seek bar ----
 
 bool PlayerTimeshift::seekBarShown() const {
-  return s_.screen_.isLive && s_.screen_.hasLiveList() && isTimeshiftCapable() &&
+  return s_.screen().isLive && s_.screen().hasLiveList() && isTimeshiftCapable() &&
          currentProgramDurationMs() >= 1;
 }
 
@@ -498,7 +499,7 @@ void PlayerTimeshift::seekBarAttached(bool attached) {
     return;
   }
   if (refreshTimer_) return;
-  QPointer<PlayerScreenState> guard(&s_);
+  QPointer<PlayerSession> guard(&s_);
   refreshTimer_ = s_.clock().schedule(
       kSeekBarRefresh,
       [this, guard] {
@@ -509,7 +510,7 @@ void PlayerTimeshift::seekBarAttached(bool attached) {
 
 void PlayerTimeshift::dragTo(double fraction) {
   dragFraction_ = std::clamp(fraction, 0.0, 1.0);
-  s_.controls_->startHideTimer();
+  s_.facets().controls->startHideTimer();
   emit changed();
 }
 
@@ -532,32 +533,5 @@ QCoro::Task<void> PlayerTimeshift::seekTo(int64_t targetMs) {
 }
 
 void PlayerTimeshift::backToLive() { detach(returnToLive(), "LiveTv"); }
-
-// ---- Hooks of the player screen ----
-
-bool PlayerScreenState::_timeshiftCapable() const { return timeshift_->isTimeshiftCapable(); }
-
-bool PlayerScreenState::_timeshiftActive() const { return timeshift_->active(); }
-
-void PlayerScreenState::_timeshiftSeekRelative(int seconds, bool arrowSeekDisplay) {
-  const Millis step{std::abs(seconds) * 1000};
-  detach(seconds < 0 ? timeshift_->liveRewind(step, arrowSeekDisplay)
-                     : timeshift_->liveForward(step, arrowSeekDisplay),
-         "LiveTv");
-}
-
-void PlayerScreenState::_enterTimeshiftAtProgrammeStart() {
-  detach(timeshift_->enterTimeshift(0), "LiveTv");
-}
-
-void PlayerScreenState::_returnToLive() { timeshift_->backToLive(); }
-
-std::string PlayerScreenState::_currentLiveProgramTitle() const {
-  return timeshift_->shownProgramTitle();
-}
-
-void PlayerScreenState::_loadLiveTimeshiftCredentials() {
-  detach(timeshift_->loadLiveTimeshiftCredentials(), "LiveTv");
-}
 
 }  // namespace ombrix

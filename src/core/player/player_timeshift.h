@@ -13,12 +13,12 @@
 #include <QString>
 
 #include "base/async/clock.h"
+#include "core/player/player_session.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "models/epg_program.h"
 
 namespace ombrix {
 
-class PlayerScreenState;
 struct Channel;
 
 // How an enter or a return runs.
@@ -71,7 +71,7 @@ class PlayerTimeshift : public QObject {
   // The User-Agent of archive requests (the only header they carry).
   static constexpr const char* kArchiveUserAgent = "TiviMate/5.1.0";
 
-  explicit PlayerTimeshift(PlayerScreenState& state);
+  explicit PlayerTimeshift(PlayerSession& state);
   ~PlayerTimeshift() override;
 
   // ---- Capability, credentials and addresses ----
@@ -154,7 +154,7 @@ class PlayerTimeshift : public QObject {
   bool mounted() const;
   void refresh();
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   // Capability (the current channel's source).
   std::optional<XtreamCredentials> credentials_;
   std::optional<std::string> catchupUrlMode_;

@@ -8,9 +8,9 @@
 #include "core/opensubtitles/opensubtitles_sheet_model.h"
 #include "core/player/player_controls.h"
 #include "core/player/player_engine_events.h"
+#include "core/player/player_input.h"
 #include "core/player/player_opening.h"
 #include "core/player/player_panels.h"
-#include "core/player/player_screen_state.h"
 #include "core/player/unified_player.h"
 #include "core/preferences/playback_track_preferences.h"
 #include "core/preferences/token_storage.h"
@@ -47,14 +47,14 @@ std::string scopeText(const std::optional<std::string>& scope) { return scope.va
 
 // ---- The panel ----
 
-PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generation, QObject* parent)
+PlayerTracksPanel::PlayerTracksPanel(PlayerSession& state, uint64_t generation, QObject* parent)
     : QObject(parent),
       s_(state),
       generation_(generation),
       audioRows_(new PlayerChoiceRowsModel(this)),
       subtitleRows_(new PlayerChoiceRowsModel(this)) {
   std::vector<PlayerChoiceRow> audioRows;
-  for (const UnifiedAudioTrack& track : state.audioTracks_) {
+  for (const UnifiedAudioTrack& track : state.facets().events->audioTracks()) {
     if (!isRealTrack(track.id)) continue;
     audio_.push_back(track);
     audioRows.push_back({QString::fromStdString(buildUnifiedAudioTrackLabel(track)),
@@ -62,7 +62,7 @@ PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generati
   }
   std::vector<PlayerChoiceRow> subtitleRows;
   subtitleRows.push_back({AppLocalizations::instance().subtitlesOff(), kOff, QString()});
-  for (const UnifiedSubtitleTrack& track : state.subtitleTracks_) {
+  for (const UnifiedSubtitleTrack& track : state.facets().events->subtitleTracks()) {
     if (!isRealTrack(track.id)) continue;
     subtitles_.push_back(track);
     subtitleRows.push_back({subtitleLabel(track), QString::fromStdString(track.id), QString()});
@@ -70,7 +70,7 @@ PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generati
   audioRows_->setRows(std::move(audioRows));
   subtitleRows_->setRows(std::move(subtitleRows));
 
-  const UnifiedActiveTrack& active = state.events().activeTrack();
+  const UnifiedActiveTrack& active = state.facets().events->activeTrack();
   // The audio row shown as chosen.
   if (active.audio.id.empty() || active.audio.id == kAuto) {
     for (const auto& track : audio_) {
@@ -96,7 +96,7 @@ PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generati
     subtitleRows_->setSelectedValue(QString::fromStdString(active.subtitle.id));
   }
   // An add-on subtitle loaded from the panel before stays marked.
-  if (const auto& url = state.tracks()->selectedAddonSubtitleUrl()) {
+  if (const auto& url = state.facets().tracks->selectedAddonSubtitleUrl()) {
     subtitleRows_->setSelectedValue(QString::fromStdString(*url));
   }
   // The row that takes the focus.
@@ -110,42 +110,42 @@ PlayerTracksPanel::PlayerTracksPanel(PlayerScreenState& state, uint64_t generati
 }
 
 AddonSubtitleTracksModel* PlayerTracksPanel::addonSubtitles() const {
-  return s_.tracks()->addonSubtitles();
+  return s_.facets().tracks->addonSubtitles();
 }
 
-bool PlayerTracksPanel::showSubtitlePacks() const { return !s_.screen_.isLive; }
+bool PlayerTracksPanel::showSubtitlePacks() const { return !s_.screen().isLive; }
 
 void PlayerTracksPanel::chooseAudio(int row) {
   if (row < 0 || row >= static_cast<int>(audio_.size())) return;
   const UnifiedAudioTrack track = audio_[static_cast<size_t>(row)];
   audioRows_->setSelectedValue(QString::fromStdString(track.id));
-  s_.tracks()->selectAudio(track);
+  s_.facets().tracks->selectAudio(track);
 }
 
 void PlayerTracksPanel::chooseSubtitle(int row) {
   if (row < 0 || row > static_cast<int>(subtitles_.size())) return;
   if (row == 0) {
     subtitleRows_->setSelectedValue(kOff);
-    s_.tracks()->selectSubtitlesOff();
+    s_.facets().tracks->selectSubtitlesOff();
     return;
   }
   const UnifiedSubtitleTrack track = subtitles_[static_cast<size_t>(row - 1)];
   subtitleRows_->setSelectedValue(QString::fromStdString(track.id));
-  s_.tracks()->selectSubtitle(track);
+  s_.facets().tracks->selectSubtitle(track);
 }
 
 void PlayerTracksPanel::customizeSubtitles() {
-  detach(s_.tracks()->showSubtitleStyleEditor(), "Player");
+  detach(s_.facets().tracks->showSubtitleStyleEditor(), "Player");
 }
 
 void PlayerTracksPanel::openSubtitlePacks() {
-  if (s_.screen_.isLive) return;
-  detach(s_.tracks()->showSubtitlePacks(), "Player");
+  if (s_.screen().isLive) return;
+  detach(s_.facets().tracks->showSubtitlePacks(), "Player");
 }
 
 // ---- The facet ----
 
-PlayerTracks::PlayerTracks(PlayerScreenState& state)
+PlayerTracks::PlayerTracks(PlayerSession& state)
     : QObject(&state), s_(state), addonSubtitles_(new AddonSubtitleTracksModel(this)) {
   addonSubtitles_->setPickAction([this](const StremioSubtitle& subtitle) {
     if (!panel_) return;
@@ -158,16 +158,16 @@ PlayerTracks::~PlayerTracks() {
 }
 
 bool PlayerTracks::current(uint64_t generation) const {
-  return !s_.disposed_ && s_.contentGeneration_ == generation;
+  return !s_.isDisposed() && s_.contentGeneration() == generation;
 }
 
 std::optional<std::string> PlayerTracks::trackPreferenceScope() const {
-  if (s_.screen_.isLive && s_.screen_.hasLiveList() &&
-      s_.liveChannelIndex_ < s_.liveChannels_.size()) {
-    return s_.liveChannels_[s_.liveChannelIndex_].id;
+  if (s_.screen().isLive && s_.screen().hasLiveList() &&
+      s_.liveChannelIndex() < s_.liveChannels().size()) {
+    return s_.liveChannels()[s_.liveChannelIndex()].id;
   }
-  if (s_.content_.trackPreferenceScope) return s_.content_.trackPreferenceScope;
-  return s_.content_.channelId;
+  if (s_.content().trackPreferenceScope) return s_.content().trackPreferenceScope;
+  return s_.content().channelId;
 }
 
 void PlayerTracks::resetPreferenceFlags() {
@@ -182,13 +182,13 @@ void PlayerTracks::clearAddonSubtitleSelection() {
 
 QCoro::Task<void> PlayerTracks::applyTrackPreferences() {
   QPointer<PlayerTracks> self(this);
-  const uint64_t generation = s_.contentGeneration_;
+  const uint64_t generation = s_.contentGeneration();
   const std::optional<std::string> scope = trackPreferenceScope();
   const PlaybackTrackPreferences preferences;
   try {
     if (!audioPreferenceApplied_) {
       std::vector<UnifiedAudioTrack> real;
-      for (const auto& track : s_.audioTracks_)
+      for (const auto& track : s_.facets().events->audioTracks())
         if (isRealTrack(track.id)) real.push_back(track);
       if (!real.empty()) {
         audioPreferenceApplied_ = true;
@@ -196,24 +196,24 @@ QCoro::Task<void> PlayerTracks::applyTrackPreferences() {
         const TrackPreference preference = co_await std::move(reading);
         if (!self || !current(generation)) co_return;
         if (!preference.disabled) {
-          if (auto best = preference.findBestAudio(real); best && s_.player_) {
-            detach(s_.player_->setAudioTrack(*best), "Player");
+          if (auto best = preference.findBestAudio(real); best && s_.player()) {
+            detach(s_.player()->setAudioTrack(*best), "Player");
           }
         }
       }
     }
     if (!subtitlePreferenceApplied_) {
       std::vector<UnifiedSubtitleTrack> real;
-      for (const auto& track : s_.subtitleTracks_)
+      for (const auto& track : s_.facets().events->subtitleTracks())
         if (isRealTrack(track.id)) real.push_back(track);
       if (!real.empty()) {
         subtitlePreferenceApplied_ = true;
         auto reading = preferences.subtitles(scope);
         const TrackPreference preference = co_await std::move(reading);
-        if (!self || !current(generation) || !s_.player_) co_return;
+        if (!self || !current(generation) || !s_.player()) co_return;
         std::optional<UnifiedSubtitleTrack> best;
         if (!preference.disabled) best = preference.findBestSubtitle(real);
-        detach(s_.player_->setSubtitleTrack(best ? *best : offSubtitle()), "Player");
+        detach(s_.player()->setSubtitleTrack(best ? *best : offSubtitle()), "Player");
       }
     }
   } catch (const std::exception& e) {
@@ -222,7 +222,7 @@ QCoro::Task<void> PlayerTracks::applyTrackPreferences() {
 }
 
 void PlayerTracks::selectAudio(const UnifiedAudioTrack& track) {
-  if (s_.player_) detach(s_.player_->setAudioTrack(track), "Player");
+  if (s_.player()) detach(s_.player()->setAudioTrack(track), "Player");
   saveLater(TokenStorage::saveAudioPreference(TrackPreference::fromAudioTrack(track),
                                               scopeText(trackPreferenceScope())));
 }
@@ -230,7 +230,7 @@ void PlayerTracks::selectAudio(const UnifiedAudioTrack& track) {
 void PlayerTracks::selectSubtitle(const UnifiedSubtitleTrack& track) {
   selectedAddonSubtitleUrl_.reset();
   addonSubtitles_->setSelectedUrl({});
-  if (s_.player_) detach(s_.player_->setSubtitleTrack(track), "Player");
+  if (s_.player()) detach(s_.player()->setSubtitleTrack(track), "Player");
   saveLater(TokenStorage::saveSubtitlePreference(TrackPreference::fromSubtitleTrack(track),
                                                  scopeText(trackPreferenceScope())));
 }
@@ -238,16 +238,16 @@ void PlayerTracks::selectSubtitle(const UnifiedSubtitleTrack& track) {
 void PlayerTracks::selectSubtitlesOff() {
   selectedAddonSubtitleUrl_.reset();
   addonSubtitles_->setSelectedUrl({});
-  if (s_.player_) detach(s_.player_->setSubtitleTrack(offSubtitle()), "Player");
+  if (s_.player()) detach(s_.player()->setSubtitleTrack(offSubtitle()), "Player");
   saveLater(TokenStorage::saveSubtitlePreference(TrackPreference::disabledPreference(),
                                                  scopeText(trackPreferenceScope())));
 }
 
 QCoro::Task<void> PlayerTracks::showAudioAndSubtitlePicker() {
   QPointer<PlayerTracks> self(this);
-  const uint64_t generation = s_.contentGeneration_;
-  s_._cancelTouchGestures();
-  s_.controls_->beginPlayerPanel();
+  const uint64_t generation = s_.contentGeneration();
+  s_.facets().input->cancelTouchGestures();
+  s_.facets().controls->beginPlayerPanel();
   auto* panel = new PlayerTracksPanel(s_, generation, this);
   panel_ = panel;
   PlayerPanels::Spec spec;
@@ -256,50 +256,50 @@ QCoro::Task<void> PlayerTracks::showAudioAndSubtitlePicker() {
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;
   spec.model = panel;
-  auto showing = s_.panels_->showPlayerPanel(std::move(spec));
+  auto showing = s_.facets().panels->showPlayerPanel(std::move(spec));
   co_await std::move(showing);
   if (!self) co_return;
   if (panel_ == panel) panel_ = nullptr;
   panel->deleteLater();
-  s_.controls_->endPlayerPanel();
+  s_.facets().controls->endPlayerPanel();
 }
 
 QCoro::Task<void> PlayerTracks::showSubtitleStyleEditor() {
   QPointer<PlayerTracks> self(this);
-  s_.controls_->beginPlayerPanel();
-  s_.panels_->close();
+  s_.facets().controls->beginPlayerPanel();
+  s_.facets().panels->close();
   PlayerPanels::Spec spec;
   spec.kind = QStringLiteral("subtitleStyle");
   spec.title = AppLocalizations::instance().customizeSubtitles();
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;
-  spec.model = s_.player_.get();
+  spec.model = s_.player().get();
   try {
-    auto showing = s_.panels_->showPlayerPanel(std::move(spec));
+    auto showing = s_.facets().panels->showPlayerPanel(std::move(spec));
     co_await std::move(showing);
   } catch (...) {
     // Whether the editor ends well or not, the panel count goes down.
   }
   if (!self) co_return;
-  s_.controls_->endPlayerPanel();
+  s_.facets().controls->endPlayerPanel();
 }
 
 QCoro::Task<void> PlayerTracks::loadAddonSubtitle(StremioSubtitle subtitle, uint64_t generation) {
   if (!current(generation) || !subtitle.url) co_return;
   QPointer<PlayerTracks> self(this);
   std::function<QCoro::Task<void>()> action = [self, subtitle, generation]() -> QCoro::Task<void> {
-    if (!self || !self->current(generation) || !self->s_.player_) co_return;
-    PlayerScreenState& s = self->s_;
+    if (!self || !self->current(generation) || !self->s_.player()) co_return;
+    PlayerSession& s = self->s_;
     self->subtitlePreferenceApplied_ = true;
     std::optional<std::string> title = subtitle.label;
     if (!title || title->empty()) title = subtitle.addonName;
     if (!title || title->empty()) title = subtitle.lang;
     try {
-      std::shared_ptr<UnifiedPlayer> player = s.player_;
+      std::shared_ptr<UnifiedPlayer> player = s.player();
       auto loading = player->loadExternalSubtitle(*subtitle.url, subtitle.lang, title);
       co_await std::move(loading);
     } catch (const std::exception&) {
-      if (self && !self->s_.disposed_) {
+      if (self && !self->s_.isDisposed()) {
         self->s_.message(AppLocalizations::instance().openSubtitlesDownloadError(),
                          OpenSubtitlesSheetModel::kMessageDuration);
       }
@@ -315,7 +315,7 @@ QCoro::Task<void> PlayerTracks::loadAddonSubtitle(StremioSubtitle subtitle, uint
     saveLater(TokenStorage::saveSubtitlePreference(TrackPreference::fromSubtitleTrack(track),
                                                    scopeText(self->trackPreferenceScope())));
   };
-  auto running = s_.opening().withPlaybackChange(std::move(action));
+  auto running = s_.withPlaybackChange(std::move(action));
   co_await std::move(running);
 }
 
@@ -339,25 +339,25 @@ void PlayerTracks::setAddonSubtitles(std::vector<StremioSubtitle> subtitles) {
 }
 
 QCoro::Task<void> PlayerTracks::loadAddonSubtitles() {
-  const PlayerContent& content = s_.content_;
+  const PlayerContent& content = s_.content();
   setAddonSubtitles(mergeAddonSubtitles(content.stremioSubtitles));
-  if (s_.screen_.isLive || !s_.services_.addonSubtitles) co_return;
+  if (s_.screen().isLive || !s_.services().addonSubtitles) co_return;
   QPointer<PlayerTracks> self(this);
-  const uint64_t generation = s_.contentGeneration_;
+  const uint64_t generation = s_.contentGeneration();
   PlaybackSubtitleRequest request;
   request.channelId = content.channelId;
   request.episodeId = content.episodeId;
   if (content.episodeSeason) request.seasonNumber = static_cast<int>(*content.episodeSeason);
   if (content.episodeNumber) request.episodeNumber = static_cast<int>(*content.episodeNumber);
-  request.isLive = s_.screen_.isLive;
+  request.isLive = s_.screen().isLive;
   request.filename = content.stremioFilename;
   request.videoHash = content.stremioVideoHash;
   request.videoSize = content.stremioVideoSize;
   try {
-    auto fetching = s_.services_.addonSubtitles(request);
+    auto fetching = s_.services().addonSubtitles(request);
     std::vector<StremioSubtitle> fetched = co_await std::move(fetching);
     if (!self || !current(generation)) co_return;
-    std::vector<StremioSubtitle> all = s_.content_.stremioSubtitles;
+    std::vector<StremioSubtitle> all = s_.content().stremioSubtitles;
     all.insert(all.end(), fetched.begin(), fetched.end());
     setAddonSubtitles(mergeAddonSubtitles(all));
   } catch (...) {
@@ -367,15 +367,15 @@ QCoro::Task<void> PlayerTracks::loadAddonSubtitles() {
 
 QCoro::Task<void> PlayerTracks::showSubtitlePacks() {
   QPointer<PlayerTracks> self(this);
-  const uint64_t generation = s_.contentGeneration_;
-  if (!s_.content_.channelId || !s_.services_.nativePlayerIdentity ||
-      !s_.services_.openSubtitlesSheet || sheet_) {
+  const uint64_t generation = s_.contentGeneration();
+  if (!s_.content().channelId || !s_.services().nativePlayerIdentity ||
+      !s_.services().openSubtitlesSheet || sheet_) {
     co_return;
   }
-  const std::string channelId = *s_.content_.channelId;
+  const std::string channelId = *s_.content().channelId;
   int64_t tmdbId = 0;
   try {
-    auto identifying = s_.services_.nativePlayerIdentity(channelId);
+    auto identifying = s_.services().nativePlayerIdentity(channelId);
     const nlohmann::json identity = co_await std::move(identifying);
     auto it = identity.is_object() ? identity.find("tmdb_id") : identity.end();
     if (it != identity.end() && it->is_number()) tmdbId = it->get<int64_t>();
@@ -387,27 +387,27 @@ QCoro::Task<void> PlayerTracks::showSubtitlePacks() {
   OpenSubtitlesSheetRequest request;
   request.channelId = channelId;
   request.tmdbId = tmdbId;
-  if (s_.content_.episodeSeason)
-    request.seasonNumber = static_cast<int>(*s_.content_.episodeSeason);
-  if (s_.content_.episodeNumber)
-    request.episodeNumber = static_cast<int>(*s_.content_.episodeNumber);
+  if (s_.content().episodeSeason)
+    request.seasonNumber = static_cast<int>(*s_.content().episodeSeason);
+  if (s_.content().episodeNumber)
+    request.episodeNumber = static_cast<int>(*s_.content().episodeNumber);
   request.onDownloaded = [self, generation](const std::string& path, const std::string& language) {
     if (!self || !self->current(generation)) return;
     std::function<QCoro::Task<void>()> action = [self, path, language,
                                                  generation]() -> QCoro::Task<void> {
-      if (!self || !self->current(generation) || !self->s_.player_) co_return;
-      std::shared_ptr<UnifiedPlayer> player = self->s_.player_;
+      if (!self || !self->current(generation) || !self->s_.player()) co_return;
+      std::shared_ptr<UnifiedPlayer> player = self->s_.player();
       auto loading = player->loadExternalSubtitle(path, language, std::string("OpenSubtitles"));
       co_await std::move(loading);
     };
-    detach(self->s_.opening().withPlaybackChange(std::move(action)), "Player");
+    detach(self->s_.withPlaybackChange(std::move(action)), "Player");
   };
   request.showMessage = [self](const QString& text, Millis duration) {
-    if (self && !self->s_.disposed_) self->s_.message(text, duration);
+    if (self && !self->s_.isDisposed()) self->s_.message(text, duration);
   };
   std::unique_ptr<OpenSubtitlesSheetModel> sheet;
   try {
-    sheet = s_.services_.openSubtitlesSheet(std::move(request));
+    sheet = s_.services().openSubtitlesSheet(std::move(request));
   } catch (const std::exception& e) {
     s_.debug(std::string("[Player] subtitle packs unavailable: ") + e.what());
   }

@@ -14,12 +14,12 @@
 #include "core/player/addon_subtitle_tracks_model.h"
 #include "core/player/playback_subtitles.h"
 #include "core/player/player_choice_rows.h"
+#include "core/player/player_session.h"
 #include "core/player/unified_tracks.h"
 
 namespace ombrix {
 
 class OpenSubtitlesSheetModel;
-class PlayerScreenState;
 
 // The open audio and subtitle panel: its audio and subtitle rows with the
 // chosen ones, the add-on subtitles, and its buttons. The choices start from
@@ -40,7 +40,7 @@ class PlayerTracksPanel : public QObject {
   Q_PROPERTY(int initialFocusRow READ initialFocusRow CONSTANT)
 
  public:
-  PlayerTracksPanel(PlayerScreenState& state, uint64_t generation, QObject* parent = nullptr);
+  PlayerTracksPanel(PlayerSession& state, uint64_t generation, QObject* parent = nullptr);
 
   PlayerChoiceRowsModel* audioRows() const { return audioRows_; }
   PlayerChoiceRowsModel* subtitleRows() const { return subtitleRows_; }
@@ -56,7 +56,7 @@ class PlayerTracksPanel : public QObject {
   Q_INVOKABLE void openSubtitlePacks();
 
  private:
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   uint64_t generation_;
   PlayerChoiceRowsModel* audioRows_;     // child
   PlayerChoiceRowsModel* subtitleRows_;  // child
@@ -81,7 +81,7 @@ class PlayerTracks : public QObject {
       ombrix::OpenSubtitlesSheetModel* subtitleSheet READ subtitleSheet NOTIFY subtitleSheetChanged)
 
  public:
-  explicit PlayerTracks(PlayerScreenState& state);
+  explicit PlayerTracks(PlayerSession& state);
   ~PlayerTracks() override;
 
   // Called at every track report of the engine.
@@ -121,7 +121,7 @@ class PlayerTracks : public QObject {
   bool current(uint64_t generation) const;
   void setAddonSubtitles(std::vector<StremioSubtitle> subtitles);
 
-  PlayerScreenState& s_;
+  PlayerSession& s_;
   bool audioPreferenceApplied_ = false;
   bool subtitlePreferenceApplied_ = false;
   AddonSubtitleTracksModel* addonSubtitles_;  // child

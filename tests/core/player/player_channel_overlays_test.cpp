@@ -13,6 +13,7 @@
 #include "core/player/player_controls.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_zapping.h"
+#include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
@@ -170,7 +171,7 @@ TEST(ChannelListOverlay, ChoosingSwitchesAtOnceAndCancelsAPendingDebouncedSwitch
   PlayerScreenState* s = f.openList(overlayEntries(20), 3);
   PlayerChannelOverlays& overlays = *s->channelOverlays();
   s->input()->handleKeyPress(Qt::Key_Down, false);  // a debounced switch to 4
-  ASSERT_TRUE(s->liveZapping().debouncePending());
+  ASSERT_TRUE(s->liveZapping()->debouncePending());
   overlays.toggleChannelList();
   ASSERT_TRUE(overlays.channelListShown());
   EXPECT_FALSE(s->controls()->layerShown());
@@ -185,7 +186,7 @@ TEST(ChannelListOverlay, ChoosingSwitchesAtOnceAndCancelsAPendingDebouncedSwitch
   EXPECT_EQ(list->cursor(), 5);
   EXPECT_TRUE(list->handleKey(Qt::Key_Return, false));
   EXPECT_FALSE(overlays.channelListShown());
-  EXPECT_FALSE(s->liveZapping().debouncePending());
+  EXPECT_FALSE(s->liveZapping()->debouncePending());
   ASSERT_TRUE(f.waitForOpens(2)) << "no wait";
   EXPECT_EQ(s->liveChannelIndex(), 5u);
   f.advance(1s);
@@ -305,7 +306,7 @@ TEST(ChannelRow, ATapSwitchesAfterTheWaitOrStraightToTheSavedVariant) {
     EXPECT_GT(s->contentGeneration(), generation);
     EXPECT_EQ(s->activeChannelId(), std::optional<std::string>("ov-0")) << "what played before";
     EXPECT_FALSE(s->channelOverlays()->channelRowShown());
-    EXPECT_FALSE(s->liveZapping().debouncePending());
+    EXPECT_FALSE(s->liveZapping()->debouncePending());
   }
   {
     // No match: the picker opens; cancelling it changes nothing.

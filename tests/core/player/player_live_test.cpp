@@ -15,6 +15,7 @@
 #include "core/player/player_live_recovery.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/player_source_fallback.h"
 #include "core/player/player_tracks.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/test_media.h"
@@ -231,10 +232,10 @@ TEST(LiveZapping, RequestsDuringASwitchGiveOneFurtherSwitchToTheLatest) {
   LiveTvScreen f;
   PlayerScreenState* s = f.openLive(12);
   f.engine->holdOpens = true;
-  s->liveZapping().switchToChannelNow(2);
+  s->liveZapping()->switchToChannelNow(2);
   f.settle();
-  ASSERT_TRUE(s->liveZapping().switchInFlight());
-  for (size_t index : {5u, 7u, 9u}) detach(s->liveZapping().performLiveChannelSwitch(index), "t");
+  ASSERT_TRUE(s->liveZapping()->switchInFlight());
+  for (size_t index : {5u, 7u, 9u}) detach(s->liveZapping()->performLiveChannelSwitch(index), "t");
   f.engine->releaseOpens();
   ASSERT_TRUE(f.waitForOpens(2));
   EXPECT_EQ(f.lastOpen(), liveEntry(2).streamUrl);
@@ -246,17 +247,17 @@ TEST(LiveZapping, RequestsDuringASwitchGiveOneFurtherSwitchToTheLatest) {
   EXPECT_EQ(s->liveChannelIndex(), 9u);
 
   // The index shown, asked for directly or queued behind a switch, does nothing.
-  detach(s->liveZapping().performLiveChannelSwitch(9), "t");
-  s->liveZapping().switchToChannelNow(3);
+  detach(s->liveZapping()->performLiveChannelSwitch(9), "t");
+  s->liveZapping()->switchToChannelNow(3);
   f.settle();
-  detach(s->liveZapping().performLiveChannelSwitch(3), "t");
+  detach(s->liveZapping()->performLiveChannelSwitch(3), "t");
   f.engine->releaseOpens();
   ASSERT_TRUE(f.waitForOpens(4));
   f.advance(350ms);
   f.engine->releaseOpens();
   f.advance(350ms);
   EXPECT_EQ(f.engine->opens.size(), 4u);
-  EXPECT_FALSE(s->liveZapping().switchInFlight());
+  EXPECT_FALSE(s->liveZapping()->switchInFlight());
 }
 
 using LiveSlotBackend = test::StreamSlotBackend;
@@ -269,7 +270,7 @@ TEST(LiveZapping, ASwitchRefusedForNoFreeSourceKeepsThePreviousChannelAndItsSlot
   ASSERT_TRUE(test::processEventsUntil([&] { return b.slotRecord().size() == 1; }));
   b.backend->script("POST", "/streams/start",
                     standin::Fault{.status = 409, .body = {{"no_source_free", true}}, .times = 2});
-  s->liveZapping().switchToChannelNow(1);
+  s->liveZapping()->switchToChannelNow(1);
   ASSERT_TRUE(test::processEventsUntil([&] { return b.slotRecord().size() == 4; }));
   f.settle();
   EXPECT_EQ(b.slotRecord(),
@@ -278,7 +279,7 @@ TEST(LiveZapping, ASwitchRefusedForNoFreeSourceKeepsThePreviousChannelAndItsSlot
   EXPECT_EQ(f.messages.back().first, "No stream available. All sources are currently in use.");
   EXPECT_EQ(s->liveChannelIndex(), 0u);
   EXPECT_EQ(f.engine->opens.size(), 1u);
-  EXPECT_FALSE(s->liveZapping().switchInFlight());
+  EXPECT_FALSE(s->liveZapping()->switchInFlight());
   await(f.slotService->stopStream());
   f.slotService->dispose();
 }
@@ -293,7 +294,7 @@ TEST(LiveRecovery, RestartsBackOffAndTheSixthRecoveryGivesUpUntilRetry) {
   } steps[] = {{1000ms}, {2000ms}, {4000ms}, {8000ms}, {8000ms}};
   size_t opens = 1;
   for (const Step& step : steps) {
-    s->liveRecovery().scheduleLivePlaybackRecovery("restart-failed");
+    s->liveRecovery()->scheduleLivePlaybackRecovery("restart-failed");
     f.settle();
     f.advance(step.wait - 1ms);
     EXPECT_EQ(f.engine->opens.size(), opens) << step.wait.count();
@@ -302,7 +303,7 @@ TEST(LiveRecovery, RestartsBackOffAndTheSixthRecoveryGivesUpUntilRetry) {
     EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
   }
   EXPECT_FALSE(s->terminalErrorShown());
-  s->liveRecovery().scheduleLivePlaybackRecovery("restart-failed");
+  s->liveRecovery()->scheduleLivePlaybackRecovery("restart-failed");
   f.settle();
   ASSERT_TRUE(s->terminalErrorShown());
   EXPECT_EQ(s->terminalErrorCode(), "live-recovery-loop");
@@ -317,7 +318,7 @@ TEST(LiveRecovery, RestartsBackOffAndTheSixthRecoveryGivesUpUntilRetry) {
   s->retry();
   ASSERT_TRUE(f.waitForOpens(opens + 1));
   EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 0);
   EXPECT_FALSE(s->terminalErrorShown());
 
   // After an engine error the restart waits 300 ms.
@@ -346,7 +347,7 @@ TEST(LiveRecovery, SecondRecoveryInARowMovesThroughTheCopiesByPriority) {
   ASSERT_FALSE(f.messages.empty());
   EXPECT_EQ(f.messages.back(), std::make_pair(QString("Switched to Source B"), Millis(3000)));
   EXPECT_EQ(s->activeSourceName(), "Source B");
-  EXPECT_EQ(s->liveRecovery().sourceFallbackStreak(), 0);
+  EXPECT_EQ(s->sourceFallback().streak(), 0);
   const size_t afterB = f.engine->opens.size();
   fail();  // 3: B restarts
   EXPECT_EQ(f.engine->opens.size(), afterB + 1);
@@ -369,16 +370,16 @@ TEST(LiveRecovery, SecondRecoveryInARowMovesThroughTheCopiesByPriority) {
 TEST(LiveRecovery, StablePlayStartsTheCountersAfreshOnlyAMinuteAfterARestart) {
   LiveTvScreen f;
   PlayerScreenState* s = f.openLive(2);
-  s->liveRecovery().scheduleLivePlaybackRecovery("stalled-position", 0ms);
+  s->liveRecovery()->scheduleLivePlaybackRecovery("stalled-position", 0ms);
   f.advance(1ms);
   ASSERT_TRUE(f.waitForOpens(2));
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 1);
   f.plays();
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1) << "within 60 s of the restart";
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 1) << "within 60 s of the restart";
   emit f.engine->playingChanged(false);
   f.advance(61s);
   f.plays();
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 0);
 
   // Paused by the user: never restarted.
   emit f.engine->playingChanged(true);
@@ -445,13 +446,13 @@ TEST(BufferSupervision, LiveBufferingOnAFixedPlanJumpsToTheLiveEdgeThenRestarts)
   // cached point.
   EXPECT_EQ(f.lastOpen(), liveEntry(0).streamUrl);
   EXPECT_TRUE(f.engine->seeks.empty());
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 0);
   f.advance(29999ms);
   EXPECT_EQ(f.engine->opens.size(), 2u);
   f.advance(1ms);
   f.advance(1ms);
   ASSERT_TRUE(f.waitForOpens(3));
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 1);
 
   // Buffering that ends cancels the supervision.
   emit f.engine->bufferingChanged(false);
@@ -559,14 +560,14 @@ TEST(LiveIdentity, RecentChannelsAreRecordedOncePerChannelInARowAndNoneDuringASw
   f.plays();
   ASSERT_EQ(f.recorded, (std::vector<std::string>{"s1/ch-0"}));
   // A restart of the same channel records nothing new.
-  s->liveRecovery().scheduleLivePlaybackRecovery("stalled-position", 0ms);
+  s->liveRecovery()->scheduleLivePlaybackRecovery("stalled-position", 0ms);
   f.advance(1ms);
   ASSERT_TRUE(f.waitForOpens(2));
   f.plays(5s);
   EXPECT_EQ(f.recorded.size(), 1u);
 
   f.engine->holdOpens = true;
-  s->liveZapping().switchToChannelNow(1);
+  s->liveZapping()->switchToChannelNow(1);
   f.settle();
   EXPECT_EQ(await(s->readLivePlaybackIdentity()), std::nullopt);
   f.engine->releaseOpens();
@@ -577,7 +578,7 @@ TEST(LiveIdentity, RecentChannelsAreRecordedOncePerChannelInARowAndNoneDuringASw
   const auto identity = await(s->readLivePlaybackIdentity());
   ASSERT_TRUE(identity);
   EXPECT_EQ(identity->channelId, "ch-1");
-  s->liveZapping().switchToChannelNow(0);
+  s->liveZapping()->switchToChannelNow(0);
   ASSERT_TRUE(f.waitForOpens(4));
   f.advance(350ms);
   f.plays();
@@ -588,7 +589,7 @@ TEST(LiveOverlayGuide, RefreshesAtOpenAndEvery10sWhileTheControlsShow) {
   LiveTvScreen f;
   PlayerScreenState* s = f.openLive(3);
   auto shown = [&] {
-    const auto& channel = s->liveOverlayGuide().overlayEpgChannel();
+    const auto& channel = s->liveOverlayGuide()->overlayEpgChannel();
     return channel ? channel->currentProgramTitle().value_or("") : std::string("none");
   };
   ASSERT_EQ(f.guideReads, 1);
@@ -606,7 +607,7 @@ TEST(LiveOverlayGuide, RefreshesAtOpenAndEvery10sWhileTheControlsShow) {
   EXPECT_EQ(f.guideReads, 4);
   EXPECT_EQ(shown(), "On ch-0 #3");
   f.guideFails = false;
-  s->liveZapping().switchToChannelNow(2);
+  s->liveZapping()->switchToChannelNow(2);
   ASSERT_TRUE(f.waitForOpens(2));
   f.settle();
   EXPECT_EQ(shown().substr(0, 8), "On ch-2 ");
@@ -643,7 +644,7 @@ TEST(LiveZapping, StoredPlaybackOptionsJoinTheListOnceEachSource) {
             (std::map<std::string, std::string>{{"Origin", "http://two.test"}}));
   EXPECT_TRUE(merged[3].streamHeaders.empty()) << "add-on entries stay as they are";
   EXPECT_EQ(f.engine->opens.back().headers.get("Referer"), "http://pipe.test/");
-  s->liveZapping().switchToChannelNow(1);
+  s->liveZapping()->switchToChannelNow(1);
   ASSERT_TRUE(f.waitForOpens(2));
   EXPECT_EQ(f.optionReads, (std::map<std::string, int>{{"s1", 1}, {"s2", 1}}));
 }
@@ -659,13 +660,13 @@ TEST(LiveZapping, AnAddonChannelBringsItsSubtitlesAndAPanelChannelNone) {
                        StremioSubtitle{.url = "http://subs.test/fr.srt", .lang = "fr"}}};
   std::vector<Channel> list{liveEntry(0), liveEntry(1, "stremio-live:addon")};
   PlayerScreenState* s = f.openList(list);
-  s->liveZapping().switchToChannelNow(1);
+  s->liveZapping()->switchToChannelNow(1);
   ASSERT_TRUE(f.waitForOpens(2));
   EXPECT_EQ(f.lastOpen(), "http://addon.test/live/1.m3u8");
   EXPECT_EQ(f.engine->opens.back().headers.get("Referer"), "http://addon.test/");
   EXPECT_EQ(s->tracks()->addonSubtitles()->count(), 2) << "each address once";
   f.advance(350ms);
-  s->liveZapping().switchToChannelNow(0);
+  s->liveZapping()->switchToChannelNow(0);
   ASSERT_TRUE(f.waitForOpens(3));
   EXPECT_EQ(s->tracks()->addonSubtitles()->count(), 0);
 }
@@ -688,7 +689,7 @@ TEST(LiveRecovery, ABackendSwitchWithoutAddressFindsTheSameEpisodeOfTheCopy) {
   screen.episodeSeason = 1;
   screen.episodeNumber = 4;
   PlayerScreenState* s = f.open(screen);
-  PlayerLiveRecovery& recovery = s->liveRecovery();
+  PlayerSourceFallback& recovery = s->sourceFallback();
   using Url = std::optional<std::string>;
   EXPECT_EQ(await(recovery.resolveAlternativeStreamUrl("copy", Url("http://given.test/"))),
             Url("http://given.test/"));

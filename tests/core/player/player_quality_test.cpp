@@ -11,6 +11,7 @@
 #include "core/player/player_quality_ladder.h"
 #include "core/player/player_quality_switch.h"
 #include "core/player/player_screen_state.h"
+#include "core/player/player_versions.h"
 #include "core/player/stream_concurrency_service.h"
 #include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
@@ -214,7 +215,7 @@ TEST(QualityLadder, LongStallsStepDownAndSmoothPlayClimbsBackNeverAboveTheOrigin
   f.versions[0].quality = "1080p";
   enableAutoQuality("true");
   PlayerScreenState* s = f.openLive("ch-hd");
-  ASSERT_TRUE(s->qualityLadder().autoQualitySwitch());
+  ASSERT_TRUE(s->qualityLadder()->autoQualitySwitch());
   emit f.engine->playingChanged(true);
 
   // 45 s of continuous buffering step down once.
@@ -225,7 +226,7 @@ TEST(QualityLadder, LongStallsStepDownAndSmoothPlayClimbsBackNeverAboveTheOrigin
   EXPECT_EQ(f.lastOpen(), qualityCopyUrl("ch-sd"));
   EXPECT_EQ(f.lastMessage(), "Network slow, switched to SD");
   EXPECT_EQ(f.messages.back().second, 3000ms);
-  EXPECT_EQ(s->qualityLadder().origin(), "ch-hd");
+  EXPECT_EQ(s->qualityLadder()->origin(), "ch-hd");
   EXPECT_EQ(s->activeChannelId(), "ch-sd");
   EXPECT_TRUE(f.engine->seeks.empty()) << "a live switch does not seek";
 
@@ -246,10 +247,10 @@ TEST(QualityLadder, LongStallsStepDownAndSmoothPlayClimbsBackNeverAboveTheOrigin
   f.buffering(true);
   f.advance(46s);
   EXPECT_EQ(f.engine->opens.size(), opens);
-  s->qualityLadder().resetQualityLadder();
-  EXPECT_FALSE(s->qualityLadder().origin());
-  EXPECT_TRUE(s->qualityLadder().tried().empty());
-  EXPECT_FALSE(s->qualityLadder().downgradeArmed());
+  s->qualityLadder()->resetQualityLadder();
+  EXPECT_FALSE(s->qualityLadder()->origin());
+  EXPECT_TRUE(s->qualityLadder()->tried().empty());
+  EXPECT_FALSE(s->qualityLadder()->downgradeArmed());
   f.buffering(false);
   f.buffering(true);
   f.advance(45s);
@@ -268,12 +269,12 @@ TEST(QualityLadder, StartsFromTheTopAndSkipsALowerCopyWithoutAUrl) {
   f.advance(45s);
   EXPECT_EQ(f.lastOpen(), qualityCopyUrl("ch-sd"));
   EXPECT_EQ(f.lastMessage(), "Network slow, switched to SD");
-  EXPECT_TRUE(s->qualityLadder().tried().contains("ch-hd"));
-  EXPECT_TRUE(s->qualityLadder().downgradedRecently());
+  EXPECT_TRUE(s->qualityLadder()->tried().contains("ch-hd"));
+  EXPECT_TRUE(s->qualityLadder()->downgradedRecently());
   // Within 30 s of a downgrade no new 45 s wait starts.
   f.buffering(false);
   f.buffering(true);
-  EXPECT_FALSE(s->qualityLadder().downgradeArmed());
+  EXPECT_FALSE(s->qualityLadder()->downgradeArmed());
 }
 
 TEST(QualityLadder, OnLibmpvAThrottledTopCopyStepsDownToOneThatPlays) {
@@ -306,7 +307,7 @@ TEST(QualityLadder, OnLibmpvAThrottledTopCopyStepsDownToOneThatPlays) {
       [&] { return s->activeChannelId() == "ch-hd" && s->isPlaying() && !s->isBuffering(); }, 30s));
   EXPECT_EQ(s->activeStreamUrl(), server.url("/hd.ts"));
   EXPECT_EQ(f.lastMessage(), "Network slow, switched to 720p");
-  EXPECT_EQ(s->qualityLadder().origin(), "ch-fhd");
+  EXPECT_EQ(s->qualityLadder()->origin(), "ch-fhd");
 }
 
 TEST(QualityLadder, NothingSwitchesWithoutTheExactPreferenceOrForAFilm) {
@@ -322,8 +323,9 @@ TEST(QualityLadder, NothingSwitchesWithoutTheExactPreferenceOrForAFilm) {
     const size_t opens = f.engine->opens.size();
     f.buffering(true);
     f.advance(50s);
-    EXPECT_FALSE(s->qualityLadder().autoQualitySwitch()) << (c.preference ? c.preference : "unset");
-    EXPECT_FALSE(s->qualityLadder().origin());
+    EXPECT_FALSE(s->qualityLadder()->autoQualitySwitch())
+        << (c.preference ? c.preference : "unset");
+    EXPECT_FALSE(s->qualityLadder()->origin());
     for (size_t i = opens; i < f.engine->opens.size(); ++i) {
       EXPECT_NE(f.engine->opens[i].url, qualityCopyUrl("ch-hd"));
     }
@@ -396,7 +398,7 @@ TEST(QualitySwitch, AFilmSwitchKeepsItsPositionAndChoosingTheCurrentRowDoesNothi
   EXPECT_EQ(f.engine->opens.back().headers.get("User-Agent"), "VLC/3.0.20");
   EXPECT_EQ(s->activeChannelId(), "film-b");
   EXPECT_EQ(s->activeSourceName(), "Source s2");
-  EXPECT_EQ(s->qualityLadder().activeQualityLabel(), "1080p");
+  EXPECT_EQ(s->versions().activeQualityLabel(), "1080p");
   f.advance(799ms);
   EXPECT_TRUE(f.engine->seeks.empty());
   f.advance(1ms);

@@ -113,7 +113,7 @@ TEST_F(SeriesOverStandin, AFailedSwitchAtTheEndIsNotRetriedWhileThePlayerStays) 
   // The refusal is shown; closing it leaves the episode playing.
   ASSERT_TRUE(processEventsUntil([&] { return state->streamBlockedDialog()->visible(); }, 5s));
   state->streamBlockedDialog()->close();
-  ASSERT_TRUE(processEventsUntil([&] { return !state->episodeSwitch().isSwitching(); }, 5s));
+  ASSERT_TRUE(processEventsUntil([&] { return !state->episodeSwitch()->isSwitching(); }, 5s));
   advance(30s);
   EXPECT_FALSE(state->streamBlockedDialog()->visible());
   EXPECT_EQ(state->content().episodeId, "e11");
@@ -155,8 +155,8 @@ TEST_F(SeriesOverStandin, TheSameChannelKeepsItsSlotAndALocalFileReleasesIt) {
     backend->clearCalls();
     emit engine->durationChanged(40min);
     emit engine->positionChanged(10min);
-    await(state->episodeSwitch().navigateToNextEpisode(false,
-                                                       PlayerEpisodeSwitch::Trigger::nextControl));
+    await(state->episodeSwitch()->navigateToNextEpisode(false,
+                                                        PlayerEpisodeSwitch::Trigger::nextControl));
     EXPECT_EQ(state->content().episodeId, "e12");
     ASSERT_TRUE(
         processEventsUntil([&] { return calls("DELETE", "/streams/stop") >= c.stops; }, 5s));

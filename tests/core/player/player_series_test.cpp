@@ -199,7 +199,7 @@ TEST_F(SeriesPlayer, TheEndStartsTheNextEpisodeAtZeroWithoutTheHistory) {
   EXPECT_EQ(screen.marks[0].first, "series-1");
   EXPECT_EQ(screen.marks[0].second[0],
             (json{{"episode_id", "e11"}, {"season", 1}, {"episode_num", 1}}));
-  EXPECT_EQ(screen.state()->episodeSwitch().episodePositions().at("e11"), 0);
+  EXPECT_EQ(screen.state()->episodeSwitch()->episodePositions().at("e11"), 0);
 }
 
 TEST_F(SeriesPlayer, ABrowserChoiceResumesWhereItWasLeftHereOrFromTheStart) {
@@ -247,13 +247,13 @@ TEST_F(SeriesPlayer, NextAtNinetyFivePercentMarksTheEpisodeWatched) {
   // The completed save: the whole duration for an episode.
   ASSERT_FALSE(screen.reports.empty());
   EXPECT_EQ(screen.reports.back().progressSeconds, 2400);
-  EXPECT_EQ(state->episodeSwitch().episodePositions().at("e11"), 0);
+  EXPECT_EQ(state->episodeSwitch()->episodePositions().at("e11"), 0);
   // Before 90 % it only saves the position.
   screen.play(40min, 10min);
   state->playNextEpisode();
   ASSERT_TRUE(screen.opensReach(3));
   EXPECT_EQ(screen.marks.size(), 1u);
-  EXPECT_EQ(state->episodeSwitch().episodePositions().at("e12"), 600);
+  EXPECT_EQ(state->episodeSwitch()->episodePositions().at("e12"), 600);
 }
 
 TEST_F(SeriesPlayer, ASwitchThatFailsAfterItsCommitShowsTheVodPlaybackError) {
@@ -281,7 +281,7 @@ TEST_F(SeriesPlayer, ANextEpisodeWithoutAStreamKeepsTheOldOneAndIsNotRetriedByTh
   screen.tick(20);
   EXPECT_EQ(screen.engine->opens.size(), 1u);
   EXPECT_EQ(state->content().channelId, "ep-1");
-  EXPECT_TRUE(state->episodeSwitch().automaticSwitchFailed());
+  EXPECT_TRUE(state->episodeSwitch()->automaticSwitchFailed());
   // "Next" tries again.
   screen.resolvedUrl = "http://127.0.0.1:9/2.mkv";
   state->playNextEpisode();
@@ -552,7 +552,7 @@ TEST_F(SeriesPlayer, AnAddonEpisodeWithOneDirectStreamPlaysItAndSeveralAskThePic
     first.setNextEpisode(std::make_shared<const PlaybackRequest>(next));
     PlayerScreenState* state = s.open(first);
     s.play(40min, 5min);
-    auto switching = state->episodeSwitch().navigateToNextEpisode(
+    auto switching = state->episodeSwitch()->navigateToNextEpisode(
         false, PlayerEpisodeSwitch::Trigger::nextControl);
     await(std::move(switching));
     EXPECT_EQ(s.pickerShown, c.pickerShown);

@@ -225,14 +225,14 @@ TEST(LiveTimeshift, ASecondFailureAsksLiveRecoveryWhichReentersTheArchive) {
     EXPECT_EQ(line.find("p%40ss"), std::string::npos) << line;
     EXPECT_EQ(line.find("us%20er"), std::string::npos) << line;
   }
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 0);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 0);
   // "restart-failed" waits the back-off (1 s), then the restart re-enters
   // the archive without stopping the engine.
   f.advance(999ms);
   EXPECT_EQ(f.engine->failedOpens.size(), 2u);
   f.advance(1ms);
   ASSERT_EQ(f.engine->failedOpens.size(), 3u);
-  EXPECT_EQ(s->liveRecovery().restartAttempts(), 1);
+  EXPECT_EQ(s->liveRecovery()->restartAttempts(), 1);
   EXPECT_NE(f.engine->failedOpens.back().url.find("/timeshift/"), std::string::npos);
   EXPECT_TRUE(t->active());
   await(f.presentation.close());
@@ -395,7 +395,7 @@ TEST(LiveTimeshift, CredentialsAreFetchedOncePerSourceAndAFailureIsLogged) {
   ASSERT_TRUE(s->timeshift()->active());
   // A channel switch leaves timeshift without reopening it and loads the
   // new channel's account (from the cache).
-  s->liveZapping().switchToChannelNow(1);
+  s->liveZapping()->switchToChannelNow(1);
   f.settle();
   EXPECT_FALSE(s->timeshift()->active());
   EXPECT_FALSE(s->timeshift()->watchdogArmed());

@@ -103,7 +103,8 @@ TEST_F(TvPlayerScene, ChannelKeysZapThroughTheListAndEscapeLeavesAsOnTheDesktop)
           clock.advance(50ms);
           return state->liveChannelIndex() == zap.to && state->isPlaying() &&
                  indexUpdates.size() == static_cast<size_t>(&zap - zaps + 1) &&
-                 !state->liveZapping().switchInFlight() && !state->liveZapping().debouncePending();
+                 !state->liveZapping()->switchInFlight() &&
+                 !state->liveZapping()->debouncePending();
         },
         20s))
         << zap.key << " gave " << state->liveChannelIndex();
