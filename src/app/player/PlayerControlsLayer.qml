@@ -214,16 +214,16 @@ Item {
         PlayerControlButton {
             objectName: "playerSkipSegment"
             anchors.verticalCenter: parent.verticalCenter
-            visible: layer.screen.skipSegments.buttonShown
+            visible: layer.screen.skipSegments?.buttonShown ?? false
             input: layer.input
             circular: false
             showLabel: true
             glyphSize: 18
             glyph: PlayerGlyphs.nextEpisode
-            label: layer.screen.skipSegments.label
+            label: layer.screen.skipSegments?.label ?? ""
             KeyNavigation.up: layer.rowNavigation ? titleChip : null
             KeyNavigation.down: layer.rowNavigation ? bottomBar.firstControl : null
-            onActivated: layer.screen.skipSegments.skip()
+            onActivated: layer.screen.skipSegments?.skip()
         }
     }
 
@@ -272,7 +272,7 @@ Item {
         PlayerLiveEpgSeekBar {
             objectName: "playerLiveEpgSeekBar"
             Layout.fillWidth: true
-            visible: layer.screen.timeshift.seekBarShown
+            visible: layer.screen.timeshift?.seekBarShown ?? false
             timeshift: layer.screen.timeshift
         }
         Text {

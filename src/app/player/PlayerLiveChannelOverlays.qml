@@ -12,7 +12,7 @@ Item {
     property bool reducedMotion: false
     signal closed()
 
-    readonly property bool anyOpen: host.overlays.channelListShown || host.overlays.channelRowShown
+    readonly property bool anyOpen: (host.overlays?.channelListShown ?? false) || (host.overlays?.channelRowShown ?? false)
     onAnyOpenChanged: if (!host.anyOpen) host.closed()
 
     MouseArea {
@@ -30,7 +30,7 @@ Item {
     }
     Loader {
         objectName: "liveChannelListLoader"
-        active: host.overlays.channelListShown
+        active: host.overlays?.channelListShown ?? false
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: Qt.application.layoutDirection === Qt.RightToLeft ? undefined : parent.left
@@ -42,7 +42,7 @@ Item {
     }
     Loader {
         objectName: "playerChannelRowLoader"
-        active: host.overlays.channelRowShown
+        active: host.overlays?.channelRowShown ?? false
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -59,7 +59,7 @@ Item {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 48
-        visible: host.overlays.numberPadDigits.length > 0
-        digits: host.overlays.numberPadDigits
+        visible: (host.overlays?.numberPadDigits.length ?? 0) > 0
+        digits: host.overlays?.numberPadDigits ?? ""
     }
 }

@@ -11,14 +11,14 @@ import Ombrix.Domain
 FocusScope {
     id: bar
     required property PlayerTimeshift timeshift
-    readonly property color accent: bar.timeshift.active ? Theme.warning : Theme.danger
-    readonly property real fraction: bar.timeshift.seekBarFraction
+    readonly property color accent: (bar.timeshift?.active ?? false) ? Theme.warning : Theme.danger
+    readonly property real fraction: bar.timeshift?.seekBarFraction ?? 0
 
     implicitHeight: 28
     activeFocusOnTab: true
     LayoutMirroring.enabled: false
     Accessible.role: Accessible.Slider
-    Accessible.name: bar.timeshift.seekBarLabel
+    Accessible.name: bar.timeshift?.seekBarLabel ?? ""
 
     // The bar redraws every second while it is shown (the live edge moves).
     readonly property bool ticking: bar.visible

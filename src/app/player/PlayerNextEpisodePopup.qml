@@ -19,7 +19,7 @@ Item {
 
     width: Math.min(380, Math.max(0, (parent ? parent.width : 380) - 48))
     height: column.implicitHeight + 32
-    visible: popup.model.visible
+    visible: popup.model?.visible ?? false
     onVisibleChanged: if (visible) playNow.forceActiveFocus()
 
     function handleKey(event) {
@@ -81,7 +81,7 @@ Item {
                 Text {
                     objectName: "nextEpisodePlayingIn"
                     Layout.fillWidth: true
-                    text: popup.model.playingInText
+                    text: popup.model?.playingInText ?? ""
                     textFormat: Text.PlainText
                     color: "#B3FFFFFF"
                     font.pixelSize: 13
@@ -96,7 +96,7 @@ Item {
                 Text {
                     id: badge
                     anchors.centerIn: parent
-                    text: popup.model.badgeText
+                    text: popup.model?.badgeText ?? ""
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 12

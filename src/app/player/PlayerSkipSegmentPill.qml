@@ -13,9 +13,9 @@ Item {
 
     implicitWidth: row.implicitWidth + 32
     implicitHeight: 44
-    visible: pill.model.pillShown
+    visible: pill.model?.pillShown ?? false
     Accessible.role: Accessible.Button
-    Accessible.name: pill.model.label
+    Accessible.name: pill.model?.label ?? ""
     Accessible.onPressAction: pill.model.skip()
 
     FrostedContainer {
@@ -32,7 +32,7 @@ Item {
         spacing: 8
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: pill.model.label
+            text: pill.model?.label ?? ""
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 15

@@ -145,7 +145,7 @@ FocusScope {
             model: view.screen.nextEpisodePopup
             input: view.input
             backdrop: videoArea
-            visible: view.screen.nextEpisodePopup.visible && !view.minimized
+            visible: (view.screen.nextEpisodePopup?.visible ?? false) && !view.minimized
         }
         PlayerSkipSegmentPill {
             objectName: "playerSkipSegmentPill"
@@ -156,7 +156,7 @@ FocusScope {
             anchors.bottomMargin: 100
             model: view.screen.skipSegments
             backdrop: videoArea
-            visible: view.screen.skipSegments.pillShown && !view.minimized
+            visible: (view.screen.skipSegments?.pillShown ?? false) && !view.minimized
         }
         OpenSubtitlesSheet {
             z: PlayerControls.SubtitleSheet

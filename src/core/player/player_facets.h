@@ -39,6 +39,18 @@ class StreamBlockedDialogModel;
 // the owner of its part of the screen and is reached only through its public
 // operations. The screen makes them once, before it starts; they live as
 // long as the screen.
+//
+// The facets of one content kind exist only for that kind and are null
+// otherwise:
+//   live playback (`PlayerScreen::isLive`): liveRecovery, liveIdentity,
+//     qualityLadder, liveZapping, liveOverlayGuide, channelOverlays,
+//     timeshift;
+//   on-demand playback with episodes (`PlayerScreen::playsEpisodes`):
+//     episodeSwitch, episodeBrowser, nextEpisodePopup, skipSegments;
+//   on-demand playback: ratingPrompt.
+// Code that runs only for one kind (that kind's facets, the path of a live
+// request or of an episode) relies on that kind's facets; all other code
+// checks for null: a missing facet does nothing and shows nothing.
 struct PlayerFacets {
   PlayerOpening* opening = nullptr;
   PlayerLifecycle* lifecycle = nullptr;
@@ -60,6 +72,7 @@ struct PlayerFacets {
   PlayerSleepTimer* sleepTimer = nullptr;
   PlayerStatistics* statistics = nullptr;
   PauseInfoOverlayModel* pauseInfo = nullptr;
+  // Live playback.
   PlayerLiveRecovery* liveRecovery = nullptr;
   PlayerLiveIdentity* liveIdentity = nullptr;
   PlayerQualityLadder* qualityLadder = nullptr;
@@ -67,10 +80,12 @@ struct PlayerFacets {
   PlayerLiveOverlayGuide* liveOverlayGuide = nullptr;
   PlayerChannelOverlays* channelOverlays = nullptr;
   PlayerTimeshift* timeshift = nullptr;
+  // On-demand playback with episodes.
   PlayerEpisodeSwitch* episodeSwitch = nullptr;
   PlayerEpisodeCatalog* episodeBrowser = nullptr;
   NextEpisodePopupModel* nextEpisodePopup = nullptr;
   PlayerSkipSegmentControl* skipSegments = nullptr;
+  // On-demand playback.
   PlayerRatingPrompt* ratingPrompt = nullptr;
 };
 

@@ -106,6 +106,13 @@ PlayerScreen PlayerScreen::fromRequest(const PlaybackRequest& r) {
   return s;
 }
 
+bool PlayerScreen::playsEpisodes() const {
+  if (isLive) return false;
+  return episodeId || episodeSeason || episodeNumber || nextEpisode != nullptr ||
+         previousEpisode != nullptr || !episodeCatalog.empty() ||
+         playbackContentType == std::string("series");
+}
+
 PlayerContent PlayerContent::fromScreen(const PlayerScreen& s) {
   PlayerContent c;
   c.streamUrl = s.streamUrl;

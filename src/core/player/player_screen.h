@@ -62,6 +62,10 @@ struct PlayerScreen {
   // A live request with a channel list. An empty list plays as a request
   // without one.
   bool hasLiveList() const { return isLive && liveChannels && !liveChannels->empty(); }
+  // An on-demand request whose content may move to another episode in place:
+  // an episode (or its season and number), a next or previous episode, an
+  // episode catalogue, or a series.
+  bool playsEpisodes() const;
 };
 
 // The item played now; an in-place switch replaces it as a whole.

@@ -53,6 +53,8 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
                                      QObject* parent)
     : PlayerSession(std::move(screen), std::move(services), parent) {
   // Made in this order: later facets may use the earlier ones as they are made.
+  const bool live = this->screen().isLive;
+  const bool episodes = this->screen().playsEpisodes();
   PlayerFacets& f = facets_;
   f.opening = make(opening_);
   f.lifecycle = make(lifecycle_);
@@ -66,26 +68,30 @@ PlayerScreenState::PlayerScreenState(PlayerScreen screen, PlayerScreenServices s
   f.input = new PlayerInput(*this);
   f.panels = new PlayerPanels(*this);
   f.sourceFallback = make(sourceFallback_);
-  f.liveRecovery = make(liveRecovery_);
+  if (live) f.liveRecovery = make(liveRecovery_);
   f.bufferSupervisor = make(bufferSupervisor_);
-  f.liveZapping = make(liveZapping_);
-  f.liveIdentity = make(liveIdentity_);
-  f.liveOverlayGuide = make(liveOverlayGuide_);
-  f.episodeSwitch = make(episodeSwitch_);
-  f.ratingPrompt = make(ratingPrompt_);
-  f.nextEpisodePopup = new NextEpisodePopupModel(*this);
-  f.skipSegments = new PlayerSkipSegmentControl(*this);
-  f.episodeBrowser = new PlayerEpisodeCatalog(*this);
+  if (live) {
+    f.liveZapping = make(liveZapping_);
+    f.liveIdentity = make(liveIdentity_);
+    f.liveOverlayGuide = make(liveOverlayGuide_);
+  }
+  if (episodes) f.episodeSwitch = make(episodeSwitch_);
+  if (!live) f.ratingPrompt = make(ratingPrompt_);
+  if (episodes) {
+    f.nextEpisodePopup = new NextEpisodePopupModel(*this);
+    f.skipSegments = new PlayerSkipSegmentControl(*this);
+    f.episodeBrowser = new PlayerEpisodeCatalog(*this);
+  }
   f.pauseInfo = new PauseInfoOverlayModel(*this);
   f.tracks = new PlayerTracks(*this);
   f.sleepTimer = new PlayerSleepTimer(*this);
   f.versions = make(versions_);
-  f.qualityLadder = make(qualityLadder_);
+  if (live) f.qualityLadder = make(qualityLadder_);
   f.qualitySwitch = new PlayerQualitySwitch(*this);
   f.addonStreams = new PlayerAddonStreams(*this);
-  f.channelOverlays = new PlayerChannelOverlays(*this);
+  if (live) f.channelOverlays = new PlayerChannelOverlays(*this);
   f.statistics = new PlayerStatistics(*this);
-  f.timeshift = new PlayerTimeshift(*this);
+  if (live) f.timeshift = new PlayerTimeshift(*this);
 }
 
 PlayerScreenState::~PlayerScreenState() {

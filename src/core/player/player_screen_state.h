@@ -40,8 +40,10 @@
 namespace ombrix {
 
 // One player screen: its core (PlayerSession) and the facets that own the
-// rest, made once for the screen. The views bind the screen's playback state
-// and its facets; tests reach a facet through its accessor.
+// rest, made once for the screen's content kind (PlayerFacets lists which
+// facets a kind has; the others read as null). The views bind the screen's
+// playback state and its facets, a missing facet showing nothing; tests
+// reach a facet through its accessor.
 //
 // Thread affinity: the UI thread. The presentation owns it as its entry;
 // its destructor is the screen's dispose.

@@ -323,9 +323,10 @@ TEST(QualityLadder, NothingSwitchesWithoutTheExactPreferenceOrForAFilm) {
     const size_t opens = f.engine->opens.size();
     f.buffering(true);
     f.advance(50s);
-    EXPECT_FALSE(s->qualityLadder()->autoQualitySwitch())
-        << (c.preference ? c.preference : "unset");
-    EXPECT_FALSE(s->qualityLadder()->origin());
+    // A film has no ladder at all.
+    const PlayerQualityLadder* ladder = s->qualityLadder();
+    EXPECT_FALSE(ladder && ladder->autoQualitySwitch()) << (c.preference ? c.preference : "unset");
+    EXPECT_FALSE(ladder && ladder->origin());
     for (size_t i = opens; i < f.engine->opens.size(); ++i) {
       EXPECT_NE(f.engine->opens[i].url, qualityCopyUrl("ch-hd"));
     }

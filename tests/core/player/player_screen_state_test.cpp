@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/async/async.h"
 #include "core/player/persistent_player_presentation.h"
@@ -120,6 +121,42 @@ TEST(PlayerScreenInputs, ActiveUrlFallsBackFromAnEmptyResolvedUrl) {
   EXPECT_EQ(activePlayerStreamUrl(std::string(), std::nullopt, content), "http://content");
   EXPECT_EQ(activePlayerStreamUrl(std::string("http://live"), std::string("http://o"), content),
             "http://live");
+}
+
+TEST(PlayerScreenInputs, OnDemandContentThatCanMoveToAnotherEpisodePlaysEpisodes) {
+  const auto next = std::make_shared<const PlaybackRequest>(film("http://panel.example/e2.mkv"));
+  struct Case {
+    const char* what;
+    std::function<void(PlaybackRequest&)> set;
+    bool plays;
+  } cases[] = {
+      {"a film", [](PlaybackRequest&) {}, false},
+      {"an episode", [](PlaybackRequest& r) { r.set("episodeId", std::string("ep-1")); }, true},
+      {"a season and number", [](PlaybackRequest& r) { r.set("episodeSeason", int64_t{1}); }, true},
+      {"a next episode", [&](PlaybackRequest& r) { r.setNextEpisode(next); }, true},
+      {"a previous episode", [&](PlaybackRequest& r) { r.setPreviousEpisode(next); }, true},
+      {"a catalogue",
+       [&](PlaybackRequest& r) {
+         r.setEpisodeCatalog(std::make_shared<const EpisodeCatalog>(EpisodeCatalog{*next}));
+       },
+       true},
+      {"a series", [](PlaybackRequest& r) { r.set("playbackContentType", std::string("series")); },
+       true},
+      {"a replay", [](PlaybackRequest& r) { r.set("playbackContentType", std::string("replay")); },
+       false},
+      {"a live episode",
+       [&](PlaybackRequest& r) {
+         r.set("isLive", true);
+         r.set("episodeId", std::string("ep-1"));
+         r.setNextEpisode(next);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    PlaybackRequest request = film();
+    c.set(request);
+    EXPECT_EQ(PlayerScreen::fromRequest(request).playsEpisodes(), c.plays) << c.what;
+  }
 }
 
 TEST(PlayerScreenInputs, BaseHeadersCarryTheDefaultAgentUnlessTheItemNamesOne) {
