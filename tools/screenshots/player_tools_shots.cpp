@@ -96,8 +96,7 @@ bool shootPlayerTools(const ShootFile& shoot, const OpenStillFilm& openFilm) {
           state->openAudioAndSubtitles();
           break;
         case Shot::sleepTimer:
-          state->sleepTimer()->controller().applyOption(
-              SleepTimerOption::pickerOptions(false).at(3));
+          state->sleepTimer()->applyOption(SleepTimerOption::pickerOptions(false).at(3));
           detach(state->sleepTimer()->showSleepTimerPicker(), "screenshots");
           break;
         case Shot::packs:

@@ -69,9 +69,8 @@ QString NextEpisodePopupModel::badgeText() const { return QString::number(countd
 void NextEpisodePopupModel::checkAutoPlayNext() {
   // Nothing moves on while the sleep timer ends playback, the browser is open, a switch runs,
   // or there is no next episode.
-  if (s_.facets().sleepTimer->controller().endOfContentMode() ||
-      s_.facets().episodeBrowser->isOpen() || s_.facets().episodeSwitch->isSwitching() ||
-      !s_.content().nextEpisode) {
+  if (s_.facets().sleepTimer->endOfContentMode() || s_.facets().episodeBrowser->isOpen() ||
+      s_.facets().episodeSwitch->isSwitching() || !s_.content().nextEpisode) {
     return;
   }
   // The end moves on (once per content when it cannot).
@@ -95,8 +94,8 @@ void NextEpisodePopupModel::checkAutoPlayNext() {
 }
 
 void NextEpisodePopupModel::trigger() {
-  if (s_.facets().sleepTimer->controller().endOfContentMode() ||
-      s_.facets().episodeBrowser->isOpen() || s_.facets().episodeSwitch->isSwitching()) {
+  if (s_.facets().sleepTimer->endOfContentMode() || s_.facets().episodeBrowser->isOpen() ||
+      s_.facets().episodeSwitch->isSwitching()) {
     return;
   }
   shown_ = true;

@@ -75,8 +75,7 @@ class PlayerBufferSupervisor {
   void onQualityDowngrade(QualityLevel level);
   void onQualityUpgrade(QualityLevel level);
 
-  AutoBufferController* controller() const { return controller_.get(); }
-  AdaptiveVideoMonitor& videoMonitor() { return videoMonitor_; }
+  const AutoBufferController* controller() const { return controller_.get(); }
   bool vodRecoveryArmed() const { return vodBufferingTimer_ != nullptr; }
   bool vodRestartInFlight() const { return vodRestartInFlight_; }
 

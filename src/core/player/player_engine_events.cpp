@@ -76,7 +76,7 @@ void PlayerEngineEvents::onPosition(Duration position) {
     s_.facets().progress->noteLivePosition(position);
     PlayerLiveRecovery* recovery = s_.facets().liveRecovery;
     if (recovery && !s_.isBuffering() && s_.isPlaying()) {
-      recovery->readiness().observePosition(position);
+      recovery->observeLivePosition(position);
     }
     if (PlayerLiveIdentity* identity = s_.facets().liveIdentity) identity->onLivePosition();
     if (PlayerTimeshift* timeshift = s_.facets().timeshift) timeshift->onLivePosition(position);

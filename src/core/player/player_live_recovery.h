@@ -96,7 +96,11 @@ class PlayerLiveRecovery {
   void onLiveOpening(const std::optional<std::string>& liveUrl);
   // A restart of the current open is running.
   bool restartInFlight() const;
-  LiveBufferReadiness& readiness() { return readiness_; }
+  // The engine open of the live URL returned.
+  void onLiveOpened() { readiness_.opened(); }
+  // The engine reported a position of the live stream.
+  void observeLivePosition(Duration position) { readiness_.observePosition(position); }
+  const LiveBufferReadiness& readiness() const { return readiness_; }
 
   int restartAttempts() const { return liveRestartAttempts_; }
   bool liveEdgeFollowUpPending() const { return liveEdgeSeekTimer_ != nullptr; }

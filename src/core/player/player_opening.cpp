@@ -136,7 +136,7 @@ QCoro::Task<void> PlayerOpening::openPlayer(std::string url, StreamHeaders heade
   if (!current()) co_return;
   // Live readiness and the pending live record.
   if (s->screen().isLive && options.isLive) {
-    if (PlayerLiveRecovery* recovery = s->facets().liveRecovery) recovery->readiness().opened();
+    if (PlayerLiveRecovery* recovery = s->facets().liveRecovery) recovery->onLiveOpened();
     if (PlayerLiveIdentity* identity = s->facets().liveIdentity) identity->noteLiveOpened();
   }
 }

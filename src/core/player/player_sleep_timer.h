@@ -32,7 +32,9 @@ class PlayerSleepTimer : public QObject {
   explicit PlayerSleepTimer(PlayerSession& state);
   ~PlayerSleepTimer() override;
 
-  SleepTimerController& controller() { return controller_; }
+  const SleepTimerController& controller() const { return controller_; }
+  // The timer stops playback at the end of the film or episode.
+  bool endOfContentMode() const { return controller_.endOfContentMode(); }
   PlayerChoiceRowsModel* rows() const { return rows_; }
   int initialFocusRow() const { return initialFocusRow_; }
   const std::vector<SleepTimerOption>& pickerOptions() const { return options_; }
@@ -40,6 +42,8 @@ class PlayerSleepTimer : public QObject {
   QCoro::Task<void> showSleepTimerPicker();
   // Closes the picker and applies the option of a row.
   Q_INVOKABLE void choose(int row);
+  // Applies an option without the picker.
+  void applyOption(const SleepTimerOption& option) { controller_.applyOption(option); }
   // Every progress tick of films and episodes.
   void checkEndOfContent();
 
