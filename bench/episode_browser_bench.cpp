@@ -84,7 +84,8 @@ struct BrowserBench {
   int openOnce() {
     PlayerEpisodeCatalog& browser = *state->episodeBrowser();
     detach(browser.showEpisodeBrowser(), "bench");
-    while (browser.status() != "loaded") QCoreApplication::processEvents();
+    while (browser.status() != PlayerEpisodeCatalog::Status::Loaded)
+      QCoreApplication::processEvents();
     QQmlComponent component(&qml);
     component.setData(QByteArrayLiteral(R"(
         import QtQuick

@@ -26,13 +26,13 @@ FocusScope {
     // ---- Loading and failure ----
     OmbrixCircularProgress {
         anchors.centerIn: parent
-        visible: browser.model.status === "loading"
+        visible: browser.model.status === PlayerEpisodeCatalog.Loading
         color: "white"
     }
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 16
-        visible: browser.model.status === "failed"
+        visible: browser.model.status === PlayerEpisodeCatalog.Failed
         spacing: 12
         Text {
             Layout.fillWidth: true
@@ -51,14 +51,14 @@ FocusScope {
             showLabel: true
             glyph: PlayerGlyphs.retry
             label: AppLocalizations.retry
-            focus: browser.model.status === "failed"
+            focus: browser.model.status === PlayerEpisodeCatalog.Failed
             onActivated: browser.model.retry()
         }
     }
     Text {
         anchors.centerIn: parent
         width: parent.width - 16
-        visible: browser.model.status === "loaded" && list.count === 0
+        visible: browser.model.status === PlayerEpisodeCatalog.Loaded && list.count === 0
         text: AppLocalizations.noEpisodesAvailable
         textFormat: Text.PlainText
         color: "white"
@@ -69,7 +69,7 @@ FocusScope {
     // ---- The season and its episodes ----
     ColumnLayout {
         anchors.fill: parent
-        visible: browser.model.status === "loaded" && list.count > 0
+        visible: browser.model.status === PlayerEpisodeCatalog.Loaded && list.count > 0
         spacing: 8
         RowLayout {
             Layout.fillWidth: true

@@ -7,6 +7,8 @@ import Ombrix.App
 // player layer above the pages; the page itself shows nothing.
 Page {
     id: page
+    // The router's entry for this page, a plain map (its `key` names the
+    // playback to open); the router builds it in script, so it has no type.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

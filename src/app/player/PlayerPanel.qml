@@ -9,17 +9,25 @@ import Ombrix.Settings
 // height less 32 px (at most 560), with a header (title, close button), the
 // body of the open panel's kind and, when asked, a footer ("Go back", "OK").
 // A click beside it closes it. A facet that adds a panel kind adds its body
-// to `bodies` below.
+// to `bodyOf` below.
 Item {
     id: host
     required property PlayerPanels panels
     required property PlayerInput input
-    readonly property var bodies: ({ "options": optionsBody, "episodes": episodesBody,
-                                     "tracks": tracksBody, "sleepTimer": sleepTimerBody,
-                                     "subtitleStyle": subtitleStyleBody,
-                                     "quality": qualityBody })
 
     visible: host.panels.open
+
+    function bodyOf(kind: int): Component {
+        switch (kind) {
+        case PlayerPanels.Options: return optionsBody
+        case PlayerPanels.Episodes: return episodesBody
+        case PlayerPanels.Tracks: return tracksBody
+        case PlayerPanels.SleepTimer: return sleepTimerBody
+        case PlayerPanels.SubtitleStyle: return subtitleStyleBody
+        case PlayerPanels.Quality: return qualityBody
+        default: return null
+        }
+    }
 
     // The barrier: transparent, a click closes the panel.
     MouseArea {
@@ -94,7 +102,7 @@ Item {
                 Layout.fillHeight: true
                 focus: true
                 active: host.panels.open
-                sourceComponent: host.bodies[host.panels.kind] ?? null
+                sourceComponent: host.bodyOf(host.panels.kind)
             }
             RowLayout {
                 visible: host.panels.showFooter

@@ -32,7 +32,7 @@ Flickable {
     }
 
     Component.onCompleted: {
-        const list = body.tracks.initialFocusList === "audio" ? audioRepeater : subtitleRepeater
+        const list = body.tracks.initialFocusList === PlayerTracksPanel.Audio ? audioRepeater : subtitleRepeater
         const item = list.itemAt(body.tracks.initialFocusRow)
         if (item)
             item.forceActiveFocus()

@@ -21,14 +21,15 @@ ListView {
         id: row
         required property int index
         required label
-        required property string icon
+        required property int icon
         required selected
         objectName: "sleepTimerRow" + row.index
         width: ListView.view.width
         focus: ListView.isCurrentItem
         input: list.input
-        glyph: row.icon === "off" ? PlayerGlyphs.timerOff
-                                  : row.icon === "end" ? PlayerGlyphs.endOfContent : PlayerGlyphs.timer
+        glyph: row.icon === PlayerChoiceRowsModel.Off ? PlayerGlyphs.timerOff
+               : row.icon === PlayerChoiceRowsModel.EndOfContent ? PlayerGlyphs.endOfContent
+                                                                 : PlayerGlyphs.timer
         onActivated: list.timer.choose(row.index)
     }
 }

@@ -111,6 +111,8 @@ Rectangle {
                     model: dialog.notifier.groups
                     ColumnLayout {
                         id: group
+                        // One group of the notifier's `groups` list, a map
+                        // (title, key, chips) with no type of its own.
                         required property var modelData
                         Layout.leftMargin: 24
                         Layout.rightMargin: 24
@@ -131,6 +133,8 @@ Rectangle {
                                 model: group.modelData.chips
                                 Rectangle {
                                     id: chip
+                                    // One chip of the group, a map (key,
+                                    // label, selected, focus) with no type.
                                     required property var modelData
                                     objectName: "chip_" + group.modelData.key + "_" + modelData.key
                                     property bool selected: modelData.selected

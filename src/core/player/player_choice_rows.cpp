@@ -2,7 +2,7 @@
 
 namespace ombrix {
 
-void PlayerChoiceRowsModel::setRows(std::vector<PlayerChoiceRow> rows) {
+void PlayerChoiceRowsModel::setRows(std::vector<Row> rows) {
   const bool countChanges = rows.size() != rows_.size();
   beginResetModel();
   rows_ = std::move(rows);
@@ -41,14 +41,14 @@ int PlayerChoiceRowsModel::rowCount(const QModelIndex& parent) const {
 
 QVariant PlayerChoiceRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-  const PlayerChoiceRow& row = rows_[static_cast<size_t>(index.row())];
+  const Row& row = rows_[static_cast<size_t>(index.row())];
   switch (role) {
     case LabelRole:
       return row.label;
     case ValueRole:
       return row.value;
     case IconRole:
-      return row.icon;
+      return static_cast<int>(row.icon);
     case SelectedRole:
       return hasSelection_ && row.value == selected_;
     default:

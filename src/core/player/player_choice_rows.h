@@ -8,17 +8,9 @@
 
 namespace ombrix {
 
-// One row of a player picker: what it shows, the value it stands for and
-// the kind of symbol in front of it.
-struct PlayerChoiceRow {
-  QString label;
-  QString value;
-  QString icon;
-};
-
 // The rows of a player picker with the chosen one marked (roles: label,
-// value, icon, selected). The choice follows `setSelectedValue`; a value no
-// row has marks none.
+// value, icon as the number of its Icon, selected). The choice follows `setSelectedValue`; a value
+// no row has marks none.
 //
 // Thread affinity: the UI thread.
 class PlayerChoiceRowsModel : public QAbstractListModel {
@@ -30,10 +22,23 @@ class PlayerChoiceRowsModel : public QAbstractListModel {
 
  public:
   enum Role { LabelRole = Qt::UserRole + 1, ValueRole, IconRole, SelectedRole };
+  // The kind of symbol in front of a row: none, the version that plays or
+  // another one (the quality picker), a countdown, the end of the content or
+  // off (the sleep timer).
+  enum class Icon { None, Current, Other, Clock, EndOfContent, Off };
+  Q_ENUM(Icon)
+
+  // One row: what it shows, the value it stands for and its symbol.
+  struct Row {
+    QString label;
+    QString value;
+    Icon icon = Icon::None;
+  };
+
   using QAbstractListModel::QAbstractListModel;
 
-  void setRows(std::vector<PlayerChoiceRow> rows);
-  const std::vector<PlayerChoiceRow>& rows() const { return rows_; }
+  void setRows(std::vector<Row> rows);
+  const std::vector<Row>& rows() const { return rows_; }
   void setSelectedValue(const QString& value);
   const QString& selectedValue() const { return selected_; }
   bool hasSelection() const { return hasSelection_; }
@@ -51,9 +56,11 @@ class PlayerChoiceRowsModel : public QAbstractListModel {
   void selectionChanged();
 
  private:
-  std::vector<PlayerChoiceRow> rows_;
+  std::vector<Row> rows_;
   QString selected_;
   bool hasSelection_ = false;
 };
+
+using PlayerChoiceRow = PlayerChoiceRowsModel::Row;
 
 }  // namespace ombrix

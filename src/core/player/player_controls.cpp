@@ -22,6 +22,9 @@
 
 namespace ombrix {
 
+static_assert(static_cast<int>(PlayerControls::ScaleMode::Force4x3) ==
+              static_cast<int>(VideoScaleMode::force4x3));
+
 PlayerControls::PlayerControls(PlayerSession& state)
     : QObject(&state),
       s_(state),
@@ -303,7 +306,7 @@ QCoro::Task<void> PlayerControls::showPlayerOptions() {
   s_.facets().input->cancelTouchGestures();
   beginPlayerPanel();
   PlayerPanels::Spec spec;
-  spec.kind = QStringLiteral("options");
+  spec.kind = PlayerPanels::Kind::Options;
   spec.title = AppLocalizations::instance().playerOptions();
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;

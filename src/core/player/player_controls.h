@@ -51,7 +51,7 @@ class PlayerControls : public QObject {
   Q_PROPERTY(int openPanelCount READ openPanelCount NOTIFY changed)
   Q_PROPERTY(bool hideTimerRunning READ hideTimerRunning NOTIFY changed)
   Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
-  Q_PROPERTY(int scaleMode READ scaleModeValue NOTIFY changed)
+  Q_PROPERTY(ScaleMode scaleMode READ scaleModeValue NOTIFY changed)
   Q_PROPERTY(QString formatTooltip READ formatTooltip NOTIFY changed)
   Q_PROPERTY(QString fullscreenTooltip READ fullscreenTooltip NOTIFY changed)
   Q_PROPERTY(QString title READ effectiveTitle NOTIFY changed)
@@ -112,6 +112,10 @@ class PlayerControls : public QObject {
   };
   Q_ENUM(Layer)
 
+  // The QML face of VideoScaleMode (same order).
+  enum class ScaleMode { Fit, Fill, Zoom, FixedHeight, FixedWidth, Force4x3 };
+  Q_ENUM(ScaleMode)
+
   explicit PlayerControls(PlayerSession& state);
   ~PlayerControls() override;
 
@@ -124,7 +128,7 @@ class PlayerControls : public QObject {
   bool hideTimerRunning() const { return hideTimer_ != nullptr; }
   bool fullscreen() const { return fullscreen_; }
   VideoScaleMode scaleMode() const { return scaleMode_; }
-  int scaleModeValue() const { return static_cast<int>(scaleMode_); }
+  ScaleMode scaleModeValue() const { return static_cast<ScaleMode>(scaleMode_); }
   QString scaleModeLabel(VideoScaleMode mode) const;
   QString formatTooltip() const;
   QString fullscreenTooltip() const;

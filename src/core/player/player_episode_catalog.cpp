@@ -127,7 +127,7 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
   std::exception_ptr failure;
   try {
     PlayerPanels::Spec spec;
-    spec.kind = QStringLiteral("episodes");
+    spec.kind = PlayerPanels::Kind::Episodes;
     spec.title = AppLocalizations::instance().episodes();
     double shortest = 1080;
     if (QWindow* window = s_.facets().controls->window()) {
@@ -161,7 +161,7 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
 QCoro::Task<void> PlayerEpisodeCatalog::loadForPanel() {
   QPointer<PlayerSession> guard(&s_);
   const uint64_t generation = ++loadGeneration_;
-  status_ = Status::loading;
+  status_ = Status::Loading;
   emit changed();
   try {
     EpisodeCatalogRef catalog;
@@ -199,11 +199,11 @@ QCoro::Task<void> PlayerEpisodeCatalog::loadForPanel() {
         break;
       }
     }
-    status_ = Status::loaded;
+    status_ = Status::Loaded;
     showSeason(season);
   } catch (...) {
     if (!guard || generation != loadGeneration_) co_return;
-    status_ = Status::failed;
+    status_ = Status::Failed;
     emit changed();
   }
 }
@@ -383,18 +383,6 @@ void PlayerEpisodeCatalog::retry() {
     s_.services().series.invalidateEpisodeSeasons(*s_.content().channelId);
   }
   detach(loadForPanel(), "Player");
-}
-
-QString PlayerEpisodeCatalog::status() const {
-  switch (status_) {
-    case Status::loading:
-      return QStringLiteral("loading");
-    case Status::loaded:
-      return QStringLiteral("loaded");
-    case Status::failed:
-      return QStringLiteral("failed");
-  }
-  return {};
 }
 
 QStringList PlayerEpisodeCatalog::seasonLabels() const {

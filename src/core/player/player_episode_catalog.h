@@ -85,8 +85,7 @@ class PlayerEpisodeCatalog : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Part of a player screen")
-  // "loading", "loaded" or "failed".
-  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(Status status READ status NOTIFY changed)
   Q_PROPERTY(ombrix::EpisodeBrowserModel* episodes READ episodes CONSTANT)
   Q_PROPERTY(QStringList seasonLabels READ seasonLabels NOTIFY changed)
   Q_PROPERTY(int seasonIndex READ seasonIndex NOTIFY changed)
@@ -97,6 +96,10 @@ class PlayerEpisodeCatalog : public QObject {
   Q_PROPERTY(bool spoilerProtection READ spoilerProtection NOTIFY changed)
 
  public:
+  // The catalog of the panel: being read, read, or the read failed.
+  enum class Status { Loading, Loaded, Failed };
+  Q_ENUM(Status)
+
   explicit PlayerEpisodeCatalog(PlayerSession& state);
   ~PlayerEpisodeCatalog() override;
 
@@ -117,7 +120,7 @@ class PlayerEpisodeCatalog : public QObject {
   Q_INVOKABLE void selectSeason(int index);
   Q_INVOKABLE void retry();
 
-  QString status() const;
+  Status status() const { return status_; }
   EpisodeBrowserModel* episodes() const { return model_; }
   QStringList seasonLabels() const;
   int seasonIndex() const;
@@ -136,7 +139,6 @@ class PlayerEpisodeCatalog : public QObject {
   void changed();
 
  private:
-  enum class Status { loading, loaded, failed };
   QCoro::Task<void> loadForPanel();
   // The browser rows of the catalog with their watched state.
   QCoro::Task<std::vector<EpisodeBrowserRow>> catalogWithWatchedState(EpisodeCatalogRef catalog);
@@ -147,7 +149,7 @@ class PlayerEpisodeCatalog : public QObject {
   EpisodeBrowserModel* model_;  // child
   bool open_ = false;
   EpisodeCatalogRef loaded_;
-  Status status_ = Status::loading;
+  Status status_ = Status::Loading;
   uint64_t loadGeneration_ = 0;
   std::vector<EpisodeBrowserRow> rows_;
   std::vector<int64_t> seasons_;

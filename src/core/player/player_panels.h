@@ -78,8 +78,8 @@ class PlayerOptionsModel : public QAbstractListModel {
 // The side panel every picker of the player opens in, one at a time: its
 // title, width, footer and back action, and which body the view loads
 // (`kind`: PlayerPanel.qml maps a kind to its body component; a facet that
-// adds a panel adds its kind there). Opening counts as an open panel of the
-// controls until the panel closes.
+// adds a panel adds its kind here and its body there). Opening counts as an
+// open panel of the controls until the panel closes.
 //
 // Thread affinity: the UI thread; owned by its PlayerScreenState (a child).
 class PlayerPanels : public QObject {
@@ -87,7 +87,7 @@ class PlayerPanels : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("Part of a player screen")
   Q_PROPERTY(bool open READ open NOTIFY changed)
-  Q_PROPERTY(QString kind READ kind NOTIFY changed)
+  Q_PROPERTY(Kind kind READ kind NOTIFY changed)
   Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(double width READ width NOTIFY changed)
   Q_PROPERTY(bool showFooter READ showFooter NOTIFY changed)
@@ -99,8 +99,12 @@ class PlayerPanels : public QObject {
  public:
   static constexpr double kDefaultWidth = 360;
 
+  // The body a panel shows (None while closed).
+  enum class Kind { None, Options, Episodes, Tracks, SleepTimer, SubtitleStyle, Quality };
+  Q_ENUM(Kind)
+
   struct Spec {
-    QString kind;
+    Kind kind = Kind::None;
     QString title;
     double width = kDefaultWidth;
     bool showFooter = true;
@@ -114,7 +118,7 @@ class PlayerPanels : public QObject {
   ~PlayerPanels() override;
 
   bool open() const { return current_ != nullptr; }
-  QString kind() const { return current_ ? current_->spec.kind : QString(); }
+  Kind kind() const { return current_ ? current_->spec.kind : Kind::None; }
   QString title() const { return current_ ? current_->spec.title : QString(); }
   double width() const { return current_ ? current_->spec.width : kDefaultWidth; }
   bool showFooter() const { return current_ && current_->spec.showFooter; }

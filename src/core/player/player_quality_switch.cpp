@@ -84,7 +84,7 @@ QCoro::Task<void> PlayerQualitySwitch::loadVariantsOf(std::string channelId) {
   loading_.erase(channelId);
   known_[channelId] = std::move(variants);
   // An options panel opened meanwhile learns whether quality choice applies.
-  if (s_.facets().panels->kind() == QStringLiteral("options"))
+  if (s_.facets().panels->kind() == PlayerPanels::Kind::Options)
     s_.facets().panels->options()->rebuild();
 }
 
@@ -342,8 +342,9 @@ QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualit
     if (!v.sourceName.empty()) text += " · " + v.sourceName;
     const bool isCurrent = !currentChannelId.empty() && v.channelId == currentChannelId;
     if (isCurrent) focus = static_cast<int>(i);
-    rows.push_back({QString::fromStdString(text), QString::number(i),
-                    isCurrent ? QStringLiteral("current") : QStringLiteral("other")});
+    rows.push_back(
+        {QString::fromStdString(text), QString::number(i),
+         isCurrent ? PlayerChoiceRowsModel::Icon::Current : PlayerChoiceRowsModel::Icon::Other});
   }
   rows_->setRows(std::move(rows));
   if (!currentChannelId.empty() && rows_->count() > 0 &&
@@ -357,7 +358,7 @@ QCoro::Task<std::optional<QualityVariant>> PlayerQualitySwitch::showPlayerQualit
   emit pickerChanged();
   // The panel answers with the chosen row, or nothing when closed without one.
   PlayerPanels::Spec spec;
-  spec.kind = QStringLiteral("quality");
+  spec.kind = PlayerPanels::Kind::Quality;
   spec.title = AppLocalizations::instance().chooseQuality();
   spec.width = kPickerWidth;
   spec.showFooter = true;

@@ -40,9 +40,10 @@ QCoro::Task<void> PlayerSleepTimer::showSleepTimerPicker() {
   int active = -1;
   for (size_t i = 0; i < options_.size(); ++i) {
     const SleepTimerOption& option = options_[i];
-    const QString icon = option.off            ? QStringLiteral("off")
-                         : option.endOfContent ? QStringLiteral("end")
-                                               : QStringLiteral("clock");
+    const PlayerChoiceRowsModel::Icon icon = option.off ? PlayerChoiceRowsModel::Icon::Off
+                                             : option.endOfContent
+                                                 ? PlayerChoiceRowsModel::Icon::EndOfContent
+                                                 : PlayerChoiceRowsModel::Icon::Clock;
     rows.push_back({option.label, QString::number(i), icon});
     if (active < 0 && controller_.isOptionActive(option)) active = static_cast<int>(i);
   }
@@ -55,7 +56,7 @@ QCoro::Task<void> PlayerSleepTimer::showSleepTimerPicker() {
   initialFocusRow_ = std::max(0, active);
   emit pickerChanged();
   PlayerPanels::Spec spec;
-  spec.kind = QStringLiteral("sleepTimer");
+  spec.kind = PlayerPanels::Kind::SleepTimer;
   spec.title = AppLocalizations::instance().sleepTimer();
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;

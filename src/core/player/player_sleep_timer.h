@@ -22,7 +22,7 @@ class PlayerSleepTimer : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Part of a player screen")
-  // The picker's rows while it is open (icon: "off", "end" or "clock").
+  // The picker's rows while it is open (icon: Off, EndOfContent or Clock).
   Q_PROPERTY(ombrix::PlayerChoiceRowsModel* rows READ rows CONSTANT)
   Q_PROPERTY(int initialFocusRow READ initialFocusRow NOTIFY pickerChanged)
 

@@ -58,14 +58,14 @@ PlayerTracksPanel::PlayerTracksPanel(PlayerSession& state, uint64_t generation, 
     if (!isRealTrack(track.id)) continue;
     audio_.push_back(track);
     audioRows.push_back({QString::fromStdString(buildUnifiedAudioTrackLabel(track)),
-                         QString::fromStdString(track.id), QString()});
+                         QString::fromStdString(track.id)});
   }
   std::vector<PlayerChoiceRow> subtitleRows;
-  subtitleRows.push_back({AppLocalizations::instance().subtitlesOff(), kOff, QString()});
+  subtitleRows.push_back({AppLocalizations::instance().subtitlesOff(), kOff});
   for (const UnifiedSubtitleTrack& track : state.facets().events->subtitleTracks()) {
     if (!isRealTrack(track.id)) continue;
     subtitles_.push_back(track);
-    subtitleRows.push_back({subtitleLabel(track), QString::fromStdString(track.id), QString()});
+    subtitleRows.push_back({subtitleLabel(track), QString::fromStdString(track.id)});
   }
   audioRows_->setRows(std::move(audioRows));
   subtitleRows_->setRows(std::move(subtitleRows));
@@ -101,10 +101,10 @@ PlayerTracksPanel::PlayerTracksPanel(PlayerSession& state, uint64_t generation, 
   }
   // The row that takes the focus.
   if (!audio_.empty()) {
-    initialFocusList_ = QStringLiteral("audio");
+    initialFocusList_ = FocusList::Audio;
     initialFocusRow_ = std::max(0, audioRows_->selectedRow());
   } else {
-    initialFocusList_ = QStringLiteral("subtitle");
+    initialFocusList_ = FocusList::Subtitle;
     initialFocusRow_ = std::max(0, subtitleRows_->selectedRow());
   }
 }
@@ -251,7 +251,7 @@ QCoro::Task<void> PlayerTracks::showAudioAndSubtitlePicker() {
   auto* panel = new PlayerTracksPanel(s_, generation, this);
   panel_ = panel;
   PlayerPanels::Spec spec;
-  spec.kind = QStringLiteral("tracks");
+  spec.kind = PlayerPanels::Kind::Tracks;
   spec.title = AppLocalizations::instance().audioAndSubtitles();
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;
@@ -269,7 +269,7 @@ QCoro::Task<void> PlayerTracks::showSubtitleStyleEditor() {
   s_.facets().controls->beginPlayerPanel();
   s_.facets().panels->close();
   PlayerPanels::Spec spec;
-  spec.kind = QStringLiteral("subtitleStyle");
+  spec.kind = PlayerPanels::Kind::SubtitleStyle;
   spec.title = AppLocalizations::instance().customizeSubtitles();
   spec.width = PlayerPanels::kDefaultWidth;
   spec.showFooter = true;

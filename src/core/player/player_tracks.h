@@ -35,18 +35,22 @@ class PlayerTracksPanel : public QObject {
   Q_PROPERTY(ombrix::PlayerChoiceRowsModel* subtitleRows READ subtitleRows CONSTANT)
   Q_PROPERTY(ombrix::AddonSubtitleTracksModel* addonSubtitles READ addonSubtitles CONSTANT)
   Q_PROPERTY(bool showSubtitlePacks READ showSubtitlePacks CONSTANT)
-  // Where the keyboard focus starts: "audio" or "subtitle", and the row.
-  Q_PROPERTY(QString initialFocusList READ initialFocusList CONSTANT)
+  // Where the keyboard focus starts: the list and its row.
+  Q_PROPERTY(FocusList initialFocusList READ initialFocusList CONSTANT)
   Q_PROPERTY(int initialFocusRow READ initialFocusRow CONSTANT)
 
  public:
+  // The panel's two lists.
+  enum class FocusList { Audio, Subtitle };
+  Q_ENUM(FocusList)
+
   PlayerTracksPanel(PlayerSession& state, uint64_t generation, QObject* parent = nullptr);
 
   PlayerChoiceRowsModel* audioRows() const { return audioRows_; }
   PlayerChoiceRowsModel* subtitleRows() const { return subtitleRows_; }
   AddonSubtitleTracksModel* addonSubtitles() const;
   bool showSubtitlePacks() const;
-  QString initialFocusList() const { return initialFocusList_; }
+  FocusList initialFocusList() const { return initialFocusList_; }
   int initialFocusRow() const { return initialFocusRow_; }
   uint64_t generation() const { return generation_; }
 
@@ -62,7 +66,7 @@ class PlayerTracksPanel : public QObject {
   PlayerChoiceRowsModel* subtitleRows_;  // child
   std::vector<UnifiedAudioTrack> audio_;
   std::vector<UnifiedSubtitleTrack> subtitles_;  // in row order after the off row
-  QString initialFocusList_;
+  FocusList initialFocusList_ = FocusList::Audio;
   int initialFocusRow_ = 0;
 };
 

@@ -114,7 +114,8 @@ class PlayerViewRules : public QObject {
   Q_INVOKABLE bool bottomCompact(double width, double height, double textScale) const {
     return playerBottomCompact(width, height, textScale);
   }
-  // x: the horizontal factor, y: the vertical one; `mode` a VideoScaleMode.
+  // x: the horizontal factor, y: the vertical one; `mode` a
+  // PlayerControls.ScaleMode.
   Q_INVOKABLE QPointF videoScale(int mode, double width, double height, double videoWidth,
                                  double videoHeight) const;
   Q_INVOKABLE double panelHeight(double screenHeight) const {

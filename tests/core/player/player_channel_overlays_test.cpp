@@ -317,7 +317,8 @@ TEST(ChannelRow, ATapSwitchesAfterTheWaitOrStraightToTheSavedVariant) {
     s->channelOverlays()->toggleSwipeChannelRow();
     s->channelOverlays()->channelRow()->tapCard(5);
     f.advance(1s);
-    ASSERT_EQ(s->panels()->kind(), "quality") << "the picker over the channel's versions";
+    ASSERT_EQ(s->panels()->kind(), PlayerPanels::Kind::Quality)
+        << "the picker over the channel's versions";
     s->panels()->close();
     f.settle();
     EXPECT_EQ(s->liveChannelIndex(), 0u);

@@ -119,7 +119,7 @@ TEST_F(PlayerPanelScene, SelectPressesTheFooterButtonsAsEnterDoes) {
     SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.key));
     int backs = 0;
     PlayerPanels::Spec spec;
-    spec.kind = QStringLiteral("options");
+    spec.kind = PlayerPanels::Kind::Options;
     spec.title = QStringLiteral("Options");
     if (c.backs) spec.onBack = [&backs] { ++backs; };
     bool closed = false;

@@ -70,12 +70,14 @@ TEST(QualityPickerScene, KeysAloneSwitchAFilmToAnotherVersion) {
   for (int i = 0; i < 30 && focused() != "playerOptionsPill"; ++i) scene.tap(Qt::Key_Tab);
   ASSERT_EQ(focused(), "playerOptionsPill");
   scene.tap(Qt::Key_Return);
-  ASSERT_TRUE(test::processEventsUntil([&] { return state->panels()->kind() == "options"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return state->panels()->kind() == PlayerPanels::Kind::Options; }));
   scene.settle();
   for (int i = 0; i < 6 && focused() != "playerOption_quality"; ++i) scene.tap(Qt::Key_Down);
   ASSERT_EQ(focused(), "playerOption_quality");
   scene.tap(Qt::Key_Return);
-  ASSERT_TRUE(test::processEventsUntil([&] { return state->panels()->kind() == "quality"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return state->panels()->kind() == PlayerPanels::Kind::Quality; }));
   scene.settle();
   EXPECT_EQ(focused(), "qualityRow1") << "the version playing, below 1080p";
 

@@ -380,7 +380,7 @@ TEST(QualitySwitch, AFilmSwitchKeepsItsPositionAndChoosingTheCurrentRowDoesNothi
   // The picker: 1080p first, the playing copy marked.
   detach(s->qualitySwitch()->showQualityPicker(), "t");
   f.settle();
-  ASSERT_EQ(s->panels()->kind(), "quality");
+  ASSERT_EQ(s->panels()->kind(), PlayerPanels::Kind::Quality);
   ASSERT_EQ(s->qualitySwitch()->rows()->count(), 2);
   EXPECT_EQ(s->qualitySwitch()->rows()->rows()[0].label, "1080p · Source s2");
   EXPECT_EQ(s->qualitySwitch()->rows()->selectedRow(), 1);
@@ -540,7 +540,7 @@ TEST(AddonStreams, ThePickerNeedsTwoPlayableStreamsAndIdsAreReadWithoutNeedlessL
   f.addonEntries.push_back(qualityAddonStream("http://a.test/2.mkv", "720p"));
   detach(s->addonStreams()->showStremioQualityPicker(), "t");
   f.settle();
-  ASSERT_EQ(s->panels()->kind(), "quality");
+  ASSERT_EQ(s->panels()->kind(), PlayerPanels::Kind::Quality);
   EXPECT_EQ(s->qualitySwitch()->rows()->count(), 2);
   EXPECT_EQ(s->qualitySwitch()->rows()->selectedRow(), -1);
   s->qualitySwitch()->choose(1);

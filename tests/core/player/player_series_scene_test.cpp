@@ -88,7 +88,8 @@ TEST(PlayerSeriesScene, ABrowserChoiceAndAnIntroSkipByKeys) {
       << focused();
   scene.tap(Qt::Key_Return);
   PlayerEpisodeCatalog& browser = *state->episodeBrowser();
-  ASSERT_TRUE(test::processEventsUntil([&] { return browser.status() == "loaded"; }, 5s));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
   ASSERT_TRUE(test::processEventsUntil([&] { return focused() == "player-episode-e11"; }, 5s))
       << focused();
   scene.tap(Qt::Key_Down);

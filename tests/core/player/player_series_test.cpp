@@ -214,14 +214,16 @@ TEST_F(SeriesPlayer, ABrowserChoiceResumesWhereItWasLeftHereOrFromTheStart) {
     screen.play(40min, c.leftAt);
     auto& browser = *state->episodeBrowser();
     detach(browser.showEpisodeBrowser(), "test");
-    ASSERT_TRUE(processEventsUntil([&] { return browser.status() == "loaded"; }, 5s));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
     browser.choose(1);
     ASSERT_TRUE(screen.opensReach(++opens));
     EXPECT_EQ(screen.playingEpisode(), "e12");
     screen.engine->seeks.clear();
     screen.play(40min, 1min);
     detach(browser.showEpisodeBrowser(), "test");
-    ASSERT_TRUE(processEventsUntil([&] { return browser.status() == "loaded"; }, 5s));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
     browser.choose(0);
     ASSERT_TRUE(screen.opensReach(++opens));
     EXPECT_EQ(screen.playingEpisode(), "e11");
@@ -450,7 +452,8 @@ TEST_F(SeriesPlayer, TheBrowserMasksUnwatchedEpisodesAndReadsTheSeasonsWhenTheRe
   PlayerEpisodeCatalog& browser = *state->episodeBrowser();
   ASSERT_TRUE(browser.hasEpisodeBrowser());
   detach(browser.showEpisodeBrowser(), "test");
-  ASSERT_TRUE(processEventsUntil([&] { return browser.status() == "loaded"; }, 5s));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
   EXPECT_EQ(screen.seasonReads, 1);
   EpisodeBrowserModel& rows = *browser.episodes();
   ASSERT_EQ(rows.rowCount(), 3);
@@ -470,7 +473,8 @@ TEST_F(SeriesPlayer, TheBrowserMasksUnwatchedEpisodesAndReadsTheSeasonsWhenTheRe
   EXPECT_EQ(screen.engine->opens.size(), 1u);
   // The loaded catalog is kept for the next opening.
   detach(browser.showEpisodeBrowser(), "test");
-  ASSERT_TRUE(processEventsUntil([&] { return browser.status() == "loaded"; }, 5s));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
   EXPECT_EQ(screen.seasonReads, 1);
 }
 
@@ -494,7 +498,8 @@ TEST_F(SeriesPlayer, AnM3uEpisodeCountsAsWatchedFromNinetyPercent) {
   PlayerScreenState* state = screen.open(request);
   PlayerEpisodeCatalog& browser = *state->episodeBrowser();
   detach(browser.showEpisodeBrowser(), "test");
-  ASSERT_TRUE(processEventsUntil([&] { return browser.status() == "loaded"; }, 5s));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return browser.status() == PlayerEpisodeCatalog::Status::Loaded; }, 5s));
   EpisodeBrowserModel& rows = *browser.episodes();
   ASSERT_EQ(rows.rowCount(), 3);
   EXPECT_TRUE(rows.data(rows.index(1), EpisodeBrowserModel::WatchedRole).toBool());

@@ -78,7 +78,8 @@ TEST(PlayerTracksScene, KeysPickAudioAndSubtitleAndOpenTheStyleEditor) {
   for (int i = 0; i < 30 && focused() != "playerAudioSubtitlesPill"; ++i) scene.tap(Qt::Key_Tab);
   ASSERT_EQ(focused(), "playerAudioSubtitlesPill");
   scene.tap(Qt::Key_Return);
-  ASSERT_TRUE(test::processEventsUntil([&] { return state->panels()->kind() == "tracks"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return state->panels()->kind() == PlayerPanels::Kind::Tracks; }));
   scene.settle();
   EXPECT_EQ(focused(), "audioTrackRow0") << "the chosen audio row";
 
@@ -99,7 +100,8 @@ TEST(PlayerTracksScene, KeysPickAudioAndSubtitleAndOpenTheStyleEditor) {
   scene.tap(Qt::Key_Down);
   EXPECT_EQ(focused(), "customizeSubtitlesButton");
   scene.tap(Qt::Key_Return);
-  ASSERT_TRUE(test::processEventsUntil([&] { return state->panels()->kind() == "subtitleStyle"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return state->panels()->kind() == PlayerPanels::Kind::SubtitleStyle; }));
   scene.settle();
   EXPECT_TRUE(scene.find("subtitleStyleEditor"));
   EXPECT_EQ(state->controls()->openPanelCount(), 1);

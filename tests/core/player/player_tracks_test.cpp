@@ -186,7 +186,7 @@ TEST_F(PlayerTracksTest, ThePanelListsRowsChoosesAndRemembersOffForTheScope) {
   EXPECT_EQ(labels(*panel->subtitleRows()), (QStringList{"Off", "fre", "Deutsch"}));
   EXPECT_EQ(panel->audioRows()->selectedRow(), 0);
   EXPECT_EQ(panel->subtitleRows()->selectedRow(), -1);
-  EXPECT_EQ(panel->initialFocusList(), "audio");
+  EXPECT_EQ(panel->initialFocusList(), PlayerTracksPanel::FocusList::Audio);
   EXPECT_TRUE(panel->showSubtitlePacks());
   EXPECT_EQ(state->controls()->openPanelCount(), 1);
 
@@ -209,7 +209,7 @@ TEST_F(PlayerTracksTest, ThePanelListsRowsChoosesAndRemembersOffForTheScope) {
   active("auto", "3");
   panel = openPanel(*state);
   ASSERT_TRUE(panel);
-  EXPECT_EQ(panel->initialFocusList(), "subtitle");
+  EXPECT_EQ(panel->initialFocusList(), PlayerTracksPanel::FocusList::Subtitle);
   EXPECT_EQ(panel->initialFocusRow(), 1);
   state->panels()->close();
   tracksSettle();

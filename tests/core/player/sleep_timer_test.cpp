@@ -127,7 +127,7 @@ class PlayerSleepTimerTest : public ::testing::Test {
     ASSERT_GE(entry, 0);
     state.panels()->activateOption(entry);
     sleepSettle();
-    ASSERT_EQ(state.panels()->kind(), "sleepTimer");
+    ASSERT_EQ(state.panels()->kind(), PlayerPanels::Kind::SleepTimer);
     PlayerChoiceRowsModel& rows = *state.sleepTimer()->rows();
     for (int i = 0; i < rows.rowCount(); ++i) {
       if (rows.data(rows.index(i), PlayerChoiceRowsModel::LabelRole) == label) {
@@ -210,7 +210,8 @@ TEST_F(PlayerSleepTimerTest, EndOfContentClosesAFilmAtItsLastSecondAndLivePicker
   PlayerChoiceRowsModel& rows = *live->sleepTimer()->rows();
   EXPECT_EQ(rows.rowCount(), 7);
   for (int i = 0; i < rows.rowCount(); ++i)
-    EXPECT_NE(rows.data(rows.index(i), PlayerChoiceRowsModel::IconRole), "end");
+    EXPECT_NE(rows.data(rows.index(i), PlayerChoiceRowsModel::IconRole).toInt(),
+              static_cast<int>(PlayerChoiceRowsModel::Icon::EndOfContent));
   // Nothing runs: "Off" is the chosen row and takes the focus.
   EXPECT_EQ(rows.selectedRow(), 6);
   EXPECT_EQ(live->sleepTimer()->initialFocusRow(), 6);
