@@ -196,8 +196,14 @@ void BootSyncGateModel::update() {
     }
     stageView_->setModel(SyncStageModel::fromBootSync(std::get<BootSyncRunning>(state_)));
   }
-  if (cover_ != BootSyncCover::running) stageView_.reset();
   emit changed();
+  if (cover_ != BootSyncCover::running && stageView_) {
+    // The stage view goes with its cover, but after the page that shows it:
+    // the page reads it while `changed` removes the page (whose deletion is
+    // deferred), and it is deleted later than that page.
+    stageView_->setParent(this);
+    stageView_.release()->deleteLater();
+  }
   if (before != BootSyncCover::none && cover_ == BootSyncCover::none) emit uncovered();
 }
 

@@ -14,7 +14,59 @@
 namespace ombrix {
 namespace {
 
+using test::foreground;
 using test::result;
+
+// A foreground gate whose only source fails goes from the stage view to the
+// recap without a QML warning (the stage view's model goes away with it).
+TEST(SyncRecapScene, AFailedGateGoesFromTheStageViewToTheRecapWithoutWarnings) {
+  KitStyle::instance().setReducedMotion(true);
+  test::SyncViewsContainer held;
+  FakeClock clock;
+  BootSyncGateActions actions;
+  actions.cancel = [] {};
+  actions.dismissRecap = [&] { held.show(BootSyncDone{}); };
+  BootSyncGateModel gate(held.container, clock, std::move(actions));
+
+  test::QmlEngine engine;
+  test::QmlWarnings warnings(engine);
+  test::QuickScene scene(
+      engine,
+      ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sync"), QStringLiteral("BootSyncGate.qml")), 1280,
+      800, {{"model", QVariant::fromValue(&gate)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+
+  BootSyncRunning running = foreground(true, "downloading");
+  running.currentIndex = 1;
+  running.totalSources = 2;
+  held.show(running);
+  scene.settle();
+  scene.frame();
+  ASSERT_TRUE(scene.find("syncStageCancel"));
+  EXPECT_TRUE(scene.find("syncStageCancel")->isVisible());
+
+  held.show(BootSyncRecap{{result("s1", "Home", BootSyncOutcome::error, "HTTP 500")}});
+  scene.settle();
+  scene.frame();
+  EXPECT_EQ(scene.focusedName(), "syncRecapContinue");
+  EXPECT_EQ(scene.find("syncStageCancel"), nullptr);
+  EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text();
+
+  scene.tap(Qt::Key_Return);
+  EXPECT_FALSE(gate.covered());
+  EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text();
+
+  // Gates that start and fail within one turn of the event loop.
+  held.show(running);
+  scene.settle();
+  held.show(BootSyncRecap{{result("s1", "Home", BootSyncOutcome::error, "HTTP 500")}});
+  held.show(running);
+  held.show(BootSyncRecap{{result("s1", "Home", BootSyncOutcome::error, "HTTP 500")}});
+  gate.continueFromRecap();
+  scene.settle();
+  scene.frame();
+  EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.text();
+}
 
 TEST(SyncRecapScene, KeyboardThroughTheRecapAndTheRecoveryPage) {
   KitStyle::instance().setReducedMotion(true);
