@@ -11,6 +11,7 @@ import Ombrix.Sources
 // its checks filling in as they finish, a verdict and a shareable report.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

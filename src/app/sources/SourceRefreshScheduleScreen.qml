@@ -11,6 +11,7 @@ import Ombrix.Sources
 // refresh, its frequency per content type and the background sync switch.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

@@ -12,6 +12,7 @@ import Ombrix.Sources
 // remote configuration by pairing code.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

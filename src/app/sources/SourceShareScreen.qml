@@ -14,6 +14,7 @@ import Ombrix.Sources
 // field or the button; Escape goes back.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

@@ -19,6 +19,7 @@ using test::result;
 
 // A foreground gate whose only source fails goes from the stage view to the
 // recap without a QML warning (the stage view's model goes away with it).
+// The stage view follows the progress meanwhile.
 TEST(SyncRecapScene, AFailedGateGoesFromTheStageViewToTheRecapWithoutWarnings) {
   KitStyle::instance().setReducedMotion(true);
   test::SyncViewsContainer held;
@@ -44,6 +45,17 @@ TEST(SyncRecapScene, AFailedGateGoesFromTheStageViewToTheRecapWithoutWarnings) {
   scene.frame();
   ASSERT_TRUE(scene.find("syncStageCancel"));
   EXPECT_TRUE(scene.find("syncStageCancel")->isVisible());
+  // The ladder's rows follow the stages in place.
+  auto stepStatus = [&](int row) {
+    const QList<QQuickItem*> rows = scene.find("syncStageSteps")->childItems();
+    return rows.size() > row ? rows[row]->property("status").toInt() : -1;
+  };
+  EXPECT_EQ(stepStatus(1), static_cast<int>(SyncStageRows::Status::Active));
+  running.phase = "parsing";
+  held.show(running);
+  scene.settle();
+  EXPECT_EQ(stepStatus(1), static_cast<int>(SyncStageRows::Status::Done));
+  EXPECT_EQ(stepStatus(2), static_cast<int>(SyncStageRows::Status::Active));
 
   held.show(BootSyncRecap{{result("s1", "Home", BootSyncOutcome::error, "HTTP 500")}});
   scene.settle();
@@ -120,7 +132,7 @@ TEST(SyncRecapScene, KeyboardThroughTheRecapAndTheRecoveryPage) {
   held.show(BootSyncRecap{{result("s2", "Office", BootSyncOutcome::error, "HTTP 500")}});
   scene.settle();
   scene.frame();
-  EXPECT_EQ(gate.cover(), "firstImportRecovery");
+  EXPECT_EQ(gate.cover(), BootSyncGateModel::Cover::FirstImportRecovery);
   EXPECT_EQ(scene.focusedName(), "firstImportRetry");
   scene.tap(Qt::Key_Return);
   EXPECT_EQ(calls, std::vector<std::string>{"retry p1 s2"});
