@@ -103,14 +103,14 @@ Page {
                             width: parent.width
                             spacing: 12
                             LoadingState {
-                                visible: page.model.view === "loading"
+                                visible: page.model.view === SourcesPageModel.Loading
                                 width: parent.width
                                 compact: true
                                 title: AppLocalizations.loading
                                 subtitle: AppLocalizations.sources
                             }
                             ErrorState {
-                                visible: page.model.view === "error"
+                                visible: page.model.view === SourcesPageModel.Error
                                 width: parent.width
                                 message: page.model.errorText
                                 hasRetry: true
@@ -118,7 +118,7 @@ Page {
                             }
                             Column {
                                 objectName: "sourcesEmpty"
-                                visible: page.model.view === "empty"
+                                visible: page.model.view === SourcesPageModel.Empty
                                 width: parent.width
                                 topPadding: 24
                                 spacing: 12
@@ -225,6 +225,7 @@ Page {
                 id: choices
                 model: page.model.choiceRows
                 delegate: SettingsNavRow {
+                    // An {id, name} map, so a var.
                     required property var modelData
                     objectName: "sourceChoice-" + modelData.id
                     title: modelData.name
