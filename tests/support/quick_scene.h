@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
 #include <QVariantMap>
@@ -30,6 +32,28 @@ inline void drawFrame(QQuickWindow* window) {
   (void)processEventsUntil([&drawn] { return drawn; });
   QObject::disconnect(done);
 }
+
+// The warnings `engine` reports (binding errors, type errors, failed
+// assignments) while this lives, one line each.
+class QmlWarnings {
+ public:
+  explicit QmlWarnings(QQmlEngine& engine) {
+    connection_ =
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
+          for (const QQmlError& e : errors) lines_ << e.toString();
+        });
+  }
+  ~QmlWarnings() { QObject::disconnect(connection_); }
+  QmlWarnings(const QmlWarnings&) = delete;
+  QmlWarnings& operator=(const QmlWarnings&) = delete;
+
+  const QStringList& lines() const { return lines_; }
+  std::string text() const { return lines_.join(QLatin1Char('\n')).toStdString(); }
+
+ private:
+  QMetaObject::Connection connection_;
+  QStringList lines_;
+};
 
 // A QML scene in a shown, active window of its own, driven with real key,
 // mouse and wheel events (delivered through the window as the platform's

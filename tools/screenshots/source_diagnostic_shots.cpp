@@ -93,7 +93,7 @@ bool shootSourceDiagnostic(const ShootFile& shoot) {
       services.showToast = [](const QString&) {};
       SourceDiagnosticScreenModel model(services, QString::fromStdString(source.id));
       model.start();
-      processUntil([&] { return model.view() == QLatin1String("content"); });
+      processUntil([&] { return model.view() == SourceDiagnosticScreenModel::View::Content; });
       const QVariantMap properties{{"model", QVariant::fromValue(&model)}};
       const QString size = QString("%1x%2").arg(width).arg(height);
       if (!running) {

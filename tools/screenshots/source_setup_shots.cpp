@@ -47,7 +47,10 @@ bool shootSourceSetup(const ShootFile& shoot) {
                                               QStringLiteral("SourceSetupScreen.qml"))
                              .toString();
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
-    for (const char* mode : {"create", "existing", "remote"}) {
+    using Mode = SourceSetupScreenModel::Mode;
+    for (const auto& [mode, name] :
+         {std::pair{Mode::Create, "create"}, std::pair{Mode::Existing, "existing"},
+          std::pair{Mode::Remote, "remote"}}) {
       SourceSetupScreenServices services;
       services.container = &container;
       SourceSetupScreenModel model(services);
@@ -60,7 +63,7 @@ bool shootSourceSetup(const ShootFile& shoot) {
         model.createForm()->submit();
       }
       ok &= shoot(screen, {{"model", QVariant::fromValue(&model)}}, width, height,
-                  QString("source-setup-%1-%2x%3").arg(mode).arg(width).arg(height), nullptr);
+                  QString("source-setup-%1-%2x%3").arg(name).arg(width).arg(height), nullptr);
     }
   }
   (void)loaded;

@@ -92,7 +92,8 @@ bool shootSourceSharing(const ShootFile& shoot) {
     shareServices.showToast = [](const QString&) {};
     SourceShareScreenModel share(shareServices, "living");
     share.start();
-    processSharingUntil([&] { return share.sharesState() == QLatin1String("list"); });
+    processSharingUntil(
+        [&] { return share.sharesState() == SourceShareScreenModel::SharesState::List; });
     share.setCode("ab2c");
     ok &= shoot(ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
                                      QStringLiteral("SourceShareScreen.qml"))
@@ -105,7 +106,7 @@ bool shootSourceSharing(const ShootFile& shoot) {
     sheetServices.showSnackBar = [](const QString&) {};
     SourcePrioritySheetModel sheet(sheetServices);
     sheet.start();
-    processSharingUntil([&] { return sheet.view() == QLatin1String("list"); });
+    processSharingUntil([&] { return sheet.view() == SourcePrioritySheetModel::View::List; });
     sheet.moveDown(1);
     ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/SourcePrioritySheetShot.qml"),
                 {{"given", QVariant::fromValue(&sheet)}}, width, height,

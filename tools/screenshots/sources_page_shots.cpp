@@ -87,7 +87,7 @@ bool shootSourcesPage(const ShootFile& shoot) {
     services.push = [](const std::string&) {};
     SourcesPageModel model(services);
     model.start();
-    settle([&] { return model.view() == QLatin1String("list"); });
+    settle([&] { return model.view() == SourcesPageModel::View::List; });
     model.toggleInfo("living");
     const QVariantMap properties{{"model", QVariant::fromValue(&model)}};
     ok &= shoot(page, properties, width, height, "sources-page-" + size, nullptr);
@@ -101,7 +101,7 @@ bool shootSourcesPage(const ShootFile& shoot) {
     scheduleServices.container = &container;
     SourceRefreshScheduleModel refresh(scheduleServices, "living");
     refresh.start();
-    settle([&] { return refresh.view() == QLatin1String("content"); });
+    settle([&] { return refresh.view() == SourceRefreshScheduleModel::View::Content; });
     ok &= shoot(schedule, {{"model", QVariant::fromValue(&refresh)}}, width, height,
                 "source-refresh-schedule-" + size, nullptr);
   }

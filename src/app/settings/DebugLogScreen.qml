@@ -9,6 +9,7 @@ import Ombrix.Settings
 // The application log, live: filter by level, clear, send to support.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     property DebugLogViewModel model: DebugLogViewModel {}

@@ -8,14 +8,14 @@ import Ombrix.Kit
 import Ombrix.App
 import Ombrix.Settings
 
-// The settings rows about the account's e-mail. `display` "verification":
-// the verification row; "preferences": the consent to tips and offers.
+// The settings rows about the account's e-mail. `display` Verification: the
+// verification row; Preferences: the consent to tips and offers.
 ColumnLayout {
     id: section
     property AppContent content: StartupGate.content as AppContent
-    property string display: "preferences"
+    property int display: EmailPreferencesSection.Preferences
     spacing: 0
-    visible: model.state === "failed" || model.state === "shown"
+    visible: model.state === EmailPreferencesSection.Failed || model.state === EmailPreferencesSection.Shown
 
     EmailPreferencesSection {
         id: model
@@ -81,7 +81,7 @@ ColumnLayout {
 
     NavigationRow {
         objectName: "emailPreferencesRetryRow"
-        visible: model.state === "failed"
+        visible: model.state === EmailPreferencesSection.Failed
         title: AppLocalizations.emailPreferencesError
         subtitle: AppLocalizations.retry
         onClicked: model.retry()

@@ -7,6 +7,7 @@ import Ombrix.Kit
 // "/settings": the settings reachable so far, one row per page.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     focus: true
@@ -43,6 +44,7 @@ Page {
                       "title": AppLocalizations.settingsHelpTitle, "subtitle": AppLocalizations.settingsAboutSummary }
                 ]
                 delegate: SettingsNavRow {
+                    // One object of the JS array above.
                     required property var modelData
                     required property int index
                     objectName: "settings-link-" + modelData.name

@@ -12,6 +12,15 @@
 
 namespace ombrix {
 
+static_assert(static_cast<int>(EmailPreferencesSection::Display::Preferences) ==
+                  static_cast<int>(EmailPreferencesDisplay::preferences) &&
+              static_cast<int>(EmailPreferencesSection::Display::Verification) ==
+                  static_cast<int>(EmailPreferencesDisplay::verification));
+static_assert(static_cast<int>(EmailPreferencesSection::State::Loading) ==
+                  static_cast<int>(EmailSectionState::loading) &&
+              static_cast<int>(EmailPreferencesSection::State::Shown) ==
+                  static_cast<int>(EmailSectionState::shown));
+
 EmailPreferenceRows emailPreferenceRows(
     const state::AsyncValue<std::optional<EmailPreferences>>& value,
     EmailPreferencesDisplay display) {
@@ -61,14 +70,9 @@ EmailPreferencesSection::~EmailPreferencesSection() {
   QObject::disconnect(lifecycleConnection_);
 }
 
-QString EmailPreferencesSection::displayName() const {
-  return display_ == EmailPreferencesDisplay::verification ? QStringLiteral("verification")
-                                                           : QStringLiteral("preferences");
-}
-
-void EmailPreferencesSection::setDisplayName(const QString& name) {
-  const auto display = name == QLatin1String("verification") ? EmailPreferencesDisplay::verification
-                                                             : EmailPreferencesDisplay::preferences;
+void EmailPreferencesSection::setDisplay(Display shown) {
+  const auto display = shown == Display::Verification ? EmailPreferencesDisplay::verification
+                                                      : EmailPreferencesDisplay::preferences;
   if (display == display_) return;
   display_ = display;
   emit contentChanged();
@@ -101,20 +105,6 @@ void EmailPreferencesSection::start() {
 void EmailPreferencesSection::refresh() {
   rows_ = emailPreferenceRows(services_.container->read(emailPreferencesProvider), display_);
   emit changed();
-}
-
-QString EmailPreferencesSection::stateName() const {
-  switch (rows_.state) {
-    case EmailSectionState::loading:
-      return QStringLiteral("loading");
-    case EmailSectionState::failed:
-      return QStringLiteral("failed");
-    case EmailSectionState::hidden:
-      return QStringLiteral("hidden");
-    case EmailSectionState::shown:
-      return QStringLiteral("shown");
-  }
-  return QStringLiteral("loading");
 }
 
 QString EmailPreferencesSection::consentSubtitle() const {

@@ -54,10 +54,9 @@ struct EmailPreferencesServices {
 class EmailPreferencesSection : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  // "preferences" or "verification".
-  Q_PROPERTY(QString display READ displayName WRITE setDisplayName NOTIFY contentChanged)
-  // "loading", "failed", "hidden" or "shown".
-  Q_PROPERTY(QString state READ stateName NOTIFY changed)
+  Q_PROPERTY(ombrix::EmailPreferencesSection::Display display READ display WRITE setDisplay NOTIFY
+                 contentChanged)
+  Q_PROPERTY(ombrix::EmailPreferencesSection::State state READ state NOTIFY changed)
   Q_PROPERTY(bool verifiedRow READ verifiedRow NOTIFY changed)
   Q_PROPERTY(bool verifyRow READ verifyRow NOTIFY changed)
   Q_PROPERTY(bool verifyFirstRow READ verifyFirstRow NOTIFY changed)
@@ -68,6 +67,13 @@ class EmailPreferencesSection : public ContentModel {
   Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
  public:
+  // The QML faces of EmailPreferencesDisplay and EmailSectionState (same
+  // order).
+  enum class Display { Preferences, Verification };
+  Q_ENUM(Display)
+  enum class State { Loading, Failed, Hidden, Shown };
+  Q_ENUM(State)
+
   static constexpr const char* kVerificationLocation = "/settings/account?setting=account-email";
 
   explicit EmailPreferencesSection(QObject* parent = nullptr);
@@ -75,11 +81,11 @@ class EmailPreferencesSection : public ContentModel {
                           QObject* parent = nullptr);
   ~EmailPreferencesSection() override;
 
-  QString displayName() const;
-  void setDisplayName(const QString& name);
+  Display display() const { return static_cast<Display>(display_); }
+  void setDisplay(Display display);
 
   const EmailPreferenceRows& rows() const { return rows_; }
-  QString stateName() const;
+  State state() const { return static_cast<State>(rows_.state); }
   bool verifiedRow() const { return rows_.verifiedRow; }
   bool verifyRow() const { return rows_.verifyRow; }
   bool verifyFirstRow() const { return rows_.verifyFirstRow; }

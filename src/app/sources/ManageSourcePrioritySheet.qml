@@ -115,14 +115,14 @@ OmbrixBottomSheet {
 
                 OmbrixCircularProgress {
                     anchors.centerIn: parent
-                    visible: sheet.model === null || sheet.model.view === "loading"
+                    visible: sheet.model === null || sheet.model.view === SourcePrioritySheetModel.Loading
                 }
                 Text {
                     objectName: "sourcePriorityNeedMore"
                     anchors.centerIn: parent
                     width: parent.width - 40
                     horizontalAlignment: Text.AlignHCenter
-                    visible: sheet.model !== null && sheet.model.view === "needMore"
+                    visible: sheet.model !== null && sheet.model.view === SourcePrioritySheetModel.NeedMore
                     text: AppLocalizations.sourcePriorityNeedMultipleSources
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
@@ -133,7 +133,7 @@ OmbrixBottomSheet {
                     id: list
                     objectName: "sourcePriorityList"
                     anchors.fill: parent
-                    visible: !sheet.tv && sheet.model !== null && sheet.model.view === "list"
+                    visible: !sheet.tv && sheet.model !== null && sheet.model.view === SourcePrioritySheetModel.List
                     model: visible ? sheet.model.rows : []
                     onReordered: (oldIndex, newIndex) => {
                         sheet.model.move(oldIndex, newIndex)
@@ -145,6 +145,7 @@ OmbrixBottomSheet {
                     }
                     delegate: OmbrixReorderableItem {
                         id: row
+                        // A row map of the sheet model's list, so a var.
                         required property var modelData
                         objectName: "sourcePriorityRow-" + row.index
 
@@ -209,7 +210,7 @@ OmbrixBottomSheet {
                     id: cards
                     objectName: "sourcePriorityCards"
                     anchors.fill: parent
-                    visible: sheet.tv && sheet.model !== null && sheet.model.view === "list"
+                    visible: sheet.tv && sheet.model !== null && sheet.model.view === SourcePrioritySheetModel.List
                     contentWidth: width
                     contentHeight: cardColumn.implicitHeight + 8
                     boundsBehavior: Flickable.StopAtBounds
@@ -224,6 +225,7 @@ OmbrixBottomSheet {
                             model: cards.visible ? sheet.model.rows : []
                             TvReorderCard {
                                 id: card
+                                // A row map of the sheet model's list, so a var.
                                 required property var modelData
                                 required property int index
                                 objectName: "sourcePriorityCard-" + card.index

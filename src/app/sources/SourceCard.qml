@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Ombrix.Runtime
 import Ombrix.Kit
+import Ombrix.Sources
 import Ombrix.Sync
 
 // One source on the sources page: its status dot, name, badges and type
@@ -14,8 +15,9 @@ import Ombrix.Sync
 // `card` is a map of SourcesPageModel.cardOf.
 FocusScope {
     id: root
+    // A map (the card's many fields), so a var.
     required property var card
-    // The menu's items ({value, label, enabled, destructive}).
+    // The menu's items: a list of sourceCardAction values.
     required property var actions
     signal actionChosen(string action)
     signal infoToggled()
@@ -240,6 +242,7 @@ FocusScope {
                             Repeater {
                                 model: root.card.countRows
                                 delegate: SourceDetailRow {
+                                    // A {label, value} map of the card, so a var.
                                     required property var modelData
                                     Layout.fillWidth: true
                                     label: modelData.label
@@ -247,14 +250,14 @@ FocusScope {
                                 }
                             }
                             OmbrixCircularProgress {
-                                visible: root.card.accountState === "loading"
+                                visible: root.card.accountState === SourceCardList.Loading
                                 Layout.alignment: Qt.AlignHCenter
                                 Layout.topMargin: 24
                                 implicitWidth: 20
                                 implicitHeight: 20
                             }
                             Rectangle {
-                                visible: root.card.accountState === "loaded"
+                                visible: root.card.accountState === SourceCardList.Loaded
                                 Layout.fillWidth: true
                                 Layout.topMargin: 12
                                 Layout.bottomMargin: 11
@@ -264,6 +267,7 @@ FocusScope {
                             Repeater {
                                 model: root.card.accountRows
                                 delegate: SourceDetailRow {
+                                    // A {label, value, tone} map of the card, so a var.
                                     required property var modelData
                                     Layout.fillWidth: true
                                     label: modelData.label
@@ -274,8 +278,8 @@ FocusScope {
                             Text {
                                 Layout.fillWidth: true
                                 Layout.topMargin: 12
-                                visible: root.card.accountState === "error" || (root.card.m3uNote || "").length > 0
-                                text: root.card.accountState === "error" ? root.card.accountError : (root.card.m3uNote || "")
+                                visible: root.card.accountState === SourceCardList.Failed || (root.card.m3uNote || "").length > 0
+                                text: root.card.accountState === SourceCardList.Failed ? root.card.accountError : (root.card.m3uNote || "")
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 13 * Theme.textScale
@@ -351,7 +355,7 @@ FocusScope {
             Repeater {
                 model: root.actions
                 delegate: OmbrixActionRow {
-                    required property var modelData
+                    required property sourceCardAction modelData
                     objectName: "sourceAction-" + modelData.value
                     title: modelData.label
                     interactive: modelData.enabled

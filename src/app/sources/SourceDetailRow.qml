@@ -2,15 +2,16 @@ import QtQuick
 import QtQuick.Layouts
 import Ombrix.Runtime
 import Ombrix.Kit
+import Ombrix.Sources
 
 // A label and its value on a source's information panel: the label takes
 // three fifths of the width (muted), the value two fifths (semibold, in the
-// colour of its `tone`: "success", "error", "warning" or none).
+// colour of its `tone`, a SourceCardList.Tone).
 RowLayout {
     id: root
     property string label
     property string value
-    property string tone
+    property int tone: SourceCardList.Plain
     spacing: 8
     Text {
         Layout.fillWidth: true
@@ -34,8 +35,8 @@ RowLayout {
         font.pixelSize: 14 * Theme.textScale
         font.weight: Font.DemiBold
         font.family: TabularFont.family
-        color: root.tone === "success" ? Theme.success
-             : root.tone === "error" ? Theme.error
-             : root.tone === "warning" ? Theme.warning : Theme.text
+        color: root.tone === SourceCardList.Success ? Theme.success
+             : root.tone === SourceCardList.Error ? Theme.error
+             : root.tone === SourceCardList.Warning ? Theme.warning : Theme.text
     }
 }

@@ -11,6 +11,7 @@ import Ombrix.Sources
 // its checks filling in as they finish, a verdict and a shareable report.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -22,13 +23,13 @@ Page {
     focus: true
     background: Rectangle { color: Theme.scaffoldBackground }
 
-    function toneColor(tone: string): color {
+    function toneColor(tone: int): color {
         switch (tone) {
-        case "success": return Theme.success
-        case "warning": return Theme.warning
-        case "danger": return Theme.danger
-        case "muted": return Theme.mutedText
-        case "subtle": return Theme.faintText
+        case SourceDiagnosticScreenModel.Success: return Theme.success
+        case SourceDiagnosticScreenModel.Warning: return Theme.warning
+        case SourceDiagnosticScreenModel.Danger: return Theme.danger
+        case SourceDiagnosticScreenModel.Muted: return Theme.mutedText
+        case SourceDiagnosticScreenModel.Subtle: return Theme.faintText
         default: return Theme.primary
         }
     }
@@ -74,7 +75,7 @@ Page {
         OmbrixCircularProgress {
             objectName: "doctorLoading"
             anchors.centerIn: parent
-            visible: page.model.view === "loading"
+            visible: page.model.view === SourceDiagnosticScreenModel.Loading
         }
 
         // The source or its target could not be loaded.
@@ -82,7 +83,8 @@ Page {
             objectName: "doctorLoadError"
             anchors.centerIn: parent
             width: Math.min(440, parent.width - 48)
-            visible: page.model.view === "sourceError" || page.model.view === "targetError"
+            visible: page.model.view === SourceDiagnosticScreenModel.SourceError
+                     || page.model.view === SourceDiagnosticScreenModel.TargetError
             spacing: 16
             OmbrixIcon {
                 Layout.alignment: Qt.AlignHCenter
@@ -115,7 +117,7 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: actions.top
-            visible: page.model.view === "content"
+            visible: page.model.view === SourceDiagnosticScreenModel.Content
             clip: true
             contentWidth: width
             contentHeight: column.implicitHeight + 48
@@ -293,7 +295,7 @@ Page {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            visible: page.model.view === "content"
+            visible: page.model.view === SourceDiagnosticScreenModel.Content
             height: visible ? bar.implicitHeight + 24 : 0
             color: Theme.card
 
@@ -312,7 +314,7 @@ Page {
                     glyph: page.model.runGlyph
                     text: page.model.runLabel
                     enabled: !page.model.running
-                    focus: page.model.view === "content"
+                    focus: page.model.view === SourceDiagnosticScreenModel.Content
                     KeyNavigation.right: shareButton
                     onClicked: page.model.run()
                 }
@@ -341,6 +343,7 @@ Page {
         id: section
         property string title
         property string glyph
+        // Lists of row maps (the model's check and value rows), so vars.
         property var rows: []
         property var details: []
         property bool legend: false
@@ -378,6 +381,7 @@ Page {
             Repeater {
                 model: section.rows
                 delegate: CheckRow {
+                    // A check row map, so a var.
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
@@ -403,6 +407,7 @@ Page {
             Repeater {
                 model: section.details
                 delegate: ValueRow {
+                    // A value row map, so a var.
                     required property var modelData
                     Layout.fillWidth: true
                     row: modelData
@@ -414,6 +419,7 @@ Page {
     // One check: a badge, its label and the result.
     component CheckRow: Item {
         id: checkRow
+        // {id, label, status, glyph, tone, trailing, busy}: a map, so a var.
         property var row: ({})
         property bool divider: false
         readonly property color tone: page.toneColor(checkRow.row.tone)
@@ -447,7 +453,7 @@ Page {
                 implicitWidth: 28
                 implicitHeight: 28
                 radius: 14
-                color: checkRow.row.status === "pending" ? "transparent"
+                color: checkRow.row.status === SourceDiagnosticScreenModel.CheckPending ? "transparent"
                                                          : KitStyle.withAlpha(checkRow.tone, 0.13)
                 Behavior on color { ColorAnimation { duration: KitStyle.reducedMotion ? 0 : 240 } }
                 // The badge's content springs in whenever the status changes.
@@ -515,6 +521,7 @@ Page {
     // A label and its value, half the row each.
     component ValueRow: Item {
         id: valueRow
+        // {name, label, value}: a map, so a var.
         property var row: ({})
         objectName: "doctor-detail-" + valueRow.row.name
         implicitHeight: 34

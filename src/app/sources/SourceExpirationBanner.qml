@@ -38,6 +38,7 @@ Item {
             model: root.model.cards
             delegate: Rectangle {
                 id: card
+                // A card map of the banner model, so a var.
                 required property var modelData
                 required property int index
                 objectName: "sourceExpirationCard-" + card.index

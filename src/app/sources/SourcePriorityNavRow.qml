@@ -17,11 +17,11 @@ Item {
     property bool shownAsTarget: false
     // Replaces the application's model (tests, screenshots).
     property SourcePriorityNavRowModel model: ownModel
-    readonly property string mode: root.model.mode
+    readonly property int mode: root.model.mode
 
     implicitWidth: row.implicitWidth
-    implicitHeight: root.mode === "hidden" ? 0 : row.implicitHeight
-    visible: root.mode !== "hidden"
+    implicitHeight: root.mode === SourcePriorityNavRowModel.Hidden ? 0 : row.implicitHeight
+    visible: root.mode !== SourcePriorityNavRowModel.Hidden
 
     SourcePriorityNavRowModel {
         id: ownModel
@@ -39,8 +39,8 @@ Item {
         width: root.width
         title: AppLocalizations.sourcePriority
         subtitle: root.model.subtitle
-        showChevron: root.mode === "row"
-        interactive: root.mode === "row"
+        showChevron: root.mode === SourcePriorityNavRowModel.Row
+        interactive: root.mode === SourcePriorityNavRowModel.Row
         onActivated: root.showSourcePriorityReorder()
     }
 

@@ -11,6 +11,7 @@ import Ombrix.Sources
 // refresh, its frequency per content type and the background sync switch.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -44,12 +45,12 @@ Page {
 
         OmbrixCircularProgress {
             anchors.centerIn: parent
-            visible: page.model.view === "loading"
+            visible: page.model.view === SourceRefreshScheduleModel.Loading
         }
         Text {
             objectName: "refreshLoadError"
             anchors.centerIn: parent
-            visible: page.model.view === "error"
+            visible: page.model.view === SourceRefreshScheduleModel.Error
             text: AppLocalizations.failedToLoadSources
             textFormat: Text.PlainText
             font: Theme.bodyLarge.font
@@ -58,7 +59,7 @@ Page {
 
         Flickable {
             anchors.fill: parent
-            visible: page.model.view === "content"
+            visible: page.model.view === SourceRefreshScheduleModel.Content
             contentHeight: column.implicitHeight + 24
             boundsBehavior: Flickable.StopAtBounds
 
@@ -90,6 +91,7 @@ Page {
                         model: page.model.rows
                         delegate: SettingsNavRow {
                             id: frequencyRow
+                            // A frequency row map, so a var.
                             required property var modelData
                             objectName: "refresh-schedule-" + modelData.kind
                             title: modelData.label
@@ -144,6 +146,7 @@ Page {
             Repeater {
                 model: page.model.choiceRows
                 delegate: OmbrixActionRow {
+                    // A {days, label, checked} map, so a var.
                     required property var modelData
                     objectName: "refreshChoice-" + modelData.days
                     title: modelData.label

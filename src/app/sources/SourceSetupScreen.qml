@@ -12,6 +12,7 @@ import Ombrix.Sources
 // remote configuration by pairing code.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -26,13 +27,11 @@ Page {
 
     component ModeCard: AbstractButton {
         id: card
-        property string mode
         property string glyph
         property string title
         property string description
         property bool selected: false
         signal chosen()
-        objectName: "modeCard-" + card.mode
         Layout.fillWidth: true
         focusPolicy: Qt.StrongFocus
         leftPadding: 24
@@ -117,9 +116,9 @@ Page {
 
             ModeCard {
                 id: createCard
-                mode: "create"
-                selected: page.model.mode === "create"
-                onChosen: page.model.mode = "create"
+                objectName: "modeCard-create"
+                selected: page.model.mode === SourceSetupScreenModel.Create
+                onChosen: page.model.mode = SourceSetupScreenModel.Create
                 onActiveFocusChanged: if (createCard.activeFocus) flick.ensureVisible(createCard)
                 glyph: Glyphs.plus
                 title: AppLocalizations.newSourceTab
@@ -128,9 +127,9 @@ Page {
             }
             ModeCard {
                 id: existingCard
-                mode: "existing"
-                selected: page.model.mode === "existing"
-                onChosen: page.model.mode = "existing"
+                objectName: "modeCard-existing"
+                selected: page.model.mode === SourceSetupScreenModel.Existing
+                onChosen: page.model.mode = SourceSetupScreenModel.Existing
                 onActiveFocusChanged: if (existingCard.activeFocus) flick.ensureVisible(existingCard)
                 glyph: Glyphs.link
                 title: AppLocalizations.existingSource
@@ -138,9 +137,9 @@ Page {
             }
             ModeCard {
                 id: remoteCard
-                mode: "remote"
-                selected: page.model.mode === "remote"
-                onChosen: page.model.mode = "remote"
+                objectName: "modeCard-remote"
+                selected: page.model.mode === SourceSetupScreenModel.Remote
+                onChosen: page.model.mode = SourceSetupScreenModel.Remote
                 onActiveFocusChanged: if (remoteCard.activeFocus) flick.ensureVisible(remoteCard)
                 glyph: Glyphs.tv
                 title: AppLocalizations.remoteConfiguration
@@ -150,7 +149,7 @@ Page {
 
             // New: the form, once the profile is known.
             OmbrixCircularProgress {
-                visible: page.model.mode === "create" && page.model.createForm === null
+                visible: page.model.mode === SourceSetupScreenModel.Create && page.model.createForm === null
                 Layout.alignment: Qt.AlignHCenter
             }
             Repeater {
@@ -166,16 +165,16 @@ Page {
             // Existing: the account's sources not linked to this profile.
             ColumnLayout {
                 objectName: "existingPicker"
-                visible: page.model.mode === "existing"
+                visible: page.model.mode === SourceSetupScreenModel.Existing
                 Layout.fillWidth: true
                 spacing: 4
                 OmbrixCircularProgress {
-                    visible: page.model.pickerView === "loading"
+                    visible: page.model.pickerView === SourceSetupScreenModel.Loading
                     Layout.alignment: Qt.AlignHCenter
                     Layout.margins: 24
                 }
                 Label {
-                    visible: page.model.pickerView === "error"
+                    visible: page.model.pickerView === SourceSetupScreenModel.Error
                     Layout.fillWidth: true
                     text: page.model.pickerError
                     textFormat: Text.PlainText
@@ -184,7 +183,7 @@ Page {
                 }
                 Label {
                     objectName: "noUnlinkedSources"
-                    visible: page.model.pickerView === "empty"
+                    visible: page.model.pickerView === SourceSetupScreenModel.Empty
                     Layout.fillWidth: true
                     Layout.topMargin: 24
                     Layout.bottomMargin: 24
@@ -195,9 +194,10 @@ Page {
                     color: Theme.mutedText
                 }
                 Repeater {
-                    model: page.model.pickerView === "list" ? page.model.pickerRows : []
+                    model: page.model.pickerView === SourceSetupScreenModel.List ? page.model.pickerRows : []
                     delegate: ItemDelegate {
                         id: row
+                        // An {id, name, xtream} map, so a var.
                         required property var modelData
                         objectName: "unlinkedSource-" + row.modelData.id
                         Layout.fillWidth: true

@@ -14,6 +14,7 @@ import Ombrix.Sources
 // field or the button; Escape goes back.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -106,6 +107,7 @@ Page {
                         model: page.model.durations
                         delegate: OmbrixChoicePill {
                             id: pill
+                            // An {hours, label} map, so a var.
                             required property var modelData
                             required property int index
                             // What the keyboard focuses: the TV wrapper in TV mode.
@@ -196,26 +198,27 @@ Page {
                 }
                 OmbrixCircularProgress {
                     Layout.alignment: Qt.AlignHCenter
-                    visible: page.model.sharesState === "loading"
+                    visible: page.model.sharesState === SourceShareScreenModel.Loading
                 }
                 OmbrixTextButton {
                     objectName: "sourceShareListError"
-                    visible: page.model.sharesState === "error"
+                    visible: page.model.sharesState === SourceShareScreenModel.Error
                     text: page.model.sharesErrorText
                     onClicked: page.model.reloadShares()
                 }
                 Label {
                     objectName: "sourceShareEmpty"
-                    visible: page.model.sharesState === "empty"
+                    visible: page.model.sharesState === SourceShareScreenModel.Empty
                     text: AppLocalizations.sourceShareEmpty
                     textFormat: Text.PlainText
                     font: Theme.bodyMedium.font
                     color: Theme.mutedText
                 }
                 Repeater {
-                    model: page.model.sharesState === "list" ? page.model.shares : []
+                    model: page.model.sharesState === SourceShareScreenModel.List ? page.model.shares : []
                     delegate: RowLayout {
                         id: shareRow
+                        // An {id, email, until} map, so a var.
                         required property var modelData
                         required property int index
                         objectName: "sourceShareRow-" + shareRow.index

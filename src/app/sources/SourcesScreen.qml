@@ -12,6 +12,7 @@ import Ombrix.Sources
 // the page; Enter on a card opens its menu; Escape goes back.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -102,14 +103,14 @@ Page {
                             width: parent.width
                             spacing: 12
                             LoadingState {
-                                visible: page.model.view === "loading"
+                                visible: page.model.view === SourcesPageModel.Loading
                                 width: parent.width
                                 compact: true
                                 title: AppLocalizations.loading
                                 subtitle: AppLocalizations.sources
                             }
                             ErrorState {
-                                visible: page.model.view === "error"
+                                visible: page.model.view === SourcesPageModel.Error
                                 width: parent.width
                                 message: page.model.errorText
                                 hasRetry: true
@@ -117,7 +118,7 @@ Page {
                             }
                             Column {
                                 objectName: "sourcesEmpty"
-                                visible: page.model.view === "empty"
+                                visible: page.model.view === SourcesPageModel.Empty
                                 width: parent.width
                                 topPadding: 24
                                 spacing: 12
@@ -224,6 +225,7 @@ Page {
                 id: choices
                 model: page.model.choiceRows
                 delegate: SettingsNavRow {
+                    // An {id, name} map, so a var.
                     required property var modelData
                     objectName: "sourceChoice-" + modelData.id
                     title: modelData.name

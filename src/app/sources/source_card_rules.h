@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <QString>
 
 #include "base/time/date_time.h"
@@ -21,6 +23,14 @@ QString formatSourceSyncDate(const DateTime& time);
 // the card runs ("share", "remove_share", "diagnostic", "sync",
 // "refresh_schedule", "edit", "toggle", "delete").
 struct SourceCardAction {
+  Q_GADGET
+  QML_VALUE_TYPE(sourceCardAction)
+  Q_PROPERTY(QString value MEMBER value CONSTANT)
+  Q_PROPERTY(QString label MEMBER label CONSTANT)
+  Q_PROPERTY(bool enabled MEMBER enabled CONSTANT)
+  Q_PROPERTY(bool destructive MEMBER destructive CONSTANT)
+
+ public:
   QString value;
   QString label;
   bool enabled = true;

@@ -17,6 +17,11 @@
 
 namespace ombrix {
 
+static_assert(static_cast<int>(SourceDiagnosticScreenModel::CheckStatus::CheckPending) ==
+                  static_cast<int>(DiagnosticCheckStatus::pending) &&
+              static_cast<int>(SourceDiagnosticScreenModel::CheckStatus::CheckUnavailable) ==
+                  static_cast<int>(DiagnosticCheckStatus::unavailable));
+
 namespace {
 
 using Id = DiagnosticCheckId;
@@ -78,37 +83,39 @@ DateTime nowOf(state::ProviderContainer* container) {
 }  // namespace
 
 DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n, Outcome outcome) {
+  using Tone = SourceDiagnosticScreenModel::Tone;
   switch (outcome) {
     case Outcome::notRun:
-      return {glyph(kReadyGlyph), l10n.doctorReadyTitle(), l10n.doctorReadySubtitle(), "primary"};
+      return {glyph(kReadyGlyph), l10n.doctorReadyTitle(), l10n.doctorReadySubtitle(),
+              Tone::Primary};
     case Outcome::running:
       return {glyph(kRunningGlyph), l10n.doctorRunningTitle(), l10n.doctorRunningSubtitle(),
-              "primary"};
+              Tone::Primary};
     case Outcome::healthy:
       return {glyph(kHealthyGlyph), l10n.doctorHealthyTitle(), l10n.doctorHealthySubtitle(),
-              "success"};
+              Tone::Success};
     case Outcome::networkIssue:
       return {glyph(kNetworkGlyph), l10n.doctorNetworkTitle(), l10n.doctorNetworkSubtitle(),
-              "danger"};
+              Tone::Danger};
     case Outcome::dnsIssue:
-      return {glyph(kDnsGlyph), l10n.doctorDnsTitle(), l10n.doctorDnsSubtitle(), "danger"};
+      return {glyph(kDnsGlyph), l10n.doctorDnsTitle(), l10n.doctorDnsSubtitle(), Tone::Danger};
     case Outcome::providerIssue:
       return {glyph(kXtreamGlyph), l10n.doctorProviderTitle(), l10n.doctorProviderSubtitle(),
-              "danger"};
+              Tone::Danger};
     case Outcome::tlsIssue:
-      return {glyph(kTlsGlyph), l10n.doctorTlsTitle(), l10n.doctorTlsSubtitle(), "danger"};
+      return {glyph(kTlsGlyph), l10n.doctorTlsTitle(), l10n.doctorTlsSubtitle(), Tone::Danger};
     case Outcome::accountIssue:
       return {glyph(kAccountGlyph), l10n.doctorAccountTitle(), l10n.doctorAccountSubtitle(),
-              "danger"};
+              Tone::Danger};
     case Outcome::localCatalogueIssue:
       return {glyph(kLocalGlyph), l10n.doctorCatalogueTitle(), l10n.doctorCatalogueSubtitle(),
-              "warning"};
+              Tone::Warning};
     case Outcome::inconclusive:
       return {glyph(kInconclusiveGlyph), l10n.doctorInconclusiveTitle(),
-              l10n.doctorInconclusiveSubtitle(), "warning"};
+              l10n.doctorInconclusiveSubtitle(), Tone::Warning};
     case Outcome::cancelled:
       return {glyph(kCancelledGlyph), l10n.doctorCancelledTitle(), l10n.doctorCancelledSubtitle(),
-              "muted"};
+              Tone::Muted};
   }
   return {};
 }
@@ -233,20 +240,20 @@ std::optional<SourceDiagnosticTarget> SourceDiagnosticScreenModel::target() cons
       .valueOrNull();
 }
 
-QString SourceDiagnosticScreenModel::view() const {
-  if (!services_.container) return QStringLiteral("loading");
+SourceDiagnosticScreenModel::View SourceDiagnosticScreenModel::view() const {
+  if (!services_.container) return View::Loading;
   const std::string id = sourceId().toStdString();
   // A cell that reloads keeps showing what it had; one without anything
   // yet shows the spinner.
   const auto& src = services_.container->read(diagnosticSourceProvider(id));
-  if (src.isLoading() && !src.hasValue()) return QStringLiteral("loading");
-  if (src.hasError()) return QStringLiteral("sourceError");
-  if (!src.hasValue()) return QStringLiteral("loading");
+  if (src.isLoading() && !src.hasValue()) return View::Loading;
+  if (src.hasError()) return View::SourceError;
+  if (!src.hasValue()) return View::Loading;
   const auto& tgt = services_.container->read(sourceDiagnosticTargetProvider(id));
-  if (tgt.isLoading() && !tgt.hasValue()) return QStringLiteral("loading");
-  if (tgt.hasError()) return QStringLiteral("targetError");
-  if (!tgt.hasValue()) return QStringLiteral("loading");
-  return QStringLiteral("content");
+  if (tgt.isLoading() && !tgt.hasValue()) return View::Loading;
+  if (tgt.hasError()) return View::TargetError;
+  if (!tgt.hasValue()) return View::Loading;
+  return View::Content;
 }
 
 std::optional<std::string> SourceDiagnosticScreenModel::shownHost() const {
@@ -282,10 +289,6 @@ DiagnosticOutcome SourceDiagnosticScreenModel::currentOutcome() const {
   return report_ ? report_->outcome : Outcome::notRun;
 }
 
-QString SourceDiagnosticScreenModel::outcome() const {
-  return QString::fromLatin1(toString(currentOutcome()));
-}
-
 QString SourceDiagnosticScreenModel::outcomeGlyph() const {
   return outcomePresentation(AppLocalizations::instance(), currentOutcome()).glyph;
 }
@@ -295,7 +298,7 @@ QString SourceDiagnosticScreenModel::outcomeTitle() const {
 QString SourceDiagnosticScreenModel::outcomeSubtitle() const {
   return outcomePresentation(AppLocalizations::instance(), currentOutcome()).subtitle;
 }
-QString SourceDiagnosticScreenModel::outcomeTone() const {
+SourceDiagnosticScreenModel::Tone SourceDiagnosticScreenModel::outcomeTone() const {
   return outcomePresentation(AppLocalizations::instance(), currentOutcome()).tone;
 }
 
@@ -314,7 +317,7 @@ QVariantList SourceDiagnosticScreenModel::checkRows(std::initializer_list<Id> id
     const DiagnosticCheck* check = report ? report->check(id) : nullptr;
     const Status status = check ? check->status : Status::pending;
     QString badge;
-    QString tone = QStringLiteral("subtle");
+    Tone tone = Tone::Subtle;
     QString trailing;
     const std::optional<QString> latency =
         check && check->latency
@@ -330,17 +333,17 @@ QVariantList SourceDiagnosticScreenModel::checkRows(std::initializer_list<Id> id
         break;
       case Status::passed:
         badge = glyph(kHealthyGlyph);
-        tone = QStringLiteral("success");
+        tone = Tone::Success;
         trailing = latency.value_or(l10n.ok());
         break;
       case Status::warning:
         badge = glyph(kWarningGlyph);
-        tone = QStringLiteral("warning");
+        tone = Tone::Warning;
         trailing = latency.value_or(l10n.doctorNeedsAttention());
         break;
       case Status::failed:
         badge = glyph(kFailedGlyph);
-        tone = QStringLiteral("danger");
+        tone = Tone::Danger;
         trailing = latency.value_or(l10n.error());
         break;
       case Status::unavailable:
@@ -350,9 +353,9 @@ QVariantList SourceDiagnosticScreenModel::checkRows(std::initializer_list<Id> id
     }
     rows.push_back(QVariantMap{{"id", QString::fromLatin1(toString(id))},
                                {"label", diagnosticCheckLabel(l10n, id)},
-                               {"status", QString::fromLatin1(toString(status))},
+                               {"status", static_cast<int>(status)},
                                {"glyph", badge},
-                               {"tone", tone},
+                               {"tone", static_cast<int>(tone)},
                                {"trailing", trailing},
                                {"busy", status == Status::running}});
   }
@@ -507,8 +510,7 @@ void SourceDiagnosticScreenModel::share() {
 void SourceDiagnosticScreenModel::retry() {
   if (!services_.container) return;
   const std::string id = sourceId().toStdString();
-  if (view() == QLatin1String("sourceError"))
-    services_.container->invalidate(diagnosticSourceProvider(id));
+  if (view() == View::SourceError) services_.container->invalidate(diagnosticSourceProvider(id));
   services_.container->invalidate(sourceDiagnosticTargetProvider(id));
   emit changed();
 }

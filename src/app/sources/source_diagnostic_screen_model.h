@@ -36,15 +36,6 @@ struct SourceDiagnosticScreenServices {
   QString appVersion;
 };
 
-// The presentation of a verdict on the outcome panel.
-struct DiagnosticOutcomePresentation {
-  QString glyph;
-  QString title;
-  QString subtitle;
-  QString tone;  // "primary", "success", "warning", "danger", "muted"
-};
-DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n,
-                                                  DiagnosticOutcome outcome);
 QString diagnosticCheckLabel(const AppLocalizations& l10n, DiagnosticCheckId id);
 
 // The value rows of an account (label, value), empty for none.
@@ -66,20 +57,19 @@ std::vector<std::string> diagnosticRedactedValues(const Source& source,
 class SourceDiagnosticScreenModel : public SourceContentModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "sourceError", "targetError" or "content".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::SourceDiagnosticScreenModel::View view READ view NOTIFY changed)
   Q_PROPERTY(QString sourceName READ sourceName NOTIFY changed)
   Q_PROPERTY(QString sourceSubtitle READ sourceSubtitle NOTIFY changed)
   Q_PROPERTY(QString sourceGlyph READ sourceGlyph NOTIFY changed)
   // The outcome panel.
-  Q_PROPERTY(QString outcome READ outcome NOTIFY changed)
   Q_PROPERTY(bool outcomeBusy READ outcomeBusy NOTIFY changed)
   Q_PROPERTY(QString outcomeGlyph READ outcomeGlyph NOTIFY changed)
   Q_PROPERTY(QString outcomeTitle READ outcomeTitle NOTIFY changed)
   Q_PROPERTY(QString outcomeSubtitle READ outcomeSubtitle NOTIFY changed)
-  Q_PROPERTY(QString outcomeTone READ outcomeTone NOTIFY changed)
+  Q_PROPERTY(ombrix::SourceDiagnosticScreenModel::Tone outcomeTone READ outcomeTone NOTIFY changed)
   Q_PROPERTY(QString lastChecked READ lastChecked NOTIFY changed)
-  // Check rows {id, name, label, status, glyph, tone, trailing, busy}.
+  // Check rows {id, label, status (a CheckStatus), glyph, tone (a Tone),
+  // trailing, busy}.
   Q_PROPERTY(QVariantList connectionRows READ connectionRows NOTIFY changed)
   Q_PROPERTY(QVariantList serverRows READ serverRows NOTIFY changed)
   Q_PROPERTY(QVariantList localRows READ localRows NOTIFY changed)
@@ -100,6 +90,24 @@ class SourceDiagnosticScreenModel : public SourceContentModel {
   Q_PROPERTY(QString localGlyph READ localGlyph CONSTANT)
 
  public:
+  // The source and its target are loading, one of them failed, or the
+  // report shows.
+  enum class View { Loading, SourceError, TargetError, Content };
+  Q_ENUM(View)
+  // The colour role of the verdict and of a check.
+  enum class Tone { Primary, Success, Warning, Danger, Muted, Subtle };
+  Q_ENUM(Tone)
+  // The QML face of DiagnosticCheckStatus (same order).
+  enum class CheckStatus {
+    CheckPending,
+    CheckRunning,
+    CheckPassed,
+    CheckWarning,
+    CheckFailed,
+    CheckUnavailable,
+  };
+  Q_ENUM(CheckStatus)
+
   // The width from which the two network sections stand side by side.
   static constexpr qreal kSideBySideWidth = 760;
 
@@ -108,16 +116,16 @@ class SourceDiagnosticScreenModel : public SourceContentModel {
                               QObject* parent = nullptr);
   ~SourceDiagnosticScreenModel() override;
 
-  QString view() const;
+  View view() const;
   QString sourceName() const;
   QString sourceSubtitle() const;
   QString sourceGlyph() const;
-  QString outcome() const;
+  DiagnosticOutcome outcome() const { return currentOutcome(); }
   bool outcomeBusy() const { return currentOutcome() == DiagnosticOutcome::running; }
   QString outcomeGlyph() const;
   QString outcomeTitle() const;
   QString outcomeSubtitle() const;
-  QString outcomeTone() const;
+  Tone outcomeTone() const;
   QString lastChecked() const;
   QVariantList connectionRows() const;
   QVariantList serverRows() const;
@@ -180,5 +188,15 @@ class SourceDiagnosticScreenModel : public SourceContentModel {
   std::vector<state::ProviderSubscription> subscriptions_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The presentation of a verdict on the outcome panel.
+struct DiagnosticOutcomePresentation {
+  QString glyph;
+  QString title;
+  QString subtitle;
+  SourceDiagnosticScreenModel::Tone tone = SourceDiagnosticScreenModel::Tone::Primary;
+};
+DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n,
+                                                  DiagnosticOutcome outcome);
 
 }  // namespace ombrix

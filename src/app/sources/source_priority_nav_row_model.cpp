@@ -46,23 +46,20 @@ int SourcePriorityNavRowModel::sourceCount() const {
   return list ? static_cast<int>(list->size()) : 0;
 }
 
-QString SourcePriorityNavRowModel::mode() const {
+static_assert(static_cast<int>(SourcePriorityNavRowModel::Mode::Hidden) ==
+                  static_cast<int>(SourcePriorityRowMode::hidden) &&
+              static_cast<int>(SourcePriorityNavRowModel::Mode::Row) ==
+                  static_cast<int>(SourcePriorityRowMode::row));
+
+SourcePriorityNavRowModel::Mode SourcePriorityNavRowModel::mode() const {
   // No add-on is known to provide streams until the add-on feature says so.
-  switch (sourcePriorityRowMode(sourceCount(), 0, shownAsTarget_)) {
-    case SourcePriorityRowMode::row:
-      return QStringLiteral("row");
-    case SourcePriorityRowMode::inert:
-      return QStringLiteral("inert");
-    case SourcePriorityRowMode::hidden:
-      break;
-  }
-  return QStringLiteral("hidden");
+  return static_cast<Mode>(sourcePriorityRowMode(sourceCount(), 0, shownAsTarget_));
 }
 
 QString SourcePriorityNavRowModel::subtitle() const {
   const AppLocalizations& l10n = AppLocalizations::instance();
-  return mode() == QLatin1String("row") ? l10n.sourcePrioritySubtitle()
-                                        : l10n.sourcePriorityNeedMultipleSources();
+  return mode() == Mode::Row ? l10n.sourcePrioritySubtitle()
+                             : l10n.sourcePriorityNeedMultipleSources();
 }
 
 }  // namespace ombrix

@@ -25,18 +25,21 @@ class SourcePriorityNavRowModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool shownAsTarget READ shownAsTarget WRITE setShownAsTarget NOTIFY changed)
-  // "hidden", "inert" or "row".
-  Q_PROPERTY(QString mode READ mode NOTIFY changed)
+  Q_PROPERTY(ombrix::SourcePriorityNavRowModel::Mode mode READ mode NOTIFY changed)
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 
  public:
+  // The QML face of SourcePriorityRowMode (same order).
+  enum class Mode { Hidden, Inert, Row };
+  Q_ENUM(Mode)
+
   explicit SourcePriorityNavRowModel(QObject* parent = nullptr);
   explicit SourcePriorityNavRowModel(state::ProviderContainer* container,
                                      QObject* parent = nullptr);
 
   bool shownAsTarget() const { return shownAsTarget_; }
   void setShownAsTarget(bool value);
-  QString mode() const;
+  Mode mode() const;
   QString subtitle() const;
 
   void start();

@@ -64,9 +64,9 @@ std::optional<std::vector<PriorityItem>> SourcePrioritySheetModel::order() const
   return session_->items();
 }
 
-QString SourcePrioritySheetModel::view() const {
-  if (!session_) return QStringLiteral("loading");
-  return session_->items().size() >= 2 ? QStringLiteral("list") : QStringLiteral("needMore");
+SourcePrioritySheetModel::View SourcePrioritySheetModel::view() const {
+  if (!session_) return View::Loading;
+  return session_->items().size() >= 2 ? View::List : View::NeedMore;
 }
 
 QVariantList SourcePrioritySheetModel::rows() const {

@@ -48,19 +48,22 @@ struct SourcePrioritySheetServices {
 class SourcePrioritySheetModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "needMore" (fewer than two rows) or "list".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::SourcePrioritySheetModel::View view READ view NOTIFY changed)
   // Rows {key, id, name, isExtension, position, first}.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(bool dirty READ dirty NOTIFY changed)
   Q_PROPERTY(bool saving READ saving NOTIFY changed)
 
  public:
+  // Loading, fewer than two rows (nothing to order), or the list.
+  enum class View { Loading, NeedMore, List };
+  Q_ENUM(View)
+
   explicit SourcePrioritySheetModel(QObject* parent = nullptr);
   SourcePrioritySheetModel(SourcePrioritySheetServices services, QObject* parent = nullptr);
   ~SourcePrioritySheetModel() override;
 
-  QString view() const;
+  View view() const;
   QVariantList rows() const;
   bool dirty() const { return dirty_; }
   bool saving() const { return saving_; }

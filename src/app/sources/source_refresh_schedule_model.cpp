@@ -110,9 +110,9 @@ QCoro::Task<void> SourceRefreshScheduleModel::loadBackgroundSync() {
   }
 }
 
-QString SourceRefreshScheduleModel::view() const {
-  if (copy_) return QStringLiteral("content");
-  return failed_ ? QStringLiteral("error") : QStringLiteral("loading");
+SourceRefreshScheduleModel::View SourceRefreshScheduleModel::view() const {
+  if (copy_) return View::Content;
+  return failed_ ? View::Error : View::Loading;
 }
 
 QVariantList SourceRefreshScheduleModel::rows() const {

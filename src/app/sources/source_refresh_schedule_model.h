@@ -37,8 +37,7 @@ struct SourceRefreshScheduleServices {
 class SourceRefreshScheduleModel : public SourceContentModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "error" or "content".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::SourceRefreshScheduleModel::View view READ view NOTIFY changed)
   Q_PROPERTY(bool scheduleOn READ scheduleOn NOTIFY changed)
   Q_PROPERTY(bool xtream READ xtream NOTIFY changed)
   // {kind, label, subtitle, value, busy} per frequency row.
@@ -54,12 +53,16 @@ class SourceRefreshScheduleModel : public SourceContentModel {
   Q_PROPERTY(QString customError READ customError NOTIFY dialogChanged)
 
  public:
+  // The source is loading, failed to load, or shown.
+  enum class View { Loading, Error, Content };
+  Q_ENUM(View)
+
   explicit SourceRefreshScheduleModel(QObject* parent = nullptr);
   SourceRefreshScheduleModel(SourceRefreshScheduleServices services, QString sourceId,
                              QObject* parent = nullptr);
   ~SourceRefreshScheduleModel() override;
 
-  QString view() const;
+  View view() const;
   bool scheduleOn() const { return copy_ && hasRefreshSchedule(*copy_); }
   bool xtream() const { return copy_ && copy_->isXtream(); }
   QVariantList rows() const;

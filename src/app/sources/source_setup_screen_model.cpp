@@ -135,17 +135,15 @@ void SourceSetupScreenModel::start() {
   subscriptions_.push_back(container->listen(userSourcesStateProvider, refresh));
   subscriptions_.push_back(container->listen(sourcesStateProvider, refresh));
   subscriptions_.push_back(container->listen(currentProfileProvider, [this](const auto&...) {
-    if (mode_ == QLatin1String("create") && !createForm_) rebuildMode();
+    if (mode_ == Mode::Create && !createForm_) rebuildMode();
   }));
   refreshPicker();
   rebuildMode();
 }
 
-void SourceSetupScreenModel::setMode(const QString& mode) {
+void SourceSetupScreenModel::setMode(Mode mode) {
   if (mode_ == mode) return;
-  if (mode != QLatin1String("create") && mode != QLatin1String("existing") &&
-      mode != QLatin1String("remote"))
-    return;
+  if (mode != Mode::Create && mode != Mode::Existing && mode != Mode::Remote) return;
   mode_ = mode;
   linking_ = false;
   rebuildMode();
@@ -164,7 +162,7 @@ void SourceSetupScreenModel::rebuildMode() {
   state::ProviderContainer* container = services_.container;
   const auto profile =
       container ? container->read(currentProfileProvider).valueOrNull() : std::nullopt;
-  if (mode_ == QLatin1String("create") && container && profile) {
+  if (mode_ == Mode::Create && container && profile) {
     SourceSetupServices form;
     form.backend = services_.backend;
     form.profileId = profile->id;
@@ -182,7 +180,7 @@ void SourceSetupScreenModel::rebuildMode() {
     };
     createForm_ = new SourceSetupFormModel(std::move(form), this);
     createForm_->form()->start();
-  } else if (mode_ == QLatin1String("remote") && container) {
+  } else if (mode_ == Mode::Remote && container) {
     PairingScreenServices pairing;
     pairing.pairing = &container->read(pairingProvider.notifier());
     pairing.clearResponseCache = [] { return CacheService::clear(); };
@@ -225,29 +223,27 @@ void SourceSetupScreenModel::refreshPicker() {
   unlinked_.clear();
   pickerError_.clear();
   if (account.hasError() || (!account.valueOrNull() && !account.isLoading())) {
-    pickerView_ = QStringLiteral("error");
+    pickerView_ = PickerView::Error;
     pickerError_ =
         QString::fromStdString(formatSyncErrorMessage(account.error(), services_.languageCode));
-  } else if (!account.valueOrNull()) {        // NOLINT(bugprone-branch-clone): the account's
-    pickerView_ = QStringLiteral("loading");  // loading comes before the profile's error
+  } else if (!account.valueOrNull()) {  // NOLINT(bugprone-branch-clone): the account's
+    pickerView_ = PickerView::Loading;  // loading comes before the profile's error
   } else if (profile.hasError()) {
-    pickerView_ = QStringLiteral("error");
+    pickerView_ = PickerView::Error;
     pickerError_ =
         QString::fromStdString(formatSyncErrorMessage(profile.error(), services_.languageCode));
   } else if (!profile.valueOrNull()) {
-    pickerView_ = QStringLiteral("loading");
+    pickerView_ = PickerView::Loading;
   } else {
     std::set<std::string> linked;
     for (const Source& s : *profile.valueOrNull()) linked.insert(s.id);
     for (const Source& s : *account.valueOrNull()) {
       if (!linked.count(s.id)) unlinked_.push_back(s);
     }
-    pickerView_ = unlinked_.empty() ? QStringLiteral("empty") : QStringLiteral("list");
+    pickerView_ = unlinked_.empty() ? PickerView::Empty : PickerView::List;
   }
   emit pickerChanged();
 }
-
-QString SourceSetupScreenModel::pickerView() const { return pickerView_; }
 
 QVariantList SourceSetupScreenModel::pickerRows() const {
   QVariantList rows;
@@ -269,7 +265,7 @@ QCoro::Task<void> SourceSetupScreenModel::linkSource(std::string sourceId) {
   emit pickerChanged();
   const std::weak_ptr<bool> alive = alive_;
   state::ProviderContainer* container = services_.container;
-  const QString mode = mode_;
+  const Mode mode = mode_;
   auto shown = [&] { return !alive.expired() && mode_ == mode; };
   std::exception_ptr failure;
   try {

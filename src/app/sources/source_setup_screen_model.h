@@ -58,30 +58,36 @@ QCoro::Task<void> runFirstSync(state::ProviderContainer& container, Source sourc
 class SourceSetupScreenModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  // "create", "existing" or "remote".
-  Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
-  // The setup form while "create" is chosen and the profile is known.
+  Q_PROPERTY(ombrix::SourceSetupScreenModel::Mode mode READ mode WRITE setMode NOTIFY modeChanged)
+  // The setup form while Create is chosen and the profile is known.
   Q_PROPERTY(ombrix::SourceSetupFormModel* createForm READ createForm NOTIFY modeChanged)
-  // The pairing panel while "remote" is chosen.
+  // The pairing panel while Remote is chosen.
   Q_PROPERTY(ombrix::PairingScreenModel* remote READ remote NOTIFY modeChanged)
-  // The picker: "loading", "error", "empty" or "list".
-  Q_PROPERTY(QString pickerView READ pickerView NOTIFY pickerChanged)
+  Q_PROPERTY(
+      ombrix::SourceSetupScreenModel::PickerView pickerView READ pickerView NOTIFY pickerChanged)
   Q_PROPERTY(QString pickerError READ pickerError NOTIFY pickerChanged)
   // {id, name, xtream} of each account source not linked to the profile.
   Q_PROPERTY(QVariantList pickerRows READ pickerRows NOTIFY pickerChanged)
   Q_PROPERTY(bool linking READ linking NOTIFY pickerChanged)
 
  public:
+  // A new source, one of the account's sources, or remote configuration.
+  enum class Mode { Create, Existing, Remote };
+  Q_ENUM(Mode)
+  // The picker of the account's sources not linked to the profile.
+  enum class PickerView { Loading, Error, Empty, List };
+  Q_ENUM(PickerView)
+
   explicit SourceSetupScreenModel(QObject* parent = nullptr);
   SourceSetupScreenModel(SourceSetupScreenServices services, QObject* parent = nullptr);
   ~SourceSetupScreenModel() override;
 
-  QString mode() const { return mode_; }
-  void setMode(const QString& mode);
+  Mode mode() const { return mode_; }
+  void setMode(Mode mode);
   SourceSetupFormModel* createForm() const { return createForm_; }
   PairingScreenModel* remote() const { return remote_; }
 
-  QString pickerView() const;
+  PickerView pickerView() const { return pickerView_; }
   QString pickerError() const { return pickerError_; }
   QVariantList pickerRows() const;
   bool linking() const { return linking_; }
@@ -106,11 +112,11 @@ class SourceSetupScreenModel : public ContentModel {
   void finishAdding();
 
   SourceSetupScreenServices services_;
-  QString mode_ = QStringLiteral("create");
+  Mode mode_ = Mode::Create;
   SourceSetupFormModel* createForm_ = nullptr;
   PairingScreenModel* remote_ = nullptr;
   bool linking_ = false;
-  QString pickerView_ = QStringLiteral("loading");
+  PickerView pickerView_ = PickerView::Loading;
   QString pickerError_;
   std::vector<Source> unlinked_;
   std::vector<state::ProviderSubscription> subscriptions_;

@@ -155,13 +155,13 @@ void SourceShareScreenModel::selectDuration(int hours) {
   emit changed();
 }
 
-QString SourceShareScreenModel::sharesState() const {
-  if (!services_.container) return QStringLiteral("loading");
+SourceShareScreenModel::SharesState SourceShareScreenModel::sharesState() const {
+  if (!services_.container) return SharesState::Loading;
   const auto& value = services_.container->read(sourceSharesProvider(sourceId().toStdString()));
-  if (value.hasError() && !value.isLoading()) return QStringLiteral("error");
+  if (value.hasError() && !value.isLoading()) return SharesState::Error;
   const auto& list = value.valueOrNull();
-  if (!list) return value.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
-  return list->empty() ? QStringLiteral("empty") : QStringLiteral("list");
+  if (!list) return value.hasError() ? SharesState::Error : SharesState::Loading;
+  return list->empty() ? SharesState::Empty : SharesState::List;
 }
 
 QString SourceShareScreenModel::sharesErrorText() const {

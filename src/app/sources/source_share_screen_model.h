@@ -64,13 +64,17 @@ class SourceShareScreenModel : public SourceContentModel {
   Q_PROPERTY(bool sending READ sending NOTIFY changed)
   Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  // "loading", "error", "empty" or "list".
-  Q_PROPERTY(QString sharesState READ sharesState NOTIFY changed)
+  Q_PROPERTY(
+      ombrix::SourceShareScreenModel::SharesState sharesState READ sharesState NOTIFY changed)
   Q_PROPERTY(QString sharesErrorText READ sharesErrorText NOTIFY changed)
   // Rows {id, email, until}.
   Q_PROPERTY(QVariantList shares READ shares NOTIFY changed)
 
  public:
+  // The list of the source's current shares.
+  enum class SharesState { Loading, Error, Empty, List };
+  Q_ENUM(SharesState)
+
   static constexpr Millis kListRefresh{30'000};
   static constexpr int kDefaultHours = 24;
   static const std::vector<int>& durationChoices();  // 1, 2, 3, 6, 12, 24, 48, 72
@@ -88,7 +92,7 @@ class SourceShareScreenModel : public SourceContentModel {
   bool sending() const { return sending_; }
   bool canSend() const { return !sending_ && !code_.trimmed().isEmpty(); }
   QString errorText() const { return error_; }
-  QString sharesState() const;
+  SharesState sharesState() const;
   QString sharesErrorText() const;
   QVariantList shares() const;
   // The key the next share request carries; none until one is made.

@@ -49,8 +49,9 @@ std::string sourceRoute(const std::string& id, const char* leaf) {
   return "/settings/sources/" + encodedId(id).toStdString() + "/" + leaf;
 }
 
-QVariantMap row(const QString& label, const QString& value, const QString& tone = {}) {
-  return {{"label", label}, {"value", value}, {"tone", tone}};
+QVariantMap row(const QString& label, const QString& value,
+                SourceCardList::Tone tone = SourceCardList::Tone::Plain) {
+  return {{"label", label}, {"value", value}, {"tone", static_cast<int>(tone)}};
 }
 
 QString formatLongDate(const DateTime& date) {
@@ -71,15 +72,17 @@ QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& 
   if (status == QLatin1String("expired")) label = l10n.providerStatusExpired();
   if (status == QLatin1String("disabled")) label = l10n.providerStatusDisabled();
   if (status == QLatin1String("banned")) label = l10n.providerStatusBanned();
-  rows.push_back(row(l10n.providerStatus(), label, info.isActive() ? "success" : "error"));
+  using Tone = SourceCardList::Tone;
+  rows.push_back(row(l10n.providerStatus(), label, info.isActive() ? Tone::Success : Tone::Error));
   if (info.expiry) {
     rows.push_back(row(l10n.providerExpirationDate(), formatLongDate(*info.expiry),
-                       *info.expiry < now ? "error" : ""));
+                       *info.expiry < now ? Tone::Error : Tone::Plain));
   }
   if (info.maxConnections > 0) {
     rows.push_back(row(l10n.providerMaxConnections(), QString::number(info.maxConnections)));
   }
-  if (info.isTrial) rows.push_back(row(l10n.providerIsTrial(), l10n.providerTrialYes(), "warning"));
+  if (info.isTrial)
+    rows.push_back(row(l10n.providerIsTrial(), l10n.providerTrialYes(), Tone::Warning));
   if (info.createdAt)
     rows.push_back(row(l10n.providerCreatedAt(), formatLongDate(*info.createdAt)));
   return rows;
@@ -259,7 +262,7 @@ void SourcesPageModel::start() {
 }
 
 void SourcesPageModel::refreshCards() {
-  cardList_->update(view() == "list" ? cards() : QVariantList());
+  cardList_->update(view() == View::List ? cards() : QVariantList());
 }
 
 void SourcesPageModel::onSources() {
@@ -303,10 +306,10 @@ void SourcesPageModel::maybeRunSourceAction() {
   });
 }
 
-QString SourcesPageModel::view() const {
-  if (!errorText_.isEmpty()) return QStringLiteral("error");
-  if (!loaded_) return QStringLiteral("loading");
-  return sources_.empty() ? QStringLiteral("empty") : QStringLiteral("list");
+SourcesPageModel::View SourcesPageModel::view() const {
+  if (!errorText_.isEmpty()) return View::Error;
+  if (!loaded_) return View::Loading;
+  return sources_.empty() ? View::Empty : View::List;
 }
 
 QString SourcesPageModel::syncAllProgress() const {
@@ -409,31 +412,28 @@ QVariantMap SourcesPageModel::cardOf(const Source& s) const {
   const bool xtream = sourceShowsXtreamAccount(s);
   card["xtreamAccount"] = xtream;
   card["m3uNote"] = !s.share && !xtream ? l10n.providerInfoM3uNotSupported() : QString();
-  QString accountState;
+  using AccountState = SourceCardList::AccountState;
+  AccountState accountState = AccountState::Hidden;
   QVariantList account;
   if (expanded && xtream && container) {
     const auto info = container->read(xtreamAccountInfoProvider(s.id));
     if (const auto& value = info.valueOrNull()) {
-      accountState = QStringLiteral("loaded");
+      accountState = AccountState::Loaded;
       const DateTime now = (services_.clock ? *services_.clock : Clock::system()).now();
       account = accountRows(l10n, *value, now);
     } else if (info.hasError()) {
-      accountState = QStringLiteral("error");
+      accountState = AccountState::Failed;
       card["accountError"] = l10n.providerInfoUnavailable();
     } else {
-      accountState = QStringLiteral("loading");
+      accountState = AccountState::Loading;
     }
   }
-  card["accountState"] = accountState;
+  card["accountState"] = static_cast<int>(accountState);
   card["accountRows"] = account;
 
   QVariantList actions;
-  for (const SourceCardAction& a : sourceCardActions(l10n, s)) {
-    actions.push_back(QVariantMap{{"value", a.value},
-                                  {"label", a.label},
-                                  {"enabled", a.enabled},
-                                  {"destructive", a.destructive}});
-  }
+  for (const SourceCardAction& a : sourceCardActions(l10n, s))
+    actions.push_back(QVariant::fromValue(a));
   card["actions"] = actions;
   card["swipeable"] = canSwipeRemoveSource(s);
 

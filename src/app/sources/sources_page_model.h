@@ -47,7 +47,8 @@ struct SourcesPageServices {
 };
 
 // The cards of the sources page as a list model with the roles "sourceId",
-// "card" (the map of `SourcesPageModel::cardOf`) and "actions" (its menu). Updating it with the
+// "card" (the map of `SourcesPageModel::cardOf`) and "actions" (its menu,
+// `SourceCardAction` values). Updating it with the
 // same ids in the same order changes rows in place, so a card keeps its
 // focus and its open menu while its sync progresses.
 class SourceCardList : public QAbstractListModel {
@@ -57,6 +58,14 @@ class SourceCardList : public QAbstractListModel {
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
  public:
+  // A card's Xtream account section ("accountState"): not shown (collapsed,
+  // or no Xtream account), loading, its rows, or the failed read.
+  enum class AccountState { Hidden, Loading, Loaded, Failed };
+  Q_ENUM(AccountState)
+  // The colour of a value on a card's information panel ("tone" of a row).
+  enum class Tone { Plain, Success, Error, Warning };
+  Q_ENUM(Tone)
+
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -85,8 +94,7 @@ class SourcesPageModel : public ContentModel {
   QML_ELEMENT
   // Run once after the sources have loaded (the route's "sourceAction").
   Q_PROPERTY(QString sourceAction READ sourceAction WRITE setSourceAction NOTIFY contentChanged)
-  // "loading", "error", "empty" or "list".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::SourcesPageModel::View view READ view NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   // The cards in page order (see `cardOf`).
   Q_PROPERTY(ombrix::SourceCardList* cards READ cardList CONSTANT)
@@ -105,6 +113,9 @@ class SourcesPageModel : public ContentModel {
   Q_PROPERTY(ombrix::EditSourceSheetModel* editor READ editor NOTIFY editorChanged)
 
  public:
+  enum class View { Loading, Error, Empty, List };
+  Q_ENUM(View)
+
   explicit SourcesPageModel(QObject* parent = nullptr);
   SourcesPageModel(SourcesPageServices services, QObject* parent = nullptr);
   ~SourcesPageModel() override;
@@ -112,7 +123,7 @@ class SourcesPageModel : public ContentModel {
   QString sourceAction() const { return sourceAction_; }
   void setSourceAction(const QString& action);
 
-  QString view() const;
+  View view() const;
   QString errorText() const { return errorText_; }
   // The card maps in page order.
   QVariantList cards() const;
@@ -158,7 +169,8 @@ class SourcesPageModel : public ContentModel {
   // The card map of one source: id, name, active, readOnly, shared,
   // shareUntil, typeLine, syncing, phaseLabel, progressDeterminate,
   // progressValue, countsText, syncedText, expanded, scheduleSummary,
-  // countRows, showLegend, xtreamAccount, accountRows, accountState,
+  // countRows, showLegend, xtreamAccount, accountRows, accountState (a
+  // SourceCardList::AccountState), accountError, m3uNote,
   // actions, swipeable, serverSyncing, serverPhase, serverCurrent,
   // serverTotal, errorBanner, errorTitle, errorHint.
   QVariantMap cardOf(const Source& source) const;

@@ -11,10 +11,11 @@ import Ombrix.Sync
 FocusScope {
     id: gate
     required property BootSyncGateModel model
-    readonly property string cover: gate.model.cover
+    readonly property int cover: gate.model.cover
     readonly property bool covered: gate.model.covered
     readonly property bool reducedMotion: KitStyle.reducedMotion
-    readonly property bool progressPage: gate.cover === "firstImportProgress" || gate.cover === "firstImportQueued"
+    readonly property bool progressPage: gate.cover === BootSyncGateModel.FirstImportProgress
+                                        || gate.cover === BootSyncGateModel.FirstImportQueued
     // The progress page is fading out.
     property bool leaving: false
 
@@ -41,13 +42,13 @@ FocusScope {
     Rectangle {
         objectName: "bootSyncBlank"
         anchors.fill: parent
-        visible: gate.cover === "blank"
+        visible: gate.cover === BootSyncGateModel.Blank
         color: Theme.surface
     }
     Loader {
         objectName: "bootSyncRunning"
         anchors.fill: parent
-        active: gate.cover === "running" && gate.model.stageView !== null
+        active: gate.cover === BootSyncGateModel.Running && gate.model.stageView !== null
         focus: active
         sourceComponent: SyncStageView {
             model: gate.model.stageView
@@ -57,7 +58,7 @@ FocusScope {
     Loader {
         objectName: "bootSyncRecap"
         anchors.fill: parent
-        active: gate.cover === "recap"
+        active: gate.cover === BootSyncGateModel.Recap
         focus: active
         sourceComponent: BootSyncRecapView {
             model: gate.model
@@ -67,7 +68,7 @@ FocusScope {
     Loader {
         objectName: "bootSyncRecovery"
         anchors.fill: parent
-        active: gate.cover === "firstImportRecovery"
+        active: gate.cover === BootSyncGateModel.FirstImportRecovery
         focus: active
         sourceComponent: FirstImportRecovery {
             model: gate.model

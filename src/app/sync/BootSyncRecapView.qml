@@ -72,7 +72,7 @@ FocusScope {
             Repeater {
                 model: view.model.rows
                 delegate: SyncResultRow {
-                    required property var modelData
+                    required property syncResultRow modelData
                     width: column.width
                     result: modelData
                 }

@@ -17,7 +17,7 @@ FirstSetupLibraryPage {
         Repeater {
             model: page.model.rows
             delegate: SyncResultRow {
-                required property var modelData
+                required property syncResultRow modelData
                 width: parent ? parent.width : 0
                 result: modelData
             }

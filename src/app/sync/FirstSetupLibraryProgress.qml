@@ -9,7 +9,8 @@ import Ombrix.Sync
 FirstSetupLibraryPage {
     id: root
     property string message
-    // A number (limited to 0..1 when shown) or undefined: the bar runs.
+    // A number (limited to 0..1 when shown) or undefined: the bar runs. A
+    // var, as QML has no optional real.
     property var progress: undefined
     property string detail
     readonly property FirstSetupLibraryProgressModel figures: figures

@@ -12,14 +12,16 @@ Rectangle {
     readonly property bool tv: FocusToolkit.tv
     property string title
     property string subtitle
+    // var: a number or undefined, as QML has no optional real.
     property var progress: undefined
     property bool complete: false
     property bool failed: false
     property bool approximate: false
     readonly property SyncProgressCardFigures figures: figures
     readonly property int motion: KitStyle.reducedMotion ? 0 : 400
-    readonly property color accent: figures.accent === "error" ? Theme.error
-                                    : figures.accent === "success" ? Theme.success : Theme.primary
+    readonly property color accent: figures.accent === SyncProgressCardFigures.Error ? Theme.error
+                                    : figures.accent === SyncProgressCardFigures.Success ? Theme.success
+                                    : Theme.primary
     // The value shown, moving from the previous progress to the new one.
     property real shownValue: figures.value
     Behavior on shownValue { NumberAnimation { duration: card.motion; easing.type: Easing.OutCubic } }

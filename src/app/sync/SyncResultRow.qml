@@ -1,13 +1,13 @@
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
+import Ombrix.Sync
 
 // One source's outcome in the recap and the recovery page: the outcome's
 // icon, the source's name and the failure or the outcome's label.
 Item {
     id: row
-    // {name, glyph, tone ("success" or "danger"), secondLine}
-    required property var result
+    required property syncResultRow result
 
     implicitHeight: Math.max(20, texts.implicitHeight) + 12
     Accessible.role: Accessible.StaticText
@@ -17,7 +17,7 @@ Item {
         id: icon
         size: 20
         glyph: row.result.glyph
-        color: row.result.tone === "success" ? Theme.success : Theme.danger
+        color: row.result.tone === BootSyncGateModel.Success ? Theme.success : Theme.danger
     }
     Column {
         id: texts

@@ -70,17 +70,17 @@ FocusScope {
                     model: view.model.sourceDots
                     delegate: Item {
                         id: dot
-                        required property string modelData
+                        required property int modelData
                         width: 26
                         height: 16
                         OmbrixIcon {
                             anchors.centerIn: parent
                             size: 16
-                            glyph: dot.modelData === "done" ? Glyphs.circleCheck
-                                   : dot.modelData === "current" ? Glyphs.circleDot : Glyphs.circle
-                            color: dot.modelData === "done" ? Theme.success
-                                   : dot.modelData === "current" ? Theme.primary : Theme.faintText
-                            opacity: dot.modelData === "pending" ? 0.4 : 1
+                            glyph: dot.modelData === SyncStageViewModel.Done ? Glyphs.circleCheck
+                                   : dot.modelData === SyncStageViewModel.Current ? Glyphs.circleDot : Glyphs.circle
+                            color: dot.modelData === SyncStageViewModel.Done ? Theme.success
+                                   : dot.modelData === SyncStageViewModel.Current ? Theme.primary : Theme.faintText
+                            opacity: dot.modelData === SyncStageViewModel.Pending ? 0.4 : 1
                         }
                     }
                 }
@@ -92,17 +92,9 @@ FocusScope {
                 layer.enabled: true
                 Repeater {
                     model: view.model.rows
+                    // The row's required properties take the roles of the same names.
                     delegate: SyncStepRow {
-                        required property var model
                         width: parent ? parent.width : 0
-                        status: model.status
-                        label: model.label
-                        glyph: model.glyph
-                        subLine: model.subLine
-                        showsBar: model.showsBar
-                        determinate: model.determinate
-                        fraction: model.fraction
-                        entranceDelayMs: model.entranceDelayMs
                     }
                 }
             }

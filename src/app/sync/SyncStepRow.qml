@@ -1,21 +1,23 @@
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.Kit
+import Ombrix.Sync
 
-// One stage of the ladder: its icon, its label styled by status and, while
-// active, the sub-line and a thin bar. The row enters `entranceDelayMs`
+// One stage of the ladder (a row of SyncStageRows): its icon, its label
+// styled by status and, while active, the sub-line and a thin bar. The row enters `entranceDelayMs`
 // after it is first shown: it grows from the top, fades in and slides in
 // from 15 % of its width to the start.
 Item {
     id: row
-    property string status: "pending"
-    property string label
-    property string glyph
-    property string subLine
-    property bool showsBar: false
-    property bool determinate: false
-    property real fraction: 0
-    property int entranceDelayMs: 0
+    // A SyncStageRows.Status.
+    required property int status
+    required property string label
+    required property string glyph
+    required property string subLine
+    required property bool showsBar
+    required property bool determinate
+    required property real fraction
+    required property int entranceDelayMs
     readonly property bool reducedMotion: KitStyle.reducedMotion
     property real entrance: row.reducedMotion ? 1 : 0
 
@@ -49,10 +51,10 @@ Item {
                 anchors.centerIn: parent
                 size: 22
                 glyph: row.glyph
-                color: row.status === "done" ? Theme.success
-                       : row.status === "error" ? Theme.danger
-                       : row.status === "active" ? Theme.primary : Theme.faintText
-                opacity: row.status === "pending" ? 0.35 : 1
+                color: row.status === SyncStageRows.Done ? Theme.success
+                       : row.status === SyncStageRows.Error ? Theme.danger
+                       : row.status === SyncStageRows.Active ? Theme.primary : Theme.faintText
+                opacity: row.status === SyncStageRows.Pending ? 0.35 : 1
                 Behavior on opacity { NumberAnimation { duration: row.reducedMotion ? 0 : 250 } }
             }
         }
@@ -68,11 +70,11 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.bodyMedium.font.family
-                font.pixelSize: row.status === "active" || row.status === "error" ? 17 : 14
-                font.weight: row.status === "active" || row.status === "error" ? Font.Bold
-                             : row.status === "done" ? Font.Medium : Font.Normal
-                color: row.status === "done" ? Theme.mutedText
-                       : row.status === "pending" ? Qt.rgba(Theme.faintText.r, Theme.faintText.g, Theme.faintText.b, 0.5)
+                font.pixelSize: row.status === SyncStageRows.Active || row.status === SyncStageRows.Error ? 17 : 14
+                font.weight: row.status === SyncStageRows.Active || row.status === SyncStageRows.Error ? Font.Bold
+                             : row.status === SyncStageRows.Done ? Font.Medium : Font.Normal
+                color: row.status === SyncStageRows.Done ? Theme.mutedText
+                       : row.status === SyncStageRows.Pending ? Qt.rgba(Theme.faintText.r, Theme.faintText.g, Theme.faintText.b, 0.5)
                        : Theme.text
                 Behavior on font.pixelSize { NumberAnimation { duration: row.reducedMotion ? 0 : 250; easing.type: Easing.OutCubic } }
             }

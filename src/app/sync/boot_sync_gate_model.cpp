@@ -12,25 +12,10 @@
 
 namespace ombrix {
 
-QString bootSyncCoverName(BootSyncCover cover) {
-  switch (cover) {
-    case BootSyncCover::none:
-      return QStringLiteral("none");
-    case BootSyncCover::blank:
-      return QStringLiteral("blank");
-    case BootSyncCover::running:
-      return QStringLiteral("running");
-    case BootSyncCover::recap:
-      return QStringLiteral("recap");
-    case BootSyncCover::firstImportProgress:
-      return QStringLiteral("firstImportProgress");
-    case BootSyncCover::firstImportRecovery:
-      return QStringLiteral("firstImportRecovery");
-    case BootSyncCover::firstImportQueued:
-      return QStringLiteral("firstImportQueued");
-  }
-  return QStringLiteral("none");
-}
+static_assert(static_cast<int>(BootSyncGateModel::Cover::NoCover) ==
+                  static_cast<int>(BootSyncCover::none) &&
+              static_cast<int>(BootSyncGateModel::Cover::FirstImportQueued) ==
+                  static_cast<int>(BootSyncCover::firstImportQueued));
 
 BootSyncCover bootSyncGateCover(const BootSyncGateInputs& in) {
   if (in.currentSetup && in.currentSetup->customizing) return BootSyncCover::none;
@@ -76,27 +61,23 @@ FirstImportProgressPage firstImportQueuedPage(const AppLocalizations& l10n) {
   return {l10n.syncStageStepConnecting(), {}, std::nullopt};
 }
 
-QVariantMap SyncResultRow::toVariant() const {
-  return {{"name", name}, {"glyph", glyph}, {"tone", tone}, {"secondLine", secondLine}};
-}
-
 SyncResultRow syncResultRow(const BootSyncResult& result, const AppLocalizations& l10n) {
   SyncResultRow row;
   row.name = QString::fromStdString(result.sourceName);
   switch (result.outcome) {
     case BootSyncOutcome::success:
       row.glyph = lucide::glyph(lucide::circleCheck);
-      row.tone = QStringLiteral("success");
+      row.tone = BootSyncGateModel::Tone::Success;
       row.secondLine = l10n.bootSyncRecapSuccess();
       break;
     case BootSyncOutcome::error:
       row.glyph = lucide::glyph(lucide::circleAlert);
-      row.tone = QStringLiteral("danger");
+      row.tone = BootSyncGateModel::Tone::Danger;
       row.secondLine = l10n.bootSyncRecapError();
       break;
     case BootSyncOutcome::timeout:
       row.glyph = lucide::glyph(lucide::timerOff);
-      row.tone = QStringLiteral("danger");
+      row.tone = BootSyncGateModel::Tone::Danger;
       row.secondLine = l10n.bootSyncRecapTimeout();
       break;
   }
@@ -196,8 +177,14 @@ void BootSyncGateModel::update() {
     }
     stageView_->setModel(SyncStageModel::fromBootSync(std::get<BootSyncRunning>(state_)));
   }
-  if (cover_ != BootSyncCover::running) stageView_.reset();
   emit changed();
+  if (cover_ != BootSyncCover::running && stageView_) {
+    // The stage view goes with its cover, but after the page that shows it:
+    // the page reads it while `changed` removes the page (whose deletion is
+    // deferred), and it is deleted later than that page.
+    stageView_->setParent(this);
+    stageView_.release()->deleteLater();
+  }
   if (before != BootSyncCover::none && cover_ == BootSyncCover::none) emit uncovered();
 }
 
@@ -222,7 +209,8 @@ QVariantList BootSyncGateModel::rows() const {
       cover_ == BootSyncCover::firstImportRecovery ? failures() : recapResults();
   QVariantList rows;
   const AppLocalizations& l10n = AppLocalizations::instance();
-  for (const BootSyncResult& result : shown) rows << syncResultRow(result, l10n).toVariant();
+  for (const BootSyncResult& result : shown)
+    rows << QVariant::fromValue(syncResultRow(result, l10n));
   return rows;
 }
 

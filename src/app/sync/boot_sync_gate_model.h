@@ -32,7 +32,6 @@ enum class BootSyncCover {
   firstImportRecovery,  // the first import ended with failures
   firstImportQueued,    // a first import of a customisation waits behind another gate
 };
-QString bootSyncCoverName(BootSyncCover cover);
 
 // What the cover depends on.
 struct BootSyncGateInputs {
@@ -55,18 +54,6 @@ FirstImportProgressPage firstImportProgressPage(const BootSyncRunning& running,
                                                 const AppLocalizations& l10n);
 // The page of a first import queued behind another gate.
 FirstImportProgressPage firstImportQueuedPage(const AppLocalizations& l10n);
-
-// One source's row in the recap and the recovery page.
-struct SyncResultRow {
-  QString name;
-  QString glyph;
-  QString tone;  // "success" or "danger"
-  // The formatted failure, else the outcome's label. Timeouts and sources
-  // received through a share never show their failure.
-  QString secondLine;
-  QVariantMap toVariant() const;
-};
-SyncResultRow syncResultRow(const BootSyncResult& result, const AppLocalizations& l10n);
 
 // Which ways out the recovery page offers: Retry with a failure, Edit
 // source when the first failure names its source; Continue always.
@@ -100,10 +87,11 @@ class BootSyncGateModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Provided by the application")
-  Q_PROPERTY(QString cover READ cover NOTIFY changed)
+  Q_PROPERTY(ombrix::BootSyncGateModel::Cover cover READ cover NOTIFY changed)
   Q_PROPERTY(bool covered READ covered NOTIFY changed)
   Q_PROPERTY(bool firstImportPage READ firstImportPage NOTIFY changed)
   Q_PROPERTY(ombrix::SyncStageViewModel* stageView READ stageView NOTIFY changed)
+  // The recap's or the recovery page's rows (`SyncResultRow` values).
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY changed)
   Q_PROPERTY(bool showsEditSource READ showsEditSource NOTIFY changed)
@@ -114,13 +102,28 @@ class BootSyncGateModel : public QObject {
   Q_PROPERTY(bool fadeOnLeave READ fadeOnLeave NOTIFY changed)
 
  public:
+  // The QML face of BootSyncCover (same order).
+  enum class Cover {
+    NoCover,
+    Blank,
+    Running,
+    Recap,
+    FirstImportProgress,
+    FirstImportRecovery,
+    FirstImportQueued,
+  };
+  Q_ENUM(Cover)
+  // How a source's result row is drawn.
+  enum class Tone { Success, Danger };
+  Q_ENUM(Tone)
+
   BootSyncGateModel(state::ProviderContainer& container, Clock& clock, BootSyncGateActions actions,
                     CinemaQuoteRotation::Shuffle shuffle = CinemaQuoteRotation::randomShuffle(),
                     QObject* parent = nullptr);
   ~BootSyncGateModel() override;
 
   BootSyncCover currentCover() const { return cover_; }
-  QString cover() const { return bootSyncCoverName(cover_); }
+  Cover cover() const { return static_cast<Cover>(cover_); }
   bool covered() const { return cover_ != BootSyncCover::none; }
   bool firstImportPage() const;
   SyncStageViewModel* stageView() const { return stageView_.get(); }
@@ -164,5 +167,24 @@ class BootSyncGateModel : public QObject {
   state::ProviderSubscription setupSub_;
   state::ProviderSubscription importSub_;
 };
+
+// One source's row in the recap and the recovery page.
+struct SyncResultRow {
+  Q_GADGET
+  QML_VALUE_TYPE(syncResultRow)
+  Q_PROPERTY(QString name MEMBER name CONSTANT)
+  Q_PROPERTY(QString glyph MEMBER glyph CONSTANT)
+  Q_PROPERTY(ombrix::BootSyncGateModel::Tone tone MEMBER tone CONSTANT)
+  Q_PROPERTY(QString secondLine MEMBER secondLine CONSTANT)
+
+ public:
+  QString name;
+  QString glyph;
+  BootSyncGateModel::Tone tone = BootSyncGateModel::Tone::Danger;
+  // The formatted failure, else the outcome's label. Timeouts and sources
+  // received through a share never show their failure.
+  QString secondLine;
+};
+SyncResultRow syncResultRow(const BootSyncResult& result, const AppLocalizations& l10n);
 
 }  // namespace ombrix

@@ -64,10 +64,10 @@ QString SyncProgressCardFigures::glyph() const {
   return {};
 }
 
-QString SyncProgressCardFigures::accent() const {
-  if (failed_) return QStringLiteral("error");
-  if (complete_) return QStringLiteral("success");
-  return QStringLiteral("primary");
+SyncProgressCardFigures::Accent SyncProgressCardFigures::accent() const {
+  if (failed_) return Accent::Error;
+  if (complete_) return Accent::Success;
+  return Accent::Primary;
 }
 
 QString SyncProgressCardFigures::percentText(qreal shown) const {

@@ -47,11 +47,15 @@ class SyncProgressCardFigures : public QObject {
   Q_PROPERTY(bool finished READ finished NOTIFY changed)
   // The finished icon: done when complete (complete wins), error when failed.
   Q_PROPERTY(QString glyph READ glyph NOTIFY changed)
-  // "error", "success" or "primary": the accent's colour role.
-  Q_PROPERTY(QString accent READ accent NOTIFY changed)
+  Q_PROPERTY(ombrix::SyncProgressCardFigures::Accent accent READ accent NOTIFY changed)
   Q_PROPERTY(int subtitleLines READ subtitleLines NOTIFY changed)
 
  public:
+  // The colour role of the ring and the finished icon: error when failed,
+  // else success when complete, else primary.
+  enum class Accent { Primary, Success, Error };
+  Q_ENUM(Accent)
+
   using QObject::QObject;
   QVariant progress() const { return progress_; }
   void setProgress(const QVariant& progress);
@@ -65,7 +69,7 @@ class SyncProgressCardFigures : public QObject {
   qreal value() const;
   bool finished() const { return complete_ || failed_; }
   QString glyph() const;
-  QString accent() const;
+  Accent accent() const;
   int subtitleLines() const { return failed_ ? 4 : 2; }
   Q_INVOKABLE QString percentText(qreal shown) const;
 

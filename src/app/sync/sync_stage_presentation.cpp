@@ -76,27 +76,16 @@ QString syncStageSubLine(const SyncStageStepState& state, const AppLocalizations
   return label.isEmpty() ? detail : label;
 }
 
-QString syncStepStatusName(SyncStepStatus status) {
-  switch (status) {
-    case SyncStepStatus::pending:
-      return QStringLiteral("pending");
-    case SyncStepStatus::active:
-      return QStringLiteral("active");
-    case SyncStepStatus::done:
-      return QStringLiteral("done");
-    case SyncStepStatus::error:
-      return QStringLiteral("error");
-  }
-  return QStringLiteral("pending");
-}
+static_assert(static_cast<int>(SyncStageRows::Status::Pending) ==
+                  static_cast<int>(SyncStepStatus::pending) &&
+              static_cast<int>(SyncStageRows::Status::Error) ==
+                  static_cast<int>(SyncStepStatus::error));
 
-QStringList syncSourceDots(int current, int total) {
-  QStringList dots;
-  for (int p = 1; p <= total; ++p) {
-    dots << (p < current    ? QStringLiteral("done")
-             : p == current ? QStringLiteral("current")
-                            : QStringLiteral("pending"));
-  }
+std::vector<SyncStageViewModel::SourceDot> syncSourceDots(int current, int total) {
+  using Dot = SyncStageViewModel::SourceDot;
+  std::vector<Dot> dots;
+  for (int p = 1; p <= total; ++p)
+    dots.push_back(p < current ? Dot::Done : p == current ? Dot::Current : Dot::Pending);
   return dots;
 }
 
@@ -118,7 +107,7 @@ QVariant SyncStageRows::data(const QModelIndex& index, int role) const {
     case StepRole:
       return static_cast<int>(state.step);
     case StatusRole:
-      return syncStepStatusName(state.status);
+      return static_cast<int>(state.status);
     case LabelRole:
       return syncStageLabel(state.step, l10n);
     case GlyphRole:
@@ -235,9 +224,12 @@ QString SyncStageViewModel::sourceLabel() const {
       QString::fromStdString(model_.currentSourceName));
 }
 
-QStringList SyncStageViewModel::sourceDots() const {
+QList<int> SyncStageViewModel::sourceDots() const {
   if (!model_.currentIndex) return {};
-  return syncSourceDots(*model_.currentIndex, model_.totalSources.value_or(1));
+  QList<int> dots;
+  for (const SourceDot dot : syncSourceDots(*model_.currentIndex, model_.totalSources.value_or(1)))
+    dots << static_cast<int>(dot);
+  return dots;
 }
 
 void SyncStageViewModel::cancel() {

@@ -8,9 +8,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include "base/async/clock.h"
 #include "core/sync/sync_stage_model.h"
@@ -31,13 +31,6 @@ QString syncDownloadSubLabel(const std::optional<std::string>& subLabel,
 // content label and the byte text (else the counts) joined by " · "; on
 // the others the counts ("3000 / 12000") when the total is above 0.
 QString syncStageSubLine(const SyncStageStepState& state, const AppLocalizations& l10n);
-// "pending", "active", "done" or "error".
-QString syncStepStatusName(SyncStepStatus status);
-
-// How the position among the gate's sources is drawn: one dot per source,
-// "done", "current" or "pending".
-QStringList syncSourceDots(int current, int total);
-
 // The rows of the stage ladder for QML: six fixed rows, updated in place so
 // that each keeps its entrance animation. Roles: step, status, label, glyph,
 // subLine, showsBar, determinate, fraction, entranceDelayMs.
@@ -47,6 +40,9 @@ class SyncStageRows : public QAbstractListModel {
   QML_UNCREATABLE("Made by the stage view")
 
  public:
+  // The QML face of SyncStepStatus (same order), the status role's value.
+  enum class Status { Pending, Active, Done, Error };
+  Q_ENUM(Status)
   enum Role {
     StepRole = Qt::UserRole + 1,
     StatusRole,
@@ -122,12 +118,17 @@ class SyncStageViewModel : public QObject {
   QML_UNCREATABLE("Made by the start-up sync gate")
   Q_PROPERTY(bool showsSourceIndicator READ showsSourceIndicator NOTIFY changed)
   Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
-  Q_PROPERTY(QStringList sourceDots READ sourceDots NOTIFY changed)
+  // One dot per source (`SourceDot` values).
+  Q_PROPERTY(QList<int> sourceDots READ sourceDots NOTIFY changed)
   Q_PROPERTY(bool canCancel READ canCancel NOTIFY changed)
   Q_PROPERTY(ombrix::SyncStageRows* rows READ rows CONSTANT)
   Q_PROPERTY(ombrix::CinemaQuoteRotation* quote READ quote CONSTANT)
 
  public:
+  // How a source's place among the gate's sources is drawn.
+  enum class SourceDot { Done, Current, Pending };
+  Q_ENUM(SourceDot)
+
   SyncStageViewModel(Clock& clock, const CinemaQuoteRotation::Shuffle& shuffle,
                      std::function<void()> onCancel, QObject* parent = nullptr);
 
@@ -136,7 +137,7 @@ class SyncStageViewModel : public QObject {
 
   bool showsSourceIndicator() const { return model_.currentIndex.has_value(); }
   QString sourceLabel() const;
-  QStringList sourceDots() const;
+  QList<int> sourceDots() const;
   // A cancel button shows only when the gate may be cancelled and a cancel
   // action was given.
   bool canCancel() const { return model_.canCancel && static_cast<bool>(onCancel_); }
@@ -154,5 +155,9 @@ class SyncStageViewModel : public QObject {
   CinemaQuoteRotation quote_;
   std::function<void()> onCancel_;
 };
+
+// The dots of the sources before the current one (1-based), the current
+// one and those after it, for `total` sources.
+std::vector<SyncStageViewModel::SourceDot> syncSourceDots(int current, int total);
 
 }  // namespace ombrix

@@ -9,6 +9,7 @@ import Ombrix.Update
 // "/settings/about": the page's title and, under it, the app-update status.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     property UpdateSectionModel model: UpdateSectionModel {

@@ -103,15 +103,15 @@ Rectangle {
         FocusScope {
             id: area
             objectName: "updateTileAction"
-            visible: tile.model.action !== "none"
+            visible: tile.model.action !== UpdateSectionModel.NoAction
             Layout.fillWidth: true
             Layout.topMargin: 16
             implicitHeight: Math.max(56, actions.implicitHeight)
             activeFocusOnTab: visible
             Accessible.role: Accessible.Button
-            Accessible.name: tile.model.action === "progress" ? tile.model.percentText
-                             : (tile.model.action === "openFolder" ? AppLocalizations.updateOpenFolder
-                             : (tile.model.action === "retry" ? AppLocalizations.updateRetry
+            Accessible.name: tile.model.action === UpdateSectionModel.Progress ? tile.model.percentText
+                             : (tile.model.action === UpdateSectionModel.OpenFolder ? AppLocalizations.updateOpenFolder
+                             : (tile.model.action === UpdateSectionModel.Retry ? AppLocalizations.updateRetry
                              : AppLocalizations.updateDownload))
 
             Keys.onReturnPressed: tile.model.activate(true)
@@ -131,7 +131,7 @@ Rectangle {
 
                 RowLayout {
                     id: progressRow
-                    visible: tile.model.action === "progress"
+                    visible: tile.model.action === UpdateSectionModel.Progress
                     anchors.fill: parent
                     spacing: 12
                     OmbrixLinearProgress {
@@ -153,7 +153,7 @@ Rectangle {
                 OmbrixFilledButton {
                     id: downloadButton
                     objectName: "updateTileDownload"
-                    visible: tile.model.action === "download"
+                    visible: tile.model.action === UpdateSectionModel.Download
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -167,7 +167,7 @@ Rectangle {
                 OmbrixFilledButton {
                     id: folderButton
                     objectName: "updateTileOpenFolder"
-                    visible: tile.model.action === "openFolder"
+                    visible: tile.model.action === UpdateSectionModel.OpenFolder
                     anchors.verticalCenter: parent.verticalCenter
                     focusPolicy: Qt.NoFocus
                     glyph: Glyphs.folderOpen
@@ -177,7 +177,7 @@ Rectangle {
                 OmbrixOutlinedButton {
                     id: retryButton
                     objectName: "updateTileRetry"
-                    visible: tile.model.action === "retry"
+                    visible: tile.model.action === UpdateSectionModel.Retry
                     enabled: tile.model.pointerActive
                     anchors.verticalCenter: parent.verticalCenter
                     focusPolicy: Qt.NoFocus

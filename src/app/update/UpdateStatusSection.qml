@@ -29,7 +29,7 @@ ColumnLayout {
 
     UpdateAvailableTile {
         objectName: "updateAvailableTile"
-        visible: section.model.status === "available"
+        visible: section.model.status === UpdateSectionModel.Available
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
@@ -49,11 +49,11 @@ ColumnLayout {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.bodyLarge.font
-            color: section.model.status === "error" ? Theme.danger : Theme.mutedText
+            color: section.model.status === UpdateSectionModel.Error ? Theme.danger : Theme.mutedText
         }
         OmbrixOutlinedButton {
             objectName: "updateCheckRetry"
-            visible: section.model.status === "error"
+            visible: section.model.status === UpdateSectionModel.Error
             glyph: Glyphs.refreshCw
             text: AppLocalizations.updateRetry
             onClicked: section.model.retryCheck()

@@ -8,6 +8,11 @@
 
 namespace ombrix {
 
+static_assert(static_cast<int>(UpdateSectionModel::Action::NoAction) ==
+                  static_cast<int>(UpdateTileAction::none) &&
+              static_cast<int>(UpdateSectionModel::Action::Retry) ==
+                  static_cast<int>(UpdateTileAction::retry));
+
 UpdateTileView updateTileView(const DownloadState& state, bool hasDownload) {
   UpdateTileView view;
   switch (state.phase) {
@@ -87,30 +92,35 @@ void UpdateSectionModel::refresh() {
   emit changed();
 }
 
-QString UpdateSectionModel::status() const {
-  if (status_.isLoading() || !status_.hasValue()) {
-    return status_.hasError() && !status_.isLoading() ? QStringLiteral("error")
-                                                      : QStringLiteral("loading");
-  }
+UpdateSectionModel::Status UpdateSectionModel::status() const {
+  if (status_.isLoading() || !status_.hasValue())
+    return status_.hasError() && !status_.isLoading() ? Status::Error : Status::Loading;
   switch (status_.valueOrNull()->availability) {
     case UpdateAvailability::none:
-      return QStringLiteral("none");
+      return Status::NotChecked;
     case UpdateAvailability::upToDate:
-      return QStringLiteral("upToDate");
+      return Status::UpToDate;
     case UpdateAvailability::available:
-      return QStringLiteral("available");
+      return Status::Available;
     case UpdateAvailability::error:
-      return QStringLiteral("error");
+      return Status::Error;
   }
-  return QStringLiteral("none");
+  return Status::NotChecked;
 }
 
 QString UpdateSectionModel::statusText() const {
   const AppLocalizations& l10n = AppLocalizations::instance();
-  const QString s = status();
-  if (s == QLatin1String("loading")) return l10n.updateChecking();
-  if (s == QLatin1String("upToDate")) return l10n.updateUpToDate();
-  if (s == QLatin1String("error")) return l10n.updateCheckFailed();
+  switch (status()) {
+    case Status::Loading:
+      return l10n.updateChecking();
+    case Status::UpToDate:
+      return l10n.updateUpToDate();
+    case Status::Error:
+      return l10n.updateCheckFailed();
+    case Status::NotChecked:
+    case Status::Available:
+      break;
+  }
   return {};
 }
 
@@ -128,22 +138,6 @@ QString UpdateSectionModel::notes() const {
   const std::string language = locale.section(QLatin1Char('_'), 0, 0).toStdString();
   const auto& text = value->info->notesFor(language);
   return text ? QString::fromStdString(*text) : QString();
-}
-
-QString UpdateSectionModel::action() const {
-  switch (tile_.action) {
-    case UpdateTileAction::none:
-      return QStringLiteral("none");
-    case UpdateTileAction::progress:
-      return QStringLiteral("progress");
-    case UpdateTileAction::download:
-      return QStringLiteral("download");
-    case UpdateTileAction::openFolder:
-      return QStringLiteral("openFolder");
-    case UpdateTileAction::retry:
-      return QStringLiteral("retry");
-  }
-  return QStringLiteral("none");
 }
 
 QString UpdateSectionModel::percentText() const {

@@ -32,21 +32,19 @@ struct UpdateTileView {
 // in the idle phase).
 UpdateTileView updateTileView(const DownloadState& state, bool hasDownload);
 
-// The update status as the about page shows it: the state of the check
-// ("loading", "upToDate", "available", "error" or "none"), the tile of an
-// available release with its download actions, and the retry of a failed
-// check (which raises the force counter).
+// The update status as the about page shows it: the state of the check, the
+// tile of an available release with its download actions, and the retry of
+// a failed check (which raises the force counter).
 //
 // Thread affinity: the UI thread. Must not outlive its container.
 class UpdateSectionModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QString status READ status NOTIFY changed)
+  Q_PROPERTY(ombrix::UpdateSectionModel::Status status READ status NOTIFY changed)
   Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
   Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
   Q_PROPERTY(QString notes READ notes NOTIFY changed)
-  // "none", "progress", "download", "openFolder" or "retry".
-  Q_PROPERTY(QString action READ action NOTIFY changed)
+  Q_PROPERTY(ombrix::UpdateSectionModel::Action action READ action NOTIFY changed)
   Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY changed)
   Q_PROPERTY(double progress READ progress NOTIFY changed)
   Q_PROPERTY(QString percentText READ percentText NOTIFY changed)
@@ -55,16 +53,24 @@ class UpdateSectionModel : public ContentModel {
   Q_PROPERTY(bool keyActive READ keyActive NOTIFY changed)
 
  public:
+  // The state of the check: running, not made (checks are off), or its
+  // answer.
+  enum class Status { Loading, NotChecked, UpToDate, Available, Error };
+  Q_ENUM(Status)
+  // The QML face of UpdateTileAction (same order).
+  enum class Action { NoAction, Progress, Download, OpenFolder, Retry };
+  Q_ENUM(Action)
+
   explicit UpdateSectionModel(QObject* parent = nullptr);
   // Watches `container` at once (tests, the screenshots).
   explicit UpdateSectionModel(state::ProviderContainer& container, QObject* parent = nullptr);
   ~UpdateSectionModel() override;
 
-  QString status() const;
+  Status status() const;
   QString statusText() const;
   QString versionText() const;
   QString notes() const;
-  QString action() const;
+  Action action() const { return static_cast<Action>(tile_.action); }
   bool indeterminate() const { return tile_.indeterminate; }
   double progress() const { return download_.progress; }
   QString percentText() const;

@@ -170,17 +170,20 @@ TEST_F(EmailPreferencesTest, ConsentShowsOnlyWhatTheServerAnswered) {
 TEST_F(EmailPreferencesTest, MissingRecordHidesAndAFailedFetchOffersRetry) {
   backend->script("GET", "/account/email/preferences", {.status = 404, .times = 1});
   auto model = section(D::preferences);
-  EXPECT_EQ(model->stateName(), "hidden");
+  EXPECT_EQ(model->state(), EmailPreferencesSection::State::Hidden);
 
   backend->script("GET", "/account/email/preferences", {.status = 500, .times = 1});
   model->retry();
-  ASSERT_TRUE(test::processEventsUntil([&] { return model->stateName() == "failed"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model->state() == EmailPreferencesSection::State::Failed; }));
   model->retry();
-  ASSERT_TRUE(test::processEventsUntil([&] { return model->stateName() == "shown"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model->state() == EmailPreferencesSection::State::Shown; }));
 
   standin::setEmailVerificationEnabled(backend->db(), false);
   model->retry();
-  ASSERT_TRUE(test::processEventsUntil([&] { return model->stateName() == "hidden"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model->state() == EmailPreferencesSection::State::Hidden; }));
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST_F(SourceDiagnosticScreen, RunRerunAndShareInTheScene) {
   model->start();
   QuickScene scene(engine, kScreen, 1280, 800, {{"model", QVariant::fromValue(model.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
-  ASSERT_TRUE(processEventsUntil([&] { return model->view() == "content"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->view() == SourceDiagnosticScreenModel::View::Content; }));
   scene.settle();
 
   // Opening runs nothing: the guide and catalogue come from the local counts.
@@ -147,7 +148,7 @@ TEST_F(SourceDiagnosticScreen, RunRerunAndShareInTheScene) {
   EXPECT_GE(reports.size(), 10u);  // the rows filled in as checks finished
   ASSERT_GE(titles.size(), 2u);
   EXPECT_EQ(titles[1], "Checking the source");
-  EXPECT_EQ(model->outcome(), "localCatalogueIssue");
+  EXPECT_EQ(model->outcome(), DiagnosticOutcome::localCatalogueIssue);
   EXPECT_EQ(text(scene, "doctorOutcomeTitle"), "Local data is incomplete");
   EXPECT_TRUE(text(scene, "doctorLastChecked").startsWith("Checked "));
   EXPECT_TRUE(text(scene, "doctor-trailing-tcp").endsWith(" ms"));
@@ -183,7 +184,8 @@ TEST_F(SourceDiagnosticScreen, AReceivedShareShowsNoHostAndNoAccount) {
   model->start();
   QuickScene scene(engine, kScreen, 500, 900, {{"model", QVariant::fromValue(model.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
-  ASSERT_TRUE(processEventsUntil([&] { return model->view() == "content"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->view() == SourceDiagnosticScreenModel::View::Content; }));
   EXPECT_EQ(text(scene, "doctorSourceSubtitle"), "M3U");
   model->run();
   ASSERT_TRUE(processEventsUntil([&] { return model->canShare(); }));
@@ -203,7 +205,8 @@ TEST_F(SourceDiagnosticScreen, SectionsStandSideBySideFrom760Pixels) {
     model->start();
     QuickScene scene(engine, kScreen, width, 900, {{"model", QVariant::fromValue(model.get())}});
     ASSERT_TRUE(scene.root()) << scene.error().toStdString();
-    ASSERT_TRUE(processEventsUntil([&] { return model->view() == "content"; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return model->view() == SourceDiagnosticScreenModel::View::Content; }));
     scene.settle();
     QQuickItem* connection = scene.find("doctorConnectionSection");
     QQuickItem* provider = scene.find("doctorServerSection");
@@ -232,7 +235,8 @@ TEST_F(SourceDiagnosticScreen, OnTvDownWalksTheWholeReportRowByRow) {
   model->start();
   QuickScene scene(engine, kScreen, 1280, 420, {{"model", QVariant::fromValue(model.get())}});
   ASSERT_TRUE(scene.root()) << scene.error().toStdString();
-  ASSERT_TRUE(processEventsUntil([&] { return model->view() == "content"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->view() == SourceDiagnosticScreenModel::View::Content; }));
   scene.settle();
   ASSERT_EQ(scene.focusedName(), "doctor-action-run");
   scene.tap(Qt::Key_Return);
@@ -292,8 +296,9 @@ TEST_F(SourceDiagnosticScreen, AnUnknownSourceShowsTheLoadError) {
   startContainer();
   auto model = screenModel("gone");
   model->start();
-  ASSERT_TRUE(processEventsUntil([&] { return model->view() != "loading"; }));
-  EXPECT_EQ(model->view(), "sourceError");
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->view() != SourceDiagnosticScreenModel::View::Loading; }));
+  EXPECT_EQ(model->view(), SourceDiagnosticScreenModel::View::SourceError);
 }
 
 // End to end: the stand-in backend holds an Xtream source of the stand-in

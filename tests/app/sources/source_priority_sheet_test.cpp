@@ -61,7 +61,8 @@ class SourcePrioritySheet : public BackendTest {
     services.showSnackBar = [this](const QString& m) { snacks.push_back(m); };
     sheet = std::make_unique<SourcePrioritySheetModel>(services);
     sheet->start();
-    ASSERT_TRUE(processEventsUntil([&] { return sheet->view() != "loading"; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return sheet->view() != SourcePrioritySheetModel::View::Loading; }));
   }
   // The sheet on the model, opened in a scene of `width` × `height`; null
   // (with a failure) when the scene does not load.
@@ -113,7 +114,7 @@ class SourcePrioritySheet : public BackendTest {
 TEST_F(SourcePrioritySheet, ListsInPriorityOrderAndSavesTheNewOrder) {
   rank({"c"});
   open(three);
-  EXPECT_EQ(sheet->view(), "list");
+  EXPECT_EQ(sheet->view(), SourcePrioritySheetModel::View::List);
   EXPECT_EQ(names(), (std::vector<std::string>{"Cove", "Attic", "Bay"}));
   EXPECT_FALSE(sheet->dirty());
   EXPECT_EQ(sheet->rows()[0].toMap()["key"].toString(), "src:c");
@@ -137,7 +138,7 @@ TEST_F(SourcePrioritySheet, ListsInPriorityOrderAndSavesTheNewOrder) {
 
 TEST_F(SourcePrioritySheet, OneSourceAsksForAnother) {
   open({sheetSource("a", "Attic", 1)});
-  EXPECT_EQ(sheet->view(), "needMore");
+  EXPECT_EQ(sheet->view(), SourcePrioritySheetModel::View::NeedMore);
 }
 
 TEST_F(SourcePrioritySheet, ResetForgetsTheRankingAndRebuildsOldestFirst) {
@@ -192,7 +193,8 @@ TEST_F(SourcePrioritySheet, TheSheetMovesARowByKeyboardAndSaves) {
   ASSERT_TRUE(processEventsUntil([&] {
     return names() == std::vector<std::string>{"Attic", "Bay", "Cove"};
   }));
-  ASSERT_TRUE(processEventsUntil([&] { return sheet->view() == "list"; }));
+  ASSERT_TRUE(
+      processEventsUntil([&] { return sheet->view() == SourcePrioritySheetModel::View::List; }));
   scene.settle();
   QQuickItem* first = scene.find("sourcePriorityRow-0");
   ASSERT_TRUE(first);

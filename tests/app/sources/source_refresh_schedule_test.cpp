@@ -18,7 +18,8 @@ class RefreshScheduleTest : public SourcesPageFixture {
     services.showToast = [this](const QString& text) { toasts.push_back(text); };
     schedule = std::make_unique<SourceRefreshScheduleModel>(services, QString::fromStdString(id));
     schedule->start();
-    EXPECT_TRUE(processEventsUntil([&] { return schedule->view() != "loading"; }));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return schedule->view() != SourceRefreshScheduleModel::View::Loading; }));
     return *schedule;
   }
   QStringList rowValues() const {
@@ -135,7 +136,7 @@ TEST_F(RefreshScheduleTest, CustomFrequenciesOutsideOneTo365AreRefused) {
 
 TEST_F(RefreshScheduleTest, AnUnknownSourceCannotBeEdited) {
   SourceRefreshScheduleModel& model = openSchedule("missing");
-  EXPECT_EQ(model.view(), "error");
+  EXPECT_EQ(model.view(), SourceRefreshScheduleModel::View::Error);
 }
 
 TEST(RefreshScheduleRules, SummariesAndDaysFollowTheFlags) {

@@ -299,8 +299,8 @@ TEST_F(SourceSetup, FieldChecksComeBeforeAnyRequest) {
        l10n.epgUrlInvalid()},
   };
   for (const Case& c : cases) {
-    screen->setMode("existing");
-    screen->setMode("create");
+    screen->setMode(SourceSetupScreenModel::Mode::Existing);
+    screen->setMode(SourceSetupScreenModel::Mode::Create);
     c.fill(form());
     await(screen->createForm()->handleSubmit());
     EXPECT_EQ(screen->createForm()->errorMessage(), c.message);
@@ -405,10 +405,11 @@ TEST_F(SourceSetup, ExistingSourcesAreLinkedOneAtATime) {
   }
   for (const bool canPop : {false, true}) {
     screen = makeScreen(canPop);
-    screen->setMode("existing");
+    screen->setMode(SourceSetupScreenModel::Mode::Existing);
     // The lists reload after the previous link.
     ASSERT_TRUE(processEventsUntil([&] {
-      return screen->pickerView() == "list" && screen->pickerRows().size() == (canPop ? 1 : 2);
+      return screen->pickerView() == SourceSetupScreenModel::PickerView::List &&
+             screen->pickerRows().size() == (canPop ? 1 : 2);
     }));
     // The answer is held a moment: on loopback it can otherwise arrive
     // before the call has even been awaited, and the link end at once.
@@ -431,8 +432,9 @@ TEST_F(SourceSetup, ExistingSourcesAreLinkedOneAtATime) {
       server->count("POST", "/profiles/" + std::string(kProfile) + "/sources/" + ids[1] + "/link"),
       1u);
   screen = makeScreen();
-  screen->setMode("existing");
-  ASSERT_TRUE(processEventsUntil([&] { return screen->pickerView() == "empty"; }));
+  screen->setMode(SourceSetupScreenModel::Mode::Existing);
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return screen->pickerView() == SourceSetupScreenModel::PickerView::Empty; }));
 
   // A failed link (no such source): "Failed: " and the rows usable again.
   await(screen->linkSource("x"));
@@ -563,7 +565,7 @@ TEST_F(SourceSetup, OnTvSelectChoosesAWayAndTheFocusedAddButtonShowsItsFrame) {
 
   scene.find("modeCard-existing")->forceActiveFocus(Qt::TabFocusReason);
   scene.tap(Qt::Key_Select);
-  EXPECT_EQ(screen->mode(), "existing");
+  EXPECT_EQ(screen->mode(), SourceSetupScreenModel::Mode::Existing);
 }
 
 // Under the TV flag the remote panel's buttons are reached through the
@@ -640,7 +642,7 @@ TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {
     return processEventsUntil([&] { return polls() >= after && !pairing.pollInFlight(); });
   };
 
-  screen->setMode("remote");
+  screen->setMode(SourceSetupScreenModel::Mode::Remote);
   ASSERT_TRUE(codeShown());
   EXPECT_EQ(server->db()
                 .query("SELECT profile_id FROM pairing_codes WHERE code = ?",
@@ -662,9 +664,9 @@ TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {
   screen->remote()->generateCode();
   ASSERT_TRUE(codeShown());
   EXPECT_TRUE(pairing.polling());
-  screen->setMode("create");
+  screen->setMode(SourceSetupScreenModel::Mode::Create);
   EXPECT_FALSE(pairing.polling());
-  screen->setMode("remote");
+  screen->setMode(SourceSetupScreenModel::Mode::Remote);
   ASSERT_TRUE(codeShown());
   EXPECT_NE(screen->remote()->code(), first);
 

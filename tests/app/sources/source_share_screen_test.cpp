@@ -123,8 +123,9 @@ class SourceShareScreen : public BackendTest {
   }
   void waitForShares(size_t n) {
     ASSERT_TRUE(processEventsUntil([&] {
-      return model->sharesState() != "loading" && size_t(model->shares().size()) == n;
-    })) << model->sharesState().toStdString();
+      return model->sharesState() != SourceShareScreenModel::SharesState::Loading &&
+             size_t(model->shares().size()) == n;
+    })) << static_cast<int>(model->sharesState());
   }
 
   tools::XtreamPanel panel{tools::XtreamPanelOptions::demo()};
@@ -140,7 +141,7 @@ class SourceShareScreen : public BackendTest {
 TEST_F(SourceShareScreen, TypedCodesAreNormalisedAndMalformedOnesNeverLeave) {
   SourceShareScreenModel& s = screen();
   waitForShares(0);
-  EXPECT_EQ(s.sharesState(), "empty");
+  EXPECT_EQ(s.sharesState(), SourceShareScreenModel::SharesState::Empty);
   ASSERT_TRUE(processEventsUntil([&] { return s.sourceName() == "Demo panel"; }));
   for (const char* bad : {"OMB-AB1C", "OMB-ABCI", "OMB-ABC", "OMB-ABCDE"}) {
     SCOPED_TRACE(bad);
@@ -274,7 +275,7 @@ TEST_F(SourceShareScreen, StoppingAShareAsksAndRemovesIt) {
   EXPECT_EQ(s.stopQuestion(id), "Stop sharing with bea@example.com? Their access will end.");
   await(s.stopNow(id));
   waitForShares(0);
-  EXPECT_EQ(s.sharesState(), "empty");
+  EXPECT_EQ(s.sharesState(), SourceShareScreenModel::SharesState::Empty);
 }
 
 // Keyboard only: Tab reaches the pills, Right walks them, Enter picks one;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sources/source_card_rules.h"
 #include "app/sources/sources_page_model.h"
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -99,7 +100,8 @@ class SourcesPageFixture : public ::testing::Test {
   SourcesPageModel& openPage() {
     page = std::make_unique<SourcesPageModel>(pageServices());
     page->start();
-    EXPECT_TRUE(processEventsUntil([&] { return page->view() != "loading"; }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return page->view() != SourcesPageModel::View::Loading; }));
     return *page;
   }
   // The card map of a source on the page.
@@ -111,7 +113,7 @@ class SourcesPageFixture : public ::testing::Test {
   QStringList menuLabels(const std::string& id) {
     QStringList labels;
     for (const QVariant& a : card(id).value("actions").toList())
-      labels.push_back(a.toMap().value("label").toString());
+      labels.push_back(a.value<SourceCardAction>().label);
     return labels;
   }
   // The JSON body of the last call `method` to a path ending in `suffix`.

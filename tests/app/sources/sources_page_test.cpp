@@ -18,12 +18,37 @@ using tools::XtreamPanel;
 
 class SourcesPageModelTest : public SourcesPageFixture {};
 
+// A card whose sync moves changes in place; its menu's rows change only with
+// its items (values compared by what they hold), so an open menu stays.
+TEST(SourceCardList, ACardChangesInPlaceAndItsMenuOnlyWithItsItems) {
+  auto card = [](const char* synced, const char* syncLabel) {
+    const QVariantList actions{QVariant::fromValue(SourceCardAction{"sync", syncLabel}),
+                               QVariant::fromValue(SourceCardAction{"edit", "Edit"})};
+    return QVariant(QVariantMap{{"id", "a1"}, {"syncedText", synced}, {"actions", actions}});
+  };
+  SourceCardList list;
+  list.update({card("Never synced", "Sync")});
+  std::vector<QList<int>> changed;
+  int resets = 0;
+  QObject::connect(&list, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                     changed.push_back(roles);
+                   });
+  QObject::connect(&list, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  list.update({card("Never synced", "Sync")});
+  list.update({card("Just now", "Sync")});
+  list.update({card("Just now", "Sync now")});
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(changed,
+            (std::vector<QList<int>>{{Qt::UserRole + 1}, {Qt::UserRole + 1, Qt::UserRole + 2}}));
+}
+
 TEST_F(SourcesPageModelTest, OneCardSyncsWithProgressThenReportsCompletion) {
   XtreamPanel panel(tinyPanel());
   addXtream("a1", "Living room", panel.baseUrl());
   addXtream("a2", "Kitchen", panel.baseUrl());
   SourcesPageModel& model = openPage();
-  EXPECT_EQ(model.view(), "list");
+  EXPECT_EQ(model.view(), SourcesPageModel::View::List);
   EXPECT_TRUE(model.showSyncAll());
   EXPECT_EQ(card("a1").value("syncedText").toString(), "Never synced");
 
@@ -113,8 +138,9 @@ TEST_F(SourcesPageModelTest, DisablingStoresInactiveWithTheStoredCredentials) {
   EXPECT_EQ(card("a1").value("typeLine").toString(), "XTREAM • Inactive");
   EXPECT_TRUE(menuLabels("a1").contains("Enable"));
   for (const QVariant& a : card("a1").value("actions").toList()) {
-    if (a.toMap().value("value") == "sync") {
-      EXPECT_FALSE(a.toMap().value("enabled").toBool());
+    const auto action = a.value<SourceCardAction>();
+    if (action.value == "sync") {
+      EXPECT_FALSE(action.enabled);
     }
   }
   // Syncing an inactive source from its menu does nothing.
@@ -140,14 +166,14 @@ TEST_F(SourcesPageModelTest, RemovalAsksAsTheSourceIsSharedAcrossProfiles) {
   model.answerDialog(true);
   await(std::move(removal));
   EXPECT_TRUE(server->db().query("SELECT 1 FROM sources WHERE id = 'a1'", {}).empty());
-  ASSERT_TRUE(processEventsUntil([&] { return model.view() == "empty"; }));
+  ASSERT_TRUE(processEventsUntil([&] { return model.view() == SourcesPageModel::View::Empty; }));
   EXPECT_TRUE(processEventsUntil([&] { return localRows("a1") == 0; }));
 
   // On two profiles: the source leaves this profile only.
   standin::insertProfile(server->db(), userId, {{"name", "Bob"}}, 1);
   addXtream("b1", "Bedroom", panel.baseUrl());
   container->invalidate(sourcesProvider);
-  ASSERT_TRUE(processEventsUntil([&] { return model.view() == "list"; }));
+  ASSERT_TRUE(processEventsUntil([&] { return model.view() == SourcesPageModel::View::List; }));
   EXPECT_TRUE(menuLabels("b1").contains("Remove from profile"));
   auto fromProfile = model.handleAction("b1", "delete");
   EXPECT_EQ(model.dialogTitle(), "Remove from profile");
@@ -212,14 +238,14 @@ TEST_F(SourcesPageModelTest, RouteActionRunsOnceAfterTheSourcesLoad) {
   page->start();
   ASSERT_TRUE(processEventsUntil([&] { return !pushes.empty(); }));
   container->invalidate(sourcesProvider);
-  ASSERT_TRUE(processEventsUntil([&] { return page->view() == "list"; }));
+  ASSERT_TRUE(processEventsUntil([&] { return page->view() == SourcesPageModel::View::List; }));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(pushes, std::vector<std::string>{"/settings/sources/a1/diagnostic"});
 }
 
 TEST_F(SourcesPageModelTest, NoSourceOffersToAddOne) {
   SourcesPageModel& model = openPage();
-  EXPECT_EQ(model.view(), "empty");
+  EXPECT_EQ(model.view(), SourcesPageModel::View::Empty);
   EXPECT_FALSE(model.showSyncAll());
   auto action = model.chooseAction("edit-epg");
   ASSERT_TRUE(model.dialogOpen());

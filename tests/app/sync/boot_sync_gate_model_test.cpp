@@ -92,7 +92,7 @@ TEST(BootSyncGateModel, VisibleGateThenRecapThenContinue) {
   EXPECT_EQ(f.gate->currentCover(), C::recap);
   EXPECT_EQ(f.gate->stageView(), nullptr);
   ASSERT_EQ(f.gate->rows().size(), 3);
-  EXPECT_EQ(f.gate->rows()[2].toMap()["secondLine"].toString(), "Timed out");
+  EXPECT_EQ(f.gate->rows()[2].value<SyncResultRow>().secondLine, "Timed out");
   EXPECT_EQ(f.uncovered, 0);
   f.gate->continueFromRecap();
   EXPECT_EQ(f.gate->currentCover(), C::none);

@@ -167,22 +167,23 @@ TEST(SyncResultRows, OutcomeLabelsAndDetails) {
   struct Case {
     const char* what;
     BootSyncResult result;
-    QString tone;
+    BootSyncGateModel::Tone tone;
     QString secondLine;
   };
+  using enum BootSyncGateModel::Tone;
   const Case cases[] = {
-      {"success", result("s1", "A", BootSyncOutcome::success), "success", "Up to date"},
+      {"success", result("s1", "A", BootSyncOutcome::success), Success, "Up to date"},
       {"timeout hides its message", result("s2", "B", BootSyncOutcome::timeout, "took 180 s"),
-       "danger", "Timed out"},
-      {"error without a message", result("s3", "C", BootSyncOutcome::error), "danger", "Failed"},
-      {"error with an empty message", result("s3", "C", BootSyncOutcome::error, ""), "danger",
+       Danger, "Timed out"},
+      {"error without a message", result("s3", "C", BootSyncOutcome::error), Danger, "Failed"},
+      {"error with an empty message", result("s3", "C", BootSyncOutcome::error, ""), Danger,
        "Failed"},
       {"received share hides the error",
-       result("s5", "E", BootSyncOutcome::error, "HTTP 500", true), "danger", "Failed"},
-      {"the failure object is formatted", withError, "danger",
+       result("s5", "E", BootSyncOutcome::error, "HTTP 500", true), Danger, "Failed"},
+      {"the failure object is formatted", withError, Danger,
        QString::fromStdString(formatSyncErrorMessage(withError.error, "en"))},
       {"a message alone is formatted", result("s6", "F", BootSyncOutcome::error, "Exception: nope"),
-       "danger",
+       Danger,
        QString::fromStdString(formatSyncErrorMessage(std::runtime_error("Exception: nope"), "en"))},
   };
   for (const Case& c : cases) {
@@ -256,7 +257,8 @@ TEST(SyncStageRows, RowsShowSubLineAndBarOnlyWhileActive) {
   rows.setSteps(SyncStageModel::fromBootSync(r).steps);
   auto at = [&](int row, SyncStageRows::Role role) { return rows.data(rows.index(row), role); };
   // Downloading is done and keeps its counts, but shows no sub-line or bar.
-  EXPECT_EQ(at(1, SyncStageRows::StatusRole).toString(), "done");
+  EXPECT_EQ(at(1, SyncStageRows::StatusRole).toInt(),
+            static_cast<int>(SyncStageRows::Status::Done));
   EXPECT_TRUE(at(1, SyncStageRows::SubLineRole).toString().isEmpty());
   EXPECT_FALSE(at(1, SyncStageRows::ShowsBarRole).toBool());
   EXPECT_EQ(at(1, SyncStageRows::GlyphRole).toString(),
@@ -292,7 +294,9 @@ TEST(SyncStageView, SourceIndicatorAndCancel) {
   view.setModel(SyncStageModel::fromBootSync(r));
   EXPECT_TRUE(view.showsSourceIndicator());
   EXPECT_EQ(view.sourceLabel(), QString::fromUtf8("Source 3/5 · Home IPTV"));
-  EXPECT_EQ(view.sourceDots(), QStringList({"done", "done", "current", "pending", "pending"}));
+  using enum SyncStageViewModel::SourceDot;
+  auto n = [](SyncStageViewModel::SourceDot dot) { return static_cast<int>(dot); };
+  EXPECT_EQ(view.sourceDots(), (QList<int>{n(Done), n(Done), n(Current), n(Pending), n(Pending)}));
   EXPECT_TRUE(view.canCancel());
   view.cancel();
   EXPECT_EQ(cancelled, 1);
@@ -424,11 +428,11 @@ TEST(SyncProgressCard, PercentageAndFinishedIcon) {
   EXPECT_EQ(syncCardPercentText(1.0, false), "100%");
   SyncProgressCardFigures card;
   EXPECT_FALSE(card.determinate());
-  EXPECT_EQ(card.accent(), "primary");
+  EXPECT_EQ(card.accent(), SyncProgressCardFigures::Accent::Primary);
   card.setProgress(0.3);
   EXPECT_TRUE(card.determinate());
   card.setFailed(true);
-  EXPECT_EQ(card.accent(), "error");
+  EXPECT_EQ(card.accent(), SyncProgressCardFigures::Accent::Error);
   EXPECT_EQ(card.subtitleLines(), 4);
   EXPECT_EQ(card.glyph(), syncStageGlyph({.status = SyncStepStatus::error}));
   card.setComplete(true);  // complete wins for the icon

@@ -98,7 +98,8 @@ class AboutPage : public ::testing::Test {
 };
 
 TEST_F(AboutPage, KeyboardDownloadsAndOpensTheFolder) {
-  ASSERT_TRUE(test::processEventsUntil([&] { return model_->status() == "available"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model_->status() == UpdateSectionModel::Status::Available; }));
   scene_->settle();
   EXPECT_EQ(text("aboutTitle"), "Help and about");
   EXPECT_EQ(text("updateTileTitle"), "Update available");
@@ -123,7 +124,8 @@ TEST_F(AboutPage, KeyboardDownloadsAndOpensTheFolder) {
 }
 
 TEST_F(AboutPage, MouseRetriesAFailedDownload) {
-  ASSERT_TRUE(test::processEventsUntil([&] { return model_->status() == "available"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model_->status() == UpdateSectionModel::Status::Available; }));
   // An earlier download failed (its address was refused).
   const UpdateInfo refused{"2.0.0", 200, "http://cdn.example/Ombrix.AppImage", {}, {}};
   test::await(container_->read(updateDownloadProvider.notifier()).download(refused));
@@ -142,7 +144,8 @@ TEST_F(AboutPage, MouseRetriesAFailedDownload) {
 }
 
 TEST_F(AboutPage, ShowsProgressWhileDownloading) {
-  ASSERT_TRUE(test::processEventsUntil([&] { return model_->status() == "available"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model_->status() == UpdateSectionModel::Status::Available; }));
   // Held phases, as the download would set them.
   class Held : public UpdateDownloadNotifier {
    public:
@@ -154,7 +157,8 @@ TEST_F(AboutPage, ShowsProgressWhileDownloading) {
        updateDownloadProvider.overrideWith([] { return std::make_shared<Held>(); })});
   UpdateSectionModel model(held);
   scene_->root()->setProperty("model", QVariant::fromValue(&model));
-  ASSERT_TRUE(test::processEventsUntil([&] { return model.status() == "available"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model.status() == UpdateSectionModel::Status::Available; }));
   scene_->settle();
   EXPECT_EQ(text("updateTilePercent"), "43%");
   EXPECT_TRUE(item("updateTileProgress")->property("determinate").toBool());
@@ -169,13 +173,15 @@ TEST_F(AboutPage, ShowsProgressWhileDownloading) {
 TEST_F(AboutPage, FailedCheckRetriesWithAForcedCheck) {
   firstGoodCheck_ = 1;
   container_->invalidate(updateStatusProvider);
-  ASSERT_TRUE(test::processEventsUntil([&] { return model_->status() == "error"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model_->status() == UpdateSectionModel::Status::Error; }));
   scene_->settle();
   EXPECT_EQ(text("updateStatusText"), "Couldn't check for updates");
   EXPECT_FALSE(shown("updateAvailableTile"));
   scene_->click(item("updateCheckRetry"));
   EXPECT_EQ(container_->read(forceUpdateCheckProvider), 1);
-  ASSERT_TRUE(test::processEventsUntil([&] { return model_->status() == "available"; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return model_->status() == UpdateSectionModel::Status::Available; }));
   scene_->settle();
   EXPECT_TRUE(shown("updateAvailableTile"));
 
