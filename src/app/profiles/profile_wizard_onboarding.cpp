@@ -108,20 +108,8 @@ SourceValidationError describeSourceValidationError(std::exception_ptr error,
   return {false, onboardingTexts().onboardingSourceConnectionError()};
 }
 
-void ProfileWizardModel::chooseOnboardingSource(const QString& choice) {
+void ProfileWizardModel::chooseOnboardingSource(SourceChoice chosen) {
   if (!options_.onboarding || submitting_) return;
-  SourceChoice chosen;
-  if (choice == QLatin1String("new")) {
-    chosen = SourceChoice::newSource;
-  } else if (choice == QLatin1String("existing")) {
-    chosen = SourceChoice::existingSource;
-  } else if (choice == QLatin1String("extensions")) {
-    chosen = SourceChoice::extensions;
-  } else if (choice == QLatin1String("pairing")) {
-    chosen = SourceChoice::pairing;
-  } else {
-    return;
-  }
   if (chosen == sourceChoice_) return;
   sourceChoice_ = chosen;
   useExistingSource_ = chosen == SourceChoice::existingSource;

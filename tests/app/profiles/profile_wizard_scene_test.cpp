@@ -121,7 +121,7 @@ TEST_F(WizardScene, KeysAloneCreateAProfileWithAPin) {
   ASSERT_TRUE(tabTo("profileWizardPrimary"));
   scene->tap(Qt::Key_Return);
   ASSERT_EQ(model->step(), 3);
-  EXPECT_EQ(model->sourceChoice(), "existing");
+  EXPECT_EQ(model->sourceChoice(), ProfileWizardModel::SourceChoice::existingSource);
 
   ASSERT_TRUE(tabTo("profileWizardPrimary"));
   scene->tap(Qt::Key_Return);
