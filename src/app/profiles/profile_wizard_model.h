@@ -75,7 +75,7 @@ struct SourceValidationError {
 
 // The message of a failed onboarding check of a new source, the fields
 // tested being those of `SourceFormData::toJson`.
-SourceValidationError describeSourceValidationError(std::exception_ptr error,
+SourceValidationError describeSourceValidationError(const std::exception_ptr& error,
                                                     const nlohmann::json& fields);
 
 // The manifest addresses typed one a line, each trimmed, keeping in order

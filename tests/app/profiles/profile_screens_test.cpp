@@ -528,7 +528,7 @@ class OnboardingProfile : public ProfileScreens {
     OnboardingProfileServices s;
     s.container = &make();
     s.go = [this](const std::string& location) { went.push_back(location); };
-    s.showSnackBar = [this](const QString& text, SnackBarOptions options) {
+    s.showSnackBar = [this](const QString& text, const SnackBarOptions& options) {
       snacks.push_back(text);
       retryOffered = options.action.has_value();
     };
