@@ -256,7 +256,7 @@ TEST_F(MainWindow, FailedMigrationCoversThePageUntilTheUserContinues) {
   QMetaObject::invokeMethod(findVisible(window, QStringLiteral("bootstrapContinue")), "clicked");
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return findVisible(window, QStringLiteral("bootstrapTitle")) == nullptr; }));
-  EXPECT_EQ(content->bootstrap()->view(), "page");
+  EXPECT_EQ(content->bootstrap()->view(), BootstrapGateModel::View::page);
   window->close();
   StartupGate::setInstance(nullptr);
 }

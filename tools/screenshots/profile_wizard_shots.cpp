@@ -70,7 +70,7 @@ bool shootProfileWizard(const ShootFile& shoot) {
          m.setName("Sam");
          m.goNext();
          m.goNext();
-         m.chooseSource("new");
+         m.chooseSource(ProfileWizardModel::SourceChoice::newSource);
          m.sourceForm()->setHost("http://panel.example:8080");
        }},
       {"source-extensions",
@@ -78,7 +78,7 @@ bool shootProfileWizard(const ShootFile& shoot) {
          m.setName("Sam");
          m.goNext();
          m.goNext();
-         m.chooseSource("extensions");
+         m.chooseSource(ProfileWizardModel::SourceChoice::extensions);
          m.setExtensionUrlsText("https://addons.example/manifest.json");
        }},
       {"copy-choose", [](ProfileWizardModel& m) { m.startDuplicate(); }},
@@ -93,7 +93,7 @@ bool shootProfileWizard(const ShootFile& shoot) {
        [](ProfileWizardModel& m) { m.sourceForm()->setHost("http://panel.example:8080"); }, true},
       {"onboarding-extensions",
        [](ProfileWizardModel& m) {
-         m.chooseOnboardingSource("extensions");
+         m.chooseOnboardingSource(ProfileWizardModel::SourceChoice::extensions);
          m.setExtensionUrlsText("https://addons.example/manifest.json");
        },
        true},

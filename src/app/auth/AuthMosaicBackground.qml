@@ -13,8 +13,8 @@ Item {
     id: root
     property int columns: 4
     property int minTiles: 3
-    // "none", "end" (the reading direction's end side) or "bottomCenter".
-    property string alignment: "none"
+    // Where the wall fades out (an AuthMosaic.Alignment).
+    property int alignment: AuthMosaic.Alignment.none
     // The poster addresses; by default those of the showcase cell.
     property list<string> posters: root.binding && root.binding.value ? root.binding.value : []
     readonly property AppContent app: StartupGate.content as AppContent
@@ -125,7 +125,7 @@ Item {
         id: fade
         objectName: "authMosaicFade"
         anchors.fill: parent
-        visible: wallModel.fadeKind !== "radial"
+        visible: wallModel.fadeKind !== AuthMosaic.FadeKind.radial
         readonly property color page: Theme.background
         readonly property bool flip: wallModel.fadeTowardsLeft
         function stopColor(i) {
@@ -138,7 +138,7 @@ Item {
             return flip ? 1 - at : at
         }
         gradient: Gradient {
-            orientation: wallModel.fadeKind === "horizontal" ? Gradient.Horizontal : Gradient.Vertical
+            orientation: wallModel.fadeKind === AuthMosaic.FadeKind.horizontal ? Gradient.Horizontal : Gradient.Vertical
             GradientStop { position: fade.stopPosition(0); color: fade.stopColor(0) }
             GradientStop { position: fade.stopPosition(1); color: fade.stopColor(1) }
             GradientStop { position: fade.stopPosition(2); color: fade.stopColor(2) }
@@ -146,7 +146,7 @@ Item {
     }
     Shape {
         anchors.fill: parent
-        visible: wallModel.fadeKind === "radial"
+        visible: wallModel.fadeKind === AuthMosaic.FadeKind.radial
         ShapePath {
             strokeWidth: -1
             fillGradient: RadialGradient {

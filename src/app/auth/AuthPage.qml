@@ -43,7 +43,7 @@ Page {
         sourceComponent: AuthMosaicBackground {
             columns: 5
             minTiles: 3
-            alignment: "end"
+            alignment: AuthMosaic.Alignment.end
         }
     }
 
@@ -66,7 +66,7 @@ Page {
             sourceComponent: AuthMosaicBackground {
                 columns: 4
                 minTiles: 3
-                alignment: "bottomCenter"
+                alignment: AuthMosaic.Alignment.bottomCenter
             }
         }
 

@@ -9,6 +9,7 @@ import Ombrix.App
 // The notice every installation accepts once before anything else.
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

@@ -10,6 +10,7 @@ import Ombrix.Auth
 AuthPage {
     id: page
     objectName: "forgotPasswordScreen"
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

@@ -11,6 +11,7 @@ import Ombrix.Auth
 AuthPage {
     id: page
     objectName: "loginScreen"
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

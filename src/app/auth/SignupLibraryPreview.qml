@@ -1,5 +1,6 @@
 import QtQuick
 import Ombrix.Runtime
+import Ombrix.Auth
 
 // The decorative library preview at the top of the first-setup pages: the
 // sign-in pages' poster wall (5 columns, at least 3 tiles) aligned to the
@@ -19,7 +20,7 @@ Item {
         anchors.fill: parent
         columns: 5
         minTiles: 3
-        alignment: "bottomCenter"
+        alignment: AuthMosaic.Alignment.bottomCenter
     }
 
     // Rounds the corners: a band in the page colour around the box whose

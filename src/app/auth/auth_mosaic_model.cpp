@@ -38,18 +38,6 @@ QHash<int, QByteArray> AuthMosaicModel::roleNames() const {
           {TileHeight, "tileHeight"}, {Tone, "tone"},   {Poster, "poster"}};
 }
 
-QString AuthMosaicModel::alignment() const {
-  switch (alignment_) {
-    case AuthMosaicAlignment::end:
-      return QStringLiteral("end");
-    case AuthMosaicAlignment::bottomCenter:
-      return QStringLiteral("bottomCenter");
-    case AuthMosaicAlignment::none:
-      break;
-  }
-  return QStringLiteral("none");
-}
-
 void AuthMosaicModel::setColumns(int v) {
   if (in_.columns == v) return;
   in_.columns = v;
@@ -83,13 +71,9 @@ void AuthMosaicModel::setPosters(const QStringList& v) {
   for (const QString& p : v) in_.posters.push_back(p.toStdString());
   recompute();
 }
-void AuthMosaicModel::setAlignment(const QString& v) {
-  const AuthMosaicAlignment next = v == QLatin1String("end") ? AuthMosaicAlignment::end
-                                   : v == QLatin1String("bottomCenter")
-                                       ? AuthMosaicAlignment::bottomCenter
-                                       : AuthMosaicAlignment::none;
-  if (alignment_ == next) return;
-  alignment_ = next;
+void AuthMosaicModel::setAlignment(AuthMosaicAlignment v) {
+  if (alignment_ == v) return;
+  alignment_ = v;
   recompute();
 }
 void AuthMosaicModel::setRightToLeft(bool v) {
@@ -104,18 +88,6 @@ void AuthMosaicModel::setDark(bool v) {
 }
 
 double AuthMosaicModel::tilt() const { return AuthMosaicWall::kTilt * 180.0 / std::numbers::pi; }
-
-QString AuthMosaicModel::fadeKind() const {
-  switch (fade_.kind) {
-    case AuthMosaicFade::Kind::horizontal:
-      return QStringLiteral("horizontal");
-    case AuthMosaicFade::Kind::vertical:
-      return QStringLiteral("vertical");
-    case AuthMosaicFade::Kind::radial:
-      break;
-  }
-  return QStringLiteral("radial");
-}
 
 QList<double> AuthMosaicModel::fadeOpacities() const {
   QList<double> out;

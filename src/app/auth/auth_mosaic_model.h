@@ -25,8 +25,8 @@ class AuthMosaicModel : public QAbstractListModel {
   Q_PROPERTY(
       double devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY inputChanged)
   Q_PROPERTY(QStringList posters READ posters WRITE setPosters NOTIFY inputChanged)
-  // "none", "end" (the reading direction's end side) or "bottomCenter".
-  Q_PROPERTY(QString alignment READ alignment WRITE setAlignment NOTIFY inputChanged)
+  Q_PROPERTY(ombrix::auth_mosaic::Alignment alignment READ alignment WRITE setAlignment NOTIFY
+                 inputChanged)
   Q_PROPERTY(bool rightToLeft READ rightToLeft WRITE setRightToLeft NOTIFY inputChanged)
   Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY inputChanged)
 
@@ -35,8 +35,7 @@ class AuthMosaicModel : public QAbstractListModel {
   Q_PROPERTY(double tilt READ tilt CONSTANT)  // degrees
   Q_PROPERTY(double wallScale READ wallScale CONSTANT)
   Q_PROPERTY(double cornerRadius READ cornerRadius CONSTANT)
-  // "radial", "horizontal" or "vertical".
-  Q_PROPERTY(QString fadeKind READ fadeKind NOTIFY wallChanged)
+  Q_PROPERTY(ombrix::auth_mosaic::FadeKind fadeKind READ fadeKind NOTIFY wallChanged)
   Q_PROPERTY(bool fadeTowardsLeft READ fadeTowardsLeft NOTIFY wallChanged)
   // Opacities of the page background at the fade's stops (positions below).
   Q_PROPERTY(QList<double> fadeOpacities READ fadeOpacities NOTIFY wallChanged)
@@ -62,7 +61,7 @@ class AuthMosaicModel : public QAbstractListModel {
   double boxHeight() const { return in_.height; }
   double devicePixelRatio() const { return in_.devicePixelRatio; }
   QStringList posters() const { return posters_; }
-  QString alignment() const;
+  AuthMosaicAlignment alignment() const { return alignment_; }
   bool rightToLeft() const { return rightToLeft_; }
   bool dark() const { return dark_; }
   void setColumns(int v);
@@ -71,7 +70,7 @@ class AuthMosaicModel : public QAbstractListModel {
   void setBoxHeight(double v);
   void setDevicePixelRatio(double v);
   void setPosters(const QStringList& v);
-  void setAlignment(const QString& v);
+  void setAlignment(AuthMosaicAlignment v);
   void setRightToLeft(bool v);
   void setDark(bool v);
 
@@ -80,7 +79,7 @@ class AuthMosaicModel : public QAbstractListModel {
   double tilt() const;
   double wallScale() const { return AuthMosaicWall::kScale; }
   double cornerRadius() const { return AuthMosaicWall::kCornerRadius; }
-  QString fadeKind() const;
+  AuthMosaicFade::Kind fadeKind() const { return fade_.kind; }
   bool fadeTowardsLeft() const { return fade_.towardsLeft; }
   QList<double> fadeOpacities() const;
   QList<double> fadePositions() const;

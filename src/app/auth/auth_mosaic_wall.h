@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+
 namespace ombrix {
 
 // The decorative poster wall behind the sign-in family of screens: the
@@ -45,11 +48,21 @@ AuthMosaicWall authMosaicWall(const AuthMosaicWallInput& in);
 // "/t/p/w342/" becomes "/t/p/w500/"; otherwise the address is kept.
 std::string authMosaicPosterAddress(std::string address, int decodeWidth);
 
+// The wall's enumerations as QML sees them (`AuthMosaic.Alignment.end`).
+namespace auth_mosaic {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(AuthMosaic)
 // Where the wall fades out. `end` is the reading direction's end side.
-enum class AuthMosaicAlignment { none, end, bottomCenter };
+enum class Alignment { none, end, bottomCenter };
+Q_ENUM_NS(Alignment)
+// The shape of the fade.
+enum class FadeKind { radial, horizontal, vertical };
+Q_ENUM_NS(FadeKind)
+}  // namespace auth_mosaic
+using AuthMosaicAlignment = auth_mosaic::Alignment;
 
 struct AuthMosaicFade {
-  enum class Kind { radial, horizontal, vertical };
+  using Kind = auth_mosaic::FadeKind;
   Kind kind = Kind::radial;
   // Linear fades run from the side opposite the alignment (stop 0) to the
   // side it points to (opaque); `towardsLeft` flips a horizontal one.

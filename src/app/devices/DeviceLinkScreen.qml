@@ -13,6 +13,7 @@ import Ombrix.Devices
 // keyboard shows the code layout.
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

@@ -10,6 +10,7 @@ import Ombrix.Devices
 // "/pairing": shows a code that lets someone link a source to this account.
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -68,7 +69,7 @@ Page {
             // Loading.
             LoadingState {
                 objectName: "pairingLoading"
-                visible: model.view === "loading"
+                visible: model.view === PairingScreenModel.View.loading
                 Layout.fillWidth: true
                 compact: true
                 title: AppLocalizations.loading
@@ -78,8 +79,8 @@ Page {
             // A failed request, or an expired code: a new code.
             ColumnLayout {
                 objectName: "pairingRenew"
-                visible: model.view === "error" || model.view === "expired"
-                readonly property bool failed: model.view === "error"
+                visible: model.view === PairingScreenModel.View.error || model.view === PairingScreenModel.View.expired
+                readonly property bool failed: model.view === PairingScreenModel.View.error
                 Layout.fillWidth: true
                 spacing: 12
                 Label {
@@ -110,7 +111,7 @@ Page {
             // The code.
             ColumnLayout {
                 objectName: "pairingCode"
-                visible: model.view === "code"
+                visible: model.view === PairingScreenModel.View.code
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 20
                 Rectangle {

@@ -10,6 +10,7 @@ import Ombrix.Devices
 // "/tv-login": a TV signs in with a code confirmed on another device.
 AuthPage {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -98,7 +99,7 @@ AuthPage {
                     TvLoginStatus {
                         maxTextWidth: panel.innerWidth - 27
                         objectName: "tv-login-loading"
-                        visible: model.panel === "loading"
+                        visible: model.panel === TvLoginViewModel.Panel.loading
                         Layout.alignment: Qt.AlignHCenter
                         message: AppLocalizations.loading
                         iconText: "\u23F3"
@@ -108,7 +109,7 @@ AuthPage {
                     TvLoginStatus {
                         maxTextWidth: panel.innerWidth - 27
                         objectName: "tv-login-renew-status"
-                        visible: model.panel === "renew"
+                        visible: model.panel === TvLoginViewModel.Panel.renew
                         Layout.alignment: Qt.AlignHCenter
                         message: model.renewStatus
                         iconText: model.renewStatusIsError ? "\u26A0" : "\u23F1"
@@ -117,7 +118,7 @@ AuthPage {
                     TvLoginAction {
                         id: renewAction
                         objectName: "tv-login-renew"
-                        visible: model.panel === "renew"
+                        visible: model.panel === TvLoginViewModel.Panel.renew
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 18
                         filled: true
@@ -128,7 +129,7 @@ AuthPage {
                     }
 
                     Label {
-                        visible: model.panel === "code"
+                        visible: model.panel === TvLoginViewModel.Panel.code
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: AppLocalizations.tvLoginEnterCode
@@ -138,7 +139,7 @@ AuthPage {
                         color: Theme.mutedText
                     }
                     Item {
-                        visible: model.panel === "code"
+                        visible: model.panel === TvLoginViewModel.Panel.code
                         Layout.fillWidth: true
                         Layout.topMargin: form.layout.codeTopGap
                         implicitHeight: codeView.height * codeView.scale
@@ -157,7 +158,7 @@ AuthPage {
                     }
                     TvLoginStatus {
                         maxTextWidth: panel.innerWidth - 27
-                        visible: model.panel === "code"
+                        visible: model.panel === TvLoginViewModel.Panel.code
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: form.layout.statusTopGap
                         message: AppLocalizations.tvLoginWaiting

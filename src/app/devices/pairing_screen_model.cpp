@@ -60,11 +60,11 @@ void PairingScreenModel::componentComplete() {
   generateCode();
 }
 
-QString PairingScreenModel::view() const {
-  if (loading_) return QStringLiteral("loading");
-  if (!errorText_.isEmpty()) return QStringLiteral("error");
-  if (expired_) return QStringLiteral("expired");
-  return QStringLiteral("code");
+PairingScreenModel::View PairingScreenModel::view() const {
+  if (loading_) return View::loading;
+  if (!errorText_.isEmpty()) return View::error;
+  if (expired_) return View::expired;
+  return View::code;
 }
 
 void PairingScreenModel::generateCode() { detach(requestCode(), "PAIRING"); }

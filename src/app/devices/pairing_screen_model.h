@@ -52,12 +52,14 @@ struct PairingScreenServices {
 class PairingScreenModel : public ContentModel {
   Q_OBJECT
   QML_ELEMENT
-  // "loading", "error", "expired" or "code".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::PairingScreenModel::View view READ view NOTIFY changed)
   Q_PROPERTY(QString code READ code NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
  public:
+  enum class View { loading, error, expired, code };
+  Q_ENUM(View)
+
   explicit PairingScreenModel(QObject* parent = nullptr);
   PairingScreenModel(PairingScreenServices services, QObject* parent = nullptr);
   // Starts with a code request (embedded panels that are not made by QML).
@@ -67,7 +69,7 @@ class PairingScreenModel : public ContentModel {
   void stop();
   ~PairingScreenModel() override;
 
-  QString view() const;
+  View view() const;
   QString code() const { return code_; }
   QString errorText() const { return errorText_; }
   bool loading() const { return loading_; }

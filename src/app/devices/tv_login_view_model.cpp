@@ -70,10 +70,10 @@ void TvLoginViewModel::componentComplete() {
   renew(false);
 }
 
-QString TvLoginViewModel::panel() const {
-  if (loading_) return QStringLiteral("loading");
-  if (expired_ || !errorText_.isEmpty()) return QStringLiteral("renew");
-  return QStringLiteral("code");
+TvLoginViewModel::Panel TvLoginViewModel::panel() const {
+  if (loading_) return Panel::loading;
+  if (expired_ || !errorText_.isEmpty()) return Panel::renew;
+  return Panel::code;
 }
 
 QString TvLoginViewModel::firstGroup() const { return tvCodeGroups(code_).first; }

@@ -45,8 +45,7 @@ class TvLoginViewModel : public ContentModel {
   QML_ELEMENT
   Q_PROPERTY(qreal formWidth READ formWidth WRITE setFormWidth NOTIFY layoutChanged)
   Q_PROPERTY(ombrix::TvLoginLayout layout READ layout NOTIFY layoutChanged)
-  // The code panel: "loading", "renew" (expired or an error) or "code".
-  Q_PROPERTY(QString panel READ panel NOTIFY changed)
+  Q_PROPERTY(ombrix::TvLoginViewModel::Panel panel READ panel NOTIFY changed)
   Q_PROPERTY(QString code READ code NOTIFY changed)
   Q_PROPERTY(QString firstGroup READ firstGroup NOTIFY changed)
   Q_PROPERTY(QString restGroup READ restGroup NOTIFY changed)
@@ -58,6 +57,11 @@ class TvLoginViewModel : public ContentModel {
   Q_PROPERTY(QString renewLabel READ renewLabel NOTIFY changed)
 
  public:
+  // The code panel: a spinner, the renew action (the code expired or its
+  // request failed), or the code.
+  enum class Panel { loading, renew, code };
+  Q_ENUM(Panel)
+
   static constexpr Millis kPollInterval{3000};
 
   explicit TvLoginViewModel(QObject* parent = nullptr);
@@ -68,7 +72,7 @@ class TvLoginViewModel : public ContentModel {
   void setFormWidth(qreal width);
   TvLoginLayout layout() const { return TvLoginLayout::forWidth(formWidth_); }
 
-  QString panel() const;
+  Panel panel() const;
   QString code() const { return code_; }
   QString firstGroup() const;
   QString restGroup() const;

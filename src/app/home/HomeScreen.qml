@@ -10,6 +10,7 @@ import Ombrix.Home
 // what the home model decides (loading, error with retry, no source).
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -21,14 +22,14 @@ Page {
     }
     background: Rectangle { color: Theme.scaffoldBackground }
 
-    readonly property string kind: model ? model.kind : "contentLoading"
+    readonly property int kind: page.model ? page.model.kind : HomeView.Kind.contentLoading
 
     // The main shell: one instance for the page's life, made when the
     // profile first has content.
     property MainShellModel shellModel: null
     onKindChanged: page.makeShell()
     function makeShell() {
-        if (page.kind === "shell" && !page.shellModel && page.app)
+        if (page.kind === HomeView.Kind.shell && !page.shellModel && page.app)
             page.shellModel = page.app.createMainShellModel(page)
     }
     Loader {
@@ -36,8 +37,8 @@ Page {
         objectName: "homeShell"
         anchors.fill: parent
         active: page.shellModel !== null
-        visible: page.kind === "shell"
-        focus: page.kind === "shell"
+        visible: page.kind === HomeView.Kind.shell
+        focus: page.kind === HomeView.Kind.shell
         sourceComponent: MainShell { model: page.shellModel }
     }
 
@@ -46,7 +47,7 @@ Page {
         anchors.fill: parent
         anchors.margins: 24
         spacing: 16
-        visible: page.kind === "skeleton"
+        visible: page.kind === HomeView.Kind.skeleton
         Repeater {
             model: 4
             Rectangle {
@@ -63,10 +64,10 @@ Page {
         objectName: "homeLoading"
         anchors.centerIn: parent
         spacing: 12
-        visible: page.kind === "contentLoading" || page.kind === "profileLoading"
+        visible: page.kind === HomeView.Kind.contentLoading || page.kind === HomeView.Kind.profileLoading
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: page.kind === "profileLoading" ? "\u263A" : "\u25A3"
+            text: page.kind === HomeView.Kind.profileLoading ? "\u263A" : "\u25A3"
             font.pixelSize: 40
             color: Theme.mutedText
             textFormat: Text.PlainText
@@ -75,14 +76,14 @@ Page {
     }
     // The first content keeps the start-up splash up while it loads.
     Component { id: pendingHold; StartupContentPending {} }
-    Loader { active: page.kind === "contentLoading"; sourceComponent: pendingHold }
+    Loader { active: page.kind === HomeView.Kind.contentLoading; sourceComponent: pendingHold }
 
     // A failure: the message, retry (counting down while the automatic
     // retry is due) and log-out.
     ErrorState {
         objectName: "homeError"
         anchors.fill: parent
-        visible: page.kind === "error"
+        visible: page.kind === HomeView.Kind.error
         message: page.model ? page.model.errorText : ""
         hasRetry: page.model !== null && (page.model.countdown >= 0 || page.model.retryable)
         countdown: page.model ? page.model.countdown : -1
@@ -96,7 +97,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 520)
         spacing: 16
-        visible: page.kind === "noSource"
+        visible: page.kind === HomeView.Kind.noSource
         readonly property bool pairing: page.model ? page.model.pairing : false
 
         Label {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include "base/async/clock.h"
 #include "base/time/date_time.h"
@@ -50,7 +52,11 @@ struct ProfileScope {
   bool matches(const HomeInputs& in) const;
 };
 
-enum class HomeViewKind {
+// What the page shows; QML compares `HomeView.Kind` values.
+namespace home_view {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(HomeView)
+enum class Kind {
   shell,           // the main shell (one instance for the page's life)
   skeleton,        // catalogue skeleton while it cannot tell yet
   profileLoading,  // loading view with a profile icon (leaving for profile selection)
@@ -58,6 +64,9 @@ enum class HomeViewKind {
   error,           // error view with log-out and retry
   noSource,        // the ways to add content
 };
+Q_ENUM_NS(Kind)
+}  // namespace home_view
+using HomeViewKind = home_view::Kind;
 
 struct HomeView {
   HomeViewKind kind = HomeViewKind::contentLoading;

@@ -18,24 +18,6 @@ HomeScreenModel::HomeScreenModel(HomeScreenServices services, std::function<Home
 
 HomeScreenModel::~HomeScreenModel() = default;
 
-QString HomeScreenModel::kind() const {
-  switch (view_.kind) {
-    case HomeViewKind::shell:
-      return "shell";
-    case HomeViewKind::skeleton:
-      return "skeleton";
-    case HomeViewKind::profileLoading:
-      return "profileLoading";
-    case HomeViewKind::contentLoading:
-      return "contentLoading";
-    case HomeViewKind::error:
-      return "error";
-    case HomeViewKind::noSource:
-      return "noSource";
-  }
-  return "contentLoading";
-}
-
 void HomeScreenModel::inputsChanged() {
   view_ = controller_->build();
   errorText_.clear();

@@ -21,8 +21,7 @@ class HomeScreenModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Provided by the application")
-  // "shell", "skeleton", "profileLoading", "contentLoading", "error", "noSource".
-  Q_PROPERTY(QString kind READ kind NOTIFY changed)
+  Q_PROPERTY(ombrix::home_view::Kind kind READ kind NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
   Q_PROPERTY(bool retryable READ retryable NOTIFY changed)
   // Seconds until the automatic retry; -1 when none is shown.
@@ -39,7 +38,7 @@ class HomeScreenModel : public QObject {
                   ErrorText errorText, QObject* parent = nullptr);
   ~HomeScreenModel() override;
 
-  QString kind() const;
+  HomeViewKind kind() const { return view_.kind; }
   QString errorText() const { return errorText_; }
   bool retryable() const { return retryable_; }
   int countdown() const { return view_.countdownSeconds.value_or(-1); }

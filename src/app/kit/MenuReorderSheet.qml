@@ -164,6 +164,7 @@ OmbrixBottomSheet {
                     }
                     delegate: OmbrixReorderableItem {
                         id: row
+                        // A row of the model (a map: key, label, hidden, …).
                         required property var modelData
                         objectName: "menuReorderRow-" + row.modelData.key
 
@@ -217,6 +218,7 @@ OmbrixBottomSheet {
                             model: cards.visible ? sheet.model.rows : []
                             TvReorderCard {
                                 id: card
+                                // A row of the model (a map: key, label, hidden, …).
                                 required property var modelData
                                 required property int index
                                 readonly property Item eyeButton: cardEye

@@ -25,6 +25,7 @@ T.Popup {
     readonly property bool kitRendering: ModalLayout.kitSheet(root.useKit, ComponentKitScope.useForControl)
     signal closedWith(var result)
 
+    // Whatever the sheet's content closes it with (any value, or undefined).
     property var result: undefined
     function closeWith(value) {
         root.result = value;

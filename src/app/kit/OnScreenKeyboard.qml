@@ -154,6 +154,7 @@ T.Dialog {
                 model: keyboard.rows
                 delegate: Row {
                     id: keyRow
+                    // A row of the layout: its key labels (a list of strings).
                     required property var modelData
                     required property int index
                     readonly property list<string> labels: keyRow.modelData

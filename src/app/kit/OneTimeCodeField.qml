@@ -16,7 +16,7 @@ FocusScope {
     property string accessibleName
     property real cellWidth: 44
     property real cellHeight: 48
-    // (text) => the text kept.
+    // A function, (text) => the text kept.
     property var edit: (value) => value
     signal submitted()
 

@@ -28,9 +28,11 @@ FocusScope {
     Keys.onPressed: (event) => {
         if (!root.enabled) return
         const outcome = FocusToolkit.sliderKey(event.key, root.value, root.minimum, root.maximum, root.divisions)
+        // false: a key the slider does not use; true: used without a change;
+        // else the new value.
         if (outcome === false) return
         event.accepted = true
-        if (typeof outcome === "number") root.changeRequested(outcome)
+        if (outcome !== true) root.changeRequested(outcome)
     }
 
     Rectangle {

@@ -53,8 +53,8 @@ FocusScope {
     // Lines shown: 1, more, or 0 for no limit; more than one line makes the
     // TV frame (at least 120 high) and the keyboard's preview taller.
     property int maxLines: 1
-    // Functions (text) => text applied in order to typed and on-screen
-    // keyboard text; each sees the whole text as newly typed.
+    // A list of functions (text) => text applied in order to typed and
+    // on-screen keyboard text; each sees the whole text as newly typed.
     property var inputFormatters: []
     readonly property bool multiLine: root.maxLines !== 1
     readonly property bool tv: FocusToolkit.tv
@@ -112,7 +112,7 @@ FocusScope {
         onEntered: (text) => {
             root.setText(root.applyFormatters(text))
             frame.forceActiveFocus(Qt.OtherFocusReason)
-            if (root.textInputAction === "next") {
+            if (rules.doneMovesFocus) {
                 const next = frame.nextItemInFocusChain(true)
                 if (next && next !== frame)
                     next.forceActiveFocus(Qt.TabFocusReason)
@@ -126,6 +126,7 @@ FocusScope {
     TvTextFieldModel {
         id: rules
         label: root.label
+        textInputAction: root.textInputAction
         floatingLabel: root.floatingLabel
         collapsed: root.collapsed
         borderless: root.borderless

@@ -39,6 +39,12 @@ class TvTextFieldModel : public QObject {
   Q_PROPERTY(bool showToggle READ showToggle NOTIFY changedRules)
   Q_PROPERTY(QString toggleLabel READ toggleLabel NOTIFY changedRules)
   Q_PROPERTY(QString toggleGlyph READ toggleGlyph NOTIFY changedRules)
+  // The field's action after the on-screen keyboard's "Done": "next"
+  // moves the focus on to the next field (`doneMovesFocus`), any other
+  // action submits.
+  Q_PROPERTY(
+      QString textInputAction READ textInputAction WRITE setTextInputAction NOTIFY changedRules)
+  Q_PROPERTY(bool doneMovesFocus READ doneMovesFocus NOTIFY changedRules)
 
  public:
   explicit TvTextFieldModel(QObject* parent = nullptr) : QObject(parent) {}
@@ -58,6 +64,10 @@ class TvTextFieldModel : public QObject {
   // Negative: no maximum.
   int maxLength() const { return maxLength_; }
   void setMaxLength(int length) { set(maxLength_, length); }
+
+  QString textInputAction() const { return textInputAction_; }
+  void setTextInputAction(const QString& action) { set(textInputAction_, action); }
+  bool doneMovesFocus() const { return textInputAction_ == QLatin1String("next"); }
 
   QString liftedLabel() const;
   QString insideLabel() const;
@@ -106,6 +116,7 @@ class TvTextFieldModel : public QObject {
   bool isPassword_ = false;
   bool obscureText_ = false;
   int maxLength_ = -1;
+  QString textInputAction_ = QStringLiteral("done");
   bool revealed_ = false;
   std::optional<QString> last_;
 };

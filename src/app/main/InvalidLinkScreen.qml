@@ -5,6 +5,7 @@ import Ombrix.Runtime
 // A link that names no valid page: one centred sentence.
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     background: Rectangle { color: Theme.scaffoldBackground }

@@ -26,6 +26,7 @@ Rectangle {
         width: markHeight * 206 / 244
         renderTarget: Canvas.Image
 
+        // The mark's polygons as [x, y] pairs (JS arrays, drawn by onPaint).
         readonly property var outline: [[103.3, 7.2], [180.6, 44.0], [196.6, 72.0], [196.6, 160.0],
             [180.6, 190.0], [103.3, 233.2], [26.0, 190.0], [10.3, 160.0], [10.3, 72.0], [26.0, 44.0]]
         readonly property var play: [[66.03, 56.92], [71.5, 56.87], [75.83, 58.82], [139.37, 96.69],

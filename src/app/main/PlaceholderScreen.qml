@@ -6,6 +6,7 @@ import Ombrix.Kit
 // A page of a route whose screen comes later: its title from the catalogue.
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     background: Rectangle { color: Theme.scaffoldBackground }

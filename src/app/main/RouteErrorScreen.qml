@@ -7,6 +7,7 @@ import Ombrix.Kit
 // A location that matches no route: what failed, and the way home.
 Page {
     id: page
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     background: Rectangle { color: Theme.scaffoldBackground }

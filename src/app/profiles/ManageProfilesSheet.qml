@@ -58,12 +58,12 @@ OmbrixBottomSheet {
         OmbrixCircularProgress {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 16
-            visible: sheet.model !== null && sheet.model.listState === "loading"
+            visible: sheet.model !== null && sheet.model.listState === ManageProfilesModel.ListState.loading
         }
         Text {
             Layout.fillWidth: true
             Layout.margins: 20
-            visible: sheet.model !== null && sheet.model.listState === "error"
+            visible: sheet.model !== null && sheet.model.listState === ManageProfilesModel.ListState.error
             text: AppLocalizations.failedToLoadProfiles
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -76,7 +76,7 @@ OmbrixBottomSheet {
             objectName: "manageProfilesList"
             Layout.fillWidth: true
             Layout.preferredHeight: contentHeight
-            visible: sheet.model !== null && sheet.model.listState === "rows"
+            visible: sheet.model !== null && sheet.model.listState === ManageProfilesModel.ListState.rows
             interactive: false
             model: sheet.model ? sheet.model.rows : []
             onReordered: (oldIndex, newIndex) => {
@@ -89,6 +89,7 @@ OmbrixBottomSheet {
             }
             delegate: OmbrixReorderableItem {
                 id: row
+                // A row of the model's list (a map: id, name, avatarUrl, …).
                 required property var modelData
                 objectName: "manageProfileRow-" + row.index
                 movable: sheet.model !== null && sheet.model.canReorder

@@ -73,12 +73,12 @@ OmbrixAlertDialog {
         OmbrixCircularProgress {
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 16
-            visible: dialog.model !== null && dialog.model.listState === "loading"
+            visible: dialog.model !== null && dialog.model.listState === ManageProfilesModel.ListState.loading
         }
         Text {
             Layout.fillWidth: true
             Layout.topMargin: 16
-            visible: dialog.model !== null && dialog.model.listState === "error"
+            visible: dialog.model !== null && dialog.model.listState === ManageProfilesModel.ListState.error
             text: AppLocalizations.failedToLoadProfiles
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -89,7 +89,7 @@ OmbrixAlertDialog {
             Layout.fillWidth: true
             Layout.topMargin: 16
             Layout.bottomMargin: 8
-            visible: dialog.model !== null && dialog.model.listState === "rows"
+            visible: dialog.model !== null && dialog.model.listState === ManageProfilesModel.ListState.rows
             text: AppLocalizations.selectProfileToManage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -98,9 +98,10 @@ OmbrixAlertDialog {
         }
         Repeater {
             id: rows
-            model: dialog.model && dialog.model.listState === "rows" ? dialog.model.rows : []
+            model: dialog.model && dialog.model.listState === ManageProfilesModel.ListState.rows ? dialog.model.rows : []
             delegate: TvFocusable {
                 id: row
+                // A row of the model's list (a map: id, name, avatarUrl, …).
                 required property var modelData
                 required property int index
                 readonly property string profileId: row.modelData.id

@@ -14,6 +14,7 @@ import Ombrix.Profiles
 AuthPage {
     id: page
     objectName: "onboardingProfileScreen"
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

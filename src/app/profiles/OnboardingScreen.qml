@@ -13,6 +13,7 @@ import Ombrix.Profiles
 Page {
     id: page
     objectName: "onboardingScreen"
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -21,7 +22,7 @@ Page {
 
     AuthPage {
         anchors.fill: parent
-        visible: page.model.view !== "ready"
+        visible: page.model.view !== OnboardingScreenModel.View.ready
         mosaic: false
         maxFormWidth: 420
         ColumnLayout {
@@ -34,13 +35,13 @@ Page {
             OmbrixCircularProgress {
                 objectName: "onboardingChecking"
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.model.view === "checking"
+                visible: page.model.view === OnboardingScreenModel.View.checking
                 label: AppLocalizations.loading
             }
             OmbrixFilledButton {
                 objectName: "onboardingRetry"
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.model.view === "failed"
+                visible: page.model.view === OnboardingScreenModel.View.failed
                 focus: visible
                 text: AppLocalizations.retry
                 onClicked: page.model.retry()
@@ -54,7 +55,7 @@ Page {
         id: wizardSlot
         objectName: "onboardingWizardSlot"
         anchors.fill: parent
-        active: page.model.view === "ready"
+        active: page.model.view === OnboardingScreenModel.View.ready
         focus: active
         sourceComponent: Item {
             id: holder

@@ -15,6 +15,7 @@ import Ombrix.Profiles
 Page {
     id: page
     objectName: "profileSelectionScreen"
+    // The router's entry (a map whose keys differ by route), read as it comes.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent
@@ -31,6 +32,7 @@ Page {
     // the avatar and a lock badge for a PIN, the name and a kids badge.
     component ProfileCard: AbstractButton {
         id: card
+        // The profile's row of the model (a map: id, name, avatarUrl, …).
         property var profile: ({})
         property bool adding: false
         signal activated()
@@ -165,7 +167,7 @@ Page {
     LoadingState {
         objectName: "profilesChecking"
         anchors.centerIn: parent
-        visible: page.model.view === "checking"
+        visible: page.model.view === ProfileSelectionModel.View.checking
         title: AppLocalizations.selectProfile
         subtitle: AppLocalizations.loading
         glyph: Glyphs.usersRound
@@ -173,13 +175,13 @@ Page {
     OmbrixCircularProgress {
         objectName: "profilesLeaving"
         anchors.centerIn: parent
-        visible: page.model.view === "leaving"
+        visible: page.model.view === ProfileSelectionModel.View.leaving
         label: AppLocalizations.loading
     }
 
     AuthMosaicBackground {
         anchors.fill: parent
-        visible: page.model.view === "picker"
+        visible: page.model.view === ProfileSelectionModel.View.picker
         columns: FocusToolkit.tv ? 10 : 4
         minTiles: 3
     }
@@ -187,7 +189,7 @@ Page {
     Flickable {
         id: scroller
         anchors.fill: parent
-        visible: page.model.view === "picker"
+        visible: page.model.view === ProfileSelectionModel.View.picker
         contentHeight: Math.max(height, column.implicitHeight + 96)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -223,7 +225,7 @@ Page {
 
             LoadingState {
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.model.listState === "loading"
+                visible: page.model.listState === ProfileSelectionModel.ListState.loading
                 compact: true
                 title: AppLocalizations.selectProfile
                 subtitle: AppLocalizations.loading
@@ -232,7 +234,7 @@ Page {
             ErrorState {
                 objectName: "profilesError"
                 Layout.fillWidth: true
-                visible: page.model.listState === "error"
+                visible: page.model.listState === ProfileSelectionModel.ListState.error
                 type: ErrorStateModel.Custom
                 message: AppLocalizations.failedToLoadProfiles
                 glyph: Glyphs.userRoundCog
@@ -243,7 +245,7 @@ Page {
             }
             Text {
                 Layout.fillWidth: true
-                visible: page.model.listState === "empty"
+                visible: page.model.listState === ProfileSelectionModel.ListState.empty
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: AppLocalizations.createProfileEmptyHint
@@ -252,7 +254,7 @@ Page {
                 color: Theme.mutedText
             }
             Item {
-                visible: page.model.listState === "empty"
+                visible: page.model.listState === ProfileSelectionModel.ListState.empty
                 implicitHeight: 24
             }
 
@@ -260,7 +262,7 @@ Page {
                 id: cards
                 objectName: "profileCards"
                 Layout.fillWidth: true
-                visible: page.model.listState === "cards" || page.model.listState === "empty"
+                visible: page.model.listState === ProfileSelectionModel.ListState.cards || page.model.listState === ProfileSelectionModel.ListState.empty
                 spacing: 20
                 // Centred rows: the row's width is what its cards need.
                 readonly property int perRow: Math.max(1, Math.floor((width + spacing) / (120 + spacing)))
@@ -271,6 +273,7 @@ Page {
                     model: page.model.profiles
                     delegate: Item {
                         id: cardSlot
+                        // A profile of the model's list (a map: id, name, avatarUrl, …).
                         required property var modelData
                         required property int index
                         width: 120
@@ -306,12 +309,12 @@ Page {
             }
 
             Item {
-                visible: page.model.listState !== "empty"
+                visible: page.model.listState !== ProfileSelectionModel.ListState.empty
                 implicitHeight: 48
             }
             StaggeredZoomEntrance {
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.model.listState !== "empty"
+                visible: page.model.listState !== ProfileSelectionModel.ListState.empty
                 progress: page.entrance
                 index: page.model.profiles.length + 1
                 implicitWidth: manageEntry.implicitWidth

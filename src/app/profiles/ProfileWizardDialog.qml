@@ -280,6 +280,7 @@ T.Dialog {
                             model: dialog.model.duplicateRows
                             T.ItemDelegate {
                                 id: card
+                                // A profile to copy (a map: id, name, avatar, hasPin).
                                 required property var modelData
                                 objectName: "profileWizardCopyFrom"
                                 width: duplicateList.width

@@ -183,7 +183,7 @@ FocusScope {
                             anchors.fill: parent
                             columns: 4
                             minTiles: 2
-                            alignment: "bottomCenter"
+                            alignment: AuthMosaic.Alignment.bottomCenter
                         }
                         Rectangle {
                             anchors.fill: parent

@@ -17,16 +17,16 @@ Column {
     // Where the form scrolls to show a field (the owner's Flickable).
     property Flickable flickable: null
     readonly property bool onboarding: root.model.onboarding
-    readonly property string choice: root.model.sourceChoice
+    readonly property int choice: root.model.sourceChoice
     // The notice that the new source is on the account already.
     readonly property Item notice: existsNotice
     // Where the keyboard enters the step.
-    readonly property Item firstCard: root.onboarding && root.choice !== "new" ? newCard : existingCard
+    readonly property Item firstCard: root.onboarding && root.choice !== ProfileWizardModel.SourceChoice.newSource ? newCard : existingCard
     // The new source's form of onboarding.
     readonly property SourceFormWidget onboardingForm: newSourceForm
     spacing: 12
 
-    function choose(value: string) {
+    function choose(value: int) {
         if (root.onboarding) root.model.chooseOnboardingSource(value)
         else root.model.chooseSource(value)
     }
@@ -45,17 +45,17 @@ Column {
     SourceRadioCard {
         id: newCard
         objectName: "wizardSourceNewCard"
-        visible: root.onboarding && root.choice !== "new"
+        visible: root.onboarding && root.choice !== ProfileWizardModel.SourceChoice.newSource
         width: parent.width
         title: AppLocalizations.profileWizardSourceNew
         subtitle: AppLocalizations.newSourceDesc
         selected: false
-        onChosen: root.choose("new")
+        onChosen: root.choose(ProfileWizardModel.SourceChoice.newSource)
     }
     SourceFormWidget {
         id: newSourceForm
         objectName: "wizardOnboardingSourceForm"
-        visible: root.onboarding && root.choice === "new"
+        visible: root.onboarding && root.choice === ProfileWizardModel.SourceChoice.newSource
         width: parent.width
         form: root.model.sourceForm
         flickable: root.flickable
@@ -75,25 +75,25 @@ Column {
         width: parent.width
         title: AppLocalizations.profileWizardSourceExisting
         subtitle: AppLocalizations.profileWizardSourceExistingSubtitle
-        selected: root.choice === "existing"
-        onChosen: root.choose("existing")
+        selected: root.choice === ProfileWizardModel.SourceChoice.existingSource
+        onChosen: root.choose(ProfileWizardModel.SourceChoice.existingSource)
 
         Item {
             width: parent.width
             height: 40
-            visible: root.model.sourcePickerView === "loading"
+            visible: root.model.sourcePickerView === ProfileWizardModel.SourcePickerView.loading
             OmbrixCircularProgress {
                 anchors.centerIn: parent
             }
         }
         ErrorState {
-            visible: root.model.sourcePickerView === "error"
+            visible: root.model.sourcePickerView === ProfileWizardModel.SourcePickerView.error
             width: parent.width
             hasRetry: true
             onRetry: root.model.reloadSources()
         }
         Text {
-            visible: root.model.sourcePickerView === "empty"
+            visible: root.model.sourcePickerView === ProfileWizardModel.SourcePickerView.empty
             width: parent.width
             text: AppLocalizations.profileWizardNoSource
             textFormat: Text.PlainText
@@ -101,19 +101,20 @@ Column {
             color: Theme.mutedText
         }
         Text {
-            visible: root.model.sourcePickerView === "list"
+            visible: root.model.sourcePickerView === ProfileWizardModel.SourcePickerView.list
             text: AppLocalizations.profileWizardChooseSource
             textFormat: Text.PlainText
             font: Theme.labelLarge.font
             color: Theme.mutedText
         }
         Flow {
-            visible: root.model.sourcePickerView === "list"
+            visible: root.model.sourcePickerView === ProfileWizardModel.SourcePickerView.list
             width: parent.width
             spacing: 8
             Repeater {
                 model: root.model.sourceRows
                 OmbrixChoicePill {
+                    // A source of the account (a map: id, name).
                     required property var modelData
                     objectName: "wizardExistingSource"
                     text: modelData.name
@@ -131,8 +132,8 @@ Column {
         width: parent.width
         title: AppLocalizations.profileWizardSourceNew
         subtitle: AppLocalizations.profileWizardSourceNewSubtitle
-        selected: root.choice === "new"
-        onChosen: root.choose("new")
+        selected: root.choice === ProfileWizardModel.SourceChoice.newSource
+        onChosen: root.choose(ProfileWizardModel.SourceChoice.newSource)
 
         SourceFormWidget {
             width: parent.width
@@ -146,8 +147,8 @@ Column {
         width: parent.width
         title: AppLocalizations.stremioAddons
         subtitle: AppLocalizations.stremioInstallAddonHelp
-        selected: root.choice === "extensions"
-        onChosen: root.choose("extensions")
+        selected: root.choice === ProfileWizardModel.SourceChoice.extensions
+        onChosen: root.choose(ProfileWizardModel.SourceChoice.extensions)
 
         TvTextField {
             objectName: "wizardExtensionUrls"
@@ -167,8 +168,8 @@ Column {
         width: parent.width
         title: AppLocalizations.remoteConfiguration
         subtitle: AppLocalizations.remoteConfigurationDesc
-        selected: root.choice === "pairing"
-        onChosen: root.choose("pairing")
+        selected: root.choice === ProfileWizardModel.SourceChoice.pairing
+        onChosen: root.choose(ProfileWizardModel.SourceChoice.pairing)
 
         Row {
             width: parent.width

@@ -11,10 +11,13 @@ import Ombrix.Kit
 OmbrixAlertDialog {
     id: dialog
     objectName: "tvProfileActionsDialog"
+    // The profile's row of the manage model (a map: id, name, avatarUrl, …).
     property var profile: ({})
     property int index: -1
+    // The model's TV actions of that row (a list of maps: action, name, …).
     property var choices: []
-    signal chosen(string action)
+    // A ManageProfilesModel.TvAction.
+    signal chosen(int action)
 
     function show(profile, index, choices) {
         dialog.profile = profile
@@ -58,9 +61,10 @@ OmbrixAlertDialog {
             model: dialog.choices
             delegate: TvFocusable {
                 id: tile
+                // One TV action (a map: action, name, label, glyph, danger).
                 required property var modelData
                 required property int index
-                objectName: "tvProfileAction-" + tile.modelData.action
+                objectName: "tvProfileAction-" + tile.modelData.name
                 width: parent ? parent.width : 0
                 height: 52
                 borderRadius: 12

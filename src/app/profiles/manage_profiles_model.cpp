@@ -55,11 +55,11 @@ void ManageProfilesModel::refresh() {
     recopy_ = false;
   }
   if (list.hasError() && !list.isLoading()) {
-    listState_ = QStringLiteral("error");
+    listState_ = ListState::error;
   } else if (value) {
-    listState_ = QStringLiteral("rows");
+    listState_ = ListState::rows;
   } else {
-    listState_ = QStringLiteral("loading");
+    listState_ = ListState::loading;
   }
   if (ordered_) {
     shown_ = *ordered_;
@@ -171,30 +171,41 @@ QVariantList ManageProfilesModel::tvActions(int index) const {
   const int count = static_cast<int>(shown_.size());
   if (index < 0 || index >= count) return {};
   const AppLocalizations& l10n = AppLocalizations::instance();
-  auto action = [](const char* name, const QString& label, char32_t glyph, bool danger) {
-    return QVariantMap{{"action", QString::fromLatin1(name)},
+  auto action = [](TvAction id, const char* name, const QString& label, char32_t glyph,
+                   bool danger) {
+    return QVariantMap{{"action", static_cast<int>(id)},
+                       {"name", QString::fromLatin1(name)},
                        {"label", label},
                        {"glyph", lucide::glyph(glyph)},
                        {"danger", danger}};
   };
-  QVariantList actions{action("edit", l10n.editProfile(), lucide::pencil, false)};
-  if (index > 0) actions.append(action("moveUp", l10n.moveUp(), lucide::chevronUp, false));
-  if (index < count - 1) {
-    actions.append(action("moveDown", l10n.moveDown(), lucide::chevronDown, false));
+  QVariantList actions{action(TvAction::edit, "edit", l10n.editProfile(), lucide::pencil, false)};
+  if (index > 0) {
+    actions.append(action(TvAction::moveUp, "moveUp", l10n.moveUp(), lucide::chevronUp, false));
   }
-  if (count > 1) actions.append(action("delete", l10n.deleteProfile(), lucide::trash2, true));
+  if (index < count - 1) {
+    actions.append(
+        action(TvAction::moveDown, "moveDown", l10n.moveDown(), lucide::chevronDown, false));
+  }
+  if (count > 1) {
+    actions.append(action(TvAction::remove, "delete", l10n.deleteProfile(), lucide::trash2, true));
+  }
   return actions;
 }
 
-bool ManageProfilesModel::runTvAction(int index, const QString& action) {
-  if (action == QLatin1String("edit")) {
-    edit(index);
-  } else if (action == QLatin1String("moveUp")) {
-    move(index, index - 1);
-  } else if (action == QLatin1String("moveDown")) {
-    move(index, index + 1);
-  } else if (action == QLatin1String("delete")) {
-    return index >= 0 && index < static_cast<int>(shown_.size()) && shown_.size() > 1;
+bool ManageProfilesModel::runTvAction(int index, TvAction action) {
+  switch (action) {
+    case TvAction::edit:
+      edit(index);
+      break;
+    case TvAction::moveUp:
+      move(index, index - 1);
+      break;
+    case TvAction::moveDown:
+      move(index, index + 1);
+      break;
+    case TvAction::remove:
+      return index >= 0 && index < static_cast<int>(shown_.size()) && shown_.size() > 1;
   }
   return false;
 }

@@ -44,8 +44,7 @@ class ManageProfilesModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("Made by the profile selection screen")
-  // "loading", "error" or "rows".
-  Q_PROPERTY(QString listState READ listState NOTIFY changed)
+  Q_PROPERTY(ombrix::ManageProfilesModel::ListState listState READ listState NOTIFY changed)
   // One map per profile: id, name, avatarUrl, hasAvatar, isKids, hasPin,
   // subtitle ("Protected by PIN", "Kids profile" or "").
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
@@ -54,12 +53,18 @@ class ManageProfilesModel : public QObject {
   Q_PROPERTY(QString email READ email NOTIFY changed)
 
  public:
+  enum class ListState { loading, error, rows };
+  Q_ENUM(ListState)
+  // The remote's actions on a row (`remove`: "Delete profile").
+  enum class TvAction { edit, moveUp, moveDown, remove };
+  Q_ENUM(TvAction)
+
   ManageProfilesModel(ManageProfilesServices services, QObject* parent = nullptr);
   ~ManageProfilesModel() override;
 
   void start();
 
-  QString listState() const { return listState_; }
+  ListState listState() const { return listState_; }
   QVariantList rows() const;
   bool canReorder() const { return shown_.size() > 1; }
   QString email() const { return email_; }
@@ -78,14 +83,15 @@ class ManageProfilesModel : public QObject {
   Q_INVOKABLE void logOut();
 
   // The remote's actions dialog of the row at `index` (TV, where nothing is
-  // dragged), in its order: "edit" always; "moveUp" unless it is the first
-  // row; "moveDown" unless it is the last; "delete" while there is more than
-  // one profile. One map each: action, label, glyph, danger.
+  // dragged), in its order: edit always; moveUp unless it is the first row;
+  // moveDown unless it is the last; remove while there is more than one
+  // profile. One map each: action (a TvAction), name ("edit", "moveUp",
+  // "moveDown", "delete": the tile's object name), label, glyph, danger.
   Q_INVOKABLE QVariantList tvActions(int index) const;
   // Runs a TV action on the row at `index`: an edit, or a move by one place
-  // (the full order is sent). "delete" is only answered: true, the view asks
+  // (the full order is sent). remove is only answered: true, the view asks
   // first and then calls `remove`.
-  Q_INVOKABLE bool runTvAction(int index, const QString& action);
+  Q_INVOKABLE bool runTvAction(int index, ombrix::ManageProfilesModel::TvAction action);
 
   // True while a reorder request is on its way (tests).
   bool saving() const { return saving_; }
@@ -100,7 +106,7 @@ class ManageProfilesModel : public QObject {
   ManageProfilesServices services_;
   std::optional<std::vector<Profile>> ordered_;
   std::vector<Profile> shown_;
-  QString listState_ = QStringLiteral("loading");
+  ListState listState_ = ListState::loading;
   QString email_;
   bool saving_ = false;
   bool orderChanged_ = false;

@@ -71,10 +71,10 @@ void OnboardingScreenModel::start() {
   });
 }
 
-QString OnboardingScreenModel::view() const {
-  if (ready_) return QStringLiteral("ready");
-  if (failed_) return QStringLiteral("failed");
-  return QStringLiteral("checking");
+OnboardingScreenModel::View OnboardingScreenModel::view() const {
+  if (ready_) return View::ready;
+  if (failed_) return View::failed;
+  return View::checking;
 }
 
 QVariantMap OnboardingScreenModel::pendingProfileMap() const {

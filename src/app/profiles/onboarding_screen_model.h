@@ -41,13 +41,19 @@ class OnboardingScreenModel : public ContentModel {
   Q_OBJECT
   Q_MOC_INCLUDE("app/profiles/profile_wizard_model.h")
   QML_ELEMENT
-  // "checking", "failed" (Retry) or "ready" (the wizard).
-  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::OnboardingScreenModel::View view READ view NOTIFY changed)
   Q_PROPERTY(bool hasExistingSources READ hasExistingSources NOTIFY changed)
   // The profile whose customisation resumes ({} for none): id, name, …
   Q_PROPERTY(QVariantMap pendingProfile READ pendingProfileMap NOTIFY changed)
 
  public:
+  enum class View {
+    checking,
+    failed,  // Retry
+    ready,   // the wizard
+  };
+  Q_ENUM(View)
+
   explicit OnboardingScreenModel(QObject* parent = nullptr);
   OnboardingScreenModel(OnboardingScreenServices services, QObject* parent = nullptr);
   ~OnboardingScreenModel() override;
@@ -56,7 +62,7 @@ class OnboardingScreenModel : public ContentModel {
   // event (called on completion, or by tests).
   void start();
 
-  QString view() const;
+  View view() const;
   bool ready() const { return ready_; }
   bool failed() const { return failed_; }
   bool running() const { return running_; }

@@ -129,12 +129,12 @@ void ProfileSelectionModel::decide() {
   state::ProviderContainer& c = *services_.container;
   const state::AsyncValue<bool> hasSources = c.read(hasSourcesProvider);
   const state::AsyncValue<ProfileList> list = c.read(profilesStateProvider);
-  QString view = QStringLiteral("picker");
+  View view = View::picker;
 
   const bool noSources = hasSources.valueOrNull() == false && !hasSources.hasError();
   followAddons(noSources && !manual_);
   if (hasSources.isLoading() && !hasSources.hasValue()) {
-    view = QStringLiteral("checking");
+    view = View::checking;
   } else if (noSources && !manual_) {
     const state::AsyncValue<std::vector<StremioAddonEntry>> addons =
         c.read(stremioAllAddonsProvider);
@@ -143,42 +143,40 @@ void ProfileSelectionModel::decide() {
       for (const auto& addon : *entries) enabled |= addon.isEnabled;
     }
     if (!enabled && !addons.isLoading()) {
-      view = QStringLiteral("leaving");
+      view = View::leaving;
       if (!onboardingScheduled_) {
         onboardingScheduled_ = true;
         later([this] { leaveFor("/onboarding"); });
       }
     }
   }
-  if (view == QLatin1String("picker") && settledData(list) && list.valueOrNull()->empty() &&
+  if (view == View::picker && settledData(list) && list.valueOrNull()->empty() &&
       settledData(hasSources) && *hasSources.valueOrNull()) {
-    view = QStringLiteral("leaving");
+    view = View::leaving;
     if (!handOffScheduled_) {
       handOffScheduled_ = true;
       later([this] { detach(handOffToOnboarding(), "profiles"); });
     }
   }
-  if (view == QLatin1String("picker") && !manual_ && !autoSelectAttempted_ && list.valueOrNull()) {
+  if (view == View::picker && !manual_ && !autoSelectAttempted_ && list.valueOrNull()) {
     autoSelectAttempted_ = true;
     detach(tryAutoSelect(*list.valueOrNull()), "profiles");
   }
 
   // The list part, as the page shows it.
-  QString state;
+  ListState state = ListState::loading;
   if (list.hasError() && !list.isRefreshing()) {
-    state = QStringLiteral("error");
+    state = ListState::error;
   } else if (list.isLoading() && !list.isRefreshing()) {
-    state = QStringLiteral("loading");
+    state = ListState::loading;
   } else if (const auto& profiles = list.valueOrNull()) {
-    state = profiles->empty() ? QStringLiteral("empty") : QStringLiteral("cards");
-  } else {
-    state = QStringLiteral("loading");
+    state = profiles->empty() ? ListState::empty : ListState::cards;
   }
   profiles_.clear();
-  if (const auto& profiles = list.valueOrNull(); profiles && state == QLatin1String("cards")) {
+  if (const auto& profiles = list.valueOrNull(); profiles && state == ListState::cards) {
     profiles_.assign(profiles->begin(), profiles->end());
   }
-  listLoadedEmpty_ = state == QLatin1String("empty");
+  listLoadedEmpty_ = state == ListState::empty;
   if (!profiles_.empty() && !entranceStarted_) {
     // The entrance starts after the frame that first shows the cards.
     later([this] {

@@ -57,11 +57,8 @@ class ProfileSelectionModel : public ContentModel {
   QML_ELEMENT
   // The route entry ("query" and "args" are read).
   Q_PROPERTY(QVariantMap entry READ entry WRITE setEntry NOTIFY entryChanged)
-  // "checking" (the has-sources answer is not there yet), "leaving" (a
-  // spinner while onboarding opens) or "picker".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
-  // "loading", "error", "empty" or "cards".
-  Q_PROPERTY(QString listState READ listState NOTIFY changed)
+  Q_PROPERTY(ombrix::ProfileSelectionModel::View view READ view NOTIFY changed)
+  Q_PROPERTY(ombrix::ProfileSelectionModel::ListState listState READ listState NOTIFY changed)
   Q_PROPERTY(QString heading READ heading NOTIFY changed)
   // One map per profile: id, name, avatarUrl, hasAvatar, isKids, hasPin.
   Q_PROPERTY(QVariantList profiles READ profiles NOTIFY changed)
@@ -71,6 +68,16 @@ class ProfileSelectionModel : public ContentModel {
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
  public:
+  enum class View {
+    checking,  // the has-sources answer is not there yet
+    leaving,   // a spinner while onboarding opens
+    picker,
+  };
+  Q_ENUM(View)
+  // The list part of the picker.
+  enum class ListState { loading, error, empty, cards };
+  Q_ENUM(ListState)
+
   explicit ProfileSelectionModel(QObject* parent = nullptr);
   ProfileSelectionModel(ProfileSelectionServices services, QObject* parent = nullptr);
   ~ProfileSelectionModel() override;
@@ -83,8 +90,8 @@ class ProfileSelectionModel : public ContentModel {
   // Starts following the cells (called on completion, or by tests).
   void start();
 
-  QString view() const { return view_; }
-  QString listState() const { return listState_; }
+  View view() const { return view_; }
+  ListState listState() const { return listState_; }
   QString heading() const;
   QVariantList profiles() const;
   bool entranceStarted() const { return entranceStarted_; }
@@ -133,8 +140,8 @@ class ProfileSelectionModel : public ContentModel {
   std::optional<std::string> notificationProfileId_;
   std::optional<int64_t> notificationTmdbId_;
 
-  QString view_ = QStringLiteral("checking");
-  QString listState_ = QStringLiteral("loading");
+  View view_ = View::checking;
+  ListState listState_ = ListState::loading;
   std::vector<Profile> profiles_;
   bool listLoadedEmpty_ = false;
   bool entranceStarted_ = false;

@@ -134,11 +134,11 @@ void ProfileWizardModel::refreshSources() {
   sources_.clear();
   if (const auto& list = value.valueOrNull()) {
     for (const Source& source : *list) sources_.emplace_back(source.id, source.name);
-    sourcePickerView_ = sources_.empty() ? QStringLiteral("empty") : QStringLiteral("list");
+    sourcePickerView_ = sources_.empty() ? SourcePickerView::empty : SourcePickerView::list;
   } else if (value.hasError() && !value.isLoading()) {
-    sourcePickerView_ = QStringLiteral("error");
+    sourcePickerView_ = SourcePickerView::error;
   } else {
-    sourcePickerView_ = QStringLiteral("loading");
+    sourcePickerView_ = SourcePickerView::loading;
   }
   emit changed();
 }
@@ -246,22 +246,10 @@ QString ProfileWizardModel::duplicateSourceAvatar() const {
                           : QString();
 }
 
-QString ProfileWizardModel::sourceChoice() const {
-  if (!options_.onboarding) {
-    if (extensionsChosen_) return QStringLiteral("extensions");
-    return useExistingSource_ ? QStringLiteral("existing") : QStringLiteral("new");
-  }
-  switch (sourceChoice_) {
-    case SourceChoice::existingSource:
-      return QStringLiteral("existing");
-    case SourceChoice::extensions:
-      return QStringLiteral("extensions");
-    case SourceChoice::pairing:
-      return QStringLiteral("pairing");
-    case SourceChoice::newSource:
-      break;
-  }
-  return QStringLiteral("new");
+ProfileWizardModel::SourceChoice ProfileWizardModel::sourceChoice() const {
+  if (options_.onboarding) return sourceChoice_;
+  if (extensionsChosen_) return SourceChoice::extensions;
+  return useExistingSource_ ? SourceChoice::existingSource : SourceChoice::newSource;
 }
 
 QString ProfileWizardModel::existingSourceId() const {
@@ -430,27 +418,31 @@ void ProfileWizardModel::clearSourceAttempt() {
   }
 }
 
-void ProfileWizardModel::chooseSource(const QString& choice) {
+void ProfileWizardModel::chooseSource(SourceChoice choice) {
   if (submitting_ || options_.onboarding) return;
-  if (choice == QLatin1String("existing")) {
-    useExistingSource_ = true;
-    extensionsChosen_ = false;
-    newSourceForm_.reset();
-  } else if (choice == QLatin1String("new")) {
-    if (!useExistingSource_ && !extensionsChosen_) return;
-    useExistingSource_ = false;
-    extensionsChosen_ = false;
-    existingSourceId_.reset();
-    // The form is made afresh each time the card is chosen.
-    newSourceForm_.reset();
-    makeSourceForm();
-  } else if (choice == QLatin1String("extensions")) {
-    extensionsChosen_ = true;
-    useExistingSource_ = false;
-    existingSourceId_.reset();
-    newSourceForm_.reset();
-  } else {
-    return;
+  switch (choice) {
+    case SourceChoice::existingSource:
+      useExistingSource_ = true;
+      extensionsChosen_ = false;
+      newSourceForm_.reset();
+      break;
+    case SourceChoice::newSource:
+      if (!useExistingSource_ && !extensionsChosen_) return;
+      useExistingSource_ = false;
+      extensionsChosen_ = false;
+      existingSourceId_.reset();
+      // The form is made afresh each time the card is chosen.
+      newSourceForm_.reset();
+      makeSourceForm();
+      break;
+    case SourceChoice::extensions:
+      extensionsChosen_ = true;
+      useExistingSource_ = false;
+      existingSourceId_.reset();
+      newSourceForm_.reset();
+      break;
+    case SourceChoice::pairing:
+      return;
   }
   emit changed();
 }

@@ -75,7 +75,7 @@ struct SourceValidationError {
 
 // The message of a failed onboarding check of a new source, the fields
 // tested being those of `SourceFormData::toJson`.
-SourceValidationError describeSourceValidationError(std::exception_ptr error,
+SourceValidationError describeSourceValidationError(const std::exception_ptr& error,
                                                     const nlohmann::json& fields);
 
 // The manifest addresses typed one a line, each trimmed, keeping in order
@@ -135,12 +135,11 @@ class ProfileWizardModel : public QObject {
   // The footer of the copy's details: Previous enabled, primary enabled.
   Q_PROPERTY(bool canLeaveDuplicate READ canLeaveDuplicate NOTIFY changed)
   Q_PROPERTY(bool canSubmitDuplicate READ canSubmitDuplicate NOTIFY changed)
-  // The source step: "new", "existing", "extensions" or "pairing".
-  Q_PROPERTY(QString sourceChoice READ sourceChoice NOTIFY changed)
+  Q_PROPERTY(ombrix::ProfileWizardModel::SourceChoice sourceChoice READ sourceChoice NOTIFY changed)
   Q_PROPERTY(
       QString existingSourceId READ existingSourceId WRITE setExistingSourceId NOTIFY changed)
-  // The existing-source picker: "loading", "error", "empty" or "list".
-  Q_PROPERTY(QString sourcePickerView READ sourcePickerView NOTIFY changed)
+  Q_PROPERTY(ombrix::ProfileWizardModel::SourcePickerView sourcePickerView READ sourcePickerView
+                 NOTIFY changed)
   // {id, name} of each source of the account.
   Q_PROPERTY(QVariantList sourceRows READ sourceRows NOTIFY changed)
   Q_PROPERTY(ombrix::SourceFormModel* sourceForm READ sourceForm NOTIFY changed)
@@ -162,6 +161,13 @@ class ProfileWizardModel : public QObject {
   Q_PROPERTY(QString previewName READ previewName NOTIFY changed)
 
  public:
+  // The source step's cards (the remote configuration in onboarding only).
+  enum class SourceChoice { newSource, existingSource, extensions, pairing };
+  Q_ENUM(SourceChoice)
+  // The existing-source picker.
+  enum class SourcePickerView { loading, error, empty, list };
+  Q_ENUM(SourcePickerView)
+
   // The child age stays within the edit dialog's bounds.
   static constexpr int kMinAge = EditProfileDialogModel::kMinAge;
   static constexpr int kMaxAge = EditProfileDialogModel::kMaxAge;
@@ -217,10 +223,10 @@ class ProfileWizardModel : public QObject {
   bool canLeaveDuplicate() const { return !submitting_ && !duplicatedProfileId_; }
   bool canSubmitDuplicate() const { return nameValid() && !submitting_; }
 
-  QString sourceChoice() const;
+  SourceChoice sourceChoice() const;
   QString existingSourceId() const;
   void setExistingSourceId(const QString& id);
-  QString sourcePickerView() const { return sourcePickerView_; }
+  SourcePickerView sourcePickerView() const { return sourcePickerView_; }
   QVariantList sourceRows() const;
   SourceFormModel* sourceForm() const { return sourceForm_; }
   QString extensionUrlsText() const { return extensionUrlsText_; }
@@ -259,16 +265,17 @@ class ProfileWizardModel : public QObject {
   Q_INVOKABLE void submitDuplicate();
   QCoro::Task<void> submitDuplicateNow();
 
-  // The source step of the dialog: "existing", "new" or "extensions".
-  Q_INVOKABLE void chooseSource(const QString& choice);
+  // The source step of the dialog: an existing source, a new one or
+  // extensions (the remote configuration is not offered there).
+  Q_INVOKABLE void chooseSource(ombrix::ProfileWizardModel::SourceChoice choice);
   // The existing-source picker's retry.
   Q_INVOKABLE void reloadSources();
   // "Create profile" on step 3.
   Q_INVOKABLE void create();
   QCoro::Task<void> submit(bool addLater = false, bool beginCustomization = false);
 
-  // Onboarding: a source choice ("new", "existing", "extensions", "pairing").
-  Q_INVOKABLE void chooseOnboardingSource(const QString& choice);
+  // Onboarding: a source choice.
+  Q_INVOKABLE void chooseOnboardingSource(ombrix::ProfileWizardModel::SourceChoice choice);
   // The onboarding page's primary action (Continue, Retry, Create profile).
   Q_INVOKABLE void next();
   QCoro::Task<void> nextNow();
@@ -286,8 +293,6 @@ class ProfileWizardModel : public QObject {
   void sourceExistsNoticeRequested();
 
  private:
-  enum class SourceChoice { newSource, existingSource, extensions, pairing };
-
   state::ProviderContainer& container() const { return *services_.container; }
   void setStep(int step);
   void end(std::optional<ProfileWizardResult> result);
@@ -350,7 +355,7 @@ class ProfileWizardModel : public QObject {
   SourceFormModel* sourceForm_ = nullptr;
   std::vector<Profile> profiles_;
   std::vector<std::pair<std::string, std::string>> sources_;  // id, name
-  QString sourcePickerView_ = QStringLiteral("loading");
+  SourcePickerView sourcePickerView_ = SourcePickerView::loading;
   bool closed_ = false;
   std::optional<ProfileWizardResult> result_;
   std::vector<state::ProviderSubscription> subscriptions_;

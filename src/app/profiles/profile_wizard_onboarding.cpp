@@ -2,6 +2,7 @@
 // its four choices, the first profile page (page 2), and the rejection
 // messages of a new source.
 #include <algorithm>
+#include <utility>
 
 #include <QUrl>
 
@@ -34,7 +35,7 @@ AppLocalizations& onboardingTexts() { return AppLocalizations::instance(); }
 // The HTTP status of a failed request or of a sync failure.
 std::optional<int> failureStatus(std::exception_ptr error) {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(std::move(error));
   } catch (const http::HttpException& e) {
     if (e.response()) return e.status();
   } catch (const SyncFailure& e) {
@@ -47,7 +48,7 @@ std::optional<int> failureStatus(std::exception_ptr error) {
 // The failure's text: a sync failure's message and details, else its own.
 std::string rejectionText(std::exception_ptr error) {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(std::move(error));
   } catch (const SyncFailure& e) {
     return e.message() + " " + e.details().value_or("");
   } catch (const std::exception& e) {
@@ -60,7 +61,7 @@ std::string rejectionText(std::exception_ptr error) {
 template <typename E>
 bool failureIs(std::exception_ptr error) {
   try {
-    std::rethrow_exception(error);
+    std::rethrow_exception(std::move(error));
   } catch (const E&) {
     return true;
   } catch (...) {
@@ -86,7 +87,7 @@ QCoro::Task<void> settleBriefly(state::ProviderContainer& container, const P& pr
 
 }  // namespace
 
-SourceValidationError describeSourceValidationError(std::exception_ptr error,
+SourceValidationError describeSourceValidationError(const std::exception_ptr& error,
                                                     const nlohmann::json& fields) {
   const bool xtream = fields.is_object() && fields.contains("xtream_host");
   const std::optional<int> status = failureStatus(error);
@@ -108,20 +109,8 @@ SourceValidationError describeSourceValidationError(std::exception_ptr error,
   return {false, onboardingTexts().onboardingSourceConnectionError()};
 }
 
-void ProfileWizardModel::chooseOnboardingSource(const QString& choice) {
+void ProfileWizardModel::chooseOnboardingSource(SourceChoice chosen) {
   if (!options_.onboarding || submitting_) return;
-  SourceChoice chosen;
-  if (choice == QLatin1String("new")) {
-    chosen = SourceChoice::newSource;
-  } else if (choice == QLatin1String("existing")) {
-    chosen = SourceChoice::existingSource;
-  } else if (choice == QLatin1String("extensions")) {
-    chosen = SourceChoice::extensions;
-  } else if (choice == QLatin1String("pairing")) {
-    chosen = SourceChoice::pairing;
-  } else {
-    return;
-  }
   if (chosen == sourceChoice_) return;
   sourceChoice_ = chosen;
   useExistingSource_ = chosen == SourceChoice::existingSource;

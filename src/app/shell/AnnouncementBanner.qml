@@ -219,7 +219,7 @@ Item {
                 AnnouncementBannerControl {
                     objectName: "announcementDismiss"
                     Layout.alignment: Qt.AlignTop
-                    kind: "icon"
+                    kind: AnnouncementBannerModel.Control.icon
                     label: root.model.closeLabel
                     glyph: root.model.closeGlyph
                     color: Theme.mutedText
@@ -238,7 +238,7 @@ Item {
                     spacing: 8
                     AnnouncementBannerControl {
                         objectName: "announcementCta"
-                        kind: "cta"
+                        kind: AnnouncementBannerModel.Control.cta
                         label: shownCard.ctaLabel
                         color: shownCard.expandable ? Theme.primary : shownCard.accent
                         onActivated: root.model.openCta()
@@ -246,7 +246,7 @@ Item {
                     AnnouncementBannerControl {
                         objectName: "announcementTextDismiss"
                         visible: !shownCard.expandable
-                        kind: "text"
+                        kind: AnnouncementBannerModel.Control.text
                         label: root.model.closeLabel
                         color: Theme.mutedText
                         onActivated: root.model.dismiss()

@@ -1,23 +1,25 @@
 import QtQuick
 import Ombrix.Runtime
 import Ombrix.App
+import Ombrix.Shell
 
-// A control of the announcement banner: the close icon in a small circle
-// ("icon"), the call-to-action button ("cta") or the text "Close" ("text").
+// A control of the announcement banner (`kind`, an
+// AnnouncementBannerModel.Control): the close icon in a small circle, the
+// call-to-action button or the text "Close".
 // Enter, numpad Enter, Select and Space activate it; a click focuses it,
 // then activates it. Focus tints it with its colour at 14 %; the call to
 // action fills with its colour.
 TvFocusable {
     id: root
-    property string kind: "icon"
+    property int kind: AnnouncementBannerModel.Control.icon
     property string label
     property string glyph
     property color color: Theme.mutedText
     property bool reducedMotion: StartupGate?.reducedMotion ?? false
     signal activated()
 
-    implicitWidth: root.kind === "icon" ? 32 : caption.implicitWidth + 28
-    implicitHeight: root.kind === "icon" ? 32 : 36
+    implicitWidth: root.kind === AnnouncementBannerModel.Control.icon ? 32 : caption.implicitWidth + 28
+    implicitHeight: root.kind === AnnouncementBannerModel.Control.icon ? 32 : 36
     defaultDecoration: false
     Accessible.role: Accessible.Button
     Accessible.name: root.label
@@ -34,9 +36,9 @@ TvFocusable {
 
     Rectangle {
         anchors.fill: parent
-        radius: root.kind === "icon" ? width / 2 : 8
-        color: root.kind === "cta" && root.focused ? root.color
-             : root.kind === "cta" || root.focused || hover.hovered
+        radius: root.kind === AnnouncementBannerModel.Control.icon ? width / 2 : 8
+        color: root.kind === AnnouncementBannerModel.Control.cta && root.focused ? root.color
+             : root.kind === AnnouncementBannerModel.Control.cta || root.focused || hover.hovered
                ? Qt.rgba(root.color.r, root.color.g, root.color.b, 0.14) : "transparent"
         Behavior on color {
             enabled: !root.reducedMotion
@@ -45,7 +47,7 @@ TvFocusable {
     }
     Text {
         anchors.centerIn: parent
-        visible: root.kind === "icon"
+        visible: root.kind === AnnouncementBannerModel.Control.icon
         text: root.glyph
         textFormat: Text.PlainText
         font: Theme.iconFont(16)
@@ -55,11 +57,11 @@ TvFocusable {
     Text {
         id: caption
         anchors.centerIn: parent
-        visible: root.kind !== "icon"
+        visible: root.kind !== AnnouncementBannerModel.Control.icon
         text: root.label
         textFormat: Text.PlainText
         font: Theme.labelLarge.font
-        color: root.kind === "cta" && root.focused ? Theme.onPrimary : root.color
+        color: root.kind === AnnouncementBannerModel.Control.cta && root.focused ? Theme.onPrimary : root.color
         Accessible.ignored: true
     }
     HoverHandler {

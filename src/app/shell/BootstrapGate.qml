@@ -10,7 +10,7 @@ import Ombrix.Shell
 Rectangle {
     id: gate
     required property BootstrapGateModel model
-    visible: gate.model.view !== "page"
+    visible: gate.model.view !== BootstrapGateModel.View.page
     color: Theme.surface
 
     // Takes every pointer event while it covers the page.
@@ -21,14 +21,14 @@ Rectangle {
     Loader {
         objectName: "bootstrapLibraryProgress"
         anchors.fill: parent
-        active: gate.model.view === "libraryProgress"
+        active: gate.model.view === BootstrapGateModel.View.libraryProgress
         sourceComponent: FirstSetupLibraryProgress {
             message: AppLocalizations.loading
         }
     }
 
     Column {
-        visible: gate.model.view !== "libraryProgress"
+        visible: gate.model.view !== BootstrapGateModel.View.libraryProgress
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 460)
         spacing: 16
@@ -41,9 +41,9 @@ Rectangle {
             color: Theme.surfaceContainerHigh
             Label {
                 anchors.centerIn: parent
-                text: gate.model.view === "error" ? "\u26A0" : "\u21BB"
+                text: gate.model.view === BootstrapGateModel.View.error ? "\u26A0" : "\u21BB"
                 font.pixelSize: 32
-                color: gate.model.view === "error" ? Theme.error : Theme.primary
+                color: gate.model.view === BootstrapGateModel.View.error ? Theme.error : Theme.primary
                 textFormat: Text.PlainText
             }
         }
@@ -52,7 +52,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: gate.model.view === "error" ? AppLocalizations.bootstrapErrorTitle
+            text: gate.model.view === BootstrapGateModel.View.error ? AppLocalizations.bootstrapErrorTitle
                 : AppLocalizations.bootstrapTitle
             font.pixelSize: 22
             font.bold: true
@@ -64,22 +64,22 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             visible: text.length > 0
-            text: gate.model.view === "error" ? gate.model.message : gate.model.stage
-            font.pixelSize: gate.model.view === "error" ? 15 : 12
-            color: gate.model.view === "error" ? Theme.onSurface : Theme.mutedText
+            text: gate.model.view === BootstrapGateModel.View.error ? gate.model.message : gate.model.stage
+            font.pixelSize: gate.model.view === BootstrapGateModel.View.error ? 15 : 12
+            color: gate.model.view === BootstrapGateModel.View.error ? Theme.onSurface : Theme.mutedText
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
         }
         OmbrixLinearProgress {
             width: parent.width
             minimumHeight: 8
-            visible: gate.model.view !== "error"
+            visible: gate.model.view !== BootstrapGateModel.View.error
         }
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            visible: gate.model.view === "progress"
+            visible: gate.model.view === BootstrapGateModel.View.progress
             text: AppLocalizations.bootstrapHint
             font.pixelSize: 12
             color: Theme.mutedText
@@ -89,7 +89,7 @@ Rectangle {
             id: retryButton
             objectName: "bootstrapRetry"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: gate.model.view === "error"
+            visible: gate.model.view === BootstrapGateModel.View.error
             glyph: Glyphs.refreshCw
             text: AppLocalizations.bootstrapRetry
             onVisibleChanged: if (visible) forceActiveFocus()
@@ -98,7 +98,7 @@ Rectangle {
         OmbrixTextButton {
             objectName: "bootstrapContinue"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: gate.model.view === "error"
+            visible: gate.model.view === BootstrapGateModel.View.error
             accent: true
             text: AppLocalizations.bootstrapContinue
             onClicked: gate.model.continueAnyway()

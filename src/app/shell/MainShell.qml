@@ -22,7 +22,7 @@ FocusScope {
     required property MainShellModel model
     property bool reducedMotion: StartupGate?.reducedMotion ?? false
     readonly property bool rail: shell.model.rail
-    readonly property bool onHome: shell.model.activeItem === "home"
+    readonly property bool onHome: shell.model.homeActive
     readonly property real railInset: ShellLayout.railCollapsedWidth()
     // The view of each tab (until the home and catalogue views land, a
     // placeholder feed); given `tabIndex`, `shell` and `tvFocus`.
@@ -281,7 +281,7 @@ FocusScope {
         visualTheme: shell.model.visualTheme
         // TV: search and the calendar are menu items.
         showSearch: !shell.model.tv
-        showCalendar: !shell.model.tv && shell.model.activeItem === "series"
+        showCalendar: !shell.model.tv && shell.model.seriesActive
         reducedMotion: shell.reducedMotion
         onMoveRightRequested: tvFocus.moveRightToContent()
         onNavigationNodeChanged: (item, node) => tvFocus.setNavigationNode(item, node)
@@ -350,7 +350,7 @@ FocusScope {
             }
             OmbrixIconButton {
                 objectName: "appBarCalendar"
-                visible: shell.model.activeItem === "series"
+                visible: shell.model.seriesActive
                 anchors.verticalCenter: parent.verticalCenter
                 label: AppLocalizations.seriesCalendar
                 glyph: Symbols.glyph(Symbols.Calendar)

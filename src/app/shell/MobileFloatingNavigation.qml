@@ -15,7 +15,7 @@ import Ombrix.Shell
 //                              floating: true; onSelected: (i) => … }
 Item {
     id: root
-    // Each {item, label, symbol}.
+    // The model's destinations, a list of maps: {item, label, symbol}.
     property var destinations: []
     property int selectedIndex: 0
     property bool floating: true
@@ -101,6 +101,7 @@ Item {
                 model: root.destinations
                 delegate: Item {
                     id: entry
+                    // One destination (a map: item, label, symbol).
                     required property var modelData
                     required property int index
                     readonly property bool isSelected: entry.index === root.selectedIndex

@@ -86,6 +86,11 @@ class AnnouncementBannerModel : public ContentModel {
   Q_PROPERTY(QString collapseGlyph READ collapseGlyph CONSTANT)
 
  public:
+  // The banner's controls (`AnnouncementBannerControl`): the close icon in
+  // a small circle, the call-to-action button, the text "Close".
+  enum class Control { icon, cta, text };
+  Q_ENUM(Control)
+
   explicit AnnouncementBannerModel(QObject* parent = nullptr);
   AnnouncementBannerModel(AnnouncementBannerServices services, bool loginOnly,
                           QObject* parent = nullptr);

@@ -4,18 +4,18 @@
 
 namespace ombrix {
 
-BootstrapGateView bootstrapGateView(const BootstrapState& state,
-                                    const std::optional<FirstSetup>& currentSetup,
-                                    bool importPendingForSelectedProfile) {
+BootstrapGateModel::View bootstrapGateView(const BootstrapState& state,
+                                           const std::optional<FirstSetup>& currentSetup,
+                                           bool importPendingForSelectedProfile) {
+  using View = BootstrapGateModel::View;
   if (currentSetup && (currentSetup->customizing || currentSetup->importAfterCustomization)) {
-    return BootstrapGateView::page;
+    return View::page;
   }
   if (std::holds_alternative<BootstrapInProgress>(state)) {
-    return importPendingForSelectedProfile ? BootstrapGateView::libraryProgress
-                                           : BootstrapGateView::progress;
+    return importPendingForSelectedProfile ? View::libraryProgress : View::progress;
   }
-  if (std::holds_alternative<BootstrapErrored>(state)) return BootstrapGateView::error;
-  return BootstrapGateView::page;
+  if (std::holds_alternative<BootstrapErrored>(state)) return View::error;
+  return View::page;
 }
 
 BootstrapGateModel::BootstrapGateModel(state::ProviderContainer& container, QObject* parent)
@@ -26,24 +26,10 @@ BootstrapGateModel::BootstrapGateModel(state::ProviderContainer& container, QObj
   importSub_ = container_.listen(firstSetupImportProvider, emitChanged);
 }
 
-BootstrapGateView BootstrapGateModel::currentView() const {
+BootstrapGateModel::View BootstrapGateModel::view() const {
   return bootstrapGateView(container_.read(bootstrapStateProvider),
                            container_.read(currentFirstSetupProvider),
                            container_.read(firstSetupImportProvider).has_value());
-}
-
-QString BootstrapGateModel::view() const {
-  switch (currentView()) {
-    case BootstrapGateView::page:
-      return "page";
-    case BootstrapGateView::progress:
-      return "progress";
-    case BootstrapGateView::libraryProgress:
-      return "libraryProgress";
-    case BootstrapGateView::error:
-      return "error";
-  }
-  return "page";
 }
 
 QString BootstrapGateModel::stage() const {

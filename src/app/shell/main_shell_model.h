@@ -119,6 +119,10 @@ class MainShellModel : public QObject {
   Q_PROPERTY(QString selectedItem READ selectedItem NOTIFY tabsChanged)
   Q_PROPERTY(QString activeItem READ activeItem NOTIFY tabsChanged)
   Q_PROPERTY(int activeIndex READ activeIndex NOTIFY tabsChanged)
+  // The active tab is Home (its hero under the app bar) or Series (with
+  // the calendar action).
+  Q_PROPERTY(bool homeActive READ homeActive NOTIFY tabsChanged)
+  Q_PROPERTY(bool seriesActive READ seriesActive NOTIFY tabsChanged)
   // Bit i set: tab i was built (visited).
   Q_PROPERTY(int builtTabs READ builtTabs NOTIFY tabsChanged)
   Q_PROPERTY(bool liveVisible READ liveVisible NOTIFY menuChanged)
@@ -163,6 +167,8 @@ class MainShellModel : public QObject {
   QString selectedItem() const;
   QString activeItem() const;
   int activeIndex() const { return navigationIndex(active_); }
+  bool homeActive() const { return active_ == AppMenuItem::home; }
+  bool seriesActive() const { return active_ == AppMenuItem::series; }
   int builtTabs() const;
   bool liveVisible() const { return liveVisible_; }
   int liveGeneration() const { return liveGeneration_; }

@@ -260,7 +260,7 @@ Page {
                 Layout.fillWidth: true
                 spacing: 16
                 LoadingState {
-                    visible: remotePanel.remote !== null && remotePanel.remote.view === "loading"
+                    visible: remotePanel.remote !== null && remotePanel.remote.view === PairingScreenModel.View.loading
                     Layout.fillWidth: true
                     Layout.topMargin: 48
                     Layout.bottomMargin: 48
@@ -271,9 +271,9 @@ Page {
                 }
                 ColumnLayout {
                     readonly property bool failed: remotePanel.remote !== null
-                                                   && remotePanel.remote.view === "error"
+                                                   && remotePanel.remote.view === PairingScreenModel.View.error
                     visible: remotePanel.remote !== null
-                             && (remotePanel.remote.view === "error" || remotePanel.remote.view === "expired")
+                             && (remotePanel.remote.view === PairingScreenModel.View.error || remotePanel.remote.view === PairingScreenModel.View.expired)
                     Layout.fillWidth: true
                     spacing: 12
                     OmbrixIcon {
@@ -311,7 +311,7 @@ Page {
                     }
                 }
                 ColumnLayout {
-                    visible: remotePanel.remote !== null && remotePanel.remote.view === "code"
+                    visible: remotePanel.remote !== null && remotePanel.remote.view === PairingScreenModel.View.code
                     Layout.fillWidth: true
                     spacing: 16
                     Label {

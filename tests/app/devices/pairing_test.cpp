@@ -113,9 +113,9 @@ TEST_F(PairingTest, GenerateCodeSendsTheProfileWhenGiven) {
 
 TEST_F(PairingTest, ALinkedCodeRefreshesSourcesAndGoesHome) {
   auto model = screen();
-  EXPECT_EQ(model->view(), "loading");
+  EXPECT_EQ(model->view(), PairingScreenModel::View::loading);
   await(model->requestCode());
-  ASSERT_EQ(model->view(), "code");
+  ASSERT_EQ(model->view(), PairingScreenModel::View::code);
   const QString code = model->code();
 
   clock.advance(3999ms);
@@ -123,7 +123,7 @@ TEST_F(PairingTest, ALinkedCodeRefreshesSourcesAndGoesHome) {
   clock.advance(1ms);
   ASSERT_TRUE(
       test::processEventsUntil([&] { return polls(code) == 1 && !pairing().pollInFlight(); }));
-  EXPECT_EQ(model->view(), "code");
+  EXPECT_EQ(model->view(), PairingScreenModel::View::code);
   EXPECT_TRUE(log.empty());
 
   ASSERT_TRUE(standin::setPairingStatus(backend->db(), code.toStdString(), "linked"));
@@ -142,16 +142,16 @@ TEST_F(PairingTest, ConsumedAndExpiredEndInTheExpiredViewOtherWordsKeepPolling) 
     backend->script("GET", "/pairing/status/*",
                     {.status = 200, .body = {{"status", "Linked"}}, .times = 1});
     tick(code, 1);
-    EXPECT_EQ(model->view(), "code");
+    EXPECT_EQ(model->view(), PairingScreenModel::View::code);
     EXPECT_TRUE(pairing().polling());
 
     ASSERT_TRUE(standin::setPairingStatus(backend->db(), code.toStdString(), ending));
     tick(code, 2);
-    EXPECT_EQ(model->view(), "expired") << ending;
+    EXPECT_EQ(model->view(), PairingScreenModel::View::expired) << ending;
     EXPECT_FALSE(pairing().polling());
 
     await(model->requestCode());
-    EXPECT_EQ(model->view(), "code");
+    EXPECT_EQ(model->view(), PairingScreenModel::View::code);
     EXPECT_NE(model->code(), code);
   }
   EXPECT_TRUE(log.empty());
@@ -163,16 +163,16 @@ TEST_F(PairingTest, AFailedCodeRequestShowsTheErrorView) {
       "POST", "/pairing/code",
       {.status = 201, .body = {{"code", "OMB-AB23"}, {"expires_at", "soon"}}, .times = 1});
   await(model->requestCode());
-  EXPECT_EQ(model->view(), "error");
+  EXPECT_EQ(model->view(), PairingScreenModel::View::error);
   EXPECT_FALSE(model->errorText().isEmpty());
   EXPECT_FALSE(pairing().polling());
 
   backend->script("POST", "/pairing/code", {.status = 500, .times = 1});
   await(model->requestCode());
-  EXPECT_EQ(model->view(), "error");
+  EXPECT_EQ(model->view(), PairingScreenModel::View::error);
 
   await(model->requestCode());
-  EXPECT_EQ(model->view(), "code");
+  EXPECT_EQ(model->view(), PairingScreenModel::View::code);
 }
 
 TEST_F(PairingTest, PollFailuresKeepPollingAndOnlyOneRequestRunsAtOnce) {

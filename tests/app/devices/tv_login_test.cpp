@@ -114,9 +114,9 @@ class TvLoginTest : public test::BackendTest {
 
 TEST_F(TvLoginTest, ShowsACodeThenSignsInOnceThePhoneConfirms) {
   auto model = screen();
-  EXPECT_EQ(model->panel(), "loading");
+  EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::loading);
   await(model->generateCode());
-  ASSERT_EQ(model->panel(), "code");
+  ASSERT_EQ(model->panel(), TvLoginViewModel::Panel::code);
   const QString code = model->code();
   EXPECT_EQ(code.size(), 6);
   EXPECT_EQ(model->firstGroup() + model->restGroup(), code);
@@ -126,7 +126,7 @@ TEST_F(TvLoginTest, ShowsACodeThenSignsInOnceThePhoneConfirms) {
   EXPECT_EQ(polls(code), 0u);
   clock.advance(1ms);
   ASSERT_TRUE(test::processEventsUntil([&] { return polls(code) == 1 && !model->pollInFlight(); }));
-  EXPECT_EQ(model->panel(), "code");
+  EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::code);
   EXPECT_TRUE(model->polling());
 
   confirmOnPhone(code);
@@ -149,7 +149,7 @@ TEST_F(TvLoginTest, AnExpiredCodeOffersANewOne) {
   ASSERT_TRUE(standin::expireDeviceCode(backend->db(), first.toStdString()));
   clock.advance(3s);
   ASSERT_TRUE(test::processEventsUntil([&] { return model->expired(); }));
-  EXPECT_EQ(model->panel(), "renew");
+  EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::renew);
   EXPECT_EQ(model->renewStatus(), "Code expired");
   EXPECT_FALSE(model->renewStatusIsError());
   EXPECT_EQ(model->renewLabel(), "Get new code");
@@ -160,7 +160,7 @@ TEST_F(TvLoginTest, AnExpiredCodeOffersANewOne) {
   QObject::connect(model.get(), &TvLoginViewModel::focusEmailRequested, [&] { ++emailFocus; });
   await(model->generateCode(true));
   EXPECT_EQ(emailFocus, 1);
-  EXPECT_EQ(model->panel(), "code");
+  EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::code);
   EXPECT_NE(model->code(), first);
   EXPECT_TRUE(model->polling());
 }
@@ -182,7 +182,7 @@ TEST_F(TvLoginTest, AFailedCodeRequestShowsTheBackendTextOrOurs) {
   for (const Case& c : cases) {
     backend->script("POST", "/auth/device/code", c.fault);
     await(model->generateCode());
-    EXPECT_EQ(model->panel(), "renew") << c.text;
+    EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::renew) << c.text;
     EXPECT_EQ(model->renewStatus(), c.text);
     EXPECT_TRUE(model->renewStatusIsError());
     EXPECT_EQ(model->renewLabel(), "Retry");
@@ -200,14 +200,14 @@ TEST_F(TvLoginTest, PollFailuresAreSilentAndAConfirmationWithoutTokensStops) {
                   {.status = 200, .body = "not an object", .times = 1});
   tickAndWait(*model, code, 2);
   EXPECT_TRUE(model->polling());
-  EXPECT_EQ(model->panel(), "code");
+  EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::code);
 
   backend->script(
       "GET", "/auth/device/poll/*",
       {.status = 200, .body = {{"status", "confirmed"}, {"tokens", {{"access_token", "a"}}}}});
   clock.advance(3s);
   ASSERT_TRUE(test::processEventsUntil([&] { return !model->polling(); }));
-  EXPECT_EQ(model->panel(), "code");
+  EXPECT_EQ(model->panel(), TvLoginViewModel::Panel::code);
   EXPECT_TRUE(saved.empty());
   EXPECT_TRUE(went.empty());
 }
@@ -240,7 +240,7 @@ TEST_F(TvLoginTest, OnePollInFlightAndNoAnswerAfterPollingStopped) {
   ASSERT_TRUE(test::processEventsUntil(
       [&] { return answers->count("/auth/device/poll/" + old.toStdString()) == 1; }));
   EXPECT_FALSE(second->expired());
-  EXPECT_EQ(second->panel(), "code");
+  EXPECT_EQ(second->panel(), TvLoginViewModel::Panel::code);
   EXPECT_TRUE(second->polling());
 }
 

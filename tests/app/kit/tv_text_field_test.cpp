@@ -50,6 +50,17 @@ TEST(TvTextFieldModel, ReportsEachDistinctTextOnce) {
   EXPECT_EQ(changed, QStringList({"abc", "ab", ""}));
 }
 
+TEST(TvTextFieldModel, KeyboardDoneMovesFocusOnlyForNext) {
+  TvTextFieldModel rules;
+  EXPECT_FALSE(rules.doneMovesFocus());
+  rules.setTextInputAction("next");
+  EXPECT_TRUE(rules.doneMovesFocus());
+  for (const char* action : {"done", "go", "send", ""}) {
+    rules.setTextInputAction(action);
+    EXPECT_FALSE(rules.doneMovesFocus()) << action;
+  }
+}
+
 class TvTextFieldView : public ::testing::Test {
  protected:
   std::unique_ptr<test::QuickScene> show(const QByteArray& fields) {

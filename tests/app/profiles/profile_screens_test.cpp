@@ -122,9 +122,11 @@ TEST_F(ProfileScreens, StoredDefaultIsEnteredUnlessTheVisitIsManual) {
   await(TokenStorage::saveDefaultProfile(kP2));
 
   auto manual = picker(true);
-  ASSERT_TRUE(processEventsUntil(
-      [&] { return manual->listState() == "cards" && manual->view() != "checking"; }));
-  EXPECT_EQ(manual->view(), "picker");
+  ASSERT_TRUE(processEventsUntil([&] {
+    return manual->listState() == ProfileSelectionModel::ListState::cards &&
+           manual->view() != ProfileSelectionModel::View::checking;
+  }));
+  EXPECT_EQ(manual->view(), ProfileSelectionModel::View::picker);
   EXPECT_EQ(manual->shownProfiles().size(), 2u);
   EXPECT_TRUE(went.empty());
   manual.reset();
@@ -141,7 +143,8 @@ TEST_F(ProfileScreens, StoredDefaultMissingFromTheListSelectsNothing) {
   addProfile(kP1, "Ada");
   await(TokenStorage::saveDefaultProfile(kP3));
   auto visit = picker(false);
-  ASSERT_TRUE(processEventsUntil([&] { return visit->listState() == "cards"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return visit->listState() == ProfileSelectionModel::ListState::cards; }));
   container->invalidate(profilesProvider);
   ASSERT_TRUE(processEventsUntil([&] { return backend->count("GET", "/profiles") >= 2; }));
   EXPECT_TRUE(went.empty());
@@ -181,7 +184,8 @@ TEST_F(ProfileScreens, AccountWithoutSourcesGoesToOnboardingUnlessAnAddonIsEnabl
       EXPECT_TRUE(wentTo("/onboarding"));
     } else {
       ASSERT_TRUE(processEventsUntil([&] {
-        return model->view() == "picker" && model->listState() == "cards" &&
+        return model->view() == ProfileSelectionModel::View::picker &&
+               model->listState() == ProfileSelectionModel::ListState::cards &&
                (c.manual || !container->read(stremioAllAddonsProvider).isLoading());
       }));
       QCoreApplication::processEvents();
@@ -200,7 +204,7 @@ TEST_F(ProfileScreens, EmptyListWithSourcesHandsTheLastSourceToOnboardingEncoded
   addSource("a/b c&x", "sport");
   auto model = picker(false);
   EXPECT_TRUE(wentTo("/onboarding/profile?source=a%2Fb%20c%26x"));
-  EXPECT_EQ(model->view(), "leaving");
+  EXPECT_EQ(model->view(), ProfileSelectionModel::View::leaving);
 }
 
 TEST_F(ProfileScreens, CardsEnterAfterThePinAndFollowTheNotification) {
@@ -208,7 +212,8 @@ TEST_F(ProfileScreens, CardsEnterAfterThePinAndFollowTheNotification) {
   addProfile(kP1, "Ada");
   addProfile(kP2, "Kid", "1234", true);
   auto model = picker(true, std::string(kP2), 1399);
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "cards"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ProfileSelectionModel::ListState::cards; }));
 
   pinAnswer = false;
   await(model->enterProfile(model->shownProfiles()[1]));
@@ -233,7 +238,8 @@ TEST_F(ProfileScreens, CreatedProfileBecomesTheDefaultOnlyWithoutAPin) {
   addProfile(kP2, "Locked", "1234");
   await(TokenStorage::saveDefaultProfile(kP1));
   auto model = picker(true);
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "cards"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ProfileSelectionModel::ListState::cards; }));
 
   // A PIN-protected new profile is selected; the stored default stays.
   await(model->onWizardClosed(ProfileWizardResult{std::nullopt, kP2, userId}));
@@ -303,7 +309,8 @@ TEST_F(ManageSheet, DraggingTheThirdToTheTopSendsTheWholeOrder) {
     addProfile(id, name);
   }
   auto model = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ManageProfilesModel::ListState::rows; }));
   EXPECT_TRUE(model->canReorder());
   model->move(2, 0);
   EXPECT_EQ(model->shownProfiles()[0].id, kP3);
@@ -315,37 +322,44 @@ TEST_F(ManageSheet, DraggingTheThirdToTheTopSendsTheWholeOrder) {
 TEST_F(ManageSheet, TvActionsOfARowFollowItsPlaceAndTheProfileCount) {
   addProfile(kP1, "One");
   auto single = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return single->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return single->listState() == ManageProfilesModel::ListState::rows; }));
+  using A = ManageProfilesModel::TvAction;
   auto actionsOf = [](const ManageProfilesModel& model, int index) {
-    std::vector<std::string> names;
+    std::vector<std::pair<A, std::string>> actions;
     for (const QVariant& a : model.tvActions(index)) {
-      names.push_back(a.toMap().value("action").toString().toStdString());
+      const QVariantMap row = a.toMap();
+      actions.emplace_back(static_cast<A>(row.value("action").toInt()),
+                           row.value("name").toString().toStdString());
     }
-    return names;
+    return actions;
   };
+  const std::pair<A, std::string> edit{A::edit, "edit"}, up{A::moveUp, "moveUp"},
+      down{A::moveDown, "moveDown"}, remove{A::remove, "delete"};
   // One profile: nothing to move or delete.
-  EXPECT_EQ(actionsOf(*single, 0), std::vector<std::string>{"edit"});
-  EXPECT_FALSE(single->runTvAction(0, "delete"));
+  EXPECT_EQ(actionsOf(*single, 0), (std::vector<std::pair<A, std::string>>{edit}));
+  EXPECT_FALSE(single->runTvAction(0, A::remove));
   single.reset();
 
   addProfile(kP2, "Two");
   addProfile(kP3, "Three");
   make();  // a fresh list: the sheet keeps the copy it took first
   auto model = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ManageProfilesModel::ListState::rows; }));
   const struct {
     int index;
-    std::vector<std::string> actions;
+    std::vector<std::pair<A, std::string>> actions;
   } cases[] = {
-      {0, {"edit", "moveDown", "delete"}},
-      {1, {"edit", "moveUp", "moveDown", "delete"}},
-      {2, {"edit", "moveUp", "delete"}},
+      {0, {edit, down, remove}},
+      {1, {edit, up, down, remove}},
+      {2, {edit, up, remove}},
       {3, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(actionsOf(*model, c.index), c.actions) << c.index;
   // A move by one place sends the whole order; delete is only answered.
-  EXPECT_TRUE(model->runTvAction(1, "delete"));
-  EXPECT_FALSE(model->runTvAction(1, "moveDown"));
+  EXPECT_TRUE(model->runTvAction(1, A::remove));
+  EXPECT_FALSE(model->runTvAction(1, A::moveDown));
   ASSERT_TRUE(processEventsUntil([&] { return !model->saving() && reorderBodies().size() == 1; }));
   EXPECT_EQ(reorderBodies()[0], (nlohmann::json{{"profile_ids", {kP1, kP3, kP2}}}));
   EXPECT_EQ(model->shownProfiles().size(), 3u);
@@ -356,7 +370,8 @@ TEST_F(ManageSheet, MovesMadeWhileAReorderIsOnItsWaySendTheLatestOrderAfterIt) {
     addProfile(id, name);
   }
   auto model = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ManageProfilesModel::ListState::rows; }));
   standin::Fault slow;
   slow.delay = std::chrono::milliseconds(300);
   slow.times = 1;
@@ -385,7 +400,8 @@ TEST_F(ManageSheet, MovesMadeWhileAReorderIsOnItsWaySendTheLatestOrderAfterIt) {
 TEST_F(ManageSheet, ASingleProfileCanNeitherMoveNorGo) {
   addProfile(kP1, "Only");
   auto model = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ManageProfilesModel::ListState::rows; }));
   EXPECT_FALSE(model->canReorder());
   model->remove(0);
   QCoreApplication::processEvents();
@@ -397,7 +413,8 @@ TEST_F(ManageSheet, DeleteRemovesTheProfileAndSuspendsItsRecordings) {
   addProfile(kP2, "Two");
   await(TokenStorage::saveDefaultProfile(kP2));
   auto model = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ManageProfilesModel::ListState::rows; }));
   EXPECT_EQ(model->deleteQuestion(1), "Delete \"Two\"? This will remove all associated data.");
   await(model->deleteProfile(model->shownProfiles()[1]));
   EXPECT_EQ(backend->count("DELETE", "/profiles/" + std::string(kP2)), 1u);
@@ -426,7 +443,8 @@ TEST_F(ManageSheet, EditingALockedProfileAsksItsPinFirst) {
   addProfile(kP1, "One");
   addProfile(kP2, "Locked", "1234");
   auto model = sheet();
-  ASSERT_TRUE(processEventsUntil([&] { return model->listState() == "rows"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return model->listState() == ManageProfilesModel::ListState::rows; }));
   pinAnswer = std::nullopt;
   await(model->editProfile(model->shownProfiles()[1]));
   EXPECT_TRUE(edited.empty());
@@ -510,7 +528,7 @@ class OnboardingProfile : public ProfileScreens {
     OnboardingProfileServices s;
     s.container = &make();
     s.go = [this](const std::string& location) { went.push_back(location); };
-    s.showSnackBar = [this](const QString& text, SnackBarOptions options) {
+    s.showSnackBar = [this](const QString& text, const SnackBarOptions& options) {
       snacks.push_back(text);
       retryOffered = options.action.has_value();
     };
@@ -713,7 +731,7 @@ TEST_F(OnboardingSafetyNet, AFailedRecoveryOffersRetry) {
   backend->script("GET", "/profiles", down);
   auto model = screen();
   ASSERT_TRUE(processEventsUntil([&] { return model->failed(); }));
-  EXPECT_EQ(model->view(), "failed");
+  EXPECT_EQ(model->view(), OnboardingScreenModel::View::failed);
   model->retry();
   ASSERT_TRUE(processEventsUntil([&] { return model->ready(); }));
   EXPECT_EQ(model->pendingProfile()->id, kP1);

@@ -173,7 +173,7 @@ TEST_F(ProfileWizard, AddModeWalksTheStepsAndCreatesOnTheFirstKnownSource) {
   wizard->setPinEnabled(false);
   wizard->goNext();
   ASSERT_EQ(wizard->step(), 3);
-  EXPECT_EQ(wizard->sourceChoice(), "existing");
+  EXPECT_EQ(wizard->sourceChoice(), ProfileWizardModel::SourceChoice::existingSource);
   EXPECT_EQ(wizard->existingSourceId().toStdString(), first);
   EXPECT_TRUE(wizard->canCreate());
 
@@ -214,7 +214,7 @@ TEST_F(ProfileWizard, BackOnStepOneClosesWithoutAResult) {
 TEST_F(ProfileWizard, ARetryAfterALostReplyReusesItsKeyAndARefusalMakesANewOne) {
   open();
   toSourceStep();
-  EXPECT_EQ(wizard->sourceChoice(), "new");
+  EXPECT_EQ(wizard->sourceChoice(), ProfileWizardModel::SourceChoice::newSource);
   EXPECT_FALSE(wizard->canCreate());
   SourceFormModel& form = *wizard->sourceForm();
   form.setXtream(false);
@@ -237,8 +237,8 @@ TEST_F(ProfileWizard, ARetryAfterALostReplyReusesItsKeyAndARefusalMakesANewOne) 
   // the account's sources are read again.
   open();
   toSourceStep("Mia");
-  EXPECT_EQ(wizard->sourceChoice(), "existing");
-  wizard->chooseSource("new");
+  EXPECT_EQ(wizard->sourceChoice(), ProfileWizardModel::SourceChoice::existingSource);
+  wizard->chooseSource(ProfileWizardModel::SourceChoice::newSource);
   wizard->sourceForm()->setXtream(false);
   wizard->sourceForm()->setM3uUrl("http://panel.test/list.m3u");
   const size_t reads = server->count("GET", "/users/me/sources");
@@ -258,7 +258,7 @@ TEST_F(ProfileWizard, ExtensionsOnlyInstallsTheAddOnsOnceAndTheLimitClosesTheDia
   const std::string manifest = addons.base("subs") + "/manifest.json";
   open();
   toSourceStep();
-  wizard->chooseSource("extensions");
+  wizard->chooseSource(ProfileWizardModel::SourceChoice::extensions);
   wizard->setExtensionUrlsText(QString::fromStdString(" " + manifest + "\n\n" + manifest + " \n"));
   await(wizard->submit());
   ASSERT_TRUE(wizard->closed());
@@ -271,7 +271,7 @@ TEST_F(ProfileWizard, ExtensionsOnlyInstallsTheAddOnsOnceAndTheLimitClosesTheDia
   for (int i = 2; i <= 6; ++i) addProfile("P" + std::to_string(i));
   open();
   toSourceStep("Seventh");
-  wizard->chooseSource("extensions");
+  wizard->chooseSource(ProfileWizardModel::SourceChoice::extensions);
   await(wizard->submit());
   ASSERT_TRUE(wizard->closed());
   EXPECT_FALSE(wizard->result());
@@ -395,7 +395,7 @@ TEST_F(Onboarding, PairingAndAddLaterCreateTheProfileOnPageTwo) {
     routes.clear();
     openOnboarding();
     if (c.pairing) {
-      wizard->chooseOnboardingSource("pairing");
+      wizard->chooseOnboardingSource(ProfileWizardModel::SourceChoice::pairing);
       await(wizard->nextNow());
     } else {
       await(wizard->goToFirstProfile(true));
@@ -418,7 +418,7 @@ TEST_F(Onboarding, ExtensionUrlsArePreparedOnceAndABadOneStaysOnPageOne) {
   LocalSubtitleAddons addons;
   const std::string manifest = addons.base("subs") + "/manifest.json";
   openOnboarding();
-  wizard->chooseOnboardingSource("extensions");
+  wizard->chooseOnboardingSource(ProfileWizardModel::SourceChoice::extensions);
   wizard->setExtensionUrlsText("ftp://addons.test/manifest.json");
   await(wizard->nextNow());
   EXPECT_EQ(wizard->step(), 1);

@@ -42,6 +42,18 @@ ComponentKitScope {
 }
 )";
 
+const char* kOnboardingScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Profiles
+ComponentKitScope {
+    id: root
+    required property ProfileWizardModel wizardModel
+    ProfileWizardOnboarding { anchors.fill: parent; model: root.wizardModel; focus: true }
+}
+)";
+
 class WizardScene : public test::BackendTest {
  protected:
   void SetUp() override {
@@ -121,7 +133,7 @@ TEST_F(WizardScene, KeysAloneCreateAProfileWithAPin) {
   ASSERT_TRUE(tabTo("profileWizardPrimary"));
   scene->tap(Qt::Key_Return);
   ASSERT_EQ(model->step(), 3);
-  EXPECT_EQ(model->sourceChoice(), "existing");
+  EXPECT_EQ(model->sourceChoice(), ProfileWizardModel::SourceChoice::existingSource);
 
   ASSERT_TRUE(tabTo("profileWizardPrimary"));
   scene->tap(Qt::Key_Return);
@@ -132,6 +144,55 @@ TEST_F(WizardScene, KeysAloneCreateAProfileWithAPin) {
   EXPECT_EQ(model->result()->createdProfileId, rows[0][0].text);
   EXPECT_EQ(rows[0][1].kind, standin::SqlValue::Kind::text);
   EXPECT_TRUE(messages.empty());
+}
+
+// The source step's cards (Tab to one, Enter) hand their own choice to the
+// model: the dialog's new source and extensions (its existing source is
+// the first choice), onboarding's remote configuration and new source.
+TEST_F(WizardScene, SourceCardsChooseTheirSource) {
+  using Choice = ProfileWizardModel::SourceChoice;
+  open();
+  scene->type("Sam");
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(model->step(), 2);
+  ASSERT_TRUE(tabTo("profileWizardPrimary"));
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(model->step(), 3);
+  ASSERT_EQ(model->sourceChoice(), Choice::existingSource);
+  auto choose = [&](const char* card) {
+    if (tabTo(card)) scene->tap(Qt::Key_Return);
+  };
+  const std::pair<const char*, Choice> dialogCards[] = {
+      {"wizardSourceNewAddCard", Choice::newSource},
+      {"wizardSourceExtensionsCard", Choice::extensions},
+  };
+  for (const auto& [card, choice] : dialogCards) {
+    choose(card);
+    EXPECT_EQ(model->sourceChoice(), choice) << card;
+  }
+  scene.reset();
+  model.reset();
+
+  ProfileWizardServices services;
+  services.container = container.get();
+  model = std::make_unique<ProfileWizardModel>(ProfileWizardOptions{.onboarding = true},
+                                               std::move(services));
+  scene = std::make_unique<test::QuickScene>(
+      engine, QByteArray(kOnboardingScene),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/OnboardingUnderTest.qml")),
+      1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return scene->find("wizardSourcePairingCard") != nullptr; }));
+  const std::pair<const char*, Choice> onboardingCards[] = {
+      {"wizardSourcePairingCard", Choice::pairing},
+      {"wizardSourceNewCard", Choice::newSource},
+  };
+  for (const auto& [card, choice] : onboardingCards) {
+    choose(card);
+    EXPECT_EQ(model->sourceChoice(), choice) << card;
+  }
 }
 
 TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
@@ -146,17 +207,6 @@ TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
 // field takes the focus when the form first shows; on the desktop no field
 // takes it by itself.
 TEST_F(WizardScene, OnboardingFocusesTheAddressFieldOnlyInTvMode) {
-  const char* onboardingScene = R"(
-import QtQuick
-import Ombrix.Runtime
-import Ombrix.Kit
-import Ombrix.Profiles
-ComponentKitScope {
-    id: root
-    required property ProfileWizardModel wizardModel
-    ProfileWizardOnboarding { anchors.fill: parent; model: root.wizardModel; focus: true }
-}
-)";
   for (const bool tvMode : {true, false}) {
     SCOPED_TRACE(tvMode ? "TV" : "desktop");
     test::TvModeOverride tv(tvMode);
@@ -165,7 +215,7 @@ ComponentKitScope {
     model = std::make_unique<ProfileWizardModel>(ProfileWizardOptions{.onboarding = true},
                                                  std::move(services));
     scene = std::make_unique<test::QuickScene>(
-        engine, QByteArray(onboardingScene),
+        engine, QByteArray(kOnboardingScene),
         QUrl::fromLocalFile(
             QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/OnboardingUnderTest.qml")),
         1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});

@@ -76,43 +76,44 @@ TEST(BootstrapState, ConcurrentRunsMigrateOnce) {
 }
 
 TEST(BootstrapState, FailureShowsSyncFailedWithRetryAndContinue) {
+  using V = BootstrapGateModel::View;
   BootstrapFixture f;
   f.fail = true;
   BootstrapGateModel gate(*f.container);
   auto run = f.notifier().run();
-  EXPECT_EQ(gate.view(), "progress");
+  EXPECT_EQ(gate.view(), V::progress);
   EXPECT_EQ(gate.stage(), "migrating");
   f.clock.advance(1s);
   test::await(std::move(run));
-  ASSERT_EQ(gate.view(), "error");
+  ASSERT_EQ(gate.view(), V::error);
   EXPECT_EQ(gate.message().toStdString(),
             formatSyncErrorMessage(std::runtime_error("disk I/O error"), "en"));
   EXPECT_FALSE(gate.message().isEmpty());
 
   // "Retry": the progress view again, then the error view again.
   gate.retry();
-  EXPECT_EQ(gate.view(), "progress");
+  EXPECT_EQ(gate.view(), V::progress);
   f.clock.advance(1s);
   ASSERT_TRUE(test::processEventsUntil([&] { return !f.notifier().running(); }, 2s));
-  EXPECT_EQ(gate.view(), "error");
+  EXPECT_EQ(gate.view(), V::error);
 
   // "Continue anyway": the page; the next run migrates again.
   gate.continueAnyway();
-  EXPECT_EQ(gate.view(), "page");
+  EXPECT_EQ(gate.view(), V::page);
   EXPECT_EQ(f.state(), BootstrapState(BootstrapIdle{}));
   f.fail = false;
   auto next = f.notifier().run();
   f.clock.advance(1s);
   test::await(std::move(next));
   EXPECT_EQ(f.runs, 3);
-  EXPECT_EQ(gate.view(), "page");
+  EXPECT_EQ(gate.view(), V::page);
 }
 
 TEST(BootstrapGate, WhatItShows) {
   const FirstSetup customizing{.ownerId = "u", .profileId = "p", .customizing = true};
   const FirstSetup importAfter{.ownerId = "u", .profileId = "p", .importAfterCustomization = true};
   const FirstSetup plain{.ownerId = "u", .profileId = "p", .importPending = true};
-  using V = BootstrapGateView;
+  using V = BootstrapGateModel::View;
   const BootstrapState running = BootstrapInProgress{};
   EXPECT_EQ(bootstrapGateView(running, customizing, true), V::page);
   EXPECT_EQ(bootstrapGateView(running, importAfter, false), V::page);

@@ -593,8 +593,9 @@ TEST_F(SourceSetup, OnTvThePairingPanelsButtonsTakeTheRemotesFocus) {
     return scene->focusedName() == name;
   };
   const auto codeShown = [&] {
-    return processEventsUntil(
-        [&] { return screen->remote() && screen->remote()->view() == "code"; });
+    return processEventsUntil([&] {
+      return screen->remote() && screen->remote()->view() == PairingScreenModel::View::code;
+    });
   };
 
   ASSERT_TRUE(tabTo("modeCard-remote"));
@@ -612,7 +613,8 @@ TEST_F(SourceSetup, OnTvThePairingPanelsButtonsTakeTheRemotesFocus) {
 
   ASSERT_TRUE(standin::setPairingStatus(server->db(), first.toStdString(), "expired"));
   clock.advance(PairingNotifier::kPollInterval);
-  ASSERT_TRUE(processEventsUntil([&] { return screen->remote()->view() == "expired"; }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return screen->remote()->view() == PairingScreenModel::View::expired; }));
   scene->settle();
   ASSERT_TRUE(tabTo("remoteRenewFocus")) << scene->focusedName().toStdString();
   EXPECT_TRUE(scene->focused()->property("ringShown").toBool());
@@ -631,8 +633,9 @@ TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {
   PairingNotifier& pairing = timed->read(pairingProvider.notifier());
   screen = makeScreen(true, timed.get());
   auto codeShown = [&] {
-    return processEventsUntil(
-        [&] { return screen->remote() && screen->remote()->view() == "code"; });
+    return processEventsUntil([&] {
+      return screen->remote() && screen->remote()->view() == PairingScreenModel::View::code;
+    });
   };
   auto polls = [&] {
     return server->count("GET", "/pairing/status/" + screen->remote()->code().toStdString());
@@ -656,7 +659,7 @@ TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {
   ASSERT_TRUE(
       standin::setPairingStatus(server->db(), screen->remote()->code().toStdString(), "expired"));
   ASSERT_TRUE(tick(2));
-  EXPECT_EQ(screen->remote()->view(), "expired");
+  EXPECT_EQ(screen->remote()->view(), PairingScreenModel::View::expired);
   EXPECT_FALSE(pairing.polling());
 
   // Leaving the tab stops the polling; coming back asks for a new code.
