@@ -14,14 +14,17 @@ namespace ombrix {
 QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
                                            RatingInvitation invitation, std::string title) {
   try {
-    // Still the profile that watched.
+    // Still the profile that watched, under the selection it was read in.
     if (!handle.isAlive()) co_return;
+    const int64_t epoch = handle.get().read(profileSelectionEpochProvider);
     Profile profile;
     {
       auto reading = handle.get().read(currentProfileProvider.future());
       profile = co_await std::move(reading);
     }
     if (!handle.isAlive() || profile.id != invitation.profileId) co_return;
+    const ProfileStateScope scope{profile.id, epoch};
+    if (!isCurrent(scope, handle.get())) co_return;
     // The claim: the backend offers the prompt once.
     std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
     nlohmann::json reply;
@@ -33,10 +36,9 @@ QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle handle,
       const http::HttpResponse response = co_await std::move(claiming);
       reply = response.json();
     }
-    if (!handle.isAlive() || !reply.is_object() || !reply.contains("claimed") ||
-        reply["claimed"] != true) {
-      co_return;
-    }
+    // An answer that arrives after the user switched profile is dropped.
+    if (!handle.isAlive() || !isCurrent(scope, handle.get())) co_return;
+    if (!reply.is_object() || !reply.contains("claimed") || reply["claimed"] != true) co_return;
     auto showing = OmbrixPointPromptModel::instance().show(QString::fromStdString(title),
                                                            invitation.tmdbId, invitation.type);
     co_await std::move(showing);

@@ -11,8 +11,9 @@ namespace ombrix {
 
 // After the next frame: unless the user switched profile meanwhile, claims
 // the invitation (PUT /profiles/{p}/ombrixpoint/{type}/{tmdb id}/prompt)
-// and opens the rating dialog when the answer's "claimed" is true. Every
-// failure ends it silently. Completes when the dialog has closed.
+// and opens the rating dialog when the answer's "claimed" is true and the
+// profile and its selection are still those of the claim. Every failure
+// ends it silently. Completes when the dialog has closed.
 QCoro::Task<void> showOmbrixPointAfterExit(state::ContainerHandle container,
                                            RatingInvitation invitation, std::string title);
 // The same, not awaited.

@@ -408,4 +408,10 @@ bool isCurrent(const ProfileStateScope& scope, state::Ref& ref, bool subscribe) 
   return scope.matches(epoch, current, selected);
 }
 
+bool isCurrent(const ProfileStateScope& scope, state::ProviderContainer& container) {
+  return scope.matches(container.read(profileSelectionEpochProvider),
+                       container.read(currentProfileProvider),
+                       container.read(selectedProfileIdProvider));
+}
+
 }  // namespace ombrix

@@ -103,6 +103,9 @@ std::optional<int64_t> currentKidsAge(state::Ref& ref);
 // `subscribe` (the cell then rebuilds when one changes) and only read
 // without it (inside notifier operations and after waits).
 bool isCurrent(const ProfileStateScope& scope, state::Ref& ref, bool subscribe = true);
+// Whether `scope` is still current in `container` (read, never watched):
+// for work that runs outside a cell, checked after each wait.
+bool isCurrent(const ProfileStateScope& scope, state::ProviderContainer& container);
 
 // The value of a per-profile cell as screens may see it: a list tagged with
 // another account, or a result whose scope is no longer current, becomes

@@ -98,18 +98,12 @@ QCoro::Task<void> persistSourcesCache(std::string profileId, std::vector<Source>
   }
 }
 
-bool scopeIsCurrent(state::ProviderContainer& container, const ProfileStateScope& scope) {
-  return scope.matches(container.read(profileSelectionEpochProvider),
-                       container.read(currentProfileProvider),
-                       container.read(selectedProfileIdProvider));
-}
-
 // The immediate answer's last step: stale scopes give nothing, the rest
 // passes the usable-source filter.
 ProfileScopedList<Source> finishImmediate(state::ProviderContainer& container,
                                           const ProfileScopedList<Source>& list) {
   if (list.empty()) return list;
-  if (list.scope() && !scopeIsCurrent(container, *list.scope())) return {};
+  if (list.scope() && !isCurrent(*list.scope(), container)) return {};
   return ProfileScopedList<Source>(list.scope(), keepUsableSources(list));
 }
 
@@ -354,10 +348,10 @@ QCoro::Task<ProfileScopedList<Source>> resolveSourcesImmediately(
   const std::optional<Profile>& profile = current.valueOrNull();
   if (profile) {
     const ProfileStateScope scope{profile->id, epoch};
-    if (scopeIsCurrent(container, scope)) {
+    if (isCurrent(scope, container)) {
       auto reading = readSourcesCache(profile->id);
       const std::optional<std::vector<Source>> copy = co_await reading;
-      if (copy && scopeIsCurrent(container, scope)) {
+      if (copy && isCurrent(scope, container)) {
         co_return finishImmediate(container, ProfileScopedList<Source>(scope, *copy));
       }
     }

@@ -152,9 +152,7 @@ bool historyRetryable(const http::HttpException& e) {
 }  // namespace
 
 bool historyScopeIsCurrent(state::ProviderContainer& container, const ProfileStateScope& scope) {
-  return scope.matches(container.read(profileSelectionEpochProvider),
-                       container.read(currentProfileProvider),
-                       container.read(selectedProfileIdProvider));
+  return isCurrent(scope, container);
 }
 
 QCoro::Task<std::optional<ProfileStateScope>> captureHistoryScope(

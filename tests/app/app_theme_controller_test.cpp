@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/interface_scale_scope.h"
 #include "base/errors/errors.h"
@@ -119,9 +121,16 @@ TEST_F(AppThemeControllerTest, TextAndIconsFollowTheInterfaceScaleOutsideThePlay
     EXPECT_EQ(theme.bodyMedium().pixelSize, 16);  // 16 × 1.25 × 0.8
     EXPECT_EQ(theme.labelMedium().pixelSize, 13);
     EXPECT_DOUBLE_EQ(theme.iconSize(24), 24);
-    EXPECT_EQ(theme.iconFont(24).pixelSize(), 24);
+    EXPECT_DOUBLE_EQ(theme.iconFont(24).pointSizeF(), pointSizeForPixels(24));
     const PlaybackInterfaceScope& player = PlaybackInterfaceScope::instance();
     EXPECT_EQ(player.bodyMedium().pixelSize, 20);  // 16 × 1.25
+    // Sizes keep their fraction, in the style and in its font.
+    EXPECT_DOUBLE_EQ(player.bodySmall().pixelSize, 16.25);    // 13 × 1.25
+    EXPECT_DOUBLE_EQ(player.displaySmall().pixelSize, 37.5);  // 30 × 1.25
+    EXPECT_DOUBLE_EQ(theme.labelSmall().pixelSize, 11);       // 11 × 1.25 × 0.8
+    const QFont font = player.bodySmall().qfont();
+    EXPECT_NEAR(font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72,
+                16.25, 1e-6);
     EXPECT_DOUBLE_EQ(player.iconSize(24), 30);
     EXPECT_EQ(player.surface(), theme.surface());
   }

@@ -385,6 +385,13 @@ int main(int argc, char** argv) {
     ok &= shootShell("shell-rail-expanded-1280x800", 1280, 800, true, true);
     ok &= shootShell("shell-phone-floating-500x900", 500, 900, false, true);
     ok &= shootShell("shell-phone-attached-500x900", 500, 900, false, false);
+    // Over the Home hero (the light page shows the shadows of the white
+    // content): the app bar clear.
+    in.heroItems = true;
+    Theme::instance().apply(VisualThemeId::origin, Brightness::light);
+    ok &= shootShell("shell-phone-over-hero-500x900", 500, 900, false, true);
+    Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+    in.heroItems = false;
     in.visualTheme = VisualThemeId::halloween;
     Theme::instance().apply(VisualThemeId::halloween, Brightness::dark);
     ok &= shootShell("shell-halloween-rail-1280x800", 1280, 800, false, true);

@@ -57,7 +57,7 @@ Page {
                 text: AppLocalizations.tvLoginConfirmTitle
                 textFormat: Text.PlainText
                 font.family: Theme.headlineSmall.font.family
-                font.pixelSize: Theme.headlineSmall.font.pixelSize
+                font.pointSize: Theme.headlineSmall.font.pointSize
                 font.bold: true
                 color: Theme.text
             }

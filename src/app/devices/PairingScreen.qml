@@ -52,7 +52,7 @@ Page {
                 text: AppLocalizations.pairingTitle
                 textFormat: Text.PlainText
                 font.family: Theme.headlineSmall.font.family
-                font.pixelSize: Theme.headlineSmall.font.pixelSize
+                font.pointSize: Theme.headlineSmall.font.pointSize
                 font.bold: true
                 color: Theme.text
             }
@@ -129,7 +129,7 @@ Page {
                         text: model.code
                         textFormat: Text.PlainText
                         font.family: Theme.displaySmall.font.family
-                        font.pixelSize: Theme.displaySmall.font.pixelSize
+                        font.pointSize: Theme.displaySmall.font.pointSize
                         font.bold: true
                         font.letterSpacing: 6
                         color: Theme.text

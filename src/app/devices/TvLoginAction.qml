@@ -31,7 +31,7 @@ Button {
             text: action.text
             textFormat: Text.PlainText
             font.family: Theme.titleMedium.font.family
-            font.pixelSize: Theme.titleMedium.font.pixelSize
+            font.pointSize: Theme.titleMedium.font.pointSize
             font.weight: Font.DemiBold
             color: action.filled ? Theme.onPrimary : Theme.text
         }

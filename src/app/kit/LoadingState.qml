@@ -105,7 +105,7 @@ Item {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.titleLarge.font.family
-                font.pixelSize: Theme.titleLarge.font.pixelSize
+                font.pointSize: Theme.titleLarge.font.pointSize
                 font.weight: Font.Bold
                 font.letterSpacing: -0.3
                 color: Theme.text

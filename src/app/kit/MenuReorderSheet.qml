@@ -116,7 +116,7 @@ OmbrixBottomSheet {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.titleLarge.font.family
-                    font.pixelSize: Theme.titleLarge.font.pixelSize
+                    font.pointSize: Theme.titleLarge.font.pointSize
                     font.bold: true
                     color: Theme.text
                     Accessible.role: Accessible.Heading
@@ -185,7 +185,7 @@ OmbrixBottomSheet {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.family: Theme.bodyLarge.font.family
-                                font.pixelSize: Theme.bodyLarge.font.pixelSize
+                                font.pointSize: Theme.bodyLarge.font.pointSize
                                 font.weight: Theme.bodyLarge.font.weight
                                 font.strikeout: row.modelData.hidden
                                 color: row.modelData.hidden ? Theme.mutedText : Theme.text

@@ -70,7 +70,7 @@ Item {
             maximumLineCount: root.titleLines > 0 ? root.titleLines : 1000
             elide: Text.ElideRight
             font.family: Theme.titleMedium.font.family
-            font.pixelSize: Theme.titleMedium.font.pixelSize
+            font.pointSize: Theme.titleMedium.font.pointSize
             font.weight: Font.Bold
             lineHeight: 1.2
             color: Theme.text

@@ -92,7 +92,7 @@ T.AbstractButton {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.bodyMedium.font.family
-                font.pixelSize: Theme.bodyMedium.font.pixelSize
+                font.pointSize: Theme.bodyMedium.font.pointSize
                 font.weight: Font.DemiBold
                 color: root.destructive && logic.enabled ? Theme.error : logic.titleColor
             }

@@ -37,7 +37,7 @@ TvFocusable {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             font.family: Theme.bodyMedium.font.family
-            font.pixelSize: Theme.bodyMedium.font.pixelSize
+            font.pointSize: Theme.bodyMedium.font.pointSize
             font.weight: Font.DemiBold
             color: Theme.text
         }

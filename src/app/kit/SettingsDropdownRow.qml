@@ -50,7 +50,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.titleMedium.font.family
-                font.pixelSize: Theme.titleMedium.font.pixelSize
+                font.pointSize: Theme.titleMedium.font.pointSize
                 font.weight: Font.DemiBold
                 lineHeight: 1.25
                 color: Theme.text

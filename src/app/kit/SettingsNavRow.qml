@@ -65,7 +65,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.titleMedium.font.family
-                font.pixelSize: Theme.titleMedium.font.pixelSize
+                font.pointSize: Theme.titleMedium.font.pointSize
                 font.weight: Font.DemiBold
                 lineHeight: 1.25
                 color: root.enabled ? root.titleColor : Theme.faintText

@@ -75,7 +75,7 @@ FocusScope {
                     text: card.position + 1
                     textFormat: Text.PlainText
                     font.family: TabularFont.family
-                    font.pixelSize: Theme.titleSmall.font.pixelSize
+                    font.pointSize: Theme.titleSmall.font.pointSize
                     font.weight: Font.DemiBold
                     color: Theme.onPrimaryContainer
                 }
@@ -93,7 +93,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.titleMedium.font.family
-                        font.pixelSize: Theme.titleMedium.font.pixelSize
+                        font.pointSize: Theme.titleMedium.font.pointSize
                         font.weight: Theme.titleMedium.font.weight
                         font.strikeout: card.titleStruck
                         color: card.titleStruck ? Theme.mutedText : Theme.text

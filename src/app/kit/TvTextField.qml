@@ -149,7 +149,7 @@ FocusScope {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: Theme.labelLarge.font.family
-            font.pixelSize: Theme.labelLarge.font.pixelSize
+            font.pointSize: Theme.labelLarge.font.pointSize
             font.weight: Font.DemiBold
             color: root.enabled ? Theme.onSurface : Theme.onSurfaceVariant
             Accessible.ignored: true

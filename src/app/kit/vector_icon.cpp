@@ -11,8 +11,9 @@
 namespace ombrix {
 
 VectorIcon::VectorIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
-  setImplicitSize(24, 24);
+  setImplicitSize(look_.size, look_.size);
   setAntialiasing(true);
+  connect(&IconTheme::changes(), &IconTheme::changed, this, &VectorIcon::refreshLook);
 }
 
 void VectorIcon::setSource(const QString& source) {
@@ -22,11 +23,50 @@ void VectorIcon::setSource(const QString& source) {
   emit sourceChanged();
 }
 
+void VectorIcon::setSize(qreal size) {
+  givenSize_ = size;
+  refreshLook();
+}
+
+void VectorIcon::resetSize() {
+  givenSize_.reset();
+  refreshLook();
+}
+
 void VectorIcon::setColor(const QColor& color) {
-  if (color == color_) return;
-  color_ = color;
+  givenColor_ = color;
+  refreshLook();
+}
+
+void VectorIcon::resetColor() {
+  givenColor_.reset();
+  refreshLook();
+}
+
+void VectorIcon::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  track();
+}
+
+void VectorIcon::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemParentHasChanged && isComponentComplete()) track();
+}
+
+void VectorIcon::track() {
+  chain_.watch(parentItem(), nullptr, {}, [this] { track(); });
+  refreshLook();
+}
+
+void VectorIcon::refreshLook() {
+  const IconLook next =
+      iconLook(givenSize_, givenColor_, IconTheme::at(this), IconTheme::textScale());
+  if (next == look_) return;
+  const bool resized = next.size != look_.size;
+  look_ = next;
+  if (resized) setImplicitSize(look_.size, look_.size);
   update();
-  emit colorChanged();
+  emit lookChanged();
 }
 
 void VectorIcon::setOutline(bool outline) {
@@ -75,7 +115,7 @@ void VectorIcon::paint(QPainter* painter) {
   if (svg_.isEmpty() || side <= 0) return;
   const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   const int pixels = static_cast<int>(std::ceil(side * dpr));
-  QImage image = render(svg_, pixels, color_);
+  QImage image = render(svg_, pixels, look_.color);
   image.setDevicePixelRatio(dpr);
   painter->drawImage(QPointF((width() - side) / 2, (height() - side) / 2), image);
 }

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <optional>
+
 #include <QtQml/qqmlregistration.h>
 #include <QByteArray>
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QString>
 
+#include "runtime/theme/icon_theme.h"
+#include "runtime/theme/item_ancestry.h"
+
 namespace ombrix {
 
-// An SVG icon drawn like a font icon (QML: `OmbrixVectorIcon`): the picture
-// fills the item's square, every painted pixel takes `color` (transparent
-// ones stay transparent). With `outline`, every fill of the file is made
-// transparent while it is read, so only its strokes show.
+// An SVG icon drawn like a font icon (QML: `OmbrixVectorIcon`): a square of
+// `size` (its implicit size), every painted pixel taking `color`
+// (transparent ones stay transparent). Size and colour not given come from
+// the icon theme around it (`IconTheme`, rule: `iconLook`), which also
+// gives the opacity and whether the size follows the text scale; it
+// follows every change of that theme. With `outline`, every fill of the
+// file is made transparent while it is read, so only its strokes show.
 //
 // Thread affinity: the UI thread.
 class VectorIcon : public QQuickPaintedItem {
@@ -19,7 +27,10 @@ class VectorIcon : public QQuickPaintedItem {
   QML_NAMED_ELEMENT(OmbrixVectorIcon)
   // A resource path (":/…" or "qrc:/…") or a file path.
   Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
-  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  // Read: the size and colour it draws with; written: given ones (reset
+  // with `undefined`).
+  Q_PROPERTY(qreal size READ size WRITE setSize RESET resetSize NOTIFY lookChanged)
+  Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor NOTIFY lookChanged)
   Q_PROPERTY(bool outline READ outline WRITE setOutline NOTIFY outlineChanged)
 
  public:
@@ -27,8 +38,12 @@ class VectorIcon : public QQuickPaintedItem {
 
   QString source() const { return source_; }
   void setSource(const QString& source);
-  QColor color() const { return color_; }
+  qreal size() const { return look_.size; }
+  void setSize(qreal size);
+  void resetSize();
+  QColor color() const { return look_.color; }
   void setColor(const QColor& color);
+  void resetColor();
   bool outline() const { return outline_; }
   void setOutline(bool outline);
 
@@ -41,16 +56,26 @@ class VectorIcon : public QQuickPaintedItem {
 
  signals:
   void sourceChanged();
-  void colorChanged();
+  void lookChanged();
   void outlineChanged();
+
+ protected:
+  void componentComplete() override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
 
  private:
   void reload();
+  // Watches the way up for the icon themes and takes the look anew.
+  void track();
+  void refreshLook();
 
   QString source_;
-  QColor color_ = Qt::black;
+  std::optional<qreal> givenSize_;
+  std::optional<QColor> givenColor_;
+  IconLook look_;
   bool outline_ = false;
   QByteArray svg_;
+  AncestorChainWatch chain_;
 };
 
 }  // namespace ombrix

@@ -128,7 +128,7 @@ OmbrixBottomSheet {
                                 text: tile.title
                                 textFormat: Text.PlainText
                                 color: Theme.text
-                                font.pixelSize: Theme.bodyLarge.font.pixelSize
+                                font.pointSize: Theme.bodyLarge.font.pointSize
                                 font.weight: Font.DemiBold
                                 maximumLineCount: 1
                                 elide: Text.ElideRight

@@ -61,6 +61,8 @@ FocusScope {
             width: control.glyphSize
             height: control.glyphSize
             anchors.verticalCenter: parent.verticalCenter
+            // The player's glyphs keep their size at every text scale.
+            IconTheme.applyTextScaling: false
             OmbrixIcon {
                 anchors.centerIn: parent
                 visible: control.symbol === 0

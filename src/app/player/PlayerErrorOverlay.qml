@@ -60,7 +60,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 color: "white"
                 font.family: Theme.titleLarge.font.family
-                font.pixelSize: Theme.titleLarge.font.pixelSize
+                font.pointSize: Theme.titleLarge.font.pointSize
                 font.weight: Font.Bold
             }
             Text {

@@ -1,11 +1,8 @@
 import QtQuick
 import Ombrix.Kit
 
-// The filled play symbol of the player.
+// The filled play symbol of the player (white unless given a colour).
 OmbrixVectorIcon {
-    property real size: 24
-    width: size
-    height: size
     source: ":/ombrix/icons/lucide/play-filled.svg"
     color: "white"
 }

@@ -31,7 +31,7 @@ Rectangle {
             text: AppLocalizations.customizeSubtitles
             textFormat: Text.PlainText
             color: PlayerPanelPalette.text
-            font.pixelSize: Theme.titleMedium.font.pixelSize
+            font.pointSize: Theme.titleMedium.font.pointSize
             font.weight: Font.DemiBold
             Layout.leftMargin: 24
             Layout.topMargin: 16

@@ -73,11 +73,9 @@ Column {
                 onSelect: root.model.selectPreset(cell.modelData)
                 onFocusedChanged: if (cell.focused) root.model.lastFocusedIndex = cell.index
                 Keys.onPressed: (event) => {
-                    if (event.isAutoRepeat && event.key !== Qt.Key_Left && event.key !== Qt.Key_Right
-                            && event.key !== Qt.Key_Up && event.key !== Qt.Key_Down)
-                        return
                     const target = root.model.arrowTarget(cell.index, event.key, root.columns,
-                                                                 Qt.application.layoutDirection === Qt.RightToLeft)
+                                                                 Qt.application.layoutDirection === Qt.RightToLeft,
+                                                                 event.isAutoRepeat)
                     if (target < 0) return
                     event.accepted = true
                     if (target !== cell.index) grid.focusCell(target)

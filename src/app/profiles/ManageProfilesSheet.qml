@@ -37,7 +37,7 @@ OmbrixBottomSheet {
                 text: AppLocalizations.manageProfiles
                 textFormat: Text.PlainText
                 font.family: Theme.titleLarge.font.family
-                font.pixelSize: Theme.titleLarge.font.pixelSize
+                font.pointSize: Theme.titleLarge.font.pointSize
                 font.bold: true
                 color: Theme.text
                 Accessible.role: Accessible.Heading

@@ -53,7 +53,7 @@ OmbrixAlertDialog {
             text: AppLocalizations.manageProfiles
             textFormat: Text.PlainText
             font.family: Theme.titleLarge.font.family
-            font.pixelSize: Theme.titleLarge.font.pixelSize
+            font.pointSize: Theme.titleLarge.font.pointSize
             font.bold: true
             color: Theme.text
             Accessible.role: Accessible.Heading

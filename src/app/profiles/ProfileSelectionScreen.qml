@@ -125,7 +125,7 @@ Page {
                 text: card.adding ? AppLocalizations.add : (card.profile.name ?? "")
                 textFormat: Text.PlainText
                 font.family: Theme.titleSmall.font.family
-                font.pixelSize: Theme.titleSmall.font.pixelSize
+                font.pointSize: Theme.titleSmall.font.pointSize
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
@@ -137,7 +137,7 @@ Page {
                 text: AppLocalizations.kidsBadge
                 textFormat: Text.PlainText
                 font.family: Theme.labelSmall.font.family
-                font.pixelSize: Theme.labelSmall.font.pixelSize
+                font.pointSize: Theme.labelSmall.font.pointSize
                 font.letterSpacing: 1.2
                 color: Theme.mutedText
             }
@@ -214,7 +214,7 @@ Page {
                 text: page.model.heading
                 textFormat: Text.PlainText
                 font.family: Theme.headlineSmall.font.family
-                font.pixelSize: Theme.headlineSmall.font.pixelSize
+                font.pointSize: Theme.headlineSmall.font.pointSize
                 font.bold: true
                 font.letterSpacing: -0.5
                 color: Theme.text

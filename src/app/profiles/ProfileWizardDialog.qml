@@ -370,8 +370,9 @@ T.Dialog {
                             visible: dialog.model.duplicateSourceHasPin
                             text: AppLocalizations.profileDuplicateSourcePin
                         }
-                        ProfilePinField {
+                        WizardPinBoxes {
                             objectName: "profileWizardCopySourcePin"
+                            model: dialog.model
                             visible: dialog.model.duplicateSourceHasPin
                             width: parent.width
                             activeFocusOnTab: true
@@ -386,8 +387,9 @@ T.Dialog {
                             text: dialog.model.duplicateSourceHasPin ? AppLocalizations.profileDuplicateNewPinRequired
                                                                      : AppLocalizations.profileDuplicateNewPinOptional
                         }
-                        ProfilePinField {
+                        WizardPinBoxes {
                             objectName: "profileWizardCopyNewPin"
+                            model: dialog.model
                             width: parent.width
                             activeFocusOnTab: true
                             // The field writes its own text; the model's value is
@@ -398,8 +400,9 @@ T.Dialog {
                             onTextChanged: dialog.model.pin = text
                         }
                         WizardFieldLabel { text: AppLocalizations.profileWizardPinConfirm }
-                        ProfilePinField {
+                        WizardPinBoxes {
                             objectName: "profileWizardCopyConfirm"
+                            model: dialog.model
                             width: parent.width
                             activeFocusOnTab: true
                             // The field writes its own text; the model's value is

@@ -41,7 +41,8 @@ FocusScope {
             sourceStep.onboardingForm.focusAddressOnFirstShow()
             if (sourceStep.onboardingForm.addressField.activeFocus) return
         }
-        const first = root.profilePage ? nameField : sourceStep.firstCard
+        const first = !root.profilePage ? sourceStep.firstCard
+                                        : root.model.nameAutofocus ? nameField : null
         if (first && first.visible) first.forceActiveFocus(Qt.TabFocusReason)
     }
 

@@ -78,7 +78,9 @@ qreal AvatarPickerModel::scrollOffsetFor(int index, int columns, qreal offset, q
   return std::clamp(target, qreal(0), std::max(maxOffset, qreal(0)));
 }
 
-int AvatarPickerModel::arrowTarget(int index, int key, int columns, bool rightToLeft) {
+int AvatarPickerModel::arrowTarget(int index, int key, int columns, bool rightToLeft,
+                                   bool autoRepeat) {
+  if (autoRepeat) return -1;
   const int last = static_cast<int>(avatarPresets().size()) - 1;
   const int next = rightToLeft ? Qt::Key_Left : Qt::Key_Right;
   const int previous = rightToLeft ? Qt::Key_Right : Qt::Key_Left;

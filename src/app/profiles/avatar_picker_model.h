@@ -64,8 +64,10 @@ class AvatarPickerModel : public QObject {
   // `index`: the next or previous cell (right is next, left in
   // right-to-left text), or a row down or up. Left and right stay on the
   // cell at either end (handled, no move: `index`); down and up past the
-  // grid are not handled (-1), so the focus may leave it. Other keys: -1.
-  Q_INVOKABLE static int arrowTarget(int index, int key, int columns, bool rightToLeft);
+  // grid are not handled (-1), so the focus may leave it. Other keys, and
+  // the repeats of a held key (`autoRepeat`), are not handled either (-1).
+  Q_INVOKABLE static int arrowTarget(int index, int key, int columns, bool rightToLeft,
+                                     bool autoRepeat = false);
   // The index of `value` among the presets, or -1.
   Q_INVOKABLE static int presetIndex(const QString& value);
   // The cell the focus enters the grid at: the cell focused last, else the

@@ -27,6 +27,7 @@
 #include "providers/stremio_addon_cells.h"
 #include "runtime/http/http_exception.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 
@@ -302,6 +303,10 @@ bool ProfileWizardModel::canContinue() const {
 QString ProfileWizardModel::previewName() const {
   const QString trimmed = name_.trimmed();
   return trimmed.isEmpty() ? wizardTexts().onboardingDefaultProfileName() : trimmed;
+}
+
+bool ProfileWizardModel::nameAutofocus() const {
+  return options_.onboarding && PlatformUtils::isTVCached();
 }
 
 // ---- navigation

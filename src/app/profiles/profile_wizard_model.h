@@ -159,6 +159,8 @@ class ProfileWizardModel : public QObject {
   Q_PROPERTY(bool hasPendingProfile READ hasPendingProfile NOTIFY changed)
   // Page 2's preview: the trimmed name, or "My profile" while blank.
   Q_PROPERTY(QString previewName READ previewName NOTIFY changed)
+  // Page 2's name field takes the focus when the page opens (TV mode only).
+  Q_PROPERTY(bool nameAutofocus READ nameAutofocus CONSTANT)
 
  public:
   // The source step's cards (the remote configuration in onboarding only).
@@ -242,6 +244,12 @@ class ProfileWizardModel : public QObject {
   bool retryPending() const { return retryAddLater_.has_value(); }
   bool hasPendingProfile() const { return pendingProfile_.has_value(); }
   QString previewName() const;
+  bool nameAutofocus() const;
+  // The copy's PIN boxes with `length` digits typed: box `box` (0 to 3)
+  // shows a dot below `length`, and is highlighted up to and including
+  // `length` (the filled boxes and the next one to fill).
+  Q_INVOKABLE static bool pinBoxFilled(int box, int length) { return box < length; }
+  Q_INVOKABLE static bool pinBoxHighlighted(int box, int length) { return box <= length; }
   // The prepared add-ons, by manifest URL (tests).
   const std::map<std::string, PreparedStremioInstall>& preparedInstalls() const {
     return preparedInstalls_;

@@ -36,7 +36,7 @@ Column {
             text: content.title
             textFormat: Text.PlainText
             font.family: content.tv ? Theme.titleLarge.font.family : Theme.labelLarge.font.family
-            font.pixelSize: content.tv ? 22 * Theme.textScale : Theme.labelLarge.font.pixelSize
+            font.pointSize: content.tv ? Theme.textPointSize(22) : Theme.labelLarge.font.pointSize
             font.weight: content.tv ? Theme.titleLarge.font.weight : Theme.labelLarge.font.weight
             font.letterSpacing: content.tv ? Theme.titleLarge.font.letterSpacing : Theme.labelLarge.font.letterSpacing
             color: Theme.text

@@ -20,7 +20,7 @@ Column {
         text: root.model.title
         textFormat: Text.PlainText
         font.family: Theme.titleMedium.font.family
-        font.pixelSize: Theme.titleMedium.font.pixelSize
+        font.pointSize: Theme.titleMedium.font.pointSize
         font.letterSpacing: Theme.titleMedium.font.letterSpacing
         font.weight: Font.DemiBold
         color: Theme.text

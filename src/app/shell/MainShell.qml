@@ -300,8 +300,7 @@ FocusScope {
         visible: !shell.rail
         width: parent.width
         height: 56
-        color: shell.model.overHero ? "transparent" : Theme.scaffoldBackground
-        readonly property color content: shell.model.overHero ? "white" : Theme.text
+        color: shell.model.appBarColor
 
         Row {
             anchors.left: parent.left
@@ -313,9 +312,11 @@ FocusScope {
                 width: 18
                 height: 21
                 radius: 5
-                color: appBar.content
+                color: shell.model.appBarContentColor
             }
             Text {
+                id: logoName
+                objectName: "appBarLogoName"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Ombrix"
                 textFormat: Text.PlainText
@@ -324,7 +325,11 @@ FocusScope {
                 font.pixelSize: 20
                 font.weight: Font.Bold
                 font.letterSpacing: -0.6
-                color: appBar.content
+                color: shell.model.appBarContentColor
+                ShadowCopies {
+                    source: logoName
+                    shadows: shell.model.appBarShadows
+                }
             }
         }
         Row {
@@ -354,14 +359,24 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 label: AppLocalizations.seriesCalendar
                 glyph: Symbols.glyph(Symbols.Calendar)
+                foreground: shell.model.appBarCalendarColor
                 onClicked: shell.model.openCalendar()
             }
             OmbrixIconButton {
                 objectName: "appBarSearch"
                 anchors.verticalCenter: parent.verticalCenter
                 label: AppLocalizations.search
-                glyph: Symbols.glyph(Symbols.Search)
+                implicitWidth: 40
+                implicitHeight: 40
                 onClicked: shell.model.openSearch()
+                OmbrixSymbolIcon {
+                    objectName: "appBarSearchIcon"
+                    anchors.centerIn: parent
+                    symbol: Symbols.Search
+                    size: 20
+                    color: shell.model.appBarContentColor
+                    shadows: shell.model.appBarShadows
+                }
             }
             OmbrixIconButton {
                 objectName: "appBarSettings"
@@ -373,9 +388,11 @@ FocusScope {
                 UpdateBadge {
                     anchors.centerIn: parent
                     OmbrixSymbolIcon {
+                        objectName: "appBarSettingsIcon"
                         symbol: Symbols.Settings
                         size: 20
-                        color: appBar.content
+                        color: shell.model.appBarContentColor
+                        shadows: shell.model.appBarShadows
                     }
                 }
             }

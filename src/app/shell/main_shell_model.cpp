@@ -13,6 +13,7 @@
 #include "base/async/clock.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/theme/theme.h"
 
 namespace ombrix {
 
@@ -108,6 +109,8 @@ MainShellModel::MainShellModel(MainShellServices services, std::function<MainShe
           menuItemLabel, [](AppMenuItem item) { return static_cast<int>(shellItemSymbol(item)); },
           this) {
   if (!services_.now) services_.now = [] { return Clock::system().now(); };
+  // The app bar's colours are the theme's.
+  connect(&Theme::instance(), &ThemeProperties::changed, this, &MainShellModel::heroChanged);
   apply(inputs_());
 }
 
@@ -334,6 +337,20 @@ int MainShellModel::builtTabs() const {
 bool MainShellModel::overHero() const {
   return !rail() && active_ == AppMenuItem::home && in_.heroItems && !heroPassed_;
 }
+
+QColor MainShellModel::appBarColor() const {
+  return overHero() ? QColor(Qt::transparent) : Theme::instance().scaffoldBackground();
+}
+
+QColor MainShellModel::appBarContentColor() const {
+  return overHero() ? QColor(Qt::white) : Theme::instance().text();
+}
+
+TextShadows MainShellModel::appBarShadows() const {
+  return overHero() ? TextShadows::overPicture() : TextShadows{};
+}
+
+QColor MainShellModel::appBarCalendarColor() const { return Theme::instance().text(); }
 
 bool MainShellModel::seasonal() const { return isSeasonal(in_.visualTheme); }
 

@@ -9,12 +9,14 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
 
+#include "app/kit/text_shadows.h"
 #include "app/shell/dock_scroll_tracker.h"
 #include "app/shell/shell_banners.h"
 #include "core/sync/sync_records.h"
@@ -134,6 +136,15 @@ class MainShellModel : public QObject {
   Q_PROPERTY(bool heroPassed READ heroPassed NOTIFY heroChanged)
   // The phone app bar is transparent over the Home hero.
   Q_PROPERTY(bool overHero READ overHero NOTIFY heroChanged)
+  // The phone app bar's look: over the Home hero no background, and the
+  // logo, the name and the search and settings icons white with the shadows
+  // of text over a picture; elsewhere the page background and the theme's
+  // text colour without shadows. The calendar icon never takes the hero's
+  // form.
+  Q_PROPERTY(QColor appBarColor READ appBarColor NOTIFY heroChanged)
+  Q_PROPERTY(QColor appBarContentColor READ appBarContentColor NOTIFY heroChanged)
+  Q_PROPERTY(ombrix::TextShadows appBarShadows READ appBarShadows NOTIFY heroChanged)
+  Q_PROPERTY(QColor appBarCalendarColor READ appBarCalendarColor NOTIFY heroChanged)
   Q_PROPERTY(bool seasonal READ seasonal NOTIFY appearanceChanged)
   Q_PROPERTY(QString visualTheme READ visualTheme NOTIFY appearanceChanged)
   Q_PROPERTY(bool syncBannerShown READ syncBannerShown NOTIFY bannersChanged)
@@ -178,6 +189,10 @@ class MainShellModel : public QObject {
   bool floatingDock() const { return in_.floatingDock; }
   bool heroPassed() const { return heroPassed_; }
   bool overHero() const;
+  QColor appBarColor() const;
+  QColor appBarContentColor() const;
+  TextShadows appBarShadows() const;
+  QColor appBarCalendarColor() const;
   bool seasonal() const;
   QString visualTheme() const;
   bool syncBannerShown() const { return summary_.syncing; }

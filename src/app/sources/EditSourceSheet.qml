@@ -56,7 +56,7 @@ OmbrixBottomSheet {
                 text: AppLocalizations.editSource
                 textFormat: Text.PlainText
                 font.family: Theme.titleLarge.font.family
-                font.pixelSize: Theme.titleLarge.font.pixelSize
+                font.pointSize: Theme.titleLarge.font.pointSize
                 font.weight: Font.Bold
                 color: Theme.text
             }

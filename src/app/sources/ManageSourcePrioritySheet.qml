@@ -83,7 +83,7 @@ OmbrixBottomSheet {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.titleLarge.font.family
-                    font.pixelSize: Theme.titleLarge.font.pixelSize
+                    font.pointSize: Theme.titleLarge.font.pointSize
                     font.bold: true
                     color: Theme.text
                     Accessible.role: Accessible.Heading
@@ -159,7 +159,7 @@ OmbrixBottomSheet {
                                 text: row.modelData.position
                                 textFormat: Text.PlainText
                                 font.family: TabularFont.family
-                                font.pixelSize: Theme.titleMedium.font.pixelSize
+                                font.pointSize: Theme.titleMedium.font.pointSize
                                 color: Theme.mutedText
                             }
                             ColumnLayout {

@@ -30,7 +30,7 @@ Item {
         textFormat: Text.PlainText
         elide: Text.ElideLeft
         font.family: TabularFont.family
-        font.pixelSize: Theme.labelSmall.font.pixelSize
+        font.pointSize: Theme.labelSmall.font.pointSize
         font.weight: Theme.labelSmall.font.weight
         color: Theme.mutedText
     }

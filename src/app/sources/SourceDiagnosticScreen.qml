@@ -223,7 +223,7 @@ Page {
                                 text: page.model.outcomeTitle
                                 textFormat: Text.PlainText
                                 font.family: Theme.titleMedium.font.family
-                                font.pixelSize: Theme.titleMedium.font.pixelSize
+                                font.pointSize: Theme.titleMedium.font.pointSize
                                 font.weight: Font.Bold
                                 color: panel.tone
                             }
@@ -373,7 +373,7 @@ Page {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.titleMedium.font.family
-                    font.pixelSize: Theme.titleMedium.font.pixelSize
+                    font.pointSize: Theme.titleMedium.font.pointSize
                     font.weight: Font.Bold
                     color: Theme.text
                 }
@@ -511,7 +511,7 @@ Page {
                 text: checkRow.row.trailing
                 textFormat: Text.PlainText
                 font.family: TabularFont.family
-                font.pixelSize: Theme.bodyMedium.font.pixelSize
+                font.pointSize: Theme.bodyMedium.font.pointSize
                 font.weight: Font.DemiBold
                 color: checkRow.tone
             }
@@ -557,7 +557,7 @@ Page {
                 textFormat: Text.PlainText
                 elide: Text.ElideLeft
                 font.family: TabularFont.family
-                font.pixelSize: Theme.bodySmall.font.pixelSize
+                font.pointSize: Theme.bodySmall.font.pointSize
                 font.weight: Font.DemiBold
                 color: Theme.text
             }

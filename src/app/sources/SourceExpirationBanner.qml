@@ -69,7 +69,7 @@ Item {
                             text: AppLocalizations.sourceExpirationTitle
                             textFormat: Text.PlainText
                             font.family: Theme.labelLarge.font.family
-                            font.pixelSize: Theme.labelLarge.font.pixelSize
+                            font.pointSize: Theme.labelLarge.font.pointSize
                             font.bold: true
                             color: Theme.warning
                         }
@@ -81,7 +81,7 @@ Item {
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.family: Theme.headlineSmall.font.family
-                        font.pixelSize: Theme.headlineSmall.font.pixelSize
+                        font.pointSize: Theme.headlineSmall.font.pointSize
                         font.bold: true
                         color: Theme.text
                     }
@@ -92,7 +92,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.bodyMedium.font.family
-                        font.pixelSize: Theme.bodyMedium.font.pixelSize
+                        font.pointSize: Theme.bodyMedium.font.pointSize
                         font.weight: Font.DemiBold
                         color: Theme.text
                     }

@@ -51,7 +51,7 @@ FocusScope {
                 text: AppLocalizations.syncStageRecapTitle
                 textFormat: Text.PlainText
                 font.family: Theme.headlineSmall.font.family
-                font.pixelSize: Theme.headlineSmall.font.pixelSize
+                font.pointSize: Theme.headlineSmall.font.pointSize
                 font.weight: Font.ExtraBold
                 font.letterSpacing: -0.4
                 color: Theme.text

@@ -31,7 +31,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: Theme.bodyMedium.font.family
-            font.pixelSize: Theme.bodyMedium.font.pixelSize
+            font.pointSize: Theme.bodyMedium.font.pointSize
             font.weight: Font.Bold
             color: Theme.text
         }

@@ -40,7 +40,7 @@ FocusScope {
                 text: AppLocalizations.bootSyncTitle
                 textFormat: Text.PlainText
                 font.family: Theme.titleLarge.font.family
-                font.pixelSize: Theme.titleLarge.font.pixelSize
+                font.pointSize: Theme.titleLarge.font.pointSize
                 font.weight: Font.Bold
                 font.letterSpacing: -0.3
                 color: Theme.text
@@ -124,7 +124,7 @@ FocusScope {
                     text: view.model.quote.quote
                     textFormat: Text.PlainText
                     font.family: Theme.bodySmall.font.family
-                    font.pixelSize: Theme.bodySmall.font.pixelSize
+                    font.pointSize: Theme.bodySmall.font.pointSize
                     font.italic: true
                     lineHeight: 1.5
                     color: Theme.mutedText
@@ -136,7 +136,7 @@ FocusScope {
                     text: view.model.quote.author
                     textFormat: Text.PlainText
                     font.family: Theme.labelSmall.font.family
-                    font.pixelSize: Theme.labelSmall.font.pixelSize
+                    font.pointSize: Theme.labelSmall.font.pointSize
                     font.letterSpacing: 0.5
                     color: Theme.faintText
                 }

@@ -87,7 +87,7 @@ Item {
                 textFormat: Text.PlainText
                 // Tabular figures, so that the counts do not jump.
                 font.family: "PlusJakartaSansTabular"
-                font.pixelSize: Theme.bodySmall.font.pixelSize
+                font.pointSize: Theme.bodySmall.font.pointSize
                 color: Theme.faintText
             }
             Item { width: 1; height: row.showsBar ? 6 : 0 }

@@ -1,6 +1,7 @@
 #include "runtime/theme/component_kit_scope.h"
 
 #include "runtime/platform/platform_utils.h"
+#include "runtime/theme/item_ancestry.h"
 #include "runtime/theme/theme.h"
 
 namespace ombrix {
@@ -17,30 +18,9 @@ void ComponentKitScope::refresh() {
   emit colorsChanged();
 }
 
-namespace {
-
-// The popup whose own item `item` is, or null. A popup's item lives in the
-// window's overlay, outside every scope.
-QObject* popupOf(const QQuickItem* item) {
-  if (!item->inherits("QQuickPopupItem")) return nullptr;
-  QObject* popup = item->parent();
-  return popup && popup->inherits("QQuickPopup") ? popup : nullptr;
-}
-
-// The item a popup's content stands for: the walk goes on from the item the
-// popup was opened from (its `parent`). Null for any other item.
-const QQuickItem* popupAnchor(const QQuickItem* item) {
-  const QObject* popup = popupOf(item);
-  return popup ? popup->property("parent").value<QQuickItem*>() : nullptr;
-}
-
-}  // namespace
-
 ComponentKitScope* ComponentKitScope::of(const QQuickItem* item) {
-  for (const QQuickItem* at = item; at;) {
+  for (const QQuickItem* at = item; at; at = nextAncestor(at)) {
     if (auto* scope = qobject_cast<ComponentKitScope*>(const_cast<QQuickItem*>(at))) return scope;
-    const QQuickItem* anchor = popupAnchor(at);
-    at = anchor ? anchor : at->parentItem();
   }
   return nullptr;
 }
@@ -61,23 +41,10 @@ ComponentKitScopeAttached::ComponentKitScopeAttached(QObject* owner)
 }
 
 void ComponentKitScopeAttached::track() {
-  for (const auto& link : links_) disconnect(link);
-  links_.clear();
-  const auto watch = [this](QObject* object, const char* signal) {
-    links_.push_back(connect(object, signal, this, SLOT(chainChanged())));
-  };
-  if (popup_) watch(popup_, SIGNAL(parentChanged()));
-  for (const QQuickItem* at = item(); at;) {
-    if (qobject_cast<const ComponentKitScope*>(at)) break;
-    auto* mutableAt = const_cast<QQuickItem*>(at);
-    watch(mutableAt, SIGNAL(parentChanged(QQuickItem*)));
-    if (QObject* popup = popupOf(at)) {
-      watch(popup, SIGNAL(parentChanged()));
-      at = popup->property("parent").value<QQuickItem*>();
-    } else {
-      at = at->parentItem();
-    }
-  }
+  watch_.watch(
+      item(), popup_,
+      [](const QQuickItem* at) { return qobject_cast<const ComponentKitScope*>(at) != nullptr; },
+      [this] { chainChanged(); });
 }
 
 void ComponentKitScopeAttached::chainChanged() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/theme/component_kit_theme.h"
+#include "runtime/theme/item_ancestry.h"
 
 namespace ombrix {
 
@@ -121,16 +122,13 @@ class ComponentKitScopeAttached : public QObject {
 
  private:
   const QQuickItem* item() const;
-  // Watches every link of the chain up to the window for a change.
+  // Watches every link of the chain up to the scope for a change.
   void track();
-
- private slots:
   void chainChanged();
 
- private:
   QPointer<QQuickItem> item_;
   QPointer<QObject> popup_;
-  std::vector<QMetaObject::Connection> links_;
+  AncestorChainWatch watch_;
 };
 
 }  // namespace ombrix

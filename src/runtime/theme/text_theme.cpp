@@ -9,6 +9,10 @@
 #include "runtime/theme/bundled_fonts.h"
 #include "runtime/theme/theme_tokens.h"
 
+// QtGui's own DPI for font sizes given in points (exported, declared only
+// in its private headers).
+Q_GUI_EXPORT int qt_defaultDpiY();
+
 namespace ombrix {
 
 namespace {
@@ -41,9 +45,15 @@ TextStyles _each(const TextStyles& a, F&& f) {
 
 }  // namespace
 
+double pointSizeForPixels(double pixels) { return pixels * 72.0 / qt_defaultDpiY(); }
+
+void setFontPixelSize(QFont& font, double pixels) {
+  font.setPointSizeF(pointSizeForPixels(pixels));
+}
+
 QFont TextStyle::qfont() const {
   QFont f(tabularFigures ? tabularFamilyOf(family) : family);
-  f.setPixelSize(pixelSize);
+  setFontPixelSize(f, pixelSize);
   f.setWeight(_weight(weight));
   f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   return f;
@@ -51,14 +61,14 @@ QFont TextStyle::qfont() const {
 
 TextStyle TextStyle::scaled(double factor) const {
   TextStyle s = *this;
-  s.pixelSize = std::max(1, static_cast<int>(std::lround(pixelSize * factor)));
+  s.pixelSize = std::max(1.0, pixelSize * factor);
   return s;
 }
 
 TextStyle TextStyle::lerp(const TextStyle& other, double t) const {
   TextStyle s = t < 0.5 ? *this : other;
   s.color = _lerpColor(color, other.color, t);
-  s.pixelSize = static_cast<int>(std::lround(pixelSize + (other.pixelSize - pixelSize) * t));
+  s.pixelSize = pixelSize + (other.pixelSize - pixelSize) * t;
   s.weight = static_cast<int>(std::lround((weight + (other.weight - weight) * t) / 100.0)) * 100;
   s.letterSpacing = letterSpacing + (other.letterSpacing - letterSpacing) * t;
   s.lineHeight = lineHeight + (other.lineHeight - lineHeight) * t;

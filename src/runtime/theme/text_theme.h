@@ -8,9 +8,18 @@
 
 namespace ombrix {
 
+// Gives `font` a size of `pixels` logical pixels, fraction kept. A font
+// takes a fractional size only in points, so the size is set as the point
+// size that renders at it: read it back as `pointSizeF` (QML:
+// `font.pointSize`), never as the pixel size.
+void setFontPixelSize(QFont& font, double pixels);
+// The point size that renders at `pixels` logical pixels.
+double pointSizeForPixels(double pixels);
+
 // One text style. QML: `font: Theme.bodyMedium.font`,
 // `lineHeight: Theme.bodyMedium.lineHeight` (a multiple of the font size),
-// `color: Theme.bodyMedium.color`.
+// `color: Theme.bodyMedium.color`; a view that takes only the size of a
+// style writes `font.pointSize: Theme.bodyMedium.font.pointSize`.
 struct TextStyle {
   Q_GADGET
   QML_VALUE_TYPE(ombrixTextStyle)
@@ -20,7 +29,7 @@ struct TextStyle {
 
  public:
   QString family;
-  int pixelSize = 14;
+  double pixelSize = 14;     // logical pixels, fractions kept
   int weight = 400;          // 100…900
   double letterSpacing = 0;  // logical pixels
   double lineHeight = 1.0;   // multiple of the size
@@ -31,7 +40,8 @@ struct TextStyle {
   QFont qfont() const;
   QColor qcolor() const { return color; }
 
-  // The same style at `factor` times the size (whole pixels, at least 1).
+  // The same style at `factor` times the size (at least 1 pixel), fraction
+  // kept: 14 at 1.25 is 17.5.
   TextStyle scaled(double factor) const;
   // Between this style (t = 0) and `other` (t = 1): the colour, size, letter
   // spacing and line height linear in t, weight to the nearest hundred, the

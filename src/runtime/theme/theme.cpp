@@ -33,7 +33,7 @@ QString ThemeProperties::iconFamily() const { return fonts::icons; }
 
 QFont ThemeProperties::iconFont(qreal size) const {
   QFont font(fonts::icons);
-  font.setPixelSize(std::max(1, qRound(iconSize(size))));
+  setFontPixelSize(font, std::max<qreal>(1, iconSize(size)));
   return font;
 }
 

@@ -115,6 +115,11 @@ class ThemeProperties : public QObject {
   // A font icon's size and font at `size` logical pixels, scaled like text.
   Q_INVOKABLE qreal iconSize(qreal size) const { return size * textScale_; }
   Q_INVOKABLE QFont iconFont(qreal size) const;
+  // A text size of `size` logical pixels, scaled like text, as the point
+  // size a font takes (`font.pointSize: Theme.textPointSize(22)`).
+  Q_INVOKABLE qreal textPointSize(qreal size) const {
+    return pointSizeForPixels(size * textScale_);
+  }
 
   QString visualTheme() const;
   bool dark() const { return data_->brightness == Brightness::dark; }

@@ -3,6 +3,8 @@
 // looks and the icons.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include "app/kit/staggered_zoom.h"
 #include "app/kit/state_views.h"
 #include "app/kit/symbols.h"
+#include "app/kit/text_shadows.h"
 #include "app/kit/vector_icon.h"
 #include "core/api/api_error.h"
 #include "runtime/l10n/app_localizations.h"
@@ -367,6 +370,30 @@ TEST(Icons, SymbolsAndTheOutlineHeart) {
   int stroke = 0;
   for (int x = 0; x < 48; ++x) stroke += outline.pixelColor(x, 20).alpha() > 200 ? 1 : 0;
   EXPECT_GT(stroke, 0);
+}
+
+// A blurred shadow is drawn as nine copies, at its offset and on a ring one
+// spread of the blur around it, sharing its opacity; a sharp one as one copy.
+TEST(Icons, ShadowCopiesShareEachShadowsOpacity) {
+  TextShadows shadows = TextShadows::overPicture();
+  shadows.shadows.push_back({QColor(255, 0, 0, 128), QPointF(2, 3), 0});
+  ASSERT_EQ(shadows.copyCount(), 9 + 9 + 1);
+  const qreal opacities[] = {204 / 255.0, 179 / 255.0};
+  const qreal rings[] = {2 * 0.57735 + 0.5, 4 * 0.57735 + 0.5};
+  for (int shadow = 0; shadow < 2; ++shadow) {
+    SCOPED_TRACE(shadow);
+    qreal shared = 0;
+    for (int i = 9 * shadow; i < 9 * shadow + 9; ++i) {
+      EXPECT_EQ(shadows.copyColor(i).rgb(), QColor(Qt::black).rgb());
+      shared += shadows.copyColor(i).alphaF();
+      const QPointF away = shadows.copyOffset(i) - shadows.shadows[shadow].offset;
+      EXPECT_NEAR(std::hypot(away.x(), away.y()), i % 9 == 0 ? 0 : rings[shadow], 1e-9);
+    }
+    EXPECT_NEAR(shared, opacities[shadow], 0.02);
+  }
+  EXPECT_EQ(shadows.copyOffset(18), QPointF(2, 3));
+  EXPECT_EQ(shadows.copyColor(18), QColor(255, 0, 0, 128));
+  EXPECT_EQ(TextShadows{}.copyCount(), 0);
 }
 
 // ---- the staggered zoom entrance

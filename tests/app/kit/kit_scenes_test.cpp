@@ -19,6 +19,7 @@
 #include "app/kit/toaster.h"
 #include "app/qml_modules.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/theme.h"
 #include "support/qml_engine.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
@@ -179,6 +180,83 @@ Column {
     root.reset();
     window.reset();
   }
+}
+
+// A vector icon without inputs takes its size, colour and opacity from the
+// icon themes around it (the nearer one winning, each value on its own), is
+// scaled like text where a theme asks for it, and follows a theme's change;
+// given inputs win; outside every theme it is 24 square and black.
+TEST_F(KitScenes, VectorIconsFollowTheIconThemeAroundThem) {
+  const QString qml = QStringLiteral(R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+Rectangle {
+    color: "white"
+    property alias outer: outer
+    Item {
+        id: outer
+        IconTheme.size: 18
+        IconTheme.color: "#ff0000"
+        IconTheme.opacity: 0.5
+        OmbrixVectorIcon { objectName: "themed"; source: ":/ombrix/icons/lucide/pause-filled.svg" }
+        Item {
+            x: 100
+            IconTheme.size: 30
+            IconTheme.applyTextScaling: true
+            OmbrixVectorIcon { objectName: "scaled"; source: ":/ombrix/icons/lucide/pause-filled.svg" }
+        }
+        OmbrixVectorIcon {
+            objectName: "given"
+            x: 200
+            size: 40
+            color: "#0000ff"
+            source: ":/ombrix/icons/lucide/pause-filled.svg"
+        }
+    }
+    OmbrixVectorIcon { objectName: "bare"; y: 100; source: ":/ombrix/icons/lucide/pause-filled.svg" }
+}
+)");
+  Theme::setPlatformTextScale(1.25);
+  QQuickItem* top = load(qml, 400, 300);
+  ASSERT_TRUE(top);
+  struct Case {
+    const char* name;
+    qreal size;
+    QColor color;  // over white
+  } cases[] = {
+      {"themed", 18, QColor(255, 128, 128)},
+      {"scaled", 37.5, QColor(255, 128, 128)},
+      {"given", 40, QColor(128, 128, 255)},
+      {"bare", 24, QColor(0, 0, 0)},
+  };
+  const auto check = [&] {
+    const QImage picture = window->grabWindow();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      QQuickItem* icon = find(c.name);
+      ASSERT_TRUE(icon);
+      EXPECT_DOUBLE_EQ(icon->implicitWidth(), c.size);
+      EXPECT_DOUBLE_EQ(icon->implicitHeight(), c.size);
+      // The left bar of the pause symbol, a third of the way in.
+      const QPointF at = icon->mapToScene(QPointF(c.size * 0.33, c.size / 2));
+      const QColor seen = picture.pixelColor(at.toPoint());
+      EXPECT_NEAR(seen.red(), c.color.red(), 3);
+      EXPECT_NEAR(seen.green(), c.color.green(), 3);
+      EXPECT_NEAR(seen.blue(), c.color.blue(), 3);
+    }
+  };
+  check();
+  QObject* outer = top->property("outer").value<QObject*>();
+  ASSERT_TRUE(outer);
+  QQmlProperty(outer, QStringLiteral("IconTheme.size"), qmlContext(outer)).write(20);
+  QQmlProperty(outer, QStringLiteral("IconTheme.color"), qmlContext(outer))
+      .write(QColor(0, 255, 0));
+  settle();
+  cases[0] = {"themed", 20, QColor(128, 255, 128)};
+  cases[1].color = QColor(128, 255, 128);
+  check();
+  Theme::setPlatformTextScale(1.0);
 }
 
 TEST_F(KitScenes, DialogOpensConfirmsAndEscapesWithTheKeyboard) {

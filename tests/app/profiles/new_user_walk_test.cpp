@@ -52,8 +52,12 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   ASSERT_TRUE(tabTo("onboarding-continue"));
   tap(Qt::Key_Return);
 
-  // Page 2: the first profile's name; Enter creates it.
-  ASSERT_TRUE(focusOn("onboardingProfileName-input", 30s)) << location().toStdString();
+  // Page 2: the first profile's name (on the desktop it takes no focus by
+  // itself); Enter creates it.
+  ASSERT_TRUE(processEventsUntil([&] { return visible("onboardingProfileName") != nullptr; }, 30s))
+      << location().toStdString();
+  click(visible("onboardingProfileName"));
+  ASSERT_TRUE(focusOn("onboardingProfileName-input"));
   type("Ada");
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/home", 30s));

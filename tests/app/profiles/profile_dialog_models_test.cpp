@@ -304,18 +304,20 @@ TEST(AvatarPicker, ArrowKeysInTheGrid) {
     int index, key, columns;
     bool rtl;
     int target;
+    bool repeat = false;
   };
   const Case cases[] = {
-      {0, Qt::Key_Right, 6, false, 1},   {0, Qt::Key_Left, 6, false, 0},
-      {60, Qt::Key_Right, 6, false, 60}, {5, Qt::Key_Left, 6, true, 6},
-      {5, Qt::Key_Down, 6, false, 11},   {54, Qt::Key_Down, 6, false, 60},
-      {55, Qt::Key_Down, 6, false, -1},  {50, Qt::Key_Down, 6, false, 56},
-      {3, Qt::Key_Up, 6, false, -1},     {9, Qt::Key_Up, 6, false, 3},
-      {9, Qt::Key_Tab, 6, false, -1},
+      {0, Qt::Key_Right, 6, false, 1},     {0, Qt::Key_Left, 6, false, 0},
+      {60, Qt::Key_Right, 6, false, 60},   {5, Qt::Key_Left, 6, true, 6},
+      {5, Qt::Key_Down, 6, false, 11},     {54, Qt::Key_Down, 6, false, 60},
+      {55, Qt::Key_Down, 6, false, -1},    {50, Qt::Key_Down, 6, false, 56},
+      {3, Qt::Key_Up, 6, false, -1},       {9, Qt::Key_Up, 6, false, 3},
+      {9, Qt::Key_Tab, 6, false, -1},      {0, Qt::Key_Right, 6, false, -1, true},
+      {9, Qt::Key_Up, 6, false, -1, true}, {60, Qt::Key_Right, 6, false, -1, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(AvatarPickerModel::arrowTarget(c.index, c.key, c.columns, c.rtl), c.target)
-        << c.index << " " << c.key;
+    EXPECT_EQ(AvatarPickerModel::arrowTarget(c.index, c.key, c.columns, c.rtl, c.repeat), c.target)
+        << c.index << " " << c.key << (c.repeat ? " repeat" : "");
   }
 }
 

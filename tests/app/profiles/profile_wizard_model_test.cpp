@@ -144,6 +144,27 @@ class ProfileWizard : public ::testing::Test {
   std::vector<std::string> routes;
 };
 
+// Which of the copy's four PIN boxes show a dot and which are highlighted,
+// for each number of typed digits ("12": two dots, boxes 1 to 3 highlighted).
+TEST(ProfileWizardPinBoxes, DotsForDigitsHighlightUpToTheNextBox) {
+  struct Case {
+    int length;
+    std::string dots, highlighted;
+  } cases[] = {
+      {0, "....", "x..."}, {1, "x...", "xx.."}, {2, "xx..", "xxx."},
+      {3, "xxx.", "xxxx"}, {4, "xxxx", "xxxx"},
+  };
+  for (const Case& c : cases) {
+    std::string dots, highlighted;
+    for (int box = 0; box < 4; ++box) {
+      dots += ProfileWizardModel::pinBoxFilled(box, c.length) ? 'x' : '.';
+      highlighted += ProfileWizardModel::pinBoxHighlighted(box, c.length) ? 'x' : '.';
+    }
+    EXPECT_EQ(dots, c.dots) << c.length;
+    EXPECT_EQ(highlighted, c.highlighted) << c.length;
+  }
+}
+
 TEST_F(ProfileWizard, AddModeWalksTheStepsAndCreatesOnTheFirstKnownSource) {
   const std::string livingRoom = addSource("Living room", "http://panel.test/a.m3u");
   const std::string kitchen = addSource("Kitchen", "http://panel.test/b.m3u");

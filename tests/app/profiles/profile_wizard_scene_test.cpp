@@ -14,6 +14,7 @@
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/theme.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/qml_engine.h"
@@ -195,6 +196,64 @@ TEST_F(WizardScene, SourceCardsChooseTheirSource) {
   }
 }
 
+// The PIN boxes of a copy: every box up to the next one to fill is
+// highlighted, whether or not the field has the focus.
+TEST_F(WizardScene, CopyPinBoxesHighlightUpToTheNextBoxToFill) {
+  const std::string ana = standin::insertProfile(backend->db(), userId, {{"name", "Ana"}}, 1000);
+  open();
+  ASSERT_TRUE(test::processEventsUntil([&] { return model->showDuplicateEntry(); }));
+  model->startDuplicate();
+  model->selectDuplicateSource(QString::fromStdString(ana));
+  ASSERT_EQ(model->duplicateStep(), 2);
+  scene->frame();
+  QQuickItem* field = scene->find("profileWizardCopyNewPin");
+  ASSERT_TRUE(field);
+  scene->click(field);
+  scene->type("12");
+  EXPECT_EQ(model->pin(), "12");
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int box = 0; box < 4; ++box) {
+      SCOPED_TRACE(box);
+      QQuickItem* at = test::QuickScene::findUnder(field, QStringLiteral("pinBox-%1").arg(box));
+      ASSERT_TRUE(at);
+      const bool highlighted = box <= 2;
+      EXPECT_EQ(at->property("border").value<QObject*>()->property("color").value<QColor>(),
+                highlighted ? Theme::instance().primary() : Theme::instance().outline());
+      EXPECT_EQ(at->property("border").value<QObject*>()->property("width").toReal(),
+                highlighted ? 2 : 1);
+    }
+  };
+  check("focused");
+  scene->tap(Qt::Key_Tab);
+  ASSERT_FALSE(scene->focusedName().startsWith("profileWizardCopyNewPin"));
+  check("unfocused");
+}
+
+// A held arrow moves the avatar grid's focus once: its repeats do nothing.
+TEST_F(WizardScene, HeldArrowKeysMoveTheAvatarGridOnce) {
+  open();
+  for (int i = 0; i < 12 && !scene->focusedName().startsWith("avatarCell-"); ++i) {
+    scene->tap(Qt::Key_Tab);
+  }
+  ASSERT_EQ(scene->focusedName().toStdString(), "avatarCell-dicebear:lorelei:Felix");
+  for (const int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+    SCOPED_TRACE(key);
+    const std::string before = scene->focusedName().toStdString();
+    scene->press(key);
+    for (int repeat = 0; repeat < 3; ++repeat) scene->press(key, Qt::NoModifier, true);
+    scene->release(key);
+    scene->settle();
+    EXPECT_NE(scene->focusedName().toStdString(), before);
+    EXPECT_TRUE(scene->focusedName().startsWith("avatarCell-"));
+    const std::string moved = scene->focusedName().toStdString();
+    for (int repeat = 0; repeat < 3; ++repeat) scene->press(key, Qt::NoModifier, true);
+    scene->release(key);
+    scene->settle();
+    EXPECT_EQ(scene->focusedName().toStdString(), moved);
+  }
+}
+
 TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
   open();
   scene->type("Sam");
@@ -203,10 +262,10 @@ TEST_F(WizardScene, EscapeOnTheFirstStepClosesWithoutAResult) {
   EXPECT_FALSE(model->result());
 }
 
-// Page 1 of onboarding with the new source's form: in TV mode its address
-// field takes the focus when the form first shows; on the desktop no field
-// takes it by itself.
-TEST_F(WizardScene, OnboardingFocusesTheAddressFieldOnlyInTvMode) {
+// Onboarding: in TV mode page 1's address field (the new source's form)
+// and page 2's profile name take the focus when their page first shows; on
+// the desktop no field takes it by itself.
+TEST_F(WizardScene, OnboardingFocusesItsFirstFieldOnlyInTvMode) {
   for (const bool tvMode : {true, false}) {
     SCOPED_TRACE(tvMode ? "TV" : "desktop");
     test::TvModeOverride tv(tvMode);
@@ -229,6 +288,17 @@ TEST_F(WizardScene, OnboardingFocusesTheAddressFieldOnlyInTvMode) {
       EXPECT_TRUE(focusedOn("serverUrlField-frame"));
     } else {
       EXPECT_FALSE(scene->focusedName().contains("Field")) << scene->focusedName().toStdString();
+    }
+    model->addLater();
+    ASSERT_TRUE(test::processEventsUntil([&] { return model->step() == 2; }));
+    scene->frame();
+    scene->settle();
+    ASSERT_TRUE(scene->find("onboardingProfileName")->isVisible());
+    if (tvMode) {
+      EXPECT_TRUE(focusedOn("onboardingProfileName-frame"));
+    } else {
+      EXPECT_FALSE(scene->focusedName().startsWith("onboardingProfileName"))
+          << scene->focusedName().toStdString();
     }
     scene.reset();
     model.reset();

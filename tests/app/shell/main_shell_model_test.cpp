@@ -14,6 +14,7 @@
 #include "app/shell/tv_shell_focus.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
+#include "runtime/theme/theme.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -230,6 +231,43 @@ TEST(MainShellModel, TheEndOfATmdbMatchingClearsTheCacheAndInvalidatesContentOnc
   tmdb(false);
   EXPECT_EQ(f.cacheClears, 1);
   EXPECT_EQ(f.invalidations, 1);
+}
+
+// The phone app bar over the Home hero: clear, its content white with the
+// shadows of text over a picture, until the feed passes the hero; solid
+// from the start without hero items, on other tabs and never on the rail.
+// The calendar never takes the hero's form.
+TEST(MainShellModel, ThePhoneAppBarTakesTheHeroFormOnlyOverTheHomeHero) {
+  const Theme& theme = Theme::instance();
+  struct Case {
+    const char* name;
+    qreal width;
+    bool heroItems;
+    const char* tab;
+    qreal offset;
+    bool hero;
+  } cases[] = {
+      {"over the hero", 390, true, "home", 0, true},
+      {"hero scrolled away", 390, true, "home", 2000, false},
+      {"no hero items", 390, false, "home", 0, false},
+      {"another tab", 390, true, "series", 0, false},
+      {"side rail", 1280, true, "home", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture f(c.width);
+    f.model->setHeight(844);
+    f.in.heroItems = c.heroItems;
+    f.model->inputsChanged();
+    f.select(c.tab);
+    f.model->feedScrolled(0, c.offset, true);
+    EXPECT_EQ(f.model->overHero(), c.hero);
+    EXPECT_EQ(f.model->appBarColor(),
+              c.hero ? QColor(Qt::transparent) : theme.scaffoldBackground());
+    EXPECT_EQ(f.model->appBarContentColor(), c.hero ? QColor(Qt::white) : theme.text());
+    EXPECT_EQ(f.model->appBarShadows(), c.hero ? TextShadows::overPicture() : TextShadows{});
+    EXPECT_EQ(f.model->appBarCalendarColor(), theme.text());
+  }
 }
 
 TEST(MainShellModel, ProfileLabelAndDestinations) {

@@ -4,6 +4,7 @@
 // narrow one.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string_view>
 
 #include <QQmlContext>
@@ -13,6 +14,7 @@
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/theme/theme.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
@@ -229,6 +231,43 @@ TEST_F(MainShellScene, PhoneDockBackAndTheQuitQuestion) {
   ASSERT_TRUE(test::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
   scene->click(item("exitConfirmYes"));
   EXPECT_EQ(closes, 1);
+}
+
+// Over the Home hero the phone app bar is clear and its logo name, search
+// and settings icons are white with the hero's shadows; once the feed has
+// passed the hero, all of them take the theme's text colour without shadows.
+TEST_F(MainShellScene, TheAppBarOverTheHomeHeroIsClearWithWhiteShadowedContent) {
+  in.heroItems = true;
+  load(500, 900);
+  const auto shadowCopies = [](QQuickItem* at) {
+    int n = 0;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+      n += i->objectName() == QLatin1String("shadowCopy") && i->isVisible();
+      for (QQuickItem* child : i->childItems()) walk(child);
+    };
+    walk(at);
+    return n;
+  };
+  const char* content[] = {"appBarLogoName", "appBarSearchIcon", "appBarSettingsIcon"};
+  EXPECT_EQ(item("phoneAppBar")->property("color").value<QColor>().alpha(), 0);
+  for (const char* name : content) {
+    SCOPED_TRACE(name);
+    QQuickItem* at = item(name);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->property("color").value<QColor>(), QColor(Qt::white));
+    EXPECT_GT(shadowCopies(at), 0);
+  }
+  model->feedScrolled(0, 2000, true);
+  scene->settle();
+  EXPECT_EQ(item("phoneAppBar")->property("color").value<QColor>(),
+            Theme::instance().scaffoldBackground());
+  for (const char* name : content) {
+    SCOPED_TRACE(name);
+    QQuickItem* at = item(name);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->property("color").value<QColor>(), Theme::instance().text());
+    EXPECT_EQ(shadowCopies(at), 0);
+  }
 }
 
 TEST_F(MainShellScene, TheFloatingDockCompactsOnUserScrollsAndReselectionScrollsBack) {

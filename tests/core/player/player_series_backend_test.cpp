@@ -33,7 +33,7 @@ class SeriesOverStandin : public test::BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    const std::string owner = signUp("series@example.com");
+    owner = signUp("series@example.com");
     ana = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
@@ -81,8 +81,15 @@ class SeriesOverStandin : public test::BackendTest {
   std::unique_ptr<state::ProviderContainer> container;
   PersistentPlayerPresentation presentation;
   std::shared_ptr<test::FakeUnifiedPlayer> engine = std::make_shared<test::FakeUnifiedPlayer>();
+  std::string owner;
   std::string ana;
 };
+
+// Runs `task` and records that it ended.
+QCoro::Task<void> markWhenDone(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+  co_await std::move(task);
+  *done = true;
+}
 
 std::vector<EpisodeSeason> standinSeasons() {
   return test::testSeriesSeasons(
@@ -189,6 +196,48 @@ TEST_F(SeriesOverStandin, TheRatingDialogOpensOnlyForAClaimedInvitation) {
   await(showOmbrixPointAfterExit(state::ContainerHandle::of(*container),
                                  RatingInvitation{"someone-else", 604, "movie"}, "Film"));
   EXPECT_EQ(calls("PUT", "/profiles/someone-else/ombrixpoint/movie/604/prompt"), 0u);
+}
+
+TEST_F(SeriesOverStandin, AClaimAnsweredAfterAProfileSwitchOpensNothing) {
+  OmbrixPointPromptModel& dialog = OmbrixPointPromptModel::instance();
+  const std::string ben = standin::insertProfile(backend->db(), owner, {{"name", "Ben"}}, 1001);
+  struct Case {
+    const char* name;
+    int64_t tmdbId;
+    std::function<void(SelectedProfileNotifier&)> switchProfile;
+  } cases[] = {
+      {"another profile", 611, [&](SelectedProfileNotifier& s) { s.select(ben); }},
+      {"the same profile chosen anew", 612,
+       [&](SelectedProfileNotifier& s) {
+         s.clear();
+         s.select(ana);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& selection = container->read(selectedProfileIdProvider.notifier());
+    selection.select(ana);
+    ASSERT_EQ(await(container->read(currentProfileProvider.future())).id, ana);
+    const std::string claim =
+        "/profiles/" + ana + "/ombrixpoint/movie/" + std::to_string(c.tmdbId) + "/prompt";
+    // The backend grants the claim, but only after the user switched.
+    backend->script("PUT", claim, standin::Fault{.delay = 400ms, .times = 1});
+    auto finished = std::make_shared<bool>(false);
+    detach(markWhenDone(showOmbrixPointAfterExit(state::ContainerHandle::of(*container),
+                                                 RatingInvitation{ana, c.tmdbId, "movie"}, "Film"),
+                        finished),
+           "test");
+    ASSERT_TRUE(processEventsUntil([&] { return calls("PUT", claim) == 1; }, 5s));
+    c.switchProfile(selection);
+    ASSERT_TRUE(processEventsUntil([&] { return *finished || dialog.shown(); }, 5s));
+    EXPECT_FALSE(dialog.shown());
+    dialog.close();
+    ASSERT_TRUE(processEventsUntil([&] { return *finished; }, 5s));
+    const json state =
+        await(api().get("/profiles/" + ana + "/ombrixpoint/movie/" + std::to_string(c.tmdbId)))
+            .json();
+    EXPECT_EQ(state["prompt_seen"], true);
+  }
 }
 
 }  // namespace
