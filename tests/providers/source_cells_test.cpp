@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "backend/routes.h"
 #include "core/api/backend_interceptors.h"
@@ -122,8 +124,11 @@ TEST_F(SourceCells, AnEmptyAnswerWithTheHintIsAskedAgainOnce) {
 }
 
 // Loading an Xtream source with its password leaves the password in no
-// device copy.
+// device copy: neither the preferences nor the response cache, whose
+// private files still answer the lists offline.
 TEST_F(SourceCells, NoDeviceCopyHoldsTheXtreamPassword) {
+  TempDir cacheDir;
+  CacheService::configure(cacheDir.path());
   const std::string other = registerAccount(backend->baseUrl(), "bob@example.com").userId;
   addSource("x1", owner,
             {{"source_type", "xtream"},
@@ -155,6 +160,41 @@ TEST_F(SourceCells, NoDeviceCopyHoldsTheXtreamPassword) {
     EXPECT_EQ(stored.find("xtream_password"), std::string::npos);
     EXPECT_EQ(stored.find("pw-4711"), std::string::npos);
   }
+  size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(cacheDir.path())) {
+    SCOPED_TRACE(entry.path().string());
+    ++kept;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(stored.find("xtream_password"), std::string::npos);
+    EXPECT_EQ(stored.find("pw-4711"), std::string::npos);
+    EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  EXPECT_GE(kept, 2u);
+  // Online, the backend answers, not the reduced copy: whoever edits a
+  // source from the list gets its real connection.
+  cells().invalidate(userSourcesProvider);
+  const AccountScopedList<Source> online = await(cells().read(userSourcesProvider.future()));
+  ASSERT_EQ(online.size(), 2u);
+  EXPECT_EQ(online.back().xtreamPassword, "pw-4711");
+
+  // Offline, the kept lists answer, without the password.
+  standin::Fault down;
+  down.status = 503;
+  backend->script("GET", profilePath(), down);
+  backend->script("GET", "/users/me/sources", down);
+  cells().invalidate(userSourcesProvider);
+  const AccountScopedList<Source> offline = await(cells().read(userSourcesProvider.future()));
+  ASSERT_EQ(offline.size(), 2u);
+  for (const Source& source : offline) {
+    EXPECT_EQ(source.xtreamPassword, std::nullopt);
+    EXPECT_EQ(source.url.find("pw-4711"), std::string::npos) << source.url;
+  }
+  const auto own = std::find_if(offline.begin(), offline.end(),
+                                [](const Source& source) { return source.id == "x1"; });
+  ASSERT_NE(own, offline.end());
+  EXPECT_EQ(own->url, "http://panel.example/get.php?username=ada&password=&type=m3u_plus");
 }
 
 // An account that received a share loads its list, though the shared source

@@ -158,6 +158,65 @@ class AppWalk : public BackendTest {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
+  // A new user's way in: the disclaimer, sign-up with `email`, onboarding
+  // with `xtream` as the first source (its own user and password), and the
+  // first profile, "Ada"; ends on home with the shell shown.
+  void signUpAndOnboard(const std::string& email, const tools::XtreamPanel& xtream) {
+    using namespace std::chrono_literals;
+    // The disclaimer opens with its one action focused; Space accepts.
+    ASSERT_TRUE(focusOn("disclaimerAccept"));
+    tap(Qt::Key_Space);
+    ASSERT_TRUE(at("/login?mode=signup"));
+
+    // Sign-up: the e-mail, Enter, the password, Enter.
+    ASSERT_TRUE(focusOn("login-email-field-input"));
+    type(QString::fromStdString(email));
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(focusOn("login-password-field-input"));
+    type("correct horse battery");
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(at("/onboarding"));
+
+    // Onboarding, page 1: the new source's form, Xtream Codes chosen; the
+    // panel's address, user and password.
+    ASSERT_TRUE(
+        processEventsUntil([&] { return visible("wizardOnboardingSourceForm") != nullptr; }, 20s))
+        << location().toStdString() << ", focus on " << focusedName().toStdString();
+    ASSERT_TRUE(visible("serverUrlField"));
+    click(visible("serverUrlField"));
+    ASSERT_TRUE(focusOn("serverUrlField-input"));
+    type(QString::fromStdString(xtream.baseUrl()));
+    ASSERT_TRUE(tabTo("usernameField-input"));
+    type(QString::fromStdString(xtream.options().username));
+    ASSERT_TRUE(tabTo("passwordField-input"));
+    type(QString::fromStdString(xtream.options().password));
+    ASSERT_TRUE(tabTo("onboarding-continue"));
+    tap(Qt::Key_Return);
+
+    // Page 2: the first profile's name (on the desktop it takes no focus by
+    // itself); Enter creates it.
+    ASSERT_TRUE(
+        processEventsUntil([&] { return visible("onboardingProfileName") != nullptr; }, 30s))
+        << location().toStdString();
+    click(visible("onboardingProfileName"));
+    ASSERT_TRUE(focusOn("onboardingProfileName-input"));
+    type("Ada");
+    tap(Qt::Key_Return);
+    ASSERT_TRUE(at("/home", 30s));
+    ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s))
+        << homeShown();
+  }
+
+  // Where the application is and which of home's states shows (a failure's
+  // explanation).
+  std::string homeShown() const {
+    std::string shown;
+    for (const char* part : {"homeSkeleton", "homeLoading", "homeError", "homeNoSource"}) {
+      if (visible(part)) shown += std::string(" ") + part;
+    }
+    return location().toStdString() + ", shown:" + shown;
+  }
+
   TempDir dir;
   std::shared_ptr<InMemorySecureStorage> secure = std::make_shared<InMemorySecureStorage>();
   tools::XtreamPanel panel{tinyPanel()};

@@ -163,7 +163,8 @@ void registerReleaseRoutes(StandinBackend& backend);
 void setReleaseManifest(Database& db, const std::optional<nlohmann::json>& manifest);
 enum class ReleaseArtifact { appImage, tarball };
 // Publishes the next patch version with the next build number, whose "url"
-// names the generated AppImage or tarball; the manifest as stored.
+// names the generated AppImage or tarball, with its "size" and "sha256"; the
+// manifest as stored.
 nlohmann::json publishNewerRelease(Database& db, ReleaseArtifact artifact);
 
 // "2026-12-17T09:42:29Z".

@@ -10,6 +10,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
+#include "backend/token_crypto.h"
 
 #ifndef OMBRIX_STANDIN_RELEASE_VERSION
 #define OMBRIX_STANDIN_RELEASE_VERSION "1.0.0"
@@ -53,15 +54,63 @@ std::string nextVersion(const std::string& version) {
   return version.substr(0, dot + 1) + std::to_string(patch + 1);
 }
 
-// A small program in AppImage's place: a shell script that says what it is,
+// A small program in AppImage's place: an x86-64 Linux executable that
+// prints what it is and exits, marked as an AppImage (type 2) the way real
+// ones are (the ELF identification's padding holds "AI" and the type), and
 // padded to a size whose download can be watched.
 std::string generatedAppImage(const std::string& version) {
-  std::string script = "#!/bin/sh\necho \"Ombrix " + version + " (stand-in release)\"\nexit 0\n";
-  script.reserve(kAppImageSize);
-  for (size_t i = 0; script.size() < kAppImageSize; ++i)
-    script.push_back(static_cast<char>('#' + (i * 7) % 64));
-  script.back() = '\n';
-  return script;
+  const std::string message = "Ombrix " + version + " (stand-in release)\n";
+  constexpr uint64_t kBase = 0x400000;
+  constexpr size_t kHeaders = 64 + 56;  // the ELF header and one program header
+  auto little = [](std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  auto bytes = [](std::string& out, std::initializer_list<unsigned char> values) {
+    for (unsigned char c : values) out.push_back(static_cast<char>(c));
+  };
+  // write(1, message, length); exit(0). The message follows the code.
+  std::string code;
+  bytes(code, {0xb8, 0x01, 0x00, 0x00, 0x00});              // mov eax, 1
+  bytes(code, {0xbf, 0x01, 0x00, 0x00, 0x00});              // mov edi, 1
+  bytes(code, {0x48, 0x8d, 0x35, 0x10, 0x00, 0x00, 0x00});  // lea rsi, [rip + 16]
+  bytes(code, {0xba});                                      // mov edx, length
+  little(code, message.size(), 4);
+  bytes(code, {0x0f, 0x05});                    // syscall
+  bytes(code, {0xb8, 0x3c, 0x00, 0x00, 0x00});  // mov eax, 60
+  bytes(code, {0x31, 0xff});                    // xor edi, edi
+  bytes(code, {0x0f, 0x05});                    // syscall
+  const uint64_t loaded = kHeaders + code.size() + message.size();
+
+  std::string out;
+  // The identification: 64-bit, little-endian, version 1, then the mark.
+  bytes(out, {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 'A', 'I', 2, 0, 0, 0, 0, 0});
+  little(out, 2, 2);                 // an executable
+  little(out, 0x3e, 2);              // x86-64
+  little(out, 1, 4);                 // version
+  little(out, kBase + kHeaders, 8);  // entry: the code after the headers
+  little(out, 64, 8);                // program headers right after this one
+  little(out, 0, 8);                 // no section headers
+  little(out, 0, 4);                 // flags
+  little(out, 64, 2);                // this header's size
+  little(out, 56, 2);                // a program header's size
+  little(out, 1, 2);                 // one of them
+  little(out, 64, 2);                // a section header's size
+  little(out, 0, 2);                 // none of them
+  little(out, 0, 2);                 // no section names
+  little(out, 1, 4);                 // a loaded segment
+  little(out, 5, 4);                 // read and execute
+  little(out, 0, 8);                 // from the file's start
+  little(out, kBase, 8);             // at the base address
+  little(out, kBase, 8);
+  little(out, loaded, 8);  // its length in the file
+  little(out, loaded, 8);  // and in memory
+  little(out, 0x1000, 8);  // page aligned
+  out += code;
+  out += message;
+  out.reserve(kAppImageSize);
+  for (size_t i = 0; out.size() < kAppImageSize; ++i)
+    out.push_back(static_cast<char>('#' + (i * 7) % 64));
+  return out;
 }
 
 // One ustar entry (header and contents padded to 512 bytes).
@@ -113,13 +162,22 @@ std::string generatedTarball(const std::string& version) {
   return gzipped(tar);
 }
 
+// The manifest's "size" and "sha256" of an artifact of this host.
+void describeArtifact(nlohmann::json& manifest, const std::string& bytes) {
+  manifest["size"] = bytes.size();
+  manifest["sha256"] = sha256Hex(bytes);
+}
+
 nlohmann::json currentManifest(Database& db) {
   const auto rows = db.query("SELECT body FROM release_manifest WHERE id = 1");
   if (!rows.empty()) return nlohmann::json::parse(rows[0][0].text);
-  return {{"version", OMBRIX_STANDIN_RELEASE_VERSION},
-          {"versionCode", buildNumber()},
-          {"url",
-           "/releases/Ombrix-" + std::string(OMBRIX_STANDIN_RELEASE_VERSION) + "-x86_64.AppImage"}};
+  nlohmann::json manifest = {
+      {"version", OMBRIX_STANDIN_RELEASE_VERSION},
+      {"versionCode", buildNumber()},
+      {"url",
+       "/releases/Ombrix-" + std::string(OMBRIX_STANDIN_RELEASE_VERSION) + "-x86_64.AppImage"}};
+  describeArtifact(manifest, generatedAppImage(OMBRIX_STANDIN_RELEASE_VERSION));
+  return manifest;
 }
 
 }  // namespace
@@ -174,6 +232,8 @@ nlohmann::json publishNewerRelease(Database& db, ReleaseArtifact artifact) {
       {"url", path},
       {"notes", "Faster start-up and a fresher programme guide."},
       {"notesFr", "Démarrage plus rapide et guide des programmes plus frais."}};
+  describeArtifact(manifest, artifact == ReleaseArtifact::appImage ? generatedAppImage(version)
+                                                                   : generatedTarball(version));
   setReleaseManifest(db, manifest);
   return manifest;
 }

@@ -12,7 +12,9 @@
 
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
+#include "core/sources/source.h"
 #include "runtime/logging/app_logger.h"
+#include "runtime/platform/atomic_file.h"
 
 namespace ombrix {
 
@@ -74,6 +76,39 @@ bool holdsSourceCredentials(const http::HttpRequest& request) {
   return url.size() >= tail.size() && url.compare(url.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Every object of `json`, however deep, without source credentials.
+void stripCredentialsEverywhere(nlohmann::json& json) {
+  if (json.is_object()) {
+    stripSourceCredentials(json);
+    for (auto& [key, value] : json.items()) stripCredentialsEverywhere(value);
+  } else if (json.is_array()) {
+    for (auto& value : json) stripCredentialsEverywhere(value);
+  }
+}
+
+// The body as it may be kept, and whether it lost anything: the source maps
+// of a JSON answer (the source lists and anything else that carries
+// sources) lose their credentials, as the device copies of the lists do.
+// Other bodies are kept as they came.
+std::pair<std::string, bool> keepableBody(const std::string& body) {
+  if (body.find("password") == std::string::npos) return {body, false};
+  nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+  if (json.is_discarded()) return {body, false};
+  const nlohmann::json original = json;
+  stripCredentialsEverywhere(json);
+  if (json == original) return {body, false};
+  return {json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), true};
+}
+
+// Writes a cache entry readable by its owner only, whole or not at all.
+void writeEntry(const std::filesystem::path& file, const std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::create_directories(file.parent_path(), ec)) {
+    std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, ec);
+  }
+  writeFileAtomically(file, text, 0600, FileDurability::replaced);
+}
+
 bool cacheable(const http::HttpRequest& request) {
   return cacheDir() && request.method == "GET" && isBackendRequest(request) &&
          policyOf(request) != kNoCache && !holdsSourceCredentials(request);
@@ -87,6 +122,9 @@ std::string pathOnly(const std::string& url) {
 struct KeptAnswer {
   http::HttpResponse response;
   std::optional<int64_t> storedAtMicros;
+  // The body lost the credentials of its sources: it stands in for the
+  // backend only when the backend cannot answer.
+  bool reduced = false;
 };
 
 std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
@@ -104,6 +142,7 @@ std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
     if (entry.contains("stored_at") && entry["stored_at"].is_number_integer()) {
       kept.storedAtMicros = entry["stored_at"].get<int64_t>();
     }
+    kept.reduced = entry.value("reduced", false);
     return kept;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -117,7 +156,7 @@ class CacheInterceptor final : public http::HttpInterceptor {
   QCoro::Task<std::optional<http::HttpResponse>> onRequest(http::HttpRequest& request) override {
     if (!cacheable(request) || policyOf(request) != kContentCache) co_return std::nullopt;
     auto kept = readKept(request);
-    if (!kept || !kept->storedAtMicros) co_return std::nullopt;
+    if (!kept || !kept->storedAtMicros || kept->reduced) co_return std::nullopt;
     const int64_t age = clock_.now().microsecondsSinceEpoch() - *kept->storedAtMicros;
     const int64_t limit =
         std::chrono::duration_cast<std::chrono::microseconds>(CacheService::kMaxStale).count();
@@ -140,16 +179,17 @@ class CacheInterceptor final : public http::HttpInterceptor {
         qDebug().noquote() << QString::fromStdString(line);
         co_return Flow::next;
       }
-      std::filesystem::create_directories(*cacheDir());
       // The stored address lets source lists be evicted by path; backend
       // addresses carry no source credentials.
+      auto [body, reduced] = keepableBody(response.body);
       nlohmann::json entry = {{"status", response.status},
                               {"url", http::appendQuery(request.url, request.query)},
                               {"content_type", contentType},
                               {"stored_at", clock_.now().microsecondsSinceEpoch()},
-                              {"body", response.body}};
-      std::ofstream out(*cacheDir() / cacheKey(request), std::ios::binary | std::ios::trunc);
-      out << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                              {"body", std::move(body)}};
+      if (reduced) entry["reduced"] = true;
+      writeEntry(*cacheDir() / cacheKey(request),
+                 entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
       AppLogger::instance().warning("cache", std::string("store skipped: ") + e.what());
     }

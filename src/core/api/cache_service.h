@@ -21,7 +21,13 @@ namespace ombrix {
 // hash of its credential, else "anonymous") and its URL: two accounts never
 // share an entry, a refreshed token of the same account keeps its entries,
 // and no token or credential is written in clear. An entry whose content
-// and headers exceed 5 MiB is not kept; source credentials never are.
+// and headers exceed 5 MiB is not kept; source credentials never are: the
+// connection data of a source is not kept at all, and a kept JSON answer
+// holds its source maps (the source lists) without their credentials, as
+// the device copies of the lists do. Such a reduced copy stands in for the
+// backend only when it cannot answer (the fallbacks below), never as a
+// content-cache answer: whoever edits a source from a list online gets its
+// real connection values. Entries are files of mode 0600, replaced whole.
 //
 // Each request picks a policy (default: `networkRefresh`):
 //  - noCache: always sent, never stored, no kept copy even on errors;

@@ -127,6 +127,18 @@ std::string withoutXtreamPassword(const std::string& url) {
   return result;
 }
 
+template <class Json>
+static void stripCredentialsOf(Json& map) {
+  if (!map.is_object()) return;
+  map.erase("xtream_password");
+  auto url = map.find("url");
+  if (url != map.end() && url->is_string())
+    *url = withoutXtreamPassword(url->template get<std::string>());
+}
+
+void stripSourceCredentials(nlohmann::json& map) { stripCredentialsOf(map); }
+void stripSourceCredentials(nlohmann::ordered_json& map) { stripCredentialsOf(map); }
+
 SourceShareLease SourceShareLease::fromJson(const nlohmann::json& map) {
   if (!map.is_object()) throw TypeError("Share lease is not an object");
   SourceShareLease lease;
@@ -235,8 +247,7 @@ nlohmann::ordered_json Source::toJson() const {
 
 nlohmann::ordered_json Source::toDeviceJson() const {
   nlohmann::ordered_json j = toJson();
-  j.erase("xtream_password");
-  j["url"] = withoutXtreamPassword(url);
+  stripSourceCredentials(j);
   return j;
 }
 

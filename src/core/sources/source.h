@@ -139,4 +139,12 @@ struct SourceStats {
 // parameter); any other text unchanged.
 std::string withoutXtreamPassword(const std::string& url);
 
+// Takes out of a source map (the backend's form, or `toJson`'s) what only
+// the provider account needs: the "xtream_password" member goes, and a
+// "url" text loses its password by `withoutXtreamPassword`. What a device
+// may keep of a source; any other member, and a map that is not an object,
+// stays as it is.
+void stripSourceCredentials(nlohmann::json& map);
+void stripSourceCredentials(nlohmann::ordered_json& map);
+
 }  // namespace ombrix

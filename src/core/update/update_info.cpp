@@ -48,6 +48,32 @@ std::optional<std::string> readText(const nlohmann::json& json, const char* key)
   return std::string(ecmaTrimView(it->get_ref<const std::string&>()));
 }
 
+// "size": a JSON integer above 0; none when absent or null.
+std::optional<int64_t> readSize(const nlohmann::json& json) {
+  const auto it = json.find("size");
+  if (it == json.end() || it->is_null()) return std::nullopt;
+  if (it->is_number_integer() && !(it->is_number_unsigned() && it->get<uint64_t>() > INT64_MAX)) {
+    const int64_t size = it->get<int64_t>();
+    if (size > 0) return size;
+  }
+  throw FormatException("version manifest: \"size\" must be a whole number above 0");
+}
+
+// "sha256": 64 hexadecimal digits, trimmed, in lower case.
+std::optional<std::string> readSha256(const nlohmann::json& json) {
+  std::optional<std::string> text = readText(json, "sha256");
+  if (!text) return std::nullopt;
+  const bool hex =
+      text->size() == 64 && std::all_of(text->begin(), text->end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      });
+  if (!hex) throw FormatException("version manifest: \"sha256\" must be 64 hexadecimal digits");
+  std::transform(text->begin(), text->end(), text->begin(), [](char c) {
+    return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return text;
+}
+
 std::optional<std::string> nonEmpty(std::optional<std::string> text) {
   if (text && text->empty()) return std::nullopt;
   return text;
@@ -92,6 +118,8 @@ UpdateInfo UpdateInfo::fromJson(const nlohmann::json& json) {
   const auto fr = json.find("notesFr");
   if (fr != json.end() && fr->is_string())
     info.notesFr = nonEmpty(std::string(ecmaTrimView(fr->get_ref<const std::string&>())));
+  info.size = readSize(json);
+  info.sha256 = readSha256(json);
   return info;
 }
 
@@ -102,6 +130,8 @@ nlohmann::ordered_json UpdateInfo::toJson() const {
   json["url"] = url;
   json["notes"] = notes ? nlohmann::ordered_json(*notes) : nlohmann::ordered_json(nullptr);
   json["notesFr"] = notesFr ? nlohmann::ordered_json(*notesFr) : nlohmann::ordered_json(nullptr);
+  if (size) json["size"] = *size;
+  if (sha256) json["sha256"] = *sha256;
   return json;
 }
 

@@ -20,15 +20,23 @@ struct UpdateInfo {
   std::string url;
   std::optional<std::string> notes;    // trimmed; empty becomes none
   std::optional<std::string> notesFr;  // only when a string; trimmed; empty becomes none
+  // The artifact's length in bytes ("size", a whole number above 0) and its
+  // SHA-256 ("sha256", 64 hexadecimal digits, kept in lower case), where the
+  // manifest gives them: a download must match them.
+  std::optional<int64_t> size;
+  std::optional<std::string> sha256;
 
   // Throws FormatException "version manifest: missing/invalid versionCode"
   // when "versionCode" is absent or neither an integer nor a text holding
-  // one ("42"), and TypeError when "version", "url", "downloadUrl", "apkUrl"
-  // or "notes" is present (not null) with another kind than text. Other keys
-  // are ignored. `json` must be an object.
+  // one ("42"), "version manifest: \"size\" must be a whole number above 0"
+  // and "version manifest: \"sha256\" must be 64 hexadecimal digits" for
+  // such values (null reads as absent), and TypeError when "version", "url",
+  // "downloadUrl", "apkUrl", "notes" or "sha256" is present (not null) with
+  // another kind than text. Other keys are ignored. `json` must be an object.
   static UpdateInfo fromJson(const nlohmann::json& json);
-  // {"version", "versionCode", "url", "notes", "notesFr"}; absent notes are
-  // null. `fromJson` reads it back unchanged.
+  // {"version", "versionCode", "url", "notes", "notesFr"}, then "size" and
+  // "sha256" when known; absent notes are null. `fromJson` reads it back
+  // unchanged.
   nlohmann::ordered_json toJson() const;
 
   // `notesFr` for "fr" when present, else `notes`.

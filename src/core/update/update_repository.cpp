@@ -1,10 +1,15 @@
 #include "core/update/update_repository.h"
 
+#include <array>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include <QDebug>
 #include <QUrl>
 
+#include "base/async/async.h"
+#include "base/crypto/digest.h"
 #include "base/errors/errors.h"
 #include "core/update/release_config.h"
 #include "runtime/http/http_client.h"
@@ -46,6 +51,72 @@ bool hasSuffix(const std::string& text, std::string_view tail) {
 
 void printTransferLine(const std::string& line) {
   qDebug().noquote() << QString::fromStdString(line);
+}
+
+// What the release's artifact must be.
+struct ArtifactExpectation {
+  bool appImage = false;
+  int64_t maxBytes = 0;
+  std::optional<int64_t> size;
+  std::optional<std::string> sha256;
+};
+
+// Why `file` is not the artifact, or none when it is: its length (the
+// manifest's, else at most the limit), its signature (an ELF file with the
+// AppImage mark, or gzip), and the manifest's digest. Reads the whole file
+// when there is a digest: blocking.
+std::optional<std::string> artifactFault(const fs::path& file,
+                                         const ArtifactExpectation& expected) {
+  std::error_code ec;
+  const auto length = static_cast<int64_t>(fs::file_size(file, ec));
+  if (ec) return "it cannot be read";
+  if (expected.size && length != *expected.size) {
+    return std::to_string(length) + " bytes where the manifest gives " +
+           std::to_string(*expected.size);
+  }
+  if (length > expected.maxBytes)
+    return "it exceeds the limit of " + std::to_string(expected.maxBytes) + " bytes";
+  std::ifstream in(file, std::ios::binary);
+  std::array<char, 11> head{};
+  in.read(head.data(), head.size());
+  const std::string_view start(head.data(), static_cast<size_t>(in.gcount()));
+  if (expected.appImage) {
+    // The AppImage mark: "AI" and the format (1 or 2) in the padding of the
+    // ELF identification.
+    const bool marked = start.size() == head.size() &&
+                        start.substr(0, 4) ==
+                            "\x7f"
+                            "ELF" &&
+                        start.substr(8, 2) == "AI" && (start[10] == 1 || start[10] == 2);
+    if (!marked) return "no AppImage signature";
+  } else if (start.size() < 2 || start[0] != '\x1f' || start[1] != '\x8b') {
+    return "no gzip signature";
+  }
+  if (expected.sha256) {
+    in.clear();
+    in.seekg(0);
+    Sha256Stream sha;
+    std::vector<char> buffer(size_t{1} << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+      sha.add(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    if (sha.hexDigest() != *expected.sha256) return "its SHA-256 differs from the manifest's";
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<std::optional<std::string>> artifactFaultInBackground(fs::path file,
+                                                                  ArtifactExpectation expected) {
+  auto check = [file = std::move(file), expected = std::move(expected)] {
+    return artifactFault(file, expected);
+  };
+  co_return co_await runInBackground(std::move(check));
+}
+
+// Removes a refused download and its transfer state.
+void discardDownload(const fs::path& partial) {
+  std::error_code ignored;
+  fs::remove(partial, ignored);
+  fs::remove(TransferClient::sideFile(partial), ignored);
 }
 
 }  // namespace
@@ -135,20 +206,50 @@ QCoro::Task<fs::path> UpdateRepository::downloadArtifact(UpdateInfo info,
     if (ec) throw fs::filesystem_error("Could not make AppImage executable", file, ec);
   };
 
+  const ArtifactExpectation expected{hasSuffix(name, ".AppImage"),
+                                     info.size.value_or(options_.maxArtifactBytes), info.size,
+                                     info.sha256};
   std::error_code ec;
   if (fs::is_regular_file(target, ec) && fs::file_size(target, ec) > 0 && !ec) {
-    makeExecutable(target);
-    report(1.0);
-    co_return target;
+    auto checking = artifactFaultInBackground(target, expected);
+    const std::optional<std::string> fault = co_await checking;
+    if (!fault) {
+      makeExecutable(target);
+      report(1.0);
+      co_return target;
+    }
+    // Another file under the release's name (an earlier build, an error
+    // page kept by an older version): never trusted, fetched anew.
+    printTransferLine("[update] the file already there is not the release's artifact (" + *fault +
+                      "): downloading it again");
+    fs::remove(target, ec);
   }
   if (!ReleaseConfig::isAllowedArtifactUrl(info.url))
     throw FormatException("update URL must be https");
+  // A partial file past the limit cannot become the artifact.
+  if (fs::file_size(partial, ec) > static_cast<uintmax_t>(expected.maxBytes) && !ec)
+    discardDownload(partial);
 
   TransferPolicy policy = TransferPolicy::forSelfUpdate();
+  policy.maxBytes = expected.maxBytes;
+  policy.refuseDocuments = true;
   auto progress = [&report](const TransferProgress& p) {
     if (p.total && *p.total > 0) report(double(p.received) / double(*p.total));
   };
-  co_await transfer_->download(partial, progress, std::move(policy), "desktop-artifact", info.url);
+  try {
+    co_await transfer_->download(partial, progress, std::move(policy), "desktop-artifact",
+                                 info.url);
+  } catch (const TransferFailure& failure) {
+    // A body that is not a file or too large is no start to resume from.
+    if (failure.kind() == TransferFailureKind::invalidResponse) discardDownload(partial);
+    throw;
+  }
+  auto checking = artifactFaultInBackground(partial, expected);
+  const std::optional<std::string> fault = co_await checking;
+  if (fault) {
+    discardDownload(partial);
+    throw FormatException("update download is not the release's artifact: " + *fault);
+  }
   fs::rename(partial, target);
   makeExecutable(target);
   co_return target;

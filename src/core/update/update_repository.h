@@ -27,6 +27,8 @@ struct UpdateRepositoryOptions {
   // An extra certificate authority to trust (tests, private hosts).
   std::optional<std::filesystem::path> trustAnchor;
   Clock* clock = nullptr;  // none: the system clock
+  // The largest artifact accepted when the manifest gives no size.
+  int64_t maxArtifactBytes = int64_t{512} * 1024 * 1024;
 };
 
 // Reads the release manifest and downloads the release's artifact.
@@ -50,17 +52,27 @@ class UpdateRepository {
   QCoro::Task<UpdateInfo> fetchLatest();
 
   // Downloads the release's artifact into the download folder and returns
-  // its path; a complete file of that release already there is reused
-  // without a request. `onProgress` gets the fraction done (0 to 1). An
-  // AppImage is made executable for its owner; older "Ombrix-update-" files
-  // (and their partial files) are removed first.
+  // its path. `onProgress` gets the fraction done (0 to 1). An AppImage is
+  // made executable for its owner; older "Ombrix-update-" files (and their
+  // partial files) are removed first.
+  //
+  // Only the artifact is let in: a body is at most the manifest's size (else
+  // `maxArtifactBytes`), judged by its announced length and while it streams;
+  // an answer typed as a document (an HTML error page) is refused as it
+  // starts; the finished file must have the manifest's exact size where it
+  // gives one, start with its kind's signature (an ELF file with the
+  // AppImage mark, or gzip) and match the manifest's SHA-256 where it gives
+  // one. A refused body leaves no file behind. A file of the release's name
+  // already there is checked the same way: reused without a request when it
+  // passes, else removed and downloaded again.
   //
   // Throws FormatException "update manifest has no download URL", "update
   // version is not a valid file name" (a version holding anything but
   // letters, digits, ".", "_", "+" and "-"), "update URL must be https"
-  // (plain http is allowed to a loopback host only), TransferFailure, and
-  // std::filesystem::filesystem_error when the file cannot be moved into
-  // place or made executable.
+  // (plain http is allowed to a loopback host only), "update download is not
+  // the release's artifact: <why>", TransferFailure (invalidResponse for a
+  // document or an oversized body), and std::filesystem::filesystem_error
+  // when the file cannot be moved into place or made executable.
   virtual QCoro::Task<std::filesystem::path> downloadArtifact(
       UpdateInfo info, std::function<void(double)> onProgress);
 

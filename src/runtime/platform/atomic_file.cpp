@@ -34,7 +34,9 @@ class Fd {
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) {
+void writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
+                         FileDurability durability) {
+  const bool flush = durability == FileDurability::flushed;
   const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -64,10 +66,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view dat
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd.get()) != 0) fail("cannot flush " + tmpl);
+  if (flush && ::fsync(fd.get()) != 0) fail("cannot flush " + tmpl);
   if (::close(fd.release()) != 0) fail("cannot close " + tmpl);
   if (::rename(tmpl.c_str(), path.c_str()) != 0) fail("cannot replace " + path.string());
   renamed = true;
+  if (!flush) return;
 
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0) ::fsync(dirFd.get());  // best effort: the rename itself is done

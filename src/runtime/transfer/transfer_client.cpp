@@ -76,6 +76,17 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
   return std::stoll(text);
 }
 
+// Whether a media type names a document rather than a file of bytes.
+bool isDocumentType(const std::string& type) {
+  return type.rfind("text/", 0) == 0 || type.find("html") != std::string::npos ||
+         type.find("json") != std::string::npos || type.find("xml") != std::string::npos;
+}
+
+TransferFailure tooLarge(int64_t limit) {
+  return TransferFailure(TransferFailureKind::invalidResponse,
+                         "The file exceeds the limit of " + std::to_string(limit) + " bytes");
+}
+
 std::optional<Millis> retryAfterDelay(const std::optional<std::string>& header, DateTime now) {
   if (!header) return std::nullopt;
   if (auto seconds = wholeNumber(*header)) return Millis(*seconds * 1000);
@@ -292,9 +303,12 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
     if (head.status < 200 || head.status > 299)
       s.fail(TransferFailure(TransferFailureKind::rejected, "HTTP " + std::to_string(head.status),
                              head.status, retryAfterDelay(head.headers.get("retry-after"), now)));
+    std::string type = head.headers.value("content-type");
+    type = asciiLowered(trimmedAscii(type.substr(0, type.find(';')), " \t"));
+    if (s.policy.refuseDocuments && isDocumentType(type))
+      s.fail(TransferFailure(TransferFailureKind::invalidResponse,
+                             "The answer is a document (" + type + "), not the file"));
     if (s.requireMediaFile) {
-      std::string type = head.headers.value("content-type");
-      type = asciiLowered(trimmedAscii(type.substr(0, type.find(';')), " \t"));
       const std::string path = asciiLowered(
           QUrl(QString::fromStdString(head.effectiveUrl.empty() ? s.url : head.effectiveUrl))
               .path()
@@ -325,6 +339,8 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
       s.append = false;
       s.total = wholeNumber(head.headers.value("content-length"));
     }
+    if (s.policy.maxBytes && s.total && *s.total > *s.policy.maxBytes)
+      s.fail(tooLarge(*s.policy.maxBytes));
     SideInfo info;
     info.etag = head.headers.get("etag");
     info.lastModified = head.headers.get("last-modified");
@@ -340,6 +356,8 @@ QCoro::Task<void> TransferClient::attempt(Attempt& s) {
 
   request.onChunk = [st](std::string_view chunk) {
     Attempt& s = *st;
+    if (s.policy.maxBytes && s.received + static_cast<int64_t>(chunk.size()) > *s.policy.maxBytes)
+      s.fail(tooLarge(*s.policy.maxBytes));
     if (s.checking) {
       s.held.append(chunk);
       if (s.held.size() < 7) return;

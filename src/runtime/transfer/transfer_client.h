@@ -18,7 +18,8 @@ namespace ombrix {
 // Downloads one large file into a local path, resuming a partial file with
 // Range/If-Range (state in "<file>.transfer"), retrying under a policy,
 // detecting stalls and lost throughput, and refusing playlists where a media
-// file is expected. Log lines carry a hashed source, never a URL.
+// file is expected, and bodies over the policy's size limit or typed as
+// documents where it says so. Log lines carry a hashed source, never a URL.
 //
 // Thread affinity: call from a thread with a Qt event loop; `onProgress` runs
 // on that thread.

@@ -24,6 +24,13 @@ struct TransferPolicy {
   int maxDegradationRestarts = 0;
   http::HttpHeaders headers;
   std::string profile = "browser";
+  // The largest file accepted, a resumed part included: a larger announced
+  // length, or more bytes while the body streams, fails the transfer as
+  // invalidResponse. None: no limit.
+  std::optional<int64_t> maxBytes;
+  // An answer typed as a document (text/..., HTML, JSON, XML: an error page
+  // with a success status) fails the transfer as invalidResponse.
+  bool refuseDocuments = false;
 
   // The download manager's policy for a header profile ("vlc", "browser", …).
   static TransferPolicy forDownloads(std::string profile, http::HttpHeaders headers);

@@ -21,53 +21,9 @@ class NewUserWalk : public test::AppWalk {};
 
 TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   launch();
-  // The disclaimer opens with its one action focused; Space accepts.
-  ASSERT_TRUE(focusOn("disclaimerAccept"));
-  tap(Qt::Key_Space);
-  ASSERT_TRUE(at("/login?mode=signup"));
-
-  // Sign-up: the e-mail, Enter, the password, Enter.
-  ASSERT_TRUE(focusOn("login-email-field-input"));
-  type("new.viewer@example.com");
-  tap(Qt::Key_Return);
-  ASSERT_TRUE(focusOn("login-password-field-input"));
-  type("correct horse battery");
-  tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/onboarding"));
+  signUpAndOnboard("new.viewer@example.com", panel);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(backend->db().query("SELECT id FROM users", {}).size(), 1u);
-
-  // Onboarding, page 1: the new source's form, Xtream Codes chosen; the
-  // panel's address, user and password.
-  ASSERT_TRUE(
-      processEventsUntil([&] { return visible("wizardOnboardingSourceForm") != nullptr; }, 20s))
-      << location().toStdString() << ", focus on " << focusedName().toStdString();
-  ASSERT_TRUE(visible("serverUrlField"));
-  click(visible("serverUrlField"));
-  ASSERT_TRUE(focusOn("serverUrlField-input"));
-  type(QString::fromStdString(panel.baseUrl()));
-  ASSERT_TRUE(tabTo("usernameField-input"));
-  type("demo");
-  ASSERT_TRUE(tabTo("passwordField-input"));
-  type("demo");
-  ASSERT_TRUE(tabTo("onboarding-continue"));
-  tap(Qt::Key_Return);
-
-  // Page 2: the first profile's name (on the desktop it takes no focus by
-  // itself); Enter creates it.
-  ASSERT_TRUE(processEventsUntil([&] { return visible("onboardingProfileName") != nullptr; }, 30s))
-      << location().toStdString();
-  click(visible("onboardingProfileName"));
-  ASSERT_TRUE(focusOn("onboardingProfileName-input"));
-  type("Ada");
-  tap(Qt::Key_Return);
-  ASSERT_TRUE(at("/home", 30s));
-  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s)) << [&] {
-    std::string shown;
-    for (const char* part : {"homeSkeleton", "homeLoading", "homeError", "homeNoSource"}) {
-      if (visible(part)) shown += std::string(" ") + part;
-    }
-    return location().toStdString() + ", shown:" + shown;
-  }();
 
   const auto profiles = backend->db().query("SELECT id, name FROM profiles", {});
   ASSERT_EQ(profiles.size(), 1u);
@@ -94,13 +50,8 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   openPreferences();
   launch();
   ASSERT_TRUE(at("/home", 30s));
-  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s)) << [&] {
-    std::string shown;
-    for (const char* part : {"homeSkeleton", "homeLoading", "homeError", "homeNoSource"}) {
-      if (visible(part)) shown += std::string(" ") + part;
-    }
-    return location().toStdString() + ", shown:" + shown;
-  }();
+  ASSERT_TRUE(processEventsUntil([&] { return visible("homeShell") != nullptr; }, 20s))
+      << homeShown();
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
   EXPECT_EQ(visible("profileSelectionScreen"), nullptr);

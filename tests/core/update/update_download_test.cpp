@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/crypto/digest.h"
 #include "base/errors/errors.h"
 #include "core/update/update_repository.h"
 #include "fixtures/test_http_server.h"
@@ -13,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BodySource;
+using test::patternByte;
 using test::Reply;
 using test::TestHttpServer;
 
@@ -26,6 +28,24 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 bool ownerMayRun(const fs::path& p) {
   return (fs::status(p).permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
+
+// An artifact's bytes: the signature its kind starts with (an ELF file with
+// the AppImage mark, or gzip), then the test pattern.
+BodySource artifactBody(bool appImage, uint64_t size) {
+  const std::string mark = appImage ? std::string(
+                                          "\x7f"
+                                          "ELF\x02\x01\x01\x00"
+                                          "AI\x02",
+                                          11)
+                                    : std::string("\x1f\x8b\x08");
+  return BodySource{size, [mark](uint64_t offset, char* out, size_t length) {
+                      for (size_t i = 0; i < length; ++i) {
+                        const uint64_t at = offset + i;
+                        out[i] = at < mark.size() ? mark[at] : patternByte(at);
+                      }
+                    }};
+}
+BodySource appImageBody(uint64_t size = 300'000) { return artifactBody(true, size); }
 
 class UpdateDownload : public ::testing::Test {
  protected:
@@ -54,7 +74,7 @@ class UpdateDownload : public ::testing::Test {
 };
 
 TEST_F(UpdateDownload, AppImageIsNamedMadeExecutableAndOlderOnesGo) {
-  const BodySource body = BodySource::pattern(300'000);
+  const BodySource body = appImageBody();
   server_.on("GET", "/releases/Ombrix-2.0.0-x86_64.AppImage", Reply::bytes(body));
   // An older release's files (the artifact, an abandoned partial file and its
   // side file), a tarball, a folder and a link with the prefix.
@@ -91,7 +111,7 @@ TEST_F(UpdateDownload, AppImageIsNamedMadeExecutableAndOlderOnesGo) {
 }
 
 TEST_F(UpdateDownload, ResumesAnInterruptedPartialFile) {
-  const BodySource body = BodySource::pattern(200'000);
+  const BodySource body = artifactBody(false, 200'000);
   Reply reply = Reply::bytes(body);
   reply.ranges = true;
   reply.header("ETag", "\"r2\"");
@@ -113,7 +133,7 @@ TEST_F(UpdateDownload, ResumesAnInterruptedPartialFile) {
 
 TEST_F(UpdateDownload, CompleteTargetIsReusedWithoutARequest) {
   const fs::path target = folder_ / "Ombrix-update-2.0.0-x86_64.AppImage";
-  writeAll(target, "complete");
+  writeAll(target, appImageBody(1000).all());
   // Even an address that would be refused: the file is there.
   const fs::path file = download(UpdateInfo{"2.0.0", 200, "http://cdn.example/x.AppImage", {}, {}});
   EXPECT_EQ(file, target);
@@ -123,8 +143,8 @@ TEST_F(UpdateDownload, CompleteTargetIsReusedWithoutARequest) {
 
   // An empty file is no download: it is fetched again.
   writeAll(folder_ / "Ombrix-update-2.1.0-x86_64.AppImage", "");
-  server_.on("GET", "/a.AppImage", Reply::text("fresh"));
-  EXPECT_EQ(readAll(download(release("2.1.0", "/a.AppImage"))), "fresh");
+  server_.on("GET", "/a.AppImage", Reply::bytes(appImageBody(2000)));
+  EXPECT_EQ(readAll(download(release("2.1.0", "/a.AppImage"))), appImageBody(2000).all());
   EXPECT_FALSE(fs::exists(target));  // an older release now
 }
 
@@ -152,6 +172,125 @@ TEST_F(UpdateDownload, RefusedReleasesMakeNoRequest) {
   }
   EXPECT_EQ(server_.requestCount(), 0u);
   EXPECT_TRUE(fs::is_empty(folder_.path()));
+}
+
+// Bodies that are not the release's artifact: each fails with its reason
+// and leaves neither the artifact nor an executable file in the folder.
+TEST_F(UpdateDownload, BodiesThatAreNotTheArtifactAreRefused) {
+  const std::string good = appImageBody(5000).all();
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::optional<int64_t> size;          // of the manifest
+    std::optional<std::string> sha256;    // of the manifest
+    std::optional<std::string> existing;  // a file of the artifact's name already there
+    const char* error;
+  };
+  const Case cases[] = {
+      {"larger than the manifest says, by its length",
+       Reply::bytes(appImageBody(5000)),
+       4000,
+       {},
+       {},
+       "exceeds the limit of 4000 bytes"},
+      {"larger than the fixed limit, by its length",
+       Reply::bytes(appImageBody(20'000)),
+       {},
+       {},
+       {},
+       "exceeds the limit of 10000 bytes"},
+      {"larger than the manifest says, streamed without a length",
+       Reply::stream([](std::string& piece) {
+         piece = appImageBody(1000).all();
+         return true;
+       }),
+       4000,
+       {},
+       {},
+       "exceeds the limit of 4000 bytes"},
+      {"larger than the fixed limit, streamed without a length",
+       Reply::stream([](std::string& piece) {
+         piece = appImageBody(1000).all();
+         return true;
+       }),
+       {},
+       {},
+       {},
+       "exceeds the limit of 10000 bytes"},
+      {"shorter than the manifest says",
+       Reply::bytes(appImageBody(3000)),
+       5000,
+       {},
+       {},
+       "3000 bytes where the manifest gives 5000"},
+      {"an HTML error page with status 200",
+       Reply::text("<html><body>Quota exceeded</body></html>", 200, "text/html; charset=utf-8"),
+       {},
+       {},
+       {},
+       "a document (text/html)"},
+      {"an HTML page sent as a binary",
+       Reply::bytes(BodySource::text("<!DOCTYPE html><p>x</p>")),
+       {},
+       {},
+       {},
+       "no AppImage signature"},
+      {"a digest other than the manifest's",
+       Reply::bytes(BodySource::text(good)),
+       {},
+       std::string(64, 'a'),
+       {},
+       "SHA-256 differs from the manifest"},
+      {"a stale file of the artifact's name, then an error page",
+       Reply::text("<html>Not found</html>", 200, "text/html"),
+       {},
+       {},
+       std::string("<html>an old error page</html>"),
+       "a document (text/html)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
+    const fs::path target = folder_ / "Ombrix-update-2.0.0-x86_64.AppImage";
+    if (c.existing) writeAll(target, *c.existing);
+    server_.on("GET", "/a.AppImage", c.reply);
+    UpdateInfo info = release("2.0.0", "/a.AppImage");
+    info.size = c.size;
+    info.sha256 = c.sha256;
+    UpdateRepository limited(UpdateRepositoryOptions{
+        .downloadFolder = [this] { return folder_.path(); }, .maxArtifactBytes = 10'000});
+    std::string error = "no error";
+    try {
+      test::await(limited.downloadArtifact(info, {}));
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(target));
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+      EXPECT_FALSE(ownerMayRun(entry.path())) << entry.path();
+    EXPECT_FALSE(fs::exists(fs::path(target.string() + ".part")));
+  }
+}
+
+// A body that passes every check still installs; a file of the release's
+// name is checked the same way before it is trusted.
+TEST_F(UpdateDownload, TheManifestsSizeAndDigestLetTheArtifactIn) {
+  const BodySource body = appImageBody(5000);
+  server_.on("GET", "/a.AppImage", Reply::bytes(body));
+  UpdateInfo info = release("2.0.0", "/a.AppImage");
+  info.size = 5000;
+  info.sha256 = sha256Hex(body.all());
+  const fs::path target = folder_ / "Ombrix-update-2.0.0-x86_64.AppImage";
+  // A stale copy (another build under the same name) is replaced.
+  writeAll(target, appImageBody(4000).all());
+  EXPECT_EQ(download(info), target);
+  EXPECT_EQ(readAll(target), body.all());
+  EXPECT_TRUE(ownerMayRun(target));
+  EXPECT_EQ(server_.requestCount(), 1u);
+  // The checked copy is reused without a request.
+  EXPECT_EQ(download(info), target);
+  EXPECT_EQ(server_.requestCount(), 1u);
 }
 
 TEST(UpdateArtifactName, ByPathOfTheAddress) {

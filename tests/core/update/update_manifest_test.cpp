@@ -78,6 +78,17 @@ TEST_F(ReleaseHost, ManifestFieldRules) {
        {"", 1, "https://h/d", {}, {}}},
       {R"({"versionCode": 1, "notes": "  ", "notesFr": 7})", {"", 1, "", {}, {}}},
       {R"({"versionCode": 1, "notes": null, "notesFr": " Nouveau "})", {"", 1, "", {}, "Nouveau"}},
+      // The artifact's size and digest, where the manifest gives them.
+      {R"({"versionCode": 1, "size": 1234, "sha256": " )"
+       "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855 \"}",
+       {"",
+        1,
+        "",
+        {},
+        {},
+        1234,
+        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"}},
+      {R"({"versionCode": 1, "size": null, "sha256": null})", {"", 1, "", {}, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -105,6 +116,15 @@ TEST_F(ReleaseHost, RefusedManifests) {
       {R"({"versionCode": 1, "url": 2})", "version manifest: \"url\" must be a string"},
       {R"({"versionCode": 1, "apkUrl": []})", "version manifest: \"apkUrl\" must be a string"},
       {R"({"versionCode": 1, "notes": {}})", "version manifest: \"notes\" must be a string"},
+      {R"({"versionCode": 1, "size": 0})",
+       "version manifest: \"size\" must be a whole number above 0"},
+      {R"({"versionCode": 1, "size": "12"})",
+       "version manifest: \"size\" must be a whole number above 0"},
+      {R"({"versionCode": 1, "size": 1.5})",
+       "version manifest: \"size\" must be a whole number above 0"},
+      {R"({"versionCode": 1, "sha256": 5})", "version manifest: \"sha256\" must be a string"},
+      {R"({"versionCode": 1, "sha256": "e3b0"})",
+       "version manifest: \"sha256\" must be 64 hexadecimal digits"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -168,6 +188,10 @@ TEST(UpdateVersions, InstalledPairAndNotes) {
   EXPECT_EQ(english.toJson().dump(),
             R"({"version":"1","versionCode":1,"url":"","notes":"Notes","notesFr":null})");
   EXPECT_EQ(UpdateInfo::fromJson(nlohmann::json::parse(english.toJson().dump())), english);
+  UpdateInfo described = english;
+  described.size = 42;
+  described.sha256 = std::string(64, 'a');
+  EXPECT_EQ(UpdateInfo::fromJson(nlohmann::json::parse(described.toJson().dump())), described);
 }
 
 TEST(UpdateVersions, ReleaseAddresses) {

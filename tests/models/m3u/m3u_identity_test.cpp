@@ -8,6 +8,7 @@
 #include "base/crypto/digest.h"
 #include "base/errors/errors.h"
 #include "core/sources/m3u/m3u_catalogue_builder.h"
+#include "data/local/tables/catalogue_content_hash.h"
 #include "models/category_id.h"
 #include "models/m3u/m3u_identity.h"
 #include "models/m3u/m3u_parser.h"
@@ -85,6 +86,21 @@ TEST(M3uCatalogueBuilder, BuildsRowsCategoriesAndCounts) {
   ASSERT_EQ(run.identities.size(), 2u);
   EXPECT_TRUE(run.identities[0].reserved);
   EXPECT_EQ(run.identities[0].tvg, "tf1.fr");
+}
+
+// Rows whose entries leave fields out (no guide id, logo, group or name
+// attributes, or empty ones) hash as their table rows do.
+TEST(M3uCatalogueBuilder, RowsWithAbsentFieldsHashAsTheirTableRows) {
+  const M3uCatalogueBuild built = M3uCatalogueBuilder::build(
+      parse("#EXTM3U\n#EXTINF:-1,A\nhttp://s/a.ts\n#EXTINF:-1,Film 2020\nhttp://s/b.mkv\n"
+            "#EXTINF:-1 tvg-id=\"\" tvg-logo=\"\",Show S01E01\nhttp://s/c.mkv\n"),
+      {}, "src");
+  ASSERT_EQ(built.catalogue.size(), 3u);
+  for (const M3uCatalogueRow& row : built.catalogue.rows()) {
+    const LocalChannelsRowPatch patch = built.catalogue.patchOf(row);
+    EXPECT_EQ(std::string(row.contentDigest.hex().view()), catalogueContentHash(patch))
+        << patch.rawName.value();
+  }
 }
 
 TEST(M3uCatalogueBuilder, ReferencesAreStableAcrossSyncsAndSurviveUrlChanges) {

@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <QProcess>
+
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "core/update/update_repository.h"
@@ -54,23 +56,38 @@ TEST_F(StandinReleases, NamesThisBuildUntilAnUpdateIsPublished) {
 
 TEST_F(StandinReleases, ArtifactsDownloadAndResume) {
   publishNewerRelease(backend_.db(), ReleaseArtifact::appImage);
-  const UpdateInfo appImage = await(repository_->fetchLatest());
-  // An interrupted earlier download of 300 000 bytes (marked, so that the
-  // result shows that only the rest was fetched).
+  UpdateInfo appImage = await(repository_->fetchLatest());
   http::HttpClient client;
   const std::string whole = await(client.get(appImage.url)).body;
+  EXPECT_EQ(appImage.size, static_cast<int64_t>(whole.size()));
+  ASSERT_TRUE(appImage.sha256);
+  // An interrupted earlier download of 300 000 bytes, marked past the
+  // signature so that the result shows that only the rest was fetched (the
+  // marks differ from the manifest's digest, left out here).
   ASSERT_GT(whole.size(), 300'000u);
+  appImage.sha256.reset();
   const fs::path partial =
       folder_ / ("Ombrix-update-" + appImage.version + "-x86_64.AppImage.part");
-  std::ofstream(partial, std::ios::binary) << std::string(300'000, 'x');
+  const std::string marked = whole.substr(0, 16) + std::string(300'000 - 16, 'x');
+  std::ofstream(partial, std::ios::binary) << marked;
   std::ofstream(TransferClient::sideFile(partial))
       << R"({"etag":"\")" << appImage.version << R"(\""})";
   backend_.clearCalls();
 
   const fs::path file = await(repository_->downloadArtifact(appImage, {}));
-  EXPECT_EQ(readAll(file), std::string(300'000, 'x') + whole.substr(300'000));
-  EXPECT_EQ(whole.rfind("#!/bin/sh\n", 0), 0u);
+  EXPECT_EQ(readAll(file), marked + whole.substr(300'000));
   ASSERT_EQ(backend_.calls().size(), 1u);
+
+  // The stand-in's AppImage is a program that says what it is.
+  fs::remove(file);
+  appImage = await(repository_->fetchLatest());
+  const fs::path program = await(repository_->downloadArtifact(appImage, {}));
+  QProcess run;
+  run.start(QString::fromStdString(program.string()), {});
+  ASSERT_TRUE(run.waitForFinished(10'000));
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(run.readAllStandardOutput().toStdString(),
+            "Ombrix " + appImage.version + " (stand-in release)\n");
 
   publishNewerRelease(backend_.db(), ReleaseArtifact::tarball);
   const UpdateInfo tarball = await(repository_->fetchLatest());

@@ -9,19 +9,23 @@
 
 namespace ombrix::test {
 
+void makeQuickDemoMedia(const std::filesystem::path& dir) {
+  QProcess script;
+  script.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media"),
+               {"--quick", QString::fromStdString(dir.string())});
+  if (!script.waitForFinished(120000) || script.exitStatus() != QProcess::NormalExit ||
+      script.exitCode() != 0) {
+    throw std::runtime_error("make-demo-media failed: " +
+                             script.readAllStandardError().toStdString());
+  }
+}
+
 const std::filesystem::path& quickDemoMedia() {
   // Shared by the test processes of a run (the script makes it once).
   static const std::filesystem::path dir = [] {
     const auto out = std::filesystem::temp_directory_path() /
                      ("ombrix-demo-media-quick-" + std::to_string(::getuid()));
-    QProcess script;
-    script.start(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/xtream-panel/make-demo-media"),
-                 {"--quick", QString::fromStdString(out.string())});
-    if (!script.waitForFinished(120000) || script.exitStatus() != QProcess::NormalExit ||
-        script.exitCode() != 0) {
-      throw std::runtime_error("make-demo-media failed: " +
-                               script.readAllStandardError().toStdString());
-    }
+    makeQuickDemoMedia(out);
     return out;
   }();
   return dir;

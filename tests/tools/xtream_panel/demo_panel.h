@@ -8,6 +8,9 @@
 
 namespace ombrix::test {
 
+// Runs "make-demo-media --quick" on `dir`; throws when the script fails.
+void makeQuickDemoMedia(const std::filesystem::path& dir);
+
 // The quick demo media set ("make-demo-media --quick") in a temporary folder
 // the test processes share, made by the first; throws when the script fails.
 const std::filesystem::path& quickDemoMedia();

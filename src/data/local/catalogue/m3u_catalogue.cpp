@@ -18,6 +18,9 @@ namespace {
 class HashText {
  public:
   void add(std::string_view text) {
+    // An absent field is an empty view whose data may be null: nothing to
+    // copy (memcpy must not see a null source, even for no bytes).
+    if (text.empty()) return;
     if (!spilled_ && size_ + text.size() <= sizeof buffer_) [[likely]] {
       std::memcpy(buffer_ + size_, text.data(), text.size());
       size_ += text.size();
