@@ -345,6 +345,7 @@ Page {
         property string glyph
         // Lists of row maps (the model's check and value rows), so vars.
         property var rows: []
+        // The same for the detail rows.
         property var details: []
         property bool legend: false
         implicitHeight: sectionColumn.implicitHeight + 16
