@@ -49,7 +49,16 @@ TEST(UpdateTile, ActionAreaByPhase) {
 class AboutPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_.on("GET", "/Ombrix.AppImage", test::Reply::text("#!/bin/sh\n"));
+    // An artifact starts with its kind's signature: an ELF file with the
+    // AppImage mark.
+    const std::string appImage = std::string(
+                                     "\x7f"
+                                     "ELF\x02\x01\x01\x00"
+                                     "AI\x02",
+                                     11) +
+                                 std::string(64, '\0');
+    server_.on("GET", "/Ombrix.AppImage",
+               test::Reply::text(appImage, 200, "application/octet-stream"));
     const fs::path folder = folder_.path();
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
         updateStatusProvider.overrideWith([this](state::Ref& ref) -> QCoro::Task<UpdateStatus> {
