@@ -153,9 +153,15 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
   EXPECT_GT(secretive.requestCount("get_live_streams"), 0u);
   content()->container().invalidate(userSourcesProvider);
   EXPECT_EQ(await(content()->container().read(userSourcesProvider.future())).size(), 1u);
+  // The provider may answer from its previous value while the refetch is
+  // still on the wire; the entry lands when the backend's answer does.
   const fs::path cache = AppDirectories::system().cacheDirectory() / "http-cache";
-  ASSERT_TRUE(fs::exists(cache));
-  EXPECT_FALSE(fs::is_empty(cache));
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        std::error_code ec;
+        return fs::exists(cache, ec) && !fs::is_empty(cache, ec);
+      },
+      10s));
   quit();
 
   const std::set<fs::path> files = writtenFiles();
