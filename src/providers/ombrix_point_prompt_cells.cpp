@@ -51,7 +51,7 @@ void scheduleOmbrixPointPrompt(state::ContainerHandle handle, RatingInvitation i
                                std::string title) {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [handle, invitation = std::move(invitation), title = std::move(title)] {
+      [handle = std::move(handle), invitation = std::move(invitation), title = std::move(title)] {
         detach(showOmbrixPointAfterExit(handle, invitation, title), "Player");
       },
       Qt::QueuedConnection);

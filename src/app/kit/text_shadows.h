@@ -4,6 +4,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QObject>
 #include <QPointF>
 
 namespace ombrix {

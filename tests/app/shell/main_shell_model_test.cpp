@@ -45,7 +45,7 @@ struct ShellFixture {
       co_return;
     };
     services.invalidateContent = [this] { ++invalidations; };
-    services.setLiveCategory = [this](std::string id) { liveCategories.push_back(id); };
+    services.setLiveCategory = [this](std::string id) { liveCategories.push_back(std::move(id)); };
     services.guardKidsProfileExit = [this]() -> QCoro::Task<bool> { co_return allowExit; };
     services.afterFrame = [this](std::function<void()> fn) { frames.push_back(std::move(fn)); };
     services.now = [this] { return now; };
