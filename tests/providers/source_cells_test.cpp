@@ -64,13 +64,14 @@ class SourceCells : public BackendTest {
     return *container;
   }
   std::string addSource(const std::string& id, const std::string& userId,
-                        nlohmann::json extra = nlohmann::json::object()) {
+                        const nlohmann::json& extra = nlohmann::json::object()) {
     nlohmann::json source = {{"id", id}, {"source_type", "m3u"}, {"url", "http://l.example/" + id}};
     source.update(extra);
     return standin::insertSource(backend->db(), userId, source);
   }
   std::vector<std::string> idsOf(const std::vector<Source>& sources) {
     std::vector<std::string> ids;
+    ids.reserve(sources.size());
     for (const Source& s : sources) ids.push_back(s.id);
     return ids;
   }

@@ -6,6 +6,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/update_artifacts.h"
 
 namespace ombrix {
 namespace {
@@ -49,16 +50,7 @@ TEST(UpdateTile, ActionAreaByPhase) {
 class AboutPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    // An artifact starts with its kind's signature: an ELF file with the
-    // AppImage mark.
-    const std::string appImage = std::string(
-                                     "\x7f"
-                                     "ELF\x02\x01\x01\x00"
-                                     "AI\x02",
-                                     11) +
-                                 std::string(64, '\0');
-    server_.on("GET", "/Ombrix.AppImage",
-               test::Reply::text(appImage, 200, "application/octet-stream"));
+    server_.on("GET", "/Ombrix.AppImage", test::Reply::bytes(test::appImageBody(4096)));
     const fs::path folder = folder_.path();
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
         updateStatusProvider.overrideWith([this](state::Ref& ref) -> QCoro::Task<UpdateStatus> {

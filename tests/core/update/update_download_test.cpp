@@ -8,13 +8,15 @@
 #include "fixtures/test_http_server.h"
 #include "runtime/transfer/transfer_client.h"
 #include "support/test_support.h"
+#include "support/update_artifacts.h"
 
 namespace ombrix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::appImageBody;
+using test::artifactBody;
 using test::BodySource;
-using test::patternByte;
 using test::Reply;
 using test::TestHttpServer;
 
@@ -28,24 +30,6 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 bool ownerMayRun(const fs::path& p) {
   return (fs::status(p).permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
-
-// An artifact's bytes: the signature its kind starts with (an ELF file with
-// the AppImage mark, or gzip), then the test pattern.
-BodySource artifactBody(bool appImage, uint64_t size) {
-  const std::string mark = appImage ? std::string(
-                                          "\x7f"
-                                          "ELF\x02\x01\x01\x00"
-                                          "AI\x02",
-                                          11)
-                                    : std::string("\x1f\x8b\x08");
-  return BodySource{size, [mark](uint64_t offset, char* out, size_t length) {
-                      for (size_t i = 0; i < length; ++i) {
-                        const uint64_t at = offset + i;
-                        out[i] = at < mark.size() ? mark[at] : patternByte(at);
-                      }
-                    }};
-}
-BodySource appImageBody(uint64_t size = 300'000) { return artifactBody(true, size); }
 
 class UpdateDownload : public ::testing::Test {
  protected:

@@ -23,8 +23,8 @@ void makeQuickDemoMedia(const std::filesystem::path& dir) {
 const std::filesystem::path& quickDemoMedia() {
   // Shared by the test processes of a run (the script makes it once).
   static const std::filesystem::path dir = [] {
-    const auto out = std::filesystem::temp_directory_path() /
-                     ("ombrix-demo-media-quick-" + std::to_string(::getuid()));
+    auto out = std::filesystem::temp_directory_path() /
+               ("ombrix-demo-media-quick-" + std::to_string(::getuid()));
     makeQuickDemoMedia(out);
     return out;
   }();
