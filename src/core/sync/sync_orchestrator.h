@@ -130,6 +130,19 @@ class SyncOrchestrator {
   QCoro::Task<std::map<std::string, int64_t>> typeCountsOnWriter(std::string sourceId);
   // The source's stored items and their types, in the debug log.
   QCoro::Task<void> logStoredCounts(std::string sourceId);
+  // An event of the category-scoped re-sync of a source that started at `started`.
+  SyncProgressEvent categoryEvent(SyncPhase phase, const std::string& sourceId,
+                                  const std::string& profileId,
+                                  std::chrono::steady_clock::time_point started) const;
+  // The catalogue of a category-scoped re-sync's payload, parsed off the UI
+  // thread, without the rows of the profile's hidden categories.
+  QCoro::Task<ParsedCatalogue> parseCategoryPayload(std::shared_ptr<nlohmann::json> payload,
+                                                    std::string profileId, std::string sourceId);
+  // Writes a category-scoped re-sync's catalogue without deleting anything,
+  // running the execution's hook before the commit.
+  QCoro::Task<DiffStats> writeCategoryCatalogue(ParsedCatalogue catalogue,
+                                                std::optional<SyncExecutionContext> execution,
+                                                std::string sourceId);
 
   void debug(const std::string& line) const { context_.debug(line); }
   void track(QCoro::Task<void> task, const char* tag) { context_.track(std::move(task), tag); }
