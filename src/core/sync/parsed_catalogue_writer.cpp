@@ -50,8 +50,8 @@ struct M3uWriteProgress {
   LocalCategoryRepository::LinkProgress fromLinks;
 };
 
-M3uWriteProgress m3uWriteProgress(ParsedCatalogueWriter::RowProgress onRows, int64_t links,
-                                  std::weak_ptr<bool> alive, QObject* anchor) {
+M3uWriteProgress m3uWriteProgress(const ParsedCatalogueWriter::RowProgress& onRows, int64_t links,
+                                  const std::weak_ptr<bool>& alive, QObject* anchor) {
   auto told = std::make_shared<int64_t>(0);
   auto tell = [onRows, told, links](int64_t written, int64_t total) {
     *told = total;
@@ -131,7 +131,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
   const std::string sourceId = input->sourceId();
   const auto links = static_cast<int64_t>(input->size());
   const M3uWriteProgress progress =
-      m3uWriteProgress(std::move(onRows), links, context_.alive, context_.anchor.get());
+      m3uWriteProgress(onRows, links, context_.alive, context_.anchor.get());
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId, skipDeletes,
                                              progress, links]() -> QCoro::Task<void> {
     throwIfShareEnded(sourceId);

@@ -45,8 +45,10 @@ struct CategoryTarget {
   std::string categoryId;
 };
 
-// The panel's category lists, each an array (empty for an answer that is not).
-struct PanelCategoryLists {
+// The panel's category lists, each an array (empty for an answer that is
+// not). Its implicit moves call the json members' invariant check, which only
+// asserts: nothing here throws.
+struct PanelCategoryLists {  // NOLINT(bugprone-exception-escape)
   nlohmann::json vod;
   nlohmann::json series;
   nlohmann::json live;
