@@ -39,6 +39,50 @@ std::string_view channelIdOf(const CategoryLinkView& l) { return l.channelId; }
 void setChannelId(LocalChannelCategoriesRowPatch& l, const std::string& id) { l.channelId = id; }
 void setChannelId(CategoryLinkView& l, const std::string& id) { l.channelId = id; }
 
+// How an M3U write tells `onRows`, on the thread of `anchor`, the rows stored
+// so far: the rows' progress as the diff tells it (its last total kept), then
+// the links, one per row. The writer's and the links' callbacks stay empty
+// when there is no `onRows`, and say nothing once `alive` is gone.
+struct M3uWriteProgress {
+  std::function<void(int64_t written, int64_t total)> tell;
+  std::shared_ptr<int64_t> told;  // the diff's last total
+  LocalChannelRepository::RowProgress fromWriter;
+  LocalCategoryRepository::LinkProgress fromLinks;
+};
+
+M3uWriteProgress m3uWriteProgress(const ParsedCatalogueWriter::RowProgress& onRows, int64_t links,
+                                  const std::weak_ptr<bool>& alive, QObject* anchor) {
+  auto told = std::make_shared<int64_t>(0);
+  auto tell = [onRows, told, links](int64_t written, int64_t total) {
+    *told = total;
+    if (onRows) onRows(written, total + links);
+  };
+  LocalChannelRepository::RowProgress fromWriter;
+  if (onRows) {
+    fromWriter = [alive, anchor, tell](int64_t written, int64_t total) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, tell, written, total] {
+            if (alive.lock()) tell(written, total);
+          },
+          Qt::QueuedConnection);
+    };
+  }
+  // The links stored so far, after the rows.
+  LocalCategoryRepository::LinkProgress fromLinks;
+  if (onRows) {
+    fromLinks = [alive, anchor, tell, told](int64_t stored) {
+      QMetaObject::invokeMethod(
+          anchor,
+          [alive, tell, told, stored] {
+            if (alive.lock()) tell(*told + stored, *told);
+          },
+          Qt::QueuedConnection);
+    };
+  }
+  return {tell, told, std::move(fromWriter), std::move(fromLinks)};
+}
+
 }  // namespace
 
 ParsedCatalogueWriter::ParsedCatalogueWriter(SyncContext& context)
@@ -85,61 +129,24 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       new M3uCatalogue(std::move(catalogue)),
       [](const M3uCatalogue* rows) { backgroundPool().start([rows] { delete rows; }); });
   const std::string sourceId = input->sourceId();
-  // The rows' progress as the diff tells it (its last total kept), then the
-  // links: one per row.
-  auto told = std::make_shared<int64_t>(0);
   const auto links = static_cast<int64_t>(input->size());
-  auto tell = [onRows, told, links](int64_t written, int64_t total) {
-    *told = total;
-    if (onRows) onRows(written, total + links);
-  };
-  LocalChannelRepository::RowProgress fromWriter;
-  if (onRows) {
-    fromWriter = [alive = std::weak_ptr<bool>(context_.alive), anchor = context_.anchor.get(),
-                  tell](int64_t written, int64_t total) {
-      QMetaObject::invokeMethod(
-          anchor,
-          [alive, tell, written, total] {
-            if (alive.lock()) tell(written, total);
-          },
-          Qt::QueuedConnection);
-    };
-  }
-  // The links stored so far, after the rows.
-  LocalCategoryRepository::LinkProgress fromLinks;
-  if (onRows) {
-    fromLinks = [alive = std::weak_ptr<bool>(context_.alive), anchor = context_.anchor.get(), tell,
-                 told](int64_t stored) {
-      QMetaObject::invokeMethod(
-          anchor,
-          [alive, tell, told, stored] {
-            if (alive.lock()) tell(*told + stored, *told);
-          },
-          Qt::QueuedConnection);
-    };
-  }
+  const M3uWriteProgress progress =
+      m3uWriteProgress(onRows, links, context_.alive, context_.anchor.get());
   std::function<QCoro::Task<void>()> body = [this, diff, input, onWritten, sourceId, skipDeletes,
-                                             fromWriter, fromLinks, tell, told,
-                                             links]() -> QCoro::Task<void> {
+                                             progress, links]() -> QCoro::Task<void> {
     throwIfShareEnded(sourceId);
     // A large write keeps the pages it comes back to (the keys' trees of the
     // items and links) in a larger page cache for its rows and links, instead
     // of reading them again and spilling them to the log over and over.
     std::optional<int64_t> cacheBefore;
     if (links > kLargeWriteRows) {
-      auto raise = [](db::Connection& c) {
-        const db::ResultSet rs = c.select("PRAGMA main.cache_size");
-        const int64_t before = rs.empty() ? 0 : rs[0][0].asInt();
-        c.execute("PRAGMA main.cache_size = -" + std::to_string(kLargeWriteCacheKib));
-        return before;
-      };
-      auto raiseTask = db_.write(std::move(raise));
+      auto raiseTask = raisePageCache();
       cacheBefore = co_await std::move(raiseTask);
     }
     std::exception_ptr failure;
     try {
       const auto rowsStart = std::chrono::steady_clock::now();
-      auto apply = channels_.diffApply(input, skipDeletes, fromWriter);
+      auto apply = channels_.diffApply(input, skipDeletes, progress.fromWriter);
       *diff = co_await std::move(apply);
       const auto linksStart = std::chrono::steady_clock::now();
       // One link per row, viewing the catalogue's ids.
@@ -149,7 +156,7 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
         linkViews.push_back({row.id, input->categoryIdOf(row)});
       }
       auto rest = writeCategories(*diff, sourceId, input->categories(), std::move(linkViews),
-                                  skipDeletes, fromLinks);
+                                  skipDeletes, progress.fromLinks);
       co_await std::move(rest);
       debug("[sync] " + sourceId + ": rows written in " + millisecondsText(linksStart - rowsStart) +
             ", categories and links in " +
@@ -158,14 +165,11 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
       failure = std::current_exception();
     }
     if (cacheBefore) {
-      auto restore = [before = *cacheBefore](db::Connection& c) {
-        c.execute("PRAGMA main.cache_size = " + std::to_string(before));
-      };
-      auto restoreTask = db_.write(std::move(restore));
+      auto restoreTask = restorePageCache(*cacheBefore);
       co_await std::move(restoreTask);
     }
     if (failure) std::rethrow_exception(failure);
-    tell(*told + links, *told);
+    progress.tell(*progress.told + links, *progress.told);
     if (onWritten) {
       const auto recordsStart = std::chrono::steady_clock::now();
       auto written = onWritten();
@@ -178,6 +182,25 @@ QCoro::Task<DiffStats> ParsedCatalogueWriter::applyToDb(
   co_await inCatalogueTransaction(std::move(body));
   DiffStats out = *diff;
   co_return out;
+}
+
+QCoro::Task<int64_t> ParsedCatalogueWriter::raisePageCache() {
+  auto raise = [](db::Connection& c) {
+    const db::ResultSet rs = c.select("PRAGMA main.cache_size");
+    const int64_t before = rs.empty() ? 0 : rs[0][0].asInt();
+    c.execute("PRAGMA main.cache_size = -" + std::to_string(kLargeWriteCacheKib));
+    return before;
+  };
+  auto raiseTask = db_.write(std::move(raise));
+  co_return co_await std::move(raiseTask);
+}
+
+QCoro::Task<void> ParsedCatalogueWriter::restorePageCache(int64_t before) {
+  auto restore = [before](db::Connection& c) {
+    c.execute("PRAGMA main.cache_size = " + std::to_string(before));
+  };
+  auto restoreTask = db_.write(std::move(restore));
+  co_await std::move(restoreTask);
 }
 
 template <class Link>

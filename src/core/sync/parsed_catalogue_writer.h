@@ -55,6 +55,10 @@ class ParsedCatalogueWriter {
                                     std::vector<Link> links, bool skipDeletes,
                                     LocalCategoryRepository::LinkProgress onLinks = {});
   QCoro::Task<void> writerTransaction(std::function<QCoro::Task<void>()> body);
+  // Raises the writer's page cache for a large write; gives the size (the
+  // pragma's value) it had, which `restorePageCache` sets again.
+  QCoro::Task<int64_t> raisePageCache();
+  QCoro::Task<void> restorePageCache(int64_t before);
   void debug(const std::string& line) const;
 
   SyncContext& context_;

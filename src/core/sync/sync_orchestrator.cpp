@@ -198,54 +198,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       debug("[sync] " + sourceId + ": playlist unchanged since the last sync (" +
             std::to_string(run->items) + " items), nothing to write");
     } else if (run->creds.isM3u()) {
-      const std::set<std::string>& hidden = run->hidden;
-      if (!hidden.empty()) {
-        int64_t removed = 0;
-        removed = run->catalogue.dropHidden(hidden);
-        if (removed > 0) {
-          debug("[sync] " + sourceId + ": skipped " + std::to_string(removed) +
-                " hidden-only channels (" + std::to_string(run->catalogue.categories().size()) +
-                " categories remaining)");
-        }
-      }
-      emitEvent(*run, ev(*run, SyncPhase::upsert));
-      startHeartbeat(run, SyncPhase::upsert);
-      const auto writeStart = clock_->monotonic();
-      std::weak_ptr<Run> weak = run;
-      std::function<QCoro::Task<void>()> onWritten = [this, weak]() -> QCoro::Task<void> {
-        auto r = weak.lock();
-        if (!r) co_return;
-        if (r->execution && r->execution->beforePublish) {
-          auto hook = r->execution->beforePublish();
-          co_await std::move(hook);
-        }
-        auto save = m3uRoad_.saveSourceRecords(r->sourceId, r->creds.url, r->epgUrl, r->identities,
-                                               r->playback);
-        co_await std::move(save);
-      };
-      // The rows go to the write (their one owner from here on). A playlist
-      // matches no title: the push sends none.
-      run->items = static_cast<int64_t>(run->catalogue.size());
-      run->pushItems = nlohmann::json::array();
-      // The write tells its rows as it stores them.
-      ParsedCatalogueWriter::RowProgress onRows = [this, weak](int64_t written, int64_t total) {
-        auto r = weak.lock();
-        if (!r || r->stoppedAt) return;
-        SyncProgressEvent stored = ev(*r, SyncPhase::upsert);
-        stored.processed = written;
-        stored.total = total;
-        emitEvent(*r, std::move(stored));
-      };
-      auto apply = writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), false,
-                                     std::move(onRows));
-      run->catalogue = {};
-      run->diff = co_await std::move(apply);
-      const auto ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(clock_->monotonic() - writeStart)
-              .count();
-      debug("[sync] " + sourceId + ": diff-apply done in " + std::to_string(ms) + "ms: inserted=" +
-            std::to_string(run->diff.inserted) + " updated=" + std::to_string(run->diff.updated) +
-            " deleted=" + std::to_string(run->diff.deleted));
+      co_await writeM3uCatalogue(run);
     }
 
     co_await logStoredCounts(sourceId);
@@ -257,18 +210,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     throwIfCancelled(*run);
 
     emitEvent(*run, ev(*run, SyncPhase::push));
-    const bool pushesFilms = run->contentTypes.count(CatalogueContentType::movie) ||
-                             run->contentTypes.count(CatalogueContentType::series);
-    std::shared_ptr<QCoro::Task<void>> push;
-    if (run->creds.isM3u() && run->unchanged) {
-      // The backend already has what an unchanged playlist would push.
-    } else if (run->creds.isM3u()) {
-      auto task = tracked(push_.pushUserCatalog(std::move(run->pushItems), profileId, sourceId));
-      push = std::make_shared<QCoro::Task<void>>(std::move(task));
-    } else if (pushesFilms) {
-      auto task = tracked(push_.pushUserCatalogFromLocalPaged(profileId, sourceId));
-      push = std::make_shared<QCoro::Task<void>>(std::move(task));
-    }
+    const std::shared_ptr<QCoro::Task<void>> push = startPush(*run);
 
     emitEvent(*run, ev(*run, SyncPhase::analyze));
     run->heartbeat.reset();
@@ -284,32 +226,7 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
       co_await writer_.inCatalogueTransaction(std::move(persist));
     }
 
-    const bool foreground = !run->execution || run->execution->mode == SyncExecutionMode::blocking;
-    SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
-    // What a large write held (rows, texts, the raised page cache) is freed
-    // by now but stays resident in the allocator: once the deferred work is
-    // done too, it is handed back, so that the next sync and the screens start
-    // from what the catalogue needs. Not before: the hand-back holds the
-    // allocator's locks for a few tens of milliseconds, which the UI thread
-    // would feel while it shows the sync's progress.
-    const bool giveBack =
-        run->items >= kGiveBackMemoryAfterItems && !(run->creds.isM3u() && run->unchanged);
-    SyncEnrichmentQueue::Job job = [this, push, types = run->contentTypes, creds = run->creds,
-                                    profileId, sourceId, giveBack]() -> QCoro::Task<void> {
-      std::exception_ptr failure;
-      try {
-        auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
-        co_await std::move(task);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (giveBack) {
-        auto trim = [] { giveBackFreedMemory(); };
-        co_await runInBackground(std::move(trim));
-      }
-      if (failure) std::rethrow_exception(failure);
-    };
-    track(queue.schedule(std::move(job)), "sync_enrichment");
+    scheduleDeferredWork(*run, push);
 
     SyncProgressEvent complete = ev(*run, SyncPhase::complete);
     complete.message = result.toString();
@@ -323,6 +240,106 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncSourceTypes(std::string sourceId,
     std::rethrow_exception(failure);
   }
   co_return result;
+}
+
+QCoro::Task<void> SyncOrchestrator::writeM3uCatalogue(std::shared_ptr<Run> run) {
+  const std::string& sourceId = run->sourceId;
+  const std::set<std::string>& hidden = run->hidden;
+  if (!hidden.empty()) {
+    int64_t removed = 0;
+    removed = run->catalogue.dropHidden(hidden);
+    if (removed > 0) {
+      debug("[sync] " + sourceId + ": skipped " + std::to_string(removed) +
+            " hidden-only channels (" + std::to_string(run->catalogue.categories().size()) +
+            " categories remaining)");
+    }
+  }
+  emitEvent(*run, ev(*run, SyncPhase::upsert));
+  startHeartbeat(run, SyncPhase::upsert);
+  const auto writeStart = clock_->monotonic();
+  std::weak_ptr<Run> weak = run;
+  std::function<QCoro::Task<void>()> onWritten = [this, weak]() -> QCoro::Task<void> {
+    auto r = weak.lock();
+    if (!r) co_return;
+    if (r->execution && r->execution->beforePublish) {
+      auto hook = r->execution->beforePublish();
+      co_await std::move(hook);
+    }
+    auto save = m3uRoad_.saveSourceRecords(r->sourceId, r->creds.url, r->epgUrl, r->identities,
+                                           r->playback);
+    co_await std::move(save);
+  };
+  // The rows go to the write (their one owner from here on). A playlist
+  // matches no title: the push sends none.
+  run->items = static_cast<int64_t>(run->catalogue.size());
+  run->pushItems = nlohmann::json::array();
+  // The write tells its rows as it stores them.
+  ParsedCatalogueWriter::RowProgress onRows = [this, weak](int64_t written, int64_t total) {
+    auto r = weak.lock();
+    if (!r || r->stoppedAt) return;
+    SyncProgressEvent stored = ev(*r, SyncPhase::upsert);
+    stored.processed = written;
+    stored.total = total;
+    emitEvent(*r, std::move(stored));
+  };
+  auto apply =
+      writer_.applyToDb(std::move(onWritten), std::move(run->catalogue), false, std::move(onRows));
+  run->catalogue = {};
+  run->diff = co_await std::move(apply);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock_->monotonic() - writeStart)
+          .count();
+  debug("[sync] " + sourceId + ": diff-apply done in " + std::to_string(ms) + "ms: inserted=" +
+        std::to_string(run->diff.inserted) + " updated=" + std::to_string(run->diff.updated) +
+        " deleted=" + std::to_string(run->diff.deleted));
+}
+
+std::shared_ptr<QCoro::Task<void>> SyncOrchestrator::startPush(Run& run) {
+  const bool pushesFilms = run.contentTypes.count(CatalogueContentType::movie) ||
+                           run.contentTypes.count(CatalogueContentType::series);
+  if (run.creds.isM3u() && run.unchanged) {
+    // The backend already has what an unchanged playlist would push.
+    return nullptr;
+  }
+  if (run.creds.isM3u()) {
+    auto task =
+        tracked(push_.pushUserCatalog(std::move(run.pushItems), run.profileId, run.sourceId));
+    return std::make_shared<QCoro::Task<void>>(std::move(task));
+  }
+  if (!pushesFilms) return nullptr;
+  auto task = tracked(push_.pushUserCatalogFromLocalPaged(run.profileId, run.sourceId));
+  return std::make_shared<QCoro::Task<void>>(std::move(task));
+}
+
+void SyncOrchestrator::scheduleDeferredWork(const Run& run,
+                                            const std::shared_ptr<QCoro::Task<void>>& push) {
+  const bool foreground = !run.execution || run.execution->mode == SyncExecutionMode::blocking;
+  SyncEnrichmentQueue& queue = foreground ? foregroundQueue_ : backgroundQueue_;
+  // What a large write held (rows, texts, the raised page cache) is freed
+  // by now but stays resident in the allocator: once the deferred work is
+  // done too, it is handed back, so that the next sync and the screens start
+  // from what the catalogue needs. Not before: the hand-back holds the
+  // allocator's locks for a few tens of milliseconds, which the UI thread
+  // would feel while it shows the sync's progress.
+  const bool giveBack =
+      run.items >= kGiveBackMemoryAfterItems && !(run.creds.isM3u() && run.unchanged);
+  SyncEnrichmentQueue::Job job = [this, push, types = run.contentTypes, creds = run.creds,
+                                  profileId = run.profileId, sourceId = run.sourceId,
+                                  giveBack]() -> QCoro::Task<void> {
+    std::exception_ptr failure;
+    try {
+      auto task = enrichment_.runDeferredEnrichment(push, types, creds, profileId, sourceId);
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (giveBack) {
+      auto trim = [] { giveBackFreedMemory(); };
+      co_await runInBackground(std::move(trim));
+    }
+    if (failure) std::rethrow_exception(failure);
+  };
+  track(queue.schedule(std::move(job)), "sync_enrichment");
 }
 
 QCoro::Task<void> SyncOrchestrator::recordFailure(std::shared_ptr<Run> run,

@@ -112,13 +112,37 @@ class SyncOrchestrator {
   // Whether the source's published catalogue is what the playlist with this
   // SHA-256 gives; sets the run's payload hash, and on a match its counts.
   QCoro::Task<bool> m3uPublished(std::weak_ptr<Run> run, std::string playlistSha256);
+  // Drops the rows of the profile's hidden categories from the playlist's
+  // catalogue, then writes it (the run's rows go to the write) with the
+  // source's records; the run's diff and item count come from it.
+  QCoro::Task<void> writeM3uCatalogue(std::shared_ptr<Run> run);
   QCoro::Task<void> runXtreamRoad(std::shared_ptr<Run> run);
+  // Starts the push of the run's matched titles to the backend; none after an
+  // unchanged playlist or an Xtream run without films and series.
+  std::shared_ptr<QCoro::Task<void>> startPush(Run& run);
+  // Queues the run's deferred work on the queue of its execution mode: the
+  // end of the push, the TMDB enrichment and, after a large write, the
+  // hand-back of the memory it freed.
+  void scheduleDeferredWork(const Run& run, const std::shared_ptr<QCoro::Task<void>>& push);
   QCoro::Task<void> persistPublishedState(std::shared_ptr<Run> run, int64_t items);
   QCoro::Task<void> recordFailure(std::shared_ptr<Run> run, std::exception_ptr error);
   Duration elapsed(const Run& run) const;
   QCoro::Task<std::map<std::string, int64_t>> typeCountsOnWriter(std::string sourceId);
   // The source's stored items and their types, in the debug log.
   QCoro::Task<void> logStoredCounts(std::string sourceId);
+  // An event of the category-scoped re-sync of a source that started at `started`.
+  SyncProgressEvent categoryEvent(SyncPhase phase, const std::string& sourceId,
+                                  const std::string& profileId,
+                                  std::chrono::steady_clock::time_point started) const;
+  // The catalogue of a category-scoped re-sync's payload, parsed off the UI
+  // thread, without the rows of the profile's hidden categories.
+  QCoro::Task<ParsedCatalogue> parseCategoryPayload(std::shared_ptr<nlohmann::json> payload,
+                                                    std::string profileId, std::string sourceId);
+  // Writes a category-scoped re-sync's catalogue without deleting anything,
+  // running the execution's hook before the commit.
+  QCoro::Task<DiffStats> writeCategoryCatalogue(ParsedCatalogue catalogue,
+                                                std::optional<SyncExecutionContext> execution,
+                                                std::string sourceId);
 
   void debug(const std::string& line) const { context_.debug(line); }
   void track(QCoro::Task<void> task, const char* tag) { context_.track(std::move(task), tag); }

@@ -1,5 +1,7 @@
 // The category-scoped re-sync and the "already published" test.
+#include <array>
 #include <chrono>
+#include <functional>
 
 #include "base/async/async.h"
 #include "base/errors/describe_exception.h"
@@ -37,6 +39,126 @@ int64_t wholeSeconds(const DateTime& t) {
   return micros >= 0 ? micros / 1'000'000 : -((-micros + 999'999) / 1'000'000);
 }
 
+// A provider category that a category-scoped re-sync downloads.
+struct CategoryTarget {
+  CatalogueContentType type;
+  std::string categoryId;
+};
+
+// The panel's category lists, each an array (empty for an answer that is
+// not). Its implicit moves call the json members' invariant check, which only
+// asserts: nothing here throws.
+struct PanelCategoryLists {  // NOLINT(bugprone-exception-escape)
+  nlohmann::json vod;
+  nlohmann::json series;
+  nlohmann::json live;
+};
+
+// The streams downloaded for each target by provider category id, in the
+// slots of films, series and live.
+using CategoryStreams = std::array<std::map<std::string, nlohmann::json>, 3>;
+
+// One panel request. The frame holds the client, also when a failure leaves
+// the other requests running.
+QCoro::Task<nlohmann::json> fetchFromPanel(std::shared_ptr<XtreamClient> client,
+                                           std::string action) {
+  const std::string url = client->apiURL(action);
+  co_return co_await client->getWithRetry(url, 1);
+}
+
+// The panel's three category lists, requested together.
+QCoro::Task<PanelCategoryLists> fetchCategoryLists(std::shared_ptr<XtreamClient> client) {
+  std::string vodAction = "get_vod_categories";
+  std::string seriesAction = "get_series_categories";
+  std::string liveAction = "get_live_categories";
+  auto vodTask = fetchFromPanel(client, vodAction);
+  auto seriesTask = fetchFromPanel(client, seriesAction);
+  auto liveTask = fetchFromPanel(client, liveAction);
+  PanelCategoryLists lists;
+  lists.vod = co_await std::move(vodTask);
+  lists.series = co_await std::move(seriesTask);
+  lists.live = co_await std::move(liveTask);
+  for (nlohmann::json* list : {&lists.vod, &lists.series, &lists.live}) {
+    if (!list->is_array()) *list = nlohmann::json::array();
+  }
+  co_return lists;
+}
+
+// The provider categories whose local ids (made from their names) are among
+// `categoryIds`: films, then series, then live, each in the panel's order.
+std::vector<CategoryTarget> matchingTargets(const PanelCategoryLists& lists,
+                                            const std::set<std::string>& categoryIds,
+                                            const std::string& sourceId) {
+  std::vector<CategoryTarget> targets;
+  auto choose = [&](const nlohmann::json& list, CatalogueContentType type) {
+    for (const auto& entry : list) {
+      if (!entry.is_object()) continue;
+      const std::string id = scalarText(entry.value("category_id", nlohmann::json()));
+      const std::string name = scalarText(entry.value("category_name", nlohmann::json()));
+      if (id.empty() || name.empty()) continue;
+      if (categoryIds.count(canonicalCategoryId(name, sourceId, toName(type))))
+        targets.push_back({type, id});
+    }
+  };
+  choose(lists.vod, CatalogueContentType::movie);
+  choose(lists.series, CatalogueContentType::series);
+  choose(lists.live, CatalogueContentType::live);
+  return targets;
+}
+
+// How far a category-scoped download is: the targets done, and the label of
+// the target it is at (none at the start).
+using CategoryDownloadProgress =
+    std::function<void(int64_t done, std::optional<std::string> label)>;
+
+// The streams of each target, one request after the other. `onProgress` hears
+// the start, then each target before and after its request.
+QCoro::Task<CategoryStreams> downloadCategoryStreams(std::shared_ptr<XtreamClient> client,
+                                                     std::vector<CategoryTarget> targets,
+                                                     CategoryDownloadProgress onProgress) {
+  onProgress(0, std::nullopt);
+  CategoryStreams streams;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const CategoryTarget& t = targets[i];
+    const int slot = t.type == CatalogueContentType::movie    ? 0
+                     : t.type == CatalogueContentType::series ? 1
+                                                              : 2;
+    const char* label = slot == 0 ? "films" : slot == 1 ? "series" : "live";
+    onProgress(static_cast<int64_t>(i), label);
+    std::string action = (slot == 0   ? "get_vod_streams&category_id="
+                          : slot == 1 ? "get_series&category_id="
+                                      : "get_live_streams&category_id=") +
+                         t.categoryId;
+    auto request = fetchFromPanel(client, action);
+    nlohmann::json answer = co_await std::move(request);
+    if (answer.is_array()) streams[slot][t.categoryId] = std::move(answer);
+    onProgress(static_cast<int64_t>(i + 1), label);
+  }
+  co_return streams;
+}
+
+// The payload the parser reads: the downloaded streams and the categories
+// they belong to.
+nlohmann::json categoryPayload(const PanelCategoryLists& lists, const CategoryStreams& streams) {
+  auto kept = [](const nlohmann::json& list, const std::map<std::string, nlohmann::json>& stored) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& entry : list) {
+      if (entry.is_object() &&
+          stored.count(scalarText(entry.value("category_id", nlohmann::json()))))
+        out.push_back(entry);
+    }
+    return out;
+  };
+  nlohmann::json payload = nlohmann::json::object();
+  payload["vod_categories"] = kept(lists.vod, streams[0]);
+  payload["series_categories"] = kept(lists.series, streams[1]);
+  payload["live_categories"] = kept(lists.live, streams[2]);
+  payload["vod_streams"] = nlohmann::json(streams[0]);
+  payload["series_list"] = nlohmann::json(streams[1]);
+  payload["live_streams"] = nlohmann::json(streams[2]);
+  return payload;
+}
+
 }  // namespace
 
 QCoro::Task<bool> SyncOrchestrator::hasPublishedSince(std::optional<int64_t> connectionVersion,
@@ -60,20 +182,24 @@ QCoro::Task<bool> SyncOrchestrator::hasPublishedSince(std::optional<int64_t> con
   co_return true;
 }
 
+SyncProgressEvent SyncOrchestrator::categoryEvent(
+    SyncPhase phase, const std::string& sourceId, const std::string& profileId,
+    std::chrono::steady_clock::time_point started) const {
+  SyncProgressEvent e;
+  e.sourceId = sourceId;
+  e.profileId = profileId;
+  e.phase = phase;
+  e.elapsed = std::chrono::duration_cast<Duration>(clock_->monotonic() - started);
+  return e;
+}
+
 QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     CancelToken cancelToken, std::set<std::string> categoryIds,
     std::optional<SyncExecutionContext> execution, std::string profileId, std::string sourceId) {
   throwIfShareEnded(sourceId);
   if (categoryIds.empty()) co_return SyncResult::empty();
   const auto started = clock_->monotonic();
-  auto event = [&](SyncPhase phase) {
-    SyncProgressEvent e;
-    e.sourceId = sourceId;
-    e.profileId = profileId;
-    e.phase = phase;
-    e.elapsed = std::chrono::duration_cast<Duration>(clock_->monotonic() - started);
-    return e;
-  };
+  auto event = [&](SyncPhase phase) { return categoryEvent(phase, sourceId, profileId, started); };
   auto add = [this](SyncProgressEvent e) {
     if (!progressClosed_) progress_.add(std::move(e));
   };
@@ -95,44 +221,8 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     // request: its limits, its cancel token, no backend headers or cache.
     std::shared_ptr<XtreamClient> client = xtreamClientFactory_(
         creds.xtreamHost, creds.xtreamUsername, creds.xtreamPassword, cancelToken);
-    // Each request holds the client, also when a failure leaves the others running.
-    auto fetch = [client](std::string action) -> QCoro::Task<nlohmann::json> {
-      // The frame's own copy: the lambda (and its capture) may go first.
-      auto keep = client;  // NOLINT(performance-unnecessary-copy-initialization)
-      const std::string url = keep->apiURL(action);
-      co_return co_await keep->getWithRetry(url, 1);
-    };
-    std::string vodAction = "get_vod_categories";
-    std::string seriesAction = "get_series_categories";
-    std::string liveAction = "get_live_categories";
-    auto vodTask = fetch(vodAction);
-    auto seriesTask = fetch(seriesAction);
-    auto liveTask = fetch(liveAction);
-    nlohmann::json vodCategories = co_await std::move(vodTask);
-    nlohmann::json seriesCategories = co_await std::move(seriesTask);
-    nlohmann::json liveCategories = co_await std::move(liveTask);
-    for (nlohmann::json* list : {&vodCategories, &seriesCategories, &liveCategories}) {
-      if (!list->is_array()) *list = nlohmann::json::array();
-    }
-
-    struct Target {
-      CatalogueContentType type;
-      std::string categoryId;
-    };
-    std::vector<Target> targets;
-    auto choose = [&](const nlohmann::json& list, CatalogueContentType type) {
-      for (const auto& entry : list) {
-        if (!entry.is_object()) continue;
-        const std::string id = scalarText(entry.value("category_id", nlohmann::json()));
-        const std::string name = scalarText(entry.value("category_name", nlohmann::json()));
-        if (id.empty() || name.empty()) continue;
-        if (categoryIds.count(canonicalCategoryId(name, sourceId, toName(type))))
-          targets.push_back({type, id});
-      }
-    };
-    choose(vodCategories, CatalogueContentType::movie);
-    choose(seriesCategories, CatalogueContentType::series);
-    choose(liveCategories, CatalogueContentType::live);
+    PanelCategoryLists lists = co_await fetchCategoryLists(client);
+    const std::vector<CategoryTarget> targets = matchingTargets(lists, categoryIds, sourceId);
     if (targets.empty()) {
       debug("[sync] " + sourceId + ": no matching provider categories for " +
             std::to_string(categoryIds.size()) + " local IDs — provider may have renamed them");
@@ -142,68 +232,21 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     }
 
     const int64_t total = static_cast<int64_t>(targets.size());
-    SyncProgressEvent first = event(SyncPhase::download);
-    first.processed = 0;
-    first.total = total;
-    add(first);
-    std::map<std::string, nlohmann::json> streams[3];  // movie, series, live
-    for (size_t i = 0; i < targets.size(); ++i) {
-      const Target& t = targets[i];
-      const int slot = t.type == CatalogueContentType::movie    ? 0
-                       : t.type == CatalogueContentType::series ? 1
-                                                                : 2;
-      const char* label = slot == 0 ? "films" : slot == 1 ? "series" : "live";
-      SyncProgressEvent before = event(SyncPhase::download);
-      before.processed = static_cast<int64_t>(i);
-      before.total = total;
-      before.subLabel = label;
-      add(before);
-      std::string action = (slot == 0   ? "get_vod_streams&category_id="
-                            : slot == 1 ? "get_series&category_id="
-                                        : "get_live_streams&category_id=") +
-                           t.categoryId;
-      nlohmann::json answer = co_await fetch(action);
-      if (answer.is_array()) streams[slot][t.categoryId] = std::move(answer);
-      SyncProgressEvent after = event(SyncPhase::download);
-      after.processed = static_cast<int64_t>(i + 1);
-      after.total = total;
-      after.subLabel = label;
-      add(after);
-    }
+    CategoryDownloadProgress onProgress = [&](int64_t done, std::optional<std::string> label) {
+      SyncProgressEvent e = event(SyncPhase::download);
+      e.processed = done;
+      e.total = total;
+      e.subLabel = std::move(label);
+      add(e);
+    };
+    auto download = downloadCategoryStreams(client, targets, std::move(onProgress));
+    const CategoryStreams streams = co_await std::move(download);
     if (cancelToken.isCancelled()) throw syncCancelled("sync cancelled");
 
     add(event(SyncPhase::parse));
-    auto kept = [](const nlohmann::json& list,
-                   const std::map<std::string, nlohmann::json>& stored) {
-      nlohmann::json out = nlohmann::json::array();
-      for (const auto& entry : list) {
-        if (entry.is_object() &&
-            stored.count(scalarText(entry.value("category_id", nlohmann::json()))))
-          out.push_back(entry);
-      }
-      return out;
-    };
-    auto payload = std::make_shared<nlohmann::json>(nlohmann::json::object());
-    (*payload)["vod_categories"] = kept(vodCategories, streams[0]);
-    (*payload)["series_categories"] = kept(seriesCategories, streams[1]);
-    (*payload)["live_categories"] = kept(liveCategories, streams[2]);
-    (*payload)["vod_streams"] = nlohmann::json(streams[0]);
-    (*payload)["series_list"] = nlohmann::json(streams[1]);
-    (*payload)["live_streams"] = nlohmann::json(streams[2]);
-    auto parseJob = [payload, sourceId] {
-      return XtreamPayloadParser::parseCatalogue(*payload, sourceId);
-    };
-    ParsedCatalogue catalogue = co_await runInBackground(std::move(parseJob));
-
-    auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
-    if (!hidden.empty()) {
-      int64_t removed = 0;
-      catalogue = SyncSourceInputs::filterHiddenFromParsed(std::move(catalogue), hidden, &removed);
-      if (removed > 0) {
-        debug("[sync] " + sourceId + ": partial sync skipped " + std::to_string(removed) +
-              " hidden-only channels");
-      }
-    }
+    auto payload = std::make_shared<nlohmann::json>(categoryPayload(lists, streams));
+    auto parse = parseCategoryPayload(payload, profileId, sourceId);
+    ParsedCatalogue catalogue = co_await std::move(parse);
     const int64_t rows = static_cast<int64_t>(catalogue.channels.size());
     SyncProgressEvent upsert = event(SyncPhase::upsert);
     upsert.processed = 0;
@@ -211,14 +254,9 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     add(upsert);
     debug("[sync] " + sourceId + ": partial sync — " + std::to_string(rows) + " channels across " +
           std::to_string(total) + " categories");
-    std::function<QCoro::Task<void>()> beforePublish;
-    if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
     nlohmann::json pushed = UserCataloguePush::matchedItemsOf(catalogue);
-    auto apply = writer_.applyToDb(beforePublish, std::move(catalogue), sourceId, true);
-    DiffStats diff = co_await std::move(apply);
-    debug("[sync] " + sourceId +
-          ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
-          " updated=" + std::to_string(diff.updated) + " (no deletes)");
+    auto write = writeCategoryCatalogue(std::move(catalogue), std::move(execution), sourceId);
+    const DiffStats diff = co_await std::move(write);
 
     add(event(SyncPhase::push));
     track(push_.pushUserCatalog(std::move(pushed), profileId, sourceId), "sync_push");
@@ -239,6 +277,37 @@ QCoro::Task<SyncResult> SyncOrchestrator::syncCategories(
     std::rethrow_exception(failure);
   }
   co_return result;
+}
+
+QCoro::Task<DiffStats> SyncOrchestrator::writeCategoryCatalogue(
+    ParsedCatalogue catalogue, std::optional<SyncExecutionContext> execution,
+    std::string sourceId) {
+  std::function<QCoro::Task<void>()> beforePublish;
+  if (execution && execution->beforePublish) beforePublish = execution->beforePublish;
+  auto apply = writer_.applyToDb(beforePublish, std::move(catalogue), sourceId, true);
+  DiffStats diff = co_await std::move(apply);
+  debug("[sync] " + sourceId + ": partial diff-apply — inserted=" + std::to_string(diff.inserted) +
+        " updated=" + std::to_string(diff.updated) + " (no deletes)");
+  co_return diff;
+}
+
+QCoro::Task<ParsedCatalogue> SyncOrchestrator::parseCategoryPayload(
+    std::shared_ptr<nlohmann::json> payload, std::string profileId, std::string sourceId) {
+  auto parseJob = [payload, sourceId] {
+    return XtreamPayloadParser::parseCatalogue(*payload, sourceId);
+  };
+  ParsedCatalogue catalogue = co_await runInBackground(std::move(parseJob));
+
+  auto hidden = co_await inputs_.fetchHiddenCategoryIds(profileId);
+  if (!hidden.empty()) {
+    int64_t removed = 0;
+    catalogue = SyncSourceInputs::filterHiddenFromParsed(std::move(catalogue), hidden, &removed);
+    if (removed > 0) {
+      debug("[sync] " + sourceId + ": partial sync skipped " + std::to_string(removed) +
+            " hidden-only channels");
+    }
+  }
+  co_return catalogue;
 }
 
 }  // namespace ombrix

@@ -42,6 +42,28 @@ bool isTransient(const http::HttpException& e) {
   }
 }
 
+// The hits of a validation answer for rows of the page, split into those
+// that confirm the row's stored TMDB id and those that change it.
+struct TmdbValidation {
+  std::vector<std::pair<std::string, TmdbResolveHit>> confirmations;
+  std::vector<std::pair<std::string, TmdbResolveHit>> changes;
+};
+
+TmdbValidation validationOf(const nlohmann::json& answer,
+                            const std::map<std::string, int64_t>& currentIds) {
+  TmdbValidation validation;
+  for (auto& [ref, hit] : parseTmdbResolveAnswer(answer)) {
+    auto current = currentIds.find(ref);
+    if (current == currentIds.end()) continue;
+    if (hit.tmdbId == current->second) {
+      validation.confirmations.emplace_back(ref, hit);
+    } else {
+      validation.changes.emplace_back(ref, hit);
+    }
+  }
+  return validation;
+}
+
 }  // namespace
 
 TmdbEnrichment::TmdbEnrichment(SyncContext& context, UserCataloguePush& push,
@@ -269,16 +291,9 @@ QCoro::Task<void> TmdbEnrichment::validateExistingTmdbIds(std::string profileId,
         try {
           auto request = resolveBatch(profileId, sourceId, std::move(items));
           nlohmann::json answer = co_await std::move(request);
-          std::vector<std::pair<std::string, TmdbResolveHit>> confirmations, changes;
-          for (auto& [ref, hit] : parseTmdbResolveAnswer(answer)) {
-            auto current = currentIds.find(ref);
-            if (current == currentIds.end()) continue;
-            if (hit.tmdbId == current->second) {
-              confirmations.emplace_back(ref, hit);
-            } else {
-              changes.emplace_back(ref, hit);
-            }
-          }
+          TmdbValidation validation = validationOf(answer, currentIds);
+          const auto& confirmations = validation.confirmations;
+          const auto& changes = validation.changes;
           if (!confirmations.empty() || !changes.empty()) {
             std::function<QCoro::Task<int64_t>()> apply = [this, sourceId, confirmations, changes,
                                                            t]() -> QCoro::Task<int64_t> {

@@ -195,13 +195,20 @@ TEST_F(M3uRoad, AnUnchangedPlaylistIsSkippedAndKeepsWhatTheFullRoadWrites) {
 }
 
 // A large playlist's write tells its links as it stores them (after its
-// rows, up to the total) and stores one link per item.
+// rows, up to the total) and stores one link per item; the larger page cache
+// it writes with ends with it.
 TEST_F(M3uRoad, ALargePlaylistTellsItsLinksAsItStoresThem) {
   std::string playlist;
   bench_data::generatePlaylist(playlist, 22000, 7);
   serve("large.m3u", playlist);
+  auto writerCache = [&] {
+    return await(db->write(
+        [](db::Connection& c) { return c.select("PRAGMA main.cache_size")[0][0].asInt(); }));
+  };
+  const int64_t cacheBefore = writerCache();
   const SyncResult result = sync();
   ASSERT_GT(result.items, 20000);
+  EXPECT_EQ(writerCache(), cacheBefore);
 
   std::vector<std::pair<int64_t, int64_t>> stored;
   for (const auto& e : events) {

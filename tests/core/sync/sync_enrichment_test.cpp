@@ -79,6 +79,53 @@ TEST_F(SyncFollowUps, ResolveAnswersAndGenres) {
   EXPECT_TRUE(parseTmdbResolveAnswer(nlohmann::json::array()).empty());
 }
 
+// The validation of stored TMDB ids: an answer that keeps a row's id
+// confirms it, one that changes it corrects the row, pushes the new id and
+// moves the watch history; rows not answered, and answers for rows not
+// asked, change nothing.
+TEST_F(SyncFollowUps, ValidationCorrectsChangedIdsAndConfirmsKeptOnes) {
+  storeMatchedFilms(3);
+  backend.server.on("POST", "/api/profiles/p1/sources/*", [](const RecordedRequest& r) {
+    if (r.path.find("/tmdb-resolve") == std::string::npos)
+      return Reply::json({{"added", 0}, {"refreshed", 0}});
+    return Reply::json({{"resolved",
+                         {{{"source_local_ref", "film-1"}, {"tmdb_id", 1}},
+                          {{"source_local_ref", "film-2"}, {"tmdb_id", 20}},
+                          {{"source_local_ref", "ghost"}, {"tmdb_id", 99}}}}});
+  });
+  backend.server.on("POST", "/api/profiles/p1/history/migrate-tmdb",
+                    Reply::json(nlohmann::json::object()));
+
+  await(orchestrator->hydrateSortMetadata(std::nullopt, "p1", "src"));
+
+  // The row's TMDB id, and whether it was validated.
+  auto row = [&](const std::string& ref) {
+    const db::ResultSet rs =
+        await(db->select("SELECT tmdb_id, tmdb_validated_at IS NOT NULL FROM local_channels WHERE "
+                         "source_local_ref = '" +
+                         ref + "'"));
+    return std::pair{rs[0][0].asInt(), rs[0][1].asInt() == 1};
+  };
+  EXPECT_EQ(row("film-1"), std::pair(int64_t(1), true));
+  EXPECT_EQ(row("film-2"), std::pair(int64_t(20), true));
+  EXPECT_EQ(row("film-3"), std::pair(int64_t(3), false));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE tmdb_id = 99"), 0);
+  EXPECT_TRUE(printed("tmdb-validate — 3 rows paged, 1 corrections, 1 confirmations"));
+
+  std::vector<nlohmann::json> migrations, pushed;
+  for (const auto& r : backend.server.requests()) {
+    if (r.path.find("/history/migrate-tmdb") != std::string::npos)
+      migrations.push_back(nlohmann::json::parse(r.body)["migrations"]);
+  }
+  for (const auto& body : backend.pushes()) pushed.push_back(body["items_matched"]);
+  const nlohmann::json moved = {
+      {{"old_tmdb_id", 2}, {"new_tmdb_id", 20}, {"content_type", "movie"}}};
+  EXPECT_EQ(migrations, std::vector<nlohmann::json>{moved});
+  ASSERT_EQ(pushed.size(), 1u);
+  ASSERT_EQ(pushed[0].size(), 1u);
+  EXPECT_EQ(pushed[0][0]["tmdb_id"], 20);
+}
+
 TEST_F(SyncFollowUps, TransientHistoryFailuresGoToTheOfflineQueue) {
   struct Queued {
     std::string path;

@@ -475,6 +475,75 @@ TEST_F(SyncProbes, CategoryResyncFetchesThroughThePanelClientAndDeletesNothing) 
   EXPECT_TRUE(printed("no matching provider categories for 1 local IDs"));
 }
 
+TEST_F(SyncProbes, CategoryResyncTellsEachCategoryBeforeAndAfterItsRequest) {
+  tools::XtreamPanel panel(smallPanel());
+  backend.xtream(panel.baseUrl());
+  sync();
+  auto idOf = [&](const std::string& type) {
+    const std::string name = await(db->select("SELECT name FROM local_categories WHERE type = '" +
+                                              type + "' ORDER BY name LIMIT 1"))[0][0]
+                                 .asText();
+    return canonicalCategoryId(name, "src", type);
+  };
+  // Asked series first: the films are downloaded first all the same.
+  std::set<std::string> ids{idOf("series"), idOf("movie")};
+  std::vector<SyncProgressEvent> seen;
+  auto sub = orchestrator->progress().listen(
+      {[&](const SyncProgressEvent& e) { seen.push_back(e); }, {}, {}});
+  CancelToken token;
+  SyncResult result = await(orchestrator->syncCategories(token, ids, std::nullopt, "p1", "src"));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !seen.empty() && seen.back().phase == SyncPhase::complete; }));
+
+  struct Told {
+    SyncPhase phase;
+    std::optional<int64_t> processed, total;
+    std::optional<std::string> subLabel;
+    bool operator==(const Told&) const = default;
+  };
+  std::vector<Told> told;
+  for (const auto& e : seen) {
+    EXPECT_EQ(e.sourceId, "src");
+    EXPECT_EQ(e.profileId, "p1");
+    told.push_back({e.phase, e.processed, e.total, e.subLabel});
+  }
+  ASSERT_GT(result.items, 0);
+  const std::vector<Told> expected{
+      {SyncPhase::credentials, {}, {}, {}},  {SyncPhase::download, 0, 2, {}},
+      {SyncPhase::download, 0, 2, "films"},  {SyncPhase::download, 1, 2, "films"},
+      {SyncPhase::download, 1, 2, "series"}, {SyncPhase::download, 2, 2, "series"},
+      {SyncPhase::parse, {}, {}, {}},        {SyncPhase::upsert, 0, result.items, {}},
+      {SyncPhase::push, {}, {}, {}},         {SyncPhase::complete, {}, {}, {}}};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(seen.back().message, "partial: " + std::to_string(result.items));
+  EXPECT_TRUE(
+      printed("partial sync — " + std::to_string(result.items) + " channels across 2 categories"));
+}
+
+TEST_F(SyncProbes, CategoryResyncOfAPanelGoneTellsTheErrorAndThrows) {
+  auto panel = std::make_unique<tools::XtreamPanel>(smallPanel());
+  backend.xtream(panel->baseUrl());
+  sync();
+  const std::string name =
+      await(db->select("SELECT name FROM local_categories WHERE type = 'movie' LIMIT 1"))[0][0]
+          .asText();
+  std::set<std::string> ids{canonicalCategoryId(name, "src", "movie")};
+  panel.reset();
+
+  std::vector<SyncProgressEvent> seen;
+  auto sub = orchestrator->progress().listen(
+      {[&](const SyncProgressEvent& e) { seen.push_back(e); }, {}, {}});
+  CancelToken token;
+  EXPECT_THROW(await(orchestrator->syncCategories(token, ids, std::nullopt, "p1", "src")),
+               std::exception);
+  ASSERT_TRUE(
+      processEventsUntil([&] { return !seen.empty() && seen.back().phase == SyncPhase::error; }));
+  EXPECT_EQ(seen.front().phase, SyncPhase::credentials);
+  EXPECT_TRUE(seen.back().message && !seen.back().message->empty());
+  EXPECT_TRUE(printed("partial sync failed: "));
+  EXPECT_EQ(scalar("SELECT count(*) FROM local_channels"), 140);
+}
+
 TEST_F(SyncProbes, LiveFormatRefreshIsSingleFlightAndStoresTheFormats) {
   tools::XtreamPanel panel(smallPanel());
   backend.xtream(panel.baseUrl());
