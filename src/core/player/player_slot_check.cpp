@@ -16,6 +16,7 @@
 #include "core/player/player_timeshift.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
+#include "core/player/vod_alternatives.h"
 
 namespace ombrix {
 
@@ -72,10 +73,13 @@ QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
     if (const std::string source = mapText(identity, "source_id"); !source.empty()) {
       sourceId = source;
     }
-    if (services.vodAlternatives) {
-      auto building = services.vodAlternatives(identity);
-      alternatives = co_await std::move(building);
+    std::optional<int64_t> tmdbId;
+    if (auto it = identity.find("tmdb_id"); it != identity.end() && it->is_number_integer()) {
+      tmdbId = it->get<int64_t>();
     }
+    auto building = buildVodAlternatives(s_.content(), mapText(identity, "content_type"), sourceId,
+                                         tmdbId, services.vodAlternatives);
+    alternatives = co_await std::move(building);
   } catch (...) {
     alternatives.clear();
   }

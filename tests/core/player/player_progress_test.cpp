@@ -72,7 +72,11 @@ class PlayerOverStandin : public test::BackendTest {
       };
     }
     if (alternatives) {
-      s.vodAlternatives = [this](json) -> QCoro::Task<std::vector<json>> {
+      // The film is a known TMDB title with these copies.
+      s.nativePlayerIdentity = [](std::string) -> QCoro::Task<json> {
+        co_return json{{"tmdb_id", 603}, {"content_type", "movie"}};
+      };
+      s.vodAlternatives = [this](Channel) -> QCoro::Task<std::vector<json>> {
         co_return *alternatives;
       };
       s.live.alternatives = [this](Channel) -> QCoro::Task<std::vector<json>> {
