@@ -23,8 +23,7 @@ namespace ombrix {
 
 namespace {
 
-QCoro::Task<std::vector<nlohmann::json>> alternativesOf(state::ContainerHandle handle,
-                                                        Channel channel) {
+QCoro::Task<std::vector<nlohmann::json>> copiesOf(state::ContainerHandle handle, Channel channel) {
   ProfileScopedList<Source> sources;
   {
     auto reading = handle.get().read(sourcesProvider.future());
@@ -137,12 +136,16 @@ bool addonInstallationOff(state::ContainerHandle handle, const std::string& inst
 
 }  // namespace
 
+TitleCopies titleCopies(state::ContainerHandle handle) {
+  return [handle](Channel title) { return copiesOf(handle, std::move(title)); };
+}
+
 LivePlayerServices livePlayerServices(state::ProviderContainer& container) {
   const state::ContainerHandle handle = state::ContainerHandle::of(container);
   LivePlayerServices s;
   s.resolveUrl = [handle](Channel channel) { return urlOf(handle, std::move(channel)); };
   s.resolveByChannelId = [handle](std::string id) { return urlOfId(handle, std::move(id)); };
-  s.alternatives = [handle](Channel channel) { return alternativesOf(handle, std::move(channel)); };
+  s.alternatives = titleCopies(handle);
   s.prioritisedVariants = [handle](std::string id) { return variantsOf(handle, std::move(id)); };
   s.hydrateLiveEpg = [handle](std::vector<Channel> channels) {
     return withGuideOf(handle, std::move(channels));

@@ -190,6 +190,7 @@ PlayerScreenServices playerScreenServices(state::ProviderContainer& container) {
   s.nativePlayerIdentity = [handle](std::string channelId) {
     return identityOf(handle, std::move(channelId));
   };
+  s.vodAlternatives = titleCopies(handle);
   s.sourceName = [handle](std::string sourceId) {
     return sourceNameOf(handle, std::move(sourceId));
   };

@@ -46,7 +46,9 @@ void overlaySourceRecord(Database& db, nlohmann::json& source);
 void setSourceReadOnly(Database& db, const std::string& sourceId, bool readOnly);
 void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
 // /streams/start, /streams/heartbeat, /streams/stop (slots in memory, at most
-// kStandinStreamsPerAccount devices per account) and /skip-segments.
+// kStandinStreamsPerAccount devices per account; a start on a source another
+// device plays moves to the first of its alternatives on a source none plays,
+// answered as "switched" with that "alternative") and /skip-segments.
 inline constexpr size_t kStandinStreamsPerAccount = 2;
 void registerStreamRoutes(StandinBackend& backend);
 // POST and GET /profiles/*/history/* (one record per profile and title, in

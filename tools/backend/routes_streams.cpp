@@ -1,6 +1,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
@@ -22,6 +23,25 @@ struct Slots {
   std::map<std::string, std::map<std::string, Slot>> byUser;
 };
 
+bool sourcePlayed(const std::map<std::string, Slot>& held, const std::string& sourceId) {
+  for (const auto& [device, slot] : held) {
+    if (slot.sourceId == sourceId) return true;
+  }
+  return false;
+}
+
+// The first of the start's alternatives whose source no device plays.
+std::optional<nlohmann::json> freeAlternative(const nlohmann::json& body,
+                                              const std::map<std::string, Slot>& held) {
+  auto it = body.find("alternatives");
+  if (it == body.end() || !it->is_array()) return std::nullopt;
+  for (const nlohmann::json& alternative : *it) {
+    const std::string sourceId = jsonText(alternative, "source_id");
+    if (!sourceId.empty() && !sourcePlayed(held, sourceId)) return alternative;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void registerStreamRoutes(StandinBackend& backend) {
@@ -40,9 +60,24 @@ void registerStreamRoutes(StandinBackend& backend) {
                           {"active_device_name", other.deviceName}},
                          409);
     }
-    held[device] = Slot{jsonText(call.body, "profile_id"), jsonText(call.body, "device_name"),
-                        jsonText(call.body, "source_id")};
-    return Reply::json({{"switched", false}});
+    Slot slot{jsonText(call.body, "profile_id"), jsonText(call.body, "device_name"),
+              jsonText(call.body, "source_id")};
+    // A source another device plays: the slot moves to a copy on a free one.
+    std::optional<nlohmann::json> alternative;
+    if (!slot.sourceId.empty() && sourcePlayed(held, slot.sourceId)) {
+      alternative = freeAlternative(call.body, held);
+    }
+    if (!alternative) {
+      held[device] = std::move(slot);
+      return Reply::json({{"switched", false}});
+    }
+    slot.sourceId = jsonText(*alternative, "source_id");
+    held[device] = std::move(slot);
+    return Reply::json({{"switched", true},
+                        {"alternative",
+                         {{"stream_url", jsonText(*alternative, "stream_url")},
+                          {"channel_id", jsonText(*alternative, "channel_id")},
+                          {"source_id", jsonText(*alternative, "source_id")}}}});
   });
 
   backend.route("POST", "/streams/heartbeat", Auth::required, [slots](Call& call) {

@@ -12,6 +12,7 @@
 #include "core/player/player_input.h"
 #include "core/player/player_panels.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
 
@@ -133,7 +134,7 @@ QCoro::Task<void> PlayerEpisodeCatalog::showEpisodeBrowser() {
     if (QWindow* window = s_.facets().controls->window()) {
       shortest = std::min(window->width(), window->height());
     }
-    spec.width = panelWidth(shortest);
+    spec.width = panelWidth(shortest, PlatformUtils::isTVCached());
     spec.showFooter = false;
     spec.model = this;
     {

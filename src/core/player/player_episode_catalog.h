@@ -133,7 +133,7 @@ class PlayerEpisodeCatalog : public QObject {
   const std::vector<EpisodeBrowserRow>& allRows() const { return rows_; }
 
   // 360 on TV, else 300 when the screen's shortest side is below 600, else 360.
-  static double panelWidth(double shortestSide, bool tv = false);
+  static double panelWidth(double shortestSide, bool tv);
 
  signals:
   void changed();

@@ -16,6 +16,7 @@
 #include "core/player/playback_subtitles.h"
 #include "core/player/player_quality_services.h"
 #include "core/player/player_series_services.h"
+#include "core/player/vod_alternatives.h"
 #include "core/sources/xtream/xtream_credentials.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel_progress.h"
@@ -75,9 +76,9 @@ struct PlayerScreenServices {
       xtreamCredentials;
   // The watch history's identity body of a title.
   std::function<QCoro::Task<nlohmann::json>(std::string channelId)> nativePlayerIdentity;
-  // Copies of a film or episode on other sources ({"channel_id",
-  // "source_id", "stream_url"}), from its history identity.
-  std::function<QCoro::Task<std::vector<nlohmann::json>>(nlohmann::json identity)> vodAlternatives;
+  // The copies of a film on the profile's other sources, as the stream slot
+  // takes them (see buildVodAlternatives).
+  TitleCopies vodAlternatives;
   std::function<QCoro::Task<std::optional<std::string>>(std::string sourceId)> sourceName;
 
   // ---- Watch history ----

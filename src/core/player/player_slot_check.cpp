@@ -1,8 +1,10 @@
 #include "core/player/player_slot_check.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include "base/async/async.h"
+#include "base/async/shared_completion.h"
 #include "core/player/external_use_dialog_model.h"
 #include "core/player/native_player_presentation.h"
 #include "core/player/persistent_player_presentation.h"
@@ -14,6 +16,7 @@
 #include "core/player/player_timeshift.h"
 #include "core/player/stream_blocked_dialog_model.h"
 #include "core/player/stream_concurrency_service.h"
+#include "core/player/vod_alternatives.h"
 
 namespace ombrix {
 
@@ -29,13 +32,29 @@ std::string mapText(const nlohmann::json& map, const char* key) {
   return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Completes once the events queued now have been handled.
+QCoro::Task<void> afterQueuedEvents() {
+  auto turn = std::make_shared<SharedCompletion>();
+  QTimer::singleShot(0, [turn] { turn->complete(); });
+  auto waiting = turn->wait();
+  co_await std::move(waiting);
+}
+
 }  // namespace
 
 QCoro::Task<void> PlayerSlotCheck::dismiss() {
-  if (PersistentPlayerPresentation* presentation = s_.services().presentation) {
-    auto dismissing = presentation->dismiss();
-    co_await std::move(dismissing);
+  PersistentPlayerPresentation* presentation = s_.services().presentation;
+  if (!presentation) co_return;
+  // A screen whose start-up still runs is not yet the presentation's entry:
+  // it is removed once the presentation holds it.
+  if (presentation->player() != &s_) {
+    QPointer<PlayerSession> guard(&s_);
+    auto turning = afterQueuedEvents();
+    co_await std::move(turning);
+    if (!guard) co_return;
   }
+  auto dismissing = presentation->dismiss();
+  co_await std::move(dismissing);
 }
 
 QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
@@ -54,10 +73,13 @@ QCoro::Task<std::vector<nlohmann::json>> PlayerSlotCheck::vodAlternatives(
     if (const std::string source = mapText(identity, "source_id"); !source.empty()) {
       sourceId = source;
     }
-    if (services.vodAlternatives) {
-      auto building = services.vodAlternatives(identity);
-      alternatives = co_await std::move(building);
+    std::optional<int64_t> tmdbId;
+    if (auto it = identity.find("tmdb_id"); it != identity.end() && it->is_number_integer()) {
+      tmdbId = it->get<int64_t>();
     }
+    auto building = buildVodAlternatives(s_.content(), mapText(identity, "content_type"), sourceId,
+                                         tmdbId, services.vodAlternatives);
+    alternatives = co_await std::move(building);
   } catch (...) {
     alternatives.clear();
   }
@@ -284,6 +306,24 @@ QCoro::Task<void> PlayerSlotCheck::checkConcurrencyAndPlayNow() {
   co_await std::move(opening);
 }
 
+QCoro::Task<void> PlayerSlotCheck::openLiveStream() {
+  QPointer<PlayerSession> guard(&s_);
+  std::optional<std::string> url;
+  {
+    auto resolving = s_.facets().liveZapping->resolveLiveStreamUrl();
+    url = nonEmptyText(co_await std::move(resolving));
+  }
+  if (!guard || !guard->alive()) co_return;
+  if (!url) {
+    auto dismissing = dismiss();
+    co_await std::move(dismissing);
+    co_return;
+  }
+  s_.setResolvedLiveUrl(url);
+  auto opening = s_.facets().opening->initPlayer();
+  co_await std::move(opening);
+}
+
 QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   QPointer<PlayerSession> guard(&s_);
   auto mounted = [&] { return guard && guard->alive(); };
@@ -297,8 +337,14 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
   const Channel channel = s->liveChannels()[s->liveChannelIndex()];
   std::shared_ptr<StreamConcurrencyService> slotService = s->services().streamSlots;
   // Add-on live channels resolve through their add-on when it opens.
-  if (!slotService || channel.sourceId.starts_with("stremio-live:")) {
+  if (channel.sourceId.starts_with("stremio-live:")) {
     auto opening = s->facets().opening->initPlayer();
+    co_await std::move(opening);
+    co_return;
+  }
+  // Without a slot service the channel opens at once.
+  if (!slotService) {
+    auto opening = openLiveStream();
     co_await std::move(opening);
     co_return;
   }
@@ -332,7 +378,30 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
     auto starting = slotService->startStream(channel.id, profileId, channel.sourceId, options);
     result = co_await std::move(starting);
   }
-  // In use outside the application.
+  // In use outside the application: a free copy on another source plays
+  // without asking.
+  if (!result.allowed && result.externalUse && mounted()) {
+    std::optional<nlohmann::json> copy;
+    {
+      auto registering = registerFreeExternalCopy(options.alternatives, profileId, deviceName);
+      copy = co_await std::move(registering);
+      if (!mounted()) co_return;
+    }
+    if (copy) {
+      {
+        auto applying =
+            s->facets().liveZapping->applyLiveSourceSwitch(mapText(*copy, "channel_id"));
+        co_await std::move(applying);
+        if (!mounted()) co_return;
+      }
+      s->setStreamUrlOverride(nonEmptyText(mapText(*copy, "stream_url")));
+      s->setActiveChannelId(nonEmptyText(mapText(*copy, "channel_id")));
+      auto opening = openLiveStream();
+      co_await std::move(opening);
+      co_return;
+    }
+  }
+  // Still in use: the user decides.
   if (!result.allowed && result.externalUse && mounted()) {
     bool proceed = false;
     {
@@ -362,7 +431,7 @@ QCoro::Task<void> PlayerSlotCheck::checkLiveConcurrencyAndPlay() {
       s->setStreamUrlOverride(std::nullopt);
       s->setActiveChannelId(std::nullopt);
     }
-    auto opening = s->facets().opening->initPlayer();
+    auto opening = openLiveStream();
     co_await std::move(opening);
     co_return;
   }

@@ -42,6 +42,10 @@ class PlayerSlotCheck {
   };
 
   QCoro::Task<void> checkLiveConcurrencyAndPlay();
+  // Opens the list's channel at the URL the live resolver gives (the copy
+  // chosen, else the entry's own or the one built for its source); without
+  // one the player leaves silently.
+  QCoro::Task<void> openLiveStream();
   // Empty when the screen went away while they were read.
   QCoro::Task<std::optional<Caller>> readCaller();
   QCoro::Task<std::vector<nlohmann::json>> vodAlternatives(std::optional<std::string>& sourceId);

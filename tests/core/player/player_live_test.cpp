@@ -71,6 +71,8 @@ struct LiveTvScreen {
   std::vector<std::string> logs;
   // What the add-on gives for its live channels.
   std::optional<AddonLiveStream> addonStream;
+  // `open` waits for the first engine open.
+  bool opensAtOnce = true;
 
   PlayerScreenServices services() {
     PlayerScreenServices s;
@@ -164,7 +166,7 @@ struct LiveTvScreen {
       return state;
     });
     await(std::move(opening));
-    if (!realEngine) {
+    if (!realEngine && opensAtOnce) {
       EXPECT_TRUE(waitForOpens(1));
     }
     return state();
@@ -258,6 +260,17 @@ TEST(LiveZapping, RequestsDuringASwitchGiveOneFurtherSwitchToTheLatest) {
   f.advance(350ms);
   EXPECT_EQ(f.engine->opens.size(), 4u);
   EXPECT_FALSE(s->liveZapping()->switchInFlight());
+}
+
+TEST(LiveZapping, AnEntryWithoutAPlayableAddressClosesThePlayerSilently) {
+  LiveTvScreen f;
+  f.opensAtOnce = false;
+  Channel bare = liveEntry(0);
+  bare.streamUrl.clear();
+  f.openList({bare});
+  ASSERT_TRUE(test::processEventsUntil([&] { return f.presentation.player() == nullptr; }, 5s));
+  EXPECT_TRUE(f.engine->opens.empty());
+  EXPECT_TRUE(f.messages.empty());
 }
 
 using LiveSlotBackend = test::StreamSlotBackend;

@@ -72,7 +72,14 @@ class PlayerOverStandin : public test::BackendTest {
       };
     }
     if (alternatives) {
-      s.vodAlternatives = [this](json) -> QCoro::Task<std::vector<json>> {
+      // The film is a known TMDB title with these copies.
+      s.nativePlayerIdentity = [](std::string) -> QCoro::Task<json> {
+        co_return json{{"tmdb_id", 603}, {"content_type", "movie"}};
+      };
+      s.vodAlternatives = [this](Channel) -> QCoro::Task<std::vector<json>> {
+        co_return *alternatives;
+      };
+      s.live.alternatives = [this](Channel) -> QCoro::Task<std::vector<json>> {
         co_return *alternatives;
       };
     }
@@ -148,6 +155,23 @@ RouteExtraMap film(std::string url = "http://127.0.0.1:9/movie/demo/demo/1.mkv")
   return RouteExtraMap{{"streamUrl", std::move(url)},
                        {"title", std::string("Film")},
                        {"channelId", std::string("ch-1")}};
+}
+
+// A live list of one channel of a source.
+RouteExtraMap liveList(const std::string& sourceId) {
+  Channel channel;
+  channel.id = "live-1";
+  channel.sourceId = sourceId;
+  channel.name = "News";
+  channel.type = "live";
+  channel.streamUrl = "http://127.0.0.1:9/live/demo/demo/1.ts";
+  return RouteExtraMap{{"streamUrl", channel.streamUrl},
+                       {"title", channel.name},
+                       {"channelId", channel.id},
+                       {"sourceId", sourceId},
+                       {"isLive", true},
+                       {"liveChannels", std::vector<Channel>{channel}},
+                       {"liveInitialIndex", int64_t{0}}};
 }
 
 RouteExtraMap episode(int64_t season, int64_t number) {
@@ -482,6 +506,33 @@ TEST_F(PlayerOverStandin, AnAccountInUseElsewhereAsksFirstUnlessAFreeCopyExists)
   const auto starts = backend->calls();
   ASSERT_EQ(backend->count("POST", "/streams/start"), 1u);
   for (const auto& call : starts) {
+    if (call.path == "/streams/start") {
+      EXPECT_EQ(json::parse(call.body)["source_id"], "s-free");
+    }
+  }
+}
+
+TEST_F(PlayerOverStandin, ALiveListInUseElsewherePlaysAFreeCopyBeforeAsking) {
+  tools::XtreamPanelOptions busyOptions;
+  busyOptions.activeConnections = 2;
+  tools::XtreamPanel busy(busyOptions);
+  tools::XtreamPanel spare;
+  await(TokenStorage::saveExternalUseDetection(true));
+  await(TokenStorage::saveAutoSourceSwitch(true));
+  credentials = [&](const std::string& id) -> std::optional<XtreamCredentials> {
+    const tools::XtreamPanel& panel = id == "s-busy" ? busy : spare;
+    return XtreamCredentials{panel.baseUrl(), "demo", "demo", panel.baseUrl()};
+  };
+  alternatives = std::vector<json>{json{{"channel_id", "live-9"},
+                                        {"source_id", "s-free"},
+                                        {"stream_url", "http://127.0.0.1:9/live/demo/demo/9.ts"}}};
+  PlayerScreenState* screen = open(liveList("s-busy"));
+  ASSERT_TRUE(opened());
+  EXPECT_FALSE(screen->externalUseDialog()->visible());
+  EXPECT_EQ(engine->opens[0].url, "http://127.0.0.1:9/live/demo/demo/9.ts");
+  EXPECT_EQ(screen->activeChannelId(), "live-9");
+  ASSERT_EQ(backend->count("POST", "/streams/start"), 1u);
+  for (const auto& call : backend->calls()) {
     if (call.path == "/streams/start") {
       EXPECT_EQ(json::parse(call.body)["source_id"], "s-free");
     }

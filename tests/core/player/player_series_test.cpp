@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QWindow>
+
 #include "base/async/async.h"
 #include "core/player/episode_playback_navigation.h"
 #include "core/player/next_episode_popup_model.h"
@@ -21,6 +23,7 @@
 #include "series_test_seasons.h"
 #include "support/fake_unified_player.h"
 #include "support/test_support.h"
+#include "support/tv_mode_override.h"
 
 namespace ombrix {
 namespace {
@@ -368,6 +371,27 @@ TEST_F(SeriesPlayer, TheCountdownStandsStillWhileTheBrowserIsOpen) {
   ASSERT_TRUE(processEventsUntil([&] { return !state->episodeBrowser()->isOpen(); }, 5s));
   screen.clock.advance(1s);
   EXPECT_EQ(popup.countdown(), 6);
+}
+
+TEST_F(SeriesPlayer, TheBrowserIsNarrowOnlyOnASmallWindowOutsideTheTvLayout) {
+  PlayerScreenState* state = screen.open(screen.firstEpisode());
+  struct Case {
+    bool tv;
+    QSize window;
+    double width;
+  } cases[] = {{false, {800, 500}, 300}, {true, {800, 500}, 360}, {false, {1280, 800}, 360}};
+  for (const Case& c : cases) {
+    test::TvModeOverride tv(c.tv);
+    QWindow window;
+    window.resize(c.window);
+    state->controls()->setWindow(&window);
+    detach(state->episodeBrowser()->showEpisodeBrowser(), "test");
+    ASSERT_TRUE(state->panels()->open());
+    EXPECT_EQ(state->panels()->width(), c.width) << c.tv << " " << c.window.height();
+    state->panels()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return !state->episodeBrowser()->isOpen(); }, 5s));
+    state->controls()->setWindow(nullptr);
+  }
 }
 
 // ---- Skip segments

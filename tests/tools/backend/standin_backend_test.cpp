@@ -149,6 +149,50 @@ TEST_F(StandinBackendTest, ScriptsForceStatusesDelaysAndDrops) {
   EXPECT_EQ(backend->count("GET", "/health"), 4u);
 }
 
+TEST_F(StandinBackendTest, AStreamOnASourceAnotherDevicePlaysMovesToAFreeCopy) {
+  start();
+  const std::string bearer = post(
+      "/auth/register",
+      {{"email", "slots@example.com"}, {"password", "correct horse"}})["tokens"]["access_token"];
+  auto copy = [](const std::string& source) {
+    return nlohmann::json{{"source_id", source},
+                          {"channel_id", "film-" + source},
+                          {"stream_url", "http://" + source + ".test/movie/1.mkv"}};
+  };
+  auto startOn = [&](const std::string& device, const std::string& source,
+                     nlohmann::json alternatives) {
+    nlohmann::json body = {{"device_id", device},
+                           {"channel_id", "film-" + source},
+                           {"source_id", source},
+                           {"device_name", device}};
+    if (!alternatives.empty()) body["alternatives"] = std::move(alternatives);
+    return post("/streams/start", body, bearer);
+  };
+  EXPECT_EQ(startOn("tv", "s1", {}), (nlohmann::json{{"switched", false}}));
+
+  struct Case {
+    const char* name;
+    std::string source;
+    nlohmann::json alternatives;
+    nlohmann::json answer;
+  } cases[] = {
+      {"no copy offered", "s1", nlohmann::json::array(), {{"switched", false}}},
+      {"every copy on a source in use", "s1", {copy("s1")}, {{"switched", false}}},
+      {"a free source asked for", "s2", {copy("s3")}, {{"switched", false}}},
+      {"the first copy on a free source",
+       "s1",
+       {copy("s1"), copy("s2"), copy("s3")},
+       {{"switched", true}, {"alternative", copy("s2")}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(startOn("desk", c.source, c.alternatives), c.answer) << c.name;
+  }
+  // The desk's slot now sits on the copy's source: the TV asking for that
+  // source moves to a copy in turn.
+  EXPECT_EQ(startOn("tv", "s2", {copy("s2"), copy("s1")}),
+            (nlohmann::json{{"switched", true}, {"alternative", copy("s1")}}));
+}
+
 TEST(TokenCrypto, PasswordsVerifyOnlyWithTheirOwnText) {
   const std::string stored = hashPassword("correct horse", 1000);
   EXPECT_TRUE(verifyPassword("correct horse", stored));
