@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
 
   ombrix::registerQmlModules();
   QQmlApplicationEngine engine;
-  ombrix::addQmlImportPath(engine);
+  ombrix::prepareQmlEngine(engine);
   QObject::connect(
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -22,6 +22,7 @@
 #include "core/player/player_log_bridge.h"
 #include "core/preferences/app_locale_preference.h"
 #include "core/preferences/token_storage.h"
+#include "runtime/images/decoded_image_cache.h"
 #include "runtime/l10n/app_locale_resolution.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/logging/app_logger.h"
@@ -125,8 +126,11 @@ QCoro::Task<void> startApplication(QQmlApplicationEngine& engine, DateTime start
     StartupGate* gate = *gateHolder;
     StartupPreparations preparations = desktopStartupPreparations();
     preparations.addMemoryPressureObserver = [gate] {
-      auto* memory = new MemoryPressureHandler(
-          AppLifecycleTracker::instance(), AppLogger::instance(), [] { QPixmapCache::clear(); });
+      auto* memory =
+          new MemoryPressureHandler(AppLifecycleTracker::instance(), AppLogger::instance(), [] {
+            QPixmapCache::clear();
+            DecodedImageCache::shared().clear();
+          });
       memory->setParent(gate);
     };
     return initializeApp(std::move(preparations));

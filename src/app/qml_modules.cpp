@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "runtime/images/network_image_provider.h"
+
 // Generated with each QML module.
 void qml_register_types_Ombrix_Runtime();
 void qml_register_types_Ombrix_Domain();
@@ -44,6 +46,11 @@ void registerQmlModules() {
 void addQmlImportPath(QQmlEngine& engine) {
   const QString path = QStringLiteral("qrc:/qt/qml");
   if (!engine.importPathList().contains(path)) engine.addImportPath(path);
+}
+
+void prepareQmlEngine(QQmlEngine& engine) {
+  addQmlImportPath(engine);
+  installNetworkImages(engine);
 }
 
 QUrl moduleQmlUrl(const QString& uri, const QString& file) {

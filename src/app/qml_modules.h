@@ -16,6 +16,10 @@ void registerQmlModules();
 // "qrc:/qt/qml". Idempotent.
 void addQmlImportPath(QQmlEngine& engine);
 
+// What every engine of the application needs: the import path above and the
+// network image provider of the image cache. Idempotent; UI thread.
+void prepareQmlEngine(QQmlEngine& engine);
+
 // The address of the QML file `file` of the module `uri` in the resources
 // ("Ombrix.Sources", "SourcesScreen.qml").
 QUrl moduleQmlUrl(const QString& uri, const QString& file);

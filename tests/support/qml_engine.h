@@ -13,7 +13,7 @@ class QmlEngine : public QQmlEngine {
  public:
   QmlEngine() {
     registerQmlModules();
-    addQmlImportPath(*this);
+    prepareQmlEngine(*this);
   }
 };
 
@@ -21,7 +21,7 @@ class QmlApplicationEngine : public QQmlApplicationEngine {
  public:
   QmlApplicationEngine() {
     registerQmlModules();
-    addQmlImportPath(*this);
+    prepareQmlEngine(*this);
   }
 };
 

@@ -75,7 +75,7 @@ class QuickScene {
   QuickScene(QQmlEngine& engine, const QUrl& url, int width, int height,
              const QVariantMap& properties = {}) {
     prepare();
-    ombrix::addQmlImportPath(engine);
+    ombrix::prepareQmlEngine(engine);
     QQmlComponent component(&engine, url);
     load(component, width, height, properties);
   }
@@ -83,7 +83,7 @@ class QuickScene {
   QuickScene(QQmlEngine& engine, const QByteArray& qml, const QUrl& url, int width, int height,
              const QVariantMap& properties = {}) {
     prepare();
-    ombrix::addQmlImportPath(engine);
+    ombrix::prepareQmlEngine(engine);
     QQmlComponent component(&engine);
     component.setData(qml, url);
     load(component, width, height, properties);

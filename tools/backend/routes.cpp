@@ -26,6 +26,7 @@ void registerRoutes(StandinBackend& backend) {
   registerAddonRoutes(backend);
   registerSourceShareRoutes(backend);
   registerSourcePriorityRoutes(backend);
+  registerImageRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,18 @@ class StandinBackend;
 // its schema in `create<Family>Schema(Database&)` when it keeps data),
 // declare both here and call them from registerRoutes / the constructor.
 void registerRoutes(StandinBackend& backend);
+
+// Generated artwork outside "/api": GET /images/poster/{id}.jpg (500×750) and
+// /images/backdrop/{id}.jpg (1280×720), an id of 1 to 64 letters, digits,
+// '-' or '_'; the same id always gives the same picture.
+void registerImageRoutes(StandinBackend& backend);
+enum class ArtworkKind { poster, backdrop };
+// The path of a piece of artwork on the stand-in ("/images/poster/7.jpg").
+std::string standinArtworkPath(ArtworkKind kind, std::string_view id);
+// A JPEG of `width` × `height` pixels drawn from `seed` (a gradient, a disc
+// and bands in the seed's colours). Throws std::invalid_argument for an
+// empty size.
+std::string generatedArtworkJpeg(std::string_view seed, int width, int height);
 
 void createAccountSchema(Database& db);
 void registerAuthRoutes(StandinBackend& backend);  // /auth/*

@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
                            std::make_shared<InMemorySecureStorage>(), nullptr});
 
   QQmlEngine engine;
-  addQmlImportPath(engine);
+  prepareQmlEngine(engine);
   state::ProviderContainer container;
   bool ok = true;
   struct Size {

@@ -84,11 +84,11 @@ Item {
                     Image {
                         anchors.fill: parent
                         visible: tile.poster.length > 0
-                        source: tile.poster
+                        source: NetworkImages.source(tile.poster)
                         sourceSize.width: wallModel.decodeWidth
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
-                        cache: true
+                        cache: false
                         opacity: status === Image.Ready ? 1 : 0
                         Behavior on opacity {
                             NumberAnimation { duration: root.reducedMotion ? 0 : 180 }

@@ -38,14 +38,15 @@ Item {
 
         Image {
             id: picture
+            objectName: "actionHeaderImage"
             anchors.fill: parent
             visible: status === Image.Ready
-            source: root.imageSource
+            source: NetworkImages.source(root.imageSource)
             sourceSize.width: logic.decodeWidth
             sourceSize.height: logic.decodeHeight
             fillMode: root.wideImage ? Image.PreserveAspectFit : Image.PreserveAspectCrop
             asynchronous: true
-            cache: true
+            cache: false
         }
         OmbrixIcon {
             objectName: "actionHeaderPlaceholder"

@@ -133,10 +133,11 @@ FocusScope {
                     id: logo
                     anchors.fill: parent
                     anchors.margins: 4
-                    source: row.imageUrl
+                    source: NetworkImages.source(row.imageUrl)
                     sourceSize.width: 96
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
+                    cache: false
                     visible: logo.status === Image.Ready
                 }
                 OmbrixIcon {

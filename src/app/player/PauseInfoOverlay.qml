@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Ombrix.Runtime
 import Ombrix.Domain
 
 // What is being watched, over a dark corner gradient, once the player has
@@ -58,8 +59,11 @@ Item {
             Layout.preferredWidth: 280
             Layout.preferredHeight: overlay.compact ? 64 : 96
             visible: overlay.model.logoUrl.length > 0 && logo.status !== Image.Error
-            source: overlay.model.logoUrl
+            source: NetworkImages.source(overlay.model.logoUrl)
+            sourceSize.width: NetworkImages.decodeWidth(280, logo.Screen.devicePixelRatio > 0 ? logo.Screen.devicePixelRatio : 1, 1000)
             fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            cache: false
             horizontalAlignment: Image.AlignLeft
             Accessible.name: overlay.model.title
         }

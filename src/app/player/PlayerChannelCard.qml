@@ -58,10 +58,11 @@ Item {
                 id: logo
                 anchors.fill: parent
                 anchors.margins: 5
-                source: card.imageUrl
-                sourceSize.width: Math.round(100 * (card.Screen.devicePixelRatio > 0 ? card.Screen.devicePixelRatio : 1))
+                source: NetworkImages.source(card.imageUrl)
+                sourceSize.width: NetworkImages.decodeWidth(100, card.Screen.devicePixelRatio > 0 ? card.Screen.devicePixelRatio : 1)
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
+                cache: false
                 visible: logo.status === Image.Ready
             }
             OmbrixIcon {

@@ -286,10 +286,11 @@ FocusScope {
                         masked: row.masked
                         Image {
                             anchors.fill: parent
-                            source: row.coverUrl
+                            source: NetworkImages.source(row.coverUrl)
                             sourceSize.width: 1024
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
+                            cache: false
                             visible: row.coverUrl.length > 0
                         }
                     }

@@ -28,4 +28,12 @@ enum class FileDurability {
 void writeFileAtomically(const std::filesystem::path& path, std::string_view data,
                          mode_t mode = 0600, FileDurability durability = FileDurability::flushed);
 
+// The same through the named temporary file `temporary` (in the directory of
+// `path`; created, or emptied when it exists) instead of a unique one: for a
+// writer that owns that name (one process writing one file at a time).
+void writeFileAtomicallyThrough(const std::filesystem::path& path,
+                                const std::filesystem::path& temporary, std::string_view data,
+                                mode_t mode = 0600,
+                                FileDurability durability = FileDurability::flushed);
+
 }  // namespace ombrix

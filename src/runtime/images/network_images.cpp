@@ -1,0 +1,23 @@
+#include "runtime/images/network_images.h"
+
+#include "runtime/images/image_decode.h"
+#include "runtime/images/network_image_provider.h"
+
+namespace ombrix {
+
+QUrl NetworkImages::source(const QString& address) const {
+  const QString trimmed = address.trimmed();
+  if (trimmed.isEmpty()) return {};
+  if (trimmed.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+      trimmed.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    return networkImageSource(trimmed);
+  }
+  return QUrl(trimmed);
+}
+
+int NetworkImages::decodeWidth(qreal logicalWidth, qreal devicePixelRatio,
+                               int maxSourceWidth) const {
+  return imageMemCacheWidth(logicalWidth, devicePixelRatio, maxSourceWidth);
+}
+
+}  // namespace ombrix

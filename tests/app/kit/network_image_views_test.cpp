@@ -1,0 +1,92 @@
+// Views that show network images, over a real image server: the placeholder
+// until the picture is ready, the error placeholder when it fails, and
+// frames that keep coming while the server stalls.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include "backend/routes.h"
+#include "fixtures/test_http_server.h"
+#include "runtime/images/decoded_image_cache.h"
+#include "runtime/images/image_cache_manager.h"
+#include "runtime/images/network_image_provider.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+using test::Reply;
+
+constexpr auto kHeaders = R"(
+import QtQuick
+import Ombrix.Kit
+Column {
+    property string stalled
+    property string ready
+    property string missing
+    OmbrixActionHeader { objectName: "stalled"; width: 320; title: "Stalled"; imageSource: parent.stalled }
+    OmbrixActionHeader { objectName: "ready"; width: 320; title: "Ready"; imageSource: parent.ready }
+    OmbrixActionHeader { objectName: "missing"; width: 320; title: "Missing"; imageSource: parent.missing }
+}
+)";
+
+TEST(NetworkImageViews, PlaceholdersWhileLoadingAndOnErrorAndAStalledServerHoldsUpNoFrame) {
+  test::TestHttpServer server;
+  server.on("GET", "/stalled.jpg", Reply::hanging())
+      .on("GET", "/ready.jpg",
+          Reply::bytes(test::BodySource::text(standin::generatedArtworkJpeg("p", 500, 750)),
+                       "image/jpeg"))
+      .on("GET", "/missing.jpg", Reply::withStatus(404));
+  test::TempDir dir;
+  ImageCacheOptions options;
+  options.directory = dir / "ombrixImageCache";
+  ImageCacheManager cache(options);
+  DecodedImageCache memory;
+  NetworkImageLoader loader({&cache, &memory, 6});
+  test::QmlEngine engine;
+  installNetworkImages(engine, loader);
+  test::QuickScene scene(engine, kHeaders, QUrl(QStringLiteral("file:///headers.qml")), 400, 400,
+                         {{"stalled", QString::fromStdString(server.url("/stalled.jpg"))},
+                          {"ready", QString::fromStdString(server.url("/ready.jpg"))},
+                          {"missing", QString::fromStdString(server.url("/missing.jpg"))}});
+  ASSERT_NE(scene.root(), nullptr) << scene.error().toStdString();
+  auto picture = [&scene](const char* header) {
+    return test::QuickScene::findUnder(scene.find(QString::fromLatin1(header)),
+                                       QStringLiteral("actionHeaderImage"));
+  };
+  auto placeholder = [&scene](const char* header) {
+    return test::QuickScene::findUnder(scene.find(QString::fromLatin1(header)),
+                                       QStringLiteral("actionHeaderPlaceholder"));
+  };
+  auto status = [&](const char* header) { return picture(header)->property("status").toInt(); };
+  constexpr int kReady = 1, kLoading = 2, kError = 3;  // Image.Status
+
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return status("ready") == kReady && status("missing") == kError; }));
+  EXPECT_TRUE(picture("ready")->isVisible());
+  EXPECT_FALSE(placeholder("ready")->isVisible());
+  EXPECT_FALSE(picture("missing")->isVisible());
+  EXPECT_TRUE(placeholder("missing")->isVisible());
+
+  // The stalled request is at the server; frames go on meanwhile, with the
+  // placeholder in place of the picture.
+  ASSERT_TRUE(test::processEventsUntil([&] { return !server.requests("/stalled.jpg").empty(); }));
+  int frames = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(&scene.window(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+  for (int i = 0; i < 5; ++i) scene.frame();
+  QObject::disconnect(counting);
+  EXPECT_GE(frames, 5);
+  EXPECT_EQ(status("stalled"), kLoading);
+  EXPECT_TRUE(placeholder("stalled")->isVisible());
+  const QImage shot = scene.window().grabWindow();
+  EXPECT_FALSE(shot.isNull());
+  server.stop();
+}
+
+}  // namespace
+}  // namespace ombrix
