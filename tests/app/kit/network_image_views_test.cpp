@@ -3,6 +3,10 @@
 // frames that keep coming while the server stalls.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -86,6 +90,41 @@ TEST(NetworkImageViews, PlaceholdersWhileLoadingAndOnErrorAndAStalledServerHolds
   const QImage shot = scene.window().grabWindow();
   EXPECT_FALSE(shot.isNull());
   server.stop();
+}
+
+// Every image element of the application's views takes its source through
+// NetworkImages.source: none goes back to Qt's own network loader.
+TEST(NetworkImageViews, EveryImageOfTheViewsGoesThroughTheImageCache) {
+  const std::regex element(R"((^|\s)(Image|AnimatedImage|BorderImage)\s*\{)");
+  const std::regex source(R"(^\s*source:\s*(.*)$)");
+  size_t images = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(OMBRIX_SOURCE_DIR "/src/app")) {
+    if (entry.path().extension() != ".qml") continue;
+    std::ifstream in(entry.path());
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string qml = text.str();
+    for (auto it = std::sregex_iterator(qml.begin(), qml.end(), element);
+         it != std::sregex_iterator(); ++it) {
+      ++images;
+      // The element's own lines: up to its closing brace.
+      size_t depth = 0, end = static_cast<size_t>(it->position() + it->length()) - 1;
+      for (; end < qml.size(); ++end) {
+        if (qml[end] == '{') ++depth;
+        if (qml[end] == '}' && --depth == 0) break;
+      }
+      std::istringstream lines(qml.substr(it->position(), end - it->position()));
+      for (std::string line; std::getline(lines, line);) {
+        std::smatch bound;
+        if (std::regex_match(line, bound, source)) {
+          EXPECT_NE(bound[1].str().find("NetworkImages.source("), std::string::npos)
+              << entry.path().filename() << ": " << line;
+        }
+      }
+    }
+  }
+  EXPECT_GE(images, 6u);
 }
 
 }  // namespace

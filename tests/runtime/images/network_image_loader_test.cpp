@@ -114,6 +114,29 @@ TEST(ImageDecode, DecodeWidthsAndSizes) {
   EXPECT_EQ(networkImageAddress(QStringLiteral("not base64!")), std::nullopt);
 }
 
+TEST(DecodedImageCache, KeepsAThousandImagesAndAHundredMebibytesLeastRecentlyUsedOut) {
+  DecodedImageCache cache;
+  const QImage tiny(1, 1, QImage::Format_RGB32);
+  for (int i = 0; i < 1001; ++i) cache.insert(QString::number(i), tiny);
+  EXPECT_EQ(cache.count(), 1000u);
+  EXPECT_FALSE(cache.find(QStringLiteral("0")));
+  EXPECT_TRUE(cache.find(QStringLiteral("1")));
+
+  cache.clear();
+  const QImage mebibyte(512, 512, QImage::Format_RGB32);  // 1 MiB of pixels
+  for (int i = 0; i < 100; ++i) cache.insert(QString::number(i), mebibyte.copy());
+  EXPECT_EQ(cache.bytes(), int64_t{100} * 1024 * 1024);
+  ASSERT_TRUE(cache.find(QStringLiteral("0")));  // now the most recently used
+  cache.insert(QStringLiteral("more"), mebibyte.copy());
+  EXPECT_EQ(cache.count(), 100u);
+  EXPECT_TRUE(cache.find(QStringLiteral("0")));
+  EXPECT_FALSE(cache.find(QStringLiteral("1")));
+  // An image larger than the whole budget is not kept, and costs nothing.
+  cache.insert(QStringLiteral("huge"), QImage(5200, 5200, QImage::Format_RGB32));
+  EXPECT_FALSE(cache.find(QStringLiteral("huge")));
+  EXPECT_EQ(cache.count(), 100u);
+}
+
 TEST(NetworkImageLoader, DecodesAtTheRequestedWidthAndRepeatsFromMemoryThenDisk) {
   test::TestHttpServer server;
   server.on("GET", "/poster.jpg", posterReply());
