@@ -44,6 +44,7 @@ struct PosterCache {
   ImageCacheManager cache{ImageCacheOptions{dir / "ombrixImageCache", nullptr}};
   explicit PosterCache(int count) {
     std::vector<std::string> pictures;
+    pictures.reserve(kPosterFiles);
     for (int i = 0; i < kPosterFiles; ++i) {
       pictures.push_back(standin::generatedArtworkJpeg("poster:" + std::to_string(i), 500, 750));
     }

@@ -74,7 +74,7 @@ void replaceWith(Fd& fd, const std::string& name, const std::filesystem::path& p
 }
 
 std::filesystem::path parentOf(const std::filesystem::path& path) {
-  const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) throw std::system_error(ec, "cannot create " + dir.string());
