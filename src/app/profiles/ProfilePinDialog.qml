@@ -35,6 +35,8 @@ OmbrixAlertDialog {
             pinField.text = ""
         }
         function onFinished() { dialog.close() }
+        // Once the buttons are enabled again (after the frame).
+        function onRefused() { Qt.callLater(dialog.focusEntry) }
     }
 
     actions: [
@@ -123,6 +125,7 @@ OmbrixAlertDialog {
             enabled: !dialog.model.submitting
             autofocus: !dialog.model.resetMode
             onTextChanged: dialog.pin = pinField.text
+            onEdited: dialog.model.edited()
             errorText: dialog.model.error
             onSubmitted: dialog.model.submit(dialog.pin, "")
         }
@@ -176,7 +179,10 @@ OmbrixAlertDialog {
             isPassword: true
             obscureText: true
             text: dialog.password
-            onChanged: (value) => dialog.password = value
+            onChanged: (value) => {
+                dialog.password = value
+                dialog.model.edited()
+            }
             onSubmitted: newPinField.forceActiveFocus(Qt.TabFocusReason)
         }
         OmbrixTextButton {
@@ -198,7 +204,10 @@ OmbrixAlertDialog {
             inputMethodHints: Qt.ImhDigitsOnly
             input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
             text: dialog.pin
-            onChanged: (value) => dialog.pin = value
+            onChanged: (value) => {
+                dialog.pin = value
+                dialog.model.edited()
+            }
             onSubmitted: dialog.model.submit(dialog.pin, dialog.password)
         }
     }

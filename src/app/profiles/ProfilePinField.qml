@@ -15,6 +15,8 @@ FocusScope {
     property bool autofocus: false
     readonly property bool cells: ComponentKitScope.useForControl
     signal submitted(string text)
+    // Each edit the user makes (typing, Backspace, a paste).
+    signal edited()
 
     implicitWidth: root.cells ? cellForm.implicitWidth : textForm.implicitWidth
     implicitHeight: root.cells ? cellForm.implicitHeight : textForm.implicitHeight
@@ -52,7 +54,10 @@ FocusScope {
                 inputMethodHints: Qt.ImhDigitsOnly
                 validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
                 text: root.text
-                onTextEdited: root.text = digits.text
+                onTextEdited: {
+                    root.text = digits.text
+                    root.edited()
+                }
                 onAccepted: root.submitted(digits.text)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: AppLocalizations.profilePinLabel
@@ -118,7 +123,10 @@ FocusScope {
         inputMethodHints: Qt.ImhDigitsOnly
         input.validator: RegularExpressionValidator { regularExpression: /[0-9]{0,4}/ }
         text: root.text
-        onChanged: (value) => root.text = value
+        onChanged: (value) => {
+            root.text = value
+            root.edited()
+        }
         onSubmitted: (value) => root.submitted(value)
     }
 }

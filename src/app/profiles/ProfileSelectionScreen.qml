@@ -303,6 +303,8 @@ Page {
                         objectName: "addProfileCard"
                         width: 120
                         adding: true
+                        // Without profiles it is the first (and only) card.
+                        focus: page.model.profiles.length === 0
                         onActivated: page.model.addProfile()
                     }
                 }

@@ -39,6 +39,7 @@ QCoro::Task<void> ProfilePinDialogModel::submitNow(QString pin, QString password
   if (!isValidProfilePin(typed)) {
     error_ = AppLocalizations::instance().profilePinInvalid();
     emit changed();
+    emit refused();
     co_return;
   }
   submitting_ = true;
@@ -74,6 +75,13 @@ QCoro::Task<void> ProfilePinDialogModel::submitNow(QString pin, QString password
     co_return;
   }
   error_ = failure;
+  emit changed();
+  emit refused();
+}
+
+void ProfilePinDialogModel::edited() {
+  if (error_.isEmpty() || submitting_) return;
+  error_.clear();
   emit changed();
 }
 

@@ -63,6 +63,9 @@ class ProfilePinDialogModel : public QObject {
   // Unlock (or, in reset mode, reset) with the typed texts. Nothing while a
   // request runs; a PIN that fails the rule only shows the rule.
   Q_INVOKABLE void submit(const QString& pin, const QString& password = {});
+  // The PIN or the password changed: a shown error goes (the user is
+  // correcting what it was about).
+  Q_INVOKABLE void edited();
   // "Forgot PIN?": reset mode, the PIN and the error cleared.
   Q_INVOKABLE void forgotPin();
   // "Cancel": ends with false.
@@ -79,6 +82,9 @@ class ProfilePinDialogModel : public QObject {
   void changed();
   // The PIN field is to be emptied.
   void pinCleared();
+  // A submission was refused (the PIN rule, or the service): the entry
+  // takes the keys again, wherever a click had put the focus.
+  void refused();
   // The dialog ended; `answer` holds its value.
   void finished();
 

@@ -177,8 +177,9 @@ void ProfileSelectionModel::decide() {
     profiles_.assign(profiles->begin(), profiles->end());
   }
   listLoadedEmpty_ = state == ListState::empty;
-  if (!profiles_.empty() && !entranceStarted_) {
-    // The entrance starts after the frame that first shows the cards.
+  if ((state == ListState::cards || state == ListState::empty) && !entranceStarted_) {
+    // The entrance starts after the frame that first shows the cards (the
+    // add card alone for an empty list: it is all there is to click).
     later([this] {
       if (entranceStarted_) return;
       entranceStarted_ = true;

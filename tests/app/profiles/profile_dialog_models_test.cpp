@@ -90,6 +90,10 @@ TEST_F(ProfileDialogModels, UnlockAnswersAndErrors) {
     EXPECT_EQ(backend->count("POST", unlock), s.requests);
     EXPECT_FALSE(dialog->closed());
   }
+  // Correcting the PIN takes the error away; nothing is sent for it.
+  dialog->edited();
+  EXPECT_EQ(dialog->error(), "");
+  EXPECT_EQ(backend->count("POST", unlock), 1u);
   // A wrong PIN never starts a token renewal.
   EXPECT_EQ(backend->count("POST", "/auth/refresh"), 0u);
   // Another 401 body is a plain failure (also after the sign-in renewal
