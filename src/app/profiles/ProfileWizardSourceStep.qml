@@ -59,6 +59,8 @@ Column {
         width: parent.width
         form: root.model.sourceForm
         flickable: root.flickable
+        // Enter does what "Continue" does.
+        onSubmitted: root.model.next()
     }
 
     AuthNotice {

@@ -8,7 +8,9 @@ import Ombrix.Sources
 
 // The fields of a new source for an owner that saves it itself (the
 // profile wizard): the owner reads `form` (its record after every change)
-// and may hand back a field error. In onboarding mode the name, guide and
+// and may hand back a field error; Enter in a field (on TV, the keyboard's
+// "Done" where it does not move on) is `submitted`, the owner's primary
+// action. In onboarding mode the name, guide and
 // automatic sync sit in a collapsed "Source options" section; there, in TV
 // mode, the address field takes the focus when the form first shows (and
 // nowhere else does a field take it by itself).
@@ -21,6 +23,7 @@ ColumnLayout {
     readonly property Item addressField: root.form.xtream ? hostField : m3uField
     readonly property bool focusesAddressFirst: FocusToolkit.tv && root.form.onboarding
     property bool firstShowFocused: false
+    signal submitted()
     spacing: 12
 
     function focusAddressOnFirstShow() {
@@ -70,6 +73,7 @@ ColumnLayout {
         errorText: root.form.addressError
         text: root.form.host
         onChanged: (text) => root.form.host = text
+        onSubmitted: root.submitted()
     }
     TvTextField {
         objectName: "usernameField"
@@ -79,6 +83,7 @@ ColumnLayout {
         textInputAction: "next"
         text: root.form.username
         onChanged: (text) => root.form.username = text
+        onSubmitted: root.submitted()
     }
     TvTextField {
         id: passwordField
@@ -91,6 +96,7 @@ ColumnLayout {
         errorText: root.form.passwordError
         text: root.form.password
         onChanged: (text) => root.form.password = text
+        onSubmitted: root.submitted()
     }
     TvTextField {
         id: m3uField
@@ -103,6 +109,7 @@ ColumnLayout {
         errorText: root.form.addressError
         text: root.form.m3uUrl
         onChanged: (text) => root.form.m3uUrl = text
+        onSubmitted: root.submitted()
     }
 
     // Onboarding: the rest folds away.

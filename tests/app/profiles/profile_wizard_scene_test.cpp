@@ -20,6 +20,7 @@
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/tv_mode_override.h"
+#include "support/xtream_panels.h"
 
 namespace ombrix {
 namespace {
@@ -303,6 +304,37 @@ TEST_F(WizardScene, OnboardingFocusesItsFirstFieldOnlyInTvMode) {
     scene.reset();
     model.reset();
   }
+}
+
+// Onboarding on the desktop: Enter in the new source's address field does
+// what "Continue" does: the panel is tested, the profile made with it, and
+// page 2 opens.
+TEST_F(WizardScene, EnterInTheOnboardingAddressFieldContinues) {
+  tools::XtreamPanel panel{test::tinyPanel()};
+  ProfileWizardServices services;
+  services.container = container.get();
+  model = std::make_unique<ProfileWizardModel>(ProfileWizardOptions{.onboarding = true},
+                                               std::move(services));
+  scene = std::make_unique<test::QuickScene>(
+      engine, QByteArray(kOnboardingScene),
+      QUrl::fromLocalFile(
+          QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/profiles/OnboardingUnderTest.qml")),
+      1280, 800, QVariantMap{{"wizardModel", QVariant::fromValue(model.get())}});
+  ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return scene->find("wizardOnboardingSourceForm") != nullptr; }));
+  const auto fill = [&](const char* field, const std::string& text) {
+    scene->click(scene->find(QString::fromLatin1(field)));
+    ASSERT_TRUE(focusedOn(QString::fromLatin1(field) + "-input"));
+    scene->type(QString::fromStdString(text));
+  };
+  fill("usernameField", panel.options().username);
+  fill("passwordField", panel.options().password);
+  fill("serverUrlField", panel.baseUrl());
+  scene->tap(Qt::Key_Return);
+  EXPECT_TRUE(
+      test::processEventsUntil([&] { return model->step() == 2; }, std::chrono::seconds(30)))
+      << model->onboardingError().toStdString();
 }
 
 }  // namespace
