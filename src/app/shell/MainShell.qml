@@ -92,10 +92,12 @@ FocusScope {
             id: views
             model: slot.built && !slot.page ? [slot.generation] : []
             delegate: ShellTabPlaceholder {
-                // Home runs under the collapsed rail; the other tabs start after it.
-                anchors.left: parent.left
+                // Home runs under the collapsed rail; the other tabs start
+                // after it (mirrored with the layout). A view on its way out
+                // (a new Live visit replaces it) has no parent any more.
+                anchors.left: parent ? parent.left : undefined
                 anchors.leftMargin: slot.rail && slot.tab !== 0 ? slot.railInset : 0
-                anchors.right: parent.right
+                anchors.right: parent ? parent.right : undefined
                 height: slot.height
                 tabIndex: slot.tab
                 title: slot.shellModel.tabTitle(slot.tab)

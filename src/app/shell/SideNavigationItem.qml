@@ -123,14 +123,33 @@ Item {
         }
     }
 
+    // The tooltip waits for the pointer to move over the entry: an entry
+    // that slides under a still pointer (the rail widening, a reveal
+    // scroll) raises none.
+    property bool pointerMoved: false
+    property point hoverStart
     MouseArea {
         id: hover
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: root.activated()
+        onClicked: {
+            root.pointerMoved = false
+            root.activated()
+        }
+        onContainsMouseChanged: {
+            root.pointerMoved = false
+            if (hover.containsMouse) root.hoverStart = hover.mapToItem(null, hover.mouseX, hover.mouseY)
+        }
+        onPositionChanged: (mouse) => {
+            const at = hover.mapToItem(null, mouse.x, mouse.y)
+            if (Math.abs(at.x - root.hoverStart.x) + Math.abs(at.y - root.hoverStart.y) > 1)
+                root.pointerMoved = true
+        }
     }
+    onWidthChanged: root.pointerMoved = false
     Keys.onPressed: (event) => {
+        root.pointerMoved = false
         if (root.tv) {
             const key = FocusToolkit.logicalKey(event.key)
             if (key === FocusToolkit.nextNavigationKey()) {
@@ -157,8 +176,12 @@ Item {
     Accessible.selected: root.selected
     Accessible.onPressAction: root.activated()
 
+    // Beside the entry, on the content's side, level with it.
     OmbrixToolTip {
+        objectName: "railTooltip"
         text: root.semanticLabel
-        shown: !root.tv && root.hovered && root.semanticLabel.length > 0
+        shown: !root.tv && root.hovered && root.pointerMoved && root.semanticLabel.length > 0
+        x: root.LayoutMirroring.enabled ? -width - 12 : root.width + 12
+        y: (root.height - height) / 2
     }
 }

@@ -12,8 +12,9 @@ import Ombrix.Shell
 // over the last 78 % of the widening and a panel behind them. It collapses
 // when a destination is chosen, on Escape or a back request (focus goes to
 // the toggle), when focus leaves it and when `expanded` is cleared from
-// outside (the shell's scrim). While wide, Tab and the arrows wrap inside
-// it; narrow, they leave it at either end.
+// outside (the shell's scrim). Up and Down walk its entries in order. While
+// wide, Tab and the arrows wrap inside it; narrow, they leave it at either
+// end.
 //
 //   SideNavigationRail { destinations: model.destinationList; selectedItem: …
 //                        expanded: model.railExpanded
@@ -108,8 +109,34 @@ FocusScope {
         easing.type: Easing.OutCubic
     }
 
+    // The entries in the rail's order, as shown.
+    function stops() {
+        const list = [profileItem, toggleItem]
+        for (let i = 0; i < entries.count; ++i) list.push(entries.itemAt(i))
+        list.push(calendarItem, searchItem, settingsItem)
+        return list.filter((entry) => entry && entry.visible && entry.enabled)
+    }
+    // Up and Down walk the entries; at an end they wrap while the rail is
+    // wide and leave it while it is narrow (false: the key goes on).
+    function step(forward: bool): bool {
+        const list = rail.stops()
+        const at = list.findIndex((entry) => entry.activeFocus)
+        if (at < 0) return false
+        let next = at + (forward ? 1 : -1)
+        if (next < 0 || next >= list.length) {
+            if (!rail.wide) return false
+            next = (next + list.length) % list.length
+        }
+        list[next].forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
     Keys.onPressed: (event) => {
-        if (rail.tv || event.key !== Qt.Key_Escape) return
+        if (rail.tv) return
+        if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down) && event.modifiers === Qt.NoModifier) {
+            event.accepted = rail.step(event.key === Qt.Key_Down)
+            return
+        }
+        if (event.key !== Qt.Key_Escape) return
         if (event.isAutoRepeat) { event.accepted = true; return }
         if (!rail.wide) return
         rail.dismissFromKeyboard()
@@ -238,6 +265,7 @@ FocusScope {
             spacing: 4
 
             SideNavigationItem {
+                id: calendarItem
                 objectName: "side-navigation-calendar"
                 visible: rail.showCalendar
                 width: parent.width
@@ -249,6 +277,7 @@ FocusScope {
                 onActivated: rail.calendarRequested()
             }
             SideNavigationItem {
+                id: searchItem
                 objectName: "side-navigation-search"
                 visible: rail.showSearch
                 width: parent.width

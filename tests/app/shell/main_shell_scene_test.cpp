@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@
 #include "app/kit/kit_style.h"
 #include "app/shell/main_shell_model.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/platform/platform_utils.h"
 #include "runtime/theme/theme.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
@@ -176,6 +178,94 @@ TEST_F(MainShellScene, RailExpandsCollapsesAndKeepsTabInsideWhileWide) {
   scene->tap(Qt::Key_Escape);
   ASSERT_TRUE(quitDialog());
   EXPECT_FALSE(quitDialog()->property("opened").toBool());
+}
+
+// Down from the avatar walks the rail's entries (Up walks back); a
+// tooltip opens beside its entry, never over the entry above or below, and
+// only for a pointer that moved there: the rail widening from the keyboard
+// under a still pointer raises none.
+TEST_F(MainShellScene, RailArrowsWalkItsEntriesAndTooltipsSitBesideThem) {
+  load(1280, 800);
+  scene->frame();
+  const std::vector<QString> order{"side-navigation-profile", "side-navigation-toggle",
+                                   "side-navigation-home",    "side-navigation-movies",
+                                   "side-navigation-series",  "side-navigation-live",
+                                   "side-navigation-search",  "side-navigation-settings"};
+  item("side-navigation-profile")->forceActiveFocus(Qt::TabFocusReason);
+  for (size_t i = 1; i < order.size(); ++i) {
+    scene->tap(Qt::Key_Down);
+    EXPECT_EQ(scene->focusedName(), order[i]);
+  }
+  for (size_t i = order.size() - 1; i-- > 0;) {
+    scene->tap(Qt::Key_Up);
+    EXPECT_EQ(scene->focusedName(), order[i]);
+  }
+
+  const auto tooltipOf = [](QQuickItem* entry) {
+    return entry->findChild<QObject*>(QStringLiteral("railTooltip"));
+  };
+  const auto sceneRectOf = [](QQuickItem* at) {
+    return QRectF(at->mapToScene(QPointF(0, 0)), at->size());
+  };
+  QQuickItem* movies = item("side-navigation-movies");
+  const QPointF centre = movies->mapToScene(QPointF(movies->width() / 2, movies->height() / 2));
+  QTest::mouseMove(&scene->window(), (centre - QPointF(0, 4)).toPoint());
+  QTest::mouseMove(&scene->window(), centre.toPoint());
+  scene->settle();
+  QObject* tip = tooltipOf(movies);
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(tip->property("shown").toBool());
+  // Placed once it opens (after its delay).
+  ASSERT_TRUE(test::processEventsUntil([&] { return tip->property("opened").toBool(); }));
+  const QRectF tipRect(
+      movies->mapToScene(QPointF(tip->property("x").toReal(), tip->property("y").toReal())),
+      QSizeF(tip->property("width").toReal(), tip->property("height").toReal()));
+  for (const char* neighbour : {"side-navigation-home", "side-navigation-series"}) {
+    EXPECT_FALSE(tipRect.intersects(sceneRectOf(item(neighbour)))) << neighbour;
+  }
+  EXPECT_GE(tipRect.left(), sceneRectOf(movies).right());
+  EXPECT_NEAR(tipRect.center().y(), centre.y(), 1);
+
+  // The pointer rests over the content beside the avatar; the toggle,
+  // pressed from the keyboard, widens the rail under it.
+  QQuickItem* profile = item("side-navigation-profile");
+  const QPoint beside =
+      profile->mapToScene(QPointF(profile->width() + 60, profile->height() / 2)).toPoint();
+  QTest::mouseMove(&scene->window(), beside);
+  scene->settle();
+  item("side-navigation-toggle")->forceActiveFocus(Qt::TabFocusReason);
+  scene->tap(Qt::Key_Return);
+  ASSERT_EQ(railWidth(), 248);
+  scene->frame();
+  scene->settle();
+  scene->frame();
+  ASSERT_TRUE(profile->property("hovered").toBool());
+  EXPECT_FALSE(tooltipOf(profile)->property("shown").toBool());
+  // Once the pointer moves over it, its tooltip shows.
+  QTest::mouseMove(&scene->window(), beside + QPoint(0, 3));
+  scene->settle();
+  EXPECT_TRUE(tooltipOf(profile)->property("shown").toBool());
+}
+
+// Each new visit of Live replaces its tab's view; the view on its way out
+// binds nothing to a parent it no longer has (on TV as on the desktop).
+TEST_F(MainShellScene, ANewLiveVisitReplacesItsTabWithoutBindingErrors) {
+  for (const bool tv : {false, true}) {
+    SCOPED_TRACE(tv ? "TV" : "desktop");
+    PlatformUtils::setTVOverride(tv);
+    test::QmlWarnings warnings(engine);
+    load(1280, 800);
+    for (const char* tab : {"live", "home", "live", "movies", "live"}) {
+      model->select(QString::fromLatin1(tab));
+      scene->frame();
+      scene->settle();
+    }
+    EXPECT_EQ(model->liveGeneration(), 3);
+    EXPECT_FALSE(warnings.text().find("MainShell.qml") != std::string::npos) << warnings.text();
+    scene.reset();
+    model.reset();
+    PlatformUtils::setTVOverride(std::nullopt);
+  }
 }
 
 TEST_F(MainShellScene, AFocusedRailEntryScrollsIntoViewOfAShortRail) {
