@@ -114,7 +114,18 @@ TEST_F(FirstHourWalk, AWrongPinIsCorrectedFromTheKeyboardAndEntersTheProfile) {
   type("1234");
   EXPECT_EQ(visible("profilePinError"), nullptr);
   tap(Qt::Key_Return);
-  EXPECT_TRUE(at("/home", 30s));
+  ASSERT_TRUE(at("/home", 30s));
+
+  // On home, Down from the rail's avatar walks the rail.
+  ASSERT_TRUE(
+      processEventsUntil([&] { return visible("side-navigation-profile") != nullptr; }, 20s))
+      << homeShown();
+  frame();
+  visible("side-navigation-profile")->forceActiveFocus(Qt::TabFocusReason);
+  tap(Qt::Key_Down);
+  EXPECT_EQ(focusedName(), "side-navigation-toggle");
+  tap(Qt::Key_Down);
+  EXPECT_EQ(focusedName(), "side-navigation-home");
 }
 
 }  // namespace

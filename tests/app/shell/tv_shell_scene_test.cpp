@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include <QQmlEngine>
 
@@ -237,6 +238,43 @@ TEST_F(TvShellScene, BackLadderOnMoviesEndsOnHome) {
   key(Qt::Key_Escape);
   EXPECT_EQ(model->activeItem(), "home");
   EXPECT_FALSE(quitDialog()->property("opened").toBool());
+}
+
+// "Escape" and the remote's back key are one back intent, and a held key
+// repeats it: each repeat climbs one more step of the ladder.
+TEST_F(TvShellScene, EscapeAndGoBackClimbTheLadderAlikeAndAHeldKeyRepeats) {
+  load(1280, 720);
+  for (const int back : {Qt::Key_Escape, Qt::Key_Back}) {
+    SCOPED_TRACE(back == Qt::Key_Escape ? "Escape" : "GoBack");
+    focus("side-navigation-movies");
+    key(Qt::Key_Return);
+    ASSERT_EQ(model->activeItem(), "movies");
+    focus("t1-r1c4");
+    key(back);
+    EXPECT_EQ(scene->focusedName(), "t1-r1c0");
+    key(back);
+    EXPECT_EQ(scene->focusedName(), "t1-r0c0");
+    key(back);
+    EXPECT_EQ(model->activeItem(), "home");
+
+    // Held: the first press and two repeats take the same three steps.
+    focus("side-navigation-movies");
+    key(Qt::Key_Return);
+    ASSERT_EQ(model->activeItem(), "movies");
+    focus("t1-r1c4");
+    const std::vector<std::string> steps{"t1-r1c0", "t1-r0c0"};
+    for (int i = 0; i < 3; ++i) {
+      scene->press(back, Qt::NoModifier, i > 0);
+      scene->frame();
+      scene->settle();
+      if (i < 2) {
+        EXPECT_EQ(scene->focusedName().toStdString(), steps[i]) << "press " << i;
+      }
+    }
+    scene->release(back);
+    EXPECT_EQ(model->activeItem(), "home");
+    EXPECT_FALSE(quitDialog()->property("opened").toBool());
+  }
 }
 
 TEST_F(TvShellScene, BackLadderOnHomeAsksBeforeQuitting) {
