@@ -1,8 +1,8 @@
 import QtQuick
 import Ombrix.Auth
 
-// The sign-in page with an address typed, whose e-mail field's on-screen
-// keyboard the screenshots open (TV mode).
+// The sign-in page with an address and a password typed, whose e-mail and
+// password fields' on-screen keyboards the screenshots open (TV mode).
 Item {
     id: root
     property LoginViewModel model
@@ -10,6 +10,10 @@ Item {
     // What the screenshots open: the field's keyboard, on its text.
     readonly property QtObject emailKeyboard: QtObject {
         function open() { if (root.emailField) root.emailField.openKeyboard() }
+    }
+    property Item passwordField: null
+    readonly property QtObject passwordKeyboard: QtObject {
+        function open() { if (root.passwordField) root.passwordField.openKeyboard() }
     }
 
     function find(item, name) {
@@ -31,5 +35,9 @@ Item {
         if (!field) return
         field.text = "ada@example.com"
         root.emailField = field
+        const password = root.find(screen, "login-password-field")
+        if (!password) return
+        password.text = "secret"
+        root.passwordField = password
     })
 }

@@ -31,6 +31,9 @@ bool shootTvSignInAndKit(const ShootFile& shoot, state::ProviderContainer& conta
     ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/TvSignInShot.qml"),
                 {{"model", QVariant::fromValue(&model)}}, width, height,
                 "tv-login-keyboard-" + size, "emailKeyboard");
+    ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/TvSignInShot.qml"),
+                {{"model", QVariant::fromValue(&model)}}, width, height,
+                "tv-login-password-keyboard-" + size, "passwordKeyboard");
     ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/KitGallery.qml"), {}, width,
                 height, "tv-action-menu-" + size, "menu");
     DeviceLinkViewModel code(DeviceLinkServices{}, "ab12cd");
