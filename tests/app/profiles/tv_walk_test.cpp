@@ -194,11 +194,10 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
   ASSERT_TRUE(
       processEventsUntil([&] { return visible("wizardOnboardingSourceForm") != nullptr; }, 20s));
   fillField("serverUrlField", QString::fromStdString(panel.baseUrl()));
-  // "Done" moves on to the user name, then to the password.
+  // "Done" moves on to the user name, then to the password; "Done" there
+  // continues, as "Continue" does.
   fillField("usernameField", "demo");
   fillField("passwordField", "demo");
-  ASSERT_TRUE(arrowTo("onboarding-continue"));
-  tap(Qt::Key_Return);
 
   // Page 2: an avatar picked with the arrows, then the first profile's name
   // through the keyboard, whose "Done" creates the profile.
