@@ -151,11 +151,15 @@ class QuickScene {
     settle();
   }
   // One wheel notch (120 eighths of a degree per step; negative: down)
-  // over `item`.
-  void wheel(QQuickItem* item, QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+  // over `item`; with `pixelDelta`, a trackpad's swipe of that many pixels.
+  void wheel(QQuickItem* item, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
+             QPoint pixelDelta = {}) {
     const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QWheelEvent event(scene, window_->mapToGlobal(scene), QPoint(), angleDelta, Qt::NoButton,
+    QWheelEvent event(scene, window_->mapToGlobal(scene), pixelDelta, angleDelta, Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
+    // Views measure a wheel's speed by the time between its events.
+    wheelTime_ += 100;
+    event.setTimestamp(wheelTime_);
     QCoreApplication::sendEvent(window_.get(), &event);
     settle();
   }
@@ -197,6 +201,7 @@ class QuickScene {
 
   std::unique_ptr<QQuickWindow> window_;
   QPointer<QQuickItem> root_;
+  quint64 wheelTime_ = 0;
   QString error_;
 };
 
