@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -190,6 +192,12 @@ class QuickScene {
     root_ = qobject_cast<QQuickItem*>(created);
     created->setParent(window_.get());
     if (root_) {
+      // As the application's window: a right-to-left language mirrors the views.
+      const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+      for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+        QQmlProperty(window_->contentItem(), QString::fromLatin1(name), qmlContext(root_))
+            .write(mirrored);
+      }
       root_->setParentItem(window_->contentItem());
       root_->setSize(QSizeF(width, height));
     }

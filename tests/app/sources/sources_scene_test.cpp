@@ -130,5 +130,34 @@ TEST_F(SourcesSceneTest, AccountDatesFollowTheApplicationsLanguage) {
   EXPECT_FALSE(texts.contains("Jan 1, 2030"));
 }
 
+// In Arabic the card mirrors as one piece: the status dot at the right edge,
+// the (Latin) name beside it reading from the right, the menu at the left.
+TEST_F(SourcesSceneTest, ArabicMirrorsTheCardAsOnePiece) {
+  addPlaylist("m1", "Family playlist", "http://127.0.0.1:9/family.m3u");
+  AppLocalizations::instance().setLocale({"ar", ""});
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  AppLocalizations::instance().setLocale({"en", ""});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* card = scene.find("sourceCardItem-m1");
+  ASSERT_TRUE(card);
+  QQuickItem* dot = QuickScene::findUnder(card, "sourceStatusDot");
+  QQuickItem* name = QuickScene::findUnder(card, "sourceName");
+  QQuickItem* menu = QuickScene::findUnder(card, "sourceMenuButton");
+  ASSERT_TRUE(dot && name && menu);
+  const auto left = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+  EXPECT_GT(left(dot), left(name));
+  EXPECT_GT(left(name), left(menu));
+  EXPECT_EQ(name->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight);
+
+  // The swipe that removes runs towards the start too: rightwards.
+  QQuickItem* tile = QuickScene::findUnder(card, "sourceCard-m1");
+  ASSERT_TRUE(tile);
+  const QPointF start = tile->mapToScene(QPointF(40, 30));
+  scene.drag(start, start + QPointF(tile->width() * 0.6, 0), 20);
+  EXPECT_TRUE(processEventsUntil([&] { return model.dialogOpen(); }));
+}
+
 }  // namespace
 }  // namespace ombrix::test
