@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -151,11 +153,15 @@ class QuickScene {
     settle();
   }
   // One wheel notch (120 eighths of a degree per step; negative: down)
-  // over `item`.
-  void wheel(QQuickItem* item, QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+  // over `item`; with `pixelDelta`, a trackpad's swipe of that many pixels.
+  void wheel(QQuickItem* item, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
+             QPoint pixelDelta = {}) {
     const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QWheelEvent event(scene, window_->mapToGlobal(scene), QPoint(), angleDelta, Qt::NoButton,
+    QWheelEvent event(scene, window_->mapToGlobal(scene), pixelDelta, angleDelta, Qt::NoButton,
                       modifiers, Qt::NoScrollPhase, false);
+    // Views measure a wheel's speed by the time between its events.
+    wheelTime_ += 100;
+    event.setTimestamp(wheelTime_);
     QCoreApplication::sendEvent(window_.get(), &event);
     settle();
   }
@@ -186,6 +192,12 @@ class QuickScene {
     root_ = qobject_cast<QQuickItem*>(created);
     created->setParent(window_.get());
     if (root_) {
+      // As the application's window: a right-to-left language mirrors the views.
+      const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+      for (const char* name : {"LayoutMirroring.enabled", "LayoutMirroring.childrenInherit"}) {
+        QQmlProperty(window_->contentItem(), QString::fromLatin1(name), qmlContext(root_))
+            .write(mirrored);
+      }
       root_->setParentItem(window_->contentItem());
       root_->setSize(QSizeF(width, height));
     }
@@ -197,6 +209,7 @@ class QuickScene {
 
   std::unique_ptr<QQuickWindow> window_;
   QPointer<QQuickItem> root_;
+  quint64 wheelTime_ = 0;
   QString error_;
 };
 

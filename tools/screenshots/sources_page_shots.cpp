@@ -10,6 +10,7 @@
 #include "providers/profile_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/source_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "runtime/state/container.h"
 #include "support/app_database_override.h"
 
@@ -105,6 +106,21 @@ bool shootSourcesPage(const ShootFile& shoot) {
     ok &= shoot(schedule, {{"model", QVariant::fromValue(&refresh)}}, width, height,
                 "source-refresh-schedule-" + size, nullptr);
   }
+  // In Arabic the cards mirror as a whole (the Latin source names too).
+  AppLocalizations::instance().setLocale({"ar", ""});
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{500, 900}}) {
+    SourcesPageServices services;
+    services.container = &container;
+    services.showSnackBar = [](const QString&, Millis) {};
+    services.push = [](const std::string&) {};
+    SourcesPageModel model(services);
+    model.start();
+    settle([&] { return model.view() == SourcesPageModel::View::List; });
+    model.toggleInfo("living");
+    ok &= shoot(page, {{"model", QVariant::fromValue(&model)}}, width, height,
+                QString("sources-page-ar-%1x%2").arg(width).arg(height), nullptr);
+  }
+  AppLocalizations::instance().setLocale({"en", ""});
   return ok;
 }
 

@@ -35,6 +35,8 @@ Item {
             id: fill
             objectName: "linearProgressFill"
             visible: root.determinate
+            // Anchored, so that it grows from the start: the right when mirrored.
+            anchors.left: parent.left
             height: parent.height
             width: parent.width * KitStyle.fraction(root.value)
             radius: track.radius

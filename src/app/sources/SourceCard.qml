@@ -27,6 +27,8 @@ FocusScope {
 
     implicitHeight: column.implicitHeight
     activeFocusOnTab: false
+    // The swipe runs towards the start: leftwards, rightwards when mirrored.
+    readonly property int swipeSign: LayoutMirroring.enabled ? 1 : -1
 
     function openMenu() { menu.open() }
 
@@ -44,7 +46,7 @@ FocusScope {
                 anchors.fill: parent
                 radius: Theme.radiusLarge
                 color: Theme.error
-                visible: tile.x < 0
+                visible: tile.x * root.swipeSign > 0
                 OmbrixIcon {
                     anchors.right: parent.right
                     anchors.rightMargin: 24
@@ -69,12 +71,12 @@ FocusScope {
                     enabled: root.card.swipeable
                     target: tile
                     xAxis.enabled: true
-                    xAxis.maximum: 0
-                    xAxis.minimum: -tile.width
+                    xAxis.maximum: root.swipeSign > 0 ? tile.width : 0
+                    xAxis.minimum: root.swipeSign > 0 ? 0 : -tile.width
                     yAxis.enabled: false
                     onActiveChanged: {
                         if (active) return
-                        if (tile.x < -tile.width / 3) root.swipeRemoved()
+                        if (tile.x * root.swipeSign > tile.width / 3) root.swipeRemoved()
                         tile.x = 0
                     }
                 }
@@ -107,6 +109,9 @@ FocusScope {
                                 Text {
                                     objectName: "sourceName"
                                     Layout.fillWidth: true
+                                    // Set, so that it mirrors: a Latin name still
+                                    // reads from the start of the card in Arabic.
+                                    horizontalAlignment: Text.AlignLeft
                                     text: root.card.name
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
@@ -180,6 +185,7 @@ FocusScope {
                             Text {
                                 objectName: "sourcePhaseLabel"
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: root.card.phaseLabel || ""
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
@@ -278,6 +284,7 @@ FocusScope {
                             Text {
                                 Layout.fillWidth: true
                                 Layout.topMargin: 12
+                                horizontalAlignment: Text.AlignLeft
                                 visible: root.card.accountState === SourceCardList.Failed || (root.card.m3uNote || "").length > 0
                                 text: root.card.accountState === SourceCardList.Failed ? root.card.accountError : (root.card.m3uNote || "")
                                 textFormat: Text.PlainText
@@ -321,6 +328,7 @@ FocusScope {
                     spacing: 2
                     Text {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: root.card.errorTitle || ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -330,6 +338,7 @@ FocusScope {
                     }
                     Text {
                         Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignLeft
                         text: root.card.errorHint || ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

@@ -18,6 +18,7 @@ RowLayout {
         Layout.preferredWidth: 60
         Layout.topMargin: 6
         Layout.bottomMargin: 6
+        horizontalAlignment: Text.AlignLeft
         text: root.label
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -54,13 +54,9 @@ QVariantMap row(const QString& label, const QString& value,
   return {{"label", label}, {"value", value}, {"tone", static_cast<int>(tone)}};
 }
 
-QString formatLongDate(const DateTime& date) {
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return QStringLiteral("%1 %2, %3")
-      .arg(months[(date.month() + 11) % 12])
-      .arg(date.day())
-      .arg(date.year());
+// An account date as the locale's abbreviated date, in local time.
+QString accountDate(const AppLocalizations& l10n, const DateTime& date) {
+  return formatDateSkeleton(l10n.catalogue(), date.toLocal(), "yMMMd");
 }
 
 QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& info,
@@ -75,7 +71,7 @@ QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& 
   using Tone = SourceCardList::Tone;
   rows.push_back(row(l10n.providerStatus(), label, info.isActive() ? Tone::Success : Tone::Error));
   if (info.expiry) {
-    rows.push_back(row(l10n.providerExpirationDate(), formatLongDate(*info.expiry),
+    rows.push_back(row(l10n.providerExpirationDate(), accountDate(l10n, *info.expiry),
                        *info.expiry < now ? Tone::Error : Tone::Plain));
   }
   if (info.maxConnections > 0) {
@@ -84,7 +80,7 @@ QVariantList accountRows(const AppLocalizations& l10n, const XtreamAccountInfo& 
   if (info.isTrial)
     rows.push_back(row(l10n.providerIsTrial(), l10n.providerTrialYes(), Tone::Warning));
   if (info.createdAt)
-    rows.push_back(row(l10n.providerCreatedAt(), formatLongDate(*info.createdAt)));
+    rows.push_back(row(l10n.providerCreatedAt(), accountDate(l10n, *info.createdAt)));
   return rows;
 }
 

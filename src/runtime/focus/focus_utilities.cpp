@@ -160,6 +160,14 @@ double shiftWheelOffset(double offset, double min, double max, QPointF pixelDelt
   return std::clamp(offset + delta, min, std::max(min, max));
 }
 
+double sidewaysWheelOffset(double offset, double min, double max, QPointF pixelDelta) {
+  return std::clamp(offset + pixelDelta.x(), min, std::max(min, max));
+}
+
+double rowDragOffset(double startOffset, double min, double max, double translation) {
+  return std::clamp(startOffset - translation, min, std::max(min, max));
+}
+
 QPointF wheelPixels(QPoint pixelDelta, QPoint angleDelta) {
   if (!pixelDelta.isNull()) return QPointF(-pixelDelta.x(), -pixelDelta.y());
   // angleDelta is in eighths of a degree.
@@ -259,6 +267,16 @@ int FocusToolkit::motionTabDuration(int tab, int activeIndex, bool reducedMotion
 double FocusToolkit::shiftWheelOffset(double offset, double min, double max, QPoint pixelDelta,
                                       QPoint angleDelta) const {
   return ombrix::shiftWheelOffset(offset, min, max, wheelPixels(pixelDelta, angleDelta));
+}
+
+double FocusToolkit::sidewaysWheelOffset(double offset, double min, double max, QPoint pixelDelta,
+                                         QPoint angleDelta) const {
+  return ombrix::sidewaysWheelOffset(offset, min, max, wheelPixels(pixelDelta, angleDelta));
+}
+
+double FocusToolkit::rowDragOffset(double startOffset, double min, double max,
+                                   double translation) const {
+  return ombrix::rowDragOffset(startOffset, min, max, translation);
 }
 
 }  // namespace ombrix

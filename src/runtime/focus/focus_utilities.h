@@ -92,6 +92,12 @@ inline constexpr double kMotionTabOffset = 0.035;
 // `offset`, clamped to [min, max]. Deltas are in pixels, positive towards
 // the end of the row.
 double shiftWheelOffset(double offset, double min, double max, QPointF pixelDelta);
+// The offset a horizontal row jumps to for a sideways wheel turn without
+// Shift: the horizontal delta added to `offset`, clamped to [min, max].
+double sidewaysWheelOffset(double offset, double min, double max, QPointF pixelDelta);
+// The offset of a row dragged by `translation` pixels since the drag began
+// at `startOffset` (the content follows the pointer), clamped to [min, max].
+double rowDragOffset(double startOffset, double min, double max, double translation);
 // A wheel event's delta in pixels towards the end of the content: its pixel
 // delta when it has one (trackpads), else 4 px per degree of turn (a 15°
 // notch moves 60 px). Qt reports turning down (towards the end) as negative.
@@ -164,6 +170,11 @@ class FocusToolkit : public QObject {
   // The row offset after a Shift-held wheel turn (see shiftWheelOffset).
   Q_INVOKABLE double shiftWheelOffset(double offset, double min, double max, QPoint pixelDelta,
                                       QPoint angleDelta) const;
+  // The row offset after a sideways wheel turn (see sidewaysWheelOffset).
+  Q_INVOKABLE double sidewaysWheelOffset(double offset, double min, double max, QPoint pixelDelta,
+                                         QPoint angleDelta) const;
+  Q_INVOKABLE double rowDragOffset(double startOffset, double min, double max,
+                                   double translation) const;
 };
 
 }  // namespace ombrix

@@ -14,9 +14,9 @@ LaunchOptions readLaunchOptions(const QStringList& arguments, const QString& tvV
                                              "(the same as OMBRIX_TV=1 in the environment)."));
   parser.addOption(help);
   parser.addOption(tv);
-  parser.addPositionalArgument(QStringLiteral("link"), QStringLiteral("An ombrix:// link to open."),
-                               QStringLiteral("[link]"));
-  // Unknown options (Qt's own, a desktop launcher's) are not ours to refuse.
+  // Nothing on this desktop hands links to the application, so it takes no
+  // link argument. Unknown options and arguments (Qt's own, a desktop
+  // launcher's) are not ours to refuse.
   (void)parser.parse(arguments);
 
   LaunchOptions options;

@@ -10,6 +10,7 @@
 #include "runtime/focus/tv_focusable.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
+#include "support/test_support.h"
 
 namespace ombrix {
 namespace {
@@ -259,6 +260,62 @@ TEST_F(FocusScene, HorizontalRowScrollsWithShiftWheelAndMouseDrag) {
   const QPointF start = row->mapToScene(QPointF(250, 30));
   scene->drag(start, start - QPointF(200, 0));
   EXPECT_GT(contentX(), 100);
+}
+
+// A vertical page of rows, as Home and the catalogue are: a plain wheel turn
+// over a row scrolls the page; Shift or a sideways wheel scrolls the row.
+TEST(HorizontalRowInAPage, PlainWheelScrollsThePageShiftOrSidewaysTheRow) {
+  test::QmlEngine engine;
+  const QByteArray qml = R"(
+    import QtQuick
+    import Ombrix.Kit
+    Flickable {
+        objectName: "page"
+        width: 400
+        height: 300
+        contentHeight: 1200
+        boundsBehavior: Flickable.StopAtBounds
+        HorizontalScrollView {
+            objectName: "row"
+            y: 100
+            width: 400
+            height: 80
+            model: 20
+            delegate: Rectangle { width: 120; height: 80 }
+        }
+    })";
+  test::QuickScene scene(
+      engine, qml,
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/RowInAPage.qml")), 400,
+      300);
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* page = scene.find("page");
+  QQuickItem* row = scene.find("row");
+  ASSERT_TRUE(page && row);
+  auto pageY = [&] { return page->property("contentY").toDouble(); };
+  auto rowX = [&] { return row->property("contentX").toDouble(); };
+
+  // A mouse wheel and a trackpad, turned down, then sideways.
+  const QPoint noPixels, swipeDown(0, -40), swipeSideways(-40, 0);
+  for (const QPoint pixels : {noPixels, swipeDown}) {
+    page->setProperty("contentY", 0);
+    row->setProperty("contentX", 0);
+    scene.wheel(row, QPoint(0, -120), Qt::NoModifier, pixels);
+    EXPECT_TRUE(test::processEventsUntil([&] { return pageY() > 0; })) << pixels.y();
+    EXPECT_DOUBLE_EQ(rowX(), 0) << pixels.y();
+
+    page->setProperty("contentY", 0);
+    scene.wheel(row, QPoint(0, -120), Qt::ShiftModifier, pixels);
+    EXPECT_DOUBLE_EQ(rowX(), pixels.isNull() ? 60 : 40) << pixels.y();
+    EXPECT_DOUBLE_EQ(pageY(), 0) << pixels.y();
+  }
+  for (const QPoint pixels : {noPixels, swipeSideways}) {
+    row->setProperty("contentX", 0);
+    scene.wheel(row, QPoint(-120, 0), Qt::NoModifier, pixels);
+    EXPECT_DOUBLE_EQ(rowX(), pixels.isNull() ? 60 : 40) << pixels.x();
+    EXPECT_DOUBLE_EQ(pageY(), 0) << pixels.x();
+  }
 }
 
 TEST_F(FocusScene, ArrowsScrollTheRowToTheFocusedCard) {

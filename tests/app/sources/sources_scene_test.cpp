@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "providers/source_actions_cells.h"
+#include "runtime/l10n/app_localizations.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
@@ -95,6 +96,67 @@ TEST_F(SourcesSceneTest, TheCardMenuSyncsWithLiveProgressFromTheKeyboard) {
   scene.click(scene.find("sourcesDialogCancel"));
   EXPECT_FALSE(model.dialogOpen());
   EXPECT_EQ(server->count("DELETE", profilePath("/sources/a2")), 0u);
+}
+
+// The texts of every item under `item`, depth first.
+QStringList cardTextsUnder(QQuickItem* item) {
+  QStringList out;
+  if (!item) return out;
+  if (const QVariant text = item->property("text"); text.isValid()) out.push_back(text.toString());
+  for (QQuickItem* child : item->childItems()) out += cardTextsUnder(child);
+  return out;
+}
+
+// The account's dates read as the application's language writes a short
+// date: German day, abbreviated month and year.
+TEST_F(SourcesSceneTest, AccountDatesFollowTheApplicationsLanguage) {
+  tools::XtreamPanelOptions options = tinyPanel();
+  options.expiresAt = 1893499200;  // 2030-01-01 12:00 UTC: 1 January from UTC-12 to UTC+11
+  XtreamPanel panel(options);
+  addXtream("a1", "Living room", panel.baseUrl());
+  AppLocalizations::instance().setLocale({"de", ""});
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  scene.click(QuickScene::findUnder(scene.find("sourceCardItem-a1"), "sourceInfoRow"));
+  const bool shown = processEventsUntil([&] {
+    scene.frame();
+    return cardTextsUnder(scene.find("sourceCardItem-a1")).contains("1. Jan. 2030");
+  });
+  const QStringList texts = cardTextsUnder(scene.find("sourceCardItem-a1"));
+  AppLocalizations::instance().setLocale({"en", ""});
+  EXPECT_TRUE(shown) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.contains("Jan 1, 2030"));
+}
+
+// In Arabic the card mirrors as one piece: the status dot at the right edge,
+// the (Latin) name beside it reading from the right, the menu at the left.
+TEST_F(SourcesSceneTest, ArabicMirrorsTheCardAsOnePiece) {
+  addPlaylist("m1", "Family playlist", "http://127.0.0.1:9/family.m3u");
+  AppLocalizations::instance().setLocale({"ar", ""});
+  SourcesPageModel& model = openPage();
+  QuickScene scene(engine, kSourcesScreen, 1280, 800, {{"model", QVariant::fromValue(&model)}});
+  AppLocalizations::instance().setLocale({"en", ""});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.frame();
+  QQuickItem* card = scene.find("sourceCardItem-m1");
+  ASSERT_TRUE(card);
+  QQuickItem* dot = QuickScene::findUnder(card, "sourceStatusDot");
+  QQuickItem* name = QuickScene::findUnder(card, "sourceName");
+  QQuickItem* menu = QuickScene::findUnder(card, "sourceMenuButton");
+  ASSERT_TRUE(dot && name && menu);
+  const auto left = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+  EXPECT_GT(left(dot), left(name));
+  EXPECT_GT(left(name), left(menu));
+  EXPECT_EQ(name->property("effectiveHorizontalAlignment").toInt(), Qt::AlignRight);
+
+  // The swipe that removes runs towards the start too: rightwards.
+  QQuickItem* tile = QuickScene::findUnder(card, "sourceCard-m1");
+  ASSERT_TRUE(tile);
+  const QPointF start = tile->mapToScene(QPointF(40, 30));
+  scene.drag(start, start + QPointF(tile->width() * 0.6, 0), 20);
+  EXPECT_TRUE(processEventsUntil([&] { return model.dialogOpen(); }));
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ TEST(LaunchOptions, TvFlagFromTheCommandLineOrTheEnvironment) {
     EXPECT_EQ(options.help, c.help) << what;
     if (c.help) {
       EXPECT_TRUE(options.helpText.contains("--tv")) << what;
+      // Nothing reads a link from the command line, so the help offers none.
+      EXPECT_FALSE(options.helpText.contains("link")) << what;
+      EXPECT_FALSE(options.helpText.contains("ombrix://")) << what;
     }
   }
 }
