@@ -65,7 +65,7 @@ TEST_F(BackendXtreamCredentialsTest, FailuresNameTheStatusAndNothingOfTheAnswer)
 
 TEST_F(BackendXtreamCredentialsTest, TheAnswerReachesNoLogBreadcrumbOrCache) {
   test::TempDir dir;
-  CacheService::configure(dir / "http-cache");
+  CacheService::init(dir / "http-cache");
   RecordingTelemetry telemetry;
   BackendClientOptions options;
   options.baseUrl = backend->baseUrl();
