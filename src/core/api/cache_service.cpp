@@ -139,22 +139,54 @@ struct KeptAnswer {
   bool reduced = false;
 };
 
+// An entry file: one line of compact JSON (status, address, content type,
+// time stored, whether the body was reduced), then the body as it came.
+std::string entryText(const nlohmann::json& header, const std::string& body) {
+  std::string text = header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text.reserve(text.size() + 1 + body.size());
+  text += '\n';
+  text += body;
+  return text;
+}
+
+// The whole file; none when it cannot be read.
+std::optional<std::string> readWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return std::nullopt;
+  return text;
+}
+
+// The header line of an entry's text; a discarded value when unreadable.
+nlohmann::json entryHeader(const std::string& text) {
+  const auto end = text.find('\n');
+  if (end == std::string::npos) return nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
+                               nullptr, false);
+}
+
 std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
   try {
-    std::ifstream in(*cacheDir() / cacheKey(request), std::ios::binary);
-    if (!in) return std::nullopt;
-    const auto entry = nlohmann::json::parse(in);
+    std::optional<std::string> text = readWhole(*cacheDir() / cacheKey(request));
+    if (!text) return std::nullopt;
+    const nlohmann::json header = entryHeader(*text);
+    if (!header.is_object()) return std::nullopt;
     KeptAnswer kept;
-    kept.response.status = entry.at("status").get<int>();
-    kept.response.headers.set("content-type", entry.at("content_type").get<std::string>());
-    kept.response.body = entry.at("body").get<std::string>();
+    kept.response.status = header.at("status").get<int>();
+    kept.response.headers.set("content-type", header.at("content_type").get<std::string>());
+    text->erase(0, text->find('\n') + 1);
+    kept.response.body = std::move(*text);
     kept.response.bodyBytes = static_cast<int64_t>(kept.response.body.size());
     kept.response.extras[kExtraServedFromCache] = true;
     kept.response.extras[kExtraFromNetwork] = false;
-    if (entry.contains("stored_at") && entry["stored_at"].is_number_integer()) {
-      kept.storedAtMicros = entry["stored_at"].get<int64_t>();
+    if (header.contains("stored_at") && header["stored_at"].is_number_integer()) {
+      kept.storedAtMicros = header["stored_at"].get<int64_t>();
     }
-    kept.reduced = entry.value("reduced", false);
+    kept.reduced = header.value("reduced", false);
     return kept;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -193,14 +225,12 @@ class CacheInterceptor final : public http::HttpInterceptor {
       // The stored address lets source lists be evicted by path; backend
       // addresses carry no source credentials.
       auto [body, reduced] = keepableBody(response.body);
-      nlohmann::json entry = {{"status", response.status},
-                              {"url", http::appendQuery(request.url, request.query)},
-                              {"content_type", contentType},
-                              {"stored_at", clock_.now().microsecondsSinceEpoch()},
-                              {"body", std::move(body)}};
-      if (reduced) entry["reduced"] = true;
-      writeEntry(*cacheDir() / cacheKey(request),
-                 entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      nlohmann::json header = {{"status", response.status},
+                               {"url", http::appendQuery(request.url, request.query)},
+                               {"content_type", contentType},
+                               {"stored_at", clock_.now().microsecondsSinceEpoch()}};
+      if (reduced) header["reduced"] = true;
+      writeEntry(*cacheDir() / cacheKey(request), entryText(header, body));
     } catch (const std::exception& e) {
       AppLogger::instance().warning("cache", std::string("store skipped: ") + e.what());
     }
@@ -366,7 +396,9 @@ QCoro::Task<void> CacheService::invalidateSourceLists(std::string profileId) {
     for (const auto& file : std::filesystem::directory_iterator(*cacheDir())) {
       if (!file.is_regular_file()) continue;
       std::ifstream in(file.path(), std::ios::binary);
-      const auto entry = nlohmann::json::parse(in, nullptr, false);
+      std::string line;
+      std::getline(in, line);
+      const auto entry = nlohmann::json::parse(line, nullptr, false);
       if (!entry.is_object() || !entry.contains("url") || !entry["url"].is_string()) continue;
       const std::string url = entry["url"].get<std::string>();
       if (std::regex_search(url, profileLists)) profileEntries.push_back(file.path());

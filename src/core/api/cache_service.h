@@ -29,6 +29,7 @@ namespace ombrix {
 // JSON answer that carries source maps is kept without their credentials;
 // such a reduced copy stands in for the backend only when it cannot answer
 // (the fallbacks below), never as a content-cache answer. Entries are files
+// (a line of JSON with the status, address and time stored, then the body)
 // of mode 0600, replaced whole.
 //
 // Each request picks a policy (default: `networkRefresh`):

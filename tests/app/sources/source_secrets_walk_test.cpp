@@ -169,7 +169,9 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
   ASSERT_TRUE(fs::exists(cache, ec) && !fs::is_empty(cache, ec));
   for (const auto& entry : fs::directory_iterator(cache)) {
     std::ifstream in(entry.path(), std::ios::binary);
-    const auto kept = nlohmann::json::parse(in, nullptr, false);
+    std::string header;  // an entry's first line
+    std::getline(in, header);
+    const auto kept = nlohmann::json::parse(header, nullptr, false);
     ASSERT_TRUE(kept.is_object()) << entry.path();
     const std::string url = kept.value("url", "");
     EXPECT_EQ(url.find("/sources"), std::string::npos) << url;
