@@ -12,6 +12,7 @@
 
 #include "core/api/cache_service.h"
 #include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "runtime/platform/app_directories.h"
 #include "support/app_walk.h"
@@ -164,9 +165,17 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
     return call.method == "GET" && call.path.starts_with("/profiles/") &&
            call.path.ends_with("/sources");
   }));
+  // The cache keeps other answers meanwhile (the profile list; a finished
+  // sync empties it, so it is read once more here).
+  content()->container().invalidate(profilesProvider);
+  await(content()->container().read(profilesProvider.future()));
   const fs::path cache = AppDirectories::system().cacheDirectory() / "http-cache";
-  std::error_code ec;
-  ASSERT_TRUE(fs::exists(cache, ec) && !fs::is_empty(cache, ec));
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        std::error_code ec;
+        return fs::exists(cache, ec) && !fs::is_empty(cache, ec);
+      },
+      10s));
   for (const auto& entry : fs::directory_iterator(cache)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::string header;  // an entry's first line
