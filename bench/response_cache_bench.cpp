@@ -21,7 +21,7 @@ using ombrix::test::TestHttpServer;
 // About 100 KB of catalogue-like JSON.
 nlohmann::json hundredKilobytes() {
   nlohmann::json items = nlohmann::json::array();
-  while (items.dump().size() < 100 * 1000) {
+  while (items.dump().size() < size_t{100} * 1000) {
     const auto i = items.size();
     items.push_back({{"id", i},
                      {"name", "Channel number " + std::to_string(i)},

@@ -44,7 +44,7 @@ class AppMetaSwrTest : public ::testing::Test {
   }
 
   // The cell: the decoded number of the text ("n=<int>"), none as -1.
-  void makeCell(AppMetaSwrOptions<int> options = {}) {
+  void makeCell(const AppMetaSwrOptions<int>& options = {}) {
     cell = std::make_unique<state::FutureProvider<int>>(
         [this, options](state::Ref& ref) -> QCoro::Task<int> {
           ++builds;

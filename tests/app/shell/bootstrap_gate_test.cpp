@@ -161,8 +161,8 @@ TEST(V3Migration, WipesThePreviousCachesOncePerInstall) {
     auto store = std::make_shared<InMemoryKeyValueStore>();
     TokenStorage::configure({store, std::make_shared<InMemorySecureStorage>(), nullptr});
     FakeClock clock(DateTime::utc(2026, 3, 1, 12));
-    LegacyCleanupService::Directory documentsDir = [documents] { return documents; };
-    LegacyCleanupService::Directory temporaryDir = [temporary] { return temporary; };
+    LegacyCleanupService::Directory documentsDir = [&documents] { return documents; };
+    LegacyCleanupService::Directory temporaryDir = [&temporary] { return temporary; };
     LegacyCleanupService service(c.documentsResolve ? documentsDir : unavailable,
                                  c.temporaryResolve ? temporaryDir : unavailable, clock);
 

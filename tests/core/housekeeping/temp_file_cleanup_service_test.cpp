@@ -29,7 +29,7 @@ void ageBy(const fs::path& path, std::chrono::minutes age) {
 }
 
 fs::path workspace(const fs::path& root, const std::string& name, std::chrono::minutes age) {
-  const fs::path dir = root / name;
+  fs::path dir = root / name;
   fs::create_directories(dir);
   std::ofstream(dir / "owner.lock").put('\n');
   std::ofstream(dir / "catalogue.sqlite") << "scratch";
