@@ -40,6 +40,7 @@
 #include "providers/catalogue_sync_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
+#include "providers/housekeeping_cells.h"
 #include "providers/live_channel_overlay_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
@@ -142,6 +143,14 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
                                          NativePlayerPresentation::instance(), Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
+  // Housekeeping: database maintenance and the temporary-file sweep, each
+  // 30 s after it starts (again when its cell is rebuilt with the database).
+  dbMaintenanceSubscription_ = container_->listen(
+      appDbMaintenanceProvider,
+      [](const std::shared_ptr<DbMaintenanceService>& service) { service->scheduleIfDue(); }, true);
+  tempCleanupSubscription_ = container_->listen(
+      tempFileCleanupProvider,
+      [](const std::shared_ptr<TempFileCleanupService>& service) { service->schedule(); }, true);
   // The native zapping overlay's channel, answered here (nothing calls it on
   // this desktop).
   ZappingOverlayChannel::Reads zappingReads;
@@ -191,6 +200,8 @@ AppContent::~AppContent() {
   session.resetCatalogueFreshness = nullptr;
   localeSubscription_ = {};
   cardScaleSubscription_ = {};
+  dbMaintenanceSubscription_ = {};
+  tempCleanupSubscription_ = {};
   themeController_.reset();
   interfaceScale_.reset();
   seasonalNotifications_.reset();

@@ -139,6 +139,8 @@ class AppContent : public QObject {
   state::ProviderSubscription playerSourcesSubscription_;
   state::ProviderSubscription triggerSourcesSubscription_;
   state::ProviderSubscription bootSyncTriggerSubscription_;
+  state::ProviderSubscription dbMaintenanceSubscription_;
+  state::ProviderSubscription tempCleanupSubscription_;
   qreal cardScale_ = 1.0;
 };
 

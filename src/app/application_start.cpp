@@ -59,7 +59,7 @@ std::shared_ptr<BackendClient>& backendClientSlot() {
 void startBackendServices() {
   if (backendClientSlot()) return;
   AppDirectories dirs(XdgBaseDirectories::fromProcessEnvironment());
-  CacheService::configure(dirs.cacheDirectory() / "http-cache");
+  CacheService::init(dirs.cacheDirectory() / "http-cache");
   backendClientSlot() = std::make_shared<BackendClient>();
   MutationReplayService::start(*backendClientSlot(), {});
 }

@@ -9,9 +9,9 @@ namespace ombrix {
 
 const state::Provider<std::shared_ptr<LegacyCleanupService>> legacyCleanupServiceProvider(
     [](state::Ref& ref) {
-      AppDirectories& dirs = AppDirectories::system();
-      return std::make_shared<LegacyCleanupService>(dirs.documentsDirectory(),
-                                                    dirs.temporaryDirectory(), ref.clock());
+      return std::make_shared<LegacyCleanupService>(
+          [] { return AppDirectories::system().documentsDirectory(); },
+          [] { return AppDirectories::system().temporaryDirectory(); }, ref.clock());
     },
     state::ProviderOptions{}.named("legacyCleanupServiceProvider"));
 

@@ -17,6 +17,8 @@
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_source_content_sync_state_repository.h"
 #include "data/local/repositories/local_source_sync_state_repository.h"
+#include "data/local/repositories/local_stremio_catalog_cache_repository.h"
+#include "data/local/repositories/local_stremio_meta_cache_repository.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/stand_in_cells.h"
@@ -62,6 +64,10 @@ inline const auto localDetailCacheRepositoryProvider =
                                                           Clock::system(),
                                                           LocalDetailCacheRepository::kDefaultTtl);
     });
+inline const auto localStremioCatalogCacheRepositoryProvider =
+    detail::repositoryCell<LocalStremioCatalogCacheRepository>();
+inline const auto localStremioMetaCacheRepositoryProvider =
+    detail::repositoryCell<LocalStremioMetaCacheRepository>();
 inline const auto localChannelRepositoryProvider = detail::repositoryCell<LocalChannelRepository>();
 inline const auto localCategoryRepositoryProvider =
     detail::repositoryCell<LocalCategoryRepository>();

@@ -78,7 +78,7 @@ TEST_F(ProfileListCells, TheListIsTaggedWithItsAccountAndKeptOnTheDevice) {
 
 TEST_F(ProfileListCells, APublishedProfileStaysOverCachedAnswersUntilTheNetworkLacksIt) {
   TempDir dir;
-  CacheService::configure(dir / "http-cache");
+  CacheService::init(dir / "http-cache");
   addProfile(kA);
   EXPECT_EQ(idsOf(readList()), std::vector<std::string>{kA});
 
@@ -114,7 +114,7 @@ TEST_F(ProfileListCells, AnEmptyAnswerIsAskedOnceMoreBypassingTheCache) {
   // With a kept empty answer and a profile created since, the second
   // request bypasses the kept copy.
   TempDir dir;
-  CacheService::configure(dir / "http-cache");
+  CacheService::init(dir / "http-cache");
   cells().invalidate(profilesProvider);
   EXPECT_TRUE(readList().empty());
   addProfile(kA);

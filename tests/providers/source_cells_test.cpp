@@ -110,7 +110,7 @@ TEST_F(SourceCells, AStalledBackendFallsBackToTheDeviceCopy) {
 // more, past the response cache.
 TEST_F(SourceCells, AnEmptyAnswerWithTheHintIsAskedAgainOnce) {
   TempDir cacheDir;
-  CacheService::configure(cacheDir.path());
+  CacheService::init(cacheDir.path());
   await(StartupCache::setHasSourcesHint(true));
   addSource("s1", owner);
   standin::Fault empty;
@@ -125,11 +125,11 @@ TEST_F(SourceCells, AnEmptyAnswerWithTheHintIsAskedAgainOnce) {
 }
 
 // Loading an Xtream source with its password leaves the password in no
-// device copy: neither the preferences nor the response cache, whose
-// private files still answer the lists offline.
+// device copy: neither the preferences nor the response cache, which never
+// keeps the lists; offline, the device copies answer them.
 TEST_F(SourceCells, NoDeviceCopyHoldsTheXtreamPassword) {
   TempDir cacheDir;
-  CacheService::configure(cacheDir.path());
+  CacheService::init(cacheDir.path());
   const std::string other = registerAccount(backend->baseUrl(), "bob@example.com").userId;
   addSource("x1", owner,
             {{"source_type", "xtream"},
@@ -161,26 +161,24 @@ TEST_F(SourceCells, NoDeviceCopyHoldsTheXtreamPassword) {
     EXPECT_EQ(stored.find("xtream_password"), std::string::npos);
     EXPECT_EQ(stored.find("pw-4711"), std::string::npos);
   }
-  size_t kept = 0;
   for (const auto& entry : std::filesystem::directory_iterator(cacheDir.path())) {
     SCOPED_TRACE(entry.path().string());
-    ++kept;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(stored.find("/sources"), std::string::npos);
     EXPECT_EQ(stored.find("xtream_password"), std::string::npos);
     EXPECT_EQ(stored.find("pw-4711"), std::string::npos);
     EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   }
-  EXPECT_GE(kept, 2u);
-  // Online, the backend answers, not the reduced copy: whoever edits a
-  // source from the list gets its real connection.
+  // Online, the backend answers: whoever edits a source from the list gets
+  // its real connection.
   cells().invalidate(userSourcesProvider);
   const AccountScopedList<Source> online = await(cells().read(userSourcesProvider.future()));
   ASSERT_EQ(online.size(), 2u);
   EXPECT_EQ(online.back().xtreamPassword, "pw-4711");
 
-  // Offline, the kept lists answer, without the password.
+  // Offline, the device copies answer, without the password.
   standin::Fault down;
   down.status = 503;
   backend->script("GET", profilePath(), down);
@@ -255,7 +253,7 @@ TEST_F(SourceCells, BackendDatesSetTheShareServerClock) {
 // Outgoing shares always come from the backend, never from the response cache.
 TEST_F(SourceCells, OutgoingSharesAreListedFromTheNetwork) {
   TempDir cacheDir;
-  CacheService::configure(cacheDir.path());
+  CacheService::init(cacheDir.path());
   const RegisteredAccount bob = registerAccount(backend->baseUrl(), "bob@example.com");
   addSource("mine", owner);
   const std::string share =

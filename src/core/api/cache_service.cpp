@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <nlohmann/json.hpp>
 
+#include "base/crypto/digest.h"
 #include "core/api/backend_interceptors.h"
 #include "core/api/token_refresh.h"
 #include "core/sources/source.h"
@@ -27,6 +28,12 @@ constexpr const char* kExtraFromNetwork = "@fromNetwork@";
 constexpr const char* kNoCache = "no_cache";
 constexpr const char* kNetworkRefresh = "network_refresh";
 constexpr const char* kContentCache = "content_cache";
+constexpr const char* kKeyPrefix = "ombrix-http-v2:";
+constexpr const char* kProbeKey = "__init_probe__";
+// RFC 4122's namespace of URLs.
+constexpr const char* kUrlNamespace = "6ba7b811-9dad-11d1-80b4-00c04fd430c8";
+
+void cacheLine(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
 
 std::optional<std::filesystem::path>& cacheDir() {
   static std::optional<std::filesystem::path> dir;
@@ -60,20 +67,30 @@ std::string scopeOf(const http::HttpRequest& request) {
   return "anonymous";
 }
 
+// The name of a request's entry: the account scope and the name-based UUID
+// of its address, hashed, so that the file name carries no credential.
 std::string cacheKey(const http::HttpRequest& request) {
   const nlohmann::json material = {
-      scopeOf(request), request.method + " " + http::appendQuery(request.url, request.query)};
-  return QCryptographicHash::hash(QByteArray::fromStdString(material.dump()),
-                                  QCryptographicHash::Sha256)
-      .toHex()
-      .toStdString();
+      scopeOf(request), uuidV5(kUrlNamespace, http::appendQuery(request.url, request.query))};
+  return kKeyPrefix + QCryptographicHash::hash(QByteArray::fromStdString(material.dump()),
+                                               QCryptographicHash::Sha256)
+                          .toHex()
+                          .toStdString();
 }
 
-// A source's connection data holds its password: never kept on disk, whoever asks.
+std::string pathOnly(const std::string& url) {
+  const auto cut = url.find_first_of("?#");
+  return cut == std::string::npos ? url : url.substr(0, cut);
+}
+
+// Answers that carry source credentials are never kept on disk, whoever
+// asks: a source's connection data, and the source lists of a profile and
+// of the account with their Xtream passwords and playlist addresses.
+// Offline, the readers of the lists use their device copies.
 bool holdsSourceCredentials(const http::HttpRequest& request) {
-  const std::string& url = request.url;
-  const std::string tail = "/credentials";
-  return url.size() >= tail.size() && url.compare(url.size() - tail.size(), tail.size(), tail) == 0;
+  static const std::regex secret(
+      R"((?:/credentials|^/profiles/[^/]+/sources(?:/[^/]+)?|^/users/me/sources)/?$)");
+  return std::regex_search(pathOnly(request.url), secret);
 }
 
 // Every object of `json`, however deep, without source credentials.
@@ -114,11 +131,6 @@ bool cacheable(const http::HttpRequest& request) {
          policyOf(request) != kNoCache && !holdsSourceCredentials(request);
 }
 
-std::string pathOnly(const std::string& url) {
-  const auto cut = url.find_first_of("?#");
-  return cut == std::string::npos ? url : url.substr(0, cut);
-}
-
 struct KeptAnswer {
   http::HttpResponse response;
   std::optional<int64_t> storedAtMicros;
@@ -127,22 +139,54 @@ struct KeptAnswer {
   bool reduced = false;
 };
 
+// An entry file: one line of compact JSON (status, address, content type,
+// time stored, whether the body was reduced), then the body as it came.
+std::string entryText(const nlohmann::json& header, const std::string& body) {
+  std::string text = header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text.reserve(text.size() + 1 + body.size());
+  text += '\n';
+  text += body;
+  return text;
+}
+
+// The whole file; none when it cannot be read.
+std::optional<std::string> readWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return std::nullopt;
+  return text;
+}
+
+// The header line of an entry's text; a discarded value when unreadable.
+nlohmann::json entryHeader(const std::string& text) {
+  const auto end = text.find('\n');
+  if (end == std::string::npos) return nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
+                               nullptr, false);
+}
+
 std::optional<KeptAnswer> readKept(const http::HttpRequest& request) {
   try {
-    std::ifstream in(*cacheDir() / cacheKey(request), std::ios::binary);
-    if (!in) return std::nullopt;
-    const auto entry = nlohmann::json::parse(in);
+    std::optional<std::string> text = readWhole(*cacheDir() / cacheKey(request));
+    if (!text) return std::nullopt;
+    const nlohmann::json header = entryHeader(*text);
+    if (!header.is_object()) return std::nullopt;
     KeptAnswer kept;
-    kept.response.status = entry.at("status").get<int>();
-    kept.response.headers.set("content-type", entry.at("content_type").get<std::string>());
-    kept.response.body = entry.at("body").get<std::string>();
+    kept.response.status = header.at("status").get<int>();
+    kept.response.headers.set("content-type", header.at("content_type").get<std::string>());
+    text->erase(0, text->find('\n') + 1);
+    kept.response.body = std::move(*text);
     kept.response.bodyBytes = static_cast<int64_t>(kept.response.body.size());
     kept.response.extras[kExtraServedFromCache] = true;
     kept.response.extras[kExtraFromNetwork] = false;
-    if (entry.contains("stored_at") && entry["stored_at"].is_number_integer()) {
-      kept.storedAtMicros = entry["stored_at"].get<int64_t>();
+    if (header.contains("stored_at") && header["stored_at"].is_number_integer()) {
+      kept.storedAtMicros = header["stored_at"].get<int64_t>();
     }
-    kept.reduced = entry.value("reduced", false);
+    kept.reduced = header.value("reduced", false);
     return kept;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -174,22 +218,19 @@ class CacheInterceptor final : public http::HttpInterceptor {
       nlohmann::json headers = {{"content-type", contentType}};
       const int64_t size = static_cast<int64_t>(response.body.size() + headers.dump().size());
       if (size > CacheService::kMaxEntryBytes) {
-        const std::string line = "[CacheService] Skipping cache for " + pathOnly(request.url) +
-                                 ": " + std::to_string(size) + " bytes exceeds limit";
-        qDebug().noquote() << QString::fromStdString(line);
+        cacheLine("[CacheService] Skipping cache for " + pathOnly(request.url) + ": " +
+                  std::to_string(size) + " bytes exceeds limit");
         co_return Flow::next;
       }
       // The stored address lets source lists be evicted by path; backend
       // addresses carry no source credentials.
       auto [body, reduced] = keepableBody(response.body);
-      nlohmann::json entry = {{"status", response.status},
-                              {"url", http::appendQuery(request.url, request.query)},
-                              {"content_type", contentType},
-                              {"stored_at", clock_.now().microsecondsSinceEpoch()},
-                              {"body", std::move(body)}};
-      if (reduced) entry["reduced"] = true;
-      writeEntry(*cacheDir() / cacheKey(request),
-                 entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+      nlohmann::json header = {{"status", response.status},
+                               {"url", http::appendQuery(request.url, request.query)},
+                               {"content_type", contentType},
+                               {"stored_at", clock_.now().microsecondsSinceEpoch()}};
+      if (reduced) header["reduced"] = true;
+      writeEntry(*cacheDir() / cacheKey(request), entryText(header, body));
     } catch (const std::exception& e) {
       AppLogger::instance().warning("cache", std::string("store skipped: ") + e.what());
     }
@@ -222,7 +263,86 @@ bool setPolicy(http::HttpRequest& request, const char* policy) {
 
 }  // namespace
 
-void CacheService::configure(std::filesystem::path directory) { cacheDir() = std::move(directory); }
+namespace {
+
+bool isCacheEntryFile(const std::filesystem::directory_entry& file) {
+  return file.is_regular_file() && file.path().filename().string().starts_with(kKeyPrefix);
+}
+
+// A file named by the earlier scheme: the bare hexadecimal digest.
+bool isOldCacheEntryFile(const std::filesystem::directory_entry& file) {
+  const std::string name = file.path().filename().string();
+  return file.is_regular_file() && name.size() == 64 &&
+         std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Wipes the whole folder when its entries together outgrew the limit.
+void enforceCacheFileSizeLimit(const std::filesystem::path& directory) {
+  try {
+    if (!std::filesystem::exists(directory)) return;
+    uintmax_t total = 0;
+    for (const auto& file : std::filesystem::directory_iterator(directory)) {
+      if (isCacheEntryFile(file) || isOldCacheEntryFile(file)) total += file.file_size();
+    }
+    if (total <= static_cast<uintmax_t>(CacheService::kMaxStoreBytes)) return;
+    cacheLine("[CacheService] " + directory.string() + " is " + std::to_string(total) +
+              " bytes (limit " + std::to_string(CacheService::kMaxStoreBytes) + "), deleting");
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+  } catch (const std::exception& e) {
+    cacheLine(std::string("[CacheService] _enforceCacheFileSizeLimit error: ") + e.what());
+  }
+}
+
+// Opens the store in `directory`: the folder exists (mode 0700), files of
+// the earlier naming are gone, and the probe entry reads (absent counts as
+// read). Throws when the store is unusable.
+void openCacheStore(const std::filesystem::path& directory) {
+  if (std::filesystem::create_directories(directory)) {
+    std::filesystem::permissions(directory, std::filesystem::perms::owner_all);
+  }
+  if (!std::filesystem::is_directory(directory)) {
+    throw std::filesystem::filesystem_error("not a directory", directory,
+                                            std::make_error_code(std::errc::not_a_directory));
+  }
+  std::vector<std::filesystem::path> old;
+  for (const auto& file : std::filesystem::directory_iterator(directory)) {
+    if (isOldCacheEntryFile(file)) old.push_back(file.path());
+  }
+  for (const auto& file : old) std::filesystem::remove(file);
+  http::HttpRequest probe = http::HttpRequest::get(std::string("/") + kProbeKey);
+  const std::filesystem::path entry = directory / cacheKey(probe);
+  if (std::filesystem::exists(entry)) {
+    std::ifstream in(entry, std::ios::binary);
+    if (!in) throw std::runtime_error("probe entry unreadable");
+  }
+}
+
+}  // namespace
+
+void CacheService::init(std::filesystem::path directory) {
+  cacheDir().reset();
+  enforceCacheFileSizeLimit(directory);
+  try {
+    openCacheStore(directory);
+  } catch (const std::exception& first) {
+    cacheLine(std::string("[CacheService] init failed (") + first.what() +
+              "), wiping and retrying");
+    try {
+      std::error_code ec;
+      if (std::filesystem::exists(directory, ec) || std::filesystem::is_symlink(directory, ec)) {
+        std::filesystem::remove_all(directory);
+      }
+      openCacheStore(directory);
+    } catch (const std::exception& retry) {
+      cacheLine(std::string("[CacheService] init retry failed (") + retry.what() +
+                "), cache disabled");
+      return;
+    }
+  }
+  cacheDir() = std::move(directory);
+}
 
 void CacheService::disableForTesting() { cacheDir().reset(); }
 
@@ -276,7 +396,9 @@ QCoro::Task<void> CacheService::invalidateSourceLists(std::string profileId) {
     for (const auto& file : std::filesystem::directory_iterator(*cacheDir())) {
       if (!file.is_regular_file()) continue;
       std::ifstream in(file.path(), std::ios::binary);
-      const auto entry = nlohmann::json::parse(in, nullptr, false);
+      std::string line;
+      std::getline(in, line);
+      const auto entry = nlohmann::json::parse(line, nullptr, false);
       if (!entry.is_object() || !entry.contains("url") || !entry["url"].is_string()) continue;
       const std::string url = entry["url"].get<std::string>();
       if (std::regex_search(url, profileLists)) profileEntries.push_back(file.path());

@@ -17,17 +17,20 @@ namespace ombrix {
 // The on-disk HTTP response cache of the backend client.
 //
 // Successful GET answers of the backend are kept, one file per request,
-// under a key made of the account of the request's bearer token (else a
-// hash of its credential, else "anonymous") and its URL: two accounts never
-// share an entry, a refreshed token of the same account keeps its entries,
-// and no token or credential is written in clear. An entry whose content
-// and headers exceed 5 MiB is not kept; source credentials never are: the
-// connection data of a source is not kept at all, and a kept JSON answer
-// holds its source maps (the source lists) without their credentials, as
-// the device copies of the lists do. Such a reduced copy stands in for the
-// backend only when it cannot answer (the fallbacks below), never as a
-// content-cache answer: whoever edits a source from a list online gets its
-// real connection values. Entries are files of mode 0600, replaced whole.
+// named "ombrix-http-v2:" + the SHA-256 of [scope, UUID v5 of the address]:
+// the scope is the account of the request's bearer token (else its whole
+// credential, else "anonymous"), so two accounts never share an entry, a
+// refreshed token of the same account keeps its entries, and no token or
+// credential is written in clear. An entry whose content and headers exceed
+// 5 MiB is not kept. Source credentials never are: the connection data of a
+// source and the source lists ("/profiles/<id>/sources",
+// "/profiles/<id>/sources/<sid>", "/users/me/sources") are never written
+// (their readers keep device copies without credentials), and any other
+// JSON answer that carries source maps is kept without their credentials;
+// such a reduced copy stands in for the backend only when it cannot answer
+// (the fallbacks below), never as a content-cache answer. Entries are files
+// (a line of JSON with the status, address and time stored, then the body)
+// of mode 0600, replaced whole.
 //
 // Each request picks a policy (default: `networkRefresh`):
 //  - noCache: always sent, never stored, no kept copy even on errors;
@@ -41,10 +44,18 @@ namespace ombrix {
 class CacheService {
  public:
   static constexpr int64_t kMaxEntryBytes = int64_t{5} * 1024 * 1024;
+  // The entry files of the folder together, checked when it opens.
+  static constexpr int64_t kMaxStoreBytes = int64_t{50} * 1024 * 1024;
   static constexpr std::chrono::hours kMaxStale{24 * 7};
 
-  // Turns the cache on in `directory` (off until called).
-  static void configure(std::filesystem::path directory);
+  // Opens the cache in `directory` (off until called). A folder whose entry
+  // files together exceed 50 MiB is wiped first; files of the earlier
+  // naming are removed. When the store cannot be opened, the folder is
+  // wiped and opened once more; when that fails too, the cache stays off
+  // for the process: no interceptor, every policy false, `clear` and
+  // `invalidateSourceLists` do nothing. Never fails; its lines are printed
+  // with the tag "[CacheService]".
+  static void init(std::filesystem::path directory);
   static void disableForTesting();
   static bool enabled();
   // The cache stage on `clock` (entry ages), or null when the cache is off.

@@ -9,7 +9,6 @@ namespace ombrix {
 
 namespace {
 
-constexpr const char* kDefaultProfileKey = "default_profile_id";
 constexpr const char* kHasSourcesHintKey = "has_sources_hint";
 constexpr const char* kPendingPairingKey = "pending_pairing";
 constexpr const char* kPendingCustomizationKey = "pending_profile_customization";
@@ -19,6 +18,8 @@ StartupHints& cached() {
   return hints;
 }
 
+// [owner id, profile id, flag]: exactly three texts, a non-empty owner and
+// a profile id that is a UUID; the flag is set by "true" only.
 std::optional<PendingProfileCustomization> parsePending(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const auto json = nlohmann::json::parse(*text, nullptr, false);
@@ -26,36 +27,40 @@ std::optional<PendingProfileCustomization> parsePending(const std::optional<std:
   for (const auto& item : json) {
     if (!item.is_string()) return std::nullopt;
   }
-  const std::string flag = json[2].get<std::string>();
-  if (flag != "true" && flag != "false") return std::nullopt;
-  return PendingProfileCustomization{json[0].get<std::string>(), json[1].get<std::string>(),
-                                     flag == "true"};
+  const std::string owner = json[0].get<std::string>();
+  const std::string profile = json[1].get<std::string>();
+  if (owner.empty() || !isValidProfileId(profile)) return std::nullopt;
+  return PendingProfileCustomization{owner, profile, json[2].get<std::string>() == "true"};
 }
 
 }  // namespace
 
 QCoro::Task<void> StartupCache::load() {
   StartupHints hints;
-  const auto token = co_await TokenStorage::getAccessToken();
-  hints.hasTokens = token && !token->empty();
+  auto checking = TokenStorage::hasTokens();
+  hints.hasTokens = co_await checking;
 
-  std::string key = kDefaultProfileKey;
-  const auto profile = co_await TokenStorage::getPref(key);
+  auto readingProfile = TokenStorage::getDefaultProfile();
+  const auto profile = co_await readingProfile;
   if (profile && isValidProfileId(*profile)) {
     hints.profileId = profile;
   } else if (profile) {
-    co_await TokenStorage::removePref(key);
+    auto clearing = TokenStorage::clearDefaultProfile();
+    co_await clearing;
   }
-  key = kHasSourcesHintKey;
-  const auto hint = co_await TokenStorage::getPref(key);
+  auto readingHint = TokenStorage::getPref(kHasSourcesHintKey);
+  const auto hint = co_await readingHint;
   if (hint == "true") hints.hasSourcesHint = true;
   if (hint == "false") hints.hasSourcesHint = false;
-  key = kPendingPairingKey;
-  hints.pendingPairing = co_await TokenStorage::getPref(key) == "true";
-  key = kPendingCustomizationKey;
-  const auto pending = co_await TokenStorage::getPref(key);
+  auto readingPairing = TokenStorage::getPref(kPendingPairingKey);
+  hints.pendingPairing = co_await readingPairing == "true";
+  auto readingPending = TokenStorage::getPref(kPendingCustomizationKey);
+  const auto pending = co_await readingPending;
   hints.pendingCustomization = parsePending(pending);
   cached() = std::move(hints);
+  // Every start opens on the route chosen from these hints.
+  auto forgetting = TokenStorage::clearLastRoute();
+  co_await forgetting;
 }
 
 bool StartupCache::hasTokens() { return cached().hasTokens; }
@@ -110,9 +115,13 @@ StartupHints StartupCache::hints() { return cached(); }
 QCoro::Task<void> StartupCache::clearOnLogout() {
   cached() = StartupHints{};
   for (const char* key : {kHasSourcesHintKey, kPendingPairingKey, kPendingCustomizationKey}) {
-    std::string k = key;
-    co_await TokenStorage::removePref(k);
+    auto removing = TokenStorage::removePref(key);
+    co_await removing;
   }
+  auto forgettingProfile = TokenStorage::clearLastUsedProfile();
+  co_await forgettingProfile;
+  auto forgettingRoute = TokenStorage::clearLastRoute();
+  co_await forgettingRoute;
 }
 
 void StartupCache::resetForTesting() { cached() = StartupHints{}; }

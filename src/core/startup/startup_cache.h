@@ -18,9 +18,13 @@ namespace ombrix {
 class StartupCache {
  public:
   // Reads the hints: the has-tokens flag (a non-empty access token is
-  // stored), "default_profile_id" (an id that is not a UUID is cleared),
-  // "has_sources_hint", "pending_pairing" and
-  // "pending_profile_customization". Fails only when the store fails.
+  // stored), "default_profile_id" (a stored id that is not a UUID is
+  // removed), "has_sources_hint" (none when absent), "pending_pairing"
+  // (false when absent) and "pending_profile_customization" (kept only as
+  // exactly three texts with a non-empty owner and a UUID profile id; the
+  // flag is set by "true" alone; a malformed entry loads as none and stays
+  // stored); then removes the stored last route, so that every start opens
+  // on the route these hints choose. Fails only when the store fails.
   static QCoro::Task<void> load();
 
   static bool hasTokens();
@@ -47,7 +51,9 @@ class StartupCache {
   // Every hint at once.
   static StartupHints hints();
 
-  // Resets every hint and removes the persisted ones.
+  // Resets every hint, removes "has_sources_hint", "pending_pairing" and
+  // "pending_profile_customization", then the last used profile and the
+  // last route.
   static QCoro::Task<void> clearOnLogout();
   static void resetForTesting();
 };

@@ -49,13 +49,17 @@ void ElementBase::ensureFresh() {
 void ElementBase::rebuild() {
   const bool isRebuild = built_;
   const bool byDependency = isRebuild && !invalidatedByHand_;
+  const bool reload = isRebuild && reloadRequested_;
   invalidatedByHand_ = false;
+  reloadRequested_ = false;
 
   std::vector<ElementBase*> previous;
   detachDependencies(previous);
   runDisposers(false);
   if (ref_) ref_->element_ = nullptr;
   ref_ = std::make_shared<Ref>(this);
+  ref_->firstBuild_ = !isRebuild;
+  ref_->reload_ = reload;
 
   building_ = true;
   buildError_ = nullptr;
@@ -158,6 +162,12 @@ void ElementBase::markChanged(bool futureChanged) {
     if (hit) watcher->mark(Mark::dirty);
   }
   if (!listeners_.empty()) container_.addPending(this);
+}
+
+void ElementBase::reload() {
+  if (disposed_) return;
+  if (built_) reloadRequested_ = true;
+  invalidate();
 }
 
 void ElementBase::invalidate() {

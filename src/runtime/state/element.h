@@ -91,6 +91,8 @@ class ElementBase {
 
   // Marks the cell for a rebuild on the next read and tells its dependents.
   void invalidate();
+  // Like invalidate; the build it causes is a reload (`Ref::isReload`).
+  void reload();
   // Calls listeners that have not seen the current version.
   void notifyListeners();
   // Ends the cell: disposers (reverse order), subscriptions, dependencies.
@@ -142,6 +144,7 @@ class ElementBase {
   bool building_ = false;
   bool disposed_ = false;
   bool invalidatedByHand_ = false;
+  bool reloadRequested_ = false;
   uint64_t version_ = 1;
   int depth_ = 0;
   int keepAliveLinks_ = 0;

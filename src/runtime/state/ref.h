@@ -70,6 +70,18 @@ class Ref : public std::enable_shared_from_this<Ref> {
     element_->invalidate();
   }
 
+  // Marks this cell for a rebuild that is a reload: the build may answer
+  // from what an earlier build stored instead of going to its source again.
+  void reloadSelf() {
+    requireMounted();
+    ProviderContainer::Batch batch(element_->container());
+    element_->reload();
+  }
+  // Whether this build is the cell's first one, and whether it was asked
+  // for as a reload (`reloadSelf`).
+  bool isFirstBuild() const { return firstBuild_; }
+  bool isReload() const { return reload_; }
+
   // Keeps this autoDispose cell alive while the link is open (also across
   // losing every listener).
   [[nodiscard]] KeepAliveLink keepAlive() {
@@ -99,6 +111,8 @@ class Ref : public std::enable_shared_from_this<Ref> {
   }
 
   ElementBase* element_;
+  bool firstBuild_ = true;
+  bool reload_ = false;
   friend class ElementBase;
 };
 

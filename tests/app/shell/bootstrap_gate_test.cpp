@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "providers/bootstrap_cells.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"
+#include "support/debug_lines.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -126,26 +128,68 @@ TEST(BootstrapGate, WhatItShows) {
   EXPECT_EQ(bootstrapGateView(BootstrapErrored{"x"}, customizing, true), V::page);
 }
 
-TEST(V3Migration, RunsOncePerInstall) {
-  test::TempDir dir;
-  const auto documents = dir.path() / "documents";
-  const auto temporary = dir.path() / "tmp";
-  std::filesystem::create_directories(documents / "tmdb_cache" / "x");
-  std::filesystem::create_directories(temporary / "poster_cache");
-  std::filesystem::create_directories(documents / "keep");
-  TokenStorage::resetForTesting();
-  auto store = std::make_shared<InMemoryKeyValueStore>();
-  TokenStorage::configure({store, std::make_shared<InMemorySecureStorage>(), nullptr});
-  FakeClock clock(DateTime::utc(2026, 3, 1, 12));
-  LegacyCleanupService service(documents, temporary, clock);
+TEST(V3Migration, WipesThePreviousCachesOncePerInstall) {
+  const LegacyCleanupService::Directory unavailable = []() -> std::filesystem::path {
+    throw std::runtime_error("no such folder");
+  };
+  struct Case {
+    const char* name;
+    bool documentsResolve;
+    bool temporaryResolve;
+    std::vector<std::string> lines;  // after "[v3-migration] ", "<d>"/"<t>" for the folders
+  };
+  const Case cases[] = {
+      {"both", true, true, {"wiped <d>/tmdb_cache", "wiped <t>/poster_cache"}},
+      {"no documents",
+       false,
+       true,
+       {"documents dir unavailable: no such folder", "wiped <t>/poster_cache"}},
+      {"no temporary",
+       true,
+       false,
+       {"temp dir unavailable: no such folder", "wiped <d>/tmdb_cache"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const auto documents = dir.path() / "documents";
+    const auto temporary = dir.path() / "tmp";
+    std::filesystem::create_directories(documents / "tmdb_cache" / "x");
+    std::filesystem::create_directories(temporary / "poster_cache");
+    std::filesystem::create_directories(documents / "keep");
+    TokenStorage::resetForTesting();
+    auto store = std::make_shared<InMemoryKeyValueStore>();
+    TokenStorage::configure({store, std::make_shared<InMemorySecureStorage>(), nullptr});
+    FakeClock clock(DateTime::utc(2026, 3, 1, 12));
+    LegacyCleanupService::Directory documentsDir = [&documents] { return documents; };
+    LegacyCleanupService::Directory temporaryDir = [&temporary] { return temporary; };
+    LegacyCleanupService service(c.documentsResolve ? documentsDir : unavailable,
+                                 c.temporaryResolve ? temporaryDir : unavailable, clock);
 
-  EXPECT_TRUE(test::await(service.runIfNeeded()));
-  EXPECT_FALSE(std::filesystem::exists(documents / "tmdb_cache"));
-  EXPECT_FALSE(std::filesystem::exists(temporary / "poster_cache"));
-  EXPECT_TRUE(std::filesystem::exists(documents / "keep"));
-  EXPECT_EQ(store->get("v3.migrated_at.v10"), "2026-03-01T12:00:00.000Z");
-  EXPECT_FALSE(test::await(service.runIfNeeded()));
-  TokenStorage::resetForTesting();
+    test::DebugLines lines;
+    EXPECT_TRUE(test::await(service.runIfNeeded()));
+    EXPECT_EQ(std::filesystem::exists(documents / "tmdb_cache"), !c.documentsResolve);
+    EXPECT_EQ(std::filesystem::exists(temporary / "poster_cache"), !c.temporaryResolve);
+    EXPECT_TRUE(std::filesystem::exists(documents / "keep"));
+    EXPECT_EQ(store->get("v3.migrated_at.v10"), "2026-03-01T12:00:00.000Z");
+    std::vector<std::string> expected;
+    for (std::string line : c.lines) {
+      for (const auto& [mark, path] : {std::pair{"<d>", documents}, {"<t>", temporary}}) {
+        if (auto at = line.find(mark); at != std::string::npos) line.replace(at, 3, path.string());
+      }
+      expected.push_back("[v3-migration] " + line);
+    }
+    std::vector<std::string> printed = lines.starting("[v3-migration] ");
+    std::sort(printed.begin(), printed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(printed, expected);
+
+    // A second run deletes nothing.
+    std::filesystem::create_directories(documents / "tmdb_cache");
+    EXPECT_FALSE(test::await(service.runIfNeeded()));
+    EXPECT_TRUE(std::filesystem::exists(documents / "tmdb_cache"));
+    TokenStorage::resetForTesting();
+  }
 }
 
 }  // namespace

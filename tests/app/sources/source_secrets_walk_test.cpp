@@ -5,12 +5,14 @@
 // whatever encoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 
 #include "core/api/cache_service.h"
 #include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
 #include "providers/source_cells.h"
 #include "runtime/platform/app_directories.h"
 #include "support/app_walk.h"
@@ -95,7 +97,7 @@ class SourceSecretsWalk : public test::AppWalk {
       ::setenv(name, (dir / sub).c_str(), 1);
     }
     AppWalk::SetUp();
-    CacheService::configure(AppDirectories::system().cacheDirectory() / "http-cache");
+    CacheService::init(AppDirectories::system().cacheDirectory() / "http-cache");
   }
   void TearDown() override {
     AppWalk::TearDown();
@@ -142,7 +144,7 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
   const std::string sourceId = sources[0][0].text;
 
   // The first import ends and is recorded; both source lists pass the
-  // response cache.
+  // response cache, which keeps other answers but never the lists.
   const auto syncStates = content()->container().read(localSourceSyncStateRepositoryProvider);
   ASSERT_TRUE(processEventsUntil(
       [&] {
@@ -151,10 +153,22 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
       },
       30s));
   EXPECT_GT(secretive.requestCount("get_live_streams"), 0u);
+  const size_t accountListsBefore = backend->count("GET", "/users/me/sources");
   content()->container().invalidate(userSourcesProvider);
   EXPECT_EQ(await(content()->container().read(userSourcesProvider.future())).size(), 1u);
   // The provider may answer from its previous value while the refetch is
-  // still on the wire; the entry lands when the backend's answer does.
+  // still on the wire.
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return backend->count("GET", "/users/me/sources") > accountListsBefore; }, 10s));
+  const auto calls = backend->calls();
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto& call) {
+    return call.method == "GET" && call.path.starts_with("/profiles/") &&
+           call.path.ends_with("/sources");
+  }));
+  // The cache keeps other answers meanwhile (the profile list; a finished
+  // sync empties it, so it is read once more here).
+  content()->container().invalidate(profilesProvider);
+  await(content()->container().read(profilesProvider.future()));
   const fs::path cache = AppDirectories::system().cacheDirectory() / "http-cache";
   ASSERT_TRUE(processEventsUntil(
       [&] {
@@ -162,6 +176,15 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
         return fs::exists(cache, ec) && !fs::is_empty(cache, ec);
       },
       10s));
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string header;  // an entry's first line
+    std::getline(in, header);
+    const auto kept = nlohmann::json::parse(header, nullptr, false);
+    ASSERT_TRUE(kept.is_object()) << entry.path();
+    const std::string url = kept.value("url", "");
+    EXPECT_EQ(url.find("/sources"), std::string::npos) << url;
+  }
   quit();
 
   const std::set<fs::path> files = writtenFiles();

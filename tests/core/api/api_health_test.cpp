@@ -80,7 +80,7 @@ TEST_F(ApiHealthTest, AbsoluteAddressesSayNothingAboutTheBackend) {
 
 TEST_F(ApiHealthTest, ACachedAnswerDoesNotClearTheFlag) {
   test::TempDir dir;
-  CacheService::configure(dir / "http-cache");
+  CacheService::init(dir / "http-cache");
   client.reset();
   signUp("ada@example.com");
   ASSERT_EQ(await(api().get("/settings")).status, 200);

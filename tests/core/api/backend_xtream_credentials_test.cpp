@@ -65,7 +65,7 @@ TEST_F(BackendXtreamCredentialsTest, FailuresNameTheStatusAndNothingOfTheAnswer)
 
 TEST_F(BackendXtreamCredentialsTest, TheAnswerReachesNoLogBreadcrumbOrCache) {
   test::TempDir dir;
-  CacheService::configure(dir / "http-cache");
+  CacheService::init(dir / "http-cache");
   RecordingTelemetry telemetry;
   BackendClientOptions options;
   options.baseUrl = backend->baseUrl();
@@ -87,11 +87,11 @@ TEST_F(BackendXtreamCredentialsTest, TheAnswerReachesNoLogBreadcrumbOrCache) {
   for (const auto& entry : AppLogger::instance().entries()) {
     EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "http-cache"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "http-cache"));  // opened, nothing kept
 
   // Even a caller that forgets to opt out of the cache keeps it off disk.
   await(client.get(BackendXtreamCredentials::path("p", id)));
-  EXPECT_FALSE(std::filesystem::exists(dir / "http-cache"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "http-cache"));  // opened, nothing kept
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <fstream>
 
 #include "backend/routes.h"
+#include "backend/token_crypto.h"
 #include "base/async/clock.h"
+#include "base/crypto/digest.h"
 #include "core/api/swr.h"
 #include "support/backend_fixture.h"
+#include "support/debug_lines.h"
 
 namespace ombrix::test {
 namespace {
@@ -26,7 +29,7 @@ class ResponseCache : public BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    CacheService::configure(dir / "http-cache");
+    CacheService::init(dir / "http-cache");
     owner = signUp("ada@example.com");
   }
   void TearDown() override {
@@ -116,11 +119,152 @@ TEST_F(ResponseCache, EntriesAreKeptPerAccountAndSurviveATokenRefresh) {
   }
 }
 
-TEST_F(ResponseCache, AnAnswerOverFiveMebibytesIsNotKept) {
-  backend->script("GET", "/big",
-                  {.status = 200, .body = std::string(CacheService::kMaxEntryBytes, 'x')});
-  EXPECT_EQ(get("/big", nullptr).status, 200);
-  EXPECT_EQ(entries(dir / "http-cache"), 0u);
+TEST_F(ResponseCache, AnEntryOfExactlyFiveMebibytesIsKeptOneByteMoreIsNot) {
+  // An entry's size is its content and its serialised headers.
+  backend->script("GET", "/small", {.status = 200, .body = "x"});
+  const std::string contentType = get("/small", nullptr).headers.value("content-type");
+  const auto headerBytes =
+      static_cast<int64_t>(nlohmann::json{{"content-type", contentType}}.dump().size());
+  await(CacheService::clear());
+  for (const int64_t extra : {int64_t{1}, int64_t{0}}) {
+    SCOPED_TRACE(extra);
+    test::DebugLines lines;
+    const int64_t text = CacheService::kMaxEntryBytes - headerBytes - 2 + extra;  // JSON quotes
+    const std::string path = "/big" + std::to_string(extra);
+    backend->script("GET", path,
+                    {.status = 200, .body = std::string(static_cast<size_t>(text), 'x')});
+    EXPECT_EQ(get(path, nullptr).status, 200);
+    EXPECT_EQ(entries(dir / "http-cache"), extra ? 0u : 1u);
+    EXPECT_EQ(lines.starting("[CacheService] Skipping cache for ").size(), extra ? 1u : 0u);
+    if (extra) {
+      EXPECT_EQ(lines.starting("[CacheService] Skipping cache for ")[0],
+                "[CacheService] Skipping cache for /big1: 5242881 bytes exceeds limit");
+    }
+  }
+}
+
+// Whatever the policy, answers that carry source credentials never reach
+// the disk and are never answered from it.
+TEST_F(ResponseCache, SourceListsAndCredentialsAreNeverWritten) {
+  const nlohmann::json secret = {
+      {"sources",
+       {{{"id", "s1"}, {"xtream_password", "pw-4711"}, {"url", "http://h/?password=pw-4711"}}}}};
+  const char* paths[] = {"/profiles/p.1/sources", "/profiles/p.1/sources/s1", "/users/me/sources",
+                         "/profiles/p.1/sources/s1/credentials", "/sources/s1/credentials"};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    backend->script("GET", path, {.status = 200, .body = secret});
+    for (auto policy : {&CacheService::contentCache, &CacheService::networkRefresh}) {
+      EXPECT_EQ(get(path, policy).status, 200);
+    }
+    EXPECT_EQ(entries(dir / "http-cache"), 0u);
+    backend->script("GET", path, {.status = 503});
+    EXPECT_THROW(get(path, &CacheService::networkRefresh), http::HttpException);
+  }
+  // A neighbour of the lists is kept.
+  backend->script("GET", "/profiles/p.1/sources/s1/sync-status", {.status = 200, .body = "ok"});
+  get("/profiles/p.1/sources/s1/sync-status", nullptr);
+  EXPECT_EQ(entries(dir / "http-cache"), 1u);
+}
+
+// The entry of a request is named "ombrix-http-v2:" + SHA-256 of the JSON
+// [scope, UUID v5 of its address].
+TEST(ResponseCacheKeys, EntriesAreNamedByScopeAndAddress) {
+  auto backend = startStandinBackend();
+  TempDir dir;
+  CacheService::init(dir / "http-cache");
+  ASSERT_TRUE(CacheService::enabled());
+  const std::string ownerToken =
+      "e30." + standin::base64UrlEncode(R"({"user_id":"u-7","sub":"ignored"})") + ".sig";
+  const std::string subToken = "e30." + standin::base64UrlEncode(R"({"sub":"u-8"})") + ".sig";
+  struct Case {
+    std::string authorization;
+    std::string scope;
+  };
+  const Case cases[] = {{"", "anonymous"},
+                        {"  Bearer " + ownerToken + " ", "account:u-7"},
+                        {"bearer " + subToken, "account:u-8"},
+                        {"Bearer not-a-token", "credential:Bearer not-a-token"},
+                        {"Basic YTpi", "credential:Basic YTpi"}};
+  backend->script("GET", "/catalogue-config", {.status = 200, .body = {{"a", 1}}});
+  FakeClock clock;
+  http::HttpClient client({backend->baseUrl()});
+  client.addInterceptor(CacheService::interceptor(clock));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.authorization);
+    http::HttpRequest request = http::HttpRequest::get("/catalogue-config", {{"b", "1"}});
+    if (!c.authorization.empty()) request.header("Authorization", c.authorization);
+    ASSERT_EQ(await(client.send(std::move(request))).status, 200);
+    const std::string base =
+        uuidV5("6ba7b811-9dad-11d1-80b4-00c04fd430c8", "/catalogue-config?b=1");
+    const std::string name =
+        "ombrix-http-v2:" + sha256Hex(nlohmann::json::array({c.scope, base}).dump());
+    EXPECT_TRUE(std::filesystem::exists(dir / "http-cache" / name));
+  }
+  EXPECT_EQ(entries(dir / "http-cache"), std::size(cases));
+  CacheService::disableForTesting();
+}
+
+// Opening the store: the size guard, the earlier naming, one wipe-and-retry,
+// then off.
+TEST(ResponseCacheOpen, GuardsWipesAndTurnsOff) {
+  TempDir dir;
+  const auto cache = dir / "http-cache";
+  const auto sparse = [](const std::filesystem::path& file, uintmax_t size) {
+    std::ofstream(file).put('x');
+    std::filesystem::resize_file(file, size);
+  };
+  struct Case {
+    uintmax_t second;  // beside a first entry of 50 MiB - 10 bytes
+    bool wiped;
+  };
+  for (const Case c : {Case{10, false}, Case{11, true}}) {
+    SCOPED_TRACE(c.second);
+    test::DebugLines lines;
+    std::filesystem::create_directories(cache);
+    sparse(cache / "ombrix-http-v2:a", CacheService::kMaxStoreBytes - 10);
+    sparse(cache / "ombrix-http-v2:b", c.second);
+    CacheService::init(cache);
+    EXPECT_TRUE(CacheService::enabled());
+    EXPECT_EQ(std::filesystem::exists(cache / "ombrix-http-v2:a"), !c.wiped);
+    EXPECT_EQ(lines.starting("[CacheService] " + cache.string() + " is 52428801 bytes").size(),
+              c.wiped ? 1u : 0u);
+    std::filesystem::remove_all(cache);
+  }
+
+  // Files of the earlier naming go; anything else stays.
+  std::filesystem::create_directories(cache);
+  const std::string oldName(64, 'a');
+  std::ofstream(cache / oldName) << "{}";
+  std::ofstream(cache / "ombrix-http-v2:c") << "{}";
+  CacheService::init(cache);
+  EXPECT_FALSE(std::filesystem::exists(cache / oldName));
+  EXPECT_TRUE(std::filesystem::exists(cache / "ombrix-http-v2:c"));
+  std::filesystem::remove_all(cache);
+
+  // A file where the folder belongs: wiped, and the retry opens.
+  {
+    test::DebugLines lines;
+    std::ofstream(cache) << "not a folder";
+    CacheService::init(cache);
+    EXPECT_TRUE(CacheService::enabled());
+    EXPECT_TRUE(std::filesystem::is_directory(cache));
+    EXPECT_EQ(lines.starting("[CacheService] init failed (").size(), 1u);
+  }
+
+  // A folder that cannot exist: the cache stays off.
+  test::DebugLines lines;
+  std::ofstream(dir / "plain") << "x";
+  CacheService::init(dir / "plain" / "http-cache");
+  EXPECT_FALSE(CacheService::enabled());
+  EXPECT_EQ(lines.starting("[CacheService] init retry failed (").size(), 1u);
+  EXPECT_EQ(CacheService::interceptor(), nullptr);
+  http::HttpRequest request = http::HttpRequest::get("/profiles");
+  EXPECT_FALSE(CacheService::noCache(request));
+  EXPECT_FALSE(CacheService::networkRefresh(request));
+  EXPECT_FALSE(CacheService::contentCache(request));
+  await(CacheService::clear());
+  await(CacheService::invalidateSourceLists("p"));
 }
 
 TEST_F(ResponseCache, TimestampKeysSortTheirParameters) {

@@ -11,6 +11,7 @@
 #include "data/local/repositories/local_epg_scratch_writer.h"
 #include "repositories/catalogue_fixture.h"
 #include "runtime/http/http_exception.h"
+#include "support/debug_lines.h"
 
 namespace ombrix {
 namespace {
@@ -20,32 +21,7 @@ using test::await;
 constexpr int64_t kNow = 1'700'000'000;
 DateTime at(int64_t seconds) { return DateTime::fromSecondsSinceEpoch(seconds); }
 
-// Debug lines printed while a test runs.
-class DebugLines {
- public:
-  DebugLines() {
-    lines().clear();
-    previous_ = qInstallMessageHandler(&DebugLines::record);
-  }
-  ~DebugLines() { qInstallMessageHandler(previous_); }
-  std::vector<std::string> starting(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& l : lines()) {
-      if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    }
-    return out;
-  }
-
- private:
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> all;
-    return all;
-  }
-  static void record(QtMsgType, const QMessageLogContext&, const QString& text) {
-    lines().push_back(text.toStdString());
-  }
-  QtMessageHandler previous_ = nullptr;
-};
+using test::DebugLines;
 
 SyncRuntimeClaim claimFor(const std::string& source) {
   SyncRuntimeClaim c;
