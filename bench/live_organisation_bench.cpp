@@ -106,7 +106,13 @@ struct Catalogue {
     db = std::make_unique<AppDatabase>(o);
     seed(*db);
   }
-  ~Catalogue() { runToEnd(db->close()); }
+  ~Catalogue() {
+    try {
+      runToEnd(db->close());
+    } catch (...) {
+      // The figures are taken; a failing close changes none of them.
+    }
+  }
 };
 
 // Each iteration is one switch, alternating between the two profiles.

@@ -92,14 +92,14 @@ class ChannelUserStateCells : public BackendTest {
     for (size_t i = 0; i < rs.size(); ++i) out[rs[i][0].asText()] = rs[i][1].asInt();
     return out;
   }
-  void setOrder(std::map<std::string, int64_t> positions) {
+  void setOrder(const std::map<std::string, int64_t>& positions) {
     await(db->execute("UPDATE local_channel_categories SET user_order = NULL"));
     for (const auto& [channel, position] : positions) {
       await(db->execute("UPDATE local_channel_categories SET user_order = ? WHERE channel_id = ?",
                         db::args(position, channel)));
     }
   }
-  void storeOnStandin(const char* profile, nlohmann::json states) {
+  void storeOnStandin(const char* profile, const nlohmann::json& states) {
     for (const auto& s : states) {
       backend->db().run(
           "INSERT INTO channel_states (profile_id, source_id, channel_key, is_hidden, rename) "

@@ -42,12 +42,12 @@ class LiveOrganisation : public BackendTest {
                             {{"id", id}, {"source_type", "m3u"}, {"url", "http://l.example/"}});
     }
     open();
-    seed({{"news", "s1", "FR| NEWS HD", "live"},
-          {"news-again", "s1", "FR| NEWS HD", "live"},
-          {"sport", "s2", "Sport", "live"},
-          {"films", "s1", "Films", "movie"},
-          {"group", "s2", "Cinema", "m3u_group"},
-          {"shows", "s1", "Shows", "series"}});
+    seed(categories());
+  }
+  virtual std::vector<CategoryRow> categories() const {
+    return {{"news", "s1", "FR| NEWS HD", "live"},  {"news-again", "s1", "FR| NEWS HD", "live"},
+            {"sport", "s2", "Sport", "live"},       {"films", "s1", "Films", "movie"},
+            {"group", "s2", "Cinema", "m3u_group"}, {"shows", "s1", "Shows", "series"}};
   }
   void TearDown() override {
     close();
@@ -73,7 +73,7 @@ class LiveOrganisation : public BackendTest {
     container.reset();
   }
 
-  void seed(std::vector<CategoryRow> categories) {
+  void seed(const std::vector<CategoryRow>& categories) {
     std::shared_ptr<AppDatabase> db = container->read(appDatabaseProvider);
     await(db->batch([categories](db::Connection& c) {
       db::Statement cat = c.prepare(
@@ -230,6 +230,7 @@ TEST_F(LiveOrganisation, BulkHideFollowsTheTypeAndItsPlaylistGroups) {
   // and name of "news": listed once.
   const auto all = await(container->read(allCategoriesProvider.future()));
   std::vector<std::string> ids;
+  ids.reserve(all.size());
   for (const auto& c : all) ids.push_back(c.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"news", "films", "shows", "sport", "group"}));
 }
@@ -359,21 +360,13 @@ TEST_F(LiveOrganisation, OrderEntriesWithoutNameOrTypeAreInTheIdMapOnly) {
 // category alone and one without a key.
 class ManagementLists : public LiveOrganisation {
  protected:
-  void SetUp() override {
-    BackendTest::SetUp();
-    owner = signUp("mara@example.com");
-    standin::insertProfile(backend->db(), owner, {{"id", kOrganisedProfile}, {"name", "M"}}, 1000);
-    for (const char* id : {"s1", "s2"}) {
-      standin::insertSource(backend->db(), owner,
-                            {{"id", id}, {"source_type", "m3u"}, {"url", "http://l.example/"}});
-    }
-    open();
-    seed({{"a1", "s1", "FR| SPORTS HD", "live"},
-          {"a2", "s1", "Sports FHD", "live"},
-          {"b1", "s2", "|FR| SPORTS", "m3u_group"},
-          {"c1", "s2", "Kids", "live"},
-          {"d1", "s2", "HD", "live"},
-          {"f1", "s1", "Films", "movie"}});
+  std::vector<CategoryRow> categories() const override {
+    return {{"a1", "s1", "FR| SPORTS HD", "live"},
+            {"a2", "s1", "Sports FHD", "live"},
+            {"b1", "s2", "|FR| SPORTS", "m3u_group"},
+            {"c1", "s2", "Kids", "live"},
+            {"d1", "s2", "HD", "live"},
+            {"f1", "s1", "Films", "movie"}};
   }
   std::vector<ManagementCategory> management() {
     return await(container->read(managementLiveCategoriesProvider.future()));

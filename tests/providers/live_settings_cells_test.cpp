@@ -129,7 +129,7 @@ TEST_F(LiveSettingsCells, NameRulesAreStoredMirroredAndMadeCurrent) {
     SCOPED_TRACE(stored);
     store("p1", "live_channel_name_rules", std::string(stored));
     container->invalidate(liveChannelNameRulesProvider);
-    const bool onlyX = std::string(stored).find("X") != std::string::npos;
+    const bool onlyX = std::string(stored).find('X') != std::string::npos;
     EXPECT_EQ(rules().prefixes(),
               onlyX ? std::vector<std::string>{"X"} : std::vector<std::string>{});
   }
