@@ -38,9 +38,12 @@
 #include "providers/boot_sync_cells.h"
 #include "providers/bootstrap_cells.h"
 #include "providers/catalogue_sync_cells.h"
+#include "providers/channel_user_state_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/housekeeping_cells.h"
+#include "providers/live_browse_cells.h"
+#include "providers/live_channel_name_rules_cells.h"
 #include "providers/live_channel_overlay_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
@@ -122,6 +125,9 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
     container->invalidate(seasonalThemeDateProvider);
     container->invalidate(visualThemeProvider);
   };
+  hooks.syncChannelUserState = [container = container_.get()] {
+    detach(syncChannelUserState(*container), "channelUserStateSync");
+  };
   hooks.refreshLiveEpg = [container = container_.get()] {
     container->read(liveEpgRefreshProvider.notifier()).refresh();
   };
@@ -174,6 +180,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       *container_, appRouter_->router(), *appState_);
   // The whole application speaks the chosen language (none: the device's).
   localeSubscription_ = followAppLocale(*container_);
+  nameRulesSubscription_ = container_->listen(liveChannelNameRulesProvider, [](const auto&) {});
   cardScaleSubscription_ = container_->listen(
       cardScaleProvider,
       [this](double scale) {
@@ -202,6 +209,7 @@ AppContent::~AppContent() {
   cardScaleSubscription_ = {};
   dbMaintenanceSubscription_ = {};
   tempCleanupSubscription_ = {};
+  nameRulesSubscription_ = {};
   themeController_.reset();
   interfaceScale_.reset();
   seasonalNotifications_.reset();

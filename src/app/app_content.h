@@ -136,6 +136,8 @@ class AppContent : public QObject {
   state::ProviderSubscription shareLifecycleSubscription_;
   state::ProviderSubscription reconciliationSubscription_;
   state::ProviderSubscription cardScaleSubscription_;
+  // Keeps the channel-name rules of the active profile in effect.
+  state::ProviderSubscription nameRulesSubscription_;
   state::ProviderSubscription playerSourcesSubscription_;
   state::ProviderSubscription triggerSourcesSubscription_;
   state::ProviderSubscription bootSyncTriggerSubscription_;

@@ -92,6 +92,7 @@ void AppState::onLifecycleChanged(AppLifecycleState state) {
     if (!playerOverlay) run(hooks_.enterEdgeToEdge);
   }
   if (hooks_.proactivelyRefreshIfNeeded) detach(refreshAfterTokenCheck(), "resume-refresh");
+  run(hooks_.syncChannelUserState);
   run(hooks_.refreshLiveEpg);
   run(hooks_.invalidateLiveCatalogues);
   run(hooks_.invalidateThemes);

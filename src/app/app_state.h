@@ -39,6 +39,8 @@ struct AppHooks {
   std::function<void()> refreshCatalogueSetup;
   std::function<QCoro::Task<bool>()> syncProfilePreferences;
   //   without waiting for the token check:
+  // Runs the channel user-state sync again when its states are still owed.
+  std::function<void()> syncChannelUserState;
   std::function<void()> refreshLiveEpg;
   std::function<void()> invalidateLiveCatalogues;
   std::function<void()> invalidateThemes;

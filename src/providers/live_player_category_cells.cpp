@@ -4,8 +4,9 @@
 #include <QStringList>
 
 #include "core/live/live_category_channels.h"
-#include "core/preferences/token_storage.h"
 #include "data/local/repositories/local_live_channel_repository.h"
+#include "providers/hidden_category_cells.h"
+#include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_priority_cells.h"
 
@@ -18,14 +19,15 @@ QCoro::Task<ChannelListRef> loadLivePlayerCategoryChannels(state::Ref& ref, std:
     ids.push_back(part.toStdString());
   }
   std::shared_ptr<AppDatabase> db = ref.watch(appDatabaseProvider);
-  auto separateReading = TokenStorage::getSeparateLiveChannels();
-  auto hiddenChannelsReading = ref.watch(hiddenLiveChannelIdsProvider.future());
+  auto separateReading = ref.watch(separateLiveChannelsProvider.future());
+  auto hiddenChannelsReading = ref.watch(hiddenChannelIdsProvider.future());
   auto priorityReading = ref.watch(sourcePriorityMapProvider.future());
-  auto hiddenCategoriesReading = ref.watch(hiddenLiveCategoryIdsProvider.future());
+  auto hiddenCategoriesReading = ref.watch(hiddenCategoryLocalIdsProvider.future());
   const bool separate = co_await std::move(separateReading);
   std::set<std::string> hiddenChannels;
   try {
-    hiddenChannels = co_await std::move(hiddenChannelsReading);
+    const IdSetRef hidden = co_await std::move(hiddenChannelsReading);
+    if (hidden) hiddenChannels = *hidden;
   } catch (...) {
     hiddenChannels.clear();
   }

@@ -1,28 +1,19 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "models/channel.h"
+#include "providers/refresh_groups.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
 
 // A list of channels as a cell holds it (compared by identity).
 using ChannelListRef = std::shared_ptr<const std::vector<Channel>>;
-
-// The hidden live channels and categories of the profile. Stand-ins that
-// hide nothing.
-inline const auto hiddenLiveChannelIdsProvider = state::FutureProvider<std::set<std::string>>(
-    [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return std::set<std::string>{}; },
-    state::ProviderOptions{}.named("hiddenLiveChannelIdsProvider"));
-inline const auto hiddenLiveCategoryIdsProvider = state::FutureProvider<std::set<std::string>>(
-    [](state::Ref&) -> QCoro::Task<std::set<std::string>> { co_return std::set<std::string>{}; },
-    state::ProviderOptions{}.named("hiddenLiveCategoryIdsProvider"));
 
 // The live favourites as channels, in favourite order. A stand-in that
 // answers no favourites.
@@ -45,6 +36,8 @@ inline const auto livePlayerCategoryChannelsProvider =
         [](state::Ref& ref, std::string key) {
           return loadLivePlayerCategoryChannels(ref, std::move(key));
         },
-        state::autoDispose().named("livePlayerCategoryChannelsProvider"));
+        state::autoDispose()
+            .named("livePlayerCategoryChannelsProvider")
+            .refreshedWith(liveChannelRowsRefreshGroup));
 
 }  // namespace ombrix

@@ -16,4 +16,13 @@ inline const state::RefreshGroup catalogueRefreshGroup{"catalogue"};
 // pull from the backend changed any of them.
 inline const state::RefreshGroup syncedPreferencesRefreshGroup{"synced preferences"};
 
+// The cells that show live channel rows as the active profile sees them
+// (its renames, hidden channels and custom order): rebuilt when the
+// profile's channel state changed the rows.
+inline const state::RefreshGroup liveChannelRowsRefreshGroup{"live channel rows"};
+
+// The cells derived from the profile's hidden categories (the backend list
+// and the sets made from it): rebuilt after every hide or unhide.
+inline const state::RefreshGroup hiddenCategoriesRefreshGroup{"hidden categories"};
+
 }  // namespace ombrix

@@ -1,10 +1,8 @@
 #pragma once
 
 // Stand-in cells with the shape their readers expect: the home feed, the
-// catalogue views and the recommendations answer no ids, and the live browse
-// cell only holds the selected live category:
+// catalogue views and the recommendations answer no ids:
 //   homeFeaturedChannelsProvider                    home feed
-//   liveBrowseProvider                              live catalogue organisation
 //   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
 //   liveCatalogueProvider, recentlyAdded{Movies,Series}Provider,
 //   popular{Movies,Series}Provider                  catalogue views
@@ -51,16 +49,6 @@ inline const auto homeFeaturedChannelsProvider =
         },
         state::ProviderOptions{}.named("homeFeaturedChannelsProvider"));
 
-// The selected live category id.
-class LiveBrowseNotifier : public state::Notifier<std::string> {
- public:
-  static constexpr const char* kLiveHome = "__live_home__";
-  std::string build(state::Ref&) override { return kLiveHome; }
-  void setCategory(std::string id) { setState(std::move(id)); }
-};
-inline const auto liveBrowseProvider = state::NotifierProvider<LiveBrowseNotifier>(
-    state::ProviderOptions{}.named("liveBrowseProvider"));
-
 // The catalogue views, rebuilt with the catalogue (catalogueRefreshGroup):
 // the ids of what they show (none).
 using CatalogueIds = std::vector<std::string>;
@@ -75,8 +63,10 @@ inline const auto seriesCatalogueProvider = state::FutureProvider<CatalogueIds>(
     noCatalogueIds,
     state::ProviderOptions{}.named("seriesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto liveCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("liveCatalogueProvider").refreshedWith(catalogueRefreshGroup));
+    noCatalogueIds, state::ProviderOptions{}
+                        .named("liveCatalogueProvider")
+                        .refreshedWith(catalogueRefreshGroup)
+                        .refreshedWith(liveChannelRowsRefreshGroup));
 inline const auto recentlyAddedMoviesProvider =
     state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
                                                             .named("recentlyAddedMoviesProvider")

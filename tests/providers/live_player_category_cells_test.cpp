@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/preferences/token_storage.h"
+#include "providers/hidden_category_cells.h"
 #include "providers/live_channel_overlay_cells.h"
 #include "providers/live_player_category_cells.h"
 #include "providers/local_database_cells.h"
@@ -28,8 +29,9 @@ class LivePlayerCategory : public ::testing::Test {
     overrides.push_back(test::appDatabaseIn(dir.path()));
     overrides.push_back(sourcePriorityMapProvider.overrideWithData(std::move(priorities)));
     overrides.push_back(
-        hiddenLiveCategoryIdsProvider.overrideWithData(std::move(hiddenCategories)));
-    overrides.push_back(hiddenLiveChannelIdsProvider.overrideWithData(std::move(hiddenChannels)));
+        hiddenCategoryLocalIdsProvider.overrideWithData(std::move(hiddenCategories)));
+    overrides.push_back(hiddenChannelIdsProvider.overrideWithData(
+        std::make_shared<const std::set<std::string>>(std::move(hiddenChannels))));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     std::shared_ptr<AppDatabase> db = container->read(appDatabaseProvider);
     await(db->batch([](db::Connection& c) {

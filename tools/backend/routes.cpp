@@ -27,6 +27,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSourceShareRoutes(backend);
   registerSourcePriorityRoutes(backend);
   registerImageRoutes(backend);
+  registerLiveOrganisationRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

@@ -122,7 +122,8 @@ void setStremioAddonEnabled(Database& db, const std::string& profileId,
                             const std::string& installId, bool enabled);
 
 void createSyncSchema(Database& db);
-// /profiles/*/hidden-categories, /profiles/*/sources/*/{user_catalog/sync_v3,
+// /profiles/*/hidden-categories (each entry with "category_id", "name",
+// "type", "source_id" and "local_category_id"), /profiles/*/sources/*/{user_catalog/sync_v3,
 // tmdb-resolve, catchup-mode}, /profiles/*/history/{migrate-tmdb,rekey}
 void registerSyncRoutes(StandinBackend& backend);
 // Shares an account's source with another account until `expiresAt` (ISO
@@ -140,6 +141,15 @@ void registerSourceShareRoutes(StandinBackend& backend);
 // GET, PUT ({"source_ids": [...]}, first ranked first) and DELETE
 // /profiles/*/source-priorities.
 void registerSourcePriorityRoutes(StandinBackend& backend);
+// A profile's live organisation: POST and DELETE
+// /profiles/*/hidden-categories/by-local ({"source_id", "local_category_id"},
+// POST also "type" and "name"), GET /profiles/*/category-orders, PUT
+// ({"orders": [{"category_id", "custom_order", "name", "source_id"}]}, the
+// type's whole order) and DELETE /profiles/*/category-orders/<type>, GET and
+// PUT /profiles/*/channel-state ({"states": [{"source_id", "channel_key",
+// "is_hidden", "rename"}]}, stored one by one; a malformed state refuses the
+// whole body with 422).
+void registerLiveOrganisationRoutes(StandinBackend& backend);
 
 // /auth/device/{code,poll/*,confirm/*} and /pairing/{code,status/*}.
 void registerDeviceRoutes(StandinBackend& backend);

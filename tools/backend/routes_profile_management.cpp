@@ -29,6 +29,8 @@ constexpr const char* kProfileData[] = {
     "DELETE FROM profile_pin_failures WHERE profile_id = ?",
     "DELETE FROM profile_stremio_addons WHERE profile_id = ?",
     "DELETE FROM hidden_categories WHERE profile_id = ?",
+    "DELETE FROM category_orders WHERE profile_id = ?",
+    "DELETE FROM channel_states WHERE profile_id = ?",
     "DELETE FROM user_catalog WHERE profile_id = ?",
     "DELETE FROM profile_creations WHERE profile_id = ?",
 };

@@ -322,8 +322,8 @@ void registerProfileRoutes(StandinBackend& backend) {
           "profile_preference_sync WHERE profile_id = ?2",
           "INSERT INTO profile_source_unlinks (profile_id, source_id) SELECT ?1, source_id FROM "
           "profile_source_unlinks WHERE profile_id = ?2",
-          "INSERT INTO hidden_categories (profile_id, source_id, local_category_id) "
-          "SELECT ?1, source_id, local_category_id FROM "
+          "INSERT INTO hidden_categories (profile_id, source_id, local_category_id, name, type) "
+          "SELECT ?1, source_id, local_category_id, name, type FROM "
           "hidden_categories WHERE profile_id = ?2",
           "INSERT INTO profile_channel_orders (profile_id, body) SELECT ?1, body FROM "
           "profile_channel_orders WHERE profile_id = ?2 ORDER BY id"}) {

@@ -28,6 +28,7 @@ void createSyncSchema(Database& db) {
       "CREATE TABLE IF NOT EXISTS inactive_sources (source_id TEXT PRIMARY KEY);"
       "CREATE TABLE IF NOT EXISTS hidden_categories ("
       "  profile_id TEXT NOT NULL, source_id TEXT NOT NULL, local_category_id TEXT NOT NULL,"
+      "  name TEXT NOT NULL DEFAULT '', type TEXT NOT NULL DEFAULT '',"
       "  PRIMARY KEY (profile_id, source_id, local_category_id));"
       "CREATE TABLE IF NOT EXISTS user_catalog ("
       "  profile_id TEXT NOT NULL, source_id TEXT NOT NULL, type TEXT NOT NULL,"
@@ -48,11 +49,17 @@ void registerSyncRoutes(StandinBackend& backend) {
 
   backend.route("GET", "/profiles/([^/]+)/hidden-categories", Auth::required, [b](Call& call) {
     nlohmann::json hidden = nlohmann::json::array();
+    // The entry's own id is its row's: stable while the entry exists.
     for (const auto& r : b->db().query(
-             "SELECT h.local_category_id, h.source_id FROM hidden_categories h JOIN sources s ON "
-             "s.id = h.source_id AND s.user_id = ? WHERE h.profile_id = ?",
+             "SELECT h.local_category_id, h.source_id, h.name, h.type, h.rowid FROM "
+             "hidden_categories h JOIN sources s ON s.id = h.source_id AND s.user_id = ? WHERE "
+             "h.profile_id = ? ORDER BY h.rowid",
              {*call.userId, call.param(1)})) {
-      hidden.push_back({{"local_category_id", r[0].text}, {"source_id", r[1].text}});
+      hidden.push_back({{"category_id", "hc-" + std::to_string(r[4].integer)},
+                        {"name", r[2].text},
+                        {"type", r[3].text},
+                        {"source_id", r[1].text},
+                        {"local_category_id", r[0].text}});
     }
     return Reply::json({{"hidden", hidden}});
   });

@@ -7,6 +7,7 @@
 #include "providers/announcement_cells.h"
 #include "providers/auth_cells.h"
 #include "providers/boot_sync_cells.h"
+#include "providers/channel_user_state_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
@@ -78,6 +79,7 @@ const state::Provider<std::shared_ptr<AppRouter>> routerProvider(
         auto pulling = container->read(profilePreferencesSyncProvider.future());
         co_return co_await pulling;
       };
+      hooks.syncChannelUserState = [container] { return syncChannelUserState(*container); };
       hooks.refreshAnnouncements = [container] {
         detach(container->read(announcementProvider.notifier()).refresh(), "announcement");
       };

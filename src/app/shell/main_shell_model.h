@@ -22,6 +22,7 @@
 #include "core/sync/sync_records.h"
 #include "models/app_menu_item.h"
 #include "models/profile.h"
+#include "providers/live_browse_cells.h"
 #include "providers/stand_in_cells.h"
 #include "runtime/state/container.h"
 #include "runtime/theme/visual_theme.h"

@@ -29,10 +29,13 @@ const Case kCases[] = {
     {{}, Text("[27,16]"), {}, Opt(12), "movie", false},  // horror wins
     {{}, Text("[27]"), {}, Opt(5), "movie", false},
     {{}, Text("[35]"), {}, Opt(5), "movie", false},
+    {{}, Text("[35]"), {}, Opt(6), "movie", false},
     {{}, Text("[35]"), {}, Opt(8), "movie", true},
     {{}, Text("[35]"), {}, Opt(12), "movie", true},
     {{}, Text("[16]"), {}, Opt(4), "series", true},
     {{}, Text(), {}, Opt(5), "live", true},
+    {{}, Text(), {}, Opt(5), "movie", false},  // no genre passes only a live channel
+    {{}, Text(), {}, Opt(10), "movie", true},
     {{}, Text("[]"), {}, Opt(5), "movie", false},
     {{}, Text("null"), {}, Opt(10), "movie", true},
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 
 #include <QDebug>
 
@@ -361,20 +362,39 @@ LocalCategoryRepository::getCategoryNamesByChannelIds(std::vector<std::string> c
 
 QCoro::Task<std::set<std::string>> LocalCategoryRepository::getChannelIdsByCategoryIds(
     std::set<std::string> categoryIds) {
-  std::set<std::string> out;
-  std::vector<std::string> ids(categoryIds.begin(), categoryIds.end());
-  for (size_t from = 0; from < ids.size(); from += kIdSlice) {
-    const size_t n = std::min(kIdSlice, ids.size() - from);
-    std::string sql =
-        "SELECT DISTINCT channel_id FROM local_channel_categories WHERE category_id IN (" +
-        placeholders(n) + ")";
-    const auto first = ids.begin() + static_cast<std::ptrdiff_t>(from);
-    db::SqlArgs args(first, first + static_cast<std::ptrdiff_t>(n));
-    auto task = db_.select(std::move(sql), std::move(args));
-    db::ResultSet rs = co_await std::move(task);
-    for (size_t i = 0; i < rs.size(); ++i) out.insert(rs[i][0].asText());
-  }
-  co_return out;
+  if (categoryIds.empty()) co_return std::set<std::string>{};
+  // One index seek per category, the categories split over both readers;
+  // the ids are collected in bulk and sorted once instead of inserted one
+  // by one into the set.
+  auto collect = [](std::vector<std::string> ids) {
+    return [ids = std::move(ids)](db::Connection& c) {
+      std::vector<std::string> out;
+      db::Statement st =
+          c.prepare("SELECT channel_id FROM local_channel_categories WHERE category_id = ?");
+      for (const std::string& id : ids) {
+        st.bindText(1, id);
+        while (st.step()) out.emplace_back(st.columnText(0));
+        st.reset();
+      }
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+  };
+  std::vector<std::string> first(categoryIds.begin(), categoryIds.end());
+  std::vector<std::string> second(first.begin() + static_cast<std::ptrdiff_t>(first.size() / 2),
+                                  first.end());
+  first.resize(first.size() / 2);
+  auto readingFirst = db_.read(collect(std::move(first)));
+  auto readingSecond = db_.read(collect(std::move(second)));
+  std::vector<std::string> a = co_await std::move(readingFirst);
+  std::vector<std::string> b = co_await std::move(readingSecond);
+  std::vector<std::string> merged;
+  merged.reserve(a.size() + b.size());
+  std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
+             std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
+             std::back_inserter(merged));
+  co_return std::set<std::string>(std::make_move_iterator(merged.begin()),
+                                  std::make_move_iterator(merged.end()));
 }
 
 QCoro::Task<void> LocalCategoryRepository::setUserOrder(
