@@ -142,6 +142,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
                                          NativePlayerPresentation::instance(), Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
+  appState_->followServiceHealth();
   // The native zapping overlay's channel, answered here (nothing calls it on
   // this desktop).
   ZappingOverlayChannel::Reads zappingReads;
