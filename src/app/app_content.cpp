@@ -149,6 +149,7 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   appState_ = std::make_unique<AppState>(std::move(hooks), AppLifecycleTracker::instance(),
                                          NativePlayerPresentation::instance(), Clock::system());
   appState_->onConnectivityChanged(std::nullopt, connectivity->isOnline());
+  appState_->followServiceHealth();
   // Housekeeping: database maintenance and the temporary-file sweep, each
   // 30 s after it starts (again when its cell is rebuilt with the database).
   dbMaintenanceSubscription_ = container_->listen(

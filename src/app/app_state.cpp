@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include "base/async/async.h"
+#include "core/api/api_health.h"
 #include "core/player/native_player_presentation.h"
 
 namespace ombrix {
@@ -28,6 +29,7 @@ AppState::AppState(AppHooks hooks, AppLifecycleTracker& tracker,
 
 AppState::~AppState() {
   *alive_ = false;
+  if (healthListener_) ApiHealthTracker::instance().removeListener(*healthListener_);
   disconnect(&nativePlayer_, nullptr, this, nullptr);
   if (nativePlayerActive_) {
     nativePlayerActive_ = false;
@@ -61,6 +63,34 @@ void AppState::closeOfflineBanner() {
 }
 
 void AppState::routeChanged() { emit offlineBannerChanged(); }
+
+void AppState::followServiceHealth() {
+  if (healthListener_) return;
+  ApiHealthTracker& health = ApiHealthTracker::instance();
+  healthListener_ = health.addListener([this, alive = std::weak_ptr(alive_)](bool degraded) {
+    if (!alive.expired()) onServiceHealthChanged(degraded);
+  });
+  onServiceHealthChanged(health.isDegraded());
+}
+
+void AppState::onServiceHealthChanged(bool degraded) {
+  if (degraded == serviceDegraded_) return;
+  serviceDegraded_ = degraded;
+  if (!degraded) serviceBannerClosed_ = false;
+  emit offlineBannerChanged();
+}
+
+bool AppState::serviceBannerVisible() const {
+  // Offline, the device's own banner tells the cause.
+  const bool online = !online_.has_value() || *online_;
+  return serviceDegraded_ && online && !playerInFront() && !serviceBannerClosed_;
+}
+
+void AppState::closeServiceBanner() {
+  if (serviceBannerClosed_) return;
+  serviceBannerClosed_ = true;
+  emit offlineBannerChanged();
+}
 
 void AppState::onConnectivityChanged(std::optional<bool> previous, bool online) {
   online_ = online;

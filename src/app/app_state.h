@@ -52,7 +52,8 @@ struct AppHooks {
 
 // The root application's state: follows the lifecycle and the native player
 // session, runs the return-to-foreground refresh, and decides the offline
-// banner. Views bind to its properties; every rule lives here.
+// and service banners (`offlineBannerChanged` tells a change of either).
+// Views bind to its properties; every rule lives here.
 //
 // Thread affinity: the UI thread. Destroying it releases every timer and
 // subscription.
@@ -62,6 +63,7 @@ class AppState : public QObject {
   QML_UNCREATABLE("Provided by the application")
   Q_PROPERTY(bool offlineBannerVisible READ offlineBannerVisible NOTIFY offlineBannerChanged)
   Q_PROPERTY(bool playerInFront READ playerInFront NOTIFY offlineBannerChanged)
+  Q_PROPERTY(bool serviceBannerVisible READ serviceBannerVisible NOTIFY offlineBannerChanged)
 
  public:
   static constexpr Millis kOfflineBannerLifetime{6000};
@@ -83,6 +85,15 @@ class AppState : public QObject {
   // Re-evaluates the banner (the route changed).
   Q_INVOKABLE void routeChanged();
 
+  // Follows the process-wide health tracker of the service from now on
+  // (until destruction): while the service is considered unreachable and
+  // the device is online, the shell says so in a banner of its own.
+  void followServiceHealth();
+  void onServiceHealthChanged(bool degraded);
+  bool serviceBannerVisible() const;
+  // The service banner's close button; the next outage shows it again.
+  Q_INVOKABLE void closeServiceBanner();
+
  signals:
   void offlineBannerChanged();
 
@@ -98,6 +109,9 @@ class AppState : public QObject {
   std::optional<bool> online_;
   bool bannerClosed_ = false;
   std::unique_ptr<ClockTimer> bannerTimer_;
+  bool serviceDegraded_ = false;
+  bool serviceBannerClosed_ = false;
+  std::optional<int> healthListener_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

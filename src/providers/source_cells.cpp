@@ -279,8 +279,13 @@ QCoro::Task<SourceStats> buildSourceStats(state::Ref& ref, std::string sourceId)
   SourceStats stats;
   for (const auto& [type, count] : breakdown) {
     if (type == "movie") stats.movieCount = count;
-    if (type == "series") stats.seriesCount = count;
     if (type == "live") stats.liveCount = count;
+  }
+  // Series count titles on both roads: a playlist stores one row per episode.
+  if (std::any_of(breakdown.begin(), breakdown.end(),
+                  [](const auto& entry) { return entry.first == "series" && entry.second > 0; })) {
+    auto titles = channels->seriesTitleCount(sourceId);
+    stats.seriesCount = co_await std::move(titles);
   }
   auto reading = states->bySource(sourceId);
   const auto rows = co_await reading;

@@ -107,10 +107,15 @@ void StandinBackend::install() {
 
 void StandinBackend::start() {
   install();
-  port_ = options_.port == 0
-              ? server_->bind_to_any_port(options_.host)
-              : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+  // A start after a stop serves on the port it had, so that clients find it back.
+  const int wanted = options_.port != 0 ? options_.port : port_;
+  port_ = wanted == 0 ? server_->bind_to_any_port(options_.host)
+                      : (server_->bind_to_port(options_.host, wanted) ? wanted : -1);
   if (port_ <= 0) throw std::runtime_error("cannot listen on the requested port");
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
   listenerDone_ = false;
   thread_ = std::thread([this] {
     server_->listen_after_bind();

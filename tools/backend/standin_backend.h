@@ -104,7 +104,8 @@ class StandinBackend {
   StandinBackend(const StandinBackend&) = delete;
   StandinBackend& operator=(const StandinBackend&) = delete;
 
-  // Binds and serves on a thread of its own; throws when the port is taken.
+  // Binds and serves on a thread of its own; throws when the port is taken. A
+  // start after a stop serves again on the same port.
   void start();
   void stop();
   // Serves on the calling thread until stop() (the executable).

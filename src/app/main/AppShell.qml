@@ -83,11 +83,20 @@ ComponentKitScope {
             shown: shell.appContent.appState.offlineBannerVisible
             onCloseClicked: shell.appContent.appState.closeOfflineBanner()
         }
+        OfflineBanner {
+            id: serviceBanner
+            objectName: "serviceBanner"
+            width: parent.width
+            message: AppLocalizations.ombrixServiceUnreachable
+            shown: shell.appContent.appState.serviceBannerVisible
+            onCloseClicked: shell.appContent.appState.closeServiceBanner()
+        }
 
         // The pages read the profile's card scale from here.
         CardScaleScope {
             width: parent.width
             height: parent.height - (banner.shown ? banner.height : 0)
+                    - (serviceBanner.shown ? serviceBanner.height : 0)
             cardScale: shell.appContent.cardScale
             // Kept in place under the cover (the pages keep their state),
             // but transparent, silent and out of reach meanwhile.

@@ -7,12 +7,24 @@ import Ombrix.Kit
 import Ombrix.Sources
 
 // The form of the setup screen that creates a source: the fields, one
-// message above "Add & Sync", and a progress view while it submits.
+// message above "Add & Sync", and a progress view while it submits. A
+// message that comes back from a submission asks its page to bring it into
+// view (`revealRequested`) and is announced; "Add & Sync" takes the focus
+// again, so that Enter retries.
 ColumnLayout {
     id: root
     required property SourceSetupFormModel setup
     readonly property SourceFormModel form: root.setup.form
+    readonly property string errorMessage: root.setup.errorMessage
+    signal revealRequested(Item item)
     spacing: 12
+
+    onErrorMessageChanged: if (root.errorMessage.length > 0) Qt.callLater(root.revealError)
+    function revealError() {
+        if (root.setup.submitting || root.errorMessage.length === 0) return
+        root.revealRequested(errorBox)
+        addButton.forceActiveFocus()
+    }
 
     LoadingState {
         objectName: "sourceSetupProgress"
@@ -116,8 +128,12 @@ ColumnLayout {
             onSubmitted: root.setup.submit()
         }
         Rectangle {
+            id: errorBox
             objectName: "sourceSetupError"
             visible: root.setup.errorMessage.length > 0
+            // Becoming an alert announces the message.
+            Accessible.role: visible ? Accessible.AlertMessage : Accessible.StaticText
+            Accessible.name: root.setup.errorMessage
             Layout.fillWidth: true
             implicitHeight: errorLabel.implicitHeight + 24
             radius: 8

@@ -97,9 +97,19 @@ Page {
 
     Flickable {
         id: flick
+        objectName: "sourceSetupScroll"
         anchors.fill: parent
         contentHeight: column.height + 48
         clip: true
+        // An item kept in view while the layout settles under it (a message
+        // that came back from a submission, placed over several layout
+        // passes); scrolling by hand ends it.
+        property Item keptInView: null
+        onMovementStarted: flick.keptInView = null
+        onContentHeightChanged: {
+            if (flick.keptInView !== null && flick.keptInView.visible)
+                flick.ensureVisible(flick.keptInView)
+        }
         function ensureVisible(item: Item) {
             const y = item.mapToItem(flick.contentItem, 0, 0).y
             if (y < flick.contentY) flick.contentY = Math.max(0, y - 24)
@@ -159,6 +169,10 @@ Page {
                     required property SourceSetupFormModel modelData
                     Layout.fillWidth: true
                     setup: formView.modelData
+                    onRevealRequested: (item) => {
+                        flick.keptInView = item
+                        flick.ensureVisible(item)
+                    }
                 }
             }
 

@@ -120,6 +120,21 @@ DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n, 
   return {};
 }
 
+DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n,
+                                                  const SourceDiagnosticReport& report) {
+  DiagnosticOutcomePresentation shown = outcomePresentation(l10n, report.outcome);
+  if (report.outcome != Outcome::localCatalogueIssue) return shown;
+  const auto missing = [&report](Id id) {
+    const DiagnosticCheck* check = report.check(id);
+    return check && check->status == Status::warning;
+  };
+  const bool catalogue = missing(Id::catalogue);
+  const bool guide = missing(Id::epg);
+  if (catalogue && !guide) shown.subtitle = l10n.doctorCatalogueMissingSubtitle();
+  if (guide && !catalogue) shown.subtitle = l10n.doctorGuideMissingSubtitle();
+  return shown;
+}
+
 QString diagnosticCheckLabel(const AppLocalizations& l10n, Id id) {
   switch (id) {
     case Id::internet:
@@ -289,17 +304,16 @@ DiagnosticOutcome SourceDiagnosticScreenModel::currentOutcome() const {
   return report_ ? report_->outcome : Outcome::notRun;
 }
 
-QString SourceDiagnosticScreenModel::outcomeGlyph() const {
-  return outcomePresentation(AppLocalizations::instance(), currentOutcome()).glyph;
+DiagnosticOutcomePresentation SourceDiagnosticScreenModel::presentation() const {
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  return report_ ? outcomePresentation(l10n, *report_) : outcomePresentation(l10n, Outcome::notRun);
 }
-QString SourceDiagnosticScreenModel::outcomeTitle() const {
-  return outcomePresentation(AppLocalizations::instance(), currentOutcome()).title;
-}
-QString SourceDiagnosticScreenModel::outcomeSubtitle() const {
-  return outcomePresentation(AppLocalizations::instance(), currentOutcome()).subtitle;
-}
+
+QString SourceDiagnosticScreenModel::outcomeGlyph() const { return presentation().glyph; }
+QString SourceDiagnosticScreenModel::outcomeTitle() const { return presentation().title; }
+QString SourceDiagnosticScreenModel::outcomeSubtitle() const { return presentation().subtitle; }
 SourceDiagnosticScreenModel::Tone SourceDiagnosticScreenModel::outcomeTone() const {
-  return outcomePresentation(AppLocalizations::instance(), currentOutcome()).tone;
+  return presentation().tone;
 }
 
 QString SourceDiagnosticScreenModel::lastChecked() const {

@@ -23,6 +23,7 @@ namespace ombrix {
 class AppContent;
 class AppLocalizations;
 class Clipboard;
+struct DiagnosticOutcomePresentation;
 
 struct SourceDiagnosticScreenServices {
   state::ProviderContainer* container = nullptr;  // outlives the screen
@@ -171,6 +172,7 @@ class SourceDiagnosticScreenModel : public SourceContentModel {
 
  private:
   DiagnosticOutcome currentOutcome() const;
+  DiagnosticOutcomePresentation presentation() const;
   QVariantList checkRows(std::initializer_list<DiagnosticCheckId> ids,
                          const SourceDiagnosticReport* report) const;
   void stopRun();
@@ -198,5 +200,9 @@ struct DiagnosticOutcomePresentation {
 };
 DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n,
                                                   DiagnosticOutcome outcome);
+// The same for a report's verdict: incomplete local data names the part
+// that is missing (the catalogue, the guide, or both), as the check rows do.
+DiagnosticOutcomePresentation outcomePresentation(const AppLocalizations& l10n,
+                                                  const SourceDiagnosticReport& report);
 
 }  // namespace ombrix

@@ -134,6 +134,18 @@ SyncFailure mapHttpFailure(const http::HttpException& error) {
   return SyncFailure(networkOrSide, "A connection error occurred.", status, details);
 }
 
+SyncFailure mapServiceHttpException(const http::HttpException& error) {
+  std::optional<int> status;
+  if (error.response() && error.response()->status > 0) status = error.response()->status;
+  const char* message = "The Ombrix service could not be reached.";
+  if (status) {
+    message = "The Ombrix service returned an unexpected HTTP status.";
+  } else if (isTimeout(error.kind())) {
+    message = "The Ombrix service did not answer in time.";
+  }
+  return SyncFailure("server", message, status, extractDetails(error));
+}
+
 SyncFailure mapProviderHttpException(const http::HttpException& error) {
   const SyncFailure mapped = mapHttpFailure(error);
   std::optional<std::string> header = retryAfterHeaderOf(error);

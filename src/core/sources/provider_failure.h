@@ -26,6 +26,12 @@ bool isRequestTimeout(const SyncFailure& failure);
 // backend (relative path).
 SyncFailure mapHttpFailure(const http::HttpException& error);
 
+// A failure of one of the service's own calls during a sync (the source's
+// credentials, the catalogue push), origin "server": the message names the
+// service, so that an outage of the service is not read as one of the source.
+// A cancellation is the caller's to pass on as it came.
+SyncFailure mapServiceHttpException(const http::HttpException& error);
+
 // A Retry-After value: whole seconds or an HTTP date, clamped to 0..10 s;
 // absent for anything else.
 std::optional<std::chrono::seconds> parseSyncRetryAfter(const std::optional<std::string>& text,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/api/cache_service.h"
+#include "core/sources/provider_failure.h"
 #include "core/sources/source.h"
 #include "core/sources/source_share_access.h"
 
@@ -11,8 +12,14 @@ namespace ombrix {
 QCoro::Task<void> checkSourceSyncAccess(http::HttpClient& backend, std::string sourceId) {
   auto request = std::make_shared<http::HttpRequest>(http::HttpRequest::get("/users/me/sources"));
   CacheService::noCache(*request);
-  http::HttpResponse response = co_await backend.send(*request);
-  const nlohmann::json body = response.json();
+  std::optional<http::HttpResponse> response;
+  try {
+    response = co_await backend.send(*request);
+  } catch (const http::HttpException& e) {
+    if (e.kind() == http::HttpErrorKind::cancelled) throw;
+    throw mapServiceHttpException(e);
+  }
+  const nlohmann::json body = response->json();
 
   std::vector<Source> sources;
   if (body.is_object()) {

@@ -206,7 +206,8 @@ bool SourceActions::isExpectedSyncConnectivityFailure(const std::exception_ptr& 
     std::rethrow_exception(error);
   } catch (const SyncFailure& failure) {
     if (failure.origin() == "provider") return true;
-    text = failure.what();
+    // A mapped transport failure keeps the client's text in its details.
+    text = std::string(failure.what()) + " " + failure.details().value_or("");
   } catch (const http::HttpException& e) {
     if (e.kind() == http::HttpErrorKind::badResponse && e.response() && e.response()->status > 0) {
       const int status = e.response()->status;

@@ -142,6 +142,10 @@ const std::vector<std::pair<const char*, const char*>> kFrenchMessages = {
     {"the server returned an unexpected http status",
      "Le serveur a renvoyé un code HTTP inattendu."},
     {"provider returned an unexpected http status", "La source a renvoyé un code HTTP inattendu."},
+    {"the ombrix service could not be reached", "Le service Ombrix est injoignable."},
+    {"the ombrix service did not answer in time", "Le service Ombrix n’a pas répondu à temps."},
+    {"the ombrix service returned an unexpected http status",
+     "Le service Ombrix a renvoyé un code HTTP inattendu."},
 };
 
 std::string translateToFrench(const std::string& message) {

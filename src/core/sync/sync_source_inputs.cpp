@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/errors/errors.h"
+#include "core/sources/provider_failure.h"
 #include "runtime/net/source_dns.h"
 
 namespace ombrix {
@@ -34,8 +35,14 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
   request.timeouts.send = std::chrono::seconds(10);
   request.timeouts.receive = std::chrono::seconds(10);
   request.cancelToken = cancelToken;
-  http::HttpResponse response = co_await backend_.send(request);
-  const nlohmann::json body = response.json();
+  std::optional<http::HttpResponse> response;
+  try {
+    response = co_await backend_.send(request);
+  } catch (const http::HttpException& e) {
+    if (e.kind() == http::HttpErrorKind::cancelled) throw;
+    throw mapServiceHttpException(e);
+  }
+  const nlohmann::json body = response->json();
   if (!body.is_object()) throw FormatException("Source credentials answer is not an object");
 
   XtreamCreds creds;

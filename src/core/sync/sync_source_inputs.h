@@ -21,8 +21,9 @@ class SyncSourceInputs {
  public:
   explicit SyncSourceInputs(SyncContext& context);
 
-  // Registers the source's host for the source DNS rules. Throws the HTTP
-  // client's failures and a format or type error on a malformed answer.
+  // Registers the source's host for the source DNS rules. A failed request
+  // throws the service's SyncFailure (mapServiceHttpException), a
+  // cancellation as it came; a malformed answer a format or type error.
   QCoro::Task<XtreamCreds> fetchCredentials(std::string profileId, std::string sourceId,
                                             std::optional<CancelToken> cancelToken);
   // The ids of the local categories the profile hides; none when the answer

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "base/async/async.h"
+#include "core/sources/sync_failure.h"
 #include "core/sync/tmdb_resolve.h"
 #include "core/sync/user_catalogue_push.h"
 #include "core/sync/xtream_source_probes.h"
@@ -350,10 +351,9 @@ QCoro::Task<void> TmdbEnrichment::pushBackfilledCatalog(TmdbHitsByType hits, std
   try {
     auto post = push_.postMatchedCatalogue(profileId, sourceId, std::move(entries));
     co_await std::move(post);
-  } catch (const http::HttpException& e) {
-    debug("[sync] backfill user_catalog push failed for " + sourceId + ": " + e.what() +
-          " (status=" + statusOf(e) + ", body=" + (e.response() ? e.response()->body : "null") +
-          ")");
+  } catch (const SyncFailure& e) {
+    debug("[sync] backfill user_catalog push failed for " + sourceId + ": " + e.what() + " (" +
+          e.details().value_or("no details") + ")");
   } catch (const std::exception& e) {
     debug("[sync] backfill user_catalog push failed for " + sourceId + ": " + e.what());
   }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "core/sources/provider_failure.h"
 #include "data/local/repositories/local_channel_repository.h"
 
 namespace ombrix {
@@ -17,10 +18,8 @@ nlohmann::json item(const std::string& type, int64_t tmdbId, const std::optional
   return out;
 }
 
-std::string httpFailureText(const http::HttpException& e) {
-  std::string status = e.response() ? std::to_string(e.response()->status) : "null";
-  std::string body = e.response() ? e.response()->body : "null";
-  return std::string(e.what()) + " (status=" + status + ", body=" + body + ")";
+std::string failureText(const SyncFailure& failure) {
+  return std::string(failure.what()) + " (" + failure.details().value_or("no details") + ")";
 }
 
 nlohmann::json itemsOf(const std::vector<MatchedTmdbItemRow>& rows) {
@@ -55,11 +54,17 @@ QCoro::Task<void> UserCataloguePush::postMatchedCatalogue(std::string profileId,
       "/profiles/" + profileId + "/sources/" + sourceId + "/user_catalog/sync_v3", body);
   request.timeouts.send = std::chrono::seconds(30);
   request.timeouts.receive = std::chrono::seconds(30);
-  http::HttpResponse response = co_await backend_.send(request);
+  std::optional<http::HttpResponse> response;
+  try {
+    response = co_await backend_.send(request);
+  } catch (const http::HttpException& e) {
+    if (e.kind() == http::HttpErrorKind::cancelled) throw;
+    throw mapServiceHttpException(e);
+  }
   if (items.empty() || indexedClosed_ || catalogueIndexed_.subscriberCount() == 0) co_return;
   bool nothingNew = false;
   try {
-    const nlohmann::json answer = response.json();
+    const nlohmann::json answer = response->json();
     if (answer.is_object()) {
       auto added = answer.find("added");
       auto refreshed = answer.find("refreshed");
@@ -97,8 +102,8 @@ QCoro::Task<void> UserCataloguePush::pushUserCatalog(nlohmann::json items, std::
   try {
     auto post = postMatchedCatalogue(profileId, sourceId, std::move(items));
     co_await std::move(post);
-  } catch (const http::HttpException& e) {
-    debug("[sync] user_catalog/sync_v3 push failed for " + sourceId + ": " + httpFailureText(e));
+  } catch (const SyncFailure& e) {
+    debug("[sync] user_catalog/sync_v3 push failed for " + sourceId + ": " + failureText(e));
   } catch (const std::exception& e) {
     debug("[sync] user_catalog/sync_v3 push failed for " + sourceId + ": " + e.what());
   }

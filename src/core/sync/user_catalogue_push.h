@@ -26,7 +26,8 @@ struct CatalogueIndexedEvent {
 // indexed anew.
 //
 // Thread affinity: the UI thread. The push steps of a sync print their
-// failure and end; postMatchedCatalogue and pushUserCatalogFromLocal throw it.
+// failure and end; postMatchedCatalogue and pushUserCatalogFromLocal throw it
+// (a failed request as the service's SyncFailure, mapServiceHttpException).
 class UserCataloguePush {
  public:
   static constexpr int kPushPageSize = 5000;

@@ -150,6 +150,8 @@ TEST_F(SourceDiagnosticScreen, RunRerunAndShareInTheScene) {
   EXPECT_EQ(titles[1], "Checking the source");
   EXPECT_EQ(model->outcome(), DiagnosticOutcome::localCatalogueIssue);
   EXPECT_EQ(text(scene, "doctorOutcomeTitle"), "Local data is incomplete");
+  EXPECT_EQ(model->outcomeSubtitle(),
+            "The catalogue or TV guide has not been downloaded on this device yet.");
   EXPECT_TRUE(text(scene, "doctorLastChecked").startsWith("Checked "));
   EXPECT_TRUE(text(scene, "doctor-trailing-tcp").endsWith(" ms"));
   EXPECT_EQ(text(scene, "doctor-action-run"), "Run again");
@@ -365,6 +367,42 @@ TEST(SourceDiagnosticStandIn, DemoPanelReachesAVerdict) {
   panel.server().stop();
   backend->stop();
   TokenStorage::resetForTesting();
+}
+
+// Incomplete local data names what is missing, as the rows of "On this
+// device" do: a synced catalogue without its guide is told about the guide.
+TEST(SourceDiagnosticVerdict, IncompleteLocalDataNamesTheMissingPart) {
+  using Status = DiagnosticCheckStatus;
+  struct Case {
+    const char* name;
+    Status catalogue;
+    Status epg;
+    const char* subtitle;
+  };
+  const Case cases[] = {
+      {"guide only", Status::passed, Status::warning,
+       "The TV guide has not been downloaded on this device yet."},
+      {"catalogue only", Status::warning, Status::passed,
+       "The catalogue has not been downloaded on this device yet."},
+      {"both", Status::warning, Status::warning,
+       "The catalogue or TV guide has not been downloaded on this device yet."},
+  };
+  const AppLocalizations& l10n = AppLocalizations::instance();
+  for (const Case& c : cases) {
+    SourceDiagnosticReport report;
+    report.outcome = DiagnosticOutcome::localCatalogueIssue;
+    report.checks = {{DiagnosticCheckId::internet, Status::passed, "ok", std::nullopt},
+                     {DiagnosticCheckId::catalogue, c.catalogue, "local", std::nullopt},
+                     {DiagnosticCheckId::epg, c.epg, "local", std::nullopt}};
+    const DiagnosticOutcomePresentation shown = outcomePresentation(l10n, report);
+    EXPECT_EQ(shown.title.toStdString(), "Local data is incomplete") << c.name;
+    EXPECT_EQ(shown.subtitle.toStdString(), c.subtitle) << c.name;
+  }
+  // Other verdicts keep their own sentence.
+  SourceDiagnosticReport healthy;
+  healthy.outcome = DiagnosticOutcome::healthy;
+  EXPECT_EQ(outcomePresentation(l10n, healthy).subtitle,
+            outcomePresentation(l10n, DiagnosticOutcome::healthy).subtitle);
 }
 
 }  // namespace

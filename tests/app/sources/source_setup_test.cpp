@@ -11,8 +11,10 @@
 #include "core/api/profile_sync_tracker.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/source_share_access.h"
+#include "core/sources/xtream/xtream_client.h"
 #include "core/sync/source_actions.h"
 #include "data/local/local_db_test_support.h"
+#include "fixtures/test_http_server.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/pairing_cells.h"
@@ -87,6 +89,7 @@ class SourceSetup : public ::testing::Test {
       co_return;
     };
     s.clipboard = &clipboard;
+    s.probe = probe;
     auto model = std::make_unique<SourceSetupScreenModel>(std::move(s));
     model->start();
     return model;
@@ -137,6 +140,8 @@ class SourceSetup : public ::testing::Test {
   std::unique_ptr<SourceSetupScreenModel> screen;
   std::string userId;
   MemoryClipboard clipboard;
+  // The provider check of the next screens (none: the real one).
+  decltype(SourceSetupScreenServices::probe) probe;
   int pops = 0;
   int reevaluations = 0;
   std::vector<QString> snacks, notices, failures;
@@ -684,6 +689,95 @@ TEST_F(SourceSetup, RemoteTabPollsUntilTheCodeIsLinked) {
   EXPECT_EQ(reevaluations, 1);
   EXPECT_FALSE(pairing.polling());
   screen.reset();
+}
+
+// A panel that takes the connection and never answers: leaving while the
+// form verifies it saves nothing, and when the check times out the error is
+// shown where the user is, without scrolling.
+TEST_F(SourceSetup, AHungServerCanBeLeftAndItsTimeoutShowsInView) {
+  TestHttpServer hung;
+  hung.on("GET", "/player_api.php", Reply::hanging());
+  // The account check of the real form, with a time limit a test can wait for.
+  int checksEnded = 0;
+  probe = [&checksEnded](bool, std::string, std::string host, std::string username,
+                         std::string password) -> QCoro::Task<void> {
+    XtreamClient client(host, username, password, std::nullopt, Clock::system(),
+                        std::chrono::milliseconds(1500));
+    std::exception_ptr failure;
+    try {
+      co_await client.authenticate(false);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    client.close();
+    ++checksEnded;
+    if (failure) std::rethrow_exception(failure);
+  };
+  const QUrl screenUrl = ombrix::moduleQmlUrl(QStringLiteral("Ombrix.Sources"),
+                                              QStringLiteral("SourceSetupScreen.qml"));
+  QmlEngine engine;
+  // The user fills the form, scrolls down to "Add & Sync" and presses it.
+  auto submitIn = [&](QuickScene& scene) {
+    form().setHost(QString::fromStdString(hung.baseUrl()));
+    form().setUsername("demo");
+    form().setPassword("demo");
+    scene.settle();
+    QQuickItem* scroll = scene.find("sourceSetupScroll");
+    ASSERT_NE(scroll, nullptr);
+    const double bottom = scroll->property("contentHeight").toDouble() - scroll->height();
+    ASSERT_GT(bottom, 0);  // the button is below the fold at first
+    scroll->setProperty("contentY", bottom);
+    scene.settle();
+    scene.click(scene.find("addAndSyncButton"));
+    ASSERT_TRUE(screen->createForm()->submitting());
+    ASSERT_TRUE(scene.find("sourceSetupProgress")->isVisible());
+  };
+
+  // Leaving while it verifies (the router drops the page and its model).
+  screen = makeScreen();
+  auto scene = std::make_unique<QuickScene>(
+      engine, screenUrl, 480, 720, QVariantMap{{"model", QVariant::fromValue(screen.get())}});
+  ASSERT_NE(scene->root(), nullptr) << scene->error().toStdString();
+  submitIn(*scene);
+  ASSERT_TRUE(processEventsUntil([&] { return hung.requestCount() == 1; }));
+  scene.reset();
+  screen.reset();
+  ASSERT_TRUE(processEventsUntil([&] { return checksEnded == 1; }, std::chrono::seconds(10)));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(created(), 0u);
+  EXPECT_EQ(sourcesOnServer(), 0);
+
+  // Staying: the timeout's message is in view and the typed values are kept.
+  screen = makeScreen();
+  scene = std::make_unique<QuickScene>(engine, screenUrl, 480, 720,
+                                       QVariantMap{{"model", QVariant::fromValue(screen.get())}});
+  submitIn(*scene);
+  ASSERT_TRUE(processEventsUntil([&] { return checksEnded == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(processEventsUntil([&] { return !screen->createForm()->submitting(); }));
+  const QString message = screen->createForm()->errorMessage();
+  EXPECT_TRUE(message.contains("timed out")) << message.toStdString();
+  QQuickItem* error = scene->find("sourceSetupError");
+  QQuickItem* scroll = scene->find("sourceSetupScroll");
+  ASSERT_TRUE(error && scroll);
+  // Until the page has come to rest: the form back, with its message, laid
+  // out and scrolled as it stays.
+  int stillFor = 0;
+  double lastTop = -1;
+  ASSERT_TRUE(processEventsUntil([&] {
+    scene->settle();
+    const double top = error->mapToItem(scroll, QPointF(0, 0)).y();
+    stillFor = top == lastTop ? stillFor + 1 : 0;
+    lastTop = top;
+    return stillFor >= 10;
+  }));
+  ASSERT_TRUE(error->isVisible());
+  const QRectF shown = error->mapRectToItem(scroll, QRectF(0, 0, error->width(), error->height()));
+  EXPECT_GE(shown.top(), 0) << shown.top();
+  EXPECT_LE(shown.bottom(), scroll->height()) << shown.bottom() << " of " << scroll->height();
+  // The keyboard is back on the button, so that Enter tries again.
+  EXPECT_EQ(scene->focusedName(), "addAndSyncButton");
+  EXPECT_EQ(form().username(), "demo");
+  EXPECT_EQ(created(), 0u);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // actions and the first-import edit.
 #include "sources_page_fixture.h"
 
+#include "app/app_state.h"
 #include "app/sources/source_card_rules.h"
+#include "core/api/api_health.h"
 #include "core/api/profile_sync_tracker.h"
+#include "core/player/native_player_presentation.h"
 #include "core/sync/boot_sync_state.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/first_setup_cells.h"
@@ -253,6 +256,71 @@ TEST_F(SourcesPageModelTest, NoSourceOffersToAddOne) {
   model.answerDialog(true);
   await(std::move(action));
   EXPECT_EQ(pushes, std::vector<std::string>{"/settings/add-source"});
+}
+
+// With the service stopped, a sync fails on the service's own call: the
+// message names the service, not the source, and the shell shows that the
+// service cannot be reached. Once the service is back the next sync succeeds
+// and the banner goes.
+TEST_F(SourcesPageModelTest, AStoppedServiceIsNamedAndTheNextSyncSucceedsOnceItIsBack) {
+  ApiHealthTracker::resetForTesting();
+  XtreamPanel panel(tinyPanel());
+  addXtream("a1", "Living room", panel.baseUrl());
+  SourcesPageModel& model = openPage();
+  FakeClock clock;
+  AppLifecycleTracker lifecycle;
+  NativePlayerPresentation native{std::make_unique<DetachedMethodChannel>("n")};
+  AppState shell(AppHooks{}, lifecycle, native, clock);
+  shell.onConnectivityChanged(std::nullopt, true);
+  shell.followServiceHealth();
+  EXPECT_FALSE(shell.serviceBannerVisible());
+  auto syncOnce = [&] {
+    await(model.handleAction("a1", "sync"));
+    return processEventsUntil([&] { return container->read(activeSyncProgressProvider).empty(); });
+  };
+
+  server->stop();
+  ASSERT_TRUE(syncOnce());
+  ASSERT_FALSE(snacks.empty());
+  const std::string failed = snacks.back().toStdString();
+  EXPECT_NE(failed.find("Ombrix service"), std::string::npos) << failed;
+  EXPECT_EQ(failed.find("connection to the source"), std::string::npos) << failed;
+  EXPECT_TRUE(shell.serviceBannerVisible());
+  EXPECT_FALSE(shell.offlineBannerVisible());  // the device itself is online
+  EXPECT_EQ(localRows("a1"), 0);
+
+  server->start();  // on the same port, with the same data
+  ASSERT_TRUE(syncOnce());
+  EXPECT_EQ(snacks.back(), "Sync complete");
+  EXPECT_GT(localRows("a1"), 0);
+  EXPECT_FALSE(shell.serviceBannerVisible());
+}
+
+// A panel and its plain playlist hold the same series: the panel lists each
+// series once, the playlist lists every episode. Both cards count series.
+TEST_F(SourcesPageModelTest, APanelAndItsPlainPlaylistCountTheSameSeries) {
+  XtreamPanel panel(tinyPanel());
+  addXtream("x1", "Panel", panel.baseUrl());
+  addPlaylist("m1", "Playlist", panel.baseUrl() + "/plain.m3u");
+  SourcesPageModel& model = openPage();
+  for (const char* id : {"x1", "m1"}) {
+    await(model.handleAction(id, "sync"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return container->read(activeSyncProgressProvider).empty(); }));
+    EXPECT_EQ(snacks.back(), "Sync complete") << id;
+  }
+  const int64_t series = static_cast<int64_t>(tinyPanel().seriesCount);
+  for (const char* id : {"x1", "m1"}) {
+    container->invalidate(localSourceStatsProvider(id));
+    const SourceStats stats = await(container->read(localSourceStatsProvider(id).future()));
+    EXPECT_EQ(stats.seriesCount, series) << id;
+    EXPECT_EQ(stats.providerSeriesCount, std::optional<int64_t>(series)) << id;
+    EXPECT_EQ(stats.movieCount, static_cast<int64_t>(tinyPanel().movieCount)) << id;
+  }
+  // More episode rows than series: the playlist's rows are episodes.
+  EXPECT_GT(dbFixture.scalar("SELECT count(*) FROM local_channels WHERE source_id = 'm1' "
+                             "AND type = 'series'"),
+            series);
 }
 
 }  // namespace

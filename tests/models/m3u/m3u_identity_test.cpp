@@ -54,7 +54,7 @@ TEST(M3uCatalogueBuilder, BuildsRowsCategoriesAndCounts) {
   ASSERT_EQ(c.channels.size(), 6u);  // the repeated entry gives no row
   EXPECT_EQ(c.providerLiveCount, 4);
   EXPECT_EQ(c.providerMoviesCount, 1);
-  EXPECT_EQ(c.providerSeriesCount, 2);
+  EXPECT_EQ(c.providerSeriesCount, 1);  // series are titles: one show
   EXPECT_EQ(c.liveCount, 4);
   EXPECT_EQ(c.seriesCount, 1);
 

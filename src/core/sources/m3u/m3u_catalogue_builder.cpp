@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/crypto/digest.h"
 #include "base/text/search_fold.h"
@@ -40,12 +41,13 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
   for (const auto& e : entries) {
     if (e.type == CatalogueContentType::movie) {
       ++out.providerMoviesCount;
-    } else if (e.type == CatalogueContentType::series) {
-      ++out.providerSeriesCount;
-    } else {
+    } else if (e.type != CatalogueContentType::series) {
       ++out.providerLiveCount;
     }
   }
+  // A playlist lists every episode of a series: its series are the titles
+  // the episodes share, counted as the rows are built.
+  std::unordered_set<std::string_view> seriesTitles;
 
   out.reserveRows(entries.size());
   // One row per (type, reference). When every key has a reference of its
@@ -143,10 +145,12 @@ void buildRows(std::span<const M3uEntry> entries, const std::vector<M3uIdentity>
       ++out.moviesCount;
     } else if (e.type == CatalogueContentType::series) {
       ++out.seriesCount;
+      seriesTitles.insert(row.cleanedName);
     } else {
       ++out.liveCount;
     }
   }
+  out.providerSeriesCount = static_cast<int64_t>(seriesTitles.size());
   identities = resolver.takeReservations();
 }
 

@@ -154,6 +154,10 @@ class LocalChannelRepository {
   // "type:tmdbId" keys, in first-seen order.
   QCoro::Task<std::vector<std::string>> tmdbContentKeysForChannelIds(std::vector<std::string> ids);
   QCoro::Task<std::vector<std::pair<std::string, int64_t>>> typeBreakdown(std::string sourceId);
+  // The series titles of a source: a panel's series rows one each, a
+  // playlist's episode rows (no Xtream id) one per cleaned name, which all
+  // episodes of a series share.
+  QCoro::Task<int64_t> seriesTitleCount(std::string sourceId);
   QCoro::Task<int64_t> countBySource(std::string sourceId);
   QCoro::Task<std::vector<M3uIdentity>> m3uIdentitiesForSource(std::string sourceId);
 

@@ -301,6 +301,16 @@ QCoro::Task<std::vector<std::string>> LocalChannelRepository::tmdbContentKeysFor
   co_return out;
 }
 
+QCoro::Task<int64_t> LocalChannelRepository::seriesTitleCount(std::string sourceId) {
+  auto task = db_.select(
+      "SELECT (SELECT COUNT(*) FROM local_channels WHERE source_id = ? AND type = 'series' AND "
+      "xtream_id IS NOT NULL) + (SELECT COUNT(DISTINCT cleaned_name) FROM local_channels WHERE "
+      "source_id = ? AND type = 'series' AND xtream_id IS NULL)",
+      db::args(sourceId, sourceId));
+  db::ResultSet rs = co_await std::move(task);
+  co_return rs.empty() ? 0 : rs[0][0].asInt();
+}
+
 QCoro::Task<std::vector<std::pair<std::string, int64_t>>> LocalChannelRepository::typeBreakdown(
     std::string sourceId) {
   // Counts per type from the source index alone, then those with a TMDB id
