@@ -24,6 +24,7 @@
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
+#include "support/player_screen_open.h"
 #include "support/test_support.h"
 #include "support/xtream_panels.h"
 #include "xtream_panel.h"
@@ -126,16 +127,7 @@ class FirstOpenOnStandins : public test::BackendTest {
 
   PlayerScreenState* open(const PlaybackRequest& request) {
     PlayerScreenServices s = playerScreenServices(*container);
-    s.presentation = &presentation;
-    s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
-    const PlayerScreen screen = PlayerScreen::fromRequest(request);
-    await(presentation.open([s, screen]() -> std::unique_ptr<QObject> {
-      auto state = std::make_unique<PlayerScreenState>(screen, s);
-      state->start();
-      return state;
-    }));
-    EXPECT_TRUE(processEventsUntil([&] { return !engine->opens.empty(); }, 10s));
-    return qobject_cast<PlayerScreenState*>(presentation.player());
+    return test::openPlayerScreen(presentation, std::move(s), engine, request, 10s);
   }
   std::vector<json> slotStarts() const {
     std::vector<json> out;

@@ -19,6 +19,7 @@
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
+#include "support/player_screen_open.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -53,16 +54,7 @@ class SeriesOverStandin : public test::BackendTest {
   PlayerScreenState* open(const PlaybackRequest& request) {
     PlayerScreenServices s = playerScreenServices(*container);
     s.clock = &clock;
-    s.presentation = &presentation;
-    s.createPlayer = [this] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
-    const PlayerScreen screen = PlayerScreen::fromRequest(request);
-    await(presentation.open([s, screen]() -> std::unique_ptr<QObject> {
-      auto state = std::make_unique<PlayerScreenState>(screen, s);
-      state->start();
-      return state;
-    }));
-    EXPECT_TRUE(processEventsUntil([&] { return !engine->opens.empty(); }, 5s));
-    return qobject_cast<PlayerScreenState*>(presentation.player());
+    return test::openPlayerScreen(presentation, std::move(s), engine, request, 5s);
   }
   size_t calls(const std::string& method, const std::string& path) const {
     size_t n = 0;
