@@ -146,6 +146,16 @@ SyncFailure mapServiceHttpException(const http::HttpException& error) {
   return SyncFailure("server", message, status, extractDetails(error));
 }
 
+QCoro::Task<http::HttpResponse> sendServiceRequest(http::HttpClient& backend,
+                                                   http::HttpRequest request) {
+  try {
+    co_return co_await backend.send(std::move(request));
+  } catch (const http::HttpException& e) {
+    if (e.kind() == http::HttpErrorKind::cancelled) throw;
+    throw mapServiceHttpException(e);
+  }
+}
+
 SyncFailure mapProviderHttpException(const http::HttpException& error) {
   const SyncFailure mapped = mapHttpFailure(error);
   std::optional<std::string> header = retryAfterHeaderOf(error);

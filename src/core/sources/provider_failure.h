@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include <QCoro/QCoroTask>
+
 #include "base/time/date_time.h"
 #include "core/sources/sync_failure.h"
+#include "runtime/http/http_client.h"
 #include "runtime/http/http_exception.h"
 
 namespace ombrix {
@@ -31,6 +34,11 @@ SyncFailure mapHttpFailure(const http::HttpException& error);
 // service, so that an outage of the service is not read as one of the source.
 // A cancellation is the caller's to pass on as it came.
 SyncFailure mapServiceHttpException(const http::HttpException& error);
+
+// Sends one of the service's own calls during a sync: a failure other than a
+// cancellation comes out as mapServiceHttpException's SyncFailure.
+QCoro::Task<http::HttpResponse> sendServiceRequest(http::HttpClient& backend,
+                                                   http::HttpRequest request);
 
 // A Retry-After value: whole seconds or an HTTP date, clamped to 0..10 s;
 // absent for anything else.

@@ -12,14 +12,8 @@ namespace ombrix {
 QCoro::Task<void> checkSourceSyncAccess(http::HttpClient& backend, std::string sourceId) {
   auto request = std::make_shared<http::HttpRequest>(http::HttpRequest::get("/users/me/sources"));
   CacheService::noCache(*request);
-  std::optional<http::HttpResponse> response;
-  try {
-    response = co_await backend.send(*request);
-  } catch (const http::HttpException& e) {
-    if (e.kind() == http::HttpErrorKind::cancelled) throw;
-    throw mapServiceHttpException(e);
-  }
-  const nlohmann::json body = response->json();
+  const http::HttpResponse response = co_await sendServiceRequest(backend, *request);
+  const nlohmann::json body = response.json();
 
   std::vector<Source> sources;
   if (body.is_object()) {

@@ -35,14 +35,8 @@ QCoro::Task<XtreamCreds> SyncSourceInputs::fetchCredentials(
   request.timeouts.send = std::chrono::seconds(10);
   request.timeouts.receive = std::chrono::seconds(10);
   request.cancelToken = cancelToken;
-  std::optional<http::HttpResponse> response;
-  try {
-    response = co_await backend_.send(request);
-  } catch (const http::HttpException& e) {
-    if (e.kind() == http::HttpErrorKind::cancelled) throw;
-    throw mapServiceHttpException(e);
-  }
-  const nlohmann::json body = response->json();
+  const http::HttpResponse response = co_await sendServiceRequest(backend_, request);
+  const nlohmann::json body = response.json();
   if (!body.is_object()) throw FormatException("Source credentials answer is not an object");
 
   XtreamCreds creds;

@@ -54,17 +54,11 @@ QCoro::Task<void> UserCataloguePush::postMatchedCatalogue(std::string profileId,
       "/profiles/" + profileId + "/sources/" + sourceId + "/user_catalog/sync_v3", body);
   request.timeouts.send = std::chrono::seconds(30);
   request.timeouts.receive = std::chrono::seconds(30);
-  std::optional<http::HttpResponse> response;
-  try {
-    response = co_await backend_.send(request);
-  } catch (const http::HttpException& e) {
-    if (e.kind() == http::HttpErrorKind::cancelled) throw;
-    throw mapServiceHttpException(e);
-  }
+  const http::HttpResponse response = co_await sendServiceRequest(backend_, request);
   if (items.empty() || indexedClosed_ || catalogueIndexed_.subscriberCount() == 0) co_return;
   bool nothingNew = false;
   try {
-    const nlohmann::json answer = response->json();
+    const nlohmann::json answer = response.json();
     if (answer.is_object()) {
       auto added = answer.find("added");
       auto refreshed = answer.find("refreshed");
