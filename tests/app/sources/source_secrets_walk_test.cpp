@@ -185,15 +185,23 @@ TEST_F(SourceSecretsWalk, NoWrittenFileHoldsTheProviderPassword) {
     const std::string url = kept.value("url", "");
     EXPECT_EQ(url.find("/sources"), std::string::npos) << url;
   }
+  // What the running application holds (a late sync step may empty the
+  // cache again before it quits), then what it leaves behind.
+  const auto expectNoPassword = [](const std::set<fs::path>& found) {
+    for (const fs::path& file : found) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_FALSE(holdsPassword(text)) << file;
+    }
+  };
+  std::set<fs::path> files = writtenFiles();
+  expectNoPassword(files);
   quit();
 
-  const std::set<fs::path> files = writtenFiles();
+  const std::set<fs::path> left = writtenFiles();
+  expectNoPassword(left);
+  files.insert(left.begin(), left.end());
   EXPECT_GT(files.size(), 3u);
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_FALSE(holdsPassword(text)) << file;
-  }
 }
 
 }  // namespace
