@@ -10,6 +10,7 @@
 #include "data/local/local_account_repository.h"
 #include "data/local/local_data_wipe_service.h"
 #include "data/local/repositories/local_app_meta_repository.h"
+#include "data/local/repositories/local_catalogue_browse_repository.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
 #include "data/local/repositories/local_category_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -76,6 +77,13 @@ inline const auto localAccountRepositoryProvider = detail::repositoryCell<LocalA
 inline const auto localSourceContentSyncStateRepositoryProvider =
     detail::repositoryCell<LocalSourceContentSyncStateRepository>();
 inline const auto localDataWipeServiceProvider = detail::repositoryCell<LocalDataWipeService>();
+// Film, series and category browsing, its recently-added window on the
+// container's clock.
+inline const auto localCatalogueBrowseRepositoryProvider =
+    state::Provider<std::shared_ptr<LocalCatalogueBrowseRepository>>([](state::Ref& ref) {
+      return std::make_shared<LocalCatalogueBrowseRepository>(*ref.watch(appDatabaseProvider),
+                                                              ref.clock());
+    });
 // The cross-process catalogue sync lease, on the container's clock.
 inline const auto localCatalogueSyncRuntimeRepositoryProvider =
     state::Provider<std::shared_ptr<LocalCatalogueSyncRuntimeRepository>>([](state::Ref& ref) {

@@ -14,45 +14,11 @@ namespace ombrix {
 
 namespace {
 
-bool isAddonLiveType(const std::string& type) {
-  return type == "tv" || type == "live" || type == "direct";
-}
-
-// A resource is a name or an object with a "name".
-std::string addonResourceName(const nlohmann::json& resource) {
-  if (resource.is_string()) return resource.get<std::string>();
-  if (resource.is_object() && resource.contains("name") && resource["name"].is_string()) {
-    return resource["name"].get<std::string>();
-  }
-  return {};
-}
-
-void readAddonManifest(const nlohmann::json& manifest, StremioAddonEntry& entry) {
-  if (!manifest.is_object()) return;
-  bool hasCatalog = false;
-  bool onlyCatalogAndMeta = true;
-  if (const auto it = manifest.find("resources"); it != manifest.end() && it->is_array()) {
-    for (const auto& resource : *it) {
-      const std::string name = addonResourceName(resource);
-      hasCatalog |= name == "catalog";
-      onlyCatalogAndMeta &= name == "catalog" || name == "meta";
-    }
-  }
-  entry.catalogueOnly = hasCatalog && onlyCatalogAndMeta;
-  if (const auto it = manifest.find("types"); it != manifest.end() && it->is_array()) {
-    for (const auto& type : *it) {
-      if (type.is_string() && isAddonLiveType(type.get<std::string>())) {
-        entry.declaresLiveContent = true;
-      }
-    }
-  }
-  bool hint = false;
-  if (const auto it = manifest.find("behaviorHints"); it != manifest.end() && it->is_object()) {
-    hint = it->value("ombrixCollectionsOnly", nlohmann::json()) == nlohmann::json(true);
-  }
-  const bool ownCatalogue =
-      manifest.value("id", nlohmann::json()) == nlohmann::json("org.ombrix.catalogue");
-  entry.collectionsOnly = hint || (ownCatalogue && entry.catalogueOnly);
+void readAddonManifest(const nlohmann::json& json, StremioAddonEntry& entry) {
+  entry.manifest = StremioManifest::fromJson(json);
+  entry.catalogueOnly = entry.manifest.catalogueOnly();
+  entry.declaresLiveContent = entry.manifest.declaresLiveContent();
+  entry.collectionsOnly = entry.manifest.collectionsOnly();
 }
 
 std::string addonText(const nlohmann::json& json, const char* key) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/stremio/stremio_addon_actions.h"
+#include "models/stremio_manifest.h"
 #include "providers/api_cells.h"
 #include "runtime/http/http_client.h"
 #include "runtime/state/provider.h"
@@ -37,6 +38,8 @@ struct StremioAddonEntry {
   std::string name;
   std::string transportUrl;
   int64_t priorityOrder = 0;
+  // The parsed manifest (the flags above are read from it).
+  StremioManifest manifest;
   friend bool operator==(const StremioAddonEntry&, const StremioAddonEntry&) = default;
 };
 

@@ -84,5 +84,21 @@ TEST_F(StremioAddonInstall, EmptyOrNamelessManifestsAndAnotherAccountInstallNoth
   EXPECT_EQ(backend->count("POST", "/users/me/stremio-addons"), 0u);
 }
 
+TEST(StremioAddonEntry, CarriesItsParsedManifest) {
+  const StremioAddonEntry entry =
+      stremioAddonEntryFromJson({{"id", "i1"},
+                                 {"addon_id", "org.x"},
+                                 {"manifest",
+                                  {{"id", "org.x"},
+                                   {"types", {"movie", "tv"}},
+                                   {"resources", {"catalog", "stream"}},
+                                   {"behaviorHints", {{"ombrixCollectionsOnly", true}}}}}});
+  EXPECT_EQ(entry.manifest.id, "org.x");
+  EXPECT_TRUE(entry.manifest.providesStream("movie"));
+  EXPECT_TRUE(entry.collectionsOnly);
+  EXPECT_TRUE(entry.declaresLiveContent);
+  EXPECT_FALSE(entry.catalogueOnly);
+}
+
 }  // namespace
 }  // namespace ombrix::test
