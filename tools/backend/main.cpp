@@ -2,15 +2,22 @@
 //                                      [--seed-account EMAIL PASSWORD]
 //                                      [--announcement JSON]
 //                                      [--publish-update appimage|tarball]
+//                                      [--titles-from-panel demo|SEED,MOVIES,SERIES,CATEGORIES]…
+//                                      [--unsourced-titles MOVIES,SERIES]
 // --seed-account creates that account (as a sign-up would) unless it exists.
 // --announcement serves that JSON object from GET /announcement.
 // --publish-update makes the release host offer a newer version of the
 // application (its generated AppImage or tarball); without it the release
 // manifest names this build (up to date).
+// --titles-from-panel fills the TMDB title table with every film and series
+// the stand-in panel generates from that seed and those sizes ("demo": the
+// demo panel's), so that a sync of that panel resolves them;
+// --unsourced-titles adds that many titles no source carries.
 // The signing key of access tokens comes from OMBRIX_BACKEND_JWT_SECRET or
 // --jwt-secret-file PATH; without either a random key is used (tokens then
 // end with the process).
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -56,6 +63,32 @@ int main(int argc, char** argv) {
         std::cerr << "--publish-update takes appimage or tarball\n";
         return 2;
       }
+    } else if (arg == "--titles-from-panel") {
+      const std::string value = next();
+      if (value == "demo") {
+        options.titles.panels.push_back(ombrix::tools::kDemoPanelSizes);
+        continue;
+      }
+      ombrix::tools::PanelSizes sizes;
+      unsigned long long seed = 0, movies = 0, series = 0, categories = 0;
+      if (std::sscanf(value.c_str(), "%llu,%llu,%llu,%llu", &seed, &movies, &series, &categories) !=
+          4) {
+        std::cerr << "--titles-from-panel takes demo or SEED,MOVIES,SERIES,CATEGORIES\n";
+        return 2;
+      }
+      sizes.seed = seed;
+      sizes.movieCount = movies;
+      sizes.seriesCount = series;
+      sizes.categoryCount = categories;
+      options.titles.panels.push_back(sizes);
+    } else if (arg == "--unsourced-titles") {
+      unsigned long long movies = 0, series = 0;
+      if (std::sscanf(next().c_str(), "%llu,%llu", &movies, &series) != 2) {
+        std::cerr << "--unsourced-titles takes MOVIES,SERIES\n";
+        return 2;
+      }
+      options.titles.unsourcedMovies = movies;
+      options.titles.unsourcedSeries = series;
     } else if (arg == "--jwt-secret-file") {
       std::ifstream in(next());
       std::getline(in, options.jwtSecret);
@@ -63,7 +96,9 @@ int main(int argc, char** argv) {
       std::cerr
           << "usage: ombrix-backend [--port N] [--db PATH] [--host H] [--jwt-secret-file PATH]"
              " [--seed-account EMAIL PASSWORD] [--announcement JSON]"
-             " [--publish-update appimage|tarball]\n";
+             " [--publish-update appimage|tarball]"
+             " [--titles-from-panel demo|SEED,MOVIES,SERIES,CATEGORIES]"
+             " [--unsourced-titles MOVIES,SERIES]\n";
       return 2;
     }
   }

@@ -34,9 +34,6 @@ void createSyncSchema(Database& db) {
       "  profile_id TEXT NOT NULL, source_id TEXT NOT NULL, type TEXT NOT NULL,"
       "  tmdb_id INTEGER NOT NULL, added INTEGER,"
       "  PRIMARY KEY (profile_id, source_id, type, tmdb_id));"
-      "CREATE TABLE IF NOT EXISTS tmdb_titles ("
-      "  type TEXT NOT NULL, name TEXT NOT NULL, year INTEGER NOT NULL DEFAULT 0,"
-      "  tmdb_id INTEGER NOT NULL, genres TEXT, PRIMARY KEY (type, name, year));"
       "CREATE TABLE IF NOT EXISTS source_shares ("
       "  id TEXT PRIMARY KEY, source_id TEXT NOT NULL, recipient_user_id TEXT NOT NULL,"
       "  expires_at TEXT NOT NULL);"
@@ -100,9 +97,10 @@ void registerSyncRoutes(StandinBackend& backend) {
                   const nlohmann::json items = call.body.value("items", nlohmann::json::array());
                   for (const auto& item : items) {
                     if (!item.is_object()) continue;
+                    // The title table (standin_titles.h); no year matches any year.
                     auto rows = b->db().query(
-                        "SELECT tmdb_id, genres FROM tmdb_titles WHERE type = ? AND name = ? "
-                        "AND (year = ? OR year = 0) ORDER BY year DESC LIMIT 1",
+                        "SELECT tmdb_id, genres FROM tmdb_titles WHERE type = ?1 AND name = ?2 "
+                        "AND (year = ?3 OR year = 0 OR ?3 = 0) ORDER BY year DESC LIMIT 1",
                         {jsonText(item, "type"), asciiLower(jsonText(item, "name")),
                          item.value("year", int64_t(0))});
                     if (rows.empty()) continue;

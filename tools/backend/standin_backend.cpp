@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "backend/routes.h"
+#include "backend/standin_titles.h"
 #include "backend/token_crypto.h"
 
 namespace ombrix::standin {
@@ -67,6 +68,8 @@ StandinBackend::StandinBackend(BackendOptions options)
   createSourceScheduleSchema(*db_);
   createProfileSchema(*db_);
   createSyncSchema(*db_);
+  createTitleSchema(*db_);
+  fillTitleTable(*db_, options_.titles);
   createAddonSchema(*db_);
   createProfileManagementSchema(*db_);
 }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/standin_database.h"
+#include "backend/standin_titles.h"
 
 namespace httplib {
 class Server;
@@ -34,6 +35,8 @@ struct BackendOptions {
   std::chrono::seconds accessTokenLifetime{900};
   std::chrono::seconds refreshTokenLifetime{60 * 60 * 24 * 60};
   int passwordIterations = 210'000;  // PBKDF2-HMAC-SHA256
+  // What the TMDB title table holds at start (nothing by default).
+  TitleTableOptions titles;
 };
 
 // One request to a route, as handlers see it.

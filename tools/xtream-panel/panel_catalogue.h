@@ -9,6 +9,17 @@ namespace ombrix::tools {
 
 enum class PanelKind { live, movie, series };
 
+// The seed and sizes a panel's catalogue is generated from.
+struct PanelSizes {
+  uint64_t seed = 1;
+  uint64_t liveCount = 0;
+  uint64_t movieCount = 0;
+  uint64_t seriesCount = 0;
+  uint64_t categoryCount = 1;
+};
+// The demo panel's, which the run command starts ("xtream-panel --demo").
+inline constexpr PanelSizes kDemoPanelSizes{7, 120, 200, 40, 8};
+
 struct PanelCategory {
   std::string id;
   std::string name;

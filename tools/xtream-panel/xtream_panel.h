@@ -76,11 +76,11 @@ struct XtreamPanelOptions {
   // The catalogue of the demo panel the run command starts ("--demo").
   static XtreamPanelOptions demo() {
     XtreamPanelOptions o;
-    o.seed = 7;
-    o.liveCount = 120;
-    o.movieCount = 200;
-    o.seriesCount = 40;
-    o.categoryCount = 8;
+    o.seed = kDemoPanelSizes.seed;
+    o.liveCount = kDemoPanelSizes.liveCount;
+    o.movieCount = kDemoPanelSizes.movieCount;
+    o.seriesCount = kDemoPanelSizes.seriesCount;
+    o.categoryCount = kDemoPanelSizes.categoryCount;
     return o;
   }
 };
