@@ -25,4 +25,8 @@ inline const state::RefreshGroup liveChannelRowsRefreshGroup{"live channel rows"
 // and the sets made from it): rebuilt after every hide or unhide.
 inline const state::RefreshGroup hiddenCategoriesRefreshGroup{"hidden categories"};
 
+// The recommendation lists (with and without a type): rebuilt after a
+// dismissal or its undoing.
+inline const state::RefreshGroup recommendationsRefreshGroup{"recommendations"};
+
 }  // namespace ombrix

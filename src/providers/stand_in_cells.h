@@ -83,13 +83,17 @@ inline const auto popularSeriesProvider = state::FutureProvider<CatalogueIds>(
     state::ProviderOptions{}.named("popularSeriesProvider").refreshedWith(catalogueRefreshGroup));
 inline const auto recommendationsProvider = state::FutureProvider<CatalogueIds>(
     noCatalogueIds,
-    state::ProviderOptions{}.named("recommendationsProvider").refreshedWith(catalogueRefreshGroup));
+    state::ProviderOptions{}
+        .named("recommendationsProvider")
+        .refreshedWith(catalogueRefreshGroup)
+        .refreshedWith(recommendationsRefreshGroup));
 // By content type ("movie", "series").
 inline const auto recommendationsForTypeProvider =
     state::FutureProvider<CatalogueIds>::family<std::string>(
         [](state::Ref&, std::string) -> QCoro::Task<CatalogueIds> { co_return CatalogueIds{}; },
         state::ProviderOptions{}
             .named("recommendationsForTypeProvider")
-            .refreshedWith(catalogueRefreshGroup));
+            .refreshedWith(catalogueRefreshGroup)
+            .refreshedWith(recommendationsRefreshGroup));
 
 }  // namespace ombrix

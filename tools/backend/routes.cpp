@@ -28,6 +28,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSourcePriorityRoutes(backend);
   registerImageRoutes(backend);
   registerLiveOrganisationRoutes(backend);
+  registerHomeRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

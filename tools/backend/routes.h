@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -191,6 +192,19 @@ enum class ReleaseArtifact { appImage, tarball };
 // names the generated AppImage or tarball, with its "size" and "sha256"; the
 // manifest as stored.
 nlohmann::json publishNewerRelease(Database& db, ReleaseArtifact artifact);
+
+// The home feed's data: POST /profiles/*/recommendations/dismiss
+// ({"tmdb_id", "content_type"}) and DELETE .../dismiss/<tmdb id>
+// ?content_type=, kept in recommendation_dismissals; GET
+// /public/showcase-posters ({"source":
+// "tmdb_trending", "posters": addresses on the host that was asked, in TMDB's
+// image form}) and the images GET /t/p/{size}/{file} outside "/api"
+// (generated from the file name; point TmdbImageService at the stand-in).
+void createHomeSchema(Database& db);
+void registerHomeRoutes(StandinBackend& backend);
+// The (TMDB id, content type) pairs a profile dismissed, in id order.
+std::vector<std::pair<int64_t, std::string>> dismissedTitles(Database& db,
+                                                             const std::string& profileId);
 
 // "2026-12-17T09:42:29Z".
 std::string isoNow();
