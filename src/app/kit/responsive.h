@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 
+#include "core/home/home_sections.h"
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -25,10 +27,8 @@ struct ResponsiveContext {
   bool isTv = false;
 };
 
-// The card styles of the home rows: 2:3 posters, 16:9 wide and large cards.
-enum class HomeCardStyle { poster, wide, large };
-
-// The size of one home row's cards.
+// The size of one home row's cards: 2:3 posters, 16:9 wide and large cards
+// by their `HomeCardStyle`.
 struct HomeCardDimensions {
   qreal width = 0;
   qreal rowHeight = 0;  // image and footer
