@@ -15,6 +15,7 @@
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
+#include "providers/popular_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {

@@ -1,12 +1,10 @@
 #pragma once
 
-// Stand-in cells with the shape their readers expect: the home feed, the
-// catalogue views and the recommendations answer no ids:
+// Stand-in cells with the shape their readers expect: the home feed and the
+// catalogue views answer no ids:
 //   homeFeaturedChannelsProvider                    home feed
 //   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
-//   liveCatalogueProvider, recentlyAdded{Movies,Series}Provider,
-//   popular{Movies,Series}Provider                  catalogue views
-//   recommendationsProvider, recommendationsForTypeProvider  recommendations
+//   liveCatalogueProvider, recentlyAdded{Movies,Series}Provider  catalogue views
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
 // and `currentProfileProvider` those of providers/profile_cells.h, included
 // here for the readers of this file.)
@@ -75,25 +73,5 @@ inline const auto recentlyAddedSeriesProvider =
     state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
                                                             .named("recentlyAddedSeriesProvider")
                                                             .refreshedWith(catalogueRefreshGroup));
-inline const auto popularMoviesProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("popularMoviesProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto popularSeriesProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("popularSeriesProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto recommendationsProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}
-        .named("recommendationsProvider")
-        .refreshedWith(catalogueRefreshGroup)
-        .refreshedWith(recommendationsRefreshGroup));
-// By content type ("movie", "series").
-inline const auto recommendationsForTypeProvider =
-    state::FutureProvider<CatalogueIds>::family<std::string>(
-        [](state::Ref&, std::string) -> QCoro::Task<CatalogueIds> { co_return CatalogueIds{}; },
-        state::ProviderOptions{}
-            .named("recommendationsForTypeProvider")
-            .refreshedWith(catalogueRefreshGroup)
-            .refreshedWith(recommendationsRefreshGroup));
 
 }  // namespace ombrix

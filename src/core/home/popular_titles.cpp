@@ -1,0 +1,123 @@
+#include "core/home/popular_titles.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace ombrix {
+
+namespace {
+
+std::optional<std::string> popularText(const nlohmann::json& item, const char* key) {
+  const auto it = item.find(key);
+  if (it == item.end() || it->is_null()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+std::optional<int64_t> popularInteger(const nlohmann::json& item, const char* key) {
+  const auto it = item.find(key);
+  if (it == item.end() || !it->is_number()) return std::nullopt;
+  return static_cast<int64_t>(it->get<double>());
+}
+
+std::optional<double> popularNumber(const nlohmann::json& item, const char* key) {
+  const auto it = item.find(key);
+  if (it == item.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+// A backend-made item with the fields every popular item shares.
+Channel backendTitle(std::string id, std::string sourceId, std::string name, std::string streamUrl,
+                     std::string type, std::optional<int64_t> tmdbId) {
+  return Channel{.id = std::move(id),
+                 .sourceId = std::move(sourceId),
+                 .name = std::move(name),
+                 .streamUrl = std::move(streamUrl),
+                 .type = std::move(type),
+                 .tmdbId = tmdbId,
+                 .createdAt = DateTime::fromMillisecondsSinceEpoch(0),
+                 .isFromServerJson = true};
+}
+
+}  // namespace
+
+Channel popularItemToChannel(const nlohmann::json& item) {
+  const std::optional<int64_t> tmdbId = popularInteger(item, "tmdb_id");
+  std::string id;
+  if (tmdbId && *tmdbId >= 1) {
+    id = "tmdb:" + std::to_string(*tmdbId);
+  } else {
+    id = popularText(item, "channel_id").value_or(popularText(item, "id").value_or(""));
+  }
+  const std::optional<std::string> title = popularText(item, "title");
+  Channel out = backendTitle(std::move(id), popularText(item, "source_id").value_or(""),
+                             title.value_or(popularText(item, "name").value_or("")),
+                             popularText(item, "stream_url").value_or(""),
+                             popularText(item, "type").value_or("movie"), tmdbId);
+  out.tmdbTitle = {title, popularText(item, "title_fr")};
+  out.tmdbPosterUrl = {popularText(item, "poster_url"), popularText(item, "poster_url_fr")};
+  out.tmdbBackdropUrl = {popularText(item, "backdrop_url"), popularText(item, "backdrop_url_fr")};
+  out.tmdbLogoUrl = {popularText(item, "logo_url"), popularText(item, "logo_url_fr")};
+  out.tmdbOverview.base = popularText(item, "overview");
+  out.tmdbYear = popularInteger(item, "year");
+  out.tmdbRating = popularNumber(item, "rating");
+  return out;
+}
+
+std::vector<std::string> popularCandidateNames(const Channel& item) {
+  std::string title;
+  if (item.tmdbTitle.fr) {
+    title = *item.tmdbTitle.fr;
+  } else if (item.tmdbTitle.base) {
+    title = *item.tmdbTitle.base;
+  } else {
+    title = item.name;
+  }
+  if (title.empty()) return {};
+  std::vector<std::string> names{title};
+  if (item.tmdbYear) names.push_back(title + " (" + std::to_string(*item.tmdbYear) + ")");
+  return names;
+}
+
+std::vector<Channel> keepResolvableAndVisible(
+    const std::vector<Channel>& items, const std::map<size_t, std::vector<std::string>>& variants,
+    const std::set<std::string>& hiddenIds) {
+  std::vector<Channel> out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto it = variants.find(i);
+    if (it == variants.end() || it->second.empty()) continue;
+    const bool hidden = std::any_of(it->second.begin(), it->second.end(),
+                                    [&](const std::string& id) { return hiddenIds.contains(id); });
+    if (!hidden) out.push_back(items[i]);
+  }
+  return out;
+}
+
+std::vector<Channel> localPopularFallback(std::vector<BrowseChannelRow> rows,
+                                          const std::vector<LocalChannel>& representatives,
+                                          const std::set<std::string>& hiddenIds) {
+  std::unordered_map<std::string, const LocalChannel*> byId;
+  for (const LocalChannel& row : representatives) byId.emplace(row.id, &row);
+  std::stable_sort(rows.begin(), rows.end(), [](const BrowseChannelRow& a, const BrowseChannelRow& b) {
+    return a.rating.value_or(0) > b.rating.value_or(0);
+  });
+  std::vector<Channel> out;
+  for (const BrowseChannelRow& row : rows) {
+    if (out.size() >= static_cast<size_t>(kPopularLimit)) break;
+    const auto it = byId.find(row.id);
+    if (it == byId.end() || it->second->isHidden || hiddenIds.contains(row.id) || !row.tmdbId)
+      continue;
+    Channel title = backendTitle("tmdb:" + std::to_string(*row.tmdbId), "", row.title, "", row.type,
+                                 row.tmdbId);
+    title.tmdbTitle.base = row.title;
+    title.tmdbPosterUrl.base = row.posterUrl;
+    title.tmdbRating = row.rating;
+    title.tmdbYear = row.year;
+    title.tmdbCertificationAge = it->second->tmdbCertificationAge;
+    title.tmdbIsKidsSafe = it->second->tmdbIsKidsSafe;
+    out.push_back(std::move(title));
+  }
+  return out;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "models/channel.h"
+#include "models/profile_state_scope.h"
+#include "runtime/state/state.h"
+
+namespace ombrix {
+
+// Titles loaded for one profile selection. Items have no equality: every
+// new list notifies its readers.
+struct ScopedTitles {
+  std::optional<ProfileStateScope> loadedFor;
+  std::vector<Channel> items;
+  const std::optional<ProfileStateScope>& scope() const { return loadedFor; }
+};
+using PopularTitles = ScopedTitles;
+
+// The popular films and series of the current profile: the backend's
+// "/profiles/<id>/popular_v3" answer (20 titles), answered at once from the
+// copy kept in the app-meta row "cache:popular:<profile>:<type>" and
+// refreshed behind it; an empty or failed answer leaves the copy as it is.
+//
+// With active sources, only titles with a local copy in them (by TMDB id,
+// else by title, alone or with its year) and none in a hidden category are
+// shown; when none is left, or when nothing is kept yet, the 20 best-rated
+// local titles stand in (not during the profile's first setup, which
+// instead rebuilds the list whenever the sync engine reports one of its
+// sources indexed for the type). Without sources, an enabled add-on that
+// streams the type shows every title ("include_unowned"); otherwise the list
+// is empty. Kept alive; rebuilt on the profile's id or kids age, its
+// sources, its hidden categories and the catalogue refresh group. Failures
+// are logged ("[popular:<type>]") and give an empty list.
+extern const state::FutureProvider<PopularTitles> popularMoviesProvider;
+extern const state::FutureProvider<PopularTitles> popularSeriesProvider;
+
+// Whether an enabled add-on of `addons` streams titles of `type`.
+struct StremioAddonEntry;
+bool addonStreamsType(const std::vector<StremioAddonEntry>& addons, const std::string& type);
+
+}  // namespace ombrix
