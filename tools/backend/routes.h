@@ -193,7 +193,12 @@ enum class ReleaseArtifact { appImage, tarball };
 // manifest as stored.
 nlohmann::json publishNewerRelease(Database& db, ReleaseArtifact artifact);
 
-// The home feed's data: POST /profiles/*/recommendations/dismiss
+// The home feed's data over the title table: GET /profiles/*/popular_v3
+// (?type, limit, include_unowned; by popularity, only titles of the
+// profile's pushed catalogue otherwise), GET /profiles/*/recommendations
+// (?type, limit; best-rated first, without dismissed titles), POST
+// /profiles/*/tmdb/metadata (artwork of the table's titles), POST
+// /profiles/*/recommendations/dismiss
 // ({"tmdb_id", "content_type"}) and DELETE .../dismiss/<tmdb id>
 // ?content_type=, kept in recommendation_dismissals; GET
 // /public/showcase-posters ({"source":

@@ -1,8 +1,11 @@
-// The home feed's data: the titles a profile dismissed from its
-// recommendations (POST and DELETE /profiles/*/recommendations/dismiss),
+// The home feed's data over the TMDB title table: popular titles
+// (GET /profiles/*/popular_v3), recommendations without the titles the
+// profile dismissed (GET, and POST and DELETE .../recommendations/dismiss),
+// batched artwork (POST /profiles/*/tmdb/metadata),
 // GET /public/showcase-posters (no sign-in needed) and, outside "/api",
 // poster images under TMDB's image paths (/t/p/{size}/{file}), generated
 // from the file name.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -12,6 +15,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
+#include "backend/standin_titles.h"
 
 namespace ombrix::standin {
 
@@ -32,18 +36,19 @@ std::string askedOrigin(const Call& call) {
   return "http://" + call.request.get_header_value("Host");
 }
 
-// The artwork record of one title: backdrops and overviews in four
-// languages and its genre ids.
-nlohmann::json titleArtwork(const std::string& origin, const std::string& type, int64_t tmdbId) {
-  const std::string name = type + "-" + std::to_string(tmdbId);
-  nlohmann::json record{{"content_type", type}, {"tmdb_id", tmdbId}};
-  for (const char* language : {"", "_fr", "_es", "_tr"}) {
+// The artwork record of a title of the table: backdrops and overviews in
+// four languages and its genre ids.
+nlohmann::json titleArtwork(const std::string& origin, const StandinTitle& title) {
+  nlohmann::json record{{"content_type", title.type}, {"tmdb_id", title.tmdbId}};
+  const std::string name = title.type + "-" + std::to_string(title.tmdbId);
+  record["backdrop_url"] = origin + title.backdropPath;
+  record["overview"] = title.overview;
+  for (const char* language : {"_fr", "_es", "_tr"}) {
     record[std::string("backdrop_url") + language] =
         origin + standinArtworkPath(ArtworkKind::backdrop, name + language);
-    record[std::string("overview") + language] =
-        "Overview" + std::string(language) + " of " + name;
+    record[std::string("overview") + language] = title.overview + " (" + (language + 1) + ")";
   }
-  record["genres"] = type == "movie" ? nlohmann::json{28, 18} : nlohmann::json{10765, 18};
+  record["genres"] = title.genres;
   return record;
 }
 
@@ -56,21 +61,20 @@ bool isTitleType(const std::string& type) { return type == "movie" || type == "s
 
 void registerDismissRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
-  backend.route("POST", "/profiles/([^/]+)/recommendations/dismiss", Auth::required,
-                [b](Call& call) {
-                  if (!homeProfileOwned(b->db(), *call.userId, call.param(1)))
-                    return Reply::error(404, "profile not found");
-                  const nlohmann::json& body = call.body;
-                  if (!body.is_object() || !body.contains("tmdb_id") ||
-                      !body["tmdb_id"].is_number_integer() ||
-                      !isTitleType(jsonText(body, "content_type")))
-                    return Reply::error(400, "tmdb_id and content_type are required");
-                  b->db().run(
-                      "INSERT OR IGNORE INTO recommendation_dismissals "
-                      "(profile_id, tmdb_id, content_type) VALUES (?, ?, ?)",
-                      {call.param(1), body["tmdb_id"].get<int64_t>(), jsonText(body, "content_type")});
-                  return Reply::json({{"dismissed", true}});
-                });
+  backend.route(
+      "POST", "/profiles/([^/]+)/recommendations/dismiss", Auth::required, [b](Call& call) {
+        if (!homeProfileOwned(b->db(), *call.userId, call.param(1)))
+          return Reply::error(404, "profile not found");
+        const nlohmann::json& body = call.body;
+        if (!body.is_object() || !body.contains("tmdb_id") ||
+            !body["tmdb_id"].is_number_integer() || !isTitleType(jsonText(body, "content_type")))
+          return Reply::error(400, "tmdb_id and content_type are required");
+        b->db().run(
+            "INSERT OR IGNORE INTO recommendation_dismissals "
+            "(profile_id, tmdb_id, content_type) VALUES (?, ?, ?)",
+            {call.param(1), body["tmdb_id"].get<int64_t>(), jsonText(body, "content_type")});
+        return Reply::json({{"dismissed", true}});
+      });
   backend.route("DELETE", "/profiles/([^/]+)/recommendations/dismiss/([0-9]+)", Auth::required,
                 [b](Call& call) {
                   if (!homeProfileOwned(b->db(), *call.userId, call.param(1)))
@@ -85,6 +89,70 @@ void registerDismissRoutes(StandinBackend& backend) {
                 });
 }
 
+// One title of the table as the popular and recommendation answers carry it.
+nlohmann::json titleItem(const std::string& origin, const StandinTitle& title) {
+  return {{"tmdb_id", title.tmdbId},
+          {"type", title.type},
+          {"title", title.title},
+          {"title_fr", title.titleFr},
+          {"poster_url", origin + title.posterPath},
+          {"backdrop_url", origin + title.backdropPath},
+          {"overview", title.overview},
+          {"year", title.year},
+          {"rating", title.rating}};
+}
+
+int64_t limitParam(const Call& call, int64_t fallback) {
+  const std::string text = call.request.get_param_value("limit");
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return fallback;
+  return std::clamp<int64_t>(std::stoll(text.substr(0, 6)), 1, 100);
+}
+
+void registerTitleListRoutes(StandinBackend& backend) {
+  StandinBackend* b = &backend;
+  // Titles by popularity; only those the profile's pushed catalogue holds
+  // unless "include_unowned".
+  backend.route("GET", "/profiles/([^/]+)/popular_v3", Auth::required, [b](Call& call) {
+    if (!homeProfileOwned(b->db(), *call.userId, call.param(1)))
+      return Reply::error(404, "profile not found");
+    TitleQuery query;
+    query.type = call.request.get_param_value("type");
+    if (!isTitleType(query.type)) return Reply::error(400, "type is required");
+    if (call.request.get_param_value("include_unowned") != "true")
+      query.ownedByProfile = call.param(1);
+    query.limit = limitParam(call, 20);
+    nlohmann::json items = nlohmann::json::array();
+    for (const StandinTitle& title : queryTitles(b->db(), query))
+      items.push_back(titleItem(askedOrigin(call), title));
+    return Reply::json({{"items", items}});
+  });
+  // The best-rated titles of a type (both types, films first, without
+  // one), leaving out what the profile dismissed.
+  backend.route("GET", "/profiles/([^/]+)/recommendations", Auth::required, [b](Call& call) {
+    if (!homeProfileOwned(b->db(), *call.userId, call.param(1)))
+      return Reply::error(404, "profile not found");
+    const std::string type = call.request.get_param_value("type");
+    if (!type.empty() && !isTitleType(type)) return Reply::error(400, "unknown type");
+    const int64_t limit = limitParam(call, 30);
+    const auto dismissed = dismissedTitles(b->db(), call.param(1));
+    nlohmann::json channels = nlohmann::json::array();
+    for (const char* t : {"movie", "series"}) {
+      if (!type.empty() && type != t) continue;
+      TitleQuery query;
+      query.type = t;
+      query.sort = "rating_desc";
+      query.limit = limit + static_cast<int64_t>(dismissed.size());
+      for (const StandinTitle& title : queryTitles(b->db(), query)) {
+        if (static_cast<int64_t>(channels.size()) >= limit) break;
+        if (std::find(dismissed.begin(), dismissed.end(), std::pair(title.tmdbId, title.type)) !=
+            dismissed.end())
+          continue;
+        channels.push_back(titleItem(askedOrigin(call), title));
+      }
+    }
+    return Reply::json({{"channels", channels}});
+  });
+}
 
 }  // namespace
 
@@ -111,8 +179,9 @@ void registerHomeRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
   createHomeSchema(backend.db());
   registerDismissRoutes(backend);
-  // Only what the backend's TMDB cache holds (cache_only): every film and
-  // series here.
+  registerTitleListRoutes(backend);
+  // Only what the backend's TMDB cache holds (cache_only): the titles of
+  // the table.
   backend.route("POST", "/profiles/([^/]+)/tmdb/metadata", Auth::required, [b](Call& call) {
     if (!homeProfileOwned(b->db(), *call.userId, call.param(1)))
       return Reply::error(404, "profile not found");
@@ -123,7 +192,9 @@ void registerHomeRoutes(StandinBackend& backend) {
       if (!item.is_object() || !item.contains("tmdb_id") || !item["tmdb_id"].is_number_integer())
         continue;
       const std::string type = jsonText(item, "content_type");
-      if (isTitleType(type)) items.push_back(titleArtwork(askedOrigin(call), type, item["tmdb_id"].get<int64_t>()));
+      if (!isTitleType(type)) continue;
+      if (auto title = findTitle(b->db(), type, item["tmdb_id"].get<int64_t>()))
+        items.push_back(titleArtwork(askedOrigin(call), *title));
     }
     return Reply::json({{"items", items}});
   });
@@ -135,9 +206,11 @@ void registerHomeRoutes(StandinBackend& backend) {
     return Reply::json({{"source", "tmdb_trending"}, {"posters", posters}});
   });
   backend.routeOutsideApi(
-      "GET", "/t/p/(w92|w154|w185|w342|w500|w780|original)/([A-Za-z0-9_-]{1,64})\\.(jpg|jpeg|png|webp)",
+      "GET",
+      "/t/p/(w92|w154|w185|w342|w500|w780|original)/([A-Za-z0-9_-]{1,64})\\.(jpg|jpeg|png|webp)",
       Auth::none, [](Call& call) {
-        Reply reply = Reply::raw(generatedArtworkJpeg("tmdb:" + call.param(2), 342, 513), "image/jpeg");
+        Reply reply =
+            Reply::raw(generatedArtworkJpeg("tmdb:" + call.param(2), 342, 513), "image/jpeg");
         reply.headers.emplace_back("Cache-Control", "public, max-age=86400");
         return reply;
       });
