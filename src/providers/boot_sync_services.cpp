@@ -11,11 +11,11 @@
 #include "providers/catalogue_sync_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/popular_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preferences_sync_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
-#include "providers/popular_cells.h"
 #include "providers/stand_in_cells.h"
 
 namespace ombrix {

@@ -31,7 +31,8 @@ QCoro::Task<void> fetchMissingArtwork(state::Ref& ref, std::vector<DetailCacheKe
     auto profiling = ref.read(currentProfileProvider.future());
     const Profile profile = co_await std::move(profiling);
     nlohmann::json items = nlohmann::json::array();
-    for (const auto& [type, id] : missing) items.push_back({{"content_type", type}, {"tmdb_id", id}});
+    for (const auto& [type, id] : missing)
+      items.push_back({{"content_type", type}, {"tmdb_id", id}});
     auto asking = client->post("/profiles/" + profile.id + "/tmdb/metadata?cache_only=true",
                                nlohmann::json{{"items", std::move(items)}});
     http::HttpResponse response = co_await std::move(asking);
@@ -85,7 +86,9 @@ QCoro::Task<HomeArtworkMap> loadHomeArtwork(state::Ref& ref, std::string batchKe
 
 const state::Family<state::FutureProvider<HomeArtworkMap>, std::string> homeArtworkProvider =
     state::FutureProvider<HomeArtworkMap>::family<std::string>(
-        [](state::Ref& ref, std::string batchKey) { return loadHomeArtwork(ref, std::move(batchKey)); },
+        [](state::Ref& ref, std::string batchKey) {
+          return loadHomeArtwork(ref, std::move(batchKey));
+        },
         state::autoDispose().named("homeArtworkProvider"));
 
 }  // namespace ombrix

@@ -54,7 +54,6 @@ std::string joinLayoutIds(const std::vector<std::string>& ids) {
 
 int64_t selectionEpoch(state::Ref& ref) { return ref.read(profileSelectionEpochProvider); }
 
-
 std::map<std::string, HomeCardStyle> knownCardStyles(const nlohmann::ordered_json& raw) {
   std::map<std::string, HomeCardStyle> out;
   for (const auto& [key, value] : raw.items()) {
@@ -66,7 +65,8 @@ std::map<std::string, HomeCardStyle> knownCardStyles(const nlohmann::ordered_jso
 
 HomeFeaturedSectionPreferences featuredFrom(const nlohmann::ordered_json& raw) {
   HomeFeaturedSectionPreferences out;
-  if (auto it = raw.find("hidden"); it != raw.end()) out.hidden = it->is_boolean() && it->get<bool>();
+  if (auto it = raw.find("hidden"); it != raw.end())
+    out.hidden = it->is_boolean() && it->get<bool>();
   if (auto it = raw.find("beforeSection"); it != raw.end() && it->is_string())
     out.beforeSection = it->get<std::string>();
   return out;
@@ -206,7 +206,8 @@ const state::Provider<std::optional<HomeSectionIdSet>> homeHiddenSectionsProvide
 // ---- card styles and the hero slider
 
 QCoro::Task<std::map<std::string, HomeCardStyle>> HomeCardStylesNotifier::build(state::Ref& ref) {
-  auto reading = readLayoutText(ref.read(selectedProfileIdProvider), &TokenStorage::getHomeCardStyles);
+  auto reading =
+      readLayoutText(ref.read(selectedProfileIdProvider), &TokenStorage::getHomeCardStyles);
   const std::optional<std::string> text = co_await std::move(reading);
   raw_ = decodeHomeLayoutObject(text);
   co_return knownCardStyles(raw_);

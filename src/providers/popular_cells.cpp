@@ -1,5 +1,6 @@
 #include "providers/popular_cells.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/home/popular_titles.h"
 #include "providers/api_cells.h"
 #include "providers/app_meta_swr.h"
+#include "providers/catalogue_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/hidden_category_cells.h"
@@ -24,8 +26,10 @@
 
 namespace ombrix {
 
-bool addonStreamsType(const std::vector<StremioAddonEntry>& addons, const std::string&) {
-  return hasUsableAddon(addons);
+bool addonStreamsType(const std::vector<StremioAddonEntry>& addons, const std::string& type) {
+  return std::any_of(addons.begin(), addons.end(), [&type](const StremioAddonEntry& addon) {
+    return addon.isEnabled && addon.manifest.providesStream(type);
+  });
 }
 
 namespace {
@@ -72,48 +76,11 @@ QCoro::Task<std::set<std::string>> popularHiddenIds(state::Ref& ref) {
   }
 }
 
-// Item index → the local rows that can play it, for the items with a TMDB id.
-QCoro::Task<std::map<size_t, std::vector<std::string>>> resolvePopularVariants(
-    std::shared_ptr<PopularBuild> build, std::vector<Channel> items) {
-  std::map<std::string, std::vector<size_t>> byType;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].tmdbId) byType[items[i].type].push_back(i);
-  }
-  std::map<size_t, std::vector<std::string>> out;
-  for (const auto& [type, indices] : byType) {
-    std::set<int64_t> ids;
-    for (size_t i : indices) ids.insert(*items[i].tmdbId);
-    auto byTmdb = build->channels->findVariantIdsByTmdbIds(build->sourceIds, ids, type);
-    const std::map<int64_t, std::vector<std::string>> found = co_await std::move(byTmdb);
-    std::set<std::string> names;
-    std::map<size_t, std::vector<std::string>> candidates;
-    for (size_t i : indices) {
-      if (auto it = found.find(*items[i].tmdbId); it != found.end()) {
-        out[i] = it->second;
-        continue;
-      }
-      candidates[i] = popularCandidateNames(items[i]);
-      names.insert(candidates[i].begin(), candidates[i].end());
-    }
-    if (names.empty()) continue;
-    auto byName = build->channels->findVariantIdsByCleanedNames(names, build->sourceIds, type);
-    const std::map<std::string, std::vector<std::string>> named = co_await std::move(byName);
-    for (const auto& [i, list] : candidates) {
-      if (list.empty()) continue;
-      std::vector<std::string>& rows = out[i];
-      for (const std::string& name : list) {
-        if (auto it = named.find(name); it != named.end())
-          rows.insert(rows.end(), it->second.begin(), it->second.end());
-      }
-    }
-  }
-  co_return out;
-}
-
 QCoro::Task<std::vector<Channel>> localFallbackOf(state::Ref& ref,
                                                   std::shared_ptr<PopularBuild> build) {
   try {
-    auto browsing = build->browse->browseDedupedByTmdb(build->kidsAge, build->sourceIds, build->type);
+    auto browsing =
+        build->browse->browseDedupedByTmdb(build->kidsAge, build->sourceIds, build->type);
     std::vector<BrowseChannelRow> rows = co_await std::move(browsing);
     if (rows.empty() || !ref.mounted()) co_return std::vector<Channel>{};
     auto hiding = popularHiddenIds(ref);
@@ -135,9 +102,9 @@ QCoro::Task<std::optional<std::string>> fetchPopularText(std::weak_ptr<state::Re
                                                          std::shared_ptr<BackendClient> client) {
   build->fetched = true;
   try {
-    http::HttpRequest request = http::HttpRequest::get(
-        "/profiles/" + *build->scope.profileId + "/popular_v3",
-        {{"type", build->type}, {"limit", std::to_string(kPopularLimit)}});
+    http::HttpRequest request =
+        http::HttpRequest::get("/profiles/" + *build->scope.profileId + "/popular_v3",
+                               {{"type", build->type}, {"limit", std::to_string(kPopularLimit)}});
     if (build->includeUnowned) request.query.emplace_back("include_unowned", "true");
     request.cancelToken = build->cancel;
     auto sending = client->send(std::move(request));
@@ -172,7 +139,7 @@ QCoro::Task<std::vector<Channel>> popularList(state::Ref& ref, std::shared_ptr<P
   std::vector<Channel> shown;
   if (!answer.items.empty() && !build->sourceIds.empty()) {
     auto hiding = popularHiddenIds(ref);
-    auto resolving = resolvePopularVariants(build, answer.items);
+    auto resolving = resolvePopularVariants(build->channels, build->sourceIds, answer.items);
     const std::set<std::string> hidden = co_await std::move(hiding);
     const auto variants = co_await std::move(resolving);
     shown = keepResolvableAndVisible(answer.items, variants, hidden);
@@ -215,7 +182,7 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   auto build = std::make_shared<PopularBuild>();
   build->type = type;
   build->channels = ref.read(localChannelRepositoryProvider);
-  build->browse = std::make_shared<LocalCatalogueBrowseRepository>(*ref.read(appDatabaseProvider));
+  build->browse = ref.read(localCatalogueBrowseRepositoryProvider);
   // The build (and its first-import subscription) lives as long as this
   // build of the cell.
   ref.onDispose([build] {
@@ -232,11 +199,9 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   const auto stale = [&] { return !isCurrent(build->scope, ref, false); };
   if (stale()) co_return PopularTitles{};
 
-  state::ProviderContainer& container = ref.container();
-  auto resolving = resolveActiveSourcesImmediately(container);
-  const std::vector<Source> sources = co_await std::move(resolving);
+  auto resolving = profileSourceIds(ref.container());
+  build->sourceIds = co_await std::move(resolving);
   if (stale()) co_return PopularTitles{};
-  for (const Source& source : sources) build->sourceIds.push_back(source.id);
   if (build->sourceIds.empty()) {
     auto adding = ref.watch(stremioAddonsProvider.future());
     const std::vector<StremioAddonEntry> addons = co_await std::move(adding);
@@ -258,7 +223,9 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   };
   auto answering = appMetaSwr<PopularAnswer>(
       ref, "cache:popular:" + profile.id + ":" + type, decodePopular,
-      [cell = ref.weak_from_this(), build, client] { return fetchPopularText(cell, build, client); },
+      [cell = ref.weak_from_this(), build, client] {
+        return fetchPopularText(cell, build, client);
+      },
       std::move(options));
   std::optional<PopularAnswer> answer = co_await std::move(answering);
   if (!answer || stale()) co_return PopularTitles{};

@@ -10,6 +10,7 @@
 #include "core/home/popular_titles.h"
 #include "core/home/recommendations.h"
 #include "providers/api_cells.h"
+#include "providers/catalogue_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/popular_cells.h"
@@ -35,13 +36,6 @@ QCoro::Task<std::set<std::string>> recommendedHiddenIds(state::Ref& ref) {
   } catch (const std::exception&) {
     co_return std::set<std::string>{};
   }
-}
-
-std::vector<std::string> activeSourceIds(const std::vector<Source>& sources) {
-  std::vector<std::string> ids;
-  ids.reserve(sources.size());
-  for (const Source& source : sources) ids.push_back(source.id);
-  return ids;
 }
 
 void watchProfileIdentity(state::Ref& ref) {
@@ -98,15 +92,16 @@ QCoro::Task<RecommendedTitles> fetchRecommendations(state::Ref& ref,
 
     auto hiding = recommendedHiddenIds(ref);
     const std::set<std::string> hidden = co_await std::move(hiding);
-    auto resolving = resolveActiveSourcesImmediately(ref.container());
-    const std::vector<std::string> sourceIds = activeSourceIds(co_await std::move(resolving));
+    auto resolving = profileSourceIds(ref.container());
+    const std::vector<std::string> sourceIds = co_await std::move(resolving);
     if (stale()) co_return RecommendedTitles{};
 
     std::map<RecommendedTitleKey, BrowseChannelRow> bestCopies;
     if (!sourceIds.empty()) {
-      LocalCatalogueBrowseRepository browse(*ref.read(appDatabaseProvider));
+      std::shared_ptr<LocalCatalogueBrowseRepository> browse =
+          ref.read(localCatalogueBrowseRepositoryProvider);
       for (const auto& [groupType, ids] : groups.idsByType) {
-        auto browsing = browse.browseByTmdbIds(sourceIds, ids, groupType);
+        auto browsing = browse->browseByTmdbIds(sourceIds, ids, groupType);
         for (BrowseChannelRow& row : co_await std::move(browsing)) {
           if (row.tmdbId) bestCopies.emplace(RecommendedTitleKey{groupType, *row.tmdbId}, row);
         }
@@ -160,13 +155,12 @@ QCoro::Task<std::vector<Channel>> filterPlayableDiscoveryChannels(state::Ref& re
   auto hiding = recommendedHiddenIds(ref);
   auto profiling = ref.watch(currentProfileProvider.future());
   co_await std::move(profiling);
-  auto resolving = resolveActiveSourcesImmediately(ref.container());
-  const std::vector<Source> sources = co_await std::move(resolving);
+  auto resolving = profileSourceIds(ref.container());
+  const std::vector<std::string> sourceIds = co_await std::move(resolving);
   const std::vector<StremioAddonEntry> addons = co_await std::move(adding);
   const std::set<std::string> hidden = co_await std::move(hiding);
   if (!ref.mounted()) co_return std::vector<Channel>{};
-  std::set<std::string> active;
-  for (const Source& source : sources) active.insert(source.id);
+  const std::set<std::string> active(sourceIds.begin(), sourceIds.end());
   std::shared_ptr<LocalChannelRepository> repository = ref.read(localChannelRepositoryProvider);
 
   const auto inActive = [&active](std::vector<LocalChannel> rows) {
@@ -186,8 +180,10 @@ QCoro::Task<std::vector<Channel>> filterPlayableDiscoveryChannels(state::Ref& re
           auto plain = repository->findByCleanedName(names.front(), channel.type);
           rows = inActive(co_await std::move(plain));
           if (channel.tmdbYear) {
-            auto dated = repository->findByCleanedName(names.front(), channel.type, channel.tmdbYear);
-            for (LocalChannel& row : inActive(co_await std::move(dated))) rows.push_back(std::move(row));
+            auto dated =
+                repository->findByCleanedName(names.front(), channel.type, channel.tmdbYear);
+            for (LocalChannel& row : inActive(co_await std::move(dated)))
+              rows.push_back(std::move(row));
           }
         }
       }

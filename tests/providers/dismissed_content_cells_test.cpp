@@ -38,7 +38,9 @@ class DismissedContentCells : public test::BackendTest {
     container.reset();
     test::BackendTest::TearDown();
   }
-  DismissedContentNotifier& notifier() { return container->read(dismissedContentProvider.notifier()); }
+  DismissedContentNotifier& notifier() {
+    return container->read(dismissedContentProvider.notifier());
+  }
   Titles titles() { return container->read(dismissedContentProvider); }
   Pairs stored() { return standin::dismissedTitles(backend->db(), profileId); }
   int probeBuilds() { return container->read(recommendationsProbe); }
@@ -88,15 +90,22 @@ TEST_F(DismissedContentCells, AFailureRestoresTheSetLogsAndRethrows) {
     const char* line;
   };
   const Case cases[] = {
-      {"offline dismissal", true, {.drop = true}, "[dismissals] dismiss failed for tmdb=2 type=series: "},
-      {"refused undoing", false, {.status = 500}, "[dismissals] undismiss failed for tmdb=1 type=movie: "},
+      {"offline dismissal",
+       true,
+       {.drop = true},
+       "[dismissals] dismiss failed for tmdb=2 type=series: "},
+      {"refused undoing",
+       false,
+       {.status = 500},
+       "[dismissals] undismiss failed for tmdb=1 type=movie: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend->clearScripts();
     backend->script("*", "/profiles/*", c.fault);
     const size_t logged = AppLogger::instance().entries().size();
-    auto changing = c.dismissing ? notifier().dismiss(2, "series") : notifier().undismiss(1, "movie");
+    auto changing =
+        c.dismissing ? notifier().dismiss(2, "series") : notifier().undismiss(1, "movie");
     EXPECT_NE(titles(), (Titles{{"movie", 1}}));
     EXPECT_THROW(await(std::move(changing)), http::HttpException);
     EXPECT_EQ(titles(), (Titles{{"movie", 1}}));

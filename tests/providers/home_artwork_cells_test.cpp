@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "backend/standin_titles.h"
 #include "core/home/home_artwork.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
@@ -26,6 +27,15 @@ class HomeArtworkCells : public test::BackendTest {
     profile.name = "Main";
     profile.id = standin::insertProfile(backend->db(), user, {{"name", "Main"}}, 1000);
     metadataPath = "/profiles/" + profile.id + "/tmdb/metadata";
+    // What the backend's TMDB cache holds.
+    for (const auto& [type, id] :
+         {std::pair<std::string, int64_t>{"movie", 605}, {"series", 1399}}) {
+      backend->db().run(
+          "INSERT INTO tmdb_titles (type, name, year, tmdb_id, genres, title, overview, "
+          "backdrop_path) VALUES (?, ?, 2000, ?, '[18]', ?, ?, ?)",
+          {type, "t" + std::to_string(id), id, "T" + std::to_string(id),
+           "Overview of " + std::to_string(id), "/images/backdrop/" + std::to_string(id) + ".jpg"});
+    }
     container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
         standinClientOverride(), currentProfileProvider.overrideWithData(profile),
         test::appDatabaseIn(dir.path())});
@@ -36,7 +46,8 @@ class HomeArtworkCells : public test::BackendTest {
     test::BackendTest::TearDown();
   }
   void cache(int64_t id, const std::string& type, nlohmann::json payload) {
-    await(container->read(localDetailCacheRepositoryProvider)->putJson(id, type, std::move(payload)));
+    await(
+        container->read(localDetailCacheRepositoryProvider)->putJson(id, type, std::move(payload)));
   }
   HomeArtworkMap batch(const std::string& key) {
     auto subscription = container->listen(homeArtworkProvider(key), [](const auto&) {});
@@ -67,8 +78,9 @@ TEST_F(HomeArtworkCells, CachedBackdropsNeedNoRequestTheRestIsAskedOnce) {
                             {{"content_type", "series"}, {"tmdb_id", 1399}}}));
   ASSERT_EQ(mixed.size(), 3U);
   EXPECT_EQ(mixed.at("movie:603")["backdrop_url"], "cached-603");
-  EXPECT_EQ(mixed.at("series:1399")["overview"], "Overview of series-1399");
-  EXPECT_TRUE(mixed.at("movie:605")["backdrop_url"].is_string());
+  EXPECT_EQ(mixed.at("series:1399")["overview"], "Overview of 1399");
+  EXPECT_EQ(mixed.at("series:1399")["genres"], nlohmann::json{18});
+  EXPECT_TRUE(mixed.at("movie:605")["backdrop_url_tr"].is_string());
   // The answer is not written to the cache.
   EXPECT_EQ(await(container->read(localDetailCacheRepositoryProvider)->getJson(605, "movie")),
             std::nullopt);

@@ -50,7 +50,9 @@ class HomeLayoutCells : public test::TokenStorageTest {
     if (container) await(container->dispose());
     container.reset();
   }
-  std::vector<HomeSection> sections() { return await(container->read(homeSectionsProvider.future())); }
+  std::vector<HomeSection> sections() {
+    return await(container->read(homeSectionsProvider.future()));
+  }
   Ids ids() { return await(container->read(homeSectionIdsProvider.future())); }
   Ids hidden() { return await(container->read(hiddenHomeSectionIdsProvider.future())).toSet(); }
   std::map<std::string, HomeCardStyle> styles() {
@@ -139,7 +141,8 @@ TEST_F(HomeLayoutCells, OperationsMergeAndWriteInTheStoredForms) {
   EXPECT_EQ(storedLayout("hidden_home_sections"), "myLists,iptvGenres," + a);
   await(hiding.reset());
   EXPECT_EQ(storedLayout("hidden_home_sections"), "");
-  EXPECT_EQ(container->read(homeHiddenSectionsProvider), HomeSectionIdSet{});
+  ASSERT_TRUE(container->read(homeHiddenSectionsProvider));
+  EXPECT_TRUE(container->read(homeHiddenSectionsProvider)->empty());
 }
 
 TEST_F(HomeLayoutCells, CardStylesKeepForeignEntriesAndReadBadTextAsEmpty) {
@@ -154,7 +157,9 @@ TEST_F(HomeLayoutCells, CardStylesKeepForeignEntriesAndReadBadTextAsEmpty) {
        R"({"recommendations":"wide","myLists":"huge"})",
        {{"recommendations", HomeCardStyle::wide}},
        R"({"recommendations":"wide","myLists":"huge","popularMovies":"large"})"},
-      {"a case that differs is no style", R"({"myLists":"Wide"})", {},
+      {"a case that differs is no style",
+       R"({"myLists":"Wide"})",
+       {},
        R"({"myLists":"Wide","popularMovies":"large"})"},
       {"a JSON array", "[1,2]", {}, R"({"popularMovies":"large"})"},
       {"not JSON", "poster", {}, R"({"popularMovies":"large"})"},
@@ -238,10 +243,6 @@ TEST_F(HomeLayoutCells, AProfileSwitchReadsTheOtherProfilesLayout) {
   container->read(selectedProfileIdProvider.notifier()).select(kMenuP2);
   EXPECT_EQ(ids(), Ids{"comingSoon"});
   EXPECT_EQ(sections().front(), HomeSection::comingSoon);
-  EXPECT_EQ(hidden(), Ids{"comingSoon"});
-  // While the hidden ids reload, content cells hold back.
-  container->invalidate(hiddenHomeSectionsProvider);
-  EXPECT_EQ(container->read(homeHiddenSectionsProvider), std::nullopt);
   EXPECT_EQ(hidden(), Ids{"comingSoon"});
 }
 

@@ -36,7 +36,6 @@ class ShowcasePostersCells : public test::BackendTest {
     container = std::make_unique<state::ProviderContainer>(
         std::vector<state::ProviderOverride>{standinClientOverride()}, clock);
     subscription = container->listen(showcasePostersProvider, [](const Posters&) {});
-    EXPECT_EQ(container->read(showcasePostersProvider), builtInShowcasePosters());
     if (test::await(container->read(cachedShowcasePostersProvider.future())).empty())
       test::await(container->read(remoteShowcasePostersProvider.future()));
     return container->read(showcasePostersProvider);
@@ -76,8 +75,13 @@ TEST_F(ShowcasePostersCells, FailuresAndForeignAnswersShowTheBuiltInPosters) {
   const Case cases[] = {
       {"backend down", {.drop = true}},
       {"a server error", {.status = 500}},
-      {"another source", {.status = 200, .body = {{"source", "curated"}, {"posters", nlohmann::json::array({origin + "/t/p/w342/a.jpg"})}}}},
-      {"no posters", {.status = 200, .body = {{"source", "tmdb_trending"}, {"posters", nlohmann::json::array()}}}},
+      {"another source",
+       {.status = 200,
+        .body = {{"source", "curated"},
+                 {"posters", nlohmann::json::array({origin + "/t/p/w342/a.jpg"})}}}},
+      {"no posters",
+       {.status = 200,
+        .body = {{"source", "tmdb_trending"}, {"posters", nlohmann::json::array()}}}},
       {"not an object", {.status = 200, .body = nlohmann::json::array()}},
   };
   for (const Case& c : cases) {

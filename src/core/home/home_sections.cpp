@@ -13,11 +13,10 @@ namespace {
 using enum HomeSection;
 
 constexpr std::array<std::string_view, 17> kHomeSectionNames{
-    "continueWatching", "myLists",        "newContent",       "popularMovies",
-    "popularSeries",    "recommendations", "comingSoon",       "recentMovies",
-    "recentSeries",     "favoriteMovies", "favoriteSeries",   "favoriteChannels",
-    "recentlyWatched",  "stremioCatalogs", "iptvGenres",       "iptvMoods",
-    "recentLiveChannels"};
+    "continueWatching", "myLists",           "newContent",      "popularMovies",   "popularSeries",
+    "recommendations",  "comingSoon",        "recentMovies",    "recentSeries",    "favoriteMovies",
+    "favoriteSeries",   "favoriteChannels",  "recentlyWatched", "stremioCatalogs", "iptvGenres",
+    "iptvMoods",        "recentLiveChannels"};
 
 constexpr std::array<std::string_view, 3> kHomeCardStyleNames{"poster", "wide", "large"};
 
@@ -49,10 +48,10 @@ const std::vector<HomeSection>& allHomeSections() {
 
 const std::vector<HomeSection>& defaultHomeSectionOrder() {
   static const std::vector<HomeSection> order{
-      continueWatching, myLists,          popularMovies,   favoriteMovies,
-      popularSeries,    favoriteSeries,   recommendations, newContent,
-      comingSoon,       favoriteChannels, recentlyWatched, recentMovies,
-      recentSeries,     recentLiveChannels, stremioCatalogs, iptvMoods};
+      continueWatching, myLists,         popularMovies, favoriteMovies,     popularSeries,
+      favoriteSeries,   recommendations, newContent,    comingSoon,         favoriteChannels,
+      recentlyWatched,  recentMovies,    recentSeries,  recentLiveChannels, stremioCatalogs,
+      iptvMoods};
   return order;
 }
 

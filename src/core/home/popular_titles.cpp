@@ -79,6 +79,46 @@ std::vector<std::string> popularCandidateNames(const Channel& item) {
   return names;
 }
 
+// (Every task is named before it is awaited: GCC 12 destroys the
+// temporaries of a co_await expression twice.)
+QCoro::Task<std::map<size_t, std::vector<std::string>>> resolvePopularVariants(
+    std::shared_ptr<LocalChannelRepository> channels, std::vector<std::string> sourceIds,
+    std::vector<Channel> items) {
+  std::map<std::string, std::vector<size_t>> byType;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].tmdbId) byType[items[i].type].push_back(i);
+  }
+  std::map<size_t, std::vector<std::string>> out;
+  for (const auto& [type, indices] : byType) {
+    std::set<int64_t> ids;
+    for (size_t i : indices) ids.insert(*items[i].tmdbId);
+    auto byTmdb = channels->findVariantIdsByTmdbIds(sourceIds, ids, type);
+    const std::map<int64_t, std::vector<std::string>> found = co_await std::move(byTmdb);
+    std::set<std::string> names;
+    std::map<size_t, std::vector<std::string>> candidates;
+    for (size_t i : indices) {
+      if (auto it = found.find(*items[i].tmdbId); it != found.end()) {
+        out[i] = it->second;
+        continue;
+      }
+      candidates[i] = popularCandidateNames(items[i]);
+      names.insert(candidates[i].begin(), candidates[i].end());
+    }
+    if (names.empty()) continue;
+    auto byName = channels->findVariantIdsByCleanedNames(names, sourceIds, type);
+    const std::map<std::string, std::vector<std::string>> named = co_await std::move(byName);
+    for (const auto& [i, list] : candidates) {
+      if (list.empty()) continue;
+      std::vector<std::string>& rows = out[i];
+      for (const std::string& name : list) {
+        if (auto it = named.find(name); it != named.end())
+          rows.insert(rows.end(), it->second.begin(), it->second.end());
+      }
+    }
+  }
+  co_return out;
+}
+
 std::vector<Channel> keepResolvableAndVisible(
     const std::vector<Channel>& items, const std::map<size_t, std::vector<std::string>>& variants,
     const std::set<std::string>& hiddenIds) {
@@ -98,9 +138,10 @@ std::vector<Channel> localPopularFallback(std::vector<BrowseChannelRow> rows,
                                           const std::set<std::string>& hiddenIds) {
   std::unordered_map<std::string, const LocalChannel*> byId;
   for (const LocalChannel& row : representatives) byId.emplace(row.id, &row);
-  std::stable_sort(rows.begin(), rows.end(), [](const BrowseChannelRow& a, const BrowseChannelRow& b) {
-    return a.rating.value_or(0) > b.rating.value_or(0);
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const BrowseChannelRow& a, const BrowseChannelRow& b) {
+                     return a.rating.value_or(0) > b.rating.value_or(0);
+                   });
   std::vector<Channel> out;
   for (const BrowseChannelRow& row : rows) {
     if (out.size() >= static_cast<size_t>(kPopularLimit)) break;

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
 #include "data/local/repositories/local_catalogue_browse_repository.h"
+#include "data/local/repositories/local_channel_repository.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
 
@@ -31,12 +34,20 @@ Channel popularItemToChannel(const nlohmann::json& item);
 // none without a title.
 std::vector<std::string> popularCandidateNames(const Channel& item);
 
+// Item index → the ids of the local rows in `sourceIds` that can play it,
+// for the items with a TMDB id: the rows with that TMDB id and type, else
+// those whose cleaned name is one of `popularCandidateNames` (all names of
+// a type looked up at once). Fails when a read fails.
+QCoro::Task<std::map<size_t, std::vector<std::string>>> resolvePopularVariants(
+    std::shared_ptr<LocalChannelRepository> channels, std::vector<std::string> sourceIds,
+    std::vector<Channel> items);
+
 // The items whose local copies (the row ids of `variants`, by item index)
 // exist and lie outside every hidden category, in backend order. An item
 // with no entry, or with one hidden copy, is left out.
-std::vector<Channel> keepResolvableAndVisible(const std::vector<Channel>& items,
-                                              const std::map<size_t, std::vector<std::string>>& variants,
-                                              const std::set<std::string>& hiddenIds);
+std::vector<Channel> keepResolvableAndVisible(
+    const std::vector<Channel>& items, const std::map<size_t, std::vector<std::string>>& variants,
+    const std::set<std::string>& hiddenIds);
 
 // The local fallback: the best-rated titles of the profile's catalogue
 // (highest rating first, no rating counting as 0), at most 20, skipping a

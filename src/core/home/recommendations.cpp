@@ -63,8 +63,9 @@ std::vector<Channel> buildRecommendedChannels(
   std::vector<Channel> out;
   std::set<RecommendedTitleKey> built;
   for (const nlohmann::json& item : items) {
+    // An id below 1 is never playable (the playable filter drops it too).
     const std::optional<int64_t> id = recommendedInteger(item, "tmdb_id");
-    if (!id) continue;
+    if (!id || *id < 1) continue;
     const RecommendedTitleKey key{recommendedType(item).value_or(""), *id};
     if (!built.insert(key).second) continue;
     const auto first = groups.firstItem.find(key);
@@ -94,10 +95,10 @@ std::vector<Channel> buildRecommendedChannels(
                         copy ? copy->posterUrl : std::optional<std::string>()));
     channel.tmdbBackdropUrl.base = recommendedText(json, "backdrop_url");
     channel.tmdbOverview.base = recommendedText(json, "overview");
-    channel.tmdbYear = firstOf(recommendedInteger(json, "year"),
-                               copy ? copy->year : std::optional<int64_t>());
-    channel.tmdbRating = firstOf(recommendedNumber(json, "rating"),
-                                 copy ? copy->rating : std::optional<double>());
+    channel.tmdbYear =
+        firstOf(recommendedInteger(json, "year"), copy ? copy->year : std::optional<int64_t>());
+    channel.tmdbRating =
+        firstOf(recommendedNumber(json, "rating"), copy ? copy->rating : std::optional<double>());
     out.push_back(std::move(channel));
   }
   return out;

@@ -11,16 +11,21 @@ namespace ombrix {
 namespace {
 
 Channel artworkItem(std::string type, std::optional<int64_t> tmdbId) {
-  return Channel{.id = "x", .sourceId = "", .name = "X", .streamUrl = "", .type = std::move(type),
-                 .tmdbId = tmdbId, .createdAt = DateTime::fromMillisecondsSinceEpoch(0)};
+  return Channel{.id = "x",
+                 .sourceId = "",
+                 .name = "X",
+                 .streamUrl = "",
+                 .type = std::move(type),
+                 .tmdbId = tmdbId,
+                 .createdAt = DateTime::fromMillisecondsSinceEpoch(0)};
 }
 
 TEST(HomeArtwork, BatchesOfTwentyShareOneSortedKey) {
   std::vector<Channel> row;
   for (int64_t i = 0; i < 25; ++i) row.push_back(artworkItem(i % 2 ? "series" : "movie", 100 + i));
-  row[3] = artworkItem("live", 7);       // no artwork
-  row[4] = artworkItem("movie", 0);      // no TMDB id
-  row[5] = artworkItem("movie", 100);    // a repeat of row[0]
+  row[3] = artworkItem("live", 7);     // no artwork
+  row[4] = artworkItem("movie", 0);    // no TMDB id
+  row[5] = artworkItem("movie", 100);  // a repeat of row[0]
   const std::string first = homeArtworkBatchKey(row, 0);
   for (size_t i = 1; i < 20; ++i) EXPECT_EQ(homeArtworkBatchKey(row, i), first);
   EXPECT_EQ(first.substr(0, 30), "movie:100,movie:102,movie:106,");
@@ -32,9 +37,9 @@ TEST(HomeArtwork, BatchesOfTwentyShareOneSortedKey) {
 }
 
 TEST(HomeArtwork, MetadataFillsOnlyEmptyFields) {
-  const nlohmann::json metadata{{"backdrop_url", "b"},   {"backdrop_url_fr", ""},
-                                {"backdrop_url_es", 4},  {"backdrop_url_tr", "btr"},
-                                {"overview", "o"},       {"overview_fr", "ofr"},
+  const nlohmann::json metadata{{"backdrop_url", "b"},    {"backdrop_url_fr", ""},
+                                {"backdrop_url_es", 4},   {"backdrop_url_tr", "btr"},
+                                {"overview", "o"},        {"overview_fr", "ofr"},
                                 {"genres", {28, "x", 18}}};
   Channel item = artworkItem("movie", 1);
   item.tmdbBackdropUrl.base = "";

@@ -12,13 +12,18 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-const Ids kDefaultResolved{"continueWatching", "myLists",         "popularMovies",
-                           "favoriteMovies",   "popularSeries",   "favoriteSeries",
-                           "recommendations",  "newContent",      "comingSoon",
-                           "favoriteChannels", "recentlyWatched", "recentMovies",
-                           "recentSeries",     "recentLiveChannels", "stremioCatalogs"};
+const Ids kDefaultResolved{"continueWatching", "myLists",
+                           "popularMovies",    "favoriteMovies",
+                           "popularSeries",    "favoriteSeries",
+                           "recommendations",  "newContent",
+                           "comingSoon",       "favoriteChannels",
+                           "recentlyWatched",  "recentMovies",
+                           "recentSeries",     "recentLiveChannels",
+                           "stremioCatalogs"};
 
-Ids head(const Ids& ids, size_t n) { return Ids(ids.begin(), ids.begin() + std::min(n, ids.size())); }
+Ids head(const Ids& ids, size_t n) {
+  return Ids(ids.begin(), ids.begin() + std::min(n, ids.size()));
+}
 
 TEST(HomeSections, ResolvedOrderMergesStoredIdsWithKnownSectionsAndCollections) {
   const std::string a = catalogueHomeSectionId("a");
@@ -31,7 +36,10 @@ TEST(HomeSections, ResolvedOrderMergesStoredIdsWithKnownSectionsAndCollections) 
     std::optional<Ids> expectedTail;
   };
   const Case cases[] = {
-      {"nothing stored gives the default order without iptvMoods", {}, {}, kDefaultResolved,
+      {"nothing stored gives the default order without iptvMoods",
+       {},
+       {},
+       kDefaultResolved,
        std::nullopt},
       {"unknown and retired ids are dropped, a repeat keeps its first place",
        {"myLists", "noSuchSection", "iptvGenres", "myLists", "continueWatching"},
@@ -53,7 +61,10 @@ TEST(HomeSections, ResolvedOrderMergesStoredIdsWithKnownSectionsAndCollections) 
        {b, a},
        {a, "continueWatching"},
        Ids{"stremioCatalogs", b}},
-      {"a removed collection is dropped", {catalogueHomeSectionId("gone")}, {}, head(kDefaultResolved, 1),
+      {"a removed collection is dropped",
+       {catalogueHomeSectionId("gone")},
+       {},
+       head(kDefaultResolved, 1),
        std::nullopt},
   };
   for (const Case& c : cases) {

@@ -19,9 +19,14 @@ std::vector<std::string> idsOfTitles(const std::vector<Channel>& items) {
 }
 
 TEST(PopularTitles, BackendItemsBecomeBackendMadeItems) {
-  const Channel withTmdb = popularItemToChannel(
-      {{"tmdb_id", 603.0}, {"type", "movie"}, {"title", "The Matrix"}, {"title_fr", "Matrix"},
-       {"year", 1999}, {"rating", 8}, {"poster_url", "p"}, {"source_id", 7}});
+  const Channel withTmdb = popularItemToChannel({{"tmdb_id", 603.0},
+                                                 {"type", "movie"},
+                                                 {"title", "The Matrix"},
+                                                 {"title_fr", "Matrix"},
+                                                 {"year", 1999},
+                                                 {"rating", 8},
+                                                 {"poster_url", "p"},
+                                                 {"source_id", 7}});
   EXPECT_EQ(withTmdb.id, "tmdb:603");
   EXPECT_EQ(withTmdb.tmdbId, 603);
   EXPECT_EQ(withTmdb.name, "The Matrix");
@@ -31,7 +36,8 @@ TEST(PopularTitles, BackendItemsBecomeBackendMadeItems) {
   EXPECT_TRUE(withTmdb.isTmdbOnly());
   EXPECT_EQ(popularCandidateNames(withTmdb), (std::vector<std::string>{"Matrix", "Matrix (1999)"}));
 
-  const Channel withoutTmdb = popularItemToChannel({{"channel_id", "c1"}, {"id", "i1"}, {"name", "N"}});
+  const Channel withoutTmdb =
+      popularItemToChannel({{"channel_id", "c1"}, {"id", "i1"}, {"name", "N"}});
   EXPECT_EQ(withoutTmdb.id, "c1");
   EXPECT_EQ(withoutTmdb.type, "movie");
   EXPECT_EQ(withoutTmdb.name, "N");
@@ -52,7 +58,9 @@ TEST(PopularTitles, TheLocalFallbackShowsTwentyBestRated) {
   std::vector<BrowseChannelRow> rows;
   std::vector<LocalChannel> representatives;
   for (int i = 0; i < 30; ++i) {
-    BrowseChannelRow row{.tmdbId = 100 + i, .type = "movie", .title = "T" + std::to_string(i),
+    BrowseChannelRow row{.tmdbId = 100 + i,
+                         .type = "movie",
+                         .title = "T" + std::to_string(i),
                          .rating = i == 29 ? std::nullopt : std::optional<double>(i % 10),
                          .id = "r" + std::to_string(i)};
     rows.push_back(row);
@@ -87,7 +95,8 @@ TEST(Recommendations, EachTitleOnceThroughItsBestCopyElseAnAddOn) {
   };
   const RecommendationGroups groups = groupRecommendations(items);
   ASSERT_EQ(groups.idsByType.size(), 2U);
-  EXPECT_EQ(groups.idsByType[0], (std::pair<std::string, std::vector<int64_t>>{"movie", {1, 1, 3, 4}}));
+  EXPECT_EQ(groups.idsByType[0],
+            (std::pair<std::string, std::vector<int64_t>>{"movie", {1, 1, 3, 4}}));
   EXPECT_EQ(groups.idsByType[1].first, "series");
 
   const std::map<RecommendedTitleKey, BrowseChannelRow> copies{

@@ -62,7 +62,8 @@ TEST(ShowcasePosters, AKeptAnswerServesForADay) {
       {"exactly a day old", showcasePostersRecord(two, now - 24 * hour), {}},
       {"saved in the future", showcasePostersRecord(two, now + hour), {}},
       {"a saved_at that is no integer",
-       nlohmann::json{{"saved_at", 1.5}, {"posters", two}}.dump(), {}},
+       nlohmann::json{{"saved_at", 1.5}, {"posters", two}}.dump(),
+       {}},
       {"not JSON", "{", {}},
       {"posters that fail the checks", showcasePostersRecord({"https://x/a.jpg"}, now), {}},
   };
