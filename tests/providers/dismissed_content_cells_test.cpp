@@ -104,10 +104,15 @@ TEST_F(DismissedContentCells, AFailureRestoresTheSetLogsAndRethrows) {
     backend->clearScripts();
     backend->script("*", "/profiles/*", c.fault);
     const size_t logged = AppLogger::instance().entries().size();
+    // Every value the set takes (a request may also fail before it waits).
+    std::vector<Titles> seen;
+    auto watching = container->listen(dismissedContentProvider,
+                                      [&seen](const Titles& value) { seen.push_back(value); });
     auto changing =
         c.dismissing ? notifier().dismiss(2, "series") : notifier().undismiss(1, "movie");
-    EXPECT_NE(titles(), (Titles{{"movie", 1}}));
     EXPECT_THROW(await(std::move(changing)), http::HttpException);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0], c.dismissing ? (Titles{{"movie", 1}, {"series", 2}}) : Titles{});
     EXPECT_EQ(titles(), (Titles{{"movie", 1}}));
     const auto entries = AppLogger::instance().entries();
     ASSERT_GT(entries.size(), logged);
