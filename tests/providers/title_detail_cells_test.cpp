@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/routes.h"
+#include "backend/standin_titles.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_detail_cache_repository.h"
 #include "fixtures/tmdb_stand_in.h"
@@ -278,6 +279,30 @@ TEST_F(TitleDetail, TheImdbIdIsTheBackendsOrEmpty) {
   EXPECT_EQ(await(container->read(imdbIdProvider(ImdbIdRequest{604, "movie"}).future())), "");
   backend->script("POST", "/addons/resolve", standin::Fault{.status = 500});
   EXPECT_EQ(await(container->read(imdbIdProvider(ImdbIdRequest{605, "movie"}).future())), "");
+}
+
+TEST_F(TitleDetail, TheStandInAnswersFromItsTitleTableAndAsksForUnownedTitlesWithoutSources) {
+  standin::fillTitleTable(backend->db(), {.panels = {{3, 0, 5, 2, 1}}});
+  const standin::StandinTitle title = standin::queryTitles(backend->db(), {.limit = 1}).at(0);
+  // With an active source, a title the profile does not own is unknown.
+  EXPECT_THROW(ombrixDetail(title.tmdbId), http::HttpException);
+  backend->db().run(
+      "INSERT INTO user_catalog (profile_id, source_id, type, tmdb_id) VALUES (?, 's1', 'movie', "
+      "?)",
+      {ana, title.tmdbId});
+  container->invalidate(ombrixDetailProvider(DetailKey{title.tmdbId, "movie"}));
+  const json owned = ombrixDetail(title.tmdbId);
+  EXPECT_EQ(owned["title"], title.title);
+  EXPECT_EQ(owned["tmdb_id"], title.tmdbId);
+  // Without an active source every title is asked for.
+  const standin::StandinTitle other =
+      standin::queryTitles(backend->db(), {.offset = 1, .limit = 1}).at(0);
+  sources.clear();
+  container->invalidate(sourcesProvider);
+  await(container->read(sourcesProvider.future()));
+  EXPECT_EQ(ombrixDetail(other.tmdbId)["title"], other.title);
+  EXPECT_EQ(await(container->read(imdbIdProvider(ImdbIdRequest{other.tmdbId, "movie"}).future())),
+            other.imdbId);
 }
 
 }  // namespace
