@@ -22,6 +22,8 @@ struct EpisodeDetail {
   // In a catalog merged from several copies of a series: the item id of the
   // copy the episode came from.
   std::optional<std::string> sourceItemId{};
+  // The duration as shown ("25min 01s", "1h 05min").
+  std::optional<std::string> durationLabel{};
 
   friend bool operator==(const EpisodeDetail&, const EpisodeDetail&) = default;
 };
@@ -30,6 +32,9 @@ struct EpisodeDetail {
 struct EpisodeSeason {
   int64_t seasonNumber = 0;
   std::vector<EpisodeDetail> episodes;
+  // The season's own name and air date, known from TMDB only.
+  std::optional<std::string> name{};
+  std::optional<std::string> airDate{};
 
   friend bool operator==(const EpisodeSeason&, const EpisodeSeason&) = default;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 // Stand-ins for the add-on stream cells, with the shape their readers
-// expect. Each answers nothing: no streams for a title or an episode, no IMDb
-// id for a TMDB title.
+// expect: no streams for a title or an episode. The IMDb id of a TMDB title
+// is the backend's.
 
 #include <cstdint>
 #include <functional>
@@ -81,8 +81,12 @@ inline const auto stremioEpisodeStreamsProvider =
         },
         state::autoDispose().named("stremioEpisodeStreamsProvider"));
 
+// The IMDb id the backend knows for a TMDB title (POST "/addons/resolve");
+// the empty text when it has none or the request fails.
+QCoro::Task<std::string> resolveImdbId(state::Ref& ref, ImdbIdRequest request);
+
 inline const auto imdbIdProvider = state::FutureProvider<std::string>::family<ImdbIdRequest>(
-    [](state::Ref&, ImdbIdRequest) -> QCoro::Task<std::string> { co_return std::string(); },
+    [](state::Ref& ref, ImdbIdRequest request) { return resolveImdbId(ref, std::move(request)); },
     state::autoDispose().named("imdbIdProvider"));
 
 }  // namespace ombrix

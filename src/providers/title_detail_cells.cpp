@@ -1,18 +1,39 @@
 #include "providers/title_detail_cells.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "base/async/async.h"
 #include "base/errors/errors.h"
 #include "core/api/backend_client.h"
+#include "core/details/episode_variants.h"
 #include "core/details/series_episodes.h"
+#include "core/details/xtream_series_info.h"
+#include "core/player/quality_matcher.h"
 #include "core/preferences/token_storage.h"
-#include "core/sources/xtream/xtream_client.h"
+#include "core/sources/xtream/episode_load_error.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "data/local/repositories/local_detail_cache_repository.h"
 #include "models/m3u/m3u_series_episode.h"
+#include "models/tmdb_resolve_hit.h"
 #include "providers/api_cells.h"
+#include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/m3u_series_cells.h"
+#include "providers/personal_tmdb_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/source_cells.h"
+#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/tmdb_cache_version_cells.h"
+#include "providers/watch_history_cells.h"
 #include "providers/xtream_url_builder_cells.h"
+#include "runtime/http/http_exception.h"
+#include "runtime/logging/app_logger.h"
 
 namespace ombrix {
+
+using nlohmann::json;
 
 const state::FutureProvider<bool> episodeSpoilerProtectionProvider(
     [](state::Ref& ref) -> QCoro::Task<bool> {
@@ -21,73 +42,649 @@ const state::FutureProvider<bool> episodeSpoilerProtectionProvider(
     },
     state::ProviderOptions{}.named("episodeSpoilerProtectionProvider"));
 
-QCoro::Task<std::vector<EpisodeSeason>> loadSeriesEpisodes(state::Ref& ref, std::string seriesId) {
+namespace {
+
+constexpr Millis kDetailPrefetchWait{500};
+
+// The backend's "not found" for a catalogue row the profile cannot see.
+http::HttpException channelNotFound(const std::string& channelId) {
+  http::HttpResponse response;
+  response.status = 404;
+  response.body = R"({"detail":"Not found"})";
+  response.request =
+      std::make_shared<const http::HttpRequest>(http::HttpRequest::get("/channels/" + channelId));
+  return {http::HttpErrorKind::badResponse, "Not found", std::move(response)};
+}
+
+QCoro::Task<std::vector<std::string>> currentProfileSourceIds(state::Ref& ref) {
+  auto resolving = resolveActiveSourcesImmediately(ref.container());
+  const std::vector<Source> active = co_await std::move(resolving);
+  std::vector<std::string> ids;
+  ids.reserve(active.size());
+  for (const Source& s : active) ids.push_back(s.id);
+  co_return ids;
+}
+
+std::vector<LocalChannel> scopeToProfileSources(std::vector<LocalChannel> rows,
+                                                const std::vector<std::string>& sourceIds) {
+  std::erase_if(rows, [&](const LocalChannel& row) {
+    return std::find(sourceIds.begin(), sourceIds.end(), row.sourceId) == sourceIds.end();
+  });
+  return rows;
+}
+
+Channel channelFromLocal(const LocalChannel& row, std::optional<int64_t> tmdbId, DateTime now) {
+  std::string name = row.cleanedName;
+  if (row.type == "series" && !row.xtreamId) {
+    if (auto parsed = parseM3uSeriesEpisode(row.rawName); parsed && !parsed->seriesName.empty()) {
+      name = parsed->seriesName;
+    }
+  }
+  return Channel{
+      .id = row.id,
+      .sourceId = row.sourceId,
+      .sourceLocalRef = row.sourceLocalRef,
+      .name = name,
+      .streamUrl = row.streamUrl.value_or(std::string()),
+      .type = row.type,
+      .tvgId = row.tvgId,
+      .tmdbId = tmdbId,
+      .tmdbTitle = {.base = name},
+      .tmdbPosterUrl = {.base = row.sourcePosterUrl},
+      .tmdbRating = row.sourceRating,
+      .tmdbYear = row.year,
+      .createdAt = row.addedAt ? *row.addedAt : now,
+      .xtreamId = row.xtreamId,
+      .quality = row.quality,
+  };
+}
+
+std::optional<std::string> textField(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) throw TypeError(std::string("detail field ") + key + " is not a text");
+  return it->get<std::string>();
+}
+
+std::optional<int64_t> integerField(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) throw TypeError(std::string("detail field ") + key + " is not a number");
+  return static_cast<int64_t>(it->get<double>());
+}
+
+std::optional<double> realField(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) throw TypeError(std::string("detail field ") + key + " is not a number");
+  return it->get<double>();
+}
+
+// The item of a title that only the detail record describes.
+Channel channelFromRecord(const DetailKey& key, const json& record) {
+  const std::optional<std::string> title = textField(record, "title");
+  const std::optional<std::string> titleFr = textField(record, "title_fr");
+  const std::optional<std::string> posterFr = textField(record, "poster_url_fr");
+  const std::optional<std::string> backdropFr = textField(record, "backdrop_url_fr");
+  return Channel{
+      .id = "tmdb:" + std::to_string(key.tmdbId),
+      .sourceId = "",
+      .name = titleFr ? *titleFr
+              : title ? *title
+                      : "TMDB " + std::to_string(key.tmdbId),
+      .streamUrl = "",
+      .type = key.type,
+      .tmdbId = key.tmdbId,
+      .tmdbTitle = {.base = title, .fr = titleFr},
+      .tmdbPosterUrl = {.base = posterFr ? posterFr : textField(record, "poster_url")},
+      .tmdbBackdropUrl = {.base = backdropFr ? backdropFr : textField(record, "backdrop_url")},
+      .tmdbOverview = {.base = textField(record, "overview"),
+                       .fr = textField(record, "overview_fr")},
+      .tmdbRating = realField(record, "rating"),
+      .tmdbYear = integerField(record, "year"),
+      .createdAt = DateTime::fromMillisecondsSinceEpoch(0),
+      .tmdbRuntime = integerField(record, "runtime"),
+  };
+}
+
+// Starts loading a title's detail record and waits for it a little; never fails.
+QCoro::Task<void> prefetchDetail(state::Ref& ref, DetailKey key) {
+  try {
+    auto loading = ref.read(detailProvider(std::move(key)).future());
+    auto reading =
+        withTimeout(std::move(loading), kDetailPrefetchWait, "detail prefetch", ref.clock());
+    co_await std::move(reading);
+  } catch (...) {
+    // The title shows without its record until it comes.
+  }
+}
+
+QCoro::Task<ChannelDetailRef> channelDetailFromLocal(state::Ref& ref, LocalChannel row,
+                                                     std::optional<int64_t> tmdbId) {
+  auto detail = std::make_shared<ChannelDetail>();
+  detail->channel = channelFromLocal(row, tmdbId, ref.clock().now());
+  if (row.type == "series" && !row.xtreamId) {
+    // Each cell is built before it is watched: a first build started by
+    // the watch would mark this cell for a rebuild while it still runs.
+    ref.read(m3uSeriesEpisodesProvider(row.id));
+    auto reading = ref.watch(m3uSeriesEpisodesProvider(row.id).future());
+    const M3uEpisodesRef episodes = co_await std::move(reading);
+    if (episodes) detail->episodesBySeason = *episodes;
+  }
+  co_return detail;
+}
+
+// The backend's TMDB id of a row, stored on the catalogue; none on any failure.
+QCoro::Task<std::optional<int64_t>> liveResolveTmdb(state::Ref& ref, LocalChannel row) {
+  std::optional<int64_t> found;
+  try {
+    auto profiling = ref.read(currentProfileProvider.future());
+    const Profile profile = co_await std::move(profiling);
+    json item = {
+        {"source_local_ref", row.sourceLocalRef}, {"name", row.cleanedName}, {"type", row.type}};
+    if (row.year) item["year"] = *row.year;
+    item["live"] = true;
+    http::HttpRequest request = http::HttpRequest::post(
+        "/profiles/" + profile.id + "/sources/" + row.sourceId + "/tmdb-resolve",
+        json{{"items", json::array({item})}});
+    request.timeouts.send = std::chrono::seconds(5);
+    request.timeouts.receive = std::chrono::seconds(8);
+    std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
+    auto sending = client->send(std::move(request));
+    const http::HttpResponse response = co_await std::move(sending);
+    const json answer = response.json();
+    if (!answer.is_object() || !answer.contains("resolved") || !answer["resolved"].is_array() ||
+        answer["resolved"].empty()) {
+      co_return std::nullopt;
+    }
+    const json& first = answer["resolved"][0];
+    if (!first.is_object() || !first.contains("tmdb_id") || !first["tmdb_id"].is_number_integer() ||
+        first["tmdb_id"].get<int64_t>() < 1) {
+      co_return std::nullopt;
+    }
+    found = first["tmdb_id"].get<int64_t>();
+  } catch (const std::exception& e) {
+    AppLogger::instance().warning(
+        "channel_detail", "[channel_detail] live-resolve failed for " + row.id + ": " + e.what());
+    co_return std::nullopt;
+  }
+  try {
+    std::shared_ptr<LocalChannelRepository> repo = ref.read(localChannelRepositoryProvider);
+    TmdbResolveHit hit;
+    hit.tmdbId = *found;
+    auto storing = repo->applyTmdbMatches(row.sourceId, {{row.sourceLocalRef, hit}}, row.type);
+    const int64_t changed = co_await std::move(storing);
+    if (changed > 0 && ref.mounted()) ref.read(tmdbCacheVersionProvider.notifier()).bump();
+  } catch (const std::exception& e) {
+    AppLogger::instance().warning(
+        "channel_detail", std::string("[channel_detail] live-resolve persist failed: ") + e.what());
+  }
+  co_return found;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<int64_t>> resolveRowTmdbId(state::Ref& ref, LocalChannel row) {
+  if (row.tmdbId && *row.tmdbId > 0) co_return row.tmdbId;
   std::shared_ptr<LocalChannelRepository> repo = ref.read(localChannelRepositoryProvider);
-  std::shared_ptr<XtreamUrlBuilder> builder = ref.read(xtreamUrlBuilderProvider);
-  auto profiling = ref.watch(currentProfileProvider.future());
-  std::optional<LocalChannel> row;
   {
-    auto finding = repo->findById(seriesId);
-    row = co_await std::move(finding);
+    auto resolving = repo->resolveTmdbForContent(row);
+    const std::optional<int64_t> local = co_await std::move(resolving);
+    if (local && *local > 0) co_return local;
   }
-  if (!row || row->type != "series" || !row->xtreamId) co_return std::vector<EpisodeSeason>();
-  const Profile profile = co_await std::move(profiling);
-  std::optional<XtreamCredentials> credentials;
-  if (builder) {
-    auto reading = builder->getCredentials(profile.id, row->sourceId);
-    credentials = co_await std::move(reading);
-  }
-  if (!credentials || credentials->host.empty()) {
-    throw StateError("[episodes] no credentials for source " + row->sourceId);
-  }
-  XtreamClient client(credentials->host, credentials->username, credentials->password, std::nullopt,
-                      Clock::system(), std::chrono::seconds(20));
-  nlohmann::json answer;
-  {
-    auto asking = client.getSeriesInfo(std::to_string(*row->xtreamId));
-    answer = co_await std::move(asking);
-  }
-  co_return parseXtreamSeriesEpisodes(answer, credentials->host, credentials->username,
-                                      credentials->password);
+  if (row.type != "movie" && row.type != "series") co_return std::nullopt;
+  auto resolving = liveResolveTmdb(ref, std::move(row));
+  co_return co_await std::move(resolving);
 }
 
 QCoro::Task<ChannelDetailRef> loadChannelDetail(state::Ref& ref, std::string channelId) {
+  ref.watch(sourceSignatureProvider);
   std::shared_ptr<LocalChannelRepository> repo = ref.read(localChannelRepositoryProvider);
   std::optional<LocalChannel> row;
   {
     auto finding = repo->findById(channelId);
     row = co_await std::move(finding);
   }
-  if (!row) throw StateError("No catalogue row for " + channelId);
-  auto detail = std::make_shared<ChannelDetail>();
-  Channel& c = detail->channel;
-  c.id = row->id;
-  c.sourceId = row->sourceId;
-  c.sourceLocalRef = row->sourceLocalRef;
-  c.type = row->type;
-  c.name = row->cleanedName;
-  if (row->type == "series" && !row->xtreamId) {
-    if (auto parsed = parseM3uSeriesEpisode(row->rawName); parsed && !parsed->seriesName.empty()) {
-      c.name = parsed->seriesName;
-    }
+  std::vector<std::string> sourceIds;
+  {
+    auto reading = currentProfileSourceIds(ref);
+    sourceIds = co_await std::move(reading);
   }
-  c.tmdbTitle.base = c.name;
-  c.streamUrl = row->streamUrl.value_or(std::string());
-  c.tmdbId = row->tmdbId;
-  c.tmdbPosterUrl.base = row->sourcePosterUrl;
-  co_return detail;
+  if (!row || std::find(sourceIds.begin(), sourceIds.end(), row->sourceId) == sourceIds.end()) {
+    throw channelNotFound(channelId);
+  }
+  std::optional<int64_t> tmdbId;
+  {
+    auto resolving = resolveRowTmdbId(ref, *row);
+    tmdbId = co_await std::move(resolving);
+  }
+  if (tmdbId) {
+    auto prefetching = prefetchDetail(ref, DetailKey{*tmdbId, row->type});
+    co_await std::move(prefetching);
+  }
+  auto building = channelDetailFromLocal(ref, *row, tmdbId);
+  co_return co_await std::move(building);
 }
 
-QCoro::Task<nlohmann::json> loadTitleDetail(state::Ref& ref, DetailKey key) {
-  auto profiling = ref.watch(currentProfileProvider.future());
-  std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
+QCoro::Task<json> loadOmbrixDetail(state::Ref& ref, DetailKey key) {
+  std::shared_ptr<LocalDetailCacheRepository> cache = ref.read(localDetailCacheRepositoryProvider);
+  std::optional<json> cached;
+  try {
+    auto reading = cache->getJson(key.tmdbId, key.type);
+    cached = co_await std::move(reading);
+  } catch (const FormatException&) {
+    cached.reset();
+  }
+  auto profiling = ref.read(currentProfileProvider.future());
   const Profile profile = co_await std::move(profiling);
-  auto asking = client->get("/profiles/" + profile.id + "/detail/" + key.type + "/" +
-                            std::to_string(key.tmdbId));
-  const http::HttpResponse response = co_await std::move(asking);
-  nlohmann::json body = response.json();
-  if (!body.is_object()) throw FormatException("detail record is not an object");
-  co_return body;
+  std::vector<std::string> sourceIds;
+  {
+    auto reading = currentProfileSourceIds(ref);
+    sourceIds = co_await std::move(reading);
+  }
+  http::QueryParams query;
+  if (sourceIds.empty()) query.emplace_back("include_unowned", "1");
+  http::HttpRequest request = http::HttpRequest::get(
+      "/profiles/" + profile.id + "/detail/" + key.type + "/" + std::to_string(key.tmdbId),
+      std::move(query));
+  request.timeouts.receive = std::chrono::seconds(20);
+  std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
+  http::HttpResponse response;
+  std::exception_ptr failure;
+  bool gone = false;
+  try {
+    auto sending = client->send(std::move(request));
+    response = co_await std::move(sending);
+  } catch (const http::HttpException& e) {
+    failure = std::current_exception();
+    gone = e.response() && e.response()->status == 404;
+  }
+  if (gone) {
+    // A title the backend no longer knows leaves the cache.
+    auto removing = cache->remove(key.tmdbId, key.type);
+    co_await std::move(removing);
+    std::rethrow_exception(failure);
+  }
+  if (failure) {
+    if (!cached) std::rethrow_exception(failure);
+    co_return *cached;
+  }
+  json record = response.json();
+  if (!record.is_object()) throw FormatException("detail record is not an object");
+  auto storing = cache->putJson(key.tmdbId, key.type, record);
+  co_await std::move(storing);
+  co_return record;
+}
+
+QCoro::Task<json> loadTitleDetail(state::Ref& ref, DetailKey key) {
+  try {
+    ref.read(personalTmdbDetailProvider(key));
+    auto reading = ref.watch(personalTmdbDetailProvider(key).future());
+    std::optional<json> personal = co_await std::move(reading);
+    if (personal) co_return std::move(*personal);
+  } catch (...) {
+    // The backend answers instead.
+  }
+  ref.read(ombrixDetailProvider(key));
+  auto reading = ref.watch(ombrixDetailProvider(key).future());
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::string> resolveImdbId(state::Ref& ref, ImdbIdRequest request) {
+  try {
+    std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
+    auto sending =
+        client->post("/addons/resolve", json{{"tmdb_id", request.tmdbId}, {"type", request.type}});
+    const http::HttpResponse response = co_await std::move(sending);
+    const json answer = response.json();
+    if (answer.is_object() && answer.contains("imdb_id") && answer["imdb_id"].is_string()) {
+      co_return answer["imdb_id"].get<std::string>();
+    }
+  } catch (...) {
+    // No IMDb id: no add-on streams.
+  }
+  co_return std::string();
+}
+
+QCoro::Task<ChannelDetailRef> loadTmdbDetail(state::Ref& ref, DetailKey key) {
+  ref.watch(personalTmdbLanguageProvider);
+  {
+    ref.read(personalTmdbClientProvider);
+    auto reading = ref.watch(personalTmdbClientProvider.future());
+    co_await std::move(reading);
+  }
+  try {
+    auto profiling = ref.read(currentProfileProvider.future());
+    co_await std::move(profiling);
+  } catch (...) {
+    // The sources of the device copy stand.
+  }
+  std::vector<std::string> sourceIds;
+  {
+    auto reading = currentProfileSourceIds(ref);
+    sourceIds = co_await std::move(reading);
+  }
+  std::shared_ptr<LocalChannelRepository> repo = ref.read(localChannelRepositoryProvider);
+  std::vector<LocalChannel> copies;
+  {
+    auto finding = repo->findByTmdbId(key.tmdbId, key.type);
+    copies = scopeToProfileSources(co_await std::move(finding), sourceIds);
+  }
+  if (!copies.empty()) {
+    auto prefetching = prefetchDetail(ref, key);
+    co_await std::move(prefetching);
+    auto building = channelDetailFromLocal(ref, copies.front(), key.tmdbId);
+    co_return co_await std::move(building);
+  }
+  json record;
+  {
+    ref.read(detailProvider(key));
+    auto reading = ref.watch(detailProvider(key).future());
+    record = co_await std::move(reading);
+  }
+  const std::optional<std::string> titleFr = textField(record, "title_fr");
+  const std::optional<std::string> titleEn = textField(record, "title");
+  const std::string title = titleFr   ? *titleFr
+                            : titleEn ? *titleEn
+                                      : "TMDB " + std::to_string(key.tmdbId);
+  const std::optional<int64_t> year = integerField(record, "year");
+  {
+    auto finding = repo->findByCleanedName(title, key.type, year);
+    copies = scopeToProfileSources(co_await std::move(finding), sourceIds);
+  }
+  if (!copies.empty()) {
+    auto building = channelDetailFromLocal(ref, copies.front(), key.tmdbId);
+    co_return co_await std::move(building);
+  }
+  std::optional<EpisodesBySeason> episodes;
+  if (key.type == "series") {
+    try {
+      ref.read(stremioSeriesEpisodesProvider(key.tmdbId));
+      auto reading = ref.watch(stremioSeriesEpisodesProvider(key.tmdbId).future());
+      const EpisodesBySeasonRef addon = co_await std::move(reading);
+      if (addon) episodes = *addon;
+    } catch (...) {
+      episodes.reset();
+    }
+  }
+  co_return std::make_shared<const ChannelDetail>(
+      ChannelDetail{channelFromRecord(key, record), std::move(episodes)});
+}
+
+// ---- episodes
+
+namespace {
+
+struct EnrichmentPass {
+  std::vector<EpisodeSeason> enriched;
+  std::vector<size_t> pending;
+};
+
+struct VersionMerge {
+  std::map<std::string, EpisodeVariantCatalog> catalogs;
+  std::optional<std::string> preferred;
+  bool done = false;
+  std::exception_ptr firstError;
+
+  std::vector<EpisodeSeason> merged() const {
+    std::vector<EpisodeVariantCatalog> all;
+    all.reserve(catalogs.size());
+    for (const auto& [id, catalog] : catalogs) all.push_back(catalog);
+    return mergeSeriesEpisodeCatalogs(std::move(all), preferred);
+  }
+};
+
+}  // namespace
+
+QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::build(state::Ref& ref) {
+  ++generation_;
+  memberChannelIds_.clear();
+  enrichTimer_.reset();
+  ref.onDispose([this] {
+    ++generation_;
+    enrichTimer_.reset();
+  });
+  std::vector<EpisodeSeason> list;
+  for (int retries = 0;; ++retries) {
+    std::exception_ptr failure;
+    try {
+      auto loading = loadEpisodes();
+      list = co_await std::move(loading);
+      break;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::optional<Millis> wait = episodeLoadRetryDelay(retries, failure);
+    if (!wait || !ref.mounted()) std::rethrow_exception(failure);
+    auto waiting = ref.clock().delay(*wait);
+    co_await std::move(waiting);
+    if (!ref.mounted()) std::rethrow_exception(failure);
+  }
+  if (ref.mounted() && !list.empty() && !parseAllVersionsEpisodesChannelId(seriesId_)) {
+    std::weak_ptr<EpisodesNotifier> weak = shared_from_this();
+    ref.listen(personalTmdbClientProvider,
+               [weak, list](const state::AsyncValue<PersonalTmdbClientRef>& next) {
+                 auto self = weak.lock();
+                 if (self && !next.isLoading()) self->startEnrichment(list);
+               });
+    ref.listen(personalTmdbLanguageProvider, [weak, list](const std::string&) {
+      if (auto self = weak.lock()) self->startEnrichment(list);
+    });
+    startEnrichment(list);
+  }
+  co_return list;
+}
+
+QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::loadEpisodes() {
+  if (auto ids = parseAllVersionsEpisodesChannelId(seriesId_)) {
+    auto building = buildAllVersions(ids->first, ids->second);
+    co_return co_await std::move(building);
+  }
+  auto loading = loadSeries();
+  co_return co_await std::move(loading);
+}
+
+QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::loadSeries() {
+  std::shared_ptr<LocalChannelRepository> repo = ref().read(localChannelRepositoryProvider);
+  std::shared_ptr<XtreamUrlBuilder> builder = ref().read(xtreamUrlBuilderProvider);
+  std::optional<LocalChannel> row;
+  {
+    auto finding = repo->findById(seriesId_);
+    row = co_await std::move(finding);
+  }
+  if (!row || row->type != "series" || !row->xtreamId) co_return std::vector<EpisodeSeason>();
+  Profile profile;
+  {
+    auto profiling = ref().read(currentProfileProvider.future());
+    profile = co_await std::move(profiling);
+  }
+  std::optional<XtreamCredentials> credentials;
+  if (builder) {
+    auto reading = builder->getCredentials(profile.id, row->sourceId);
+    credentials = co_await std::move(reading);
+  }
+  if (!credentials) {
+    AppLogger::instance().warning("episodes",
+                                  "[episodes] no credentials for source " + row->sourceId);
+    throw EpisodeLoadError(EpisodeLoadErrorKind::missingConfiguration);
+  }
+  if (credentials->host.empty()) {
+    AppLogger::instance().warning("episodes", "[episodes] empty host for source " + row->sourceId);
+    throw EpisodeLoadError(EpisodeLoadErrorKind::missingConfiguration);
+  }
+  std::vector<EpisodeSeason> seasons;
+  {
+    auto fetching = fetchXtreamSeriesEpisodes(*credentials, *row->xtreamId, ref().clock());
+    seasons = co_await std::move(fetching);
+  }
+  int64_t total = 0;
+  for (const EpisodeSeason& s : seasons) total += static_cast<int64_t>(s.episodes.size());
+  if (mounted() && !row->sourceId.empty() && total > 0) {
+    std::shared_ptr<WatchHistoryService> history = ref().read(watchHistoryServiceProvider);
+    detach(history->pushTotalEpisodeCount(seriesId_, total, std::nullopt), "episodes");
+  }
+  co_return seasons;
+}
+
+QCoro::Task<std::vector<EpisodeSeason>> EpisodesNotifier::buildAllVersions(std::string sourceId,
+                                                                           std::string rowId) {
+  std::shared_ptr<LocalChannelRepository> repo = ref().read(localChannelRepositoryProvider);
+  std::optional<LocalChannel> row;
+  {
+    auto finding = repo->findById(rowId);
+    row = co_await std::move(finding);
+  }
+  if (!row || row->type != "series") co_return std::vector<EpisodeSeason>();
+  IdSetRef hidden;
+  {
+    ref().read(hiddenChannelIdsProvider);
+    auto reading = ref().watch(hiddenChannelIdsProvider.future());
+    hidden = co_await std::move(reading);
+  }
+  std::vector<LocalChannel> versions;
+  {
+    auto finding = repo->findVariantsForContent(*row, {sourceId});
+    versions = co_await std::move(finding);
+  }
+  if (hidden) {
+    std::erase_if(versions, [&](const LocalChannel& v) { return hidden->contains(v.id); });
+  }
+  if (versions.empty()) co_return std::vector<EpisodeSeason>();
+  memberChannelIds_.clear();
+  for (const LocalChannel& v : versions) memberChannelIds_.push_back(v.id);
+  const uint64_t generation = generation_;
+  auto merge = std::make_shared<VersionMerge>();
+  {
+    auto reading = TokenStorage::getPreferredQuality();
+    merge->preferred = co_await std::move(reading);
+  }
+  std::weak_ptr<EpisodesNotifier> weak = shared_from_this();
+  auto update = [weak, merge, generation](const LocalChannel& version,
+                                          const std::vector<EpisodeSeason>& seasons) {
+    auto self = weak.lock();
+    if (!self || !self->current(generation)) return;
+    merge->catalogs[version.id] = EpisodeVariantCatalog{
+        version.id,
+        resolveQuality(version.quality.empty() ? std::nullopt : std::optional(version.quality),
+                       version.rawName, "", {}),
+        version.rawName, seasons};
+    if (merge->done) self->setData(merge->merged());
+  };
+  state::ProviderContainer& container = ref().container();
+  for (const LocalChannel& version : versions) {
+    ref().listen(episodesProvider(version.id),
+                 [update, version](const state::AsyncValue<std::vector<EpisodeSeason>>& next) {
+                   if (next.hasValue() && !next.isLoading()) update(version, *next.valueOrNull());
+                 });
+  }
+  auto loadVersion = [](state::ProviderContainer& c, LocalChannel version,
+                        decltype(update) onSeasons, std::shared_ptr<VersionMerge> state,
+                        std::optional<int64_t> priority) -> QCoro::Task<void> {
+    try {
+      auto reading = c.read(episodesProvider(version.id).future());
+      const std::vector<EpisodeSeason> seasons = co_await std::move(reading);
+      onSeasons(version, seasons);
+      if (priority) c.read(episodesProvider(version.id).notifier()).prioritizeSeason(*priority);
+    } catch (...) {
+      if (!state->firstError) state->firstError = std::current_exception();
+    }
+  };
+  std::vector<QCoro::Task<void>> loads;
+  loads.reserve(versions.size());
+  for (const LocalChannel& version : versions) {
+    loads.push_back(loadVersion(container, version, update, merge, prioritySeason_));
+  }
+  for (QCoro::Task<void>& load : loads) co_await std::move(load);
+  if (merge->catalogs.empty() && merge->firstError) std::rethrow_exception(merge->firstError);
+  merge->done = true;
+  co_return merge->merged();
+}
+
+void EpisodesNotifier::prioritizeSeason(int64_t season) {
+  prioritySeason_ = season;
+  if (!mounted()) return;
+  state::ProviderContainer& container = ref().container();
+  for (const std::string& id : memberChannelIds_) {
+    container.read(episodesProvider(id).notifier()).prioritizeSeason(season);
+  }
+}
+
+QCoro::Task<std::optional<int64_t>> EpisodesNotifier::resolveTmdbId() {
+  std::shared_ptr<LocalChannelRepository> repo = ref().read(localChannelRepositoryProvider);
+  std::optional<LocalChannel> row;
+  {
+    auto finding = repo->findById(seriesId_);
+    row = co_await std::move(finding);
+  }
+  if (!row) co_return std::nullopt;
+  auto resolving = repo->resolveTmdbForContent(*row);
+  co_return co_await std::move(resolving);
+}
+
+void EpisodesNotifier::startEnrichment(std::vector<EpisodeSeason> loaded) {
+  if (!mounted()) return;
+  const uint64_t generation = ++generation_;
+  std::weak_ptr<EpisodesNotifier> weak = shared_from_this();
+  enrichTimer_ = ref().clock().schedule(Millis(0), [weak, loaded, generation] {
+    auto self = weak.lock();
+    if (!self || !self->current(generation)) return;
+    detach(self->enrichSeasons(loaded, generation), "episodes");
+  });
+}
+
+QCoro::Task<void> EpisodesNotifier::enrichSeasons(std::vector<EpisodeSeason> loaded,
+                                                  uint64_t generation) {
+  // Kept alive by the pass, so that late answers find their notifier.
+  const auto self = shared_from_this();
+  try {
+    setData(loaded);
+    PersonalTmdbClientRef client;
+    {
+      auto reading = ref().read(personalTmdbClientProvider.future());
+      client = co_await std::move(reading);
+    }
+    if (!current(generation) || !client) co_return;
+    std::optional<int64_t> tmdbId;
+    {
+      auto resolving = resolveTmdbId();
+      tmdbId = co_await std::move(resolving);
+    }
+    if (!current(generation) || !tmdbId || *tmdbId <= 0) co_return;
+    auto pass = std::make_shared<EnrichmentPass>();
+    pass->enriched = loaded;
+    for (size_t i = 0; i < loaded.size(); ++i) pass->pending.push_back(i);
+    const std::string imageBase = client->hosts().images;
+    auto worker = [](std::shared_ptr<EpisodesNotifier> n, std::shared_ptr<EnrichmentPass> p,
+                     std::vector<EpisodeSeason> seasons, int64_t id, std::string images,
+                     uint64_t g) -> QCoro::Task<void> {
+      while (n->current(g) && !p->pending.empty()) {
+        auto pick = std::find_if(p->pending.begin(), p->pending.end(), [&](size_t i) {
+          return n->prioritySeason_ && seasons[i].seasonNumber == *n->prioritySeason_;
+        });
+        if (pick == p->pending.end()) pick = p->pending.begin();
+        const size_t index = *pick;
+        p->pending.erase(pick);
+        std::optional<json> tmdbSeason;
+        try {
+          auto reading = n->ref().read(
+              personalTmdbSeasonProvider(TmdbSeasonKey{id, seasons[index].seasonNumber}).future());
+          tmdbSeason = co_await std::move(reading);
+        } catch (...) {
+          continue;
+        }
+        if (!n->current(g)) co_return;
+        p->enriched[index] =
+            overlayPersonalTmdbSeason(seasons[index], tmdbSeason ? *tmdbSeason : json(), images);
+        n->setData(p->enriched);
+      }
+    };
+    auto first = worker(self, pass, loaded, *tmdbId, imageBase, generation);
+    auto second = worker(self, pass, loaded, *tmdbId, imageBase, generation);
+    co_await std::move(first);
+    co_await std::move(second);
+  } catch (...) {
+    // Enrichment never reaches the state: the loaded list stands.
+  }
 }
 
 }  // namespace ombrix

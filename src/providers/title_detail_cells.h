@@ -11,21 +11,15 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "base/async/clock.h"
+#include "core/details/m3u_series_episodes.h"
+#include "data/local/tables/local_channels.h"
 #include "models/channel.h"
+#include "models/detail_key.h"
 #include "models/episode_season.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
-
-// The key of every cell that depends on one TMDB title.
-struct DetailKey {
-  int64_t tmdbId = 0;
-  std::string type;  // "movie" or "series"
-  friend bool operator==(const DetailKey&, const DetailKey&) = default;
-};
-
-// Episode items of a series by season number.
-using EpisodesBySeason = std::map<int64_t, std::vector<Channel>>;
 
 // A title's own item and, for series whose episodes are items of their own,
 // its episodes by season.
@@ -37,31 +31,53 @@ struct ChannelDetail {
 using ChannelDetailRef = std::shared_ptr<const ChannelDetail>;
 using EpisodesBySeasonRef = std::shared_ptr<const EpisodesBySeason>;
 
-}  // namespace ombrix
+// The seasons of one series cell of `episodesProvider`: an Xtream series row
+// asked from its panel, or the merged list of every version of a series in
+// one source (an id of `allVersionsEpisodesChannelId`).
+//
+// A row that is missing, not a series or without an Xtream id has no
+// seasons. A load that fails is retried on the container's clock
+// (`episodeLoadRetryDelay`); the error reaching the state is the last one.
+// After a load of a single series, the personal TMDB seasons are laid over
+// the list by two workers, the prioritised season first; a change of the
+// personal client or of the TMDB language starts again from the loaded list.
+// Work that finds the generation moved (rebuild, disposal, a newer pass)
+// drops its results.
+class EpisodesNotifier : public state::AsyncNotifier<std::vector<EpisodeSeason>>,
+                         public std::enable_shared_from_this<EpisodesNotifier> {
+ public:
+  explicit EpisodesNotifier(std::string seriesId) : seriesId_(std::move(seriesId)) {}
 
-template <>
-struct std::hash<ombrix::DetailKey> {
-  size_t operator()(const ombrix::DetailKey& key) const noexcept {
-    return std::hash<int64_t>()(key.tmdbId) * 31 + std::hash<std::string>()(key.type);
-  }
+  QCoro::Task<std::vector<EpisodeSeason>> build(state::Ref& ref) override;
+  // One load without retries or enrichment.
+  QCoro::Task<std::vector<EpisodeSeason>> loadEpisodes();
+  // Enriches `season` before the others, here and in every merged version.
+  void prioritizeSeason(int64_t season);
+  // The series row's TMDB id (its own, else one of a row of the same title).
+  QCoro::Task<std::optional<int64_t>> resolveTmdbId();
+
+ private:
+  QCoro::Task<std::vector<EpisodeSeason>> loadSeries();
+  QCoro::Task<std::vector<EpisodeSeason>> buildAllVersions(std::string sourceId, std::string rowId);
+  void startEnrichment(std::vector<EpisodeSeason> loaded);
+  QCoro::Task<void> enrichSeasons(std::vector<EpisodeSeason> loaded, uint64_t generation);
+  bool current(uint64_t generation) const { return mounted() && generation_ == generation; }
+
+  std::string seriesId_;
+  uint64_t generation_ = 0;
+  std::optional<int64_t> prioritySeason_;
+  std::vector<std::string> memberChannelIds_;
+  std::unique_ptr<ClockTimer> enrichTimer_;
 };
 
-namespace ombrix {
-
-// The seasons of an Xtream series from its panel ("get_series_info"):
-// empty for a missing row, a row of another type or without an Xtream id;
-// fails when the source has no credentials or the panel answer is unusable.
-QCoro::Task<std::vector<EpisodeSeason>> loadSeriesEpisodes(state::Ref& ref, std::string seriesId);
-
 inline const auto episodesProvider =
-    state::FutureProvider<std::vector<EpisodeSeason>>::family<std::string>(
-        [](state::Ref& ref, std::string seriesId) {
-          return loadSeriesEpisodes(ref, std::move(seriesId));
-        },
+    state::AsyncNotifierProvider<EpisodesNotifier>::family<std::string>(
         state::ProviderOptions{}.named("episodesProvider"));
 
-// A title's item from its local catalogue row (named as the catalogue does,
-// with its TMDB id and source artwork). Fails when the row is missing.
+// A title's item from its local catalogue row, with its TMDB id resolved and,
+// for an M3U series, its episodes. Fails like a backend "not found" (404 for
+// "/channels/" + id) when the row is missing or its source is not an active
+// source of the current profile.
 QCoro::Task<ChannelDetailRef> loadChannelDetail(state::Ref& ref, std::string channelId);
 
 inline const auto channelDetailProvider =
@@ -71,13 +87,36 @@ inline const auto channelDetailProvider =
         },
         state::ProviderOptions{}.named("channelDetailProvider"));
 
-// The backend's detail record of a TMDB title (GET
-// /profiles/{p}/detail/{type}/{tmdb id}); fails with the backend's error.
+// The TMDB id of a catalogue row: its own, else that of a row of the same
+// type, cleaned name and year in any source, else (films and series only) the
+// backend's resolution, stored on the row. None when nothing knows it.
+QCoro::Task<std::optional<int64_t>> resolveRowTmdbId(state::Ref& ref, LocalChannel row);
+
+// The backend's detail record of a TMDB title, stored in the local detail
+// cache; the cached copy (30 days at most) stands in when the backend cannot
+// be reached or errs. A 404 deletes the copy and fails.
+QCoro::Task<nlohmann::json> loadOmbrixDetail(state::Ref& ref, DetailKey key);
+
+inline const auto ombrixDetailProvider = state::FutureProvider<nlohmann::json>::family<DetailKey>(
+    [](state::Ref& ref, DetailKey key) { return loadOmbrixDetail(ref, std::move(key)); },
+    state::ProviderOptions{}.named("ombrixDetailProvider"));
+
+// A title's detail record: the personal TMDB one when there is a personal
+// credential and it answers, else the backend's (`ombrixDetailProvider`).
 QCoro::Task<nlohmann::json> loadTitleDetail(state::Ref& ref, DetailKey key);
 
 inline const auto detailProvider = state::FutureProvider<nlohmann::json>::family<DetailKey>(
     [](state::Ref& ref, DetailKey key) { return loadTitleDetail(ref, std::move(key)); },
     state::ProviderOptions{}.named("detailProvider"));
+
+// The item of a title known by its TMDB id: a local copy of the profile's
+// sources (by TMDB id, else by name), else one built from the detail record
+// with, for a series, its add-on episodes.
+QCoro::Task<ChannelDetailRef> loadTmdbDetail(state::Ref& ref, DetailKey key);
+
+inline const auto tmdbDetailProvider = state::FutureProvider<ChannelDetailRef>::family<DetailKey>(
+    [](state::Ref& ref, DetailKey key) { return loadTmdbDetail(ref, std::move(key)); },
+    state::ProviderOptions{}.named("tmdbDetailProvider"));
 
 // An add-on series' episodes by season, or none (null). A stand-in that does
 // not read the add-on metadata of a series: every series gives none.

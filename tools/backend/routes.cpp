@@ -19,6 +19,7 @@ void registerRoutes(StandinBackend& backend) {
   registerStreamRoutes(backend);
   registerHistoryRoutes(backend);
   registerSeriesRoutes(backend);
+  registerTitleDetailRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);

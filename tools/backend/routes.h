@@ -73,6 +73,9 @@ void registerHistoryRoutes(StandinBackend& backend);
 // /profiles/*/ombrixpoint/{movie|series}/* with its PUT .../prompt claim
 // ("claimed" true once per profile and title).
 void registerSeriesRoutes(StandinBackend& backend);
+// GET /profiles/*/detail/{movie|series}/* and POST /addons/resolve, from the
+// title table (routes_title_detail.cpp).
+void registerTitleDetailRoutes(StandinBackend& backend);
 // Stores a source (the members of a credentials answer, "id", "name",
 // "epg_url", "auto_sync_every_days" and "catalog_version" optional) for an
 // account; its id.

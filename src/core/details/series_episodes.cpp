@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "base/errors/errors.h"
 #include "base/text/percent_encoding.h"
@@ -57,6 +59,7 @@ std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeaso
       }
     }
     if (seconds && *seconds >= 1) d.durationSeconds = seconds;
+    d.durationLabel = formatEpisodeDuration(seconds);
     if (info.contains("rating")) {
       try {
         d.rating = std::stod(textOf(info["rating"]));
@@ -83,7 +86,79 @@ std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeaso
   return season;
 }
 
+// A text that is not blank, as written.
+std::optional<std::string> usableText(const json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  const std::string& text = it->get_ref<const std::string&>();
+  if (text.find_first_not_of(" \t\r\n\f\v") == std::string::npos) return std::nullopt;
+  return text;
+}
+
+std::optional<double> positiveFinite(const json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number()) return std::nullopt;
+  const double value = it->get<double>();
+  if (!std::isfinite(value) || value <= 0) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::string> formatEpisodeDuration(std::optional<int64_t> seconds) {
+  if (!seconds || *seconds <= 0) return std::nullopt;
+  const int64_t h = *seconds / 3600;
+  const int64_t m = (*seconds % 3600) / 60;
+  const int64_t s = *seconds % 60;
+  auto twoDigits = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  if (h > 0) return std::to_string(h) + "h " + twoDigits(m) + "min";
+  if (m < 1) return std::to_string(s) + "s";
+  return std::to_string(m) + "min " + twoDigits(s) + "s";
+}
+
+EpisodeSeason overlayPersonalTmdbSeason(const EpisodeSeason& season, const json& tmdbSeason,
+                                        std::string_view imageBase) {
+  if (!tmdbSeason.is_object()) return season;
+  auto number = tmdbSeason.find("season_number");
+  if (number == tmdbSeason.end() || !number->is_number_integer() ||
+      number->get<int64_t>() != season.seasonNumber) {
+    return season;
+  }
+  auto list = tmdbSeason.find("episodes");
+  if (list == tmdbSeason.end() || !list->is_array()) return season;
+  std::map<std::pair<int64_t, int64_t>, const json*> byKey;
+  for (const json& t : *list) {
+    if (!t.is_object()) continue;
+    auto s = t.find("season_number");
+    auto e = t.find("episode_number");
+    if (s == t.end() || e == t.end() || !s->is_number_integer() || !e->is_number_integer()) {
+      continue;
+    }
+    byKey[{s->get<int64_t>(), e->get<int64_t>()}] = &t;
+  }
+  EpisodeSeason out = season;
+  if (auto name = usableText(tmdbSeason, "name")) out.name = name;
+  if (auto airDate = usableText(tmdbSeason, "air_date")) out.airDate = airDate;
+  for (EpisodeDetail& d : out.episodes) {
+    auto found = byKey.find({d.seasonNumber, d.episodeNumber});
+    if (found == byKey.end()) continue;
+    const json& t = *found->second;
+    if (auto title = usableText(t, "name")) d.title = *title;
+    if (auto plot = usableText(t, "overview")) d.plot = plot;
+    std::optional<int64_t> runtimeSeconds;
+    if (auto minutes = positiveFinite(t, "runtime")) {
+      runtimeSeconds = static_cast<int64_t>(std::llround(*minutes * 60));
+    }
+    if (auto label = formatEpisodeDuration(runtimeSeconds)) d.durationLabel = label;
+    if (!d.durationSeconds || *d.durationSeconds < 1) d.durationSeconds = runtimeSeconds;
+    if (auto airDate = usableText(t, "air_date")) d.releaseDate = airDate;
+    if (auto still = usableText(t, "still_path"); still && still->starts_with('/')) {
+      d.movieImage = std::string(imageBase) + "/t/p/w780" + *still;
+    }
+    if (auto rating = positiveFinite(t, "vote_average")) d.rating = rating;
+  }
+  return out;
+}
 
 std::vector<EpisodeSeason> parseXtreamSeriesEpisodes(const json& answer, const std::string& rawHost,
                                                      const std::string& username,

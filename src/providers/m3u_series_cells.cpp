@@ -1,0 +1,58 @@
+#include "providers/m3u_series_cells.h"
+
+#include <algorithm>
+
+#include "core/preferences/token_storage.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "providers/hidden_category_cells.h"
+#include "providers/local_database_cells.h"
+#include "providers/source_cells.h"
+
+namespace ombrix {
+
+QCoro::Task<M3uEpisodesRef> loadM3uSeriesEpisodes(state::Ref& ref, std::string channelId,
+                                                  std::optional<std::string> sourceId) {
+  ref.watch(sourceSignatureProvider);
+  std::shared_ptr<LocalChannelRepository> repo = ref.read(localChannelRepositoryProvider);
+  std::optional<LocalChannel> row;
+  {
+    auto finding = repo->findById(channelId);
+    row = co_await std::move(finding);
+  }
+  if (!row) co_return std::make_shared<const EpisodesBySeason>();
+  std::vector<Source> active;
+  {
+    auto resolving = resolveActiveSourcesImmediately(ref.container());
+    active = co_await std::move(resolving);
+  }
+  auto isActive = [&](const std::string& id) {
+    return std::any_of(active.begin(), active.end(), [&](const Source& s) { return s.id == id; });
+  };
+  const std::string scope = sourceId.value_or(row->sourceId);
+  if (!isActive(row->sourceId) || !isActive(scope)) {
+    co_return std::make_shared<const EpisodesBySeason>();
+  }
+  IdSetRef hidden;
+  {
+    // Each cell is built before it is watched: a first build started by
+    // the watch would mark this cell for a rebuild while it still runs.
+    ref.read(hiddenChannelIdsProvider);
+    auto reading = ref.watch(hiddenChannelIdsProvider.future());
+    hidden = co_await std::move(reading);
+  }
+  std::vector<LocalChannel> rows;
+  {
+    auto finding = repo->findM3uSeriesEpisodes(*row, sourceId.has_value(), sourceId);
+    rows = co_await std::move(finding);
+  }
+  std::optional<std::string> preferred;
+  if (sourceId) {
+    auto reading = TokenStorage::getPreferredQuality();
+    preferred = co_await std::move(reading);
+  }
+  static const std::set<std::string> kNone;
+  co_return std::make_shared<const EpisodesBySeason>(groupM3uSeriesEpisodes(
+      std::move(rows), hidden ? *hidden : kNone, sourceId.has_value(), preferred));
+}
+
+}  // namespace ombrix
