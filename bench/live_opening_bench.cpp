@@ -57,8 +57,9 @@ PlaybackRequest liveRequest(int channels) {
 }
 
 void BM_EncodeLiveRequest(benchmark::State& state) {
-  const PlaybackRequest request = liveRequest(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ChannelRouteExtraCodec::encode(request));
+  // The map the player route is pushed with.
+  const std::any extra = liveRequest(static_cast<int>(state.range(0))).toExtra();
+  for (auto _ : state) benchmark::DoNotOptimize(ChannelRouteExtraCodec::encode(extra));
 }
 BENCHMARK(BM_EncodeLiveRequest)
     ->Arg(2000)
@@ -68,7 +69,7 @@ BENCHMARK(BM_EncodeLiveRequest)
 
 void BM_DecodeLiveRequest(benchmark::State& state) {
   const nlohmann::json plain =
-      ChannelRouteExtraCodec::encode(liveRequest(static_cast<int>(state.range(0))));
+      ChannelRouteExtraCodec::encode(liveRequest(static_cast<int>(state.range(0))).toExtra());
   for (auto _ : state) benchmark::DoNotOptimize(ChannelRouteExtraCodec::decode(plain));
 }
 BENCHMARK(BM_DecodeLiveRequest)

@@ -35,26 +35,47 @@ std::string readableTypeName(const std::type_info& type) {
   return name;
 }
 
-Tree tagged(const char* tag, Tree payload) {
-  Tree out = Tree::array();
-  out.push_back(kTagMark);
-  out.push_back(tag);
-  out.push_back(std::move(payload));
-  return out;
+// The encoder writes the JSON text of the tagged tree as it walks the
+// payload: no tree of the whole payload is built (a zapping list holds
+// thousands of channel snapshots). The text is what dumping that tree
+// compactly would give.
+void writeText(std::string& out, const std::string& text) { out += Tree(text).dump(); }
+
+void beginTag(std::string& out, const char* tag) {
+  out += "[\"";
+  out += kTagMark;
+  out += "\",\"";
+  out += tag;
+  out += "\",";
 }
 
-Tree optionalText(const std::optional<std::string>& value) {
-  return value ? Tree(*value) : Tree(nullptr);
+void writeOptionalText(std::string& out, const std::optional<std::string>& value) {
+  if (value) {
+    writeText(out, *value);
+  } else {
+    out += "null";
+  }
 }
 
-Tree encodeSubtitle(const StremioSubtitle& s) {
-  Tree payload = Tree::object();
-  payload["url"] = optionalText(s.url);
-  payload["lang"] = optionalText(s.lang);
-  payload["id"] = optionalText(s.id);
-  payload["label"] = optionalText(s.label);
-  payload["addonName"] = optionalText(s.addonName);
-  return tagged("stremioSubtitle", std::move(payload));
+void writeSubtitle(std::string& out, const StremioSubtitle& s) {
+  beginTag(out, "stremioSubtitle");
+  out += "{\"url\":";
+  writeOptionalText(out, s.url);
+  out += ",\"lang\":";
+  writeOptionalText(out, s.lang);
+  out += ",\"id\":";
+  writeOptionalText(out, s.id);
+  out += ",\"label\":";
+  writeOptionalText(out, s.label);
+  out += ",\"addonName\":";
+  writeOptionalText(out, s.addonName);
+  out += "}]";
+}
+
+void writeChannel(std::string& out, const Channel& c) {
+  beginTag(out, "channel");
+  out += c.toRouteSnapshot().dump();
+  out += ']';
 }
 
 // A map payload as one map of values, and the shared request it came from
@@ -83,32 +104,57 @@ std::optional<MapCopy> mapOf(const std::any& value) {
   return std::nullopt;
 }
 
-Tree encodeValue(const std::any& value);
+void writeValue(std::string& out, const std::any& value);
 
-Tree encodePlainMap(const RouteExtraMap& map) {
-  Tree payload = Tree::object();
-  for (const auto& [key, item] : map) payload[key] = encodeValue(item);
-  return tagged("map", std::move(payload));
+// Whether a value is a map payload, without copying it.
+bool isMapValue(const std::any& value) {
+  if (const auto* link = std::any_cast<PlaybackRequestLink>(&value)) return *link != nullptr;
+  return std::any_cast<RouteExtraMap>(&value) || std::any_cast<PlaybackRequest>(&value) ||
+         std::any_cast<std::map<std::string, std::string>>(&value);
+}
+
+void writePlainMap(std::string& out, const RouteExtraMap& map) {
+  beginTag(out, "map");
+  out += '{';
+  bool first = true;
+  for (const auto& [key, item] : map) {
+    if (!first) out += ',';
+    first = false;
+    writeText(out, key);
+    out += ':';
+    writeValue(out, item);
+  }
+  out += "}]";
 }
 
 template <typename List>
-Tree encodeList(const char* tag, const List& list) {
-  Tree payload = Tree::array();
+void writeList(std::string& out, const char* tag, const List& list) {
+  beginTag(out, tag);
+  out += '[';
+  bool first = true;
   for (const auto& item : list) {
+    if (!first) out += ',';
+    first = false;
     if constexpr (std::is_same_v<std::decay_t<decltype(item)>, std::any>) {
-      payload.push_back(encodeValue(item));
+      writeValue(out, item);
+    } else if constexpr (std::is_same_v<std::decay_t<decltype(item)>, Channel>) {
+      writeChannel(out, item);
+    } else if constexpr (std::is_same_v<std::decay_t<decltype(item)>, StremioSubtitle>) {
+      writeSubtitle(out, item);
     } else {
-      payload.push_back(encodeValue(std::any(item)));
+      writeValue(out, std::any(item));
     }
   }
-  return tagged(tag, std::move(payload));
+  out += "]]";
 }
 
 // A map whose "nextEpisode" is a map: its chain, walked without recursion.
-Tree encodeChain(MapCopy first) {
-  Tree chain = Tree::array();
+void writeChain(std::string& out, MapCopy first) {
+  beginTag(out, "episodeChain");
+  out += '[';
   std::set<const void*> visited;
   std::optional<MapCopy> current = std::move(first);
+  bool firstNode = true;
   while (current) {
     if (current->identity && !visited.insert(current->identity).second) {
       throw FormatException("Cyclic episode route extra");
@@ -119,55 +165,88 @@ Tree encodeChain(MapCopy first) {
       next = mapOf(it->second);
       if (next) current->values.erase(it);
     }
-    chain.push_back(encodePlainMap(current->values));
+    if (!firstNode) out += ',';
+    firstNode = false;
+    writePlainMap(out, current->values);
     current = std::move(next);
   }
-  return tagged("episodeChain", std::move(chain));
+  out += "]]";
 }
 
-Tree encodeMap(MapCopy map) {
+void writeMap(std::string& out, MapCopy map) {
   auto it = map.values.find(kNextEpisode);
-  if (it != map.values.end() && mapOf(it->second)) return encodeChain(std::move(map));
-  return encodePlainMap(map.values);
+  if (it != map.values.end() && isMapValue(it->second)) {
+    writeChain(out, std::move(map));
+  } else {
+    writePlainMap(out, map.values);
+  }
 }
 
-Tree encodeValue(const std::any& value) {
-  if (!value.has_value()) return nullptr;
-  if (const auto* v = std::any_cast<std::string>(&value)) return *v;
-  if (const auto* v = std::any_cast<const char*>(&value)) return std::string(*v);
-  if (const auto* v = std::any_cast<bool>(&value)) return *v;
-  if (const auto* v = std::any_cast<int64_t>(&value)) return *v;
-  if (const auto* v = std::any_cast<int>(&value)) return *v;
-  if (const auto* v = std::any_cast<uint64_t>(&value)) return *v;
-  if (const auto* v = std::any_cast<double>(&value)) return *v;
-  if (const auto* v = std::any_cast<float>(&value)) return *v;
-  if (const auto* v = std::any_cast<Channel>(&value))
-    return tagged("channel", v->toRouteSnapshot());
-  if (const auto* v = std::any_cast<StremioSubtitle>(&value)) return encodeSubtitle(*v);
-  if (const auto* v = std::any_cast<std::vector<StremioSubtitle>>(&value)) {
-    return encodeList("stremioSubtitles", *v);
+template <typename T>
+void writeNumber(std::string& out, T number) {
+  out += Tree(number).dump();
+}
+
+void writeValue(std::string& out, const std::any& value) {
+  if (!value.has_value()) {
+    out += "null";
+  } else if (const auto* v = std::any_cast<std::string>(&value)) {
+    writeText(out, *v);
+  } else if (const auto* v = std::any_cast<const char*>(&value)) {
+    writeText(out, std::string(*v));
+  } else if (const auto* v = std::any_cast<bool>(&value)) {
+    out += *v ? "true" : "false";
+  } else if (const auto* v = std::any_cast<int64_t>(&value)) {
+    out += std::to_string(*v);
+  } else if (const auto* v = std::any_cast<int>(&value)) {
+    out += std::to_string(*v);
+  } else if (const auto* v = std::any_cast<uint64_t>(&value)) {
+    out += std::to_string(*v);
+  } else if (const auto* v = std::any_cast<double>(&value)) {
+    writeNumber(out, *v);
+  } else if (const auto* v = std::any_cast<float>(&value)) {
+    writeNumber(out, *v);
+  } else if (const auto* v = std::any_cast<Channel>(&value)) {
+    writeChannel(out, *v);
+  } else if (const auto* v = std::any_cast<StremioSubtitle>(&value)) {
+    writeSubtitle(out, *v);
+  } else if (const auto* v = std::any_cast<std::vector<StremioSubtitle>>(&value)) {
+    writeList(out, "stremioSubtitles", *v);
+  } else if (const auto* v = std::any_cast<std::vector<Channel>>(&value)) {
+    writeList(out, "channels", *v);
+  } else if (const auto* v = std::any_cast<std::vector<std::any>>(&value)) {
+    writeList(out, "list", *v);
+  } else if (const auto* v = std::any_cast<std::vector<std::string>>(&value)) {
+    writeList(out, "list", *v);
+  } else if (const auto* v = std::any_cast<std::vector<int64_t>>(&value)) {
+    writeList(out, "list", *v);
+  } else if (const auto* v = std::any_cast<std::vector<double>>(&value)) {
+    writeList(out, "list", *v);
+  } else if (const auto* v = std::any_cast<std::vector<RouteExtraMap>>(&value)) {
+    writeList(out, "list", *v);
+  } else if (const auto* v = std::any_cast<EpisodeCatalog>(&value)) {
+    writeList(out, "list", *v);
+  } else if (const auto* v = std::any_cast<EpisodeCatalogRef>(&value)) {
+    if (*v) {
+      writeList(out, "list", **v);
+    } else {
+      out += "null";
+    }
+  } else if (const auto* v = std::any_cast<PlaybackRequestLink>(&value); v && !*v) {
+    out += "null";
+  } else if (const auto* m = std::any_cast<RouteExtraMap>(&value)) {
+    // Written in place unless it starts a chain (the copy drops links).
+    auto next = m->find(kNextEpisode);
+    if (next != m->end() && isMapValue(next->second)) {
+      writeChain(out, MapCopy{*m, nullptr});
+    } else {
+      writePlainMap(out, *m);
+    }
+  } else if (auto map = mapOf(value)) {
+    writeMap(out, std::move(*map));
+  } else {
+    throw FormatException("Unsupported route extra: " + readableTypeName(value.type()));
   }
-  if (const auto* v = std::any_cast<std::vector<Channel>>(&value)) {
-    Tree payload = Tree::array();
-    for (const Channel& c : *v) payload.push_back(tagged("channel", c.toRouteSnapshot()));
-    return tagged("channels", std::move(payload));
-  }
-  if (const auto* v = std::any_cast<std::vector<std::any>>(&value)) return encodeList("list", *v);
-  if (const auto* v = std::any_cast<std::vector<std::string>>(&value))
-    return encodeList("list", *v);
-  if (const auto* v = std::any_cast<std::vector<int64_t>>(&value)) return encodeList("list", *v);
-  if (const auto* v = std::any_cast<std::vector<double>>(&value)) return encodeList("list", *v);
-  if (const auto* v = std::any_cast<std::vector<RouteExtraMap>>(&value)) {
-    return encodeList("list", *v);
-  }
-  if (const auto* v = std::any_cast<EpisodeCatalog>(&value)) return encodeList("list", *v);
-  if (const auto* v = std::any_cast<EpisodeCatalogRef>(&value)) {
-    if (!*v) return nullptr;
-    return encodeList("list", **v);
-  }
-  if (const auto* v = std::any_cast<PlaybackRequestLink>(&value); v && !*v) return nullptr;
-  if (auto map = mapOf(value)) return encodeMap(std::move(*map));
-  throw FormatException("Unsupported route extra: " + readableTypeName(value.type()));
 }
 
 // ---- Decoding ----
@@ -343,7 +422,9 @@ nlohmann::json ChannelRouteExtraCodec::encode(const std::any& payload) {
   if (const auto* v = std::any_cast<int64_t>(&payload)) return *v;
   if (const auto* v = std::any_cast<int>(&payload)) return *v;
   if (const auto* v = std::any_cast<double>(&payload)) return *v;
-  return nlohmann::json::array({kEnvelopeMark, "json", encodeValue(payload).dump()});
+  std::string text;
+  writeValue(text, payload);
+  return nlohmann::json::array({kEnvelopeMark, "json", std::move(text)});
 }
 
 std::any ChannelRouteExtraCodec::decode(const nlohmann::json& plain) {
@@ -353,16 +434,17 @@ std::any ChannelRouteExtraCodec::decode(const nlohmann::json& plain) {
         !plain[2].is_string()) {
       throw FormatException("Invalid route extra envelope");
     }
-    Tree parsed;
+    // Decoded maps are sorted maps: the text's key order need not be kept.
+    nlohmann::json parsed;
     try {
-      parsed = Tree::parse(plain[2].get_ref<const std::string&>());
+      parsed = nlohmann::json::parse(plain[2].get_ref<const std::string&>());
     } catch (const nlohmann::json::parse_error&) {
       throw FormatException("Invalid route extra envelope");
     }
     // The text may itself hold an envelope.
     if (parsed.is_array() && parsed.size() == 3 && parsed[0].is_string() &&
         parsed[0].get_ref<const std::string&>() == kEnvelopeMark) {
-      return decode(nlohmann::json(parsed));
+      return decode(parsed);
     }
     return decodeValue(parsed);
   }
