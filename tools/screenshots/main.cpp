@@ -31,6 +31,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
 #include "live_overlay_shots.h"
+#include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
 #include "player_quality_shots.h"
 #include "player_statistics_shots.h"
@@ -338,6 +339,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveChannelOverlays(shootAt);
   ok &= shootSourceSharing(shootAt);
   ok &= shootMenuReorderSheet(shootAt);
+  ok &= shootLiveTiles(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

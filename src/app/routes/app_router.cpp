@@ -8,6 +8,7 @@
 
 #include "app/routes/routes.h"
 #include "base/async/async.h"
+#include "core/player/channel_route_extra_codec.h"
 
 namespace ombrix {
 
@@ -19,6 +20,7 @@ AppRouter::AppRouter(AppRouterHooks hooks) : hooks_(std::move(hooks)) {
   config.errorPage = kRouteErrorPage;
   config.redirectLimit = 5;
   config.redirect = [this](const RouterState& state) { return ombrixRedirect(state, inputs()); };
+  config.encodeExtra = [](const std::any& extra) { return ChannelRouteExtraCodec::encode(extra); };
   router_ = std::make_unique<Router>(std::move(config));
 }
 

@@ -25,18 +25,11 @@
 #include "core/player/stream_concurrency_service.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/m3u/variant_labels.h"
+#include "models/quality_rank.h"
 #include "models/rules/language_tag.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {
-
-namespace {
-
-bool containsText(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
-}  // namespace
 
 PlayerQualitySwitch::PlayerQualitySwitch(PlayerSession& state)
     : QObject(&state), s_(state), rows_(new PlayerChoiceRowsModel(this)) {
@@ -264,27 +257,6 @@ QCoro::Task<void> PlayerQualitySwitch::showLiveQualityPicker() {
   }
   // The panel closes however the choice ended.
   endPanel();
-}
-
-double PlayerQualitySwitch::pickerQualityRank(std::string_view quality) {
-  const std::string q = QString::fromUtf8(quality.data(), static_cast<qsizetype>(quality.size()))
-                            .toUpper()
-                            .toStdString();
-  double rank = 6;
-  if (containsText(q, "4K") || containsText(q, "UHD") || containsText(q, "2160")) {
-    rank = 1;
-  } else if (q == "HEVC") {
-    rank = 2;
-  } else if (containsText(q, "FHD") || containsText(q, "1080")) {
-    rank = 3;
-  } else if (containsText(q, "HD") || containsText(q, "720")) {
-    rank = 4;
-  } else if (containsText(q, "SD")) {
-    rank = 5;
-  }
-  if (containsText(q, "+")) rank -= 0.5;
-  if (containsText(q, "HDR") || containsText(q, "DV")) rank -= 0.25;
-  return rank;
 }
 
 std::vector<QualityVariant> PlayerQualitySwitch::sortForPicker(

@@ -76,11 +76,8 @@ class PlayerQualitySwitch : public QObject {
   QCoro::Task<void> switchStremioLiveVariant(QualityVariant variant);
   QCoro::Task<void> persistInPlayerQualitySwitch(QualityVariant variant);
 
-  // The picker's quality rank of a quality text: "4K", "UHD" or "2160" 1,
-  // "HEVC" 2, "FHD" or "1080" 3, "HD" or "720" 4, "SD" 5, else 6; "+" takes
-  // 0.5 off, "HDR" or "DV" 0.25.
-  static double pickerQualityRank(std::string_view quality);
-  // Quality rank, then source priority (missing last), then name.
+  // Quality rank (`pickerQualityRank`), then source priority (missing last), then
+  // name.
   static std::vector<QualityVariant> sortForPicker(
       std::vector<QualityVariant> variants, const std::map<std::string, int64_t>& priorityOrder);
 

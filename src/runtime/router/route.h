@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/router/location.h"
 
 namespace ombrix {
@@ -54,6 +56,7 @@ struct RouterState {
   std::map<std::string, std::string> params;  // decoded path parameters
   QueryParameters query;                      // decoded query, in order
   std::any extra;                             // the navigation's payload
+  nlohmann::json plainExtra;                  // its plain form (the router's codec)
   std::string pageKey;                        // unique per stack entry
   std::optional<std::string> error;           // set on the error page
 

@@ -187,19 +187,29 @@ std::vector<RouterState> Router::resolve(std::string_view start, const std::any&
   }
 }
 
+nlohmann::json Router::encodeExtra(const std::any& extra) const {
+  return config_.encodeExtra ? config_.encodeExtra(extra) : nlohmann::json();
+}
+
 void Router::go(std::string_view location, const std::any& extra) {
+  nlohmann::json plain = encodeExtra(extra);
   stack_ = resolve(location, extra);
+  stack_.back().plainExtra = std::move(plain);
   notify(StackChangeKind::reset);
 }
 
 void Router::push(std::string_view location, const std::any& extra) {
+  nlohmann::json plain = encodeExtra(extra);
   auto pages = resolve(location, extra);
+  pages.back().plainExtra = std::move(plain);
   stack_.push_back(std::move(pages.back()));
   notify(StackChangeKind::push);
 }
 
 void Router::replace(std::string_view location, const std::any& extra) {
+  nlohmann::json plain = encodeExtra(extra);
   auto pages = resolve(location, extra);
+  pages.back().plainExtra = std::move(plain);
   stack_.back() = std::move(pages.back());
   notify(StackChangeKind::replace);
 }
@@ -228,6 +238,7 @@ void Router::refresh() {
   auto pages = resolve(top.location, top.extra);
   const RouterState& next = pages.back();
   if (next.location == top.location && next.error == top.error && next.page == top.page) return;
+  pages.back().plainExtra = top.plainExtra;
   stack_ = std::move(pages);
   notify(StackChangeKind::reset);
 }

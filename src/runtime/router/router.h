@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/router/route.h"
 #include "runtime/state/container.h"
 
@@ -22,6 +24,11 @@ struct RouterConfig {
   // Shown for a location that matches no route, a redirect loop or a chain
   // longer than the limit; its state carries `error` and the failed location.
   std::string errorPage;
+  // Turns each navigation's payload into the plain form the stack keeps
+  // (`RouterState::plainExtra`). A payload it refuses (it throws) fails
+  // that navigation: the error reaches the caller and the stack stays as it
+  // was. Empty: payloads are kept as given only.
+  std::function<nlohmann::json(const std::any&)> encodeExtra;
 };
 
 enum class StackChangeKind { push, pop, replace, reset };
@@ -98,6 +105,8 @@ class Router {
   const Node* match(const Location& location, std::vector<RouterState>& pages,
                     const std::any& extra) const;
   RouterState errorState(const std::string& location, const std::string& message) const;
+  // The plain form of a payload (null without a codec); throws as the codec does.
+  nlohmann::json encodeExtra(const std::any& extra) const;
   std::string nextKey() const;
   void notify(StackChangeKind kind);
 

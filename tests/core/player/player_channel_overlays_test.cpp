@@ -8,6 +8,7 @@
 #include "base/async/async.h"
 #include "core/live/live_saved_quality_match.h"
 #include "core/player/live_channel_entries_model.h"
+#include "core/player/live_tv_channel_list_state.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_channel_overlays.h"
 #include "core/player/player_controls.h"
@@ -229,6 +230,41 @@ TEST(ChannelListOverlay, TheCursorRowScrollsIntoView) {
   EXPECT_EQ(list.cursorScrollOffset(56 * 68 - 10, 600, max), 56 * 68 - 10) << "already shown";
   EXPECT_EQ(list.cursorScrollOffset(5000, 600, max), 56 * 68) << "above the view: at the top";
   EXPECT_EQ(list.cursorScrollOffset(0, 600, 100), 100) << "clamped";
+}
+
+TEST(ChannelListOverlay, AnEmptyListShowsNoRowsAndIgnoresEnter) {
+  FakeClock clock;
+  const std::vector<Channel> none;
+  LiveChannelEntriesModel entries([&none]() -> const std::vector<Channel>& { return none; },
+                                  [] { return size_t{0}; }, clock);
+  int selected = 0;
+  int closed = 0;
+  LiveTvChannelListState list(
+      &entries, [&selected](int) { ++selected; }, [&closed] { ++closed; });
+  list.reset();
+  EXPECT_EQ(entries.count(), 0) << "the header counts 0";
+  EXPECT_TRUE(list.handleKey(Qt::Key_Return, false));
+  EXPECT_TRUE(list.handleKey(Qt::Key_Down, false));
+  EXPECT_EQ(selected, 0);
+  EXPECT_TRUE(list.handleKey(Qt::Key_Escape, false));
+  EXPECT_EQ(closed, 1);
+}
+
+TEST(ChannelListOverlay, ARowWithoutArtworkOrProgrammeShowsThePlaceholderAndItsTitleAlone) {
+  FakeClock clock;
+  std::vector<Channel> channels = {overlayEntry(1), overlayEntry(2)};
+  channels[1].logoUrl = "http://img.test/2.png";
+  LiveChannelEntriesModel entries([&channels]() -> const std::vector<Channel>& { return channels; },
+                                  [] { return size_t{0}; }, clock);
+  const QModelIndex bare = entries.index(0);
+  EXPECT_EQ(entries.data(bare, LiveChannelEntriesModel::NumberRole).toInt(), 1);
+  EXPECT_EQ(entries.data(bare, LiveChannelEntriesModel::TitleRole).toString(), "Channel 1");
+  EXPECT_TRUE(entries.data(bare, LiveChannelEntriesModel::ImageUrlRole).toString().isEmpty())
+      << "the placeholder icon";
+  EXPECT_TRUE(entries.data(bare, LiveChannelEntriesModel::ProgrammeRole).toString().isEmpty())
+      << "the title alone";
+  EXPECT_EQ(entries.data(entries.index(1), LiveChannelEntriesModel::ImageUrlRole).toString(),
+            "http://img.test/2.png");
 }
 
 // ---- The channel row ----

@@ -16,6 +16,7 @@
 #include "core/player/test_media.h"
 #include "core/preferences/token_storage.h"
 #include "fixtures/test_http_server.h"
+#include "models/quality_rank.h"
 #include "runtime/http/http_client.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/in_memory_key_value_store.h"
@@ -359,7 +360,7 @@ TEST(QualityPicker, OrdersByQualityThenSourcePriorityThenName) {
     }
     EXPECT_EQ(ids, c.ids);
   }
-  EXPECT_EQ(PlayerQualitySwitch::pickerQualityRank("4k hdr10+"), 0.25);
+  EXPECT_EQ(pickerQualityRank("4k hdr10+"), 0.25);
 }
 
 // ---- Switching ----

@@ -1,0 +1,231 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+
+// One live channel of a list: its logo or the current programme's picture
+// (the logo as a badge), title, programme line (a placeholder bar while the
+// source's guide refreshes), quality pill and progress. `tiles` decides what
+// a key, a tap or a secondary click does; the layout is the list's.
+FocusScope {
+    id: tile
+    required property LiveChannelTilesModel tiles
+    required property int index
+    required property string title
+    required property string programmeLine
+    required property string qualityPill
+    required property string startTime
+    required property string endTime
+    required property bool hasCurrentProgramme
+    required property real progress
+    required property bool guideLoading
+    required property string accessibleLabel
+    required property string logoUrl
+    required property string programmeImageUrl
+    property bool largeMedia: false
+    readonly property bool compact: tile.tiles.layout === LiveChannelTilesModel.Compact
+    readonly property bool programmeLayout: tile.tiles.layout === LiveChannelTilesModel.Programme
+    readonly property real mediaSize: tile.largeMedia ? 72 : 58
+
+    implicitWidth: tile.compact ? 220 : 420
+    implicitHeight: tile.compact ? 190 : Math.max(tile.mediaSize + 24, 84)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.accessibleLabel
+
+    Keys.onPressed: (event) => {
+        if (tile.tiles.keyPressed(tile.index, event.key, event.modifiers, event.isAutoRepeat))
+            event.accepted = true
+    }
+    Keys.onReleased: (event) => {
+        if (tile.tiles.keyReleased(tile.index, event.key, event.isAutoRepeat))
+            event.accepted = true
+    }
+    onActiveFocusChanged: if (!tile.activeFocus) tile.tiles.focusLost(tile.index)
+
+    Rectangle {
+        id: surface
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: tile.programmeLayout ? 12 : tile.compact ? 16 : 22
+        color: Theme.card
+        border.width: tile.activeFocus ? 2 : 1
+        border.color: tile.activeFocus ? Theme.primary : Theme.fieldBorderColor
+        Behavior on border.color { ColorAnimation { duration: 120; easing.type: Easing.OutCubic } }
+    }
+
+    // The artwork: the programme's picture over the logo, or the logo alone.
+    Rectangle {
+        id: art
+        x: surface.x + (tile.compact ? 0 : 12)
+        y: surface.y + (tile.compact ? 0 : (surface.height - height) / 2)
+        width: tile.compact ? surface.width : tile.mediaSize
+        height: tile.compact ? surface.height * 0.5 : tile.mediaSize
+        radius: tile.compact ? surface.radius : 12
+        color: Theme.card
+        clip: true
+        OmbrixIcon {
+            anchors.centerIn: parent
+            visible: logo.status !== Image.Ready && programmeArt.status !== Image.Ready
+            glyph: Glyphs.tv
+            size: 28
+            opacity: 0.24
+        }
+        Image {
+            id: logo
+            anchors.fill: parent
+            anchors.margins: 6
+            visible: programmeArt.status !== Image.Ready
+            source: NetworkImages.source(tile.logoUrl)
+            sourceSize.width: tile.compact ? 240 : 116
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+        }
+        Image {
+            id: programmeArt
+            anchors.fill: parent
+            visible: tile.programmeImageUrl.length > 0
+            source: tile.programmeImageUrl.length > 0 ? NetworkImages.source(tile.programmeImageUrl) : ""
+            sourceSize.width: tile.compact ? 480 : 216
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+    }
+
+    Column {
+        id: texts
+        anchors.left: tile.compact ? surface.left : art.right
+        anchors.right: tile.compact ? surface.right : play.left
+        anchors.top: tile.compact ? art.bottom : undefined
+        anchors.verticalCenter: tile.compact ? undefined : surface.verticalCenter
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        spacing: 4
+        Row {
+            width: parent.width
+            spacing: 8
+            Text {
+                objectName: "liveTileTitle"
+                width: Math.min(implicitWidth, parent.width - (liveBadge.visible ? liveBadge.width + 8 : 0))
+                text: tile.title
+                textFormat: Text.PlainText
+                color: Theme.onSurface
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                maximumLineCount: tile.compact ? 1 : 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            Rectangle {
+                id: liveBadge
+                visible: !tile.compact && !tile.programmeLayout
+                width: liveText.implicitWidth + 10
+                height: liveText.implicitHeight + 4
+                radius: 6
+                color: Theme.error
+                Text {
+                    id: liveText
+                    anchors.centerIn: parent
+                    text: AppLocalizations.live.toUpperCase()
+                    textFormat: Text.PlainText
+                    color: Theme.onError
+                    font.pixelSize: 10
+                    font.weight: Font.Bold
+                }
+            }
+        }
+        Item {
+            width: parent.width
+            height: programme.implicitHeight
+            Text {
+                id: programme
+                objectName: "liveTileProgramme"
+                width: parent.width
+                visible: !tile.guideLoading
+                text: tile.programmeLine
+                textFormat: Text.PlainText
+                color: Theme.onSurfaceVariant
+                font.pixelSize: 13
+                elide: Text.ElideRight
+            }
+            Rectangle {
+                objectName: "liveTilePlaceholder"
+                visible: tile.guideLoading
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width * 0.6
+                height: 10
+                radius: 5
+                color: Theme.fieldBorderColor
+            }
+        }
+        Row {
+            width: parent.width
+            spacing: 8
+            Rectangle {
+                objectName: "liveTileQuality"
+                visible: !tile.compact && tile.qualityPill.length > 0
+                width: pill.implicitWidth + 12
+                height: pill.implicitHeight + 4
+                radius: height / 2
+                color: Theme.secondaryContainer
+                Text {
+                    id: pill
+                    anchors.centerIn: parent
+                    text: tile.qualityPill
+                    textFormat: Text.PlainText
+                    color: Theme.onSecondaryContainer
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+            }
+            Text {
+                objectName: "liveTileStart"
+                visible: tile.compact && tile.hasCurrentProgramme
+                text: tile.startTime
+                textFormat: Text.PlainText
+                color: Theme.onSurfaceVariant
+                font.pixelSize: 11
+            }
+            OmbrixLinearProgress {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - (tile.compact && tile.hasCurrentProgramme ? 90 : 0)
+                       - (!tile.compact && tile.qualityPill.length > 0 ? 80 : 0)
+                height: tile.programmeLayout ? 3 : 4
+                determinate: true
+                animate: false
+                value: tile.progress
+            }
+            Text {
+                objectName: "liveTileEnd"
+                visible: tile.compact && tile.hasCurrentProgramme
+                text: tile.endTime
+                textFormat: Text.PlainText
+                color: Theme.onSurfaceVariant
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    OmbrixIcon {
+        id: play
+        visible: !tile.compact
+        anchors.right: surface.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: surface.verticalCenter
+        width: visible ? 20 : 0
+        glyph: Glyphs.play
+        size: 20
+        color: tile.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton)
+                tile.tiles.secondaryClicked(tile.index)
+            else
+                tile.tiles.tapped(tile.index)
+        }
+    }
+}

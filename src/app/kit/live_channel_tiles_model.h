@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
+
+#include "base/async/clock.h"
+#include "core/live/live_channel_tile_texts.h"
+#include "models/channel.h"
+
+namespace ombrix {
+
+// The live channel tiles of one list (rows, grid cards or the guide panel's
+// programme layout): what each tile shows (roles below), its 30 s clock and
+// its inputs. Activation runs `activate`; the quick actions open from a
+// secondary click, the context-menu key or Shift+F10, and on TV from
+// select or enter held for 550 ms (a shorter press activates on release).
+// Outside TV select, enter and keypad enter activate on key-down.
+//
+// The clock runs on the injected clock while tickers are enabled (the page
+// is active) and some tile has a current or a future programme; each tick
+// refreshes the tiles' programme and progress.
+//
+// Thread affinity: the UI thread.
+class LiveChannelTilesModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Made by the list that shows the tiles")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+  Q_PROPERTY(Layout layout READ layout CONSTANT)
+  Q_PROPERTY(bool tv READ tv CONSTANT)
+  Q_PROPERTY(
+      bool tickersEnabled READ tickersEnabled WRITE setTickersEnabled NOTIFY tickersEnabledChanged)
+
+ public:
+  enum class Layout { Row, Compact, Programme };
+  Q_ENUM(Layout)
+  enum Role {
+    TitleRole = Qt::UserRole + 1,
+    ProgrammeLineRole,
+    QualityPillRole,
+    StartTimeRole,
+    EndTimeRole,
+    HasCurrentProgrammeRole,
+    ProgressRole,
+    GuideLoadingRole,
+    AccessibleLabelRole,
+    LogoUrlRole,
+    ProgrammeImageUrlRole,
+  };
+  static constexpr Millis kClockPeriod{30000};
+  static constexpr Millis kLongPress{550};
+
+  struct Services {
+    Clock* clock = nullptr;  // null: the system clock
+    // Whether the guide of a source is refreshing now.
+    std::function<bool(const std::string& sourceId)> guideLoading;
+    // Opens the channel of a row.
+    std::function<void(int row, const Channel& channel)> activate;
+    // Opens the quick actions; empty: `showLiveChannelQuickActions`.
+    std::function<void(const Channel& channel)> quickActions;
+    std::string languageCode = "en";
+  };
+
+  LiveChannelTilesModel(Layout layout, Services services, QObject* parent = nullptr);
+  ~LiveChannelTilesModel() override;
+
+  void setChannels(std::vector<Channel> channels);
+  const std::vector<Channel>& channels() const { return channels_; }
+  // The category the tiles are listed in (handed to the quick actions).
+  void setLiveCategoryId(std::optional<std::string> id) { liveCategoryId_ = std::move(id); }
+  // The guide refresh state changed: the loading flags are read again.
+  void refreshGuideState();
+  const LiveChannelTileTexts& texts(int row) const { return texts_[static_cast<size_t>(row)]; }
+
+  int count() const { return static_cast<int>(channels_.size()); }
+  Layout layout() const { return layout_; }
+  bool tv() const { return tv_; }
+  bool tickersEnabled() const { return tickersEnabled_; }
+  void setTickersEnabled(bool enabled);
+  bool clockRunning() const { return clockTimer_ != nullptr; }
+
+  // A key event on the tile of `row`; true when the tile took it.
+  Q_INVOKABLE bool keyPressed(int row, int qtKey, int modifiers, bool isRepeat);
+  Q_INVOKABLE bool keyReleased(int row, int qtKey, bool isRepeat);
+  Q_INVOKABLE void tapped(int row);
+  Q_INVOKABLE void secondaryClicked(int row);
+  Q_INVOKABLE void focusLost(int row);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ signals:
+  void countChanged();
+  void tickersEnabledChanged();
+
+ private:
+  Clock& clock() const { return services_.clock ? *services_.clock : Clock::system(); }
+  void recompute();
+  void updateClock();
+  void activate(int row);
+  void openQuickActions(int row);
+  void resetHold();
+
+  Layout layout_;
+  Services services_;
+  bool tv_;
+  std::vector<Channel> channels_;
+  std::vector<LiveChannelTileTexts> texts_;
+  std::optional<std::string> liveCategoryId_;
+  bool tickersEnabled_ = true;
+  std::unique_ptr<ClockTimer> clockTimer_;
+  // The TV long press: the row and key held, its timer, whether it fired.
+  int heldRow_ = -1;
+  int heldKey_ = 0;
+  bool holdFired_ = false;
+  std::unique_ptr<ClockTimer> holdTimer_;
+};
+
+}  // namespace ombrix
