@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <unordered_map>
@@ -20,6 +21,8 @@ namespace {
 
 using Topic = LiveDiscoveryTopic;
 using TopicMask = uint16_t;
+
+constexpr std::array<std::string_view, 5> kAdultStems = {"adult", "xxx", "porn", "eroti", "18"};
 
 TopicMask bit(Topic t) { return static_cast<TopicMask>(1U << static_cast<unsigned>(t)); }
 
@@ -98,7 +101,30 @@ QString qtext(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isAsciiWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The words of an ASCII text: the same runs the separator pattern leaves.
+std::vector<std::string> asciiWords(std::string_view text) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !isAsciiWordChar(text[i])) ++i;
+    const size_t begin = i;
+    while (i < text.size() && isAsciiWordChar(text[i])) ++i;
+    if (i > begin) out.emplace_back(text.substr(begin, i - begin));
+  }
+  return out;
+}
+
 std::vector<std::string> wordsOf(std::string_view folded) {
+  if (isAscii(folded)) return asciiWords(folded);
   std::vector<std::string> out;
   const QStringList parts = qtext(folded).split(labelSeparator(), Qt::SkipEmptyParts);
   out.reserve(static_cast<size_t>(parts.size()));
@@ -108,6 +134,14 @@ std::vector<std::string> wordsOf(std::string_view folded) {
 
 // The folded text with every separator run made one blank, trimmed.
 std::string blankSeparated(std::string_view folded) {
+  if (isAscii(folded)) {
+    std::string out;
+    for (const std::string& word : asciiWords(folded)) {
+      if (!out.empty()) out += ' ';
+      out += word;
+    }
+    return out;
+  }
   QString text = qtext(folded);
   text.replace(labelSeparator(), QStringLiteral(" "));
   return text.trimmed().toStdString();
@@ -180,6 +214,7 @@ std::optional<Topic> singleTopic(TopicMask mask) {
 
 // The display name without a trailing audio tag, cleaned and folded.
 std::string cleanedFolded(std::string_view name) {
+  if (name.find('(') == std::string_view::npos) return searchFold(cleanDisplayName(name));
   QString text = qtext(name);
   text.remove(audioSuffix());
   return searchFold(cleanDisplayName(text.toStdString()));
@@ -192,9 +227,12 @@ std::optional<std::string> group1(const QRegularExpression& re, const QString& t
 }
 
 std::optional<std::string> providerMarket(std::string_view text) {
-  const QString folded = qtext(searchFold(text));
-  std::optional<std::string> code = group1(stationMarket(), folded);
-  if (!code) code = group1(colonMarket(), folded);
+  const std::string lowered = searchFold(text);
+  std::optional<std::string> code;
+  if (lowered.find('|') != std::string::npos) code = group1(stationMarket(), qtext(lowered));
+  if (!code && lowered.find(':') != std::string::npos) {
+    code = group1(colonMarket(), qtext(lowered));
+  }
   if (code && *code == "uk") return std::string("gb");
   return code;
 }
@@ -202,12 +240,16 @@ std::optional<std::string> providerMarket(std::string_view text) {
 // The radio topic of a station whose name carries no topic word.
 bool radioStationOfMarket(const std::string& folded, const std::vector<std::string>& words,
                           const std::string& cleaned) {
-  if (hasTvWord(words)) return false;
+  if (hasTvWord(words) || folded.find('|') == std::string::npos) return false;
   const std::optional<std::string> market = group1(stationMarket(), qtext(folded));
   if (!market) return false;
   if (listed(namesOf(liveDiscoveryRadioStations(), *market), cleaned)) return true;
+  // The pattern's brand is the name's first word: only a listed one can match.
+  const auto brands = namesOf(liveDiscoveryRadioBrands(), *market);
+  const std::string_view firstWord = std::string_view(cleaned).substr(0, cleaned.find(' '));
+  if (!listed(brands, firstWord)) return false;
   const std::optional<std::string> brand = group1(radioEdition(), qtext(cleaned));
-  return brand && listed(namesOf(liveDiscoveryRadioBrands(), *market), *brand);
+  return brand && listed(brands, *brand);
 }
 
 std::optional<Topic> stationTopic(std::string_view name, const std::string& folded,
@@ -236,17 +278,37 @@ std::string joined(const std::vector<std::string>& words, size_t from, size_t co
 }  // namespace
 
 bool isLiveDiscoveryChannelDivider(std::string_view name) {
+  // A divider opens with white space, a line or a symbol; an ASCII letter,
+  // digit or other mark rules it out before the pattern runs.
+  if (name.empty()) return false;
+  const auto first = static_cast<unsigned char>(name.front());
+  if (first < 0x80 && first != '-' && first != '=' && first != ' ' &&
+      !(first >= '\t' && first <= '\r')) {
+    return false;
+  }
   return dividerBorder().match(qtext(name)).hasMatch();
 }
 
+namespace {
+
+bool isAdultFolded(const std::string& folded) {
+  // Every alternative of the pattern holds one of these.
+  const bool candidate = std::any_of(
+      kAdultStems.begin(), kAdultStems.end(),
+      [&folded](std::string_view stem) { return folded.find(stem) != std::string::npos; });
+  return candidate && adultLabel().match(qtext(folded)).hasMatch();
+}
+
+}  // namespace
+
 bool isAdultLiveDiscoveryLabel(std::optional<std::string_view> label) {
-  if (!label) return false;
-  return adultLabel().match(qtext(searchFold(*label))).hasMatch();
+  return label && isAdultFolded(searchFold(*label));
 }
 
 std::optional<LiveDiscoveryTopic> liveDiscoveryTopicForChannelName(std::string_view name) {
-  if (isLiveDiscoveryChannelDivider(name) || isAdultLiveDiscoveryLabel(name)) return std::nullopt;
+  if (isLiveDiscoveryChannelDivider(name)) return std::nullopt;
   const std::string folded = searchFold(name);
+  if (isAdultFolded(folded)) return std::nullopt;
   const std::vector<std::string> words = wordsOf(folded);
   std::vector<Topic> found;
   const auto add = [&found](Topic t) {
@@ -268,10 +330,12 @@ std::optional<LiveDiscoveryTopic> liveDiscoveryTopicForChannelName(std::string_v
       }
     }
     std::optional<Topic> single = aliasTopic(words[i]);
-    if (!single) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!single && !words[i].empty() && digit(words[i].back()) &&
+        !std::all_of(words[i].begin(), words[i].end(), digit)) {
       QString stripped = qtext(words[i]);
       stripped.remove(numberedFeed());
-      single = aliasTopic(stripped.toStdString());
+      if (!stripped.isEmpty()) single = aliasTopic(stripped.toStdString());
     }
     if (single) add(*single);
     ++i;
@@ -279,8 +343,9 @@ std::optional<LiveDiscoveryTopic> liveDiscoveryTopicForChannelName(std::string_v
   const auto radio = std::find(found.begin(), found.end(), Topic::radio);
   const bool hadRadio = radio != found.end();
   if (hadRadio) found.erase(radio);
-  const bool strongRadio =
-      hadRadio && !hasTvWord(words) && !radioCanada().match(qtext(folded)).hasMatch();
+  const bool strongRadio = hadRadio && !hasTvWord(words) &&
+                           (folded.find("canada") == std::string::npos ||
+                            !radioCanada().match(qtext(folded)).hasMatch());
   if (std::find(found.begin(), found.end(), Topic::kids) != found.end()) {
     std::erase(found, Topic::animation);
   }
