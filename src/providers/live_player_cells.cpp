@@ -5,12 +5,11 @@
 
 #include "core/player/play_launcher.h"
 #include "core/player/stream_alternatives.h"
-#include "data/local/repositories/local_app_meta_repository.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
-#include "data/local/stores/live_discovery_history.h"
 #include "providers/live_channel_overlay_cells.h"
+#include "providers/live_discovery_cells.h"
 #include "providers/live_tv_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/play_launcher_cells.h"
@@ -93,9 +92,9 @@ QCoro::Task<std::vector<Channel>> withGuideOf(state::ContainerHandle handle,
 
 QCoro::Task<void> recordOf(state::ContainerHandle handle, std::string channelId,
                            std::string profileId, std::string sourceId) {
-  std::shared_ptr<LocalAppMetaRepository> meta = handle.get().read(localAppMetaRepositoryProvider);
-  LiveDiscoveryHistory history(*meta, [] { return DateTime::systemNow(); });
-  auto recording = history.record(std::move(channelId), std::move(profileId), std::move(sourceId));
+  // On the container's clock, as every other timed rule.
+  std::shared_ptr<LiveDiscoveryHistory> history = handle.get().read(liveDiscoveryHistoryProvider);
+  auto recording = history->record(std::move(channelId), std::move(profileId), std::move(sourceId));
   co_await std::move(recording);
 }
 

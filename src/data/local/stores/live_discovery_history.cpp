@@ -1,6 +1,7 @@
 #include "data/local/stores/live_discovery_history.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -16,7 +17,7 @@ namespace {
 std::string recentKey(const std::string& profileId) { return "cache:live-recent:" + profileId; }
 std::string daysKey(const std::string& profileId) { return "cache:live-view-days:" + profileId; }
 
-// Records of every profile run one after another (read, change, write).
+// Writes of every profile run one after another (read, change, write).
 AsyncMutex& recordLock() {
   static AsyncMutex lock;
   return lock;
@@ -51,6 +52,13 @@ std::string LiveDiscoveryHistory::encode(const std::vector<LiveHistoryEntry>& en
     out.push_back({e.sourceId, e.channelId, e.watchedAt.toUtc().toIso8601String()});
   }
   return out.dump();
+}
+
+std::unordered_map<LiveChannelPair, int> LiveDiscoveryHistory::liveViewingDayCounts(
+    const std::vector<LiveHistoryEntry>& entries, DateTime now) {
+  std::unordered_map<LiveChannelPair, int> counts;
+  for (const auto& e : distinctViewingDays(entries, now)) ++counts[{e.sourceId, e.channelId}];
+  return counts;
 }
 
 std::vector<LiveHistoryEntry> LiveDiscoveryHistory::distinctViewingDays(
@@ -114,6 +122,69 @@ QCoro::Task<void> LiveDiscoveryHistory::recordNow(std::string channelId, std::st
   }
   auto writing = meta_.put(daysKey(profileId), encode(out));
   co_await std::move(writing);
+}
+
+QCoro::Task<void> LiveDiscoveryHistory::remove(std::string channelId, std::string profileId) {
+  std::function<QCoro::Task<void>()> action = [this, channelId, profileId] {
+    return removeNow(channelId, profileId);
+  };
+  auto running = recordLock().protect(std::move(action));
+  co_await std::move(running);
+}
+
+QCoro::Task<void> LiveDiscoveryHistory::removeNow(std::string channelId, std::string profileId) {
+  {
+    auto removing = removeFrom(recentKey(profileId), channelId);
+    co_await std::move(removing);
+  }
+  auto removing = removeFrom(daysKey(profileId), channelId);
+  co_await std::move(removing);
+}
+
+QCoro::Task<void> LiveDiscoveryHistory::removeFrom(std::string key, const std::string& channelId) {
+  std::vector<LiveHistoryEntry> entries;
+  {
+    auto reading = meta_.get(key);
+    entries = decode(co_await std::move(reading));
+  }
+  if (std::erase_if(entries, [&](const auto& e) { return e.channelId == channelId; }) == 0) {
+    co_return;
+  }
+  auto writing = meta_.put(std::move(key), encode(entries));
+  co_await std::move(writing);
+}
+
+state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watch(
+    const std::string& profileId) {
+  return watchKey(recentKey(profileId));
+}
+
+state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watchViewingDays(
+    const std::string& profileId) {
+  return watchKey(daysKey(profileId));
+}
+
+state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watchKey(std::string key) {
+  const auto rows = meta_.watchValues({key});
+  return state::ValueStream<std::vector<LiveHistoryEntry>>(
+      [rows](const state::StreamObserver<std::vector<LiveHistoryEntry>>& observer) {
+        // The text last emitted to this subscriber; unset before the first.
+        auto last = std::make_shared<std::optional<std::optional<std::string>>>();
+        state::StreamObserver<std::vector<std::string>> mapped;
+        mapped.onValue = [observer, last](const std::vector<std::string>& values) {
+          std::optional<std::string> text;
+          if (!values.empty()) text = values.front();
+          if (*last && **last == text) return;
+          *last = text;
+          if (observer.onValue) observer.onValue(decode(text));
+        };
+        mapped.onError = observer.onError;
+        mapped.onDone = observer.onDone;
+        // The query lives as long as a subscription to it, not as the stream
+        // object the caller may drop after listening.
+        auto inner = std::make_shared<state::StreamSubscription>(rows.listen(std::move(mapped)));
+        return state::StreamSubscription([inner, rows] { inner->cancel(); });
+      });
 }
 
 QCoro::Task<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::recent(std::string profileId) {

@@ -1,0 +1,819 @@
+#include "core/live/live_discovery_snapshot.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+
+#include "base/text/ecma_regex.h"
+#include "base/text/search_fold.h"
+#include "data/local/repositories/local_epg_repository.h"
+
+namespace ombrix {
+
+namespace {
+
+using Topic = LiveDiscoveryTopic;
+using std::chrono::minutes;
+
+constexpr std::array<std::string_view, 7> kNoListingTitles = {
+    "pas de diffusion",       "fin des programmes",       "off air", "programme indetermine",
+    "no program information", "no programme information", "no epg"};
+constexpr std::array<std::string_view, 3> kOffAirTitles = {"pas de diffusion", "fin des programmes",
+                                                           "off air"};
+
+bool isBlankChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isBlankChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlankChar(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string foldedTrimmed(std::string_view text) { return std::string(trimmed(searchFold(text))); }
+
+template <size_t N>
+bool oneOf(const std::array<std::string_view, N>& list, std::string_view text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// A folded text with every run outside [a-z0-9] made one blank, trimmed.
+std::string occasionText(std::string_view folded) {
+  std::string out;
+  out.reserve(folded.size());
+  bool gap = false;
+  for (const char c : folded) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      if (gap && !out.empty()) out += ' ';
+      gap = false;
+      out += c;
+    } else {
+      gap = true;
+    }
+  }
+  return out;
+}
+
+bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
+  return std::any_of(parts.begin(), parts.end(),
+                     [text](std::string_view p) { return text.find(p) != std::string_view::npos; });
+}
+
+bool startsWithAny(std::string_view text, std::initializer_list<std::string_view> parts) {
+  return std::any_of(parts.begin(), parts.end(),
+                     [text](std::string_view p) { return text.starts_with(p); });
+}
+
+bool matches(const QRegularExpression& re, const std::string& text) {
+  return re.match(QString::fromStdString(text)).hasMatch();
+}
+
+// A text converted for the patterns on first use.
+class PatternText {
+ public:
+  explicit PatternText(const std::string& text) : text_(text) {}
+  bool matches(const QRegularExpression& re) {
+    if (!converted_) converted_ = QString::fromStdString(text_);
+    return re.match(*converted_).hasMatch();
+  }
+
+ private:
+  const std::string& text_;
+  std::optional<QString> converted_;
+};
+
+struct OccasionPatterns {
+  QRegularExpression filler = ecmaRegex(QStringLiteral(
+      "\\b(?:rediffusion|rediff|rerun|repeat broadcast|interprogramme|interlude|publicite|"
+      "bande annonce|commercial break)\\b"));
+  QRegularExpression weather = ecmaRegex(
+      QStringLiteral("^(?:(?:la|the) )?(?:meteo|weather(?: forecast)?)(?:$| de | du | for )"));
+  QRegularExpression bulletin = ecmaRegex(QStringLiteral(
+      "^(?:(?:le|the) )?(?:news bulletin|telejournal|journal televise|(?:journal|bulletin)(?: "
+      "(?:de |du )?\\d{1,2} h\\b|$))"));
+  QRegularExpression newsTitle =
+      ecmaRegex(QStringLiteral("\\b(?:journal|telejournal|bulletin|news bulletin)\\b"));
+  QRegularExpression sportsEvent = ecmaRegex(QStringLiteral("\\b(?:final|live)\\b"));
+  QRegularExpression event = ecmaRegex(QStringLiteral(
+      "\\b(?:finale|semifinal|semi final|inedite?s?|premiere diffusion|premiere mondiale|"
+      "en premiere|avant premiere|world premiere|season premiere|series premiere|new episode|"
+      "en direct|live event|live match|live concert)\\b"));
+};
+
+const OccasionPatterns& occasionPatterns() {
+  static const OccasionPatterns patterns;
+  return patterns;
+}
+
+// `foldedTitle` is the folded title; `category` the category's occasion text.
+int programmeOccasion(std::string_view foldedTitle, const std::string& category,
+                      std::optional<Topic> topic) {
+  const auto& re = occasionPatterns();
+  const std::string title = occasionText(foldedTitle);
+  const std::string both = title + " " + category;
+  PatternText titleText(title);
+  // Each pattern runs only when a word it needs is in the text.
+  if (category == "repeat") return -2;
+  if (containsAny(both, {"rediff", "rerun", "repeat broadcast", "interprogramme", "interlude",
+                         "publicite", "bande annonce", "commercial break"}) &&
+      matches(re.filler, both)) {
+    return -2;
+  }
+  if (startsWithAny(title, {"la ", "the ", "meteo", "weather"}) && titleText.matches(re.weather)) {
+    return -1;
+  }
+  if (startsWithAny(title,
+                    {"le ", "the ", "news bulletin", "telejournal", "journal", "bulletin"}) &&
+      titleText.matches(re.bulletin)) {
+    return -1;
+  }
+  if (topic == Topic::news && containsAny(title, {"journal", "bulletin"}) &&
+      titleText.matches(re.newsTitle)) {
+    return -1;
+  }
+  if (category == "premiere") return 1;
+  if (topic == Topic::sports && containsAny(both, {"final", "live"}) &&
+      matches(re.sportsEvent, both)) {
+    return 1;
+  }
+  if (containsAny(both,
+                  {"final", "semi", "inedit", "premiere", "new episode", "en direct", "live "}) &&
+      matches(re.event, both)) {
+    return 1;
+  }
+  return 0;
+}
+
+// The distance of a tonight candidate from prime time; none for a
+// programme that is not one.
+std::optional<Duration> tonightDistance(const EpgProgram& p, DateTime now,
+                                        const LiveDiscoveryEvening& evening) {
+  const DateTime& prime = evening.primeTime;
+  if (!(p.startTime > now && p.startTime < evening.end)) return std::nullopt;
+  const bool acrossPrime = p.startTime <= prime && p.endTime > prime;
+  if (!(p.startTime >= evening.start || acrossPrime)) return std::nullopt;
+  if (acrossPrime) return Duration(0);
+  return p.startTime > prime ? p.startTime.difference(prime) : prime.difference(p.startTime);
+}
+
+// 20:00 on the evening's day, where its long programmes begin.
+DateTime eveningCore(const LiveDiscoveryEvening& evening) {
+  const DateTime local = evening.primeTime.toLocal();
+  return DateTime::local(local.year(), local.month(), local.day(), 20);
+}
+
+LiveDiscoveryTonightSlot tonightSlot(const EpgProgram& p, Duration distance,
+                                     const LiveDiscoveryEvening& evening, DateTime coreStart,
+                                     int occasion) {
+  const DateTime& prime = evening.primeTime;
+  LiveDiscoveryTonightSlot slot{distance, 2, occasion, false};
+  if (distance == Duration(0) || (p.startTime >= prime && distance <= minutes(30))) {
+    slot.band = 0;
+  } else if (distance <= minutes(60)) {
+    slot.band = 1;
+  }
+  if (occasion < 0 && slot.band < 2) ++slot.band;
+  slot.feature = p.startTime >= coreStart && p.endTime.difference(p.startTime) >= minutes(45) &&
+                 p.endTime >= prime.add(minutes(30));
+  return slot;
+}
+
+// A tile while the rails are ranked; it points into the inputs and becomes
+// a `LiveDiscoveryEntry` only when a rail keeps it.
+struct Draft {
+  const std::shared_ptr<const Channel>* channel = nullptr;
+  const std::string* categoryId = nullptr;
+  const std::optional<std::string>* playbackCategoryId = nullptr;
+  const EpgProgram* programme = nullptr;
+  std::optional<Topic> topic;
+
+  const Channel& ch() const { return **channel; }
+  LiveDiscoveryEntry materialise() const {
+    LiveDiscoveryEntry e{*channel, *categoryId, *playbackCategoryId, std::nullopt, topic};
+    if (programme) e.programme = *programme;
+    return e;
+  }
+};
+
+struct Rank {
+  int affinity = 0;
+  int band = 0;
+  int detail = 0;
+  Draft entry;
+  bool feature = false;
+  int guideSignal = 0;
+  bool hasSynopsis = false;
+  bool mainstream = false;
+  int occasion = 0;
+  Duration timing{0};
+  std::string_view title;  // held by the build's title table
+  int viewingDays = 0;
+  const LiveDiscoveryStation* station = nullptr;
+
+  bool strong() const {
+    return band <= 1 && (affinity == 2 || viewingDays > 1 || mainstream || occasion > 0);
+  }
+};
+
+template <typename T>
+int cmp(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// True first.
+int firstWhen(bool a, bool b) { return a == b ? 0 : (a ? -1 : 1); }
+
+int stableChannelOrder(const Channel& a, const Channel& b) {
+  if (const int c = a.sourceId.compare(b.sourceId)) return c;
+  return a.id.compare(b.id);
+}
+
+int stableScheduleOrder(const Rank& a, const Rank& b) {
+  if (const int c = a.title.compare(b.title)) return c;
+  if (const int c = stableChannelOrder(a.entry.ch(), b.entry.ch())) return c;
+  return a.entry.programme->id.compare(b.entry.programme->id);
+}
+
+int compareNow(const Rank& a, const Rank& b, bool cold) {
+  if (cold) {
+    if (const int c = firstWhen(a.strong(), b.strong())) return c;
+  }
+  if (const int c = cmp(a.band, b.band)) return c;
+  if (const int c = firstWhen(a.affinity == 2, b.affinity == 2)) return c;
+  if (const int c = cmp(b.viewingDays, a.viewingDays)) return c;
+  if (const int c = cmp(b.affinity, a.affinity)) return c;
+  if (const int c = cmp(b.occasion, a.occasion)) return c;
+  if (const int c = cmp(b.detail, a.detail)) return c;
+  if (const int c = cmp(b.guideSignal, a.guideSignal)) return c;
+  if (const int c = cmp(a.timing, b.timing)) return c;
+  return stableScheduleOrder(a, b);
+}
+
+int eveningPriority(const Rank& r) {
+  const int days = r.viewingDays < 2 ? 0 : std::min(r.viewingDays, 4);
+  return 2 * r.detail + (r.affinity == 2 ? 3 : 0) + days + (r.mainstream ? 2 : 0) + r.guideSignal;
+}
+
+int compareTonight(const Rank& a, const Rank& b) {
+  if (const int c = cmp(a.band, b.band)) return c;
+  if (const int c = firstWhen(a.feature && a.occasion >= 0, b.feature && b.occasion >= 0)) {
+    return c;
+  }
+  if (const int c = cmp(b.occasion, a.occasion)) return c;
+  if (const int c = firstWhen(a.detail >= 4, b.detail >= 4)) return c;
+  if (const int c = cmp(eveningPriority(b), eveningPriority(a))) return c;
+  if (const int c = cmp(a.timing, b.timing)) return c;
+  if (const int c = cmp(b.affinity, a.affinity)) return c;
+  if (const int c = firstWhen(a.hasSynopsis, b.hasSynopsis)) return c;
+  return stableScheduleOrder(a, b);
+}
+
+// The sorted ranks tier by tier, each tier's first rank per topic (or source)
+// first, then its repeats, then the ranks whose title came before in it.
+std::vector<const Rank*> diverseSchedule(const std::vector<const Rank*>& sorted, bool byOccasion,
+                                         bool cold) {
+  std::vector<const Rank*> out;
+  out.reserve(sorted.size());
+  const auto sameTier = [&](const Rank& a, const Rank& b) {
+    if (a.band != b.band) return false;
+    if (byOccasion && (a.occasion != b.occasion || a.feature != b.feature ||
+                       (a.detail >= 4) != (b.detail >= 4))) {
+      return false;
+    }
+    return !cold || a.strong() == b.strong();
+  };
+  std::vector<const Rank*> repeats;
+  std::vector<const Rank*> duplicates;
+  std::unordered_set<std::string_view> titles;
+  uint32_t topics = 0;
+  std::unordered_set<std::string_view> sources;
+  for (size_t begin = 0; begin < sorted.size();) {
+    size_t end = begin + 1;
+    while (end < sorted.size() && sameTier(*sorted[begin], *sorted[end])) ++end;
+    repeats.clear();
+    duplicates.clear();
+    titles.clear();
+    topics = 0;
+    sources.clear();
+    for (size_t i = begin; i < end; ++i) {
+      const Rank& r = *sorted[i];
+      if (!titles.insert(r.title).second) {
+        duplicates.push_back(&r);
+        continue;
+      }
+      // The diversity key: the topic, or the source of a tile without one.
+      bool first = false;
+      if (r.entry.topic) {
+        const uint32_t bit = 1U << static_cast<unsigned>(*r.entry.topic);
+        first = (topics & bit) == 0;
+        topics |= bit;
+      } else {
+        first = sources.insert(r.entry.ch().sourceId).second;
+      }
+      if (first) {
+        out.push_back(&r);
+      } else {
+        repeats.push_back(&r);
+      }
+    }
+    out.insert(out.end(), repeats.begin(), repeats.end());
+    out.insert(out.end(), duplicates.begin(), duplicates.end());
+    begin = end;
+  }
+  return out;
+}
+
+std::vector<const Rank*> pointersTo(const std::vector<Rank>& ranks) {
+  std::vector<const Rank*> out;
+  out.reserve(ranks.size());
+  for (const Rank& r : ranks) out.push_back(&r);
+  return out;
+}
+
+// One rail: at most 18 tiles, no channel twice.
+class Rail {
+ public:
+  explicit Rail(bool separate) : separate_(separate) {}
+
+  bool full() const { return out_.size() >= LiveDiscoverySnapshot::kRailLimit; }
+
+  void add(const Channel& channel, const std::string& categoryId,
+           const std::function<LiveDiscoveryEntry()>& make) {
+    if (full()) return;
+    std::vector<std::string> keys = keysOf(channel, categoryId);
+    for (const std::string& key : keys) {
+      if (kept_.contains(key)) return;
+    }
+    for (std::string& key : keys) kept_.insert(std::move(key));
+    out_.push_back(make());
+  }
+  void add(const Draft& draft) {
+    add(draft.ch(), *draft.categoryId, [&draft] { return draft.materialise(); });
+  }
+  void add(const LiveDiscoveryEntry& entry) {
+    add(*entry.channel, entry.categoryId, [&entry] { return entry; });
+  }
+
+  std::vector<LiveDiscoveryEntry> take() { return std::move(out_); }
+
+ private:
+  std::vector<std::string> keysOf(const Channel& c, const std::string& categoryId) const {
+    constexpr char kSep = '\x1f';
+    std::vector<std::string> keys;
+    if (separate_) {
+      keys.push_back("p" + c.sourceId + kSep + c.id);
+      return keys;
+    }
+    keys.push_back("c" + categoryId + kSep + c.effectiveLiveGroupKey());
+    const bool hasGroup = c.liveGroupKey && !c.liveGroupKey->empty();
+    if (c.tvgId && !c.tvgId->empty() && hasGroup) {
+      keys.push_back("g" + c.sourceId + kSep + *c.tvgId + kSep + *c.liveGroupKey);
+    }
+    if (c.xtreamId) {
+      keys.push_back("x" + c.sourceId + kSep + std::to_string(*c.xtreamId));
+    } else if (!c.streamUrl.empty()) {
+      keys.push_back("u" + c.sourceId + kSep + c.streamUrl);
+    }
+    return keys;
+  }
+
+  bool separate_;
+  std::unordered_set<std::string> kept_;
+  std::vector<LiveDiscoveryEntry> out_;
+};
+
+// What the builder knows of one candidate channel.
+struct ChannelFacts {
+  const std::shared_ptr<const Channel>* channel;
+  const std::string* categoryId;
+  const std::optional<std::string>* playbackCategoryId;
+  std::optional<Topic> bouquetTopic;
+  std::string_view name;  // the raw name, or the channel's name
+  std::optional<std::optional<Topic>> nameTopic{};
+  std::optional<std::string> foldedName{};
+  std::optional<std::string> foldedTitle{};
+};
+
+class Builder {
+ public:
+  explicit Builder(const LiveDiscoveryInputs& in)
+      : in_(in), evening_(liveDiscoveryEvening(in.now)), coreStart_(eveningCore(evening_)) {}
+
+  LiveDiscoverySnapshot build();
+
+ private:
+  // What the rules read of a programme category, once per distinct text.
+  struct CategoryFacts {
+    bool adult = false;
+    std::optional<Topic> topic;
+    bool blank = true;
+    std::string occasionText;
+  };
+
+  const CategoryFacts& categoryFacts(const std::optional<std::string>& category) {
+    if (!category) return noCategory_;
+    const auto it = categories_.find(*category);
+    if (it != categories_.end()) return it->second;
+    CategoryFacts facts{isAdultLiveDiscoveryLabel(*category), liveDiscoveryTopicForLabel(*category),
+                        trimmed(*category).empty(), occasionText(searchFold(*category))};
+    return categories_.emplace(*category, std::move(facts)).first->second;
+  }
+
+  struct TitleFacts;
+  // What the build knows of one guide row's title and category.
+  struct RowFacts {
+    TitleFacts* title = nullptr;
+    const CategoryFacts* category = nullptr;
+  };
+
+  // Fills `row` for a programme.
+  std::optional<Draft> entry(ChannelFacts& facts, const EpgProgram* programme, RowFacts& row) {
+    const CategoryFacts& category = programme ? categoryFacts(programme->category) : noCategory_;
+    row.category = &category;
+    if (category.adult) return std::nullopt;
+    std::optional<Topic> topic = category.topic;
+    const bool fromCategory = topic.has_value();
+    if (!topic) topic = facts.bouquetTopic;
+    if (in_.kidsProfile) {
+      if (topic != Topic::kids) return std::nullopt;
+      if (!fromCategory && !category.blank) return std::nullopt;
+    }
+    if (programme) {
+      row.title = &titleFacts(programme->title);
+      const std::string& foldedTitle = row.title->folded;
+      const bool usable = !foldedTitle.empty() && !oneOf(kNoListingTitles, foldedTitle) &&
+                          programme->endTime > programme->startTime;
+      if (!usable) programme = nullptr;
+    }
+    if (!topic) {
+      if (!facts.nameTopic) facts.nameTopic = liveDiscoveryTopicForChannelName(facts.name);
+      topic = *facts.nameTopic;
+    }
+    return Draft{facts.channel, facts.categoryId, facts.playbackCategoryId, programme, topic};
+  }
+
+  // A title's folded form and its occasion under each category seen with it
+  // (a show keeps its category, so the list is short).
+  struct TitleFacts {
+    std::string folded;
+    std::vector<std::pair<std::optional<std::string>, int>> occasions;
+  };
+
+  TitleFacts& titleFacts(const std::string& title) {
+    const auto it = titles_.find(title);
+    if (it != titles_.end()) return it->second;
+    return titles_.emplace(title, TitleFacts{foldedTrimmed(title), {}}).first->second;
+  }
+
+  int occasion(const EpgProgram& p, const RowFacts& row) {
+    TitleFacts& title = *row.title;
+    for (const auto& [category, value] : title.occasions) {
+      if (category == p.category) return value;
+    }
+    const int value =
+        programmeOccasion(title.folded, row.category->occasionText, row.category->topic);
+    title.occasions.emplace_back(p.category, value);
+    return value;
+  }
+
+  Rank rank(ChannelFacts& facts, const Draft& draft, const RowFacts& row, int band, Duration timing,
+            int affinity, const LiveDiscoveryStation* station, int occasionValue, int viewingDays,
+            bool feature) {
+    const EpgProgram& p = *draft.programme;
+    Rank r;
+    r.entry = draft;
+    r.band = band;
+    r.timing = timing;
+    r.affinity = affinity;
+    r.mainstream = station != nullptr;
+    r.station = station;
+    r.occasion = occasionValue;
+    r.viewingDays = viewingDays;
+    r.feature = feature;
+    r.title = row.title->folded;
+    const Channel& c = draft.ch();
+    if (!facts.foldedName) {
+      facts.foldedName = foldedTrimmed(c.name);
+      const std::string& shown = c.userRename       ? *c.userRename
+                                 : c.tmdbTitle.base ? *c.tmdbTitle.base
+                                                    : c.name;
+      facts.foldedTitle = foldedTrimmed(shown);
+    }
+    const bool saysMore = r.title != *facts.foldedName && r.title != *facts.foldedTitle;
+    const std::optional<Topic> topic = row.category->topic;
+    const bool richTopic = topic == Topic::sports || topic == Topic::movies ||
+                           topic == Topic::series || topic == Topic::documentaries;
+    r.detail = (saysMore ? 4 : 0) + (richTopic ? 2 : topic ? 1 : 0);
+    r.guideSignal = (p.isPremiere ? (*p.isPremiere ? 1 : -1) : 0) +
+                    (p.starRating && *p.starRating >= 0.75 && *p.starRating <= 1.0 ? 1 : 0);
+    if (p.description) {
+      const std::string_view description = trimmed(*p.description);
+      // Folding shrinks a text at most threefold (one byte for a
+      // three-byte letter), so a much longer description differs.
+      r.hasSynopsis = !description.empty() && (description.size() > 3 * r.title.size() + 3 ||
+                                               searchFold(description) != r.title);
+    }
+    return r;
+  }
+
+  const EpgProgram* currentProgram(const std::string* key) const {
+    if (!key) return nullptr;
+    const auto covers = [this](const EpgProgram& p) {
+      return p.startTime <= in_.now && in_.now < p.endTime;
+    };
+    if (const auto it = in_.preview.find(*key); it != in_.preview.end() && covers(it->second)) {
+      return &it->second;
+    }
+    if (const auto it = in_.current.find(*key); it != in_.current.end()) {
+      for (const EpgProgram& p : it->second) {
+        if (covers(p)) return &p;
+      }
+    }
+    return nullptr;
+  }
+
+  template <typename K, typename V>
+  static const V* lookup(const std::unordered_map<K, V>& map, const K& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+  }
+
+  void tonightOf(ChannelFacts& facts, const std::string* key, int affinity,
+                 const LiveDiscoveryStation* station, int viewingDays);
+  std::vector<LiveDiscoveryEntry> recentWithListings();
+
+  const LiveDiscoveryInputs& in_;
+  LiveDiscoveryEvening evening_;
+  DateTime coreStart_;
+  std::unordered_map<std::string, CategoryFacts> categories_;
+  std::unordered_map<std::string, TitleFacts> titles_;
+  const CategoryFacts noCategory_{};
+  std::vector<Rank> nowRanks_;
+  std::vector<Rank> tonightRanks_;
+  // Guide keys of the candidates, kept so that drafts may point at them.
+  std::vector<std::string> guideKeys_;
+  std::vector<ChannelFacts> facts_;
+};
+
+void Builder::tonightOf(ChannelFacts& facts, const std::string* key, int affinity,
+                        const LiveDiscoveryStation* station, int viewingDays) {
+  if (!key) return;
+  const auto rows = in_.evening.find(*key);
+  if (rows == in_.evening.end()) return;
+  std::optional<Rank> best;
+  for (const EpgProgram& p : rows->second) {
+    const std::optional<Duration> distance = tonightDistance(p, in_.now, evening_);
+    if (!distance) continue;
+    RowFacts row;
+    const std::optional<Draft> draft = entry(facts, &p, row);
+    if (!draft || !draft->programme) continue;
+    const LiveDiscoveryTonightSlot slot =
+        tonightSlot(p, *distance, evening_, coreStart_, occasion(p, row));
+    Rank r = rank(facts, *draft, row, slot.band, slot.distance, affinity, station, slot.occasion,
+                  viewingDays, slot.feature);
+    if (!best || compareTonight(r, *best) < 0) best = std::move(r);
+  }
+  if (best) tonightRanks_.push_back(std::move(*best));
+}
+
+std::vector<LiveDiscoveryEntry> Builder::recentWithListings() {
+  Rail rail(in_.separate);
+  for (const LiveDiscoveryEntry& e : in_.recent) {
+    if (rail.full()) break;
+    const Channel& c = *e.channel;
+    std::optional<std::string> key;
+    if (c.tvgId && !c.tvgId->empty()) key = LocalEpgRepository::batchKey(c.sourceId, *c.tvgId);
+    const EpgProgram* programme = currentProgram(key ? &*key : nullptr);
+    if (!programme) {
+      rail.add(e);
+      continue;
+    }
+    const std::string* raw = lookup(in_.rawName, LiveChannelPair{c.sourceId, c.id});
+    ChannelFacts facts{&e.channel, &e.categoryId, &e.playbackCategoryId, e.topic,
+                       raw ? std::string_view(*raw) : std::string_view(c.name)};
+    RowFacts row;
+    if (const std::optional<Draft> draft = entry(facts, programme, row)) rail.add(*draft);
+  }
+  return rail.take();
+}
+
+LiveDiscoverySnapshot Builder::build() {
+  const size_t count = in_.channels.size();
+  guideKeys_.resize(count);
+  facts_.reserve(count);
+  nowRanks_.reserve(count);
+  tonightRanks_.reserve(count);
+
+  struct Fallback {
+    Draft draft;
+    LiveChannelPair pair;
+    const LiveDiscoveryStation* station = nullptr;
+  };
+  std::vector<Fallback> personalFallback;
+  std::vector<Fallback> stationFallback;
+  std::unordered_map<std::string, std::unordered_set<std::string>> marketNames;
+  std::vector<Topic> topicOrder;
+  std::unordered_map<Topic, std::vector<Draft>> groups;
+  size_t personalChannels = 0;
+
+  for (size_t i = 0; i < count; ++i) {
+    const LiveDiscoveryCandidate& cand = in_.channels[i];
+    const Channel& c = *cand.channel;
+    LiveChannelPair pair{c.sourceId, c.id};
+    const LiveDiscoveryStation* station = lookup(in_.mainstream, pair);
+    const std::string* raw = lookup(in_.rawName, pair);
+    const bool favorite = in_.favorites.contains(pair);
+    const int* daysOf = lookup(in_.viewingDays, pair);
+    const int days = daysOf ? *daysOf : 0;
+    const bool personal = favorite || days > 1;
+    const DateTime* last = lookup(in_.lastWatchedAt, pair);
+    const int affinity = liveDiscoveryAffinity(
+        favorite, last ? std::optional<DateTime>(*last) : std::nullopt, in_.now);
+    const std::string* key = nullptr;
+    if (c.tvgId && !c.tvgId->empty()) {
+      guideKeys_[i] = LocalEpgRepository::batchKey(c.sourceId, *c.tvgId);
+      key = &guideKeys_[i];
+    }
+    facts_.push_back(ChannelFacts{&cand.channel, &cand.categoryId, &cand.playbackCategoryId,
+                                  cand.bouquetTopic,
+                                  raw ? std::string_view(*raw) : std::string_view(c.name)});
+    ChannelFacts& facts = facts_.back();
+
+    const EpgProgram* current = currentProgram(key);
+    RowFacts row;
+    if (const std::optional<Draft> draft = entry(facts, current, row)) {
+      if (personal) ++personalChannels;
+      if (station) marketNames[station->market].insert(station->name);
+      if (!draft->programme) {
+        if (!current || !oneOf(kOffAirTitles, row.title->folded)) {
+          if (personal) personalFallback.push_back({*draft, pair, station});
+          if (station) stationFallback.push_back({*draft, pair, station});
+        }
+      } else {
+        const EpgProgram& p = *draft->programme;
+        const Duration elapsed = in_.now.difference(p.startTime);
+        const int occasionValue = occasion(p, row);
+        const int band = liveDiscoveryNowBand(p, in_.now, occasionValue);
+        nowRanks_.push_back(
+            rank(facts, *draft, row, band, elapsed, affinity, station, occasionValue, days, false));
+      }
+      if (draft->topic) {
+        auto [it, added] = groups.try_emplace(*draft->topic);
+        if (added) topicOrder.push_back(*draft->topic);
+        it->second.push_back(*draft);
+      }
+    }
+    tonightOf(facts, key, affinity, station, days);
+  }
+
+  const bool cold = personalChannels < 3;
+  std::vector<const Rank*> nowOrder = pointersTo(nowRanks_);
+  std::vector<const Rank*> tonightOrder = pointersTo(tonightRanks_);
+  std::stable_sort(nowOrder.begin(), nowOrder.end(),
+                   [cold](const Rank* a, const Rank* b) { return compareNow(*a, *b, cold) < 0; });
+  std::stable_sort(tonightOrder.begin(), tonightOrder.end(),
+                   [](const Rank* a, const Rank* b) { return compareTonight(*a, *b) < 0; });
+  if (nowRanks_.empty()) {
+    std::stable_sort(personalFallback.begin(), personalFallback.end(),
+                     [this](const Fallback& a, const Fallback& b) {
+                       const bool favA = in_.favorites.contains(a.pair);
+                       const bool favB = in_.favorites.contains(b.pair);
+                       if (favA != favB) return favA;
+                       const int* dA = lookup(in_.viewingDays, a.pair);
+                       const int* dB = lookup(in_.viewingDays, b.pair);
+                       const int daysA = dA ? *dA : 0;
+                       const int daysB = dB ? *dB : 0;
+                       if (daysA != daysB) return daysA > daysB;
+                       const DateTime* lA = lookup(in_.lastWatchedAt, a.pair);
+                       const DateTime* lB = lookup(in_.lastWatchedAt, b.pair);
+                       if ((lA != nullptr) != (lB != nullptr)) return lA != nullptr;
+                       if (lA && *lA != *lB) return *lA > *lB;
+                       return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;
+                     });
+  }
+  if (cold) {
+    std::stable_sort(stationFallback.begin(), stationFallback.end(),
+                     [&marketNames](const Fallback& a, const Fallback& b) {
+                       const size_t nA = marketNames[a.station->market].size();
+                       const size_t nB = marketNames[b.station->market].size();
+                       if (nA != nB) return nA > nB;
+                       if (a.station->order != b.station->order) {
+                         return a.station->order < b.station->order;
+                       }
+                       return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;
+                     });
+  }
+
+  const std::vector<const Rank*> diversified = diverseSchedule(nowOrder, false, cold);
+  const auto stationKey = [](const LiveDiscoveryStation& s) { return s.market + '\x1f' + s.name; };
+  std::unordered_set<std::string> stations;
+  for (const Rank& r : nowRanks_) {
+    if (r.station) stations.insert(stationKey(*r.station));
+  }
+  std::vector<const Draft*> fillIns;
+  if (cold) {
+    for (const Fallback& f : stationFallback) {
+      if (stations.insert(stationKey(*f.station)).second) fillIns.push_back(&f.draft);
+    }
+  }
+  size_t leading = 0;
+  while (leading < diversified.size() && leading < 3 && diversified[leading]->strong()) ++leading;
+
+  LiveDiscoverySnapshot out;
+  out.profileId = in_.profileId;
+  out.time = in_.now;
+  {
+    Rail rail(in_.separate);
+    if (!nowRanks_.empty()) {
+      size_t taken = 0;
+      if (cold && !fillIns.empty()) {
+        for (; taken < leading; ++taken) rail.add(diversified[taken]->entry);
+      }
+      if (cold) {
+        for (size_t k = 0; k + taken < 3 && k < fillIns.size(); ++k) rail.add(*fillIns[k]);
+      }
+      for (const Rank* r : diversified) {
+        if (rail.full()) break;
+        rail.add(r->entry);
+      }
+    } else {
+      for (const Fallback& f : personalFallback) rail.add(f.draft);
+      for (const Draft* d : fillIns) rail.add(*d);
+    }
+    out.now = rail.take();
+  }
+  {
+    Rail rail(in_.separate);
+    for (const Rank* r : diverseSchedule(tonightOrder, true, false)) {
+      if (rail.full()) break;
+      rail.add(r->entry);
+    }
+    out.tonight = rail.take();
+  }
+  out.recent = recentWithListings();
+  for (const Topic topic : topicOrder) {
+    const std::vector<Draft>& drafts = groups[topic];
+    Rail rail(in_.separate);
+    for (const Draft& d : drafts) {
+      if (d.programme) rail.add(d);
+    }
+    for (const Draft& d : drafts) {
+      if (!d.programme) rail.add(d);
+    }
+    out.groups.emplace_back(topic, rail.take());
+  }
+  return out;
+}
+
+}  // namespace
+
+LiveDiscoveryEvening liveDiscoveryEvening(DateTime time) {
+  const DateTime local = time.toLocal();
+  return {DateTime::local(local.year(), local.month(), local.day(), 18),
+          DateTime::local(local.year(), local.month(), local.day(), 21),
+          DateTime::local(local.year(), local.month(), local.day() + 1)};
+}
+
+int liveDiscoveryProgrammeOccasion(const EpgProgram& programme) {
+  return programmeOccasion(
+      trimmed(searchFold(programme.title)),
+      programme.category ? occasionText(searchFold(*programme.category)) : std::string(),
+      liveDiscoveryTopicForLabel(programme.category));
+}
+
+int liveDiscoveryNowBand(const EpgProgram& programme, DateTime now, int occasion) {
+  const Duration remaining = programme.endTime.difference(now);
+  const Duration length = programme.endTime.difference(programme.startTime);
+  const Duration elapsed = now.difference(programme.startTime);
+  if (remaining < minutes(8) || length < minutes(20) || occasion == -2) return 2;
+  return elapsed > minutes(20) ? 1 : 0;
+}
+
+std::optional<LiveDiscoveryTonightSlot> liveDiscoveryTonightSlot(
+    const EpgProgram& programme, DateTime now, const LiveDiscoveryEvening& evening) {
+  const std::optional<Duration> distance = tonightDistance(programme, now, evening);
+  if (!distance) return std::nullopt;
+  return tonightSlot(programme, *distance, evening, eveningCore(evening),
+                     liveDiscoveryProgrammeOccasion(programme));
+}
+
+int liveDiscoveryAffinity(bool favorite, const std::optional<DateTime>& lastWatchedAt,
+                          DateTime now) {
+  if (favorite) return 2;
+  if (lastWatchedAt && *lastWatchedAt <= now &&
+      now.difference(*lastWatchedAt) <= std::chrono::seconds(604800)) {
+    return 1;
+  }
+  return 0;
+}
+
+LiveDiscoverySnapshot buildLiveDiscoverySnapshot(const LiveDiscoveryInputs& inputs) {
+  return Builder(inputs).build();
+}
+
+}  // namespace ombrix
