@@ -155,6 +155,29 @@ void registerSourcePriorityRoutes(StandinBackend& backend);
 // whole body with 422).
 void registerLiveOrganisationRoutes(StandinBackend& backend);
 
+// Browsing the TMDB title table (standin_titles.h) for a profile of the
+// account (404 for another):
+// GET /profiles/*/catalogue/browse_v3 ("type" movie or series, "limit" 1 to
+// 200, default 60, "sort" as TitleQuery::sort, "genre" a genre name in any
+// language of the genre table, "provider_id" with "country" (default "US"),
+// "cursor", "include_unowned"): {"items", "next_cursor" (null on the last
+// page), "total"}. Pages run over every title of the filter, owned or not;
+// "total" counts the profile's own titles (rows of user_catalog), or every
+// title with "include_unowned" 1.
+// GET /profiles/*/genres_v3 ("type", "lang"): {"genres": names in that
+// language}, and GET /profiles/*/providers ("country", "type" optional):
+// {"providers": [{"id", "name", "logo_path", "count"}]}, raw names with
+// tier and store suffixes, most titles first; both over the profile's own
+// titles, or the whole table for a profile that owns none.
+struct BrowseQuirks {
+  // Every page after the first names its own cursor as the next one.
+  bool repeatCursor = false;
+  // The three routes answer empty lists (and "total" 0).
+  bool emptyLists = false;
+};
+void registerBrowseRoutes(StandinBackend& backend);
+void setBrowseQuirks(Database& db, const BrowseQuirks& quirks);
+
 // /auth/device/{code,poll/*,confirm/*} and /pairing/{code,status/*}.
 void registerDeviceRoutes(StandinBackend& backend);
 // The other side of pairing (tests): sets a pairing code's status
