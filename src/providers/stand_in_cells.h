@@ -3,8 +3,6 @@
 // Stand-in cells with the shape their readers expect: the home feed, the
 // catalogue views and the recommendations answer no ids:
 //   homeFeaturedChannelsProvider                    home feed
-//   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
-//   liveCatalogueProvider, recentlyAdded{Movies,Series}Provider,
 //   popular{Movies,Series}Provider                  catalogue views
 //   recommendationsProvider, recommendationsForTypeProvider  recommendations
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
@@ -53,28 +51,6 @@ inline const auto homeFeaturedChannelsProvider =
 // the ids of what they show (none).
 using CatalogueIds = std::vector<std::string>;
 inline QCoro::Task<CatalogueIds> noCatalogueIds(state::Ref&) { co_return CatalogueIds{}; }
-inline const auto catalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("catalogueProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto moviesCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("moviesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto seriesCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("seriesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto liveCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}
-                        .named("liveCatalogueProvider")
-                        .refreshedWith(catalogueRefreshGroup)
-                        .refreshedWith(liveChannelRowsRefreshGroup));
-inline const auto recentlyAddedMoviesProvider =
-    state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
-                                                            .named("recentlyAddedMoviesProvider")
-                                                            .refreshedWith(catalogueRefreshGroup));
-inline const auto recentlyAddedSeriesProvider =
-    state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
-                                                            .named("recentlyAddedSeriesProvider")
-                                                            .refreshedWith(catalogueRefreshGroup));
 inline const auto popularMoviesProvider = state::FutureProvider<CatalogueIds>(
     noCatalogueIds,
     state::ProviderOptions{}.named("popularMoviesProvider").refreshedWith(catalogueRefreshGroup));
