@@ -29,6 +29,7 @@ void registerRoutes(StandinBackend& backend) {
   registerImageRoutes(backend);
   registerLiveOrganisationRoutes(backend);
   registerHomeRoutes(backend);
+  registerCatalogueConfigRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
