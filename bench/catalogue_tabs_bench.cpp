@@ -62,7 +62,9 @@ void rebuildEachTime(benchmark::State& state, const P& provider, size_t atLeast,
     container->invalidate(provider);
     auto list = runToEnd(container->read(provider.future()));
     if (list.size() < atLeast) state.SkipWithError("short list");
-    if (needsGuide && !list.front().channels.front()->epg) state.SkipWithError("no guide");
+    if constexpr (requires { list.front().channels; }) {
+      if (needsGuide && !list.front().channels.front()->epg) state.SkipWithError("no guide");
+    }
     benchmark::DoNotOptimize(list);
   }
   state.counters["categories"] =
