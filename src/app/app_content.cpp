@@ -37,6 +37,7 @@
 #include "providers/auth_cells.h"
 #include "providers/boot_sync_cells.h"
 #include "providers/bootstrap_cells.h"
+#include "providers/catalogue_configuration_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/channel_user_state_cells.h"
 #include "providers/disclaimer_cells.h"
@@ -127,6 +128,9 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   };
   hooks.syncChannelUserState = [container = container_.get()] {
     detach(syncChannelUserState(*container), "channelUserStateSync");
+  };
+  hooks.refreshCatalogueSetup = [container = container_.get()] {
+    detach(refreshCatalogueSetup(*container), "catalogueSetup");
   };
   hooks.refreshLiveEpg = [container = container_.get()] {
     container->read(liveEpgRefreshProvider.notifier()).refresh();

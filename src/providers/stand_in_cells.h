@@ -1,10 +1,8 @@
 #pragma once
 
-// Stand-in cells with the shape their readers expect: the home feed and the
-// catalogue views answer no ids:
+// Stand-in cells with the shape their readers expect: the home feed answers
+// no ids:
 //   homeFeaturedChannelsProvider                    home feed
-//   catalogueProvider, moviesCatalogueProvider, seriesCatalogueProvider,
-//   liveCatalogueProvider, recentlyAdded{Movies,Series}Provider  catalogue views
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
 // and `currentProfileProvider` those of providers/profile_cells.h, included
 // here for the readers of this file.)
@@ -46,32 +44,5 @@ inline const auto homeFeaturedChannelsProvider =
           co_return std::vector<std::string>{};
         },
         state::ProviderOptions{}.named("homeFeaturedChannelsProvider"));
-
-// The catalogue views, rebuilt with the catalogue (catalogueRefreshGroup):
-// the ids of what they show (none).
-using CatalogueIds = std::vector<std::string>;
-inline QCoro::Task<CatalogueIds> noCatalogueIds(state::Ref&) { co_return CatalogueIds{}; }
-inline const auto catalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("catalogueProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto moviesCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("moviesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto seriesCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds,
-    state::ProviderOptions{}.named("seriesCatalogueProvider").refreshedWith(catalogueRefreshGroup));
-inline const auto liveCatalogueProvider = state::FutureProvider<CatalogueIds>(
-    noCatalogueIds, state::ProviderOptions{}
-                        .named("liveCatalogueProvider")
-                        .refreshedWith(catalogueRefreshGroup)
-                        .refreshedWith(liveChannelRowsRefreshGroup));
-inline const auto recentlyAddedMoviesProvider =
-    state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
-                                                            .named("recentlyAddedMoviesProvider")
-                                                            .refreshedWith(catalogueRefreshGroup));
-inline const auto recentlyAddedSeriesProvider =
-    state::FutureProvider<CatalogueIds>(noCatalogueIds, state::ProviderOptions{}
-                                                            .named("recentlyAddedSeriesProvider")
-                                                            .refreshedWith(catalogueRefreshGroup));
 
 }  // namespace ombrix

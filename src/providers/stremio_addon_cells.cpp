@@ -8,6 +8,7 @@
 #include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "providers/api_cells.h"
+#include "providers/catalogue_configuration_cells.h"
 #include "providers/profile_cells.h"
 
 namespace ombrix {
@@ -26,25 +27,35 @@ std::string addonText(const nlohmann::json& json, const char* key) {
   return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-QCoro::Task<std::vector<StremioAddonEntry>> fetchProfileAddons(state::Ref& ref) {
+QCoro::Task<std::vector<StremioAddonEntry>> syncProfileAddons(state::Ref& ref) {
   ref.watch(profileSelectionEpochProvider);
   auto profiling = ref.watch(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  std::shared_ptr<CatalogueSetupSnapshots> snapshots = ref.read(catalogueSetupSnapshotsProvider);
+  const Profile profile = co_await std::move(profiling);
+  std::vector<StremioAddonEntry> addons;
+  if (!client) co_return addons;
+  auto requesting = client->get("/profiles/" + profile.id + "/stremio-addons");
+  const http::HttpResponse response = co_await std::move(requesting);
+  const nlohmann::json body = response.json();
+  nlohmann::json list = nlohmann::json::array();
+  if (body.is_object() && body.contains("addons") && body["addons"].is_array()) {
+    list = body["addons"];
+  }
+  for (const auto& element : list) addons.push_back(stremioAddonEntryFromJson(element));
+  std::stable_sort(addons.begin(), addons.end(),
+                   [](const auto& a, const auto& b) { return a.priorityOrder < b.priorityOrder; });
+  if (ref.mounted() && snapshots) snapshots->rememberAddons(profile.id, list);
+  co_return addons;
+}
+
+QCoro::Task<std::vector<StremioAddonEntry>> fetchProfileAddons(state::Ref& ref) {
+  auto profiling = ref.watch(currentProfileProvider.future());
+  auto syncing = ref.watch(stremioAddonSyncProvider.future());
   std::vector<StremioAddonEntry> addons;
   try {
-    const Profile profile = co_await profiling;
-    if (!client) co_return addons;
-    auto requesting = client->get("/profiles/" + profile.id + "/stremio-addons");
-    const http::HttpResponse response = co_await requesting;
-    const nlohmann::json body = response.json();
-    if (body.is_object() && body.contains("addons") && body["addons"].is_array()) {
-      for (const auto& element : body["addons"]) {
-        addons.push_back(stremioAddonEntryFromJson(element));
-      }
-    }
-    std::stable_sort(addons.begin(), addons.end(), [](const auto& a, const auto& b) {
-      return a.priorityOrder < b.priorityOrder;
-    });
+    const Profile profile = co_await std::move(profiling);
+    addons = co_await std::move(syncing);
     if (profile.isKids) std::erase_if(addons, [](const auto& a) { return !a.catalogueOnly; });
   } catch (const std::exception& e) {
     qDebug().noquote() << "[stremio] addon sync failed:" << e.what();
@@ -91,6 +102,10 @@ StremioAddonEntry stremioAddonEntryFromJson(const nlohmann::json& json) {
   return entry;
 }
 
+const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonSyncProvider(
+    [](state::Ref& ref) { return syncProfileAddons(ref); },
+    state::ProviderOptions{}.named("stremioAddonSyncProvider"));
+
 const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAllAddonsProvider(
     [](state::Ref& ref) { return fetchProfileAddons(ref); },
     state::ProviderOptions{}.named("stremioAllAddonsProvider"));
@@ -98,6 +113,13 @@ const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAllAddonsProv
 const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonsProvider(
     [](state::Ref& ref) { return enabledProfileAddons(ref); },
     state::ProviderOptions{}.named("stremioAddonsProvider"));
+
+QCoro::Task<StremioGenreFilterResult> filterStremioCatalogByGenre(
+    state::ProviderContainer& container, StremioGenreFilterRequest request) {
+  const StremioGenreFilter filter = container.read(stremioGenreFilterProvider);
+  auto filtering = filter(container, std::move(request));
+  co_return co_await std::move(filtering);
+}
 
 bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons) {
   return std::any_of(addons.begin(), addons.end(),

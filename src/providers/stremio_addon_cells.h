@@ -7,6 +7,8 @@
 // adds the local mirror and the manifest records.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/stremio/stremio_addon_actions.h"
+#include "models/channel.h"
 #include "models/stremio_manifest.h"
 #include "providers/api_cells.h"
 #include "runtime/http/http_client.h"
@@ -48,8 +51,15 @@ struct StremioAddonEntry {
 // for an element that is not an object or lacks a text "id".
 StremioAddonEntry stremioAddonEntryFromJson(const nlohmann::json& json);
 
+// The current profile's installed add-ons as the backend lists them (GET
+// "/profiles/<id>/stremio-addons"), by priority, each kept as its answer
+// gave it; the list read is then remembered by the catalogue setup
+// snapshots, so that the setup check knows what the device last synced.
+// Rebuilding the cell syncs again; a failed read fails it.
+extern const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonSyncProvider;
+
 // Every installed add-on of the current profile, enabled or not, by
-// priority; a kids profile gets only the catalogue-only ones. An answer that
+// priority, after the add-on sync; a kids profile gets only the catalogue-only ones. An answer that
 // cannot be had (no profile, a failed request) is an empty list.
 extern const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAllAddonsProvider;
 
@@ -65,6 +75,42 @@ bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons);
 // add-on that is not catalogue-only offers live content.
 bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons,
                               bool hasOtherLiveSources);
+
+// One call of the add-on genre filter: the add-on catalogues of a type that
+// accept a "genre" extra, asked for `genre` from `offset`, their new items
+// added to `channels`.
+struct StremioGenreFilterRequest {
+  std::string contentType;
+  std::string genre;
+  std::vector<Channel> channels;                // listed so far
+  std::map<std::string, std::string> releases;  // item id → release text
+  int64_t offset = 0;
+  bool useBackendRelevance = true;
+};
+struct StremioGenreFilterResult {
+  std::vector<Channel> channels;  // those so far, then the new ones
+  bool hasMore = false;           // some catalogue answered more than 39 items
+  int64_t added = 0;
+  std::map<std::string, std::string> releases;
+};
+using StremioGenreFilter = std::function<QCoro::Task<StremioGenreFilterResult>(
+    state::ProviderContainer&, StremioGenreFilterRequest)>;
+
+// The add-on genre filter. Stand-in until the add-on catalogues are read:
+// it answers as with no add-on (no channels, no more, none added, no
+// releases). Tests replace it.
+inline const auto stremioGenreFilterProvider = state::Provider<StremioGenreFilter>(
+    [](state::Ref&) -> StremioGenreFilter {
+      return [](state::ProviderContainer&,
+                StremioGenreFilterRequest) -> QCoro::Task<StremioGenreFilterResult> {
+        co_return StremioGenreFilterResult{};
+      };
+    },
+    state::ProviderOptions{}.named("stremioGenreFilterProvider"));
+
+// Runs the container's add-on genre filter.
+QCoro::Task<StremioGenreFilterResult> filterStremioCatalogByGenre(
+    state::ProviderContainer& container, StremioGenreFilterRequest request);
 
 // The add-on installation actions of the signed-in account, over the
 // backend client; manifests are fetched with a plain client of their own.

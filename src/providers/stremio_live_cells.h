@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "models/category_with_channels.h"
 #include "models/channel.h"
 #include "models/stremio_stream.h"
 #include "providers/stremio_addon_cells.h"
@@ -33,6 +34,13 @@ inline const auto stremioStreamFetchProvider = state::Provider<StremioStreamFetc
                 std::string) -> QCoro::Task<std::vector<StremioStreamEntry>> { co_return {}; };
     },
     state::ProviderOptions{}.named("stremioStreamFetchProvider"));
+
+// The live categories made of add-on catalogues, which the live catalogue
+// lists after its own: none, until the add-on catalogues are read.
+inline const auto stremioLiveCatalogueProvider =
+    state::FutureProvider<std::vector<CategoryWithChannels>>(
+        [](state::Ref&) -> QCoro::Task<std::vector<CategoryWithChannels>> { co_return {}; },
+        state::autoDispose().named("stremioLiveCatalogueProvider"));
 
 // The add-on id of a "stremio-live:<add-on id>" source; none for any other.
 std::optional<std::string> stremioLiveAddonId(const std::string& sourceId);

@@ -4,6 +4,7 @@
 #include "core/api/api_health.h"
 #include "core/api/offline_action.h"
 #include "providers/boot_sync_cells.h"
+#include "providers/catalogue_cells.h"
 #include "providers/channel_user_state_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/stand_in_cells.h"
@@ -12,6 +13,19 @@
 
 namespace ombrix::test {
 namespace {
+
+// A live catalogue that only counts its builds.
+class CountingLiveCatalogue : public LiveCatalogueNotifier {
+ public:
+  explicit CountingLiveCatalogue(int* builds) : builds_(builds) {}
+  QCoro::Task<CategoryList> build(state::Ref&) override {
+    ++*builds_;
+    co_return CategoryList{};
+  }
+
+ private:
+  int* builds_;
+};
 
 constexpr const char* kProfileA = "1a2b3c4d-0000-4000-8000-00000000000a";
 constexpr const char* kProfileB = "1a2b3c4d-0000-4000-8000-00000000000b";
@@ -35,11 +49,8 @@ class ChannelUserStateCells : public BackendTest {
         currentProfileProvider.overrideWith([this](state::Ref&) -> QCoro::Task<Profile> {
           co_return Profile{current, current};
         }));
-    overrides.push_back(
-        liveCatalogueProvider.overrideWith([this](state::Ref&) -> QCoro::Task<CatalogueIds> {
-          ++liveViewBuilds;
-          co_return CatalogueIds{};
-        }));
+    overrides.push_back(liveCatalogueProvider.overrideWith(
+        [this] { return std::make_shared<CountingLiveCatalogue>(&liveViewBuilds); }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     liveView = container->listen(liveCatalogueProvider, [](const auto&) {});
     db = container->read(appDatabaseProvider);

@@ -31,6 +31,7 @@ void registerRoutes(StandinBackend& backend) {
   registerLiveOrganisationRoutes(backend);
   registerHomeRoutes(backend);
   registerBrowseRoutes(backend);
+  registerCatalogueConfigRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

@@ -197,6 +197,14 @@ bool markEmailVerified(Database& db, const std::string& userId);
 void createAddonSchema(Database& db);
 void registerAddonRoutes(StandinBackend& backend);
 
+// GET /profiles/*/catalogue-config: {"config": the profile's stored
+// configuration}, 404 when it has none. Tests store one (any JSON) with
+// setCatalogueConfig (none removes it) and force statuses and delays with
+// `StandinBackend::script`.
+void registerCatalogueConfigRoutes(StandinBackend& backend);
+void setCatalogueConfig(Database& db, const std::string& profileId,
+                        const std::optional<nlohmann::json>& config);
+
 // GET /announcement: the stored announcement, or 204 without a body.
 void registerAnnouncementRoutes(StandinBackend& backend);
 // Sets what GET /announcement serves: `body` as it is (any JSON, so tests

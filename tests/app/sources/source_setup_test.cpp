@@ -16,6 +16,7 @@
 #include "data/local/local_db_test_support.h"
 #include "fixtures/test_http_server.h"
 #include "providers/api_cells.h"
+#include "providers/catalogue_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/pairing_cells.h"
 #include "providers/source_actions_cells.h"
@@ -160,7 +161,7 @@ TEST_F(SourceSetup, AnXtreamAccountIsCreatedSyncedAndMarked) {
                                     });
   int catalogueLoads = 0;
   auto catalogue = container->listen(
-      catalogueProvider, [&](const state::AsyncValue<CatalogueIds>&) { ++catalogueLoads; }, true);
+      catalogueProvider, [&](const state::AsyncValue<CategoryList>&) { ++catalogueLoads; }, true);
 
   form().setHost(QString::fromStdString(panel.baseUrl() + "/"));
   form().setUsername("demo");
@@ -382,7 +383,7 @@ TEST_F(SourceSetup, AFailedFirstSyncIsReportedAndLeavesNoEntry) {
   form().setPassword("demo");
   int catalogueLoads = 0;
   auto catalogue = container->listen(
-      catalogueProvider, [&](const state::AsyncValue<CatalogueIds>&) { ++catalogueLoads; }, true);
+      catalogueProvider, [&](const state::AsyncValue<CategoryList>&) { ++catalogueLoads; }, true);
   // The check passes; every list the sync asks for then fails.
   for (const char* action : {"get_live_categories", "get_vod_categories", "get_series_categories",
                              "get_live_streams", "get_vod_streams", "get_series"}) {

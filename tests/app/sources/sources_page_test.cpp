@@ -10,6 +10,7 @@
 #include "core/player/native_player_presentation.h"
 #include "core/sync/boot_sync_state.h"
 #include "providers/boot_sync_cells.h"
+#include "providers/catalogue_cells.h"
 #include "providers/first_setup_cells.h"
 #include "providers/source_actions_cells.h"
 #include "providers/stand_in_cells.h"
@@ -84,7 +85,7 @@ TEST_F(SourcesPageModelTest, SyncAllReportsOnlyTheFailedSourceAndLeavesNoProgres
   SourcesPageModel& model = openPage();
   int catalogueLoads = 0;
   auto catalogue = container->listen(
-      catalogueProvider, [&](const state::AsyncValue<CatalogueIds>&) { ++catalogueLoads; }, true);
+      catalogueProvider, [&](const state::AsyncValue<CategoryList>&) { ++catalogueLoads; }, true);
   const int loadsBefore = catalogueLoads;
 
   auto run = model.syncAllSources(model.sources());
