@@ -30,6 +30,7 @@ void registerRoutes(StandinBackend& backend) {
   registerImageRoutes(backend);
   registerLiveOrganisationRoutes(backend);
   registerHomeRoutes(backend);
+  registerFavoriteRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
