@@ -221,7 +221,8 @@ std::vector<std::pair<int64_t, std::string>> dismissedTitles(Database& db,
 // custom lists: GET and POST /profiles/*/lists/ ({name}, answer {list}), GET
 // .../lists/channel/<id> (the lists holding the item, by id or by the query's
 // TMDB pair), POST and DELETE .../lists/<list>/items/<item>. And GET
-// /addons/find?imdb_id= ({tmdb_id, type}, 404 for an unknown id).
+// /addons/find?imdb_id= ({tmdb_id, type} of the title table, else of the
+// lookup table below; 404 for an unknown id).
 void createFavoriteSchema(Database& db);
 void registerFavoriteRoutes(StandinBackend& backend);
 // Adds a list to a profile (tests: read-only lists, lists made elsewhere); its id.

@@ -6,6 +6,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
+#include "backend/standin_titles.h"
 
 namespace ombrix::standin {
 
@@ -253,6 +254,10 @@ void registerFavoriteRoutes(StandinBackend& backend) {
 
   backend.route("GET", "/addons/find", Auth::required, [b](Call& call) {
     const std::string imdb = call.request.get_param_value("imdb_id");
+    // The title table first; the lookup table holds what tests add.
+    if (const auto title = findTitleByImdbId(b->db(), imdb)) {
+      return Reply::json({{"tmdb_id", title->tmdbId}, {"type", title->type}});
+    }
     const auto rows =
         b->db().query("SELECT tmdb_id, type FROM imdb_titles WHERE imdb_id = ?", {imdb});
     if (rows.empty()) return Reply::error(404, "not found");
