@@ -102,6 +102,11 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
   profileDialogs_ = std::make_unique<ProfileDialogs>(
       *container_, [router = &appRouter_->router()] { router->push("/forgot-password"); },
       [router = &appRouter_->router()](const std::string& path) { router->go(path); });
+  quickActions_ = std::make_unique<ContentQuickActionsHost>(
+      QuickActionsServices{.container = container_.get(),
+                           .navigate = [router = &appRouter_->router()](const std::string& path) {
+                             router->push(path);
+                           }});
   installSessionHooks();
   installPlayerSupervision();
   installAutomaticSync();

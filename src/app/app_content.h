@@ -12,6 +12,7 @@
 #include "app/auth/forgot_password_view_model.h"
 #include "app/auth/login_view_model.h"
 #include "app/home/home_screen_model.h"
+#include "app/kit/content_quick_actions_model.h"
 #include "app/profiles/profile_dialogs.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
@@ -60,6 +61,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::GlobalSyncBannerHost* syncBannerHost READ syncBannerHost CONSTANT)
   // Opens the profile dialogs (PIN, edit) over the content.
   Q_PROPERTY(ombrix::ProfileDialogs* profileDialogs READ profileDialogs CONSTANT)
+  // Opens the item menus (quick actions) over the content.
+  Q_PROPERTY(ombrix::ContentQuickActionsHost* quickActions READ quickActions CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
   // The player that stays open over the pages (full screen or mini player).
@@ -78,6 +81,7 @@ class AppContent : public QObject {
   BootSyncGateModel* bootSyncGate() const { return bootSyncGate_.get(); }
   GlobalSyncBannerHost* syncBannerHost() const { return syncBannerHost_.get(); }
   ProfileDialogs* profileDialogs() const { return profileDialogs_.get(); }
+  ContentQuickActionsHost* quickActions() const { return quickActions_.get(); }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
@@ -128,6 +132,7 @@ class AppContent : public QObject {
   std::unique_ptr<AppState> appState_;
   std::unique_ptr<ZappingOverlayChannel> zappingOverlay_;
   std::unique_ptr<ProfileDialogs> profileDialogs_;
+  std::unique_ptr<ContentQuickActionsHost> quickActions_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;

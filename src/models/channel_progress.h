@@ -39,6 +39,18 @@ struct ChannelProgress {
     return progressSeconds > 10 && (durationSeconds <= 0 || progressSeconds < durationSeconds);
   }
 
+  // Watched by hand; or every episode of a known count watched; or, without
+  // episode data, at least 90 % of a known duration.
+  bool isCompleted() const {
+    if (manuallyWatched) return true;
+    if (totalEpisodeCount >= 1) return watchedEpisodeCount >= totalEpisodeCount;
+    return durationSeconds > 0 &&
+           static_cast<double>(progressSeconds) / static_cast<double>(durationSeconds) >= 0.9;
+  }
+  bool hasAnyHistory() const {
+    return progressSeconds > 0 || watchedEpisodeCount > 0 || manuallyWatched || isCompleted();
+  }
+
   friend bool operator==(const ChannelProgress&, const ChannelProgress&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include "core/api/mutation_queue.h"
 #include "core/sources/m3u/m3u_episode_variants.h"
 #include "data/local/repositories/local_channel_repository.h"
+#include "models/content_identity.h"
 #include "models/m3u/m3u_series_episode.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
@@ -18,8 +19,6 @@ namespace ombrix {
 namespace {
 
 using nlohmann::json;
-
-bool historyTitleType(const std::string& type) { return type == "movie" || type == "series"; }
 
 std::optional<int64_t> historyWholeNumber(std::string_view text) {
   int64_t value = 0;
@@ -54,16 +53,12 @@ std::optional<std::string> historyImdbIdFromChannelId(const std::string& id) {
   return std::nullopt;
 }
 
-void historySourceKeys(json& body, const LocalChannel& row) {
-  if (!row.sourceId.empty() && !row.sourceLocalRef.empty()) {
-    body["source_id"] = row.sourceId;
-    body["source_local_ref"] = row.sourceLocalRef;
-  }
-}
-
+// A title known by its TMDB pair alone.
 json historyTitleBody(int64_t tmdbId, const std::string& contentType) {
-  if (!historyTitleType(contentType)) return json::object();
-  return json{{"tmdb_id", tmdbId}, {"content_type", contentType}};
+  ContentIdentity identity;
+  identity.tmdbId = tmdbId;
+  identity.contentType = contentType;
+  return json(identity.toIdentityBody());
 }
 
 QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string channelId,
@@ -75,30 +70,21 @@ QCoro::Task<json> historyIdentityFor(state::ContainerHandle handle, std::string 
     row = co_await std::move(finding);
   }
   if (row) {
-    const bool live = row->type == "live";
-    const std::optional<int64_t> tmdb =
-        !live && row->tmdbId && *row->tmdbId >= 1 ? row->tmdbId : std::nullopt;
-    json named = json::object();
-    if (!row->cleanedName.empty()) named["channel_name"] = row->cleanedName;
+    ContentIdentity identity = ContentIdentity::fromLocalChannel(*row);
+    // An M3U episode is named by its own source reference, never by its series' title.
     if (perEpisodeHistory && isM3uSeriesEpisode(*row)) {
-      historySourceKeys(named, *row);
-      co_return named;
+      identity.tmdbId.reset();
+      co_return json(identity.toIdentityBody());
     }
-    if (!tmdb && !live) {
+    if (!identity.hasTmdb() && row->type != "live") {
       std::optional<int64_t> resolved;
       {
         auto resolving = repo->resolveTmdbForContent(*row);
         resolved = co_await std::move(resolving);
       }
-      if (resolved && *resolved > 0) {
-        json body = historyTitleBody(*resolved, row->type);
-        historySourceKeys(body, *row);
-        co_return body;
-      }
+      if (resolved && *resolved > 0) identity.tmdbId = resolved;
     }
-    json body = tmdb && historyTitleType(row->type) ? historyTitleBody(*tmdb, row->type) : named;
-    historySourceKeys(body, *row);
-    co_return body;
+    co_return json(identity.toIdentityBody());
   }
   if (const auto tmdb = historyTmdbIdFromSyntheticId(channelId); tmdb && hint) {
     co_return historyTitleBody(*tmdb, *hint);
@@ -263,6 +249,70 @@ QCoro::Task<void> WatchHistoryService::updateProgress(WatchProgressReport report
   // The player refreshes the history itself when it closes.
   if (current() && !AppLifecycleTracker::instance().playerActive()) {
     handle.get().invalidate(channelProgressProvider(report.channelId));
+  }
+}
+
+QCoro::Task<void> WatchHistoryService::deleteHistory(std::string channelId,
+                                                     std::optional<std::string> hint) {
+  const state::ContainerHandle handle = container_;
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return;
+  json identity;
+  {
+    auto identifying = nativePlayerIdentity(channelId, hint);
+    identity = co_await std::move(identifying);
+  }
+  http::QueryParams query;
+  for (const auto& [key, value] : identity.items()) {
+    query.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  http::HttpRequest request =
+      http::HttpRequest::get("/profiles/" + *scope->profileId + "/history/" + channelId, query);
+  request.method = "DELETE";
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto deleting = client->send(std::move(request));
+  co_await std::move(deleting);
+  if (handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope)) {
+    handle.get().invalidate(channelProgressProvider(channelId));
+  }
+}
+
+QCoro::Task<void> WatchHistoryService::toggleMarkAsWatched(std::string channelId,
+                                                           std::optional<std::string> hint) {
+  const state::ContainerHandle handle = container_;
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return;
+  ChannelProgress progress;
+  {
+    auto reading = handle.get().read(channelProgressProvider(channelId).future());
+    progress = co_await std::move(reading);
+  }
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return;
+  json body = progress.isCompleted() ? json{{"progress_seconds", 0},
+                                            {"duration_seconds", progress.durationSeconds},
+                                            {"manually_watched", false}}
+                                     : json{{"progress_seconds", progress.durationSeconds},
+                                            {"duration_seconds", progress.durationSeconds},
+                                            {"manually_watched", true}};
+  {
+    auto identifying = nativePlayerIdentity(channelId, hint);
+    const json identity = co_await std::move(identifying);
+    for (const auto& [key, value] : identity.items()) body[key] = value;
+  }
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto posting = client->post("/profiles/" + *scope->profileId + "/history/" + channelId, body);
+  const http::HttpResponse response = co_await std::move(posting);
+  historyEnsurePersisted(response.body.empty() ? json() : response.json());
+  if (handle.isAlive() && historyScopeIsCurrent(handle.get(), *scope)) {
+    handle.get().invalidate(channelProgressProvider(channelId));
   }
 }
 

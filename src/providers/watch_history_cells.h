@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +54,16 @@ class WatchHistoryService {
       std::string channelId, std::optional<std::string> contentTypeHint = std::nullopt,
       bool perEpisodeHistory = false);
 
+  // DELETE /profiles/{p}/history/{id} with the title's identity as query;
+  // refreshes the title's progress. Fails with the request's error.
+  QCoro::Task<void> deleteHistory(std::string channelId,
+                                  std::optional<std::string> contentTypeHint = std::nullopt);
+  // Resets a completed title's progress, else marks it watched by hand;
+  // refreshes the title's progress. Does nothing once the profile changed.
+  // Fails with the request's error.
+  QCoro::Task<void> toggleMarkAsWatched(std::string channelId,
+                                        std::optional<std::string> contentTypeHint = std::nullopt);
+
   // Tells the backend how many episodes a series has (a positive count of a
   // title with a TMDB id and a source only). Never fails.
   QCoro::Task<void> pushTotalEpisodeCount(std::string seriesId, int64_t count,
@@ -100,5 +111,34 @@ inline const auto channelProgressProvider =
           return loadChannelProgress(ref, std::move(channelId), true);
         },
         state::ProviderOptions{}.named("channelProgressProvider"));
+
+// The key of a title's progress as the item menus read it.
+struct ContentProgressKey {
+  std::string channelId;
+  std::string contentType;
+  bool perEpisodeHistory = true;
+  bool operator==(const ContentProgressKey&) const = default;
+  size_t hash() const {
+    return std::hash<std::string>{}(channelId + '\n' + contentType +
+                                    (perEpisodeHistory ? "1" : "0"));
+  }
+};
+
+}  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::ContentProgressKey> {
+  size_t operator()(const ombrix::ContentProgressKey& key) const { return key.hash(); }
+};
+
+namespace ombrix {
+
+// A title's progress for the current profile, loaded for the scope it shows.
+inline const auto contentProgressStateProvider =
+    state::FutureProvider<ChannelProgress>::family<ContentProgressKey>(
+        [](state::Ref& ref, ContentProgressKey key) {
+          return loadChannelProgress(ref, std::move(key.channelId), key.perEpisodeHistory);
+        },
+        state::autoDispose().named("contentProgressStateProvider"));
 
 }  // namespace ombrix

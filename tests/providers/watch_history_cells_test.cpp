@@ -5,6 +5,7 @@
 #include "backend/routes.h"
 #include "base/async/async.h"
 #include "core/api/mutation_queue.h"
+#include "data/local/repositories/local_channel_repository.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/http/http_exception.h"
@@ -101,6 +102,47 @@ TEST_F(WatchHistory, AReportForAnotherProfileScopeIsDroppedSilently) {
   await(history().updateProgress(stale));
   EXPECT_EQ(posts(), 0u);
   EXPECT_TRUE(await(MutationQueue::all()).empty());
+}
+
+}  // namespace
+}  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+// The progress report of a catalogue film names it by its TMDB pair and
+// its source pair, never by its name; a live channel by its name.
+TEST_F(WatchHistory, ReportsNameTheTitleByItsIdentityBody) {
+  auto channels = container->read(localChannelRepositoryProvider);
+  LocalChannelsRowPatch film =
+      LocalChannelsRowPatch::insert("ch-1", "src", "vod-603", "movie", "Matrix", "Matrix", 0);
+  film.tmdbId = 603;
+  LocalChannelsRowPatch live =
+      LocalChannelsRowPatch::insert("tv-1", "src", "live-1", "live", "TF1 HD", "TF1", 1);
+  live.tmdbId = 77;
+  await(channels->diffApply({film, live}, "src"));
+
+  await(history().updateProgress(report(40)));
+  WatchProgressReport tv = report(40);
+  tv.channelId = "tv-1";
+  tv.contentType = "live";
+  await(history().updateProgress(tv));
+
+  std::vector<json> bodies;
+  for (const auto& call : backend->calls()) {
+    if (call.method == "POST" && call.path.find("/history/") != std::string::npos) {
+      bodies.push_back(json::parse(call.body));
+    }
+  }
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_EQ(bodies[0]["tmdb_id"], 603);
+  EXPECT_EQ(bodies[0]["content_type"], "movie");
+  EXPECT_EQ(bodies[0]["source_id"], "src");
+  EXPECT_EQ(bodies[0]["source_local_ref"], "vod-603");
+  EXPECT_FALSE(bodies[0].contains("channel_name"));
+  EXPECT_EQ(bodies[1]["channel_name"], "TF1");
+  EXPECT_EQ(bodies[1]["source_local_ref"], "live-1");
+  EXPECT_FALSE(bodies[1].contains("tmdb_id"));
 }
 
 }  // namespace

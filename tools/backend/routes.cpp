@@ -32,6 +32,7 @@ void registerRoutes(StandinBackend& backend) {
   registerHomeRoutes(backend);
   registerBrowseRoutes(backend);
   registerCatalogueConfigRoutes(backend);
+  registerFavoriteRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

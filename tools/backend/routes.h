@@ -65,8 +65,9 @@ void registerDebugLogRoutes(StandinBackend& backend);  // /debug/logs
 // answered as "switched" with that "alternative") and /skip-segments.
 inline constexpr size_t kStandinStreamsPerAccount = 2;
 void registerStreamRoutes(StandinBackend& backend);
-// POST and GET /profiles/*/history/* (one record per profile and title, in
-// memory; the latest report's episode becomes the record's last episode).
+// POST, GET and DELETE /profiles/*/history/* (one record per profile and
+// title, in memory; the latest report's episode becomes the record's last
+// episode).
 void registerHistoryRoutes(StandinBackend& backend);
 // GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
 // and .../total-episode-count (in memory), and the rating state GET
@@ -244,6 +245,22 @@ void registerHomeRoutes(StandinBackend& backend);
 // The (TMDB id, content type) pairs a profile dismissed, in id order.
 std::vector<std::pair<int64_t, std::string>> dismissedTitles(Database& db,
                                                              const std::string& profileId);
+// A profile's favourites: GET /profiles/*/favorites ({"items": [], "virtual_items":
+// every favourite with its identity and "channel_id"}), POST .../favorites/by-tmdb
+// {tmdb_id, content_type}, DELETE .../favorites/by-tmdb/<id>?content_type=, and the
+// toggle POST .../favorites/<channel id> (with an identity body or none). Its
+// custom lists: GET and POST /profiles/*/lists/ ({name}, answer {list}), GET
+// .../lists/channel/<id> (the lists holding the item, by id or by the query's
+// TMDB pair), POST and DELETE .../lists/<list>/items/<item>. And GET
+// /addons/find?imdb_id= ({tmdb_id, type} of the title table, else of the
+// lookup table below; 404 for an unknown id).
+void createFavoriteSchema(Database& db);
+void registerFavoriteRoutes(StandinBackend& backend);
+// Adds a list to a profile (tests: read-only lists, lists made elsewhere); its id.
+std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
+                             const std::string& name, bool readOnly);
+// What "/addons/find" answers for an IMDb id.
+void setImdbTitle(Database& db, const std::string& imdbId, int64_t tmdbId, const std::string& type);
 
 // "2026-12-17T09:42:29Z".
 std::string isoNow();

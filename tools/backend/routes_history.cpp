@@ -59,6 +59,13 @@ void registerHistoryRoutes(StandinBackend& backend) {
     return Reply::json({{"persisted", true}});
   });
 
+  backend.route("DELETE", "/profiles/([^/]+)/history/([^/]+)", Auth::required,
+                [history](Call& call) {
+                  std::lock_guard lock(history->mutex);
+                  history->records.erase({*call.userId, call.param(1), call.param(2)});
+                  return Reply::empty();
+                });
+
   backend.route("GET", "/profiles/([^/]+)/history/([^/]+)", Auth::required, [history](Call& call) {
     std::lock_guard lock(history->mutex);
     auto it = history->records.find({*call.userId, call.param(1), call.param(2)});

@@ -44,10 +44,11 @@ Item {
         color: Theme.background
     }
 
-    // The wall, clipped on the side the fade points to.
+    // The wall, clipped on the side the fade points to (ArtworkFadeEdge).
     Item {
         id: clipBox
         x: wallModel.clipX
+        y: wallModel.clipY
         width: wallModel.clipWidth
         height: wallModel.clipHeight
         clip: true
@@ -56,6 +57,7 @@ Item {
             id: wallBox
             objectName: "authMosaicWall"
             x: -clipBox.x
+            y: -clipBox.y
             width: root.width
             height: root.height
             rotation: wallModel.tilt

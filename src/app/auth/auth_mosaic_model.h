@@ -43,6 +43,7 @@ class AuthMosaicModel : public QAbstractListModel {
   Q_PROPERTY(double fadeRadius READ fadeRadius NOTIFY wallChanged)
   // The wall's clip inside the box, in logical pixels.
   Q_PROPERTY(double clipX READ clipX NOTIFY wallChanged)
+  Q_PROPERTY(double clipY READ clipY NOTIFY wallChanged)
   Q_PROPERTY(double clipWidth READ clipWidth NOTIFY wallChanged)
   Q_PROPERTY(double clipHeight READ clipHeight NOTIFY wallChanged)
 
@@ -84,9 +85,10 @@ class AuthMosaicModel : public QAbstractListModel {
   QList<double> fadeOpacities() const;
   QList<double> fadePositions() const;
   double fadeRadius() const { return fade_.radius; }
-  double clipX() const { return fade_.trimLeft * in_.width; }
-  double clipWidth() const { return (1 - fade_.trimLeft - fade_.trimRight) * in_.width; }
-  double clipHeight() const { return (1 - fade_.trimBottom) * in_.height; }
+  double clipX() const { return clip().x(); }
+  double clipY() const { return clip().y(); }
+  double clipWidth() const { return clip().width(); }
+  double clipHeight() const { return clip().height(); }
 
   const AuthMosaicWall& wall() const { return wall_; }
 
@@ -96,6 +98,7 @@ class AuthMosaicModel : public QAbstractListModel {
 
  private:
   void recompute();
+  QRectF clip() const { return fade_.edge.getClip(QSizeF(in_.width, in_.height)); }
 
   AuthMosaicWallInput in_;
   QStringList posters_;

@@ -67,11 +67,11 @@ AuthMosaicFade authMosaicFade(AuthMosaicAlignment alignment, bool rightToLeft, b
     case AuthMosaicAlignment::end:
       fade.kind = AuthMosaicFade::Kind::horizontal;
       fade.towardsLeft = rightToLeft;
-      (rightToLeft ? fade.trimLeft : fade.trimRight) = 0.01;
+      fade.edge = ArtworkFadeEdge{rightToLeft ? -1.0 : 1.0, 0.0};
       break;
     case AuthMosaicAlignment::bottomCenter:
       fade.kind = AuthMosaicFade::Kind::vertical;
-      fade.trimBottom = 0.01;
+      fade.edge = ArtworkFadeEdge{0.0, 1.0};
       break;
   }
   fade.stops = {{0.0, dark ? 0.18 : 0.48}, {0.54, 0.64}, {0.98, 1.0}};

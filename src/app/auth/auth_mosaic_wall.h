@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/kit/decorative_pieces.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,9 +76,9 @@ struct AuthMosaicFade {
   };
   std::vector<Stop> stops;
   double radius = 0;  // radial: a share of the box's shorter side
-  // The wall's clip (a share of the box trimmed from the side the alignment
-  // points to): 1 % for an alignment, none without.
-  double trimLeft = 0, trimRight = 0, trimBottom = 0;
+  // The wall's clip: 1 % trimmed from the side the alignment points to,
+  // nothing without an alignment.
+  ArtworkFadeEdge edge;
 };
 
 AuthMosaicFade authMosaicFade(AuthMosaicAlignment alignment, bool rightToLeft, bool dark);

@@ -42,22 +42,10 @@ Page {
         sourceComponent: MainShell { model: page.shellModel }
     }
 
-    Column {
+    SkeletonCatalogueList {
         objectName: "homeSkeleton"
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 16
         visible: page.kind === HomeView.Kind.skeleton
-        Repeater {
-            model: 4
-            Rectangle {
-                required property int index
-                width: parent.width
-                height: 140
-                radius: 12
-                color: Theme.surfaceContainer
-            }
-        }
     }
 
     Column {

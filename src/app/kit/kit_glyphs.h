@@ -40,6 +40,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString info READ info CONSTANT)
   Q_PROPERTY(QString loaderCircle READ loaderCircle CONSTANT)
   Q_PROPERTY(QString logOut READ logOut CONSTANT)
+  Q_PROPERTY(QString list READ list CONSTANT)
   Q_PROPERTY(QString plus READ plus CONSTANT)
   Q_PROPERTY(QString minus READ minus CONSTANT)
   Q_PROPERTY(QString link READ link CONSTANT)
@@ -86,6 +87,7 @@ class Glyphs : public QObject {
   QString info() const { return lucide::glyph(lucide::info); }
   QString loaderCircle() const { return lucide::glyph(lucide::loaderCircle); }
   QString logOut() const { return lucide::glyph(lucide::logOut); }
+  QString list() const { return lucide::glyph(0xE106); }
   QString plus() const { return lucide::glyph(lucide::plus); }
   QString minus() const { return lucide::glyph(lucide::minus); }
   QString link() const { return lucide::glyph(lucide::link); }

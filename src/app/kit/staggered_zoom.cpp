@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/decorative_pieces.h"
+
 namespace ombrix {
 
 namespace {
@@ -13,10 +15,11 @@ constexpr qreal kLength = 0.58;
 constexpr qreal kFrom = 0.76;
 constexpr qreal kOvershoot = 1.04;
 // The share of the item's run spent growing to the overshoot.
-constexpr qreal kGrowShare = 0.7;
+constexpr qreal kGrowShare = 0.72;
 
-qreal zoomEaseOut(qreal t) { return 1 - std::pow(1 - t, 3); }
-qreal zoomEaseInOut(qreal t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
+// The entrance's curve, a quick start that settles softly.
+qreal zoomEntranceCurve(qreal t) { return cubicBezierEase(0.16, 1.0, 0.3, 1.0, t); }
+qreal zoomEaseOutCubic(qreal t) { return 1 - std::pow(1 - t, 3); }
 
 }  // namespace
 
@@ -45,13 +48,13 @@ qreal StaggeredZoomLogic::localProgress(qreal progress, int index) {
 }
 
 qreal StaggeredZoomLogic::opacityAt(qreal progress, int index) {
-  return zoomEaseOut(localProgress(progress, index));
+  return zoomEntranceCurve(localProgress(progress, index));
 }
 
 qreal StaggeredZoomLogic::scaleAt(qreal progress, int index) {
   const qreal t = localProgress(progress, index);
-  if (t < kGrowShare) return kFrom + (kOvershoot - kFrom) * zoomEaseOut(t / kGrowShare);
-  return kOvershoot + (1.0 - kOvershoot) * zoomEaseInOut((t - kGrowShare) / (1 - kGrowShare));
+  if (t < kGrowShare) return kFrom + (kOvershoot - kFrom) * zoomEntranceCurve(t / kGrowShare);
+  return kOvershoot + (1.0 - kOvershoot) * zoomEaseOutCubic((t - kGrowShare) / (1 - kGrowShare));
 }
 
 }  // namespace ombrix

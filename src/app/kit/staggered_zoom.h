@@ -8,7 +8,9 @@ namespace ombrix {
 // The staggered zoom entrance of one item of a list: over the part of the
 // controlling run that starts at 0.07 × index (at most 0.35) and lasts 0.58
 // of it (ending at 1.0 at the latest), the item fades in and zooms from 0.76
-// through 1.04 to 1.0. Under reduced motion it shows as it is.
+// through 1.04 to 1.0 (a quick start
+// that settles softly, then an ease-out back from the overshoot). Under reduced motion it shows as
+// it is.
 //
 // Thread affinity: the UI thread.
 class StaggeredZoomLogic : public QObject {

@@ -9,6 +9,7 @@ import Ombrix.Update
 import Ombrix.Sync
 import Ombrix.Shell
 import Ombrix.Player
+import Ombrix.Lists
 
 // The application content: the offline banner above the routed pages, the
 // bootstrap gate over them, and the sign-in pages' announcement banner over
@@ -47,6 +48,21 @@ ComponentKitScope {
             dialog.closed.connect(() => dialog.destroy())
             dialog.model.start()
             dialog.open()
+        }
+    }
+    // The item menus (quick actions), each ending through its model.
+    Connections {
+        target: shell.appContent.quickActions
+        function onSheetRequested(model) {
+            const sheet = quickActionsSheet.createObject(shell, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: quickActionsSheet
+        ContentQuickActionsSheet {
+            listsPage: Component { ContentListsPage {} }
         }
     }
     Component {

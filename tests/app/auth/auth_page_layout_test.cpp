@@ -103,21 +103,20 @@ TEST(AuthMosaicWall, FadeFollowsAlignmentDirectionAndBrightness) {
   const AuthMosaicFade ltr = authMosaicFade(AuthMosaicAlignment::end, false, true);
   EXPECT_EQ(ltr.kind, AuthMosaicFade::Kind::horizontal);
   EXPECT_FALSE(ltr.towardsLeft);
-  EXPECT_DOUBLE_EQ(ltr.trimRight, 0.01);
+  EXPECT_EQ(ltr.edge.getClip(QSizeF(200, 100)), QRectF(0, 0, 198, 100));
   EXPECT_DOUBLE_EQ(ltr.stops.front().opacity, 0.18);
   EXPECT_EQ(ltr.stops.back(), (AuthMosaicFade::Stop{0.98, 1.0}));
   const AuthMosaicFade rtl = authMosaicFade(AuthMosaicAlignment::end, true, false);
   EXPECT_TRUE(rtl.towardsLeft);
-  EXPECT_DOUBLE_EQ(rtl.trimLeft, 0.01);
-  EXPECT_DOUBLE_EQ(rtl.trimRight, 0);
+  EXPECT_EQ(rtl.edge.getClip(QSizeF(200, 100)), QRectF(2, 0, 198, 100));
   EXPECT_DOUBLE_EQ(rtl.stops.front().opacity, 0.48);
   const AuthMosaicFade strip = authMosaicFade(AuthMosaicAlignment::bottomCenter, false, true);
   EXPECT_EQ(strip.kind, AuthMosaicFade::Kind::vertical);
-  EXPECT_DOUBLE_EQ(strip.trimBottom, 0.01);
+  EXPECT_EQ(strip.edge.getClip(QSizeF(200, 100)), QRectF(0, 0, 200, 99));
   const AuthMosaicFade none = authMosaicFade(AuthMosaicAlignment::none, false, true);
   EXPECT_EQ(none.kind, AuthMosaicFade::Kind::radial);
   EXPECT_DOUBLE_EQ(none.radius, 0.88);
-  EXPECT_DOUBLE_EQ(none.trimRight + none.trimLeft + none.trimBottom, 0);
+  EXPECT_EQ(none.edge.getClip(QSizeF(200, 100)), QRectF(0, 0, 200, 100));
 }
 
 TEST(AuthMosaicModel, RowsFollowTheBoxAndPosters) {

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 
 #include "app/kit/action_row_logic.h"
+#include "app/kit/decorative_pieces.h"
 #include "app/kit/kit_style.h"
 #include "app/kit/modal_layout.h"
 #include "app/kit/overflow_bar.h"
@@ -415,7 +416,7 @@ TEST(StaggeredZoom, EachItemRunsItsShareOfTheEntrance) {
   }
   // From 0.76 through the overshoot to 1.0, fading in.
   EXPECT_NEAR(Z::scaleAt(0, 0), 0.76, 1e-9);
-  EXPECT_NEAR(Z::scaleAt(0.7 * 0.58, 0), 1.04, 1e-9);
+  EXPECT_NEAR(Z::scaleAt(0.72 * 0.58, 0), 1.04, 1e-9);
   EXPECT_NEAR(Z::scaleAt(1, 0), 1.0, 1e-9);
   EXPECT_NEAR(Z::opacityAt(0, 2), 0.0, 1e-9);
   EXPECT_NEAR(Z::opacityAt(1, 2), 1.0, 1e-9);
@@ -424,6 +425,84 @@ TEST(StaggeredZoom, EachItemRunsItsShareOfTheEntrance) {
   reduced.setReducedMotion(true);
   EXPECT_EQ(reduced.scale(), 1.0);
   EXPECT_EQ(reduced.opacity(), 1.0);
+}
+
+}  // namespace
+}  // namespace ombrix
+
+namespace ombrix {
+namespace {
+
+// ---- decorative pieces
+
+TEST(StaggeredZoom, FollowsTheEntranceCurve) {
+  using Z = StaggeredZoomLogic;
+  // Halfway through its share an item is well past half opacity (a quick start).
+  EXPECT_NEAR(Z::opacityAt(0.29, 0), cubicBezierEase(0.16, 1.0, 0.3, 1.0, 0.5), 1e-9);
+  EXPECT_GT(Z::opacityAt(0.29, 0), 0.85);
+  // Index 10 runs over 0.35 … 0.93.
+  EXPECT_NEAR(Z::opacityAt(0.35, 10), 0.0, 1e-9);
+  EXPECT_NEAR(Z::opacityAt(0.93, 10), 1.0, 1e-9);
+  // Back from the overshoot with an ease-out cubic.
+  const qreal back = 0.72 + 0.28 * 0.5;
+  EXPECT_NEAR(Z::scaleAt(back * 0.58, 0), 1.04 - 0.04 * (1 - 0.125), 1e-9);
+}
+
+TEST(ArtworkFadeEdge, TrimsOnePercentTowardsTheAlignment) {
+  struct Case {
+    double x, y;
+    QRectF clip;
+  };
+  const Case cases[] = {
+      {-1, -1, QRectF(QPointF(2, 1), QPointF(200, 100))},
+      {1, 0, QRectF(QPointF(0, 0), QPointF(198, 100))},
+      {0, 1, QRectF(QPointF(0, 0), QPointF(200, 99))},
+      {0, 0, QRectF(QPointF(0, 0), QPointF(200, 100))},
+  };
+  for (const Case& c : cases) {
+    const QRectF clip = ArtworkFadeEdge{c.x, c.y}.getClip(QSizeF(200, 100));
+    EXPECT_NEAR(clip.left(), c.clip.left(), 1e-9) << c.x << "," << c.y;
+    EXPECT_NEAR(clip.top(), c.clip.top(), 1e-9) << c.x << "," << c.y;
+    EXPECT_NEAR(clip.right(), c.clip.right(), 1e-9) << c.x << "," << c.y;
+    EXPECT_NEAR(clip.bottom(), c.clip.bottom(), 1e-9) << c.x << "," << c.y;
+  }
+  EXPECT_TRUE((ArtworkFadeEdge{1, 0}.shouldReclip(ArtworkFadeEdge{0, 1})));
+  EXPECT_FALSE((ArtworkFadeEdge{1, 0}.shouldReclip(ArtworkFadeEdge{1, 0})));
+}
+
+TEST(CollectionPosterFan, ChoosesAtMostFiveDistinctPosters) {
+  using poster_fan::posters;
+  EXPECT_EQ(posters({"a", "", "a", "b"}), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(posters({"1", "2", "3", "4", "5", "6", "7"}),
+            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_TRUE(posters({"", ""}).empty());
+}
+
+TEST(CollectionPosterFan, SpreadsPostersCentredAndTurnedOutwards) {
+  // One poster: centred, upright, 0.08 × H from the top.
+  const auto one = poster_fan::layout(300, 200, 1, false);
+  ASSERT_EQ(one.size(), 1U);
+  EXPECT_NEAR(one[0].height, 150, 1e-9);
+  EXPECT_NEAR(one[0].width, 100, 1e-9);
+  EXPECT_NEAR(one[0].x, 100, 1e-9);
+  EXPECT_NEAR(one[0].y, 16, 1e-9);
+  EXPECT_EQ(one[0].rotation, 0);
+
+  // Three posters: step min(0.37 w, (W − w − 0.22 h) / 2) = 37.
+  const auto three = poster_fan::layout(300, 200, 3, false);
+  ASSERT_EQ(three.size(), 3U);
+  EXPECT_NEAR(three[1].x - three[0].x, 37, 1e-9);
+  EXPECT_NEAR(three[0].x, (300 - (37 * 2 + 100)) / 2.0, 1e-9);
+  EXPECT_NEAR(three[0].y, 200 * 0.035 + 16, 1e-9);
+  EXPECT_NEAR(three[0].rotation, -0.085, 1e-9);
+  EXPECT_NEAR(three[2].rotation, 0.085, 1e-9);
+  EXPECT_NEAR(poster_fan::layout(300, 200, 3, true)[2].rotation, -0.085, 1e-9);
+  // A narrow box bounds the height by its width.
+  EXPECT_NEAR(poster_fan::layout(100, 200, 1, false)[0].height, 95, 1e-9);
+
+  EXPECT_EQ(poster_fan::decodeWidth(100.4, 2), 201);
+  EXPECT_EQ(poster_fan::decodeWidth(400, 2), 500);
+  EXPECT_EQ(poster_fan::decodeWidth(0.1, 1), 1);
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "providers/favorites_cells.h"
+
+#include "base/errors/errors.h"
+#include "base/text/path_segment.h"
+#include "core/api/backend_client.h"
+#include "models/content_identity.h"
+#include "providers/api_cells.h"
+#include "providers/api_health_guard.h"
+#include "providers/profile_cells.h"
+#include "providers/watch_history_cells.h"
+
+namespace ombrix {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kAddonLivePrefix = "stremio-live:";
+
+// "stremio:<addon>:<item>" gives the add-on and item ids.
+std::optional<std::pair<std::string, std::string>> addonItemOf(const Channel& channel) {
+  if (!channel.sourceId.starts_with(kAddonLivePrefix)) return std::nullopt;
+  const std::string addon = channel.sourceId.substr(kAddonLivePrefix.size());
+  std::string content = channel.sourceLocalRef.value_or(channel.id);
+  return std::make_pair(addon, content);
+}
+
+json favoriteBodyOf(const Channel& channel) {
+  if (const auto addon = addonItemOf(channel)) {
+    return json{{"extension_addon_id", addon->first}, {"extension_content_id", addon->second}};
+  }
+  return json(ContentIdentity::fromChannel(channel).toIdentityBody());
+}
+
+bool readFavoritedAnswer(const json& reply) {
+  if (!reply.is_object() || !reply.contains("is_favorited") ||
+      !reply["is_favorited"].is_boolean()) {
+    throw FormatException("favourite toggle: no is_favorited");
+  }
+  return reply["is_favorited"].get<bool>();
+}
+
+}  // namespace
+
+std::vector<std::string> channelRefCandidates(const Channel& channel) {
+  std::vector<std::string> refs;
+  if (channel.sourceLocalRef && !channel.sourceLocalRef->empty()) {
+    refs.push_back(*channel.sourceLocalRef);
+    if (!channel.streamUrl.empty() && channel.streamUrl != *channel.sourceLocalRef) {
+      refs.push_back(channel.streamUrl);
+    }
+    return refs;
+  }
+  if (channel.xtreamId) refs.push_back(std::to_string(*channel.xtreamId));
+  if (!channel.streamUrl.empty()) refs.push_back(channel.streamUrl);
+  if (channel.tvgId && !channel.tvgId->empty()) refs.push_back(*channel.tvgId);
+  return refs;
+}
+
+bool hasSourceRefFavorite(const std::vector<VirtualFavorite>& favorites, const Channel& channel) {
+  const auto addon = addonItemOf(channel);
+  const std::vector<std::string> refs = channelRefCandidates(channel);
+  for (const VirtualFavorite& f : favorites) {
+    if (addon) {
+      if (f.extensionAddonId == addon->first && f.extensionContentId == addon->second) return true;
+      continue;
+    }
+    if (!f.hasSourceRefIdentity() || f.sourceId != channel.sourceId) continue;
+    for (const std::string& ref : refs) {
+      if (f.sourceLocalRef == ref) return true;
+    }
+  }
+  return false;
+}
+
+QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref) {
+  ref.watch(profileSelectionEpochProvider);
+  auto profiling = ref.watch(currentProfileProvider.future());
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  const Profile profile = co_await std::move(profiling);
+  auto asking = client->get("/profiles/" + profile.id + "/favorites");
+  const http::HttpResponse response = co_await std::move(asking);
+  const json reply = response.json();
+  if (!reply.is_object()) throw FormatException("favourites: not an object");
+  FavoritesList list;
+  if (auto items = reply.find("items"); items != reply.end() && items->is_array()) {
+    for (const json& item : *items) list.channels.push_back(Channel::fromJson(item));
+  }
+  if (auto items = reply.find("virtual_items"); items != reply.end() && items->is_array()) {
+    for (const json& item : *items)
+      list.virtualFavorites.push_back(VirtualFavorite::fromJson(item));
+  }
+  co_return list;
+}
+
+QCoro::Task<bool> FavoriteIdsNotifier::toggle(std::string channelId) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return false;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto posting =
+      client->post("/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channelId));
+  const http::HttpResponse response = co_await std::move(posting);
+  const bool state = readFavoritedAnswer(response.json());
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  handle.get().invalidateGroup(favoritesRefreshGroup);
+  co_return state;
+}
+
+QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return false;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto posting =
+      client->post("/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channel.id),
+                   favoriteBodyOf(channel));
+  const http::HttpResponse response = co_await std::move(posting);
+  const bool state = readFavoritedAnswer(response.json());
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  handle.get().invalidateGroup(favoritesRefreshGroup);
+  co_return state;
+}
+
+QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string contentType) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return false;
+  FavoritesList current;
+  {
+    auto reading = handle.get().read(favoritesListProvider.future());
+    current = co_await std::move(reading);
+  }
+  bool held = false;
+  for (const VirtualFavorite& f : current.virtualFavorites) {
+    held = held || (f.tmdbId == tmdbId && f.type == contentType);
+  }
+  for (const Channel& c : current.channels) {
+    held = held || (c.tmdbId == tmdbId && c.type == contentType);
+  }
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  const std::string base = "/profiles/" + *scope->profileId + "/favorites/by-tmdb";
+  if (held) {
+    http::HttpRequest request = http::HttpRequest::get(base + "/" + std::to_string(tmdbId),
+                                                       {{"content_type", contentType}});
+    request.method = "DELETE";
+    auto deleting = client->send(std::move(request));
+    co_await std::move(deleting);
+  } else {
+    auto posting = client->post(base, json{{"tmdb_id", tmdbId}, {"content_type", contentType}});
+    co_await std::move(posting);
+  }
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  handle.get().invalidateGroup(favoritesRefreshGroup);
+  co_return !held;
+}
+
+QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channelId,
+                                                              std::vector<LiveFavoriteRef> refs) {
+  const state::ContainerHandle handle = container_;
+  assertApiHealthy(handle.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  std::exception_ptr failure;
+  for (const auto& [sourceId, localRef] : refs) {
+    try {
+      auto posting = client->post(
+          "/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channelId),
+          json{{"source_id", sourceId}, {"source_local_ref", localRef}});
+      co_await std::move(posting);
+    } catch (...) {
+      failure = std::current_exception();
+      break;
+    }
+  }
+  if (handle.isAlive()) handle.get().invalidateGroup(favoritesRefreshGroup);
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "models/channel.h"
+#include "models/virtual_favorite.h"
+#include "runtime/state/container_handle.h"
+#include "runtime/state/state.h"
+
+namespace ombrix {
+
+// The cells that show the current profile's favourites: rebuilt after every
+// favourite change.
+inline const state::RefreshGroup favoritesRefreshGroup{"favorites"};
+
+// The current profile's favourites: the local channels among them and the
+// favourites no local row backs.
+struct FavoritesList {
+  std::vector<Channel> channels;
+  std::vector<VirtualFavorite> virtualFavorites;
+};
+
+// GET /profiles/{p}/favorites ({"items": channels, "virtual_items"}). Fails
+// with the backend's error, TypeError/FormatException for a reply that
+// cannot be read.
+QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref);
+
+inline const auto favoritesListProvider = state::FutureProvider<FavoritesList>(
+    [](state::Ref& ref) { return loadFavoritesList(ref); },
+    state::ProviderOptions{}.named("favoritesListProvider").refreshedWith(favoritesRefreshGroup));
+
+// The possible references of a channel inside its source: its stored
+// reference plus its stream URL when that differs; otherwise the Xtream id,
+// the stream URL and the guide id, each when present.
+std::vector<std::string> channelRefCandidates(const Channel& channel);
+
+// Whether the channel is among `favorites` by source identity (add-on live
+// channels by add-on and content id; others by source id and one of
+// `channelRefCandidates`).
+bool hasSourceRefFavorite(const std::vector<VirtualFavorite>& favorites, const Channel& channel);
+
+// A live favourite's source reference: (source id, source-local reference).
+using LiveFavoriteRef = std::pair<std::string, std::string>;
+
+// The favourite writes of the current profile. Every write is refused while
+// the backend is degraded (OfflineActionException) and refreshes the
+// favourites cells afterwards; an answer that arrives after the profile
+// changed gives false and changes nothing.
+//
+// Thread affinity: the container's thread.
+class FavoriteIdsNotifier {
+ public:
+  explicit FavoriteIdsNotifier(state::ContainerHandle container)
+      : container_(std::move(container)) {}
+
+  // POST .../favorites/{id} without a body; the new state.
+  QCoro::Task<bool> toggle(std::string channelId);
+  // POST .../favorites/{id} with the channel's identity body (add-on live
+  // items by add-on and content id); the new state.
+  QCoro::Task<bool> toggleChannel(Channel channel);
+  // DELETE .../favorites/by-tmdb/{id}?content_type= when a favourite holds
+  // the title, else POST .../favorites/by-tmdb; the new state.
+  QCoro::Task<bool> toggleTmdb(int64_t tmdbId, std::string contentType);
+  // Drops stale live favourites given by their source references, one POST
+  // each; the list is refreshed also after a failure, which is rethrown.
+  QCoro::Task<void> removeLiveFavoriteRefs(std::string channelId,
+                                           std::vector<LiveFavoriteRef> refs);
+
+ private:
+  state::ContainerHandle container_;
+};
+
+inline const auto favoriteIdsProvider = state::Provider<std::shared_ptr<FavoriteIdsNotifier>>(
+    [](state::Ref& ref) {
+      return std::make_shared<FavoriteIdsNotifier>(state::ContainerHandle::of(ref.container()));
+    },
+    state::ProviderOptions{}.named("favoriteIdsProvider"));
+
+}  // namespace ombrix

@@ -1,0 +1,379 @@
+// The item menu and its lists page against the stand-in backend.
+#include <gtest/gtest.h>
+
+#include <QVariantMap>
+
+#include "app/kit/content_quick_actions_model.h"
+#include "app/kit/kit_style.h"
+#include "app/lists/content_lists_page_model.h"
+#include "backend/routes.h"
+#include "base/async/clock.h"
+#include "providers/profile_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "support/app_database_override.h"
+#include "support/backend_fixture.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+#include "support/tv_mode_override.h"
+
+namespace ombrix {
+namespace {
+
+using nlohmann::json;
+using test::await;
+
+Channel menuItem(std::string id, std::string type) {
+  return Channel{.id = std::move(id),
+                 .sourceId = "src",
+                 .sourceLocalRef = std::string("ref-1"),
+                 .name = "Coast Road",
+                 .streamUrl = "http://panel.test/1.ts",
+                 .type = std::move(type),
+                 .createdAt = DateTime::local(2024, 1, 1)};
+}
+
+QStringList rowKeys(const QVariantList& rows) {
+  QStringList keys;
+  for (const QVariant& row : rows) keys << row.toMap().value("key").toString();
+  return keys;
+}
+
+QVariantMap rowOf(const QVariantList& rows, const QString& key) {
+  for (const QVariant& row : rows) {
+    if (row.toMap().value("key").toString() == key) return row.toMap();
+  }
+  return {};
+}
+
+class QuickActions : public test::BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    owner = signUp("menus@example.com");
+    ana = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
+    bea = standin::insertProfile(backend->db(), owner, {{"name", "Bea"}}, 1000);
+    std::vector<state::ProviderOverride> overrides;
+    overrides.push_back(standinClientOverride());
+    overrides.push_back(test::appDatabaseIn(dir.path()));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    container->read(selectedProfileIdProvider.notifier()).select(ana);
+    await(container->read(currentProfileProvider.future()));
+  }
+  void TearDown() override {
+    menu.reset();
+    await(container->dispose());
+    container.reset();
+    BackendTest::TearDown();
+  }
+
+  // Opens the menu of `item` and waits until its cells answered.
+  ContentQuickActionsModel& open(Channel item, std::function<void()> onQuality = {}) {
+    QuickActionsServices services;
+    services.container = container.get();
+    services.clock = &clock;
+    menu = std::make_unique<ContentQuickActionsModel>(services, std::move(item), std::nullopt,
+                                                      std::move(onQuality));
+    EXPECT_TRUE(test::processEventsUntil([&] {
+      return rowOf(menu->mainRows(), "favorite").value("enabled").toBool() &&
+             (rowOf(menu->mainRows(), "watched").isEmpty() ||
+              rowOf(menu->mainRows(), "watched").value("enabled").toBool());
+    }));
+    return *menu;
+  }
+  void postProgress(const std::string& id, int64_t seconds, int64_t duration) {
+    std::shared_ptr<BackendClient> client = container->read(backendClientProvider);
+    await(client->post("/profiles/" + ana + "/history/" + id,
+                       json{{"progress_seconds", seconds}, {"duration_seconds", duration}}));
+  }
+  bool waitToast(const QString& text) {
+    return test::processEventsUntil(
+        [&] { return menu->feedback()->shown() && menu->feedback()->text() == text; });
+  }
+  size_t favoritePosts() {
+    size_t n = 0;
+    for (const auto& call : backend->calls()) {
+      n += call.method != "GET" && call.path.find("/favorites") != std::string::npos;
+    }
+    return n;
+  }
+
+  test::TempDir dir;
+  FakeClock clock;
+  std::unique_ptr<state::ProviderContainer> container;
+  std::unique_ptr<ContentQuickActionsModel> menu;
+  std::string owner, ana, bea;
+};
+
+TEST_F(QuickActions, RowsFollowTheKindOfItem) {
+  postProgress("watched-film", 95, 100);
+  postProgress("half-film", 50, 100);
+  struct Case {
+    const char* what;
+    Channel item;
+    bool quality;
+    QStringList main;
+    QStringList second;
+  };
+  Channel fresh = menuItem("fresh-film", "movie");
+  Channel watched = menuItem("watched-film", "movie");
+  Channel half = menuItem("half-film", "movie");
+  Channel live = menuItem("tv-1", "live");
+  live.tvArchive = true;
+  live.tvArchiveDuration = 7;
+  live.qualityVariantCount = 2;
+  Channel plainLive = menuItem("tv-2", "live");
+  plainLive.qualityVariantCount = 3;
+  const Case cases[] = {
+      {"film at 0 %", fresh, false, {"favorite", "watched", "lists"}, {}},
+      {"watched film", watched, false, {"favorite", "watched", "lists"}, {"history"}},
+      {"film half seen", half, false, {"continue", "favorite", "watched", "lists"}, {"history"}},
+      {"live with archive and variants",
+       live,
+       true,
+       {"favorite", "replay", "quality", "lists"},
+       {}},
+      {"live without archive or callback", plainLive, false, {"favorite", "lists"}, {}},
+  };
+  for (const Case& c : cases) {
+    ContentQuickActionsModel& m = open(c.item, c.quality ? std::function<void()>([] {}) : nullptr);
+    EXPECT_EQ(rowKeys(m.mainRows()), c.main) << c.what;
+    EXPECT_EQ(rowKeys(m.secondRows()), c.second) << c.what;
+  }
+  ContentQuickActionsModel& m = open(watched);
+  EXPECT_EQ(rowOf(m.mainRows(), "watched").value("title").toString(),
+            QStringLiteral("Mark as unwatched"));
+  ContentQuickActionsModel& h = open(half);
+  EXPECT_EQ(rowOf(h.mainRows(), "continue").value("subtitle").toString(),
+            QStringLiteral("50% watched"));
+  ContentQuickActionsModel& l = open(live, [] {});
+  EXPECT_EQ(rowOf(l.mainRows(), "replay").value("subtitle").toString(),
+            QStringLiteral("7 days of replay"));
+  EXPECT_EQ(rowOf(l.mainRows(), "quality").value("subtitle").toString(),
+            QStringLiteral("2 qualities"));
+}
+
+TEST_F(QuickActions, ReplayAnswersTheItemAndQualityClosesBeforeItsCallback) {
+  Channel live = menuItem("tv-1", "live");
+  live.tvArchive = true;
+  live.qualityVariantCount = 2;
+  bool closedFirst = false;
+  ContentQuickActionsModel& m = open(live, [&] { closedFirst = menu->closed(); });
+  m.activate("replay");
+  ASSERT_TRUE(m.closed());
+  ASSERT_TRUE(m.result());
+  EXPECT_EQ(m.result()->id, "tv-1");
+  ContentQuickActionsModel& q = open(live, [&] { closedFirst = menu->closed(); });
+  q.activate("quality");
+  EXPECT_TRUE(closedFirst);
+  EXPECT_FALSE(q.result());
+}
+
+TEST_F(QuickActions, FavouriteTogglesToastForTwoSeconds) {
+  Channel film = menuItem("film-1", "movie");
+  film.tmdbId = 603;
+  ContentQuickActionsModel& m = open(film);
+  m.activate("favorite");
+  // A second activation while the first runs sends nothing.
+  m.activate("favorite");
+  ASSERT_TRUE(waitToast("Added to favorites"));
+  EXPECT_EQ(favoritePosts(), 1u);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return rowOf(m.mainRows(), "favorite").value("selected").toBool(); }));
+  EXPECT_EQ(rowOf(m.mainRows(), "favorite").value("title").toString(),
+            QStringLiteral("Remove from favorites"));
+  clock.advance(Millis(1999));
+  EXPECT_TRUE(m.feedback()->shown());
+  clock.advance(Millis(1));
+  EXPECT_FALSE(m.feedback()->shown());
+
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !rowOf(m.mainRows(), "favorite").value("busy").toBool(); }));
+  m.activate("favorite");
+  ASSERT_TRUE(waitToast("Removed from favorites"));
+}
+
+TEST_F(QuickActions, AnImdbItemTogglesByTheTmdbIdOfTheLookup) {
+  standin::setImdbTitle(backend->db(), "tt0133093", 603, "movie");
+  standin::setImdbTitle(backend->db(), "tt0944947", 1399, "series");
+  ContentQuickActionsModel& m = open(menuItem("imdb:tt0133093", "movie"));
+  m.activate("favorite");
+  ASSERT_TRUE(waitToast("Added to favorites"));
+  bool byTmdb = false;
+  for (const auto& call : backend->calls()) {
+    if (call.method == "POST" && call.path.ends_with("/favorites/by-tmdb")) {
+      byTmdb = json::parse(call.body) == json({{"tmdb_id", 603}, {"content_type", "movie"}});
+    }
+  }
+  EXPECT_TRUE(byTmdb);
+
+  // A lookup that answers another type fails.
+  ContentQuickActionsModel& other = open(menuItem("imdb:tt0944947", "movie"));
+  other.activate("favorite");
+  ASSERT_TRUE(waitToast("Failed to load content"));
+  EXPECT_TRUE(other.feedback()->isError());
+}
+
+TEST_F(QuickActions, AFailureToastsAndLeavesTheMenuOpen) {
+  backend->script("POST", "/profiles/*", standin::Fault{.status = 500, .times = 1});
+  ContentQuickActionsModel& m = open(menuItem("film-2", "movie"));
+  m.activate("favorite");
+  ASSERT_TRUE(waitToast("Failed to load content"));
+  EXPECT_FALSE(m.closed());
+  EXPECT_FALSE(rowOf(m.mainRows(), "favorite").value("busy").toBool());
+}
+
+TEST_F(QuickActions, AResultAfterTheMenuClosedOrTheProfileChangedShowsNothing) {
+  ContentQuickActionsModel& m = open(menuItem("film-3", "movie"));
+  m.activate("favorite");
+  m.dismiss();
+  ASSERT_TRUE(test::processEventsUntil([&] { return answers->count("/favorites/film-3") > 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(m.feedback()->shown());
+
+  ContentQuickActionsModel& n = open(menuItem("film-4", "movie"));
+  n.activate("favorite");
+  container->read(selectedProfileIdProvider.notifier()).select(bea);
+  ASSERT_TRUE(test::processEventsUntil([&] { return answers->count("/favorites/film-4") > 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(n.feedback()->shown());
+}
+
+// ---- the lists page
+
+class ListsPage : public QuickActions {
+ protected:
+  ContentListsPageModel& openLists(Channel item) {
+    page = std::make_unique<ContentListsPageModel>(container.get(), std::move(item), clock);
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return page->kind() != ContentListsPageModel::Kind::loading; }));
+    return *page;
+  }
+  std::unique_ptr<ContentListsPageModel> page;
+};
+
+TEST_F(ListsPage, ReadOnlyListsAreNotListedAndNamesAreTrimmed) {
+  standin::insertCustomList(backend->db(), owner, ana, "Shared with me", true);
+  ContentListsPageModel& p = openLists(menuItem("film-5", "movie"));
+  EXPECT_EQ(p.kind(), ContentListsPageModel::Kind::empty);
+  EXPECT_EQ(ContentListsPageModel::acceptedListName("   "), QString());
+
+  p.createList(" Films ");
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return p.kind() == ContentListsPageModel::Kind::lists; }));
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return p.rows().size() == 1 && p.rows()[0].toMap().value("selected").toBool(); }));
+  EXPECT_EQ(p.rows()[0].toMap().value("title").toString(), QStringLiteral("Films"));
+  EXPECT_EQ(p.rows()[0].toMap().value("subtitle").toString(), QStringLiteral("1 items"));
+
+  // Toggling it off removes the item; a tap while pending sends nothing.
+  const QString id = p.rows()[0].toMap().value("id").toString();
+  p.toggleList(id);
+  p.toggleList(id);
+  ASSERT_TRUE(test::processEventsUntil(
+      [&] { return !p.rows().isEmpty() && !p.rows()[0].toMap().value("selected").toBool(); }));
+  EXPECT_EQ(
+      backend->count("DELETE", "/profiles/" + ana + "/lists/" + id.toStdString() + "/items/film-5"),
+      1u);
+}
+
+TEST_F(ListsPage, AFailedToggleToastsTheHumanizedError) {
+  const std::string list = standin::insertCustomList(backend->db(), owner, ana, "Soirée", false);
+  ContentListsPageModel& p = openLists(menuItem("film-6", "movie"));
+  ASSERT_EQ(p.kind(), ContentListsPageModel::Kind::lists);
+  backend->script("POST", "/profiles/*", standin::Fault{.status = 500, .times = 1});
+  p.toggleList(QString::fromStdString(list));
+  ASSERT_TRUE(test::processEventsUntil([&] { return p.feedback()->shown(); }));
+  EXPECT_TRUE(p.feedback()->isError());
+  EXPECT_TRUE(p.feedback()->text().startsWith(QStringLiteral("Failed: ")))
+      << p.feedback()->text().toStdString();
+  EXPECT_FALSE(p.rows()[0].toMap().value("busy").toBool());
+}
+
+// ---- the menu in a real scene, by keyboard and by remote
+
+class QuickActionsScene : public QuickActions {
+ protected:
+  void TearDown() override {
+    scene.reset();
+    QuickActions::TearDown();
+  }
+  void show() {
+    const QByteArray qml =
+        "import QtQuick\nimport Ombrix.Runtime\nimport Ombrix.Kit\nimport Ombrix.Lists\nItem {\n"
+        "  property ContentQuickActionsModel given\n"
+        "  property alias sheet: s\n"
+        "  DirectionalFocusTraversal {}\n"
+        "  ContentQuickActionsSheet { id: s; objectName: \"sheet\"; model: parent.given\n"
+        "    listsPage: Component { ContentListsPage {} } }\n"
+        "}\n";
+    scene = std::make_unique<test::QuickScene>(
+        engine, qml,
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/QuickActionsScene.qml")),
+        1280, 800, QVariantMap{{"given", QVariant::fromValue(menu.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    QMetaObject::invokeMethod(scene->root()->property("sheet").value<QObject*>(), "open");
+    scene->frame();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      return scene->focusedName().startsWith("quickAction_");
+    })) << scene->focusedName().toStdString();
+  }
+  // Moves the focus down until it is on `name`.
+  void downTo(const QString& name, int key = Qt::Key_Down) {
+    for (int i = 0; i < 8 && scene->focusedName() != name; ++i) scene->tap(key);
+    ASSERT_EQ(scene->focusedName(), name);
+  }
+  void roadToAList(int select, int back, bool dialogForm) {
+    standin::insertCustomList(backend->db(), owner, ana, "Weekend", false);
+    open(menuItem("film-7", "movie"));
+    show();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(scene->find("actionMenuDialog") != nullptr, dialogForm);
+    downTo("quickAction_lists");
+    scene->tap(select);
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return scene->find("listRow_Weekend") != nullptr; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return scene->focusedName() == "listsPageBack"; }));
+    downTo("listRow_Weekend");
+    scene->tap(select);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      QQuickItem* row = scene->find("listRow_Weekend");
+      return row && row->property("selected").toBool();
+    }));
+    scene->tap(back);
+    ASSERT_TRUE(test::processEventsUntil([&] {
+      return scene->focusedName() == "quickAction_lists";
+    })) << scene->focusedName().toStdString();
+    EXPECT_FALSE(menu->listsOpen());
+    scene->click(scene->find("quickActionsClose"));
+    EXPECT_TRUE(menu->closed());
+    EXPECT_FALSE(menu->result());
+  }
+
+  QQmlEngine engine;
+  std::unique_ptr<test::QuickScene> scene;
+};
+
+TEST_F(QuickActionsScene, KeyboardRoadThroughTheListsPage) {
+  KitStyle::instance().setReducedMotion(true);
+  roadToAList(Qt::Key_Return, Qt::Key_Escape, false);
+}
+
+TEST_F(QuickActionsScene, RemoteRoadThroughTheDialogForm) {
+  KitStyle::instance().setReducedMotion(true);
+  test::TvModeOverride tv;
+  roadToAList(Qt::Key_Select, Qt::Key_Back, true);
+}
+
+TEST(ProgrammeScroll, PagesByEightTenthsAndLeavesTheEndsToFocus) {
+  using M = ContentQuickActionsModel;
+  EXPECT_EQ(M::programmeScrollStep(Qt::Key_PageDown, false, 0, 100, 500).toReal(), 80);
+  EXPECT_EQ(M::programmeScrollStep(Qt::Key_PageDown, false, 380, 100, 500).toReal(), 400);
+  EXPECT_FALSE(M::programmeScrollStep(Qt::Key_PageDown, false, 400, 100, 500).isValid());
+  EXPECT_FALSE(M::programmeScrollStep(Qt::Key_Down, false, 0, 100, 500).isValid());
+  EXPECT_EQ(M::programmeScrollStep(Qt::Key_Down, true, 0, 100, 500).toReal(), 80);
+  EXPECT_FALSE(M::programmeScrollStep(Qt::Key_PageUp, false, 0, 100, 500).isValid());
+}
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,268 @@
+// A profile's favourites and custom lists, and the IMDb lookup of add-on
+// items, kept in the stand-in's database.
+#include <string>
+
+#include <httplib.h>
+
+#include "backend/routes.h"
+#include "backend/standin_backend.h"
+#include "backend/standin_titles.h"
+
+namespace ombrix::standin {
+
+namespace {
+
+using Auth = StandinBackend::Auth;
+using nlohmann::json;
+
+std::string freshId(Database& db) {
+  return db.query("SELECT lower(hex(randomblob(16)))").front()[0].text;
+}
+
+// The identity members of a favourite or list item body.
+json identityOf(const json& body) {
+  json identity = json::object();
+  if (!body.is_object()) return identity;
+  for (const char* key : {"tmdb_id", "content_type", "source_id", "source_local_ref",
+                          "channel_name", "extension_addon_id", "extension_content_id"}) {
+    if (body.contains(key) && !body[key].is_null()) identity[key] = body[key];
+  }
+  return identity;
+}
+
+json favoriteRecord(const std::string& id, const std::string& profileId,
+                    const std::string& channelId, const json& identity, int64_t position) {
+  json record = identity;
+  record["id"] = id;
+  record["profile_id"] = profileId;
+  record["channel_id"] = channelId;
+  record["created_at"] = isoNow();
+  record["position"] = position;
+  return record;
+}
+
+int64_t nextFavoritePosition(Database& db, const std::string& profileId) {
+  const auto rows = db.query(
+      "SELECT COALESCE(MAX(position), -1) + 1 FROM favorites WHERE profile_id = ?", {profileId});
+  return rows.front()[0].integer;
+}
+
+void addFavorite(Database& db, const std::string& userId, const std::string& profileId,
+                 const std::string& channelId, const json& identity) {
+  const std::string id = freshId(db);
+  const int64_t position = nextFavoritePosition(db, profileId);
+  db.run(
+      "INSERT INTO favorites (id, user_id, profile_id, channel_id, body, position) VALUES (?, ?, "
+      "?, ?, ?, ?)",
+      {id, userId, profileId, channelId,
+       favoriteRecord(id, profileId, channelId, identity, position).dump(), position});
+}
+
+json listRecord(const SqlRow& row, int64_t count) {
+  return json{{"id", row[0].text},
+              {"name", row[1].text},
+              {"item_count", count},
+              {"read_only", row[2].integer != 0}};
+}
+
+int64_t listItemCount(Database& db, const std::string& listId) {
+  return db.query("SELECT COUNT(*) FROM custom_list_items WHERE list_id = ?", {listId})
+      .front()[0]
+      .integer;
+}
+
+bool ownsList(Database& db, const std::string& userId, const std::string& profileId,
+              const std::string& listId) {
+  return !db.query("SELECT 1 FROM custom_lists WHERE id = ? AND user_id = ? AND profile_id = ?",
+                   {listId, userId, profileId})
+              .empty();
+}
+
+}  // namespace
+
+void createFavoriteSchema(Database& db) {
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS favorites ("
+      "  id TEXT PRIMARY KEY, user_id TEXT NOT NULL, profile_id TEXT NOT NULL,"
+      "  channel_id TEXT NOT NULL, body TEXT NOT NULL, position INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS custom_lists ("
+      "  id TEXT PRIMARY KEY, user_id TEXT NOT NULL, profile_id TEXT NOT NULL,"
+      "  name TEXT NOT NULL, read_only INTEGER NOT NULL DEFAULT 0, position INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS custom_list_items ("
+      "  list_id TEXT NOT NULL, item_id TEXT NOT NULL, body TEXT NOT NULL,"
+      "  PRIMARY KEY (list_id, item_id));"
+      "CREATE TABLE IF NOT EXISTS imdb_titles ("
+      "  imdb_id TEXT PRIMARY KEY, tmdb_id INTEGER NOT NULL, type TEXT NOT NULL);");
+}
+
+std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
+                             const std::string& name, bool readOnly) {
+  createFavoriteSchema(db);
+  const std::string id = freshId(db);
+  const int64_t position =
+      db.query("SELECT COALESCE(MAX(position), -1) + 1 FROM custom_lists WHERE profile_id = ?",
+               {profileId})
+          .front()[0]
+          .integer;
+  db.run(
+      "INSERT INTO custom_lists (id, user_id, profile_id, name, read_only, position) VALUES (?, "
+      "?, ?, ?, ?, ?)",
+      {id, userId, profileId, name, readOnly ? 1 : 0, position});
+  return id;
+}
+
+void setImdbTitle(Database& db, const std::string& imdbId, int64_t tmdbId,
+                  const std::string& type) {
+  createFavoriteSchema(db);
+  db.run("INSERT OR REPLACE INTO imdb_titles (imdb_id, tmdb_id, type) VALUES (?, ?, ?)",
+         {imdbId, tmdbId, type});
+}
+
+void registerFavoriteRoutes(StandinBackend& backend) {
+  createFavoriteSchema(backend.db());
+  StandinBackend* b = &backend;
+
+  backend.route("GET", "/profiles/([^/]+)/favorites", Auth::required, [b](Call& call) {
+    json virtualItems = json::array();
+    for (const SqlRow& row : b->db().query(
+             "SELECT body FROM favorites WHERE user_id = ? AND profile_id = ? ORDER BY position",
+             {*call.userId, call.param(1)})) {
+      virtualItems.push_back(json::parse(row[0].text));
+    }
+    return Reply::json({{"items", json::array()}, {"virtual_items", virtualItems}});
+  });
+
+  backend.route("POST", "/profiles/([^/]+)/favorites/by-tmdb", Auth::required, [b](Call& call) {
+    const json& body = call.body;
+    if (!body.is_object() || !body.contains("tmdb_id") || !body["tmdb_id"].is_number_integer() ||
+        jsonText(body, "content_type").empty()) {
+      return Reply::error(400, "tmdb_id and content_type are required");
+    }
+    const int64_t tmdbId = body["tmdb_id"].get<int64_t>();
+    const std::string type = jsonText(body, "content_type");
+    addFavorite(b->db(), *call.userId, call.param(1), "tmdb:" + std::to_string(tmdbId),
+                json{{"tmdb_id", tmdbId}, {"content_type", type}});
+    return Reply::json({{"is_favorited", true}});
+  });
+
+  backend.route(
+      "DELETE", "/profiles/([^/]+)/favorites/by-tmdb/([0-9]+)", Auth::required, [b](Call& call) {
+        const std::string type = call.request.get_param_value("content_type");
+        int removed = 0;
+        for (const SqlRow& row :
+             b->db().query("SELECT id, body FROM favorites WHERE user_id = ? AND profile_id = ?",
+                           {*call.userId, call.param(1)})) {
+          const json record = json::parse(row[1].text);
+          if (record.value("tmdb_id", int64_t{0}) == std::stoll(call.param(2)) &&
+              record.value("content_type", std::string()) == type) {
+            removed += b->db().run("DELETE FROM favorites WHERE id = ?", {row[0].text});
+          }
+        }
+        (void)removed;
+        return Reply::json({{"is_favorited", false}});
+      });
+
+  // A toggle: removes the favourite of this item (by id, or by the body's
+  // source pair), else adds it.
+  backend.route("POST", "/profiles/([^/]+)/favorites/([^/]+)", Auth::required, [b](Call& call) {
+    Database& db = b->db();
+    const json identity = identityOf(call.body);
+    const std::string sourceId = jsonText(identity, "source_id");
+    const std::string ref = jsonText(identity, "source_local_ref");
+    int removed = 0;
+    for (const SqlRow& row :
+         db.query("SELECT id, channel_id, body FROM favorites WHERE user_id = ? AND profile_id = ?",
+                  {*call.userId, call.param(1)})) {
+      const json record = json::parse(row[2].text);
+      const bool sameSource = !sourceId.empty() && !ref.empty() &&
+                              jsonText(record, "source_id") == sourceId &&
+                              jsonText(record, "source_local_ref") == ref;
+      const bool sameTitle = identity.contains("tmdb_id") && record.contains("tmdb_id") &&
+                             record["tmdb_id"] == identity["tmdb_id"] &&
+                             record.value("content_type", "") == identity.value("content_type", "");
+      if (row[1].text == call.param(2) || sameSource || sameTitle) {
+        removed += db.run("DELETE FROM favorites WHERE id = ?", {row[0].text});
+      }
+    }
+    if (removed > 0) return Reply::json({{"is_favorited", false}});
+    addFavorite(db, *call.userId, call.param(1), call.param(2), identity);
+    return Reply::json({{"is_favorited", true}});
+  });
+
+  backend.route("GET", "/profiles/([^/]+)/lists/?", Auth::required, [b](Call& call) {
+    json lists = json::array();
+    for (const SqlRow& row : b->db().query("SELECT id, name, read_only FROM custom_lists WHERE "
+                                           "user_id = ? AND profile_id = ? ORDER BY position",
+                                           {*call.userId, call.param(1)})) {
+      lists.push_back(listRecord(row, listItemCount(b->db(), row[0].text)));
+    }
+    return Reply::json({{"lists", lists}});
+  });
+
+  backend.route("POST", "/profiles/([^/]+)/lists/?", Auth::required, [b](Call& call) {
+    const std::string name = jsonText(call.body, "name");
+    if (name.empty()) return Reply::error(400, "name is required");
+    const std::string id = insertCustomList(b->db(), *call.userId, call.param(1), name, false);
+    return Reply::json(
+        {{"list", {{"id", id}, {"name", name}, {"item_count", 0}, {"read_only", false}}}}, 201);
+  });
+
+  // The lists holding an item: by its id, or by the TMDB pair of the query.
+  backend.route("GET", "/profiles/([^/]+)/lists/channel/([^/]+)", Auth::required, [b](Call& call) {
+    const std::string tmdb = call.request.get_param_value("tmdb_id");
+    const std::string type = call.request.get_param_value("content_type");
+    json lists = json::array();
+    for (const SqlRow& row :
+         b->db().query("SELECT id, name, read_only FROM custom_lists WHERE user_id = ? AND "
+                       "profile_id = ? ORDER BY position",
+                       {*call.userId, call.param(1)})) {
+      bool holds = false;
+      for (const SqlRow& item : b->db().query(
+               "SELECT item_id, body FROM custom_list_items WHERE list_id = ?", {row[0].text})) {
+        const json body = json::parse(item[1].text);
+        const bool sameTitle = !tmdb.empty() && body.contains("tmdb_id") &&
+                               body["tmdb_id"].dump() == tmdb &&
+                               jsonText(body, "content_type") == type;
+        holds = holds || item[0].text == call.param(2) || sameTitle;
+      }
+      if (holds) lists.push_back(listRecord(row, listItemCount(b->db(), row[0].text)));
+    }
+    return Reply::json({{"lists", lists}});
+  });
+
+  backend.route("POST", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required,
+                [b](Call& call) {
+                  if (!ownsList(b->db(), *call.userId, call.param(1), call.param(2))) {
+                    return Reply::error(404, "list not found");
+                  }
+                  b->db().run(
+                      "INSERT OR REPLACE INTO custom_list_items (list_id, item_id, body) VALUES "
+                      "(?, ?, ?)",
+                      {call.param(2), call.param(3), identityOf(call.body).dump()});
+                  return Reply::json({{"added", true}}, 201);
+                });
+
+  backend.route("DELETE", "/profiles/([^/]+)/lists/([^/]+)/items/([^/]+)", Auth::required,
+                [b](Call& call) {
+                  if (!ownsList(b->db(), *call.userId, call.param(1), call.param(2))) {
+                    return Reply::error(404, "list not found");
+                  }
+                  b->db().run("DELETE FROM custom_list_items WHERE list_id = ? AND item_id = ?",
+                              {call.param(2), call.param(3)});
+                  return Reply::empty();
+                });
+
+  backend.route("GET", "/addons/find", Auth::required, [b](Call& call) {
+    const std::string imdb = call.request.get_param_value("imdb_id");
+    // The title table first; the lookup table holds what tests add.
+    if (const auto title = findTitleByImdbId(b->db(), imdb)) {
+      return Reply::json({{"tmdb_id", title->tmdbId}, {"type", title->type}});
+    }
+    const auto rows =
+        b->db().query("SELECT tmdb_id, type FROM imdb_titles WHERE imdb_id = ?", {imdb});
+    if (rows.empty()) return Reply::error(404, "not found");
+    return Reply::json({{"tmdb_id", rows.front()[0].integer}, {"type", rows.front()[1].text}});
+  });
+}
+
+}  // namespace ombrix::standin
