@@ -71,11 +71,6 @@ bool isRequestError(const http::HttpException& e) {
   }
 }
 
-std::optional<std::string> profileIdOf(const state::AsyncValue<Profile>& profile) {
-  if (const auto& value = profile.valueOrNull()) return value->id;
-  return std::nullopt;
-}
-
 // The profile's id and kids age: per-profile grids rebuild only when these change.
 std::pair<std::optional<std::string>, std::optional<int64_t>> profileKeyOf(
     const state::AsyncValue<Profile>& profile) {

@@ -24,10 +24,6 @@ KeyValueStore* configurationPrefs() {
   }
 }
 
-std::optional<std::string> profileIdOf(const state::AsyncValue<Profile>& value) {
-  return value.valueOrNull() ? std::optional<std::string>(value.valueOrNull()->id) : std::nullopt;
-}
-
 // The device copy of a profile's configuration: none when absent; a copy
 // that is not a JSON object is removed.
 QCoro::Task<std::optional<nlohmann::json>> cachedConfiguration(KeyValueStore* prefs,

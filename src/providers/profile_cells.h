@@ -90,6 +90,12 @@ QCoro::Task<void> publishCreatedProfile(state::ProviderContainer& container, Pro
 // Only valid profile ids (UUIDs) are ever matched.
 extern const state::FutureProvider<Profile> currentProfileProvider;
 
+// The id of a loaded profile value; none while it loads or after a failure.
+inline std::optional<std::string> profileIdOf(const state::AsyncValue<Profile>& profile) {
+  if (const auto& value = profile.valueOrNull()) return value->id;
+  return std::nullopt;
+}
+
 // The kids-age limit of the current profile for the content filters: none
 // when the cell has no value or the profile is not a kids profile; a kids
 // profile without an age counts as kDefaultKidsAge.

@@ -4,19 +4,11 @@
 
 #include "base/async/clock.h"
 #include "providers/app_locale_cells.h"
+#include "providers/profile_cells.h"
 #include "providers/stand_in_cells.h"
 #include "runtime/platform/app_info.h"
 
 namespace ombrix {
-
-namespace {
-
-std::optional<std::string> profileIdOf(const state::AsyncValue<Profile>& profile) {
-  if (const auto& value = profile.valueOrNull()) return value->id;
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::optional<std::string> watchActiveProfileId(state::Ref& ref) {
   return ref.watch(currentProfileProvider.select(&profileIdOf));

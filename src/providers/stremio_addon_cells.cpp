@@ -114,13 +114,6 @@ const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonsProvide
     [](state::Ref& ref) { return enabledProfileAddons(ref); },
     state::ProviderOptions{}.named("stremioAddonsProvider"));
 
-QCoro::Task<StremioGenreFilterResult> filterStremioCatalogByGenre(
-    state::ProviderContainer& container, StremioGenreFilterRequest request) {
-  const StremioGenreFilter filter = container.read(stremioGenreFilterProvider);
-  auto filtering = filter(container, std::move(request));
-  co_return co_await std::move(filtering);
-}
-
 bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons) {
   return std::any_of(addons.begin(), addons.end(),
                      [](const auto& a) { return a.isEnabled && !a.collectionsOnly; });

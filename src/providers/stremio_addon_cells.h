@@ -76,42 +76,6 @@ bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons);
 bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons,
                               bool hasOtherLiveSources);
 
-// One call of the add-on genre filter: the add-on catalogues of a type that
-// accept a "genre" extra, asked for `genre` from `offset`, their new items
-// added to `channels`.
-struct StremioGenreFilterRequest {
-  std::string contentType;
-  std::string genre;
-  std::vector<Channel> channels;                // listed so far
-  std::map<std::string, std::string> releases;  // item id → release text
-  int64_t offset = 0;
-  bool useBackendRelevance = true;
-};
-struct StremioGenreFilterResult {
-  std::vector<Channel> channels;  // those so far, then the new ones
-  bool hasMore = false;           // some catalogue answered more than 39 items
-  int64_t added = 0;
-  std::map<std::string, std::string> releases;
-};
-using StremioGenreFilter = std::function<QCoro::Task<StremioGenreFilterResult>(
-    state::ProviderContainer&, StremioGenreFilterRequest)>;
-
-// The add-on genre filter. Stand-in until the add-on catalogues are read:
-// it answers as with no add-on (no channels, no more, none added, no
-// releases). Tests replace it.
-inline const auto stremioGenreFilterProvider = state::Provider<StremioGenreFilter>(
-    [](state::Ref&) -> StremioGenreFilter {
-      return [](state::ProviderContainer&,
-                StremioGenreFilterRequest) -> QCoro::Task<StremioGenreFilterResult> {
-        co_return StremioGenreFilterResult{};
-      };
-    },
-    state::ProviderOptions{}.named("stremioGenreFilterProvider"));
-
-// Runs the container's add-on genre filter.
-QCoro::Task<StremioGenreFilterResult> filterStremioCatalogByGenre(
-    state::ProviderContainer& container, StremioGenreFilterRequest request);
-
 // The add-on installation actions of the signed-in account, over the
 // backend client; manifests are fetched with a plain client of their own.
 inline const auto stremioAddonActionsProvider =
