@@ -232,6 +232,73 @@ std::vector<BrowseChannelRow> recentlyAddedScan(db::Connection& c, std::optional
   return out;
 }
 
+// The first titles of `browseDedupedByTmdb` without grouping the whole type.
+// Walks the rows newest first through the added_at index until it has seen
+// enough titles holding a copy of the best possible quality rank, finishes the
+// rows added at that same moment, and groups only the titles seen (every copy
+// of them). A title not seen has every row added later in the walk, so it ranks
+// no higher and was added before each of those titles: it sorts after them.
+// None when the walk gives up (a type with few copies of the top rank); the
+// caller then groups the whole type.
+std::optional<std::vector<BrowseChannelRow>> dedupedNewestFirst(
+    db::Connection& c, const std::string& where, const std::string& type,
+    const std::vector<std::string>& sourceIds) {
+  constexpr int64_t kMaxRows = 8192;
+  constexpr size_t kLimit = LocalCatalogueBrowseRepository::kDedupedLimit;
+  const int topRank = browseQualityRank("4K");
+  const std::string walkSql =
+      std::string("SELECT tmdb_id, added_at, ") + kBrowseQualityRankSql +
+      " AS quality_rank FROM local_channels INDEXED BY idx_channels_added_at WHERE " + where +
+      " ORDER BY added_at DESC LIMIT ?2 OFFSET ?3";
+  std::vector<int64_t> seenOrder;
+  std::set<int64_t> seen;
+  std::set<int64_t> withTopRank;
+  std::optional<int64_t> cutAt;  // when the last title needed was added
+  bool settled = false;
+  bool exhausted = false;
+  int64_t consumed = 0;
+  for (int64_t batch = 256; !settled && !exhausted && consumed < kMaxRows; batch *= 2) {
+    db::SqlArgs args{type, batch, consumed};
+    appendAll(args, sourceIds);
+    const auto rs = c.select(walkSql, args);
+    const int tmdbCol = rs.columnIndex("tmdb_id");
+    const int rankCol = rs.columnIndex("quality_rank");
+    const int addedCol = rs.columnIndex("added_at");
+    for (size_t i = 0; i < rs.size() && !settled; ++i) {
+      const int64_t added = rs.cell(i, addedCol).asInt();
+      if (cutAt && added < *cutAt) {
+        settled = true;
+        break;
+      }
+      const int64_t id = rs.cell(i, tmdbCol).asInt();
+      if (seen.insert(id).second) seenOrder.push_back(id);
+      if (rs.cell(i, rankCol).asInt() >= topRank) withTopRank.insert(id);
+      if (!cutAt && withTopRank.size() >= kLimit) cutAt = added;
+    }
+    consumed += static_cast<int64_t>(rs.size());
+    exhausted = static_cast<int64_t>(rs.size()) < batch;
+  }
+  if (!settled && !exhausted) return std::nullopt;
+  if (seenOrder.empty()) return std::vector<BrowseChannelRow>{};
+
+  db::SqlArgs args{type, static_cast<int64_t>(kLimit), int64_t{0}};
+  appendAll(args, sourceIds);
+  for (int64_t id : seenOrder) args.emplace_back(id);
+  const std::string seenIn =
+      " AND tmdb_id IN (" +
+      catalogue_sql::numberedPlaceholders(4 + sourceIds.size(), seenOrder.size()) + ")";
+  const auto grouped =
+      c.select(groupedTitles("tmdb_id", where + seenIn, ", best_quality_rank, last_added_at",
+                             " LIMIT ?2 OFFSET ?3"),
+               args);
+  if (!settled) return browseRowsOf(grouped);  // every row was seen
+  if (grouped.size() < kLimit) return std::nullopt;
+  const auto last = grouped[grouped.size() - 1];
+  if (last.at("best_quality_rank").asInt() < topRank || last.at("last_added_at").asInt() < *cutAt)
+    return std::nullopt;
+  return browseRowsOf(grouped);
+}
+
 }  // namespace
 
 std::string LocalCatalogueBrowseRepository::recentlyAddedGroupKey(const LocalChannel& row) {
@@ -288,6 +355,7 @@ QCoro::Task<std::vector<BrowseChannelRow>> LocalCatalogueBrowseRepository::brows
     const std::string where = "type = ?1 AND tmdb_id IS NOT NULL" +
                               LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) +
                               kidsClause(kidsAge);
+    if (auto rows = dedupedNewestFirst(c, where, type, sourceIds)) return std::move(*rows);
     db::SqlArgs args{type, kDedupedLimit, int64_t{0}};
     appendAll(args, sourceIds);
     return browseRowsOf(c.select(groupedTitles("tmdb_id", where, "", " LIMIT ?2 OFFSET ?3"), args));

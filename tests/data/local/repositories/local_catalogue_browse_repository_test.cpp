@@ -61,6 +61,41 @@ TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
   EXPECT_TRUE(await(repo.browseLocalCatalogue(std::nullopt, 60, sources, "movie")).rows.empty());
 }
 
+// Catalogues larger than one read of the newest rows: a title ranks by its best
+// copy even when that copy is its oldest row, and a type with few top-rank
+// titles fills the list with the newest of the next rank.
+TEST_F(BrowseTest, DedupedTitlesRankByBestCopyThenLatestAddition) {
+  std::vector<LocalChannelsRowPatch> rows;
+  auto recentSd = film("late-sd", "s1", "Late", 0, 1, "SD", 90000);
+  recentSd.sourceRating = 8.5;
+  rows.push_back(recentSd);
+  rows.push_back(film("late-4k", "s2", "Late", 1, 1, "4K", 10));
+  for (int i = 0; i < 60; ++i)
+    rows.push_back(film("k" + std::to_string(i), "s1", "K", 10 + i, 100 + i, "4K", 80000 - i));
+  for (int i = 0; i < 10; ++i)
+    rows.push_back(film("few" + std::to_string(i), "s3", "F", i, 500 + i, "4K", 100 - i));
+  for (int i = 0; i < 1200; ++i) {
+    rows.push_back(film("hd" + std::to_string(i), "s1", "H", 100 + i, 1000 + i, "HD", 85000 - i));
+    rows.push_back(film("s3hd" + std::to_string(i), "s3", "H", 100 + i, 5000 + i, "HD", 85000 - i));
+    rows.push_back(film("old" + std::to_string(i), "s2", "O", 100 + i, 9000 + i, "HD", 50000 - i));
+  }
+  f.insert(std::move(rows));
+
+  const auto many = await(repo.browseDedupedByTmdb(std::nullopt, sources, "movie"));
+  std::vector<std::string> expected{"late-4k"};
+  for (int i = 0; i < 49; ++i) expected.push_back("k" + std::to_string(i));
+  EXPECT_EQ(idsOf(many), expected);
+  ASSERT_FALSE(many.empty());
+  EXPECT_EQ(many[0].rating, 8.5);
+
+  const auto few = await(repo.browseDedupedByTmdb(std::nullopt, {"s3"}, "movie"));
+  expected.clear();
+  for (int i = 0; i < 10; ++i) expected.push_back("few" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) expected.push_back("s3hd" + std::to_string(i));
+  EXPECT_EQ(idsOf(few), expected);
+  EXPECT_TRUE(await(repo.browseDedupedByTmdb(std::nullopt, sources, "series")).empty());
+}
+
 TEST_F(BrowseTest, RecentlyAddedPagesScanPastCopiesWithoutRepeatsOrGaps) {
   std::vector<LocalChannelsRowPatch> rows;
   for (int i = 0; i < 300; ++i)
