@@ -3,6 +3,7 @@
 #include "models/json_fields.h"
 
 #include <bitset>
+#include <cstring>
 #include <iterator>
 
 namespace ombrix {
@@ -467,29 +468,40 @@ bool JsonTextCursor::atEnd() {
 bool JsonTextCursor::readText(std::string& out) {
   if (peek() != '"') return false;
   const size_t start = pos_ + 1;
+  const char* data = text_.data();
+  const void* quote = std::memchr(data + start, '"', text_.size() - start);
+  if (quote == nullptr) return false;
+  size_t end = static_cast<const char*>(quote) - data;
   bool plain = true;
-  size_t i = start;
-  for (; i < text_.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text_[i]);
-    if (byte == '"') break;
-    if (byte == '\\') {
-      plain = false;
-      ++i;  // the escaped character cannot end the text
-    } else if (byte < 0x20 || byte >= 0x80) {
-      plain = false;
-    }
+  for (size_t i = start; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    plain &= byte >= 0x20 && byte < 0x80 && byte != '\\';
   }
-  if (i >= text_.size()) return false;
   if (plain) {
-    out.assign(text_.substr(start, i - start));
+    out.assign(data + start, end - start);
   } else {
+    // The closing quote is the first one not escaped.
+    for (end = start; end < text_.size() && data[end] != '"'; ++end) {
+      if (data[end] == '\\') ++end;
+    }
+    if (end >= text_.size()) return false;
     // Escapes and UTF-8 checks as the library has them.
     const nlohmann::json parsed =
-        nlohmann::json::parse(text_.substr(pos_, i + 1 - pos_), nullptr, false);
+        nlohmann::json::parse(text_.substr(pos_, end + 1 - pos_), nullptr, false);
     if (!parsed.is_string()) return false;
     out = parsed.get_ref<const std::string&>();
   }
-  pos_ = i + 1;
+  pos_ = end + 1;
+  return true;
+}
+
+bool JsonTextCursor::consumeText(std::string_view plain) {
+  if (peek() != '"') return false;
+  const size_t end = pos_ + 1 + plain.size();
+  if (end >= text_.size() || text_[end] != '"' || text_.substr(pos_ + 1, plain.size()) != plain) {
+    return false;
+  }
+  pos_ = end + 1;
   return true;
 }
 
@@ -847,10 +859,14 @@ bool readSnapshotInto(JsonTextCursor& cursor, Channel& c) {
   size_t next = 0;
   std::string key;
   do {
-    if (!cursor.readText(key) || !cursor.consume(':')) return false;
     // Keys come in their written order; look further only when they do not.
-    size_t index =
-        next < kSnapshotKeyCount && kSnapshotKeys[next].name == key ? next : kSnapshotKeyCount;
+    size_t index = kSnapshotKeyCount;
+    if (next < kSnapshotKeyCount && cursor.consumeText(kSnapshotKeys[next].name)) {
+      index = next;
+    } else if (!cursor.readText(key)) {
+      return false;
+    }
+    if (!cursor.consume(':')) return false;
     for (size_t i = 0; index == kSnapshotKeyCount && i < kSnapshotKeyCount; ++i) {
       if (kSnapshotKeys[i].name == key) index = i;
     }
@@ -869,17 +885,11 @@ bool readSnapshotInto(JsonTextCursor& cursor, Channel& c) {
 
 }  // namespace
 
-std::optional<Channel> readChannelRouteSnapshotText(JsonTextCursor& cursor) {
+bool readChannelRouteSnapshotText(JsonTextCursor& cursor, Channel& out) {
   const size_t start = cursor.pos();
-  Channel c{.id = {},
-            .sourceId = {},
-            .name = {},
-            .streamUrl = {},
-            .type = {},
-            .createdAt = DateTime::fromMicrosecondsSinceEpoch(0, true)};
-  if (readSnapshotInto(cursor, c)) return c;
+  if (readSnapshotInto(cursor, out)) return true;
   cursor.setPos(start);
-  return std::nullopt;
+  return false;
 }
 
 }  // namespace ombrix

@@ -18,7 +18,6 @@ namespace ombrix {
 // UTF-8).
 void appendChannelRouteSnapshotText(std::string& out, const Channel& channel);
 
-
 // A reader of JSON text that takes only the plain form a compact dump gives
 // and leaves everything else to the JSON library: each read either gives
 // what parsing the text with the library would give or fails (returns
@@ -44,6 +43,8 @@ class JsonTextCursor {
   bool atEnd();
 
   bool readText(std::string& out);
+  // Consumes the text `plain` (no escapes) when it is written plainly next.
+  bool consumeText(std::string_view plain);
   // A number without fraction or exponent of at most 18 digits.
   bool readInt(int64_t& out);
   bool readNumber(nlohmann::json& out);
@@ -62,11 +63,12 @@ class JsonTextCursor {
   size_t pos_ = 0;
 };
 
-// Reads the route snapshot object at the cursor straight into a channel, as
+// Reads the route snapshot object at the cursor straight into `out`, a
+// channel as built with only its required fields, as
 // `Channel::fromRouteSnapshot` of the parsed object would. Takes only the
 // plain form (every key known and given once, each value of its kind);
-// anything else gives none and the cursor where it was, for the caller to
-// read the object as a tree.
-std::optional<Channel> readChannelRouteSnapshotText(JsonTextCursor& cursor);
+// anything else gives false, `out` in no particular state and the cursor
+// where it was, for the caller to read the object as a tree.
+bool readChannelRouteSnapshotText(JsonTextCursor& cursor, Channel& out);
 
 }  // namespace ombrix

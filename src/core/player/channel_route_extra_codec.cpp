@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -266,7 +267,7 @@ class RouteTextReader final : public JsonTextCursor {
     size_t begin = 0;  // the tagged snapshot's text
     size_t end = 0;
   };
-  std::vector<Placed> placed;
+  std::deque<Placed> placed;  // never moves its channels
 
  protected:
   bool readList(nlohmann::json& out) override {
@@ -301,12 +302,14 @@ class RouteTextReader final : public JsonTextCursor {
   bool readChannelElement(nlohmann::json& out) {
     const size_t start = pos();
     if (readTagStart("channel")) {
-      if (std::optional<Channel> channel = readChannelRouteSnapshotText(*this);
-          channel && consume(']')) {
-        placed.push_back({std::move(*channel), start, pos()});
+      Placed& p = placed.emplace_back();
+      if (readChannelRouteSnapshotText(*this, p.channel) && consume(']')) {
+        p.begin = start;
+        p.end = pos();
         out = nlohmann::json::binary({}, placed.size() - 1);
         return true;
       }
+      placed.pop_back();
     }
     setPos(start);
     return readValue(out);
@@ -318,8 +321,9 @@ class Placements {
  public:
   explicit Placements(RouteTextReader& reader) : reader_(reader) {}
 
-  Channel take(const nlohmann::json& mark) {
-    return std::move(reader_.placed.at(mark.get_binary().subtype()).channel);
+  // The channel a binary value stands for, to be moved out (once).
+  Channel& at(const nlohmann::json& mark) {
+    return reader_.placed.at(mark.get_binary().subtype()).channel;
   }
 
   // Puts the parsed text back in place of every channel in `tree`.
@@ -438,7 +442,13 @@ std::any decodeTagged(const std::string& tag, const Json& payload, Placements* p
   if (tag == "channels") {
     std::vector<Channel> channels;
     channels.reserve(requireList(payload, tag).size());
-    for (const Json& element : payload) channels.push_back(decodeChannelElement(element, placed));
+    for (const Json& element : payload) {
+      if (placed && element.is_binary()) {
+        channels.push_back(std::move(placed->at(element)));
+      } else {
+        channels.push_back(decodeChannelElement(element, placed));
+      }
+    }
     return channels;
   }
   if (tag == "list") {
@@ -496,7 +506,7 @@ std::any decodeValue(const Json& plain, Placements* placed) {
     case nlohmann::json::value_t::object:
       return decodeMapPayload(plain, placed);
     case nlohmann::json::value_t::binary:
-      if (placed) return placed->take(plain);
+      if (placed) return std::move(placed->at(plain));
       break;
     default:
       break;
