@@ -7,6 +7,7 @@
 
 #include "base/errors/errors.h"
 #include "models/channel.h"
+#include "models/channel_route_snapshot_text.h"
 
 namespace ombrix {
 namespace {
@@ -211,6 +212,29 @@ TEST(ChannelRouteSnapshot, WholeNumberDoublesKeepTheirFraction) {
   EXPECT_NE(text.find(R"("tmdbRating":7.0,)"), std::string::npos);
   EXPECT_NE(text.find(R"("star_rating":1.0,)"), std::string::npos);
   EXPECT_NE(text.find(R"("tmdbVoteCount":99,)"), std::string::npos);
+}
+
+TEST(ChannelRouteSnapshot, TextWriterMatchesTheDumpedSnapshot) {
+  Channel escaped = minimalChannel();
+  escaped.name = "Quote \" back\\slash\ttab\x01 ctl \x7f del";
+  escaped.groupTitle = "Télé 1 – ☃";
+  escaped.streamHeaders = {{"X-\"Key\"", "v\n"}, {"A", ""}};
+  escaped.tmdbRating = 1e21;
+  escaped.tmdbPopularity = -0.000123;
+  escaped.tmdbGenres = std::vector<int64_t>{};
+  escaped.epg = ChannelEpg{std::nullopt, {}, {}};
+  Channel noGuide = fullChannel();
+  noGuide.epg.reset();
+  noGuide.useRawLiveName = false;
+  for (const Channel& c : {fullChannel(), minimalChannel(), escaped, noGuide}) {
+    std::string text = "prefix";
+    appendChannelRouteSnapshotText(text, c);
+    EXPECT_EQ(text, "prefix" + c.toRouteSnapshot().dump());
+  }
+  Channel invalid = minimalChannel();
+  invalid.name = "bad \xff text";
+  std::string text;
+  EXPECT_THROW(appendChannelRouteSnapshotText(text, invalid), nlohmann::json::type_error);
 }
 
 void expectSameItem(const Channel& a, const Channel& b) {

@@ -3,15 +3,19 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
 #include "base/errors/errors.h"
 #include "core/player/playback_request.h"
 #include "models/channel.h"
+#include "models/channel_route_snapshot_text.h"
 #include "models/stremio_subtitle.h"
 #include "runtime/router/route_extra.h"
 
@@ -74,7 +78,7 @@ void writeSubtitle(std::string& out, const StremioSubtitle& s) {
 
 void writeChannel(std::string& out, const Channel& c) {
   beginTag(out, "channel");
-  out += c.toRouteSnapshot().dump();
+  appendChannelRouteSnapshotText(out, c);
   out += ']';
 }
 
@@ -251,8 +255,93 @@ void writeValue(std::string& out, const std::any& value) {
 
 // ---- Decoding ----
 
+// The envelope text read with the channel snapshots of channel lists read
+// straight into channels: in the tree each stands as a binary value holding
+// its index (parsed text never holds binary values).
+class RouteTextReader final : public JsonTextCursor {
+ public:
+  using JsonTextCursor::JsonTextCursor;
+
+  struct Placed {
+    Channel channel;
+    size_t begin = 0;  // the tagged snapshot's text
+    size_t end = 0;
+  };
+  std::deque<Placed> placed;  // never moves its channels
+
+ protected:
+  bool readList(nlohmann::json& out) override {
+    const size_t start = pos();
+    if (readChannelList(out)) return true;
+    setPos(start);
+    return JsonTextCursor::readList(out);
+  }
+
+ private:
+  // `[<mark>,"<tag>",` with the tag given.
+  bool readTagStart(std::string_view tag) {
+    std::string text;
+    return consume('[') && readText(text) && text == kTagMark && consume(',') && readText(text) &&
+           text == tag && consume(',');
+  }
+
+  bool readChannelList(nlohmann::json& out) {
+    if (!readTagStart("channels") || !consume('[')) return false;
+    nlohmann::json items = nlohmann::json::array();
+    if (!consume(']')) {
+      do {
+        if (!readChannelElement(items.emplace_back())) return false;
+      } while (consume(','));
+      if (!consume(']')) return false;
+    }
+    if (!consume(']')) return false;  // the tag's three members only
+    out = nlohmann::json::array({kTagMark, "channels", std::move(items)});
+    return true;
+  }
+
+  bool readChannelElement(nlohmann::json& out) {
+    const size_t start = pos();
+    if (readTagStart("channel")) {
+      Placed& p = placed.emplace_back();
+      if (readChannelRouteSnapshotText(*this, p.channel) && consume(']')) {
+        p.begin = start;
+        p.end = pos();
+        out = nlohmann::json::binary({}, placed.size() - 1);
+        return true;
+      }
+      placed.pop_back();
+    }
+    setPos(start);
+    return readValue(out);
+  }
+};
+
+// The channels read by a RouteTextReader, for the decoding of its tree.
+class Placements {
+ public:
+  explicit Placements(RouteTextReader& reader) : reader_(reader) {}
+
+  // The channel a binary value stands for, to be moved out (once).
+  Channel& at(const nlohmann::json& mark) {
+    return reader_.placed.at(mark.get_binary().subtype()).channel;
+  }
+
+  // Puts the parsed text back in place of every channel in `tree`.
+  void restore(nlohmann::json& tree) {
+    if (tree.is_binary()) {
+      const RouteTextReader::Placed& p = reader_.placed.at(tree.get_binary().subtype());
+      tree = nlohmann::json::parse(reader_.text().substr(p.begin, p.end - p.begin));
+    } else if (tree.is_structured()) {
+      for (nlohmann::json& item : tree) restore(item);
+    }
+  }
+
+ private:
+  RouteTextReader& reader_;
+};
+
 template <typename Json>
-std::any decodeValue(const Json& plain);
+std::any decodeValue(const Json& plain, Placements* placed);
 
 // A list as its readers take it: texts only as a list of texts.
 std::any shapeList(std::vector<std::any> items) {
@@ -310,10 +399,10 @@ const Json& requireMap(const Json& payload, const std::string& tag) {
 }
 
 template <typename Json>
-RouteExtraMap decodeMapPayload(const Json& payload) {
+RouteExtraMap decodeMapPayload(const Json& payload, Placements* placed) {
   RouteExtraMap out;
   for (auto it = payload.begin(); it != payload.end(); ++it) {
-    out.insert_or_assign(it.key(), shapeMapValue(it.key(), decodeValue(it.value())));
+    out.insert_or_assign(it.key(), shapeMapValue(it.key(), decodeValue(it.value(), placed)));
   }
   return out;
 }
@@ -324,41 +413,59 @@ bool isTagged(const Json& plain) {
          plain[0].template get_ref<const std::string&>() == kTagMark;
 }
 
+// A snapshot left to the tree read. The snapshot's reader takes the tree as
+// the library parsed it.
 template <typename Json>
-Channel decodeChannelElement(const Json& element) {
+Channel channelOf(const Json& snapshot, Placements* placed) {
+  if (!placed) return Channel::fromRouteSnapshot(snapshot);
+  nlohmann::json parsed(snapshot);
+  placed->restore(parsed);
+  return Channel::fromRouteSnapshot(parsed);
+}
+
+template <typename Json>
+Channel decodeChannelElement(const Json& element, Placements* placed) {
   if (isTagged(element) && element[1].is_string() &&
       element[1].template get_ref<const std::string&>() == "channel") {
-    return Channel::fromRouteSnapshot(requireMap(element[2], "channel"));
+    return channelOf(requireMap(element[2], "channel"), placed);
   }
-  std::any decoded = decodeValue(element);
+  std::any decoded = decodeValue(element, placed);
   auto* channel = std::any_cast<Channel>(&decoded);
   if (!channel) throw TypeError("Route extra channels holds a value that is not a channel");
   return std::move(*channel);
 }
 
 template <typename Json>
-std::any decodeTagged(const std::string& tag, const Json& payload) {
-  if (tag == "map") return decodeMapPayload(requireMap(payload, tag));
-  if (tag == "channel") return Channel::fromRouteSnapshot(requireMap(payload, tag));
+std::any decodeTagged(const std::string& tag, const Json& payload, Placements* placed) {
+  if (tag == "map") return decodeMapPayload(requireMap(payload, tag), placed);
+  if (tag == "channel") return channelOf(requireMap(payload, tag), placed);
   if (tag == "channels") {
     std::vector<Channel> channels;
     channels.reserve(requireList(payload, tag).size());
-    for (const Json& element : payload) channels.push_back(decodeChannelElement(element));
+    for (const Json& element : payload) {
+      if (placed && element.is_binary()) {
+        channels.push_back(std::move(placed->at(element)));
+      } else {
+        channels.push_back(decodeChannelElement(element, placed));
+      }
+    }
     return channels;
   }
   if (tag == "list") {
     std::vector<std::any> items;
     items.reserve(requireList(payload, tag).size());
-    for (const Json& element : payload) items.push_back(decodeValue(element));
+    for (const Json& element : payload) items.push_back(decodeValue(element, placed));
     return shapeList(std::move(items));
   }
   if (tag == "stremioSubtitle") {
-    return StremioSubtitle::fromJson(nlohmann::json(requireMap(payload, tag)));
+    nlohmann::json subtitle(requireMap(payload, tag));
+    if (placed) placed->restore(subtitle);
+    return StremioSubtitle::fromJson(subtitle);
   }
   if (tag == "stremioSubtitles") {
     std::vector<StremioSubtitle> subtitles;
     for (const Json& element : requireList(payload, tag)) {
-      std::any decoded = decodeValue(element);
+      std::any decoded = decodeValue(element, placed);
       auto* subtitle = std::any_cast<StremioSubtitle>(&decoded);
       if (!subtitle) throw TypeError("Route extra stremioSubtitles holds another value");
       subtitles.push_back(std::move(*subtitle));
@@ -370,7 +477,7 @@ std::any decodeTagged(const std::string& tag, const Json& payload) {
     if (payload.empty()) return std::any();
     PlaybackRequestLink after;
     for (size_t i = payload.size(); i-- > 0;) {
-      std::any decoded = decodeValue(payload[i]);
+      std::any decoded = decodeValue(payload[i], placed);
       auto* map = std::any_cast<RouteExtraMap>(&decoded);
       if (!map) throw TypeError("Route extra episodeChain holds a value that is not a map");
       if (after) (*map)[kNextEpisode] = after;
@@ -382,7 +489,7 @@ std::any decodeTagged(const std::string& tag, const Json& payload) {
 }
 
 template <typename Json>
-std::any decodeValue(const Json& plain) {
+std::any decodeValue(const Json& plain, Placements* placed) {
   switch (plain.type()) {
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded:
@@ -397,7 +504,10 @@ std::any decodeValue(const Json& plain) {
     case nlohmann::json::value_t::string:
       return plain.template get<std::string>();
     case nlohmann::json::value_t::object:
-      return decodeMapPayload(plain);
+      return decodeMapPayload(plain, placed);
+    case nlohmann::json::value_t::binary:
+      if (placed) return std::move(placed->at(plain));
+      break;
     default:
       break;
   }
@@ -405,11 +515,11 @@ std::any decodeValue(const Json& plain) {
     // A plain list stands for itself.
     std::vector<std::any> items;
     items.reserve(plain.size());
-    for (const Json& element : plain) items.push_back(decodeValue(element));
+    for (const Json& element : plain) items.push_back(decodeValue(element, placed));
     return shapeList(std::move(items));
   }
   if (!plain[1].is_string()) throw TypeError("Route extra tag is not a text");
-  return decodeTagged(plain[1].template get<std::string>(), plain[2]);
+  return decodeTagged(plain[1].template get<std::string>(), plain[2], placed);
 }
 
 }  // namespace
@@ -435,20 +545,29 @@ std::any ChannelRouteExtraCodec::decode(const nlohmann::json& plain) {
       throw FormatException("Invalid route extra envelope");
     }
     // Decoded maps are sorted maps: the text's key order need not be kept.
+    const std::string& text = plain[2].get_ref<const std::string&>();
+    RouteTextReader reader(text);
+    Placements placements(reader);
+    Placements* placed = &placements;
     nlohmann::json parsed;
-    try {
-      parsed = nlohmann::json::parse(plain[2].get_ref<const std::string&>());
-    } catch (const nlohmann::json::parse_error&) {
-      throw FormatException("Invalid route extra envelope");
+    // The library reads what the fast reader does not take (and a leading
+    // byte order mark, which it skips).
+    if (text.starts_with("\xEF\xBB\xBF") || !reader.readValue(parsed) || !reader.atEnd()) {
+      placed = nullptr;
+      try {
+        parsed = nlohmann::json::parse(text);
+      } catch (const nlohmann::json::parse_error&) {
+        throw FormatException("Invalid route extra envelope");
+      }
     }
     // The text may itself hold an envelope.
     if (parsed.is_array() && parsed.size() == 3 && parsed[0].is_string() &&
         parsed[0].get_ref<const std::string&>() == kEnvelopeMark) {
       return decode(parsed);
     }
-    return decodeValue(parsed);
+    return decodeValue(parsed, placed);
   }
-  return decodeValue(plain);
+  return decodeValue(plain, nullptr);
 }
 
 }  // namespace ombrix

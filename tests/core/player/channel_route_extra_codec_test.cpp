@@ -193,6 +193,75 @@ TEST(RouteExtraCodec, BadPayloadsAndPlainFormsFailWithTheirMessage) {
             (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// What decoding an envelope text gives: the re-encoded value or the failure.
+std::string outcomeOf(const std::string& text) {
+  std::string encoded;
+  const std::string failure = failureOf([&] {
+    encoded = ChannelRouteExtraCodec::encode(
+                  ChannelRouteExtraCodec::decode(json::array({"ombrix.route.v2", "json", text})))
+                  .dump();
+  });
+  return failure == "no failure" ? encoded : failure;
+}
+
+TEST(RouteExtraCodec, ChannelListsReadAsTheJsonLibraryReadsThem) {
+  Channel rich = routeChannel("1");
+  rich.tmdbRating = 7.0;
+  rich.tmdbGenres = std::vector<int64_t>{28, 12};
+  rich.streamHeaders = {{"Referer", "r"}};
+  rich.epg = ChannelEpg{};
+  rich.qualityVariantCount = 3;
+  rich.tvArchive = true;
+  const std::string base =
+      envelopeText(ChannelRouteExtraCodec::encode(std::vector<Channel>{rich, routeChannel("2")}));
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::string text = base;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const std::vector<std::string> texts = {
+      base,
+      json::parse(base).dump(1),  // spaces, line breaks, keys in another order
+      edited(R"("name":"Channel 1")", R"("name":"Cha\u006enel \"1\" é")"),
+      edited(R"({"id":"1")", R"({"extra":[1,{"a":null}],"id":"1")"),
+      edited(R"({"id":"1")", R"({"id":"0","id":"1")"),
+      edited(R"("tmdbId":null)", R"("tmdbId":"12")"),
+      edited(R"("tmdbId":null)", R"("tmdbId":12345678901234567890)"),
+      edited(R"("tmdbId":null)", R"("tmdbId":-0)"),
+      edited(R"("tmdbRating":7.0)", R"("tmdbRating":725e-2)"),
+      edited(R"("tmdbGenres":[28,12])", R"("tmdbGenres":[28,1.5])"),
+      edited(R"("streamUrl":"http://panel.test/live/1.ts",)", ""),
+      edited(R"("type":"live")", R"("type":null)"),
+      edited(R"("createdAt":"1970-01-01T00:00:00.000Z")", R"("createdAt":"yesterday")"),
+      edited(R"("epg":{"current_program":null,"past_programs":[],"future_programs":[]})",
+             R"("epg":[1])"),
+      edited(R"("epg":{"current_program":null)", R"("epg":{"current_program":null,"x":[)"
+                                                 R"("ombrix.route.v1","channels",[]])"),
+      edited(R"("epg":{"current_program":null,"past_programs":[])",
+             R"("epg":{"current_program":null,"past_programs":{})"),
+      edited(R"("Referer":"r")", R"("Referer":"r","Referer":"s")"),
+      edited(R"("Referer":"r")", R"("Referer":1)"),
+      edited(R"("tvArchive":true)", R"("tvArchive":null)"),
+      edited(R"("qualityVariantCount":3)", R"("qualityVariantCount":3.0)"),
+      edited(
+          R"(["ombrix.route.v1","channel",{"id":"1")",
+          R"(["ombrix.route.v1","channel",{"id":"1"},1],["ombrix.route.v1","channel",{"id":"1")"),
+      R"(["ombrix.route.v1","stremioSubtitle",{"url":)" + base + "}]",
+      edited(R"("tvgId":null)", R"("tvgId":)" + base),
+      R"(["ombrix.route.v1","list",[)" + base + "," + base + "]]",
+      edited(R"("tmdbYear":null,)", R"("tmdbYear":null,,)"),
+      base + " ",
+      base + "]",
+      "",
+  };
+  for (const std::string& text : texts) {
+    // The library skips a leading byte order mark: the same text read by it.
+    EXPECT_EQ(outcomeOf(text), outcomeOf("\xEF\xBB\xBF" + text)) << text;
+  }
+  EXPECT_EQ(outcomeOf(base), json::array({"ombrix.route.v2", "json", base}).dump());
+}
+
 TEST(RouteExtraCodec, TheRouterKeepsThePlainFormAndRefusesWhatTheCodecRefuses) {
   RouterConfig config;
   config.routes = {RouteDef{.path = "/home", .name = "home", .page = "home"},
