@@ -69,6 +69,15 @@ bool startsWithAny(std::string_view text, std::initializer_list<std::string_view
                      [text](std::string_view p) { return text.starts_with(p); });
 }
 
+// `text` starts with one of `words`, after one of `articles` or without one.
+bool opensWithAny(std::string_view text, std::initializer_list<std::string_view> articles,
+                  std::initializer_list<std::string_view> words) {
+  if (startsWithAny(text, words)) return true;
+  return std::any_of(articles.begin(), articles.end(), [&](std::string_view article) {
+    return text.starts_with(article) && startsWithAny(text.substr(article.size()), words);
+  });
+}
+
 bool matches(const QRegularExpression& re, const std::string& text) {
   return re.match(QString::fromStdString(text)).hasMatch();
 }
@@ -124,11 +133,11 @@ int programmeOccasion(std::string_view foldedTitle, const std::string& category,
       matches(re.filler, both)) {
     return -2;
   }
-  if (startsWithAny(title, {"la ", "the ", "meteo", "weather"}) && titleText.matches(re.weather)) {
+  if (opensWithAny(title, {"la ", "the "}, {"meteo", "weather"}) && titleText.matches(re.weather)) {
     return -1;
   }
-  if (startsWithAny(title,
-                    {"le ", "the ", "news bulletin", "telejournal", "journal", "bulletin"}) &&
+  if (opensWithAny(title, {"le ", "the "},
+                   {"news bulletin", "telejournal", "journal", "bulletin"}) &&
       titleText.matches(re.bulletin)) {
     return -1;
   }

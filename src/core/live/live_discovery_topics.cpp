@@ -22,7 +22,7 @@ namespace {
 using Topic = LiveDiscoveryTopic;
 using TopicMask = uint16_t;
 
-constexpr std::array<std::string_view, 5> kAdultStems = {"adult", "xxx", "porn", "eroti", "18"};
+constexpr std::array<std::string_view, 4> kAdultStems = {"adult", "xxx", "porn", "eroti"};
 
 TopicMask bit(Topic t) { return static_cast<TopicMask>(1U << static_cast<unsigned>(t)); }
 
@@ -34,11 +34,6 @@ const QRegularExpression& labelSeparator() {
     r.optimize();
     return r;
   }();
-  return re;
-}
-
-const QRegularExpression& numberedFeed() {
-  static const QRegularExpression re = ecmaRegex(QStringLiteral("[0-9]+$"));
   return re;
 }
 
@@ -226,13 +221,54 @@ std::optional<std::string> group1(const QRegularExpression& re, const QString& t
   return m.captured(1).toStdString();
 }
 
+bool isAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Where the ASCII white space that opens `text` ends.
+size_t afterAsciiBlanks(std::string_view text, size_t from = 0) {
+  while (from < text.size() && isAsciiBlank(text[from])) ++from;
+  return from;
+}
+
+// The code of a leading market tag between bars ("|fr|", "fr|") of a
+// folded text. Read by hand; only white space outside ASCII, which the
+// pattern's wider blank takes, leaves the text to the pattern.
+std::optional<std::string> barMarket(std::string_view folded) {
+  size_t at = afterAsciiBlanks(folded);
+  if (at < folded.size() && static_cast<unsigned char>(folded[at]) >= 0x80) {
+    return group1(stationMarket(), qtext(folded));
+  }
+  if (at < folded.size() && folded[at] == '|') ++at;
+  if (at + 2 < folded.size() && isAsciiLower(folded[at]) && isAsciiLower(folded[at + 1]) &&
+      folded[at + 2] == '|') {
+    return std::string(folded.substr(at, 2));
+  }
+  return std::nullopt;
+}
+
+// The code of a leading market code and colon ("fr:") of a folded text, read
+// the same way.
+std::optional<std::string> colonMarketCode(std::string_view folded) {
+  const size_t at = afterAsciiBlanks(folded);
+  if (at < folded.size() && static_cast<unsigned char>(folded[at]) >= 0x80) {
+    return group1(colonMarket(), qtext(folded));
+  }
+  if (at + 1 >= folded.size() || !isAsciiLower(folded[at]) || !isAsciiLower(folded[at + 1])) {
+    return std::nullopt;
+  }
+  const size_t colon = afterAsciiBlanks(folded, at + 2);
+  if (colon < folded.size() && static_cast<unsigned char>(folded[colon]) >= 0x80) {
+    return group1(colonMarket(), qtext(folded));
+  }
+  if (colon < folded.size() && folded[colon] == ':') return std::string(folded.substr(at, 2));
+  return std::nullopt;
+}
+
 std::optional<std::string> providerMarket(std::string_view text) {
   const std::string lowered = searchFold(text);
   std::optional<std::string> code;
-  if (lowered.find('|') != std::string::npos) code = group1(stationMarket(), qtext(lowered));
-  if (!code && lowered.find(':') != std::string::npos) {
-    code = group1(colonMarket(), qtext(lowered));
-  }
+  if (lowered.find('|') != std::string::npos) code = barMarket(lowered);
+  if (!code && lowered.find(':') != std::string::npos) code = colonMarketCode(lowered);
   if (code && *code == "uk") return std::string("gb");
   return code;
 }
@@ -241,7 +277,7 @@ std::optional<std::string> providerMarket(std::string_view text) {
 bool radioStationOfMarket(const std::string& folded, const std::vector<std::string>& words,
                           const std::string& cleaned) {
   if (hasTvWord(words) || folded.find('|') == std::string::npos) return false;
-  const std::optional<std::string> market = group1(stationMarket(), qtext(folded));
+  const std::optional<std::string> market = barMarket(folded);
   if (!market) return false;
   if (listed(namesOf(liveDiscoveryRadioStations(), *market), cleaned)) return true;
   // The pattern's brand is the name's first word: only a listed one can match.
@@ -266,8 +302,10 @@ std::optional<Topic> stationTopic(std::string_view name, const std::string& fold
   return std::nullopt;
 }
 
-std::string joined(const std::vector<std::string>& words, size_t from, size_t count) {
-  std::string out = words[from];
+// `count` words from `from` joined by blanks, written into `out`.
+std::string_view joined(const std::vector<std::string>& words, size_t from, size_t count,
+                        std::string& out) {
+  out = words[from];
   for (size_t k = 1; k < count; ++k) {
     out += ' ';
     out += words[from + k];
@@ -292,10 +330,13 @@ bool isLiveDiscoveryChannelDivider(std::string_view name) {
 namespace {
 
 bool isAdultFolded(const std::string& folded) {
-  // Every alternative of the pattern holds one of these.
-  const bool candidate = std::any_of(
-      kAdultStems.begin(), kAdultStems.end(),
-      [&folded](std::string_view stem) { return folded.find(stem) != std::string::npos; });
+  // Every alternative of the pattern holds one of these words, and those
+  // naming an age hold a "+" too.
+  const bool candidate =
+      std::any_of(
+          kAdultStems.begin(), kAdultStems.end(),
+          [&folded](std::string_view stem) { return folded.find(stem) != std::string::npos; }) ||
+      (folded.find("18") != std::string::npos && folded.find('+') != std::string::npos);
   return candidate && adultLabel().match(qtext(folded)).hasMatch();
 }
 
@@ -311,19 +352,20 @@ std::optional<LiveDiscoveryTopic> liveDiscoveryTopicForChannelName(std::string_v
   if (isAdultFolded(folded)) return std::nullopt;
   const std::vector<std::string> words = wordsOf(folded);
   std::vector<Topic> found;
+  std::string phrase;
   const auto add = [&found](Topic t) {
     if (std::find(found.begin(), found.end(), t) == found.end()) found.push_back(t);
   };
   for (size_t i = 0; i < words.size();) {
     if (i + 2 < words.size()) {
-      if (const auto t = aliasTopic(joined(words, i, 3))) {
+      if (const auto t = aliasTopic(joined(words, i, 3, phrase))) {
         add(*t);
         i += 3;
         continue;
       }
     }
     if (i + 1 < words.size()) {
-      if (const auto t = aliasTopic(joined(words, i, 2))) {
+      if (const auto t = aliasTopic(joined(words, i, 2, phrase))) {
         add(*t);
         i += 2;
         continue;
@@ -333,9 +375,9 @@ std::optional<LiveDiscoveryTopic> liveDiscoveryTopicForChannelName(std::string_v
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!single && !words[i].empty() && digit(words[i].back()) &&
         !std::all_of(words[i].begin(), words[i].end(), digit)) {
-      QString stripped = qtext(words[i]);
-      stripped.remove(numberedFeed());
-      if (!stripped.isEmpty()) single = aliasTopic(stripped.toStdString());
+      std::string_view stripped = words[i];
+      while (!stripped.empty() && digit(stripped.back())) stripped.remove_suffix(1);
+      if (!stripped.empty()) single = aliasTopic(stripped);
     }
     if (single) add(*single);
     ++i;

@@ -97,7 +97,7 @@ TEST(LiveDiscoveryTopics, AdultLabels) {
   for (const char* label : {"+18", "Films + 18", "18+ only", "Adult", "Érotique", "XXX"}) {
     EXPECT_TRUE(isAdultLiveDiscoveryLabel(label)) << label;
   }
-  for (const char* label : {"Top 18", "Adulthood", "Sport"}) {
+  for (const char* label : {"Top 18", "Adulthood", "Sport", "Channel 118 HD", "18 ans +"}) {
     EXPECT_FALSE(isAdultLiveDiscoveryLabel(label)) << label;
   }
   EXPECT_FALSE(isAdultLiveDiscoveryLabel(std::nullopt));
@@ -121,6 +121,16 @@ TEST(LiveDiscoveryTopics, MainstreamStationsTakeTheOneMarketTheirNamesPoint) {
       {"Arte (DD+ 5.1)", "Italia", std::nullopt, std::nullopt},
       {"Arte (DD+ 5.1)", "Allemagne", std::nullopt, LiveDiscoveryStation{"de", "arte", 5}},
       {"Unknown", "France", std::nullopt, std::nullopt},
+      // Market tags: bars with or without the leading one, a colon after
+      // blanks, and blanks outside ASCII before the tag.
+      {"FR| ZDF", std::nullopt, "ZDF", std::nullopt},
+      {"||FR| ZDF", std::nullopt, "ZDF", LiveDiscoveryStation{"de", "zdf", 1}},
+      {"\xc2\xa0|FR| ZDF", std::nullopt, "ZDF", std::nullopt},
+      {"  fr : TF1", std::nullopt, "TF1", LiveDiscoveryStation{"fr", "tf1", 0}},
+      {"\xc2\xa0"
+       "fr\xc2\xa0: ZDF",
+       std::nullopt, "ZDF", std::nullopt},
+      {"f: ZDF", std::nullopt, "ZDF", LiveDiscoveryStation{"de", "zdf", 1}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(liveDiscoveryMainstreamStation(
