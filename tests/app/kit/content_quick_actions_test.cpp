@@ -344,6 +344,9 @@ class QuickActionsScene : public QuickActions {
         "  property ContentQuickActionsModel given\n"
         "  property alias sheet: s\n"
         "  DirectionalFocusTraversal {}\n"
+        // Escape and the remote's back key reach menus through the
+        // application's back handler, as in the shell.
+        "  TVBackHandler {}\n"
         "  ContentQuickActionsSheet { id: s; objectName: \"sheet\"; model: parent.given\n"
         "    listsPage: Component { ContentListsPage {} } }\n"
         "}\n";
