@@ -171,6 +171,7 @@ TEST_F(QuickActions, NotInterestedLeavesTheRecommendationsAndUndoBringsItBack) {
   m.activate("recommendation");
   ASSERT_TRUE(waitToast("Dismissed from recommendations"));
   EXPECT_EQ(standin::dismissedTitles(backend->db(), ana), (Pairs{{603, "movie"}}));
+  EXPECT_EQ(backend->count("POST", "/profiles/" + ana + "/recommendations/dismiss"), 1u);
   const QVariantMap undo = rowOf(m.secondRows(), "recommendation");
   EXPECT_EQ(undo.value("title").toString(), QStringLiteral("Undo"));
   EXPECT_TRUE(undo.value("selected").toBool());
