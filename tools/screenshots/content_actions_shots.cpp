@@ -87,6 +87,7 @@ bool shootContentActions(const ShootFile& shoot) {
   Channel film = shotItem("film", "movie", "The Coast Road");
   film.tmdbYear = 2021;
   film.tmdbRating = 7.4;
+  film.tmdbId = 603;
   Channel series = shotItem("series", "series", "Harbour Lights");
   series.tmdbYear = 2019;
   Channel live = shotItem("live", "live", "Channel One HD");

@@ -16,6 +16,7 @@
 #include "models/channel_progress.h"
 #include "models/content_identity.h"
 #include "providers/custom_list_cells.h"
+#include "providers/dismissed_content_cells.h"
 #include "providers/favorites_cells.h"
 #include "providers/live_settings_cells.h"
 #include "providers/profile_cells.h"
@@ -36,6 +37,10 @@ using lucide::glyph;
 const AppLocalizations& quickActionsText() { return AppLocalizations::instance(); }
 
 bool isTitleType(const std::string& type) { return type == "movie" || type == "series"; }
+
+// A title that can leave the recommendations: a film or series with its own
+// TMDB id (one resolved from an IMDb id does not count).
+bool canDismiss(const Channel& c) { return c.tmdbId.has_value() && isTitleType(c.type); }
 
 ContentQuickActionsHost*& installedHost() {
   static ContentQuickActionsHost* host = nullptr;
@@ -84,6 +89,7 @@ struct ContentQuickActionsModel::Inputs {
   std::vector<std::string> favoriteLiveIds;
   bool watched = false;
   bool watchedLoading = false;
+  bool dismissed = false;
 };
 
 ContentQuickActionsModel::ContentQuickActionsModel(QuickActionsServices services, Channel channel,
@@ -142,6 +148,7 @@ void ContentQuickActionsModel::watch() {
     }
   }
   if (channel_.isLive()) subscriptions_.push_back(c.listen(separateLiveChannelsProvider, again));
+  if (canDismiss(channel_)) subscriptions_.push_back(c.listen(dismissedContentProvider, again));
 }
 
 void ContentQuickActionsModel::rebuild() {
@@ -215,6 +222,9 @@ void ContentQuickActionsModel::rebuild() {
       const auto& separate = c.read(separateLiveChannelsProvider);
       in.separateLive = separate.valueOrNull() && *separate.valueOrNull();
     }
+    in.dismissed =
+        canDismiss(channel_) && c.read(dismissedContentProvider)
+                                    .contains(DismissedContent{channel_.type, *channel_.tmdbId});
   }
 
   // The live reference set and the favourite state.
@@ -336,6 +346,11 @@ void ContentQuickActionsModel::rebuild() {
   if (canRemove) {
     secondRows_ << actionRow("history", l10n.removeFromHistory(), QString(), glyph(0xE1F5), true,
                              busy("history"));
+  }
+  if (canDismiss(channel_)) {
+    secondRows_ << actionRow(
+        "recommendation", in.dismissed ? l10n.undoDismiss() : l10n.notInterested(), QString(),
+        glyph(in.dismissed ? 0xE18A : 0xE189), true, busy("recommendation"), in.dismissed);
   }
   publishRows();
 }
@@ -492,6 +507,8 @@ void ContentQuickActionsModel::activate(const QString& key) {
     setListsOpen(true);
   } else if (k == "history") {
     detach(removeFromHistory(), "quick-actions history");
+  } else if (k == "recommendation") {
+    detach(toggleDismiss(), "quick-actions dismissal");
   }
 }
 
@@ -675,6 +692,33 @@ QCoro::Task<void> ContentQuickActionsModel::removeFromHistory() {
   }
   invalidateProgress();
   setBusy("history", false);
+}
+
+QCoro::Task<void> ContentQuickActionsModel::toggleDismiss() {
+  if (busy("recommendation") || !services_.container || !canDismiss(channel_)) co_return;
+  const std::shared_ptr<bool> alive = alive_;
+  const bool undoing = inputs_->dismissed;
+  const int64_t tmdbId = *channel_.tmdbId;
+  const std::string type = channel_.type;
+  setBusy("recommendation", true);
+  DismissedContentNotifier& notifier =
+      services_.container->read(dismissedContentProvider.notifier());
+  bool failed = false;
+  try {
+    auto changing = undoing ? notifier.undismiss(tmdbId, type) : notifier.dismiss(tmdbId, type);
+    co_await std::move(changing);
+  } catch (...) {
+    failed = true;
+  }
+  if (!*alive || closed_) co_return;
+  const AppLocalizations& l10n = quickActionsText();
+  if (failed) {
+    feedback_.show(l10n.failedToLoadContent(), ContentActionFeedback::kDefaultDuration, true);
+  } else {
+    feedback_.show(undoing ? l10n.undoDismissed() : l10n.dismissedContent(),
+                   ContentActionFeedback::kShortDuration);
+  }
+  setBusy("recommendation", false);
 }
 
 QCoro::Task<void> ContentQuickActionsModel::recordProgram(EpgProgram programme) {

@@ -49,7 +49,8 @@ struct QuickActionsServices {
 //
 // Rows are maps {key, title, subtitle, glyph, enabled, busy, selected,
 // chevron}; keys: "continue", "favorite", "record", "replay", "quality",
-// "watched", "lists" (first group), "history" (second group).
+// "watched", "lists" (first group), "history", "recommendation" (second
+// group).
 //
 // A busy row ignores a second activation until its action ends; results
 // that arrive after the menu closed, or (favourites) after the profile
@@ -146,6 +147,7 @@ class ContentQuickActionsModel : public QObject {
   QCoro::Task<void> toggleFavorite();
   QCoro::Task<void> toggleWatched();
   QCoro::Task<void> removeFromHistory();
+  QCoro::Task<void> toggleDismiss();
   QCoro::Task<void> recordProgram(EpgProgram programme);
   void invalidateProgress();
 

@@ -123,6 +123,9 @@ TEST_F(QuickActions, RowsFollowTheKindOfItem) {
   live.qualityVariantCount = 2;
   Channel plainLive = menuItem("tv-2", "live");
   plainLive.qualityVariantCount = 3;
+  plainLive.tmdbId = 77;
+  Channel titled = menuItem("titled-film", "movie");
+  titled.tmdbId = 603;
   const Case cases[] = {
       {"film at 0 %", fresh, false, {"favorite", "watched", "lists"}, {}},
       {"watched film", watched, false, {"favorite", "watched", "lists"}, {"history"}},
@@ -133,6 +136,11 @@ TEST_F(QuickActions, RowsFollowTheKindOfItem) {
        {"favorite", "replay", "quality", "lists"},
        {}},
       {"live without archive or callback", plainLive, false, {"favorite", "lists"}, {}},
+      {"film with its own TMDB id",
+       titled,
+       false,
+       {"favorite", "watched", "lists"},
+       {"recommendation"}},
   };
   for (const Case& c : cases) {
     ContentQuickActionsModel& m = open(c.item, c.quality ? std::function<void()>([] {}) : nullptr);
@@ -150,6 +158,40 @@ TEST_F(QuickActions, RowsFollowTheKindOfItem) {
             QStringLiteral("7 days of replay"));
   EXPECT_EQ(rowOf(l.mainRows(), "quality").value("subtitle").toString(),
             QStringLiteral("2 qualities"));
+}
+
+TEST_F(QuickActions, NotInterestedLeavesTheRecommendationsAndUndoBringsItBack) {
+  using Pairs = std::vector<std::pair<int64_t, std::string>>;
+  Channel film = menuItem("film-9", "movie");
+  film.tmdbId = 603;
+  ContentQuickActionsModel& m = open(film);
+  EXPECT_EQ(rowOf(m.secondRows(), "recommendation").value("title").toString(),
+            QStringLiteral("Not interested"));
+  m.activate("recommendation");
+  m.activate("recommendation");
+  ASSERT_TRUE(waitToast("Dismissed from recommendations"));
+  EXPECT_EQ(standin::dismissedTitles(backend->db(), ana), (Pairs{{603, "movie"}}));
+  EXPECT_EQ(backend->count("POST", "/profiles/" + ana + "/recommendations/dismiss"), 1u);
+  const QVariantMap undo = rowOf(m.secondRows(), "recommendation");
+  EXPECT_EQ(undo.value("title").toString(), QStringLiteral("Undo"));
+  EXPECT_TRUE(undo.value("selected").toBool());
+  clock.advance(Millis(2000));
+  EXPECT_FALSE(m.feedback()->shown());
+
+  m.activate("recommendation");
+  ASSERT_TRUE(waitToast("Back in recommendations"));
+  EXPECT_TRUE(standin::dismissedTitles(backend->db(), ana).empty());
+
+  // A refused dismissal toasts for 4 s and leaves the title as it was.
+  backend->script("POST", "/profiles/*", standin::Fault{.status = 500, .times = 1});
+  m.activate("recommendation");
+  ASSERT_TRUE(waitToast("Failed to load content"));
+  EXPECT_TRUE(m.feedback()->isError());
+  EXPECT_EQ(rowOf(m.secondRows(), "recommendation").value("title").toString(),
+            QStringLiteral("Not interested"));
+  EXPECT_FALSE(rowOf(m.secondRows(), "recommendation").value("busy").toBool());
+  clock.advance(Millis(3999));
+  EXPECT_TRUE(m.feedback()->shown());
 }
 
 TEST_F(QuickActions, ReplayAnswersTheItemAndQualityClosesBeforeItsCallback) {
