@@ -16,6 +16,7 @@
 #include "providers/stremio_live_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/player_screen_open.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -215,11 +216,7 @@ class AddonLivePlayer : public ::testing::Test {
     s.live.resolveAddonLiveStream = cells.resolveAddonLiveStream;
     s.live.addonInstallationDisabled = cells.addonInstallationDisabled;
     s.live.addonLiveStreams = cells.addonLiveStreams;
-    test::await(presentation.open([s, screen]() -> std::unique_ptr<QObject> {
-      auto state = std::make_unique<PlayerScreenState>(screen, s);
-      state->start();
-      return state;
-    }));
+    test::openPlayerScreen(presentation, screen, s);
     EXPECT_TRUE(test::processEventsUntil([&] { return engine->opens.size() >= 1; }, 5s));
     return qobject_cast<PlayerScreenState*>(presentation.player());
   }

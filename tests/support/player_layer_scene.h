@@ -8,6 +8,7 @@
 
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_screen_state.h"
+#include "support/player_screen_open.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 
@@ -45,19 +46,5 @@ class PlayerLayerScene : public QuickScene {
       : QuickScene(engine, QByteArray(kPlayerLayerScene), playerLayerSceneUrl(), width, height,
                    QVariantMap{{"presentation", QVariant::fromValue(&presentation)}}) {}
 };
-
-// Opens `screen` with `services` over `presentation` (the state stays owned
-// by C++); the opened state, or null.
-inline PlayerScreenState* openPlayerScreen(PersistentPlayerPresentation& presentation,
-                                           const PlayerScreen& screen,
-                                           const PlayerScreenServices& services) {
-  await(presentation.open([&]() -> std::unique_ptr<QObject> {
-    auto state = std::make_unique<PlayerScreenState>(screen, services);
-    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-    state->start();
-    return state;
-  }));
-  return qobject_cast<PlayerScreenState*>(presentation.player());
-}
 
 }  // namespace ombrix::test

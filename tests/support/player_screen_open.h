@@ -3,6 +3,8 @@
 #include <chrono>
 #include <memory>
 
+#include <QQmlEngine>
+
 #include <gtest/gtest.h>
 
 #include "core/player/persistent_player_presentation.h"
@@ -11,6 +13,21 @@
 #include "support/test_support.h"
 
 namespace ombrix::test {
+
+// Opens `screen` with `services` over `presentation`, as the application
+// does (the state stays owned by C++, also when a scene shows it); the opened
+// state, or null.
+inline PlayerScreenState* openPlayerScreen(PersistentPlayerPresentation& presentation,
+                                           const PlayerScreen& screen,
+                                           const PlayerScreenServices& services) {
+  await(presentation.open([&]() -> std::unique_ptr<QObject> {
+    auto state = std::make_unique<PlayerScreenState>(screen, services);
+    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
+    state->start();
+    return state;
+  }));
+  return qobject_cast<PlayerScreenState*>(presentation.player());
+}
 
 // Opens a player screen for `request` on the presentation, as the application
 // does, over the fake engine, and answers it once the engine saw its first
@@ -22,14 +39,10 @@ inline PlayerScreenState* openPlayerScreen(PersistentPlayerPresentation& present
                                            std::chrono::milliseconds wait) {
   services.presentation = &presentation;
   services.createPlayer = [engine] { return std::static_pointer_cast<UnifiedPlayer>(engine); };
-  const PlayerScreen screen = PlayerScreen::fromRequest(request);
-  await(presentation.open([services, screen]() -> std::unique_ptr<QObject> {
-    auto state = std::make_unique<PlayerScreenState>(screen, services);
-    state->start();
-    return state;
-  }));
+  PlayerScreenState* state =
+      openPlayerScreen(presentation, PlayerScreen::fromRequest(request), services);
   EXPECT_TRUE(processEventsUntil([&] { return !engine->opens.empty(); }, wait));
-  return qobject_cast<PlayerScreenState*>(presentation.player());
+  return state;
 }
 
 }  // namespace ombrix::test

@@ -10,6 +10,7 @@
 #include "core/player/player_screen_state.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/player_screen_open.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 
@@ -66,12 +67,7 @@ TEST(PlayerScene, FilmMinimisesFromItsTitleRestoresWithAClickAndCloses) {
   };
   const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
       {"streamUrl", std::string("http://127.0.0.1:9/film.mkv")}, {"title", std::string("Film")}}));
-  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-    auto state = std::make_unique<PlayerScreenState>(film, services);
-    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-    state->start();
-    return state;
-  }));
+  test::openPlayerScreen(presentation, film, services);
   scene.settle();
   QQuickItem* entry = scene.find("persistentPlayerEntry");
   ASSERT_TRUE(entry);

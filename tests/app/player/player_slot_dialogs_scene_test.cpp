@@ -65,13 +65,7 @@ class PlayerSlotDialogsScene : public test::BackendTest {
                         {"channelId", std::string("ch-1")}};
     if (!sourceId.empty()) extra["sourceId"] = sourceId;
     const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(extra));
-    test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-      auto state = std::make_unique<PlayerScreenState>(film, services);
-      QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-      state->start();
-      return state;
-    }));
-    return qobject_cast<PlayerScreenState*>(presentation.player());
+    return test::openPlayerScreen(presentation, film, services);
   }
   bool showing(const char* name) {
     return test::processEventsUntil(

@@ -50,13 +50,7 @@ class ChannelOverlaysScene : public ::testing::Test {
     screen.liveInitialIndex = 0;
     screen.streamUrl = list[0].streamUrl;
     screen.title = list[0].name;
-    test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-      auto made = std::make_unique<PlayerScreenState>(screen, services);
-      QQmlEngine::setObjectOwnership(made.get(), QQmlEngine::CppOwnership);
-      made->start();
-      return made;
-    }));
-    state = qobject_cast<PlayerScreenState*>(presentation.player());
+    state = test::openPlayerScreen(presentation, screen, services);
     ASSERT_TRUE(state);
     emit engine->playingChanged(true);
     scene->settle();

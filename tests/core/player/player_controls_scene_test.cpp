@@ -52,13 +52,7 @@ TEST(PlayerControlsScene, KeysAndMouseDriveAFilmWindowedAndFullScreen) {
   services.miniPlayerEnabled = []() -> QCoro::Task<bool> { co_return true; };
   const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(RouteExtraMap{
       {"streamUrl", std::any(media.url("/film.ts"))}, {"title", std::string("Coast Road")}}));
-  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-    auto state = std::make_unique<PlayerScreenState>(film, services);
-    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-    state->start();
-    return state;
-  }));
-  auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+  auto* state = test::openPlayerScreen(presentation, film, services);
   ASSERT_TRUE(state);
   ASSERT_TRUE(test::processEventsUntil([&] { return state->isPlaying(); }, 30s));
   scene.settle();

@@ -15,6 +15,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_settings.h"
 #include "support/fake_unified_player.h"
+#include "support/player_screen_open.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -147,11 +148,7 @@ class PlayerControlsTest : public ::testing::Test {
         co_return;
       };
     }
-    await(presentation.open([s, screen]() -> std::unique_ptr<QObject> {
-      auto state = std::make_unique<PlayerScreenState>(screen, s);
-      state->start();
-      return state;
-    }));
+    test::openPlayerScreen(presentation, screen, s);
     settle();
     return state();
   }

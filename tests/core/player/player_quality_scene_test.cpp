@@ -52,13 +52,7 @@ TEST(QualityPickerScene, KeysAloneSwitchAFilmToAnotherVersion) {
       PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film-sd.mkv")},
                                     {"channelId", std::string("film-sd")},
                                     {"title", std::string("Coast Road")}}));
-  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-    auto made = std::make_unique<PlayerScreenState>(film, services);
-    QQmlEngine::setObjectOwnership(made.get(), QQmlEngine::CppOwnership);
-    made->start();
-    return made;
-  }));
-  auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+  auto* state = test::openPlayerScreen(presentation, film, services);
   ASSERT_TRUE(state);
   emit engine->durationChanged(10min);
   emit engine->positionChanged(std::chrono::duration_cast<Duration>(95s));

@@ -38,13 +38,7 @@ TEST(PlayerStatisticsScene, TheOptionsEntryShowsThePanelByKeysAndItsCloseButtonH
   const PlayerScreen film = PlayerScreen::fromRequest(
       PlaybackRequest(RouteExtraMap{{"streamUrl", std::string("http://127.0.0.1:9/film.mkv")},
                                     {"title", std::string("Coast Road")}}));
-  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-    auto made = std::make_unique<PlayerScreenState>(film, services);
-    QQmlEngine::setObjectOwnership(made.get(), QQmlEngine::CppOwnership);
-    made->start();
-    return made;
-  }));
-  auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+  auto* state = test::openPlayerScreen(presentation, film, services);
   ASSERT_TRUE(state);
   emit engine->durationChanged(10min);
   emit engine->playingChanged(true);

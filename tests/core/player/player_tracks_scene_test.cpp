@@ -61,13 +61,7 @@ TEST(PlayerTracksScene, KeysPickAudioAndSubtitleAndOpenTheStyleEditor) {
       PlaybackRequest(RouteExtraMap{{"streamUrl", std::any(media.url("/tracks.mkv"))},
                                     {"channelId", std::any(std::string("film-tracks"))},
                                     {"title", std::string("Tracks")}}));
-  test::await(presentation.open([&]() -> std::unique_ptr<QObject> {
-    auto state = std::make_unique<PlayerScreenState>(film, services);
-    QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
-    state->start();
-    return state;
-  }));
-  auto* state = qobject_cast<PlayerScreenState*>(presentation.player());
+  auto* state = test::openPlayerScreen(presentation, film, services);
   ASSERT_TRUE(state);
   ASSERT_TRUE(test::processEventsUntil([&] { return state->isPlaying() && active; }, 30s));
   scene.settle();

@@ -13,6 +13,7 @@
 #include "core/player/sleep_timer_controller.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/fake_unified_player.h"
+#include "support/player_screen_open.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -108,11 +109,7 @@ class PlayerSleepTimerTest : public ::testing::Test {
       icons.push_back(icon);
     };
     s.popRoutesAbovePlayer = [this] { ++pops; };
-    test::await(presentation.open([s, screen]() -> std::unique_ptr<QObject> {
-      auto state = std::make_unique<PlayerScreenState>(screen, s);
-      state->start();
-      return state;
-    }));
+    test::openPlayerScreen(presentation, screen, s);
     sleepSettle();
     return qobject_cast<PlayerScreenState*>(presentation.player());
   }
