@@ -14,7 +14,8 @@ namespace ombrix {
 // A repository's typed stream over a database query: every listener gets the
 // mapped rows at once and again whenever the query's tables change. A failing
 // query or mapping reaches the listener's error callback; the stream stays open.
-// Values are delivered on the database's thread.
+// Values are delivered on the database's thread. Each subscription keeps the
+// query alive, so a listener may drop the stream object once it listens.
 template <typename T>
 state::ValueStream<T> mapQueryStream(std::shared_ptr<db::QueryStream> query,
                                      std::function<T(const db::ResultSet&)> map) {
@@ -35,7 +36,7 @@ state::ValueStream<T> mapQueryStream(std::shared_ptr<db::QueryStream> query,
             [sink](std::exception_ptr error) {
               if (sink->onError) sink->onError(error);
             }));
-        return state::StreamSubscription([subscription] { subscription->cancel(); });
+        return state::StreamSubscription([subscription, query] { subscription->cancel(); });
       });
 }
 

@@ -180,10 +180,7 @@ state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watchKey
         };
         mapped.onError = observer.onError;
         mapped.onDone = observer.onDone;
-        // The query lives as long as a subscription to it, not as the stream
-        // object the caller may drop after listening.
-        auto inner = std::make_shared<state::StreamSubscription>(rows.listen(std::move(mapped)));
-        return state::StreamSubscription([inner, rows] { inner->cancel(); });
+        return rows.listen(std::move(mapped));
       });
 }
 

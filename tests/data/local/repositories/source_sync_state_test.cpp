@@ -166,6 +166,16 @@ TEST_F(SourceSyncStateTest, WatchByIdEmitsNoneThenTheRow) {
   EXPECT_EQ(seen[1]->lastSyncItemsCount, 3);
 }
 
+TEST_F(SourceSyncStateTest, ASubscriptionKeepsItsQueryAfterTheStreamIsDropped) {
+  // Cells listen and keep only the subscription; the query must live on.
+  std::vector<std::optional<LocalSourceSyncState>> seen;
+  auto sub = states.watchById("s1").listen(
+      {[&](const std::optional<LocalSourceSyncState>& v) { seen.push_back(v); }, {}, {}});
+  ASSERT_TRUE(test::processEventsUntil([&] { return seen.size() == 1; }));
+  await(states.markSynced("s1", SourceSyncRecord{}));
+  EXPECT_TRUE(test::processEventsUntil([&] { return seen.size() == 2; }));
+}
+
 TEST_F(SourceSyncStateTest, PublishedContentTypesShareOneTimeAndUnknownTypesAreSkipped) {
   await(contentStates.markPublished("s1", {}));
   EXPECT_TRUE(await(contentStates.getAllBySource()).empty());
