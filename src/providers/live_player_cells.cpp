@@ -123,7 +123,7 @@ QCoro::Task<std::optional<AddonLiveStream>> addonStreamOf(state::ContainerHandle
 
 // Switched off: the profile's add-ons are loaded and none is this enabled
 // installation.
-bool addonInstallationOff(state::ContainerHandle handle, const std::string& installationId) {
+bool addonInstallationOff(const state::ContainerHandle& handle, const std::string& installationId) {
   if (!handle.isAlive()) return false;
   const auto addons = handle.get().read(stremioAddonsProvider);
   if (addons.isLoading() || !addons.hasValue()) return false;
@@ -135,7 +135,7 @@ bool addonInstallationOff(state::ContainerHandle handle, const std::string& inst
 
 }  // namespace
 
-TitleCopies titleCopies(state::ContainerHandle handle) {
+TitleCopies titleCopies(const state::ContainerHandle& handle) {
   return [handle](Channel title) { return copiesOf(handle, std::move(title)); };
 }
 

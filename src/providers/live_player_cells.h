@@ -10,7 +10,7 @@ namespace ombrix {
 // The copies of a live channel, a film or a series on the profile's other
 // sources, with their URLs resolved as the launcher resolves them: the
 // alternatives of a stream slot, for the live list and for films alike.
-TitleCopies titleCopies(state::ContainerHandle handle);
+TitleCopies titleCopies(const state::ContainerHandle& handle);
 
 // The live player's reads over the container: the launcher's URL
 // resolution, the channel's copies on the profile's other sources, the

@@ -46,7 +46,7 @@ StremioStreamEntry liveStream(const StremioAddonEntry& addon, std::string url,
   return e;
 }
 
-Channel addonChannel(std::string id, std::string addonId) {
+Channel addonChannel(std::string id, const std::string& addonId) {
   Channel c;
   c.id = std::move(id);
   c.sourceId = "stremio-live:" + addonId;

@@ -29,7 +29,7 @@ struct StreamSlotBackend {
 
   std::shared_ptr<StreamConcurrencyService> service(Clock& clock) {
     StreamConcurrencyDependencies d;
-    auto call = [this](std::string method) {
+    auto call = [this](const std::string& method) {
       return [this, method](std::string path, nlohmann::json body) {
         http::HttpRequest request = http::HttpRequest::post(std::move(path), std::move(body));
         request.method = method;

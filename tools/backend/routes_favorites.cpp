@@ -98,7 +98,7 @@ void createFavoriteSchema(Database& db) {
 std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
                              const std::string& name, bool readOnly) {
   createFavoriteSchema(db);
-  const std::string id = freshId(db);
+  std::string id = freshId(db);
   const int64_t position =
       db.query("SELECT COALESCE(MAX(position), -1) + 1 FROM custom_lists WHERE profile_id = ?",
                {profileId})

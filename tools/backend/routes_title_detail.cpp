@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <httplib.h>
+
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "backend/standin_titles.h"
@@ -44,8 +46,8 @@ nlohmann::json detailRecord(const StandinTitle& t, const std::string& host) {
 void registerTitleDetailRoutes(StandinBackend& backend) {
   StandinBackend* b = &backend;
 
-  backend.route("GET", "/profiles/([^/]+)/detail/(movie|series)/([0-9]+)", Auth::required,
-                [b](Call& call) {
+  backend.route("GET", "/profiles/([^/]+)/detail/(movie|series)/([0-9]+)",
+                StandinBackend::Auth::required, [b](Call& call) {
                   const std::string type = call.param(2);
                   const int64_t id = std::stoll(call.param(3));
                   const std::optional<StandinTitle> title = findTitle(b->db(), type, id);
@@ -57,7 +59,7 @@ void registerTitleDetailRoutes(StandinBackend& backend) {
                   return Reply::json(detailRecord(*title, call.request.get_header_value("Host")));
                 });
 
-  backend.route("POST", "/addons/resolve", Auth::required, [b](Call& call) {
+  backend.route("POST", "/addons/resolve", StandinBackend::Auth::required, [b](Call& call) {
     const std::string type = jsonText(call.body, "type");
     const nlohmann::json id =
         call.body.is_object() ? call.body.value("tmdb_id", nlohmann::json()) : nlohmann::json();

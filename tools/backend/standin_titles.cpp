@@ -99,7 +99,7 @@ std::pair<std::string, int64_t> splitYear(const std::string& name) {
 
 std::string imdbIdOf(int64_t tmdbId) {
   char text[32];
-  std::snprintf(text, sizeof text, "tt%07lld", static_cast<long long>(1000000 + tmdbId));
+  std::snprintf(text, sizeof text, "tt%07lld", 1000000LL + tmdbId);
   return text;
 }
 

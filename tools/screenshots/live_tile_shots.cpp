@@ -24,7 +24,7 @@ Channel shotChannel(const std::string& id, const std::string& name, std::string 
                  .qualityVariantCount = copies};
 }
 
-Channel airing(Channel c, const std::string& title, DateTime start, DateTime end) {
+Channel airing(const Channel& c, const std::string& title, DateTime start, DateTime end) {
   EpgProgram p;
   p.id = c.id + "-now";
   p.title = title;

@@ -202,7 +202,7 @@ std::string PlatformProvider::logoUrl() const {
 }
 
 std::string canonicalProviderName(std::string_view name) {
-  const std::string collapsed = collapseWhitespace(name);
+  std::string collapsed = collapseWhitespace(name);
   const std::string lower = lowered(collapsed);
   if (auto alias = lookup(kAliases, lower)) return std::string(*alias);
   for (const std::string_view suffix : kTierSuffixes) {

@@ -192,6 +192,7 @@ void writeNumber(std::string& out, T number) {
 }
 
 void writeValue(std::string& out, const std::any& value) {
+  // NOLINTNEXTLINE(bugprone-branch-clone): the integer branches differ in type
   if (!value.has_value()) {
     out += "null";
   } else if (const auto* v = std::any_cast<std::string>(&value)) {

@@ -74,7 +74,7 @@ TEST(AuthMosaicWall, GeometryOfColumnsAndTiles) {
   EXPECT_EQ(wall.tiles[8].tone, 0);
   // Column 6 takes the first shift again.
   const AuthMosaicWall seven = authMosaicWall({7, 3, 700, 300, 1, {}});
-  EXPECT_DOUBLE_EQ(seven.tiles[6 * seven.tilesPerColumn].y, seven.tiles[0].y);
+  EXPECT_DOUBLE_EQ(seven.tiles[size_t{6} * seven.tilesPerColumn].y, seven.tiles[0].y);
   // A short box still gets the minimum number of tiles.
   EXPECT_EQ(authMosaicWall({4, 6, 400, 60, 1, {}}).tilesPerColumn, 6);
 }

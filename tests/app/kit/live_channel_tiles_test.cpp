@@ -25,7 +25,7 @@ Channel tileChannel(const std::string& id, std::string quality = "", int64_t cop
                  .qualityVariantCount = copies};
 }
 
-Channel withProgramme(Channel c, DateTime start, DateTime end) {
+Channel withProgramme(const Channel& c, DateTime start, DateTime end) {
   EpgProgram p;
   p.id = "p1";
   p.title = "Evening news";

@@ -7,7 +7,7 @@ namespace {
 
 using nlohmann::json;
 
-json catalog(const char* extension, const char* type, json genre = nullptr) {
+json catalog(const char* extension, const char* type, const json& genre = nullptr) {
   json c = {{"extension_id", extension}, {"catalog_id", "top"}, {"type", type}};
   if (!genre.is_null()) c["genre"] = genre;
   return c;

@@ -71,13 +71,13 @@ struct OverlayScreen {
       std::vector<Channel> copy = category;
       co_return copy;
     };
-    s.live.overlays.attachGuide = [this](std::vector<Channel> channels,
+    s.live.overlays.attachGuide = [this](const std::vector<Channel>& channels,
                                          size_t from) -> QCoro::Task<std::vector<Channel>> {
       guidedCount += channels.size() - from;
       co_return channels;
     };
     s.live.overlays.publishLiveList = [this](std::vector<Channel> channels,
-                                             std::optional<std::string> id) {
+                                             const std::optional<std::string>& id) {
       published.emplace_back(channels.size(), id);
     };
     s.live.overlays.savedLiveQuality =

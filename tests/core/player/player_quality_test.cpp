@@ -170,7 +170,7 @@ struct QualityScreen {
     screen.title = "Film";
     return open(std::move(screen));
   }
-  PlayerScreenState* open(PlayerScreen screen) {
+  PlayerScreenState* open(const PlayerScreen& screen) {
     await(presentation.open([this, screen]() -> std::unique_ptr<QObject> {
       auto state = std::make_unique<PlayerScreenState>(screen, services());
       state->start();
@@ -288,7 +288,7 @@ TEST(QualityLadder, OnLibmpvAThrottledTopCopyStepsDownToOneThatPlays) {
   server.on("GET", "/fhd.ts", [top](const test::RecordedRequest&) {
     test::Reply reply = test::Reply::bytes(test::BodySource::file(top));
     reply.chunked = true;
-    reply.chunkSize = 6 * 1024;
+    reply.chunkSize = size_t{6} * 1024;
     reply.chunkDelay = 500ms;
     return reply;
   });

@@ -53,7 +53,7 @@ struct GuardedMediaServer {
   static constexpr const char* kCookie = "session=abc, theme=dark";
 
   explicit GuardedMediaServer(std::filesystem::path root, std::chrono::milliseconds chunkDelay = {},
-                              size_t chunkSize = 64 * 1024);
+                              size_t chunkSize = size_t{64} * 1024);
   std::string url(const std::string& relative) const { return server.url("/" + relative); }
 
   TestHttpServer server;

@@ -86,7 +86,7 @@ TEST_F(PersonalTmdb, AFilmsDetailInEnglishNeedsOneRequestAndMapsEveryPart) {
   EXPECT_EQ(d["poster_url"], "http://img.test/t/p/w500/f89U3ADr1oiB1s9GkdPOEpXUk5H.jpg");
   EXPECT_EQ(d["backdrop_url_tr"], "http://img.test/t/p/original/fNG7i7RqMErkcqhohV2a6cV1Ehy.jpg");
   EXPECT_EQ(d["logo_url"], "http://img.test/t/p/w500/logo-en.png");
-  EXPECT_EQ(d["genres"], json::array({"Action", "Science Fiction"}));
+  EXPECT_EQ(d["genres"], ordered_json::array({"Action", "Science Fiction"}));
   EXPECT_EQ(d["year"], 1999);
   EXPECT_EQ(d["runtime"], 136);
   // US release dates carry only blank certifications: GB's is taken.

@@ -164,7 +164,8 @@ state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watchVie
   return watchKey(daysKey(profileId));
 }
 
-state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watchKey(std::string key) {
+state::ValueStream<std::vector<LiveHistoryEntry>> LiveDiscoveryHistory::watchKey(
+    const std::string& key) {
   const auto rows = meta_.watchValues({key});
   return state::ValueStream<std::vector<LiveHistoryEntry>>(
       [rows](const state::StreamObserver<std::vector<LiveHistoryEntry>>& observer) {

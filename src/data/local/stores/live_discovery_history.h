@@ -74,7 +74,7 @@ class LiveDiscoveryHistory {
   QCoro::Task<void> recordNow(std::string channelId, std::string profileId, std::string sourceId);
   QCoro::Task<void> removeNow(std::string channelId, std::string profileId);
   QCoro::Task<void> removeFrom(std::string key, const std::string& channelId);
-  state::ValueStream<std::vector<LiveHistoryEntry>> watchKey(std::string key);
+  state::ValueStream<std::vector<LiveHistoryEntry>> watchKey(const std::string& key);
 
   LocalAppMetaRepository& meta_;
   std::function<DateTime()> clock_;

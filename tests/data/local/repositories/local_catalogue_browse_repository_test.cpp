@@ -98,6 +98,7 @@ TEST_F(BrowseTest, DedupedTitlesRankByBestCopyThenLatestAddition) {
 
 TEST_F(BrowseTest, RecentlyAddedPagesScanPastCopiesWithoutRepeatsOrGaps) {
   std::vector<LocalChannelsRowPatch> rows;
+  rows.reserve(300);
   for (int i = 0; i < 300; ++i)
     rows.push_back(film("copy" + std::to_string(i), "s1", "Copy", i, 1, "SD", 100000 - i));
   for (int i = 0; i < 130; ++i) {
@@ -130,7 +131,8 @@ TEST_F(BrowseTest, KidsCategoryPagesCountInShownItems) {
 
   std::vector<std::string> seen;
   for (int page = 0; page < 3; ++page) {
-    auto items = await(repo.findByCategory("cat", 5, 5, "source_order", "movie", page * 5));
+    auto items =
+        await(repo.findByCategory("cat", 5, 5, "source_order", "movie", int64_t{page} * 5));
     EXPECT_EQ(items.size(), 5u);
     for (const auto& r : items) {
       EXPECT_EQ(r.tmdbGenres, "[16]") << r.id;

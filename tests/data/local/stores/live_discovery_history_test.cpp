@@ -14,6 +14,7 @@ using test::await;
 
 std::vector<std::string> recentPairs(const std::vector<LiveHistoryEntry>& entries) {
   std::vector<std::string> out;
+  out.reserve(entries.size());
   for (const auto& e : entries) out.push_back(e.sourceId + "/" + e.channelId);
   return out;
 }
