@@ -760,16 +760,16 @@ QCoro::Task<std::optional<Channel>> ContentQuickActionsHost::open(
   auto* model = new ContentQuickActionsModel(services_, std::move(channel), std::move(programme),
                                              std::move(onChangeQuality), this);
   auto done = std::make_shared<std::optional<std::optional<Channel>>>();
-  model->onFinished([done, model](std::optional<Channel> result) {
-    *done = std::move(result);
-    model->deleteLater();
-  });
+  model->onFinished([done](std::optional<Channel> result) { *done = std::move(result); });
   emit sheetRequested(model);
-  // Until the menu closes; a view that shows nothing leaves it open.
+  // Until the menu closes; a view that shows nothing leaves it open. The
+  // wake-up on the close signal is queued on the model: the model goes only
+  // once it came, or a deletion posted before it would swallow it.
   QPointer<ContentQuickActionsModel> watched(model);
   while (!*done && watched) {
     co_await qCoro(model, &ContentQuickActionsModel::closeRequested);
   }
+  if (watched) watched->deleteLater();
   if (!*done) co_return std::nullopt;
   co_return **done;
 }
