@@ -40,7 +40,14 @@ FocusScope {
         if (tile.tiles.keyReleased(tile.index, event.key, event.isAutoRepeat))
             event.accepted = true
     }
-    onActiveFocusChanged: if (!tile.activeFocus) tile.tiles.focusLost(tile.index)
+    onActiveFocusChanged: {
+        if (!tile.activeFocus) {
+            tile.tiles.focusLost(tile.index)
+            return
+        }
+        tile.tiles.focusGained(tile.index)
+        FocusToolkit.centerFocusedElement(tile)
+    }
 
     Rectangle {
         id: surface

@@ -1,6 +1,8 @@
 #include "app/kit/live_channel_tiles_model.h"
 
+#include <QGuiApplication>
 #include "app/kit/live_channel_quick_actions.h"
+
 #include "base/async/async.h"
 #include "runtime/platform/platform_utils.h"
 
@@ -18,9 +20,15 @@ LiveChannelTilesModel::LiveChannelTilesModel(Layout layout, Services services, Q
     : QAbstractListModel(parent),
       layout_(layout),
       services_(std::move(services)),
-      tv_(PlatformUtils::isTVCached()) {}
+      tv_(PlatformUtils::isTVCached()) {
+  if (services_.guidePreviews) {
+    previewListener_ = services_.guidePreviews->addListener([this] { previewsChanged(); });
+  }
+}
 
-LiveChannelTilesModel::~LiveChannelTilesModel() = default;
+LiveChannelTilesModel::~LiveChannelTilesModel() {
+  if (services_.guidePreviews) services_.guidePreviews->removeListener(previewListener_);
+}
 
 void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {
   beginResetModel();
@@ -34,12 +42,39 @@ void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {
 
 void LiveChannelTilesModel::recompute() {
   const DateTime now = clock().now();
+  const std::shared_ptr<const EpgPreviewMap> previews =
+      services_.guidePreviews ? services_.guidePreviews->state() : nullptr;
   texts_.clear();
   texts_.reserve(channels_.size());
-  for (const Channel& c : channels_) {
+  shownPreviews_.assign(channels_.size(), nullptr);
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    const Channel& c = channels_[i];
     const bool loading = services_.guideLoading && services_.guideLoading(c.sourceId);
-    texts_.push_back(liveChannelTileTexts(c, now, loading, services_.languageCode));
+    EpgProgramRef preview =
+        previews && !previews->empty() ? _newCurrentPreview(c, *previews, now) : nullptr;
+    if (!preview) {
+      texts_.push_back(liveChannelTileTexts(c, now, loading, services_.languageCode));
+      continue;
+    }
+    const ChannelRef shown =
+        withEpgPreviewProgram(std::make_shared<const Channel>(c), preview, now);
+    texts_.push_back(liveChannelTileTexts(*shown, now, loading, services_.languageCode));
+    shownPreviews_[i] = std::move(preview);
   }
+}
+
+void LiveChannelTilesModel::previewsChanged() {
+  const std::vector<EpgProgramRef> before = shownPreviews_;
+  recompute();
+  // Only the tiles whose shown programme changed repaint.
+  for (size_t i = 0; i < shownPreviews_.size(); ++i) {
+    const EpgProgramRef& now = shownPreviews_[i];
+    const EpgProgramRef was = i < before.size() ? before[i] : nullptr;
+    if (was == now || (was && now && was->hasSameScheduleData(*now))) continue;
+    const QModelIndex at = index(static_cast<int>(i));
+    emit dataChanged(at, at);
+  }
+  updateClock();
 }
 
 void LiveChannelTilesModel::refreshGuideState() {
@@ -116,6 +151,7 @@ bool LiveChannelTilesModel::keyPressed(int row, int qtKey, int modifiers, bool i
     if (!isRepeat) activate(row);
     return true;
   }
+  if (arrowKeyPressed(row, qtKey)) return true;
   const bool shiftF10 = qtKey == Qt::Key_F10 && (modifiers & Qt::ShiftModifier) != 0;
   if ((qtKey == Qt::Key_Menu || shiftF10) && !isRepeat) {
     openQuickActions(row);
@@ -134,10 +170,39 @@ bool LiveChannelTilesModel::keyReleased(int row, int qtKey, bool isRepeat) {
   return true;
 }
 
+bool LiveChannelTilesModel::arrowKeyPressed(int row, int qtKey) {
+  const Qt::LayoutDirection direction =
+      services_.layoutDirection.value_or(QGuiApplication::layoutDirection());
+  const int next = direction == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+  const int previous = direction == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+  const auto holds = [row](const std::function<bool(int)>& hold) { return hold && hold(row); };
+  if ((qtKey == Qt::Key_Left || qtKey == Qt::Key_Right) && services_.horizontalMove) {
+    services_.horizontalMove(row, qtKey == next);
+    return true;
+  }
+  if ((qtKey == Qt::Key_Up || qtKey == Qt::Key_Down) && services_.verticalMove) {
+    services_.verticalMove(row, qtKey == Qt::Key_Down);
+    return true;
+  }
+  if ((qtKey == Qt::Key_Up && holds(services_.holdUp)) ||
+      (qtKey == Qt::Key_Down && holds(services_.holdDown))) {
+    return true;
+  }
+  if (qtKey == previous && services_.returnOnPrevious) {
+    services_.returnOnPrevious(row);
+    return true;
+  }
+  return qtKey == next && holds(services_.holdNext);
+}
+
 void LiveChannelTilesModel::tapped(int row) { activate(row); }
 
 void LiveChannelTilesModel::secondaryClicked(int row) {
   if (!tv_) openQuickActions(row);
+}
+
+void LiveChannelTilesModel::focusGained(int row) {
+  if (services_.focused && row >= 0 && row < count()) services_.focused(row);
 }
 
 void LiveChannelTilesModel::focusLost(int row) {

@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 
 #include "base/async/clock.h"
+#include "core/epg/live_epg_hydrator.h"
 #include "core/live/live_channel_tile_texts.h"
 #include "models/channel.h"
 
@@ -21,6 +22,14 @@ namespace ombrix {
 // secondary click, the context-menu key or Shift+F10, and on TV from
 // select or enter held for 550 ms (a shorter press activates on release).
 // Outside TV select, enter and keypad enter activate on key-down.
+//
+// Lists that steer focus themselves replace or hold the arrow keys: a
+// vertical or horizontal move callback takes up/down or left/right (held
+// or not) in place of the focus move, a held key cannot move the focus out
+// of its tile, and "previous" (left, right in right-to-left text) may run a
+// callback (the guide panel's way back to its side bar). Each tile shows
+// its channel with the guide preview's programme on air when the channel
+// has none or another one.
 //
 // The clock runs on the injected clock while tickers are enabled (the page
 // is active) and some tile has a current or a future programme; each tick
@@ -65,6 +74,24 @@ class LiveChannelTilesModel : public QAbstractListModel {
     // Opens the quick actions; empty: `showLiveChannelQuickActions`.
     std::function<void(const Channel& channel)> quickActions;
     std::string languageCode = "en";
+    // The guide refreshes' programmes on air; the tiles follow them.
+    EpgPreviewNotifier* guidePreviews = nullptr;
+    // ---- Arrow keys; every member may be empty ----
+    // The keys that may not move the focus out of the tile of `row` (the
+    // last tile of a row holds "next").
+    std::function<bool(int row)> holdUp;
+    std::function<bool(int row)> holdDown;
+    std::function<bool(int row)> holdNext;
+    // In place of the focus move: up/down (true for down) and left/right
+    // (true for the "next" direction).
+    std::function<void(int row, bool down)> verticalMove;
+    std::function<void(int row, bool next)> horizontalMove;
+    // Run by the "previous" key.
+    std::function<void(int row)> returnOnPrevious;
+    // Run each time the tile of `row` gains focus.
+    std::function<void(int row)> focused;
+    // The text direction of "next" and "previous"; none: the application's.
+    std::optional<Qt::LayoutDirection> layoutDirection;
   };
 
   LiveChannelTilesModel(Layout layout, Services services, QObject* parent = nullptr);
@@ -90,6 +117,7 @@ class LiveChannelTilesModel : public QAbstractListModel {
   Q_INVOKABLE bool keyReleased(int row, int qtKey, bool isRepeat);
   Q_INVOKABLE void tapped(int row);
   Q_INVOKABLE void secondaryClicked(int row);
+  Q_INVOKABLE void focusGained(int row);
   Q_INVOKABLE void focusLost(int row);
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -107,12 +135,17 @@ class LiveChannelTilesModel : public QAbstractListModel {
   void activate(int row);
   void openQuickActions(int row);
   void resetHold();
+  bool arrowKeyPressed(int row, int qtKey);
+  void previewsChanged();
 
   Layout layout_;
   Services services_;
   bool tv_;
   std::vector<Channel> channels_;
   std::vector<LiveChannelTileTexts> texts_;
+  // The guide preview each tile shows (none: its own programme).
+  std::vector<EpgProgramRef> shownPreviews_;
+  int previewListener_ = -1;
   std::optional<std::string> liveCategoryId_;
   bool tickersEnabled_ = true;
   std::unique_ptr<ClockTimer> clockTimer_;

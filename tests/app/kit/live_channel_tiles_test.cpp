@@ -2,9 +2,12 @@
 // picker's rows, without QML.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "app/kit/live_channel_tiles_model.h"
 #include "app/kit/live_quality_picker.h"
 #include "base/async/clock.h"
+#include "core/epg/live_epg_hydrator.h"
 #include "core/live/live_quality_picker_rows.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
@@ -171,6 +174,131 @@ TEST(LiveChannelTile, OnTvAHeldSelectOpensQuickActionsAndAShortPressActivatesOnR
   EXPECT_EQ(f.quickActions, 1);
   f.tiles->secondaryClicked(0);
   EXPECT_EQ(f.quickActions, 1) << "no secondary click on TV";
+}
+
+TEST(LiveChannelTile, ArrowKeysFollowTheListsMovesHoldsAndWayBack) {
+  enum Given : unsigned {
+    kHoldUp = 1,
+    kHoldDown = 2,
+    kHoldNext = 4,
+    kVertical = 8,
+    kHorizontal = 16,
+    kBack = 32,
+    kRtl = 64,
+  };
+  struct Case {
+    const char* what;
+    unsigned given;
+    int key;
+    bool taken;
+    std::string ran;  // what the list's callbacks saw
+  };
+  const Case cases[] = {
+      {"nothing given: the focus system moves", 0, Qt::Key_Up, false, ""},
+      {"hold up keeps up", kHoldUp, Qt::Key_Up, true, ""},
+      {"hold up leaves down", kHoldUp, Qt::Key_Down, false, ""},
+      {"hold down keeps down", kHoldDown, Qt::Key_Down, true, ""},
+      {"hold next keeps right", kHoldNext, Qt::Key_Right, true, ""},
+      {"hold next leaves left", kHoldNext, Qt::Key_Left, false, ""},
+      {"hold next keeps left in right-to-left", kHoldNext | kRtl, Qt::Key_Left, true, ""},
+      {"vertical move: up", kVertical, Qt::Key_Up, true, "v0"},
+      {"vertical move: down", kVertical, Qt::Key_Down, true, "v1"},
+      {"vertical move wins over hold up", kVertical | kHoldUp, Qt::Key_Up, true, "v0"},
+      {"vertical move leaves right", kVertical, Qt::Key_Right, false, ""},
+      {"horizontal move: next", kHorizontal, Qt::Key_Right, true, "h1"},
+      {"horizontal move: previous", kHorizontal, Qt::Key_Left, true, "h0"},
+      {"horizontal move in right-to-left", kHorizontal | kRtl, Qt::Key_Left, true, "h1"},
+      {"horizontal move wins over the way back", kHorizontal | kBack, Qt::Key_Left, true, "h0"},
+      {"previous runs the way back", kBack, Qt::Key_Left, true, "back"},
+      {"the way back in right-to-left", kBack | kRtl, Qt::Key_Right, true, "back"},
+      {"the way back leaves next", kBack, Qt::Key_Right, false, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool repeat : {false, true}) {
+      std::string ran;
+      LiveChannelTilesModel::Services s;
+      const auto holding = [](bool on) {
+        return on ? std::function<bool(int)>([](int row) { return row == 1; })
+                  : std::function<bool(int)>();
+      };
+      s.holdUp = holding((c.given & kHoldUp) != 0);
+      s.holdDown = holding((c.given & kHoldDown) != 0);
+      s.holdNext = holding((c.given & kHoldNext) != 0);
+      if ((c.given & kVertical) != 0) {
+        s.verticalMove = [&](int, bool down) { ran += down ? "v1" : "v0"; };
+      }
+      if ((c.given & kHorizontal) != 0) {
+        s.horizontalMove = [&](int, bool next) { ran += next ? "h1" : "h0"; };
+      }
+      if ((c.given & kBack) != 0) s.returnOnPrevious = [&](int) { ran += "back"; };
+      s.layoutDirection = (c.given & kRtl) != 0 ? Qt::RightToLeft : Qt::LeftToRight;
+      LiveChannelTilesModel tiles(LiveChannelTilesModel::Layout::Programme, s);
+      tiles.setChannels({tileChannel("a"), tileChannel("b")});
+      EXPECT_EQ(tiles.keyPressed(1, c.key, 0, repeat), c.taken) << c.what << " repeat " << repeat;
+      EXPECT_EQ(ran, c.ran) << c.what << " repeat " << repeat;
+    }
+  }
+  // Holds are per tile: the first tile is not held.
+  LiveChannelTilesModel::Services s;
+  s.holdDown = [](int row) { return row == 1; };
+  LiveChannelTilesModel tiles(LiveChannelTilesModel::Layout::Row, s);
+  tiles.setChannels({tileChannel("a"), tileChannel("b")});
+  EXPECT_FALSE(tiles.keyPressed(0, Qt::Key_Down, 0, false));
+}
+
+TEST(LiveChannelTile, TheGuidePreviewStandsInForAMissingOrOtherProgramme) {
+  FakeClock clock(DateTime::local(2026, 3, 2, 20, 30));
+  EpgPreviewNotifier previews(clock);
+  LiveChannelTilesModel::Services s;
+  s.clock = &clock;
+  s.guidePreviews = &previews;
+  LiveChannelTilesModel tiles(LiveChannelTilesModel::Layout::Compact, s);
+  Channel bare = tileChannel("a");
+  bare.tvgId = "a.tv";
+  Channel airing = withProgramme(tileChannel("b"), DateTime::local(2026, 3, 2, 20, 0),
+                                 DateTime::local(2026, 3, 2, 21, 0));
+  airing.tvgId = "b.tv";
+  // Its own programme is the one the guide previews below.
+  airing.epg->currentProgram->id = "pv-b.tv";
+  airing.epg->currentProgram->sourceId = "src-a";
+  airing.epg->currentProgram->tvgId = "b.tv";
+  Channel other = tileChannel("c");
+  other.tvgId = "c.tv";
+  tiles.setChannels({bare, airing, other});
+  LiveChannelTilesModel bareOnly(LiveChannelTilesModel::Layout::Row, s);
+  bareOnly.setChannels({bare});
+  ASSERT_FALSE(bareOnly.clockRunning());
+  QSignalSpy changes(&tiles, &QAbstractItemModel::dataChanged);
+
+  const auto preview = [](const char* tvg, const char* title, int fromHour, int fromMinute,
+                          int toHour, int toMinute) {
+    return LocalEpgProgramsRowPatch::insert(std::string("pv-") + tvg, "src-a", tvg, title,
+                                            DateTime::local(2026, 3, 2, fromHour, fromMinute),
+                                            DateTime::local(2026, 3, 2, toHour, toMinute));
+  };
+  previews.publish("src-a", {preview("a.tv", "Late show", 20, 15, 21, 10),
+                             preview("b.tv", "Evening news", 20, 0, 21, 0),
+                             preview("c.tv", "Tomorrow", 23, 0, 23, 30)});
+  EXPECT_EQ(tiles.texts(0).programmeLine, "Late show");
+  EXPECT_EQ(tiles.texts(0).startTime, "20:15");
+  EXPECT_EQ(tiles.texts(0).endTime, "21:10");
+  EXPECT_EQ(tiles.texts(1).programmeLine, "Evening news") << "the same schedule: its own";
+  EXPECT_EQ(tiles.texts(2).programmeLine, "Live broadcast") << "not on air yet";
+  EXPECT_TRUE(bareOnly.clockRunning()) << "the preview's programme runs the clock";
+  ASSERT_EQ(changes.count(), 1) << "only the tile whose programme changed";
+  EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 0);
+
+  // Another schedule for the airing channel replaces its programme.
+  changes.clear();
+  previews.publish("src-a", {preview("a.tv", "Late show", 20, 15, 21, 10),
+                             preview("b.tv", "Breaking", 20, 25, 20, 50)});
+  EXPECT_EQ(tiles.texts(1).programmeLine, "Breaking");
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), 1);
+
+  // Once the preview ended the tile shows its own again, at the next tick.
+  clock.advance(std::chrono::minutes(41));
+  EXPECT_EQ(tiles.texts(0).programmeLine, "Live broadcast");
 }
 
 TEST(LiveQualityPickerRows, OrderLabelsAndTheSavedRow) {
