@@ -6,9 +6,10 @@
 #include <QCoreApplication>
 #include <QQmlEngine>
 
+#include "app/kit/content_quick_actions_model.h"
+#include "app/kit/live_channel_quick_actions.h"
 #include "app/kit/live_channel_tiles_model.h"
 #include "app/kit/live_quality_picker.h"
-#include "backend/routes.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_input.h"
@@ -18,16 +19,12 @@
 #include "providers/live_tv_navigation_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/player_screen_cells.h"
-#include "providers/profile_cells.h"
-#include "providers/source_actions_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
-#include "support/app_database_override.h"
-#include "support/backend_fixture.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
-#include "support/xtream_panels.h"
+#include "support/two_panel_sources.h"
 
 namespace ombrix {
 namespace {
@@ -61,63 +58,82 @@ Item {
 }
 )";
 
-tools::XtreamPanelOptions panelOptions(const std::string& account) {
+// The tiles beside another control, with the application's item menus and
+// the live quality picker: arrow keys that a tile does not take move the
+// focus to whatever lies that way.
+const char* kTileMenusScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+Item {
+    id: root
+    required property LiveChannelTilesModel tiles
+    required property LiveQualityPicker picker
+    required property ContentQuickActionsHost menus
+    DirectionalFocusTraversal {}
+    TVBackHandler {}
+    ListView {
+        id: list
+        objectName: "liveTileList"
+        width: 800
+        height: parent.height
+        model: root.tiles
+        focus: true
+        keyNavigationEnabled: true
+        delegate: LiveChannelTile {
+            tiles: root.tiles
+            width: ListView.view.width
+            objectName: "liveTile-" + index
+        }
+    }
+    Rectangle {
+        objectName: "besideTiles"
+        x: 900
+        y: 0
+        width: 200
+        height: 200
+        activeFocusOnTab: true
+        color: activeFocus ? "red" : "grey"
+    }
+    LiveQualityPickerMenu { picker: root.picker }
+    Connections {
+        target: root.menus
+        function onSheetRequested(model) {
+            const sheet = sheetComponent.createObject(root, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: sheetComponent
+        ContentQuickActionsSheet {}
+    }
+}
+)";
+
+tools::XtreamPanelOptions panelOptions() {
   tools::XtreamPanelOptions o = test::smallDemoPanel();
   o.categoryCount = 1;  // the four channels in one category
-  o.username = account;
-  o.password = account;
+  o.username = "demo";
+  o.password = "demo";
   return o;
 }
 
-class LiveOpeningScene : public test::BackendTest, public ::testing::WithParamInterface<bool> {
+class LiveOpeningScene : public test::TwoPanelTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     PlatformUtils::setTVOverride(GetParam());
     AppLocalizations::instance().setLocale({"en", ""});
     BackendTest::SetUp();
-    const std::string owner = signUp("live-opening@example.com");
-    profileId = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
-    sources[0] = standin::insertSource(backend->db(), owner,
-                                       {{"name", "First panel"},
-                                        {"xtream_host", first.baseUrl()},
-                                        {"xtream_username", "demo"},
-                                        {"xtream_password", "demo"}});
-    sources[1] = standin::insertSource(backend->db(), owner,
-                                       {{"name", "Second panel"},
-                                        {"xtream_host", second.baseUrl()},
-                                        {"xtream_username", "demo2"},
-                                        {"xtream_password", "demo2"}});
-    std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(standinClientOverride());
-    overrides.push_back(test::appDatabaseIn(dir.path()));
-    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
-    container->read(selectedProfileIdProvider.notifier()).select(profileId);
-    ASSERT_EQ(await(container->read(currentProfileProvider.future())).id, profileId);
-    synced(sources[0]);
-    synced(sources[1]);
+    startTwoPanels("live-opening@example.com", panelOptions());
+    if (HasFatalFailure()) return;
+    syncBothPanels();
   }
   void TearDown() override {
     presentation.discard();
     tiles.reset();
-    if (container) await(container->dispose());
-    container.reset();
-    BackendTest::TearDown();
+    TwoPanelTest::TearDown();
     PlatformUtils::setTVOverride(std::nullopt);
-  }
-
-  void synced(const std::string& sourceId) {
-    std::shared_ptr<SourceActions> actions = await(container->read(sourceActionsProvider.future()));
-    Source source;
-    source.id = sourceId;
-    source.sourceType = SourceKind::xtream;
-    std::optional<SyncProgress> last;
-    state::StreamSubscription following =
-        actions->syncWithProgress(sourceId, source).listen({[&](const SyncProgress& p) {
-          if (p.isTerminal()) last = p;
-        }});
-    ASSERT_TRUE(processEventsUntil([&] { return last.has_value(); }, 60s));
-    ASSERT_TRUE(last->result) << last->message.value_or("");
-    following.cancel();
   }
 
   // The ids of the live category of the first panel's first category name
@@ -128,7 +144,7 @@ class LiveOpeningScene : public test::BackendTest, public ::testing::WithParamIn
                                          "local_categories b ON a.name = b.name AND a.type = "
                                          "b.type WHERE a.type = 'live' AND a.source_id = ? AND "
                                          "b.source_id = ? ORDER BY a.display_order LIMIT 1",
-                                         {sources[0], sources[1]}));
+                                         {firstSource, secondSource}));
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? std::string() : rows[0][0].asText() + "," + rows[0][1].asText();
   }
@@ -182,17 +198,11 @@ class LiveOpeningScene : public test::BackendTest, public ::testing::WithParamIn
     return frames && !frames->empty() && std::stoll(*frames) > 0;
   }
 
-  test::TempDir dir;
-  tools::XtreamPanel first{panelOptions("demo")};
-  tools::XtreamPanel second{panelOptions("demo2")};
-  std::unique_ptr<state::ProviderContainer> container;
   PersistentPlayerPresentation presentation;
   std::shared_ptr<MpvPlayer> engine;
   std::unique_ptr<LiveChannelTilesModel> tiles;
   LiveQualityPicker picker;
   QObject view;
-  std::string profileId;
-  std::string sources[2];
   int pushes = 0;
 };
 
@@ -267,6 +277,73 @@ TEST_P(LiveOpeningScene, TheThirdTilesOtherCopyPlaysAndChannelDownPlaysTheFourth
   EXPECT_FALSE(picker.shown());
   ASSERT_TRUE(processEventsUntil([&] { return player() != nullptr; }, 10s));
   EXPECT_EQ(player()->liveChannels()[player()->liveChannelIndex()].id, otherId);
+}
+
+TEST_P(LiveOpeningScene, TileQuickActionsAndTheArrowKeysTheListKeeps) {
+  const bool tv = GetParam();
+  const std::string merged = sharedCategory();
+  const std::vector<Channel> page = firstPage(merged);
+  ASSERT_GE(page.size(), 4u);
+
+  ContentQuickActionsHost menus(QuickActionsServices{.container = container.get()});
+  LiveChannelQuickActionsServices live;
+  live.quality = liveQualityServices(
+      *container, [this](LiveQualityPickerRequest r) { return picker.show(std::move(r)); });
+  LiveChannelQuickActionsHost liveMenus(live);
+  std::vector<int> returned;
+  LiveChannelTilesModel::Services s;
+  s.holdNext = [](int) { return true; };
+  s.returnOnPrevious = [&](int row) { returned.push_back(row); };
+  tiles = std::make_unique<LiveChannelTilesModel>(LiveChannelTilesModel::Layout::Row, s);
+  tiles->setLiveCategoryId(merged);
+  tiles->setChannels(page);
+
+  test::QmlEngine qml;
+  test::QuickScene scene(qml, QByteArray(kTileMenusScene),
+                         QUrl::fromLocalFile(QStringLiteral(
+                             OMBRIX_SOURCE_DIR "/tests/core/live/TileMenusUnderTest.qml")),
+                         1280, 800,
+                         QVariantMap{{"tiles", QVariant::fromValue(tiles.get())},
+                                     {"picker", QVariant::fromValue(&picker)},
+                                     {"menus", QVariant::fromValue(&menus)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  scene.settle();
+  scene.tap(Qt::Key_Down);
+  scene.tap(Qt::Key_Down);
+  ASSERT_EQ(scene.focusedName(), "liveTile-2");
+
+  // The tile's menu, with "Change quality" for its two copies.
+  const auto menuShown = [&] {
+    return processEventsUntil([&] { return scene.find("quickAction_quality") != nullptr; }, 5s);
+  };
+  const auto closeMenu = [&] {
+    scene.click(scene.find("quickActionsClose"));
+    return processEventsUntil([&] { return scene.find("quickAction_quality") == nullptr; });
+  };
+  if (tv) {
+    scene.press(Qt::Key_Select);
+    ASSERT_TRUE(menuShown()) << "select held for 550 ms";
+    scene.release(Qt::Key_Select);
+    ASSERT_TRUE(closeMenu());
+  } else {
+    scene.click(scene.find("liveTile-2"), Qt::RightButton);
+    ASSERT_TRUE(menuShown()) << "a right click";
+    ASSERT_TRUE(closeMenu());
+    scene.find("liveTile-2")->forceActiveFocus();
+    scene.tap(Qt::Key_Menu);
+    ASSERT_TRUE(menuShown()) << "the context-menu key";
+    EXPECT_EQ(scene.find("quickAction_quality")->property("subtitle").toString(), "2 qualities");
+    ASSERT_TRUE(closeMenu());
+  }
+  EXPECT_EQ(pushes, 0) << "no channel opened";
+
+  // "Next" is held: the focus stays; "previous" runs the list's way back.
+  scene.find("liveTile-2")->forceActiveFocus();
+  scene.tap(Qt::Key_Right);
+  EXPECT_EQ(scene.focusedName(), "liveTile-2");
+  scene.tap(Qt::Key_Left);
+  EXPECT_EQ(returned, (std::vector<int>{2}));
+  EXPECT_EQ(scene.focusedName(), "liveTile-2");
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopAndTv, LiveOpeningScene, ::testing::Values(false, true),

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 
-#include "backend/routes.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/play_launcher.h"
 #include "core/player/player_screen_state.h"
@@ -19,15 +18,10 @@
 #include "providers/local_database_cells.h"
 #include "providers/play_launcher_cells.h"
 #include "providers/player_screen_cells.h"
-#include "providers/profile_cells.h"
-#include "providers/source_actions_cells.h"
-#include "support/app_database_override.h"
-#include "support/backend_fixture.h"
 #include "support/fake_unified_player.h"
 #include "support/player_screen_open.h"
 #include "support/test_support.h"
-#include "support/xtream_panels.h"
-#include "xtream_panel.h"
+#include "support/two_panel_sources.h"
 
 namespace ombrix {
 namespace {
@@ -39,43 +33,20 @@ using test::processEventsUntil;
 
 constexpr int64_t kMatchedTmdbId = 603;
 
-tools::XtreamPanelOptions secondPanelOptions() {
-  tools::XtreamPanelOptions o = test::tinyPanel();
-  o.username = "demo2";
-  o.password = "demo2";
-  return o;
-}
-
-class FirstOpenOnStandins : public test::BackendTest {
+class FirstOpenOnStandins : public test::TwoPanelTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    const std::string owner = signUp("first-open@example.com");
-    profileId = standin::insertProfile(backend->db(), owner, {{"name", "Ana"}}, 1000);
+    startTwoPanels("first-open@example.com", test::tinyPanel());
+    if (HasFatalFailure()) return;
     // The backend knows the first film as one TMDB title: both copies match it.
-    std::string title = first.catalogue().movie(0).name;
+    std::string title = first->catalogue().movie(0).name;
     for (char& c : title) c = char(std::tolower(static_cast<unsigned char>(c)));
     backend->db().run(
         "INSERT INTO tmdb_titles (type, name, year, tmdb_id) VALUES ('movie', ?, 0, ?)",
         {title, kMatchedTmdbId});
-    firstSource = standin::insertSource(backend->db(), owner,
-                                        {{"name", "First panel"},
-                                         {"xtream_host", first.baseUrl()},
-                                         {"xtream_username", "demo"},
-                                         {"xtream_password", "demo"}});
-    secondSource = standin::insertSource(backend->db(), owner,
-                                         {{"name", "Second panel"},
-                                          {"xtream_host", second.baseUrl()},
-                                          {"xtream_username", "demo2"},
-                                          {"xtream_password", "demo2"}});
-    std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(standinClientOverride());
-    overrides.push_back(test::appDatabaseIn(dir.path()));
-    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
-    container->read(selectedProfileIdProvider.notifier()).select(profileId);
-    ASSERT_EQ(await(container->read(currentProfileProvider.future())).id, profileId);
-    synced(firstSource);
-    synced(secondSource);
+    syncBothPanels(30s);
+    if (HasFatalFailure()) return;
     // The copies carry the TMDB id once the syncs' enrichment has run.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (matchedCopies() < 2 && std::chrono::steady_clock::now() < deadline) {
@@ -87,25 +58,9 @@ class FirstOpenOnStandins : public test::BackendTest {
   }
   void TearDown() override {
     presentation.discard();
-    if (container) await(container->dispose());
-    container.reset();
-    BackendTest::TearDown();
+    TwoPanelTest::TearDown();
   }
 
-  void synced(const std::string& sourceId) {
-    std::shared_ptr<SourceActions> actions = await(container->read(sourceActionsProvider.future()));
-    Source source;
-    source.id = sourceId;
-    source.sourceType = SourceKind::xtream;
-    std::optional<SyncProgress> last;
-    state::StreamSubscription following =
-        actions->syncWithProgress(sourceId, source).listen({[&](const SyncProgress& p) {
-          if (p.isTerminal()) last = p;
-        }});
-    ASSERT_TRUE(processEventsUntil([&] { return last.has_value(); }, 30s));
-    ASSERT_TRUE(last->result) << last->message.value_or("");
-    following.cancel();
-  }
   int64_t matchedCopies() {
     return await(container->read(appDatabaseProvider)
                      ->select("SELECT count(*) FROM local_channels WHERE type = 'movie' AND "
@@ -139,25 +94,18 @@ class FirstOpenOnStandins : public test::BackendTest {
     return out;
   }
 
-  test::TempDir dir;
-  tools::XtreamPanel first{test::tinyPanel()};
-  tools::XtreamPanel second{secondPanelOptions()};
-  std::unique_ptr<state::ProviderContainer> container;
   PersistentPlayerPresentation presentation;
   std::shared_ptr<test::FakeUnifiedPlayer> engine = std::make_shared<test::FakeUnifiedPlayer>();
-  std::string profileId;
-  std::string firstSource;
-  std::string secondSource;
 };
 
 TEST_F(FirstOpenOnStandins, AFilmWhoseSourceIsInUseElsewherePlaysItsCopyOnTheSecondPanel) {
-  const tools::PanelMovie movie = first.catalogue().movie(0);
+  const tools::PanelMovie movie = first->catalogue().movie(0);
   const LocalChannel mine = rowOf(firstSource, "movie", movie.id);
   const LocalChannel copy = rowOf(secondSource, "movie", movie.id);
   const std::optional<std::string> url =
       await(PlayLauncher::resolveByChannelId(playLauncherServices(*container), mine.id));
   ASSERT_TRUE(url);
-  ASSERT_EQ(url->rfind(first.baseUrl() + "/movie/demo/demo/", 0), 0u) << *url;
+  ASSERT_EQ(url->rfind(first->baseUrl() + "/movie/demo/demo/", 0), 0u) << *url;
   // Another device of the account plays the first panel.
   await(api().post("/streams/start", json{{"device_id", "lounge-tv"},
                                           {"device_name", "Lounge TV"},
@@ -171,7 +119,7 @@ TEST_F(FirstOpenOnStandins, AFilmWhoseSourceIsInUseElsewherePlaysItsCopyOnTheSec
                                                                 {"sourceId", firstSource}}));
   ASSERT_TRUE(state);
   const std::string copyUrl =
-      second.baseUrl() + "/movie/demo2/demo2/" + std::to_string(movie.id) + "." + movie.extension;
+      second->baseUrl() + "/movie/demo2/demo2/" + std::to_string(movie.id) + "." + movie.extension;
   EXPECT_EQ(engine->opens[0].url, copyUrl);
   EXPECT_EQ(state->activeChannelId(), copy.id);
   EXPECT_EQ(state->activeSourceName(), "Second panel");
@@ -185,7 +133,7 @@ TEST_F(FirstOpenOnStandins, AFilmWhoseSourceIsInUseElsewherePlaysItsCopyOnTheSec
 }
 
 TEST_F(FirstOpenOnStandins, AnXtreamChannelStoredWithoutAnAddressPlaysFromAList) {
-  const tools::PanelLiveStream live = first.catalogue().live(0);
+  const tools::PanelLiveStream live = first->catalogue().live(0);
   const Channel channel = channelFromLocal(rowOf(firstSource, "live", live.id));
   ASSERT_TRUE(channel.streamUrl.empty());
   ASSERT_TRUE(channel.xtreamId);
@@ -198,7 +146,7 @@ TEST_F(FirstOpenOnStandins, AnXtreamChannelStoredWithoutAnAddressPlaysFromAList)
                                          {"liveChannels", std::vector<Channel>{channel}},
                                          {"liveInitialIndex", int64_t{0}}}));
   ASSERT_TRUE(state);
-  const std::string prefix = first.baseUrl() + "/live/demo/demo/" + std::to_string(live.id) + ".";
+  const std::string prefix = first->baseUrl() + "/live/demo/demo/" + std::to_string(live.id) + ".";
   EXPECT_EQ(engine->opens[0].url.rfind(prefix, 0), 0u) << engine->opens[0].url;
   EXPECT_EQ(state->activeStreamUrl(), engine->opens[0].url);
   ASSERT_EQ(slotStarts().size(), 1u);
