@@ -22,6 +22,23 @@ constexpr const char* kVariantsOrder = " ORDER BY c.source_order ASC, c.id ASC";
 
 std::string str(size_t n) { return std::to_string(n); }
 
+// The live rows of one group within the sources bound as ?1 … ?n, the group
+// key bound as ?n+1 (not empty): through the group index, plus the row
+// without a group key whose id is the key (a group of its own). The
+// equivalent filter on the grouping expression scans every live row of the
+// sources.
+std::string liveGroupRowsAmongSources(size_t sourceCount) {
+  const std::string sources = numberedPlaceholders(1, sourceCount);
+  const std::string key = "?" + str(sourceCount + 1);
+  return "SELECT c.* FROM local_channels c WHERE c.rowid IN (SELECT rowid FROM local_channels "
+         "WHERE type = 'live' AND source_id IN (" +
+         sources + ") AND live_group_key = " + key +
+         " UNION ALL SELECT rowid FROM local_channels WHERE id = " + key +
+         " AND (live_group_key IS NULL OR live_group_key = '')) AND c.type = 'live' AND "
+         "c.source_id IN (" +
+         sources + ") AND c.is_hidden = 0" + kVariantsOrder;
+}
+
 }  // namespace
 
 SqlPiece LocalLiveChannelRepository::sourcePriorityOrderExpr(
@@ -132,11 +149,7 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVa
                    sourceId = std::move(sourceId)](db::Connection& c) -> std::vector<LocalChannel> {
     if (groupKey.empty() || sourceId.empty()) return {};
     const db::SqlArgs args{sourceId, groupKey};
-    return channelsOf(c.select(
-        std::string("SELECT c.* FROM local_channels c WHERE c.type = 'live' AND c.source_id = ?1 "
-                    "AND c.is_hidden = 0 AND ") +
-            kLiveGroupKeySql + " = ?2" + kVariantsOrder,
-        args));
+    return channelsOf(c.select(liveGroupRowsAmongSources(1), args));
   });
 }
 
@@ -148,12 +161,7 @@ QCoro::Task<std::vector<LocalChannel>> LocalLiveChannelRepository::liveQualityVa
     db::SqlArgs args;
     catalogue_sql::appendAll(args, sourceIds);
     args.emplace_back(groupKey);
-    return channelsOf(
-        c.select("SELECT c.* FROM local_channels c WHERE c.type = 'live' AND "
-                 "c.source_id IN (" +
-                     placeholders(sourceIds.size()) + ") AND c.is_hidden = 0 AND " +
-                     kLiveGroupKeySql + " = ?" + kVariantsOrder,
-                 args));
+    return channelsOf(c.select(liveGroupRowsAmongSources(sourceIds.size()), args));
   });
 }
 

@@ -56,6 +56,13 @@ TEST(LiveGrouping, RepresentativeByPriorityThenOrderThenQualityThenId) {
   EXPECT_EQ(idsOf(await(repo.liveQualityVariantsAcrossSources("news", {"A", "o'neil"}))),
             (std::vector<std::string>{"a-4k", "b-fhd", "b-hevc", "a-hd"}));
   EXPECT_TRUE(await(repo.liveQualityVariantsByGroup("", "A")).empty());
+  // A row without a group key is the group of its own id.
+  EXPECT_EQ(idsOf(await(repo.liveQualityVariantsAcrossSources("solo", {"A", "o'neil"}))),
+            (std::vector<std::string>{"solo"}));
+  EXPECT_EQ(idsOf(await(repo.liveQualityVariantsByGroup("solo", "o'neil"))),
+            std::vector<std::string>{});
+  EXPECT_EQ(idsOf(await(repo.liveQualityVariantsByGroup("news", "o'neil"))),
+            (std::vector<std::string>{"b-fhd", "b-hevc"}));
   EXPECT_EQ(await(repo.findByLiveGroupKey("news"))->sourceOrder, 3);
   EXPECT_EQ(await(repo.findByLiveGroupKey("solo"))->id, "solo");  // lower-cased cleaned name
   EXPECT_FALSE(await(repo.findByLiveGroupKey("")));
