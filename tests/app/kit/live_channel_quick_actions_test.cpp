@@ -132,7 +132,8 @@ class LiveQuickActions : public test::BackendTest {
                                  bool fromHome) {
     menu = nullptr;
     const int before = menus;
-    auto opening = showLiveChannelQuickActions(&view, services(), category, channel, fromHome);
+    auto opening =
+        showLiveChannelQuickActions(&view, services(), std::move(category), channel, fromHome);
     opened = std::make_unique<QCoro::Task<void>>(std::move(opening));
     (void)processEventsUntil([&] { return menus > before || opened->isReady(); });
     return menus > before ? menu.data() : nullptr;

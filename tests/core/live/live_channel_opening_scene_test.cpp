@@ -158,6 +158,7 @@ class LiveOpeningScene : public test::TwoPanelTest, public ::testing::WithParamI
     const std::vector<LiveCategoryGroup> groups =
         await(repository.findLiveGroupedAcrossCategories(ids, true, 60, std::nullopt));
     std::vector<Channel> out;
+    out.reserve(groups.size());
     for (const LiveCategoryGroup& g : groups) {
       out.push_back(channelFromLocal(g.channel).copyWith({.qualityVariantCount = g.variantCount}));
     }
