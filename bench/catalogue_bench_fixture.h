@@ -57,7 +57,7 @@ class CatalogueBenchFixture {
  public:
   static constexpr int64_t kSlot = 1800;
 
-  explicit CatalogueBenchFixture(CatalogueBenchOptions options = {})
+  explicit CatalogueBenchFixture(const CatalogueBenchOptions& options = {})
       : options_(options),
         now_(std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())

@@ -218,8 +218,9 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
     std::vector<ChannelRef> hydrated = co_await std::move(hydrating);
     for (size_t i = 0; i < list.size(); ++i) {
       const Placement& p = placements[i];
-      list[i].channels.assign(std::make_move_iterator(hydrated.begin() + p.offset),
-                              std::make_move_iterator(hydrated.begin() + p.offset + p.count));
+      const auto from = hydrated.begin() + static_cast<std::ptrdiff_t>(p.offset);
+      list[i].channels.assign(std::make_move_iterator(from),
+                              std::make_move_iterator(from + static_cast<std::ptrdiff_t>(p.count)));
     }
   }
 

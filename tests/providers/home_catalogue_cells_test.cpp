@@ -11,9 +11,9 @@ using HomeCatalogueCells = LiveCatalogueFixture;
 
 TEST_F(HomeCatalogueCells, NewContentTakesThirtyRowsOfAnyTypeBeforeKeepingTitles) {
   open();
-  items("live", "live", 10, 100);        // the newest rows
-  items("film", "movie", 25, 1000);      // then 25 films
-  items("old", "series", 5, 8 * 86400);  // outside the seven days
+  items("live", "live", 10, 100);                 // the newest rows
+  items("film", "movie", 25, 1000);               // then 25 films
+  items("old", "series", 5, int64_t{8} * 86400);  // outside the seven days
   const std::vector<ChannelRef> fresh = load(newContentProvider);
   ASSERT_EQ(fresh.size(), 20u);
   EXPECT_EQ(fresh.front()->id, "film-0");

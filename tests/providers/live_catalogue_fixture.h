@@ -47,7 +47,7 @@ class LiveCatalogueFixture : public ::testing::Test {
  protected:
   void TearDown() override { close(); }
 
-  void open(LiveCatalogueSettings settings = {}) {
+  void open(const LiveCatalogueSettings& settings = {}) {
     close();
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir->path()));
@@ -210,6 +210,7 @@ class LiveCatalogueFixture : public ::testing::Test {
 
 inline std::vector<std::string> categoryIds(const std::vector<CategoryWithChannels>& list) {
   std::vector<std::string> ids;
+  ids.reserve(list.size());
   for (const auto& c : list) ids.push_back(c.id);
   return ids;
 }
