@@ -16,8 +16,14 @@
 //   number of half-hour programmes for each, one of them on air when the
 //   fixture is built;
 // - with `hiddenRows` > 0, that many further films sit in categories listed
-//   in `hiddenCategoryIds` (ids "hidden-movie-<n>" of "s1").
+//   in `hiddenCategoryIds` (ids "hidden-movie-<n>" of "s1");
+// - with `liveSources` > 2, live category n belongs to source n % liveSources
+//   and is named "Live <n / liveSources>", so that every live name occurs
+//   once per source; with `largeLiveCategory` > 0, the categories 0 …
+//   liveSources - 1 (one name across the sources) carry that many channels
+//   each and the other live channels spread over the rest.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +47,8 @@ struct CatalogueBenchOptions {
   int guideRows = 1000000;
   int hiddenRows = 0;
   int hiddenCategories = 20;
+  int liveSources = 2;
+  int largeLiveCategory = 0;
   // A folder under the temporary folder, emptied first.
   std::string folder = "ombrix-bench-catalogue";
 };
@@ -49,7 +57,7 @@ class CatalogueBenchFixture {
  public:
   static constexpr int64_t kSlot = 1800;
 
-  explicit CatalogueBenchFixture(CatalogueBenchOptions options = {})
+  explicit CatalogueBenchFixture(const CatalogueBenchOptions& options = {})
       : options_(options),
         now_(std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
@@ -76,6 +84,23 @@ class CatalogueBenchFixture {
   }
   // The source of category n of a type.
   static const char* sourceOfCategory(int n) { return n % 2 == 0 ? "s1" : "s2"; }
+  std::string sourceOfLiveCategory(int n) const {
+    return options_.liveSources > 2 ? "s" + std::to_string(n % options_.liveSources + 1)
+                                    : sourceOfCategory(n);
+  }
+  // The live category of live channel n.
+  int liveCategoryOf(int n) const {
+    const int large = options_.largeLiveCategory * options_.liveSources;
+    if (options_.largeLiveCategory <= 0) return n % options_.categoriesPerType;
+    if (n < large) return n % options_.liveSources;
+    return options_.liveSources + (n - large) % (options_.categoriesPerType - options_.liveSources);
+  }
+  std::vector<std::string> liveSourceIds() const {
+    std::vector<std::string> ids;
+    for (int i = 1; i <= std::max(2, options_.liveSources); ++i)
+      ids.push_back("s" + std::to_string(i));
+    return ids;
+  }
 
   std::shared_ptr<AppDatabase> db;
   const std::vector<std::string> sources{"s1", "s2"};
@@ -110,10 +135,12 @@ class CatalogueBenchFixture {
         "?, ?)");
     const int cats = options_.categoriesPerType;
     for (const char* type : {"live", "movie", "series"}) {
+      const bool sharedNames = std::string(type) == "live" && options_.liveSources > 2;
       for (int n = 0; n < cats; ++n) {
         cat.bindText(1, categoryId(type, n))
-            .bindText(2, sourceOfCategory(n))
-            .bindText(3, capitalised(type) + " " + std::to_string(n))
+            .bindText(2, sharedNames ? sourceOfLiveCategory(n) : sourceOfCategory(n))
+            .bindText(3, capitalised(type) + " " +
+                             std::to_string(sharedNames ? n / options_.liveSources : n))
             .bindText(4, type)
             .bindInt(5, n);
         cat.run();
@@ -140,7 +167,7 @@ class CatalogueBenchFixture {
     const char* qualities[] = {"HD", "FHD", "4K", "SD", ""};
     int64_t order = 0;
     auto insert = [&](const std::string& id, const std::string& type, int n,
-                      const std::string& category, const char* source) {
+                      const std::string& category, const std::string& source) {
       const bool live = type == "live";
       const int title = n % 4 == 3 ? n / 2 : n;  // every fourth row repeats a title
       std::mt19937 nameRng(static_cast<unsigned>(title * 3 + (type == "series" ? 1 : 0)));
@@ -167,10 +194,12 @@ class CatalogueBenchFixture {
     };
     for (const Kind& k : {Kind{"live", options_.live}, Kind{"movie", options_.films},
                           Kind{"series", options_.series}}) {
+      const bool live = std::string(k.type) == "live";
       for (int n = 0; n < k.count; ++n) {
-        const int category = n % cats;
+        const int category = live ? liveCategoryOf(n) : n % cats;
         insert(std::string(k.type).substr(0, 1) + std::to_string(n), k.type, n,
-               categoryId(k.type, category), sourceOfCategory(category));
+               categoryId(k.type, category),
+               live ? sourceOfLiveCategory(category) : sourceOfCategory(category));
       }
     }
     for (int n = 0; n < options_.hiddenRows; ++n) {
@@ -188,7 +217,7 @@ class CatalogueBenchFixture {
     const int perChannel = options_.live > 0 ? options_.guideRows / options_.live : 0;
     for (int n = 0; n < options_.live; ++n) {
       const std::string tvg = "tvg" + std::to_string(n);
-      const char* source = sourceOfCategory(n % cats);
+      const std::string source = sourceOfLiveCategory(liveCategoryOf(n));
       for (int p = 0; p < perChannel; ++p) {
         const int64_t start = guideStartSeconds() + p * kSlot;
         ep.bindText(1, tvg + "-" + std::to_string(p))

@@ -2,22 +2,27 @@
 // live channels, 200k films, 40k series over hundreds of categories per
 // type, 1M guide rows): the film list, the live list with its guide, the
 // descriptors, and the re-checks an open tab runs after a re-sync that
-// changed nothing.
+// changed nothing; and the merged live categories over a catalogue of three
+// sources whose live category names repeat.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
 #include "catalogue_bench_fixture.h"
+#include "core/live/live_category_channels.h"
 #include "core/sync/catalogue_publication_registry.h"
+#include "data/local/repositories/local_live_channel_repository.h"
 #include "providers/catalogue_cells.h"
 #include "providers/catalogue_sync_cells.h"
 #include "providers/category_order_cells.h"
 #include "providers/channel_user_state_cells.h"
 #include "providers/hidden_category_cells.h"
+#include "providers/live_category_merge_cells.h"
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
+#include "providers/source_priority_cells.h"
 
 namespace {
 
@@ -29,46 +34,67 @@ bench::CatalogueBenchFixture& catalogue() {
   return fixture;
 }
 
-// A container over the fixture for a profile with both sources active,
-// nothing hidden, no custom order and automatic live merging off.
-std::unique_ptr<state::ProviderContainer> containerOver(bench::CatalogueBenchFixture& cat) {
+// A container over the fixture for a profile with every source active,
+// nothing hidden, no custom order and automatic live merging as given (off
+// unless asked for).
+std::unique_ptr<state::ProviderContainer> containerOver(bench::CatalogueBenchFixture& cat,
+                                                        bool merge = false) {
   std::vector<state::ProviderOverride> overrides;
   overrides.push_back(appDatabaseProvider.overrideWithValue(cat.db));
   overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
     co_return Profile{"3a4b5c6d-7e8f-4091-a2b3-c4d5e6f7a8b9", "Bench"};
   }));
-  overrides.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(
-      std::nullopt, {Source{.id = "s1", .isActive = true}, Source{.id = "s2", .isActive = true}})));
+  std::vector<Source> sources;
+  for (const std::string& id : cat.liveSourceIds()) sources.push_back({.id = id, .isActive = true});
+  overrides.push_back(
+      sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, sources)));
+  overrides.push_back(sourcePriorityMapProvider.overrideWithData({}));
   overrides.push_back(hiddenCategoryLocalIdsProvider.overrideWithData({}));
   overrides.push_back(
       hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
   overrides.push_back(categoryOrderByNameProvider.overrideWithData({}));
   overrides.push_back(channelUserStateSyncProvider.overrideWithData({}));
   overrides.push_back(
-      liveAutoMergeProvider.overrideWithValue(state::AsyncValue<bool>::data(false)));
+      liveAutoMergeProvider.overrideWithValue(state::AsyncValue<bool>::data(merge)));
   overrides.push_back(
       separateLiveChannelsProvider.overrideWithValue(state::AsyncValue<bool>::data(false)));
   return std::make_unique<state::ProviderContainer>(std::move(overrides));
 }
 
-// Rebuilds the cell and waits for its list on every iteration.
+// A cell's list, held by value or shared.
+template <typename L>
+const L& listOf(const L& list) {
+  return list;
+}
+template <typename L>
+const L& listOf(const std::shared_ptr<const L>& list) {
+  return *list;
+}
+
+// Rebuilds the cell (and `alsoRebuilt`, the cell it is made from) and waits
+// for its list on every iteration; over the shared catalogue unless a
+// container is given.
 template <typename P>
 void rebuildEachTime(benchmark::State& state, const P& provider, size_t atLeast,
-                     bool needsGuide = false) {
-  auto container = containerOver(catalogue());
+                     bool needsGuide = false,
+                     std::unique_ptr<state::ProviderContainer> container = nullptr,
+                     const std::function<void(state::ProviderContainer&)>& alsoRebuilt = {}) {
+  if (!container) container = containerOver(catalogue());
   auto keep = container->listen(provider, [](const auto&) {});
   runToEnd(container->read(provider.future()));
   for (auto _ : state) {
+    if (alsoRebuilt) alsoRebuilt(*container);
     container->invalidate(provider);
     auto list = runToEnd(container->read(provider.future()));
-    if (list.size() < atLeast) state.SkipWithError("short list");
-    if constexpr (requires { list.front().channels; }) {
-      if (needsGuide && !list.front().channels.front()->epg) state.SkipWithError("no guide");
+    const auto& shown = listOf(list);
+    if (shown.size() < atLeast) state.SkipWithError("short list");
+    if constexpr (requires { shown.front().channels; }) {
+      if (needsGuide && !shown.front().channels.front()->epg) state.SkipWithError("no guide");
     }
     benchmark::DoNotOptimize(list);
   }
   state.counters["categories"] =
-      static_cast<double>(runToEnd(container->read(provider.future())).size());
+      static_cast<double>(listOf(runToEnd(container->read(provider.future()))).size());
   keep.close();
   runToEnd(container->dispose());
 }
@@ -139,6 +165,118 @@ void BM_FilmCategoriesOfOneSource(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilmCategoriesOfOneSource)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// ---- merged live categories
+//
+// 60,000 live channels in 3 sources x 200 categories whose names repeat once
+// per source, 1M guide rows; the three "Live 0" categories carry 2,000
+// channels each. Targets: the descriptors under 20 ms median, page 1 of the
+// merged "Live 0" with its guide under 25 ms, page 30 under 60 ms, the whole
+// merged catalogue under 250 ms; the grouped read of page 1 alone beside
+// them.
+
+bench::CatalogueBenchFixture& liveMergeCatalogue() {
+  static bench::CatalogueBenchFixture fixture({.live = 60000,
+                                               .films = 0,
+                                               .series = 0,
+                                               .categoriesPerType = 600,
+                                               .liveSources = 3,
+                                               .largeLiveCategory = 2000,
+                                               .folder = "ombrix-bench-live-merge"});
+  return fixture;
+}
+
+std::string largeMergedKey() {
+  return bench::CatalogueBenchFixture::categoryId("live", 0) + "," +
+         bench::CatalogueBenchFixture::categoryId("live", 1) + "," +
+         bench::CatalogueBenchFixture::categoryId("live", 2);
+}
+
+void BM_LiveDirectCategories(benchmark::State& state) {
+  rebuildEachTime(state, liveDirectCategoriesProvider, 200, false,
+                  containerOver(liveMergeCatalogue(), true));
+}
+BENCHMARK(BM_LiveDirectCategories)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The whole merged catalogue: with range(0) 1 the live list it is made from
+// is rebuilt too, with 0 only the merging over it.
+void BM_MergedLiveCatalogue(benchmark::State& state) {
+  const bool whole = state.range(0) == 1;
+  rebuildEachTime(state, mergedLiveCatalogueProvider, 200, true,
+                  containerOver(liveMergeCatalogue(), true), [whole](state::ProviderContainer& c) {
+                    if (whole) c.invalidate(liveCatalogueProvider);
+                  });
+}
+BENCHMARK(BM_MergedLiveCatalogue)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Page `range(0)` of the merged "Live 0" (3 x 2,000 channels) with its guide:
+// the pages before it are loaded untimed.
+void BM_MergedLivePage(benchmark::State& state) {
+  const int64_t target = state.range(0);
+  auto container = containerOver(liveMergeCatalogue(), true);
+  const auto pages = mergedLiveCategoryPageProvider(largeMergedKey());
+  auto keep = container->listen(pages, [](const auto&) {});
+  for (auto _ : state) {
+    state.PauseTiming();
+    container->invalidate(pages);
+    if (target > 1) {
+      runToEnd(container->read(pages.future()));
+      auto& notifier = container->read(pages.notifier());
+      for (int64_t p = 2; p < target; ++p) runToEnd(notifier.loadMore());
+      state.ResumeTiming();
+      runToEnd(notifier.loadMore());
+    } else {
+      state.ResumeTiming();
+      runToEnd(container->read(pages.future()));
+    }
+    const CategoryPage page = runToEnd(container->read(pages.future()));
+    if (page.page != target || page.channels.size() != static_cast<size_t>(target) * 60) {
+      state.SkipWithError("short page");
+    }
+    if (!page.channels.back()->epg) state.SkipWithError("no guide");
+  }
+  keep.close();
+  runToEnd(container->dispose());
+}
+BENCHMARK(BM_MergedLivePage)
+    ->Arg(1)
+    ->Arg(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The baseline: the grouped read of page `range(0)` alone, without guide.
+void BM_MergedLiveGroupedReadAlone(benchmark::State& state) {
+  LocalLiveChannelRepository repository(*liveMergeCatalogue().db);
+  const std::vector<std::string> ids = {bench::CatalogueBenchFixture::categoryId("live", 0),
+                                        bench::CatalogueBenchFixture::categoryId("live", 1),
+                                        bench::CatalogueBenchFixture::categoryId("live", 2)};
+  const int64_t offset = (state.range(0) - 1) * 60;
+  for (auto _ : state) {
+    LiveCategoryChannels page =
+        runToEnd(readLiveCategoryChannels(repository, ids, {}, 60, false, std::nullopt, offset));
+    if (page.channels.size() != 60) state.SkipWithError("short page");
+    benchmark::DoNotOptimize(page);
+  }
+}
+BENCHMARK(BM_MergedLiveGroupedReadAlone)
+    ->Arg(1)
+    ->Arg(30)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -25,6 +25,7 @@
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
+#include "providers/source_priority_cells.h"
 #include "providers/stremio_live_cells.h"
 
 namespace ombrix {
@@ -46,9 +47,6 @@ std::string idSetKey(const std::set<std::string>& ids) {
 std::string hiddenCategoriesKey(const state::AsyncValue<std::set<std::string>>& v) {
   return v.valueOrNull() ? idSetKey(*v.valueOrNull()) : "[]";
 }
-std::string hiddenChannelsKey(const state::AsyncValue<IdSetRef>& v) {
-  return v.valueOrNull() && *v.valueOrNull() ? idSetKey(**v.valueOrNull()) : "[]";
-}
 std::string orderKey(const state::AsyncValue<OrderMap>& v) {
   return v.valueOrNull() ? nlohmann::json(*v.valueOrNull()).dump() : "{}";
 }
@@ -63,9 +61,6 @@ ProfileKey profileKey(const state::AsyncValue<Profile>& v) {
   return {profile->id, profile->isKids
                            ? std::optional<int64_t>(profile->kidsAge.value_or(kDefaultKidsAge))
                            : std::nullopt};
-}
-std::optional<std::string> profileIdKey(const state::AsyncValue<Profile>& v) {
-  return v.valueOrNull() ? std::optional<std::string>(v.valueOrNull()->id) : std::nullopt;
 }
 
 // ---- reads that count a failure as empty
@@ -82,22 +77,6 @@ QCoro::Task<IdSetRef> hiddenChannelIds(state::ProviderContainer& c) {
   auto reading = c.read(hiddenChannelIdsProvider.future());
   IdSetRef ids = co_await std::move(reading);
   co_return ids ? ids : std::make_shared<const std::set<std::string>>();
-}
-QCoro::Task<IdSetRef> hiddenChannelIdsOrEmpty(state::ProviderContainer& c) {
-  try {
-    auto reading = hiddenChannelIds(c);
-    co_return co_await std::move(reading);
-  } catch (...) {
-    co_return std::make_shared<const std::set<std::string>>();
-  }
-}
-QCoro::Task<OrderMap> orderOrEmpty(state::ProviderContainer& c) {
-  try {
-    auto reading = c.read(categoryOrderByNameProvider.future());
-    co_return co_await std::move(reading);
-  } catch (...) {
-    co_return OrderMap{};
-  }
 }
 
 std::optional<int64_t> positionOf(const OrderMap& order, const std::string& name,
@@ -178,8 +157,8 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
   const std::vector<Source> sources = co_await std::move(resolving);
   if (sources.empty()) co_return CategoryList{};
   auto hidingCategories = hiddenCategoryIdsOrEmpty(container);
-  auto hidingChannels = hiddenChannelIdsOrEmpty(container);
-  auto ordering = orderOrEmpty(container);
+  auto hidingChannels = readHiddenChannelIdsOrEmpty(container);
+  auto ordering = categoryOrderOrEmpty(container);
   const std::set<std::string> hiddenCategories = co_await std::move(hidingCategories);
   const IdSetRef hiddenChannels = co_await std::move(hidingChannels);
   const OrderMap order = co_await std::move(ordering);
@@ -239,8 +218,9 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
     std::vector<ChannelRef> hydrated = co_await std::move(hydrating);
     for (size_t i = 0; i < list.size(); ++i) {
       const Placement& p = placements[i];
-      list[i].channels.assign(std::make_move_iterator(hydrated.begin() + p.offset),
-                              std::make_move_iterator(hydrated.begin() + p.offset + p.count));
+      const auto from = hydrated.begin() + static_cast<std::ptrdiff_t>(p.offset);
+      list[i].channels.assign(std::make_move_iterator(from),
+                              std::make_move_iterator(from + static_cast<std::ptrdiff_t>(p.count)));
     }
   }
 
@@ -264,13 +244,17 @@ QCoro::Task<CategoryList> loadCatalogue(state::ProviderContainer& container, std
   co_return sorted;
 }
 
+}  // namespace
+
 void watchCatalogueInputs(state::Ref& ref) {
   ref.watch(sourceSignatureProvider);
   ref.watch(currentProfileProvider.select(profileKey));
   ref.watch(hiddenCategoryLocalIdsProvider.select(hiddenCategoriesKey));
-  ref.watch(hiddenChannelIdsProvider.select(hiddenChannelsKey));
+  ref.watch(hiddenChannelIdsProvider.select(hiddenChannelIdsKey));
   ref.watch(categoryOrderByNameProvider.select(orderKey));
 }
+
+namespace {
 
 // ---- descriptors
 
@@ -280,7 +264,7 @@ QCoro::Task<CategoryDescriptorList> loadDescriptors(state::ProviderContainer& co
   const std::vector<Source> sources = co_await std::move(resolving);
   if (sources.empty()) co_return CategoryDescriptorList{};
   auto hiding = hiddenCategoryIdsOrEmpty(container);
-  auto ordering = orderOrEmpty(container);
+  auto ordering = categoryOrderOrEmpty(container);
   const std::set<std::string> hidden = co_await std::move(hiding);
   const OrderMap order = co_await std::move(ordering);
   auto repo = container.read(localCategoryRepositoryProvider);
@@ -309,7 +293,7 @@ QCoro::Task<CategoryDescriptorList> loadDescriptors(state::ProviderContainer& co
 
 QCoro::Task<CategoryDescriptorList> descriptorsFor(state::Ref& ref, std::string type) {
   ref.watch(sourceSignatureProvider);
-  ref.watch(currentProfileProvider.select(profileIdKey));
+  ref.watch(currentProfileProvider.select(currentProfileIdKey));
   ref.watch(hiddenCategoryLocalIdsProvider.select(hiddenCategoriesKey));
   ref.watch(categoryOrderByNameProvider.select(orderKey));
   std::shared_ptr<CataloguePublicationRegistry> registry =
@@ -373,9 +357,8 @@ QCoro::Task<PreviewLoad> loadPreview(state::ProviderContainer& container, Catego
 
 QCoro::Task<std::optional<CategoryWithChannels>> previewFor(state::Ref& ref,
                                                             CategoryPreviewKey key) {
-  ref.watch(hiddenChannelIdsProvider.select(hiddenChannelsKey));
-  ref.watch(currentProfileProvider.select(
-      [](const state::AsyncValue<Profile>& v) { return profileKey(v).kidsAge; }));
+  ref.watch(hiddenChannelIdsProvider.select(hiddenChannelIdsKey));
+  ref.watch(currentProfileProvider.select(currentKidsAgeKey));
   std::shared_ptr<CataloguePublicationRegistry> registry =
       ref.watch(cataloguePublicationRegistryProvider);
   const int64_t generation = registry ? registry->generation() : 0;
@@ -467,6 +450,101 @@ QCoro::Task<std::vector<ChannelRef>> recentlyAddedByType(state::Ref& ref, std::s
   co_return channels;
 }
 
+QCoro::Task<std::vector<ChannelRef>> newContentFor(state::Ref& ref) {
+  ref.watch(currentProfileProvider.select(currentKidsAgeKey));
+  ref.watch(currentProfileProvider.select(currentProfileIdKey));
+  state::ProviderContainer& container = ref.container();
+  auto resolving = profileSourceIds(container);
+  auto hiding = ref.watch(hiddenChannelIdsProvider.future());
+  auto browseRepo = ref.watch(localCatalogueBrowseRepositoryProvider);
+  const std::optional<int64_t> kidsAge = currentKidsAge(ref);
+  const std::vector<std::string> sourceIds = co_await std::move(resolving);
+  IdSetRef hidden = co_await std::move(hiding);
+  if (!hidden) hidden = std::make_shared<const std::set<std::string>>();
+  // The limit counts items of every type: fewer than 30 titles may remain.
+  auto reading = firstRows(browseRepo->watchRecentlyAdded(kidsAge, 30, sourceIds, {}, std::nullopt,
+                                                          std::chrono::seconds(604800)));
+  std::vector<LocalChannel> rows = co_await std::move(reading);
+  std::erase_if(rows, [&](const LocalChannel& r) {
+    return (r.type != "movie" && r.type != "series") || hidden->contains(r.id);
+  });
+  std::vector<ChannelRef> channels;
+  for (const LocalChannel& row : dedupByTmdb(rows)) {
+    channels.push_back(std::make_shared<const Channel>(localToChannel(row)));
+  }
+  co_return channels;
+}
+
+// The inputs of the recent live channels, watched by the build and read by
+// its one subscriber.
+struct RecentLiveInputs {
+  QCoro::Task<bool> separating;
+  QCoro::Task<std::set<std::string>> hiddenCategories;
+  QCoro::Task<std::vector<std::string>> sourceIds;
+  std::shared_ptr<LocalCatalogueBrowseRepository> browse;
+  std::optional<int64_t> kidsAge;
+};
+
+// The subscriber of the recent live channels: the rows it forwards once its
+// inputs are read, until it is cancelled.
+struct RecentLiveFeed {
+  bool cancelled = false;
+  std::shared_ptr<RecentlyAddedStream> stream;
+  db::StreamSubscription rows;
+};
+
+QCoro::Task<void> openRecentLiveFeed(std::weak_ptr<state::Ref> weak,
+                                     std::shared_ptr<RecentLiveInputs> inputs,
+                                     std::shared_ptr<RecentLiveFeed> feed,
+                                     state::StreamObserver<std::vector<ChannelRef>> observer) {
+  auto stillCurrent = [&] {
+    std::shared_ptr<state::Ref> ref = weak.lock();
+    return ref && ref->mounted() && !feed->cancelled;
+  };
+  try {
+    const bool separate = co_await std::move(inputs->separating);
+    const std::set<std::string> hidden = co_await std::move(inputs->hiddenCategories);
+    const std::vector<std::string> sourceIds = co_await std::move(inputs->sourceIds);
+    if (!stillCurrent()) co_return;
+    feed->stream =
+        inputs->browse->watchRecentlyAdded(inputs->kidsAge, 60, sourceIds, hidden, "live");
+    feed->rows = feed->stream->listen(
+        [observer, separate](const std::vector<LocalChannel>& rows) {
+          std::vector<ChannelRef> channels;
+          channels.reserve(rows.size());
+          for (const LocalChannel& row : rows) {
+            channels.push_back(std::make_shared<const Channel>(channelFromLocal(row, separate)));
+          }
+          if (observer.onValue) observer.onValue(channels);
+        },
+        [observer](const std::exception_ptr& e) {
+          if (observer.onError) observer.onError(e);
+        });
+  } catch (...) {
+    if (stillCurrent() && observer.onError) observer.onError(std::current_exception());
+  }
+}
+
+state::ValueStream<std::vector<ChannelRef>> recentLiveChannelsFor(state::Ref& ref) {
+  ref.watch(sourceSignatureProvider);
+  ref.watch(currentProfileProvider.select(currentProfileIdKey));
+  ref.watch(currentProfileProvider.select(currentKidsAgeKey));
+  auto inputs = std::make_shared<RecentLiveInputs>(RecentLiveInputs{
+      ref.watch(separateLiveChannelsProvider.future()),
+      ref.watch(hiddenCategoryLocalIdsProvider.future()), profileSourceIds(ref.container()),
+      ref.watch(localCatalogueBrowseRepositoryProvider), currentKidsAge(ref)});
+  std::weak_ptr<state::Ref> weak = ref.weak_from_this();
+  return state::ValueStream<std::vector<ChannelRef>>(
+      [weak, inputs](const state::StreamObserver<std::vector<ChannelRef>>& observer) {
+        auto feed = std::make_shared<RecentLiveFeed>();
+        detach(openRecentLiveFeed(weak, inputs, feed, observer), "recent-live-channels");
+        return state::StreamSubscription([feed] {
+          feed->cancelled = true;
+          feed->rows.cancel();
+        });
+      });
+}
+
 state::ProviderOptions catalogueCell(const char* name) {
   return state::autoDispose().named(name).refreshedWith(catalogueRefreshGroup);
 }
@@ -480,6 +558,61 @@ QCoro::Task<std::vector<std::string>> profileSourceIds(state::ProviderContainer&
   ids.reserve(sources.size());
   for (const Source& source : sources) ids.push_back(source.id);
   co_return ids;
+}
+
+std::string hiddenChannelIdsKey(const state::AsyncValue<IdSetRef>& ids) {
+  return ids.valueOrNull() && *ids.valueOrNull() ? idSetKey(**ids.valueOrNull()) : "[]";
+}
+std::optional<std::string> currentProfileIdKey(const state::AsyncValue<Profile>& profile) {
+  return profile.valueOrNull() ? std::optional<std::string>(profile.valueOrNull()->id)
+                               : std::nullopt;
+}
+std::optional<int64_t> currentKidsAgeKey(const state::AsyncValue<Profile>& profile) {
+  return profileKey(profile).kidsAge;
+}
+
+QCoro::Task<IdSetRef> readHiddenChannelIdsOrEmpty(state::ProviderContainer& container) {
+  try {
+    auto reading = hiddenChannelIds(container);
+    co_return co_await std::move(reading);
+  } catch (...) {
+    co_return std::make_shared<const std::set<std::string>>();
+  }
+}
+QCoro::Task<std::optional<SourcePriorityMap>> sourcePriorityOrNone(
+    state::ProviderContainer& container) {
+  try {
+    auto reading = container.read(sourcePriorityMapProvider.future());
+    SourcePriorityMap priority = co_await std::move(reading);
+    if (priority.empty()) co_return std::nullopt;
+    co_return priority;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+QCoro::Task<OrderMap> categoryOrderOrEmpty(state::ProviderContainer& container) {
+  try {
+    auto reading = container.read(categoryOrderByNameProvider.future());
+    co_return co_await std::move(reading);
+  } catch (...) {
+    co_return OrderMap{};
+  }
+}
+void sortByCustomOrder(CategoryList& list, const OrderMap& order) {
+  if (order.empty()) return;
+  std::vector<std::pair<std::optional<int64_t>, size_t>> keys;
+  keys.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    keys.emplace_back(positionOf(order, list[i].name, list[i].type), i);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    if (a.first && b.first) return *a.first < *b.first;
+    return a.first.has_value() && !b.first.has_value();
+  });
+  CategoryList sorted;
+  sorted.reserve(list.size());
+  for (const auto& k : keys) sorted.push_back(std::move(list[k.second]));
+  list = std::move(sorted);
 }
 
 QCoro::Task<CategoryList> catalogueForType(state::Ref& ref, std::string type,
@@ -516,50 +649,26 @@ const state::FutureProvider<CategoryList> seriesCatalogueProvider(
     [](state::Ref& ref) { return catalogueForType(ref, "series"); },
     catalogueCell("seriesCatalogueProvider"));
 
-QCoro::Task<CategoryList> LiveCatalogueNotifier::build(state::Ref& ref) {
-  const uint64_t generation = ++generation_;
-  auto merging = ref.watch(liveAutoMergeProvider.future());
+QCoro::Task<LiveCategoryListRef> LiveCatalogueNotifier::build(state::Ref& ref) {
+  state::ProviderContainer& container = ref.container();
+  listenForEpgRefresh(ref, [&container] {
+    const state::AsyncValue<bool> merging = container.read(liveAutoMergeProvider);
+    return !merging.isLoading() && merging.valueOrNull() == false;
+  });
+  // Every watch is taken before the first wait, so that a rebuild keeps the
+  // cells it reads alive instead of disposing and recreating them.
+  watchCatalogueInputs(ref);
   auto separating = ref.watch(separateLiveChannelsProvider.future());
-  bool autoMerge = true;
-  try {
-    autoMerge = co_await std::move(merging);
-  } catch (...) {
-    autoMerge = true;
-  }
-  const bool separate = co_await std::move(separating);
-  if (!autoMerge) {
-    ref.listen(liveEpgRefreshProvider, [this, generation](const int64_t&) {
-      detach(refreshEpg(generation), "live-catalogue");
-    });
-  }
-  auto building = catalogueForType(ref, "live", {!autoMerge, separate});
-  CategoryList list = co_await std::move(building);
+  auto merging = ref.watch(liveAutoMergeProvider.future());
   auto addingAddons = ref.watch(stremioLiveCatalogueProvider.future());
+  const bool separate = co_await std::move(separating);
+  const bool autoMerge = co_await std::move(merging);
+  auto building =
+      catalogueForType(ref, "live", {.hydrateEpg = !autoMerge, .useRawLiveName = separate});
+  auto list = std::make_shared<CategoryList>(co_await std::move(building));
   CategoryList addonCategories = co_await std::move(addingAddons);
-  for (auto& category : addonCategories) list.push_back(std::move(category));
+  for (auto& category : addonCategories) list->push_back(std::move(category));
   co_return list;
-}
-
-QCoro::Task<void> LiveCatalogueNotifier::refreshEpg(uint64_t generation) {
-  if (!mounted() || generation != generation_) co_return;
-  const auto& current = state().valueOrNull();
-  if (!current || state().isLoading()) co_return;
-  CategoryList list = *current;
-  std::vector<ChannelRef> flat;
-  for (const auto& category : list) {
-    flat.insert(flat.end(), category.channels.begin(), category.channels.end());
-  }
-  if (flat.empty()) co_return;
-  state::ProviderContainer& container = ref().container();
-  auto epgRepo = container.read(localEpgRepositoryProvider);
-  auto hydrating = hydrateLiveEpg(std::move(flat), *epgRepo, container.clock());
-  std::vector<ChannelRef> hydrated = co_await std::move(hydrating);
-  if (!mounted() || generation != generation_ || state().isLoading()) co_return;
-  size_t offset = 0;
-  for (auto& category : list) {
-    for (auto& channel : category.channels) channel = std::move(hydrated[offset++]);
-  }
-  setData(std::move(list));
 }
 
 const state::AsyncNotifierProvider<LiveCatalogueNotifier> liveCatalogueProvider(
@@ -587,5 +696,11 @@ const state::FutureProvider<std::vector<ChannelRef>> recentlyAddedMoviesProvider
 const state::FutureProvider<std::vector<ChannelRef>> recentlyAddedSeriesProvider(
     [](state::Ref& ref) { return recentlyAddedByType(ref, "series"); },
     catalogueCell("recentlyAddedSeriesProvider"));
+
+const state::FutureProvider<std::vector<ChannelRef>> newContentProvider(
+    [](state::Ref& ref) { return newContentFor(ref); }, catalogueCell("newContentProvider"));
+const state::StreamProvider<std::vector<ChannelRef>> recentlyAddedLiveChannelsProvider(
+    [](state::Ref& ref) { return recentLiveChannelsFor(ref); },
+    catalogueCell("recentlyAddedLiveChannelsProvider").refreshedWith(liveChannelRowsRefreshGroup));
 
 }  // namespace ombrix

@@ -14,8 +14,12 @@
 // Thread affinity: the UI thread; the reads run on the database's workers.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,8 @@
 
 #include "models/category_with_channels.h"
 #include "models/channel.h"
+#include "models/profile.h"
+#include "providers/live_epg_catalogue_notifier.h"
 #include "runtime/state/container.h"
 #include "runtime/state/family.h"
 #include "runtime/state/state.h"
@@ -35,6 +41,30 @@ using CategoryDescriptorList = std::vector<CatalogueCategoryDescriptor>;
 // The ids of the current profile's active sources, in the order of those
 // sources (`resolveActiveSourcesImmediately`: no wait for the network).
 QCoro::Task<std::vector<std::string>> profileSourceIds(state::ProviderContainer& container);
+
+// What the catalogue cells watch of other cells, so that an equal value
+// rebuilds nothing: the hidden channel ids as the JSON text of the sorted
+// ids ("[]" while there is none; the previous set while it reloads), the
+// current profile's id and its kids age (none for a profile that is not a
+// kids profile).
+std::string hiddenChannelIdsKey(
+    const state::AsyncValue<std::shared_ptr<const std::set<std::string>>>& ids);
+std::optional<std::string> currentProfileIdKey(const state::AsyncValue<Profile>& profile);
+std::optional<int64_t> currentKidsAgeKey(const state::AsyncValue<Profile>& profile);
+
+// Reads that count a failure as nothing: the hidden channel ids (never
+// null), the source priorities (none when empty too) and the custom category
+// order by "name|type".
+QCoro::Task<std::shared_ptr<const std::set<std::string>>> readHiddenChannelIdsOrEmpty(
+    state::ProviderContainer& container);
+QCoro::Task<std::optional<std::map<std::string, int64_t>>> sourcePriorityOrNone(
+    state::ProviderContainer& container);
+QCoro::Task<std::map<std::string, int64_t>> categoryOrderOrEmpty(
+    state::ProviderContainer& container);
+// Puts the categories with a custom position first, by position (equal
+// positions and the others keep their order).
+void sortByCustomOrder(std::vector<CategoryWithChannels>& list,
+                       const std::map<std::string, int64_t>& order);
 
 // How `catalogueForType` builds a list.
 struct CatalogueBuildOptions {
@@ -53,6 +83,9 @@ struct CatalogueBuildOptions {
 // failures propagate.
 QCoro::Task<CategoryList> catalogueForType(state::Ref& ref, std::string type,
                                            CatalogueBuildOptions options = {});
+// The cells `catalogueForType` watches: a build that waits before calling it
+// takes these first, so that its rebuilds keep them alive.
+void watchCatalogueInputs(state::Ref& ref);
 
 // Always the empty list, kept for the container's life: the features that
 // rebuild the catalogue cells invalidate it with them.
@@ -62,15 +95,11 @@ extern const state::FutureProvider<CategoryList> seriesCatalogueProvider;
 
 // The live categories: `catalogueForType("live")` (guide hydration while
 // automatic merging is off, raw names with separate live channels), followed
-// by the add-on live categories. While merging is off, a guide refresh
-// re-attaches the programmes to the channels it holds.
-class LiveCatalogueNotifier : public state::AsyncNotifier<CategoryList> {
+// by the add-on live categories. While merging is known to be off, a guide
+// refresh re-attaches the programmes to the channels it holds.
+class LiveCatalogueNotifier : public LiveEpgCatalogueNotifier {
  public:
-  QCoro::Task<CategoryList> build(state::Ref& ref) override;
-
- private:
-  QCoro::Task<void> refreshEpg(uint64_t generation);
-  uint64_t generation_ = 0;
+  QCoro::Task<LiveCategoryListRef> build(state::Ref& ref) override;
 };
 extern const state::AsyncNotifierProvider<LiveCatalogueNotifier> liveCatalogueProvider;
 
@@ -110,5 +139,14 @@ extern const state::Family<state::FutureProvider<std::optional<CategoryWithChann
 // out.
 extern const state::FutureProvider<std::vector<ChannelRef>> recentlyAddedMoviesProvider;
 extern const state::FutureProvider<std::vector<ChannelRef>> recentlyAddedSeriesProvider;
+
+// The home feed's new content: the films and series among the 30 newest
+// items of any type added in the last seven days (so possibly fewer), one
+// per title, hidden channels left out.
+extern const state::FutureProvider<std::vector<ChannelRef>> newContentProvider;
+// The 60 newest live channels of the last 30 days, hidden categories and
+// channels left out, with raw names while separate live channels is on;
+// emits again whenever the stored rows change.
+extern const state::StreamProvider<std::vector<ChannelRef>> recentlyAddedLiveChannelsProvider;
 
 }  // namespace ombrix

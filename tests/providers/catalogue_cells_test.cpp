@@ -303,10 +303,10 @@ TEST_F(CatalogueCells, NoActiveSourceGivesEmptyLists) {
 }
 
 TEST_F(CatalogueCells, LiveListCarriesTheGuideOnAir) {
-  const CategoryList live = load(liveCatalogueProvider);
-  ASSERT_EQ(idsOf(live), (std::vector<std::string>{"l-news"}));
-  ASSERT_EQ(live[0].channels.size(), 2u);
-  for (const ChannelRef& channel : live[0].channels) {
+  const LiveCategoryListRef live = load(liveCatalogueProvider);
+  ASSERT_EQ(idsOf(*live), (std::vector<std::string>{"l-news"}));
+  ASSERT_EQ((*live)[0].channels.size(), 2u);
+  for (const ChannelRef& channel : (*live)[0].channels) {
     ASSERT_TRUE(channel->epg.has_value()) << channel->id;
     EXPECT_EQ(channel->currentProgramTitle(), "Now");
   }

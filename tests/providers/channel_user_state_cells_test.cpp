@@ -18,9 +18,9 @@ namespace {
 class CountingLiveCatalogue : public LiveCatalogueNotifier {
  public:
   explicit CountingLiveCatalogue(int* builds) : builds_(builds) {}
-  QCoro::Task<CategoryList> build(state::Ref&) override {
+  QCoro::Task<LiveCategoryListRef> build(state::Ref&) override {
     ++*builds_;
-    co_return CategoryList{};
+    co_return std::make_shared<const CategoryList>();
   }
 
  private:
