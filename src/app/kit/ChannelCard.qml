@@ -45,9 +45,9 @@ FocusScope {
                                     || card.cardStyle === ChannelCardsModel.Large
     readonly property bool large: card.cardStyle === ChannelCardsModel.Large
     readonly property bool tv: card.cards.tv
+    // A map (width, rowHeight, imageHeight), or undefined for a plain card.
     readonly property var styledSize: card.styled && card.Window.window
-        ? card.cards.cardSize(card.Window.window.width, card.Window.window.height,
-                              CardScaleScope.of(card))
+        ? card.cards.cardSize(card, card.Window.window.width, card.Window.window.height)
         : undefined
     // 0 unfocused … 1 focused; 0 … 1 pressed.
     property real focusValue: card.activeFocus ? 1 : 0
@@ -109,24 +109,16 @@ FocusScope {
         }
     }
 
-    // The shadow outside TV mode.
+    // The shadow outside TV mode. Marks that few items show are loaded only
+    // while shown, so that a grid makes its cards quickly.
     Rectangle {
         visible: !card.tv
-        x: art.x
-        y: art.y + 4
-        width: art.width
-        height: art.height
-        radius: 12
-        color: "#000000"
-        opacity: 0.12
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: 15
-            color: "#000000"
-            opacity: 0.6
-            z: -1
-        }
+        x: art.x - 2
+        y: art.y + 3
+        width: art.width + 4
+        height: art.height + 4
+        radius: 14
+        color: Qt.rgba(0, 0, 0, 0.3)
     }
 
     Rectangle {
@@ -138,14 +130,17 @@ FocusScope {
         color: Theme.card
         clip: true
 
-        OmbrixIcon {
+        Text {
             objectName: "channelCardPlaceholder"
             anchors.centerIn: parent
             visible: image.status !== Image.Ready
-            glyph: card.artworkUrl.length === 0 ? Glyphs.tvMinimal
+            text: card.artworkUrl.length === 0 ? Glyphs.tvMinimal
                  : image.status === Image.Error ? Glyphs.imageOff : Glyphs.clapperboard
-            size: 28
+            font.pixelSize: 28
             color: Qt.rgba(1, 1, 1, 0.12)
+            textFormat: Text.PlainText
+            font.family: Theme.iconFamily
+            Accessible.ignored: true
         }
         Image {
             id: image
@@ -171,26 +166,6 @@ FocusScope {
         }
 
         Rectangle {
-            objectName: "channelCardNew"
-            visible: card.isNew
-            x: 6
-            y: 6
-            width: newText.implicitWidth + 10
-            height: newText.implicitHeight + 4
-            radius: height / 2
-            color: Theme.primary
-            Text {
-                id: newText
-                anchors.centerIn: parent
-                text: AppLocalizations.newContent
-                textFormat: Text.PlainText
-                color: Theme.onPrimary
-                font.pixelSize: 9
-                font.weight: Font.ExtraBold
-            }
-        }
-
-        Rectangle {
             objectName: "channelCardRating"
             visible: card.showRating
             x: 6
@@ -207,11 +182,14 @@ FocusScope {
                 id: ratingRow
                 anchors.centerIn: parent
                 spacing: 3
-                OmbrixIcon {
+                Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: Glyphs.star
-                    size: 14
+                    text: Glyphs.star
+                    font.pixelSize: 14
                     color: "#FBBF24"
+                    textFormat: Text.PlainText
+                    font.family: Theme.iconFamily
+                    Accessible.ignored: true
                 }
                 Text {
                     objectName: "channelCardRatingText"
@@ -225,107 +203,149 @@ FocusScope {
             }
         }
 
-        Rectangle {
-            objectName: "channelCardUnavailable"
-            visible: card.comingSoon
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 26
-            gradient: Gradient {
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
-            }
-            Text {
-                objectName: "channelCardUnavailableText"
-                anchors.centerIn: parent
-                text: AppLocalizations.unavailable
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 10
-                font.weight: Font.Bold
-            }
-        }
-
-        Rectangle {
-            objectName: "channelCardHeart"
-            visible: card.showFavorite
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            y: card.favoriteTop
-            width: 28
-            height: 28
-            radius: 14
-            color: Qt.rgba(0, 0, 0, 0.55)
-            z: 2
-            OmbrixHeartIcon {
-                anchors.centerIn: parent
-                width: 18
-                height: 18
-                filled: card.favorite
-                color: card.favorite ? Theme.danger : "white"
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: card.cards.toggleFavorite(card.index)
-            }
-        }
-
-        NewEpisodeBadge {
-            objectName: "channelCardNewEpisodes"
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            y: 6
-            text: card.newEpisodesText
-        }
-
-        Rectangle {
-            objectName: "channelCardWatched"
-            visible: card.watched
-            anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.5)
-            Rectangle {
-                x: 6
-                y: 6
-                width: watchedRow.implicitWidth + 10
-                height: watchedRow.implicitHeight + 4
-                radius: height / 2
-                color: Theme.primary
-                Row {
-                    id: watchedRow
-                    anchors.centerIn: parent
-                    spacing: 3
-                    OmbrixIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        glyph: Glyphs.check
-                        size: 12
-                        color: Theme.onPrimary
+        Loader {
+            active: card.isNew || card.comingSoon || card.showFavorite
+                    || card.newEpisodesText.length > 0 || card.watched
+            sourceComponent: Component {
+                Item {
+                    width: art.width
+                    height: art.height
+                    Rectangle {
+                        objectName: "channelCardNew"
+                        visible: card.isNew
+                        x: 6
+                        y: 6
+                        width: newText.implicitWidth + 10
+                        height: newText.implicitHeight + 4
+                        radius: height / 2
+                        color: Theme.primary
+                        Text {
+                            id: newText
+                            anchors.centerIn: parent
+                            text: AppLocalizations.newContent
+                            textFormat: Text.PlainText
+                            color: Theme.onPrimary
+                            font.pixelSize: 9
+                            font.weight: Font.ExtraBold
+                        }
                     }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: AppLocalizations.watched
-                        textFormat: Text.PlainText
-                        color: Theme.onPrimary
-                        font.pixelSize: 9
-                        font.weight: Font.ExtraBold
+
+                    Rectangle {
+                        objectName: "channelCardUnavailable"
+                        visible: card.comingSoon
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 26
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: "transparent" }
+                            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.85) }
+                        }
+                        Text {
+                            objectName: "channelCardUnavailableText"
+                            anchors.centerIn: parent
+                            text: AppLocalizations.unavailable
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 10
+                            font.weight: Font.Bold
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "channelCardHeart"
+                        visible: card.showFavorite
+                        anchors.right: parent.right
+                        anchors.rightMargin: 6
+                        y: card.favoriteTop
+                        width: 28
+                        height: 28
+                        radius: 14
+                        color: Qt.rgba(0, 0, 0, 0.55)
+                        z: 2
+                        OmbrixHeartIcon {
+                            anchors.centerIn: parent
+                            width: 18
+                            height: 18
+                            filled: card.favorite
+                            color: card.favorite ? Theme.danger : "white"
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: card.cards.toggleFavorite(card.index)
+                        }
+                    }
+
+                    NewEpisodeBadge {
+                        objectName: "channelCardNewEpisodes"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 6
+                        y: 6
+                        text: card.newEpisodesText
+                    }
+
+                    Rectangle {
+                        objectName: "channelCardWatched"
+                        visible: card.watched
+                        anchors.fill: parent
+                        color: Qt.rgba(0, 0, 0, 0.5)
+                        Rectangle {
+                            x: 6
+                            y: 6
+                            width: watchedRow.implicitWidth + 10
+                            height: watchedRow.implicitHeight + 4
+                            radius: height / 2
+                            color: Theme.primary
+                            Row {
+                                id: watchedRow
+                                anchors.centerIn: parent
+                                spacing: 3
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: Glyphs.check
+                                    font.pixelSize: 12
+                                    color: Theme.onPrimary
+                                    textFormat: Text.PlainText
+                                    font.family: Theme.iconFamily
+                                    Accessible.ignored: true
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: AppLocalizations.watched
+                                    textFormat: Text.PlainText
+                                    color: Theme.onPrimary
+                                    font.pixelSize: 9
+                                    font.weight: Font.ExtraBold
+                                }
+                            }
+                        }
                     }
                 }
             }
         }
 
-        OmbrixLinearProgress {
-            objectName: "channelCardProgress"
-            visible: card.showProgress
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 3
-            minimumHeight: 3
-            determinate: true
-            animate: false
-            value: card.progress
-            color: Theme.primary
-            backgroundColor: Qt.rgba(1, 1, 1, 0.15)
+        Loader {
+            active: card.showProgress
+            sourceComponent: Component {
+                Item {
+                    width: art.width
+                    height: art.height
+                    OmbrixLinearProgress {
+                        objectName: "channelCardProgress"
+                        visible: card.showProgress
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 3
+                        minimumHeight: 3
+                        determinate: true
+                        animate: false
+                        value: card.progress
+                        color: Theme.primary
+                        backgroundColor: Qt.rgba(1, 1, 1, 0.15)
+                    }
+                }
+            }
         }
 
         Rectangle {
@@ -353,98 +373,115 @@ FocusScope {
             }
         }
 
-        Column {
-            objectName: "channelCardLargeTexts"
-            visible: card.large
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            anchors.bottomMargin: card.sourceName.length > 0 ? 24 : 12
-            spacing: 4
-            Text {
-                width: parent.width
-                text: card.title
-                textFormat: Text.PlainText
-                color: "white"
-                font.family: Theme.titleMedium.font.family
-                font.pointSize: Theme.titleMedium.font.pointSize
-                font.weight: Font.Bold
-                style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.5)
-                maximumLineCount: card.titleLines
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
-            Text {
-                readonly property int lines: card.cards.descriptionLines(art.height)
-                width: parent.width
-                visible: card.description.length > 0 && lines > 0
-                text: card.description
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.85)
-                font: Theme.bodySmall.font
-                maximumLineCount: Math.max(1, lines)
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
-            Text {
-                width: parent.width
-                visible: card.subtitleLine.length > 0
-                text: card.subtitleLine
-                textFormat: Text.PlainText
-                color: Qt.rgba(1, 1, 1, 0.7)
-                font: Theme.labelSmall.font
-                maximumLineCount: 1
-                elide: Text.ElideRight
+        Loader {
+            active: card.large || card.downloading
+            sourceComponent: Component {
+                Item {
+                    width: art.width
+                    height: art.height
+                    Column {
+                        objectName: "channelCardLargeTexts"
+                        visible: card.large
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        anchors.bottomMargin: card.sourceName.length > 0 ? 24 : 12
+                        spacing: 4
+                        Text {
+                            width: parent.width
+                            text: card.title
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: Theme.titleMedium.font.family
+                            font.pointSize: Theme.titleMedium.font.pointSize
+                            font.weight: Font.Bold
+                            style: Text.Raised
+                            styleColor: Qt.rgba(0, 0, 0, 0.5)
+                            maximumLineCount: card.titleLines
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            readonly property int lines: card.cards.descriptionLines(art.height)
+                            width: parent.width
+                            visible: card.description.length > 0 && lines > 0
+                            text: card.description
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.85)
+                            font: Theme.bodySmall.font
+                            maximumLineCount: Math.max(1, lines)
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            width: parent.width
+                            visible: card.subtitleLine.length > 0
+                            text: card.subtitleLine
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                            font: Theme.labelSmall.font
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "channelCardDownload"
+                        visible: card.downloading
+                        anchors.fill: parent
+                        color: Qt.rgba(0, 0, 0, 0.5)
+                        OmbrixCircularProgress {
+                            anchors.centerIn: parent
+                            width: 40
+                            height: 40
+                            determinate: card.downloadFraction > 0
+                            value: card.downloadFraction
+                            color: "white"
+                            trackColor: Qt.rgba(1, 1, 1, 0.2)
+                            strokeWidth: 3
+                            roundCap: true
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            visible: card.downloadText.length > 0
+                            text: card.downloadText
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 9
+                            font.weight: Font.Bold
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            visible: card.downloadText.length === 0
+                            text: Glyphs.download
+                            font.pixelSize: 16
+                            color: "white"
+                            textFormat: Text.PlainText
+                            font.family: Theme.iconFamily
+                            Accessible.ignored: true
+                        }
+                    }
+                }
             }
         }
 
-        Rectangle {
-            objectName: "channelCardDownload"
-            visible: card.downloading
-            anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.5)
-            OmbrixCircularProgress {
-                anchors.centerIn: parent
-                width: 40
-                height: 40
-                determinate: card.downloadFraction > 0
-                value: card.downloadFraction
-                color: "white"
-                trackColor: Qt.rgba(1, 1, 1, 0.2)
-                strokeWidth: 3
-                roundCap: true
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: card.downloadText.length > 0
-                text: card.downloadText
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 9
-                font.weight: Font.Bold
-            }
-            OmbrixIcon {
-                anchors.centerIn: parent
-                visible: card.downloadText.length === 0
-                glyph: Glyphs.download
-                size: 16
-                color: "white"
-            }
-        }
     }
 
-    Rectangle {
-        objectName: "channelCardFocusRing"
-        visible: card.focusValue > 0
+    Loader {
+        active: card.focusValue > 0
         anchors.fill: art
-        radius: 12
-        color: "transparent"
-        border.color: Theme.primary
-        border.width: (card.tv ? 3.5 : 2.5) * card.focusValue
-        opacity: card.focusValue
+        sourceComponent: Component {
+            Rectangle {
+                objectName: "channelCardFocusRing"
+                radius: 12
+                color: "transparent"
+                border.color: Theme.primary
+                border.width: (card.tv ? 3.5 : 2.5) * card.focusValue
+                opacity: card.focusValue
+            }
+        }
     }
 
     Column {
@@ -466,16 +503,20 @@ FocusScope {
             wrapMode: Text.Wrap
             elide: Text.ElideRight
         }
-        Text {
-            objectName: "channelCardProgramme"
+        Loader {
+            active: card.live && card.programmeTitle.length > 0
             width: parent.width
-            visible: card.live && card.programmeTitle.length > 0
-            text: card.programmeTitle
-            textFormat: Text.PlainText
-            color: Theme.onSurfaceVariant
-            font: Theme.labelSmall.font
-            maximumLineCount: 1
-            elide: Text.ElideRight
+            sourceComponent: Component {
+                Text {
+                    objectName: "channelCardProgramme"
+                    text: card.programmeTitle
+                    textFormat: Text.PlainText
+                    color: Theme.onSurfaceVariant
+                    font: Theme.labelSmall.font
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "app/kit/card_scale_scope.h"
 #include "app/kit/catchup_programs_sheet.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/kit/responsive.h"
@@ -464,12 +465,12 @@ void ChannelCardsModel::focusLost(int row) {
   if (row == heldRow_) resetHold();
 }
 
-QVariantMap ChannelCardsModel::cardSize(qreal windowWidth, qreal windowHeight,
-                                        qreal cardScale) const {
+QVariantMap ChannelCardsModel::cardSize(QQuickItem* card, qreal windowWidth,
+                                        qreal windowHeight) const {
   ResponsiveContext c;
   c.width = windowWidth;
   c.height = windowHeight;
-  c.cardScale = cardScale;
+  c.cardScale = CardScaleScope::of(card);
   c.isTv = tv_;
   std::optional<HomeCardStyle> style;
   if (style_ == Style::Poster) style = HomeCardStyle::poster;

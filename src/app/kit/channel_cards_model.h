@@ -103,9 +103,10 @@ class ChannelCardsModel : public QAbstractListModel {
   // Focus came to or left the card `card` of `row`.
   Q_INVOKABLE void focusGained(int row, QQuickItem* card);
   Q_INVOKABLE void focusLost(int row);
-  // The card of a home row style for a window (width, rowHeight,
-  // imageHeight); the plain card: the poster card's.
-  Q_INVOKABLE QVariantMap cardSize(qreal windowWidth, qreal windowHeight, qreal cardScale) const;
+  // The size of `card` (width, rowHeight, imageHeight) in a window, by the
+  // row's style and the card scale around it; the plain card: the poster
+  // card's.
+  Q_INVOKABLE QVariantMap cardSize(QQuickItem* card, qreal windowWidth, qreal windowHeight) const;
   Q_INVOKABLE int descriptionLines(qreal artworkHeight) const {
     return channelCardDescriptionLines(artworkHeight);
   }
