@@ -24,6 +24,7 @@
 #include "app/shell/main_shell_model.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
+#include "channel_card_shots.h"
 #include "content_actions_shots.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_controls.h"
@@ -341,6 +342,7 @@ int main(int argc, char** argv) {
   ok &= shootSourceSharing(shootAt);
   ok &= shootMenuReorderSheet(shootAt);
   ok &= shootLiveTiles(shootAt);
+  ok &= shootChannelCards(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);

@@ -14,6 +14,9 @@ namespace ombrix {
 // The Lucide glyphs the kit's views draw (QML: `Glyphs.check` …), so that no
 // view spells a code point.
 class Glyphs : public QObject {
+  // Lucide "image-off".
+  static constexpr char32_t kImageOff = 0xE1C0;
+
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
@@ -59,6 +62,9 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString tv READ tv CONSTANT)
   Q_PROPERTY(QString wifiOff READ wifiOff CONSTANT)
   Q_PROPERTY(QString x READ x CONSTANT)
+  Q_PROPERTY(QString tvMinimal READ tvMinimal CONSTANT)
+  Q_PROPERTY(QString clapperboard READ clapperboard CONSTANT)
+  Q_PROPERTY(QString imageOff READ imageOff CONSTANT)
 
  public:
   using QObject::QObject;
@@ -106,6 +112,9 @@ class Glyphs : public QObject {
   QString tv() const { return lucide::glyph(lucide::tv); }
   QString wifiOff() const { return lucide::glyph(lucide::wifiOff); }
   QString x() const { return lucide::glyph(lucide::x); }
+  QString tvMinimal() const { return lucide::glyph(lucide::tvMinimal); }
+  QString clapperboard() const { return lucide::glyph(lucide::clapperboard); }
+  QString imageOff() const { return lucide::glyph(kImageOff); }
 };
 
 }  // namespace ombrix

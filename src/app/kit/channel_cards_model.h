@@ -1,0 +1,181 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QQuickItem>
+
+#include "app/kit/channel_card_marks.h"
+#include "base/async/clock.h"
+#include "models/channel.h"
+#include "runtime/state/container.h"
+
+namespace ombrix {
+
+// The poster cards of one list (a row, a grid): each item's marks as roles
+// (`channelCardRoleNames`), kept current from the shared cells narrowed to
+// the item, so that a change of one item's history, watched mark, download
+// or source name changes that row only. The views made for the rows report
+// themselves (`cardShown`, `cardHidden`): only they hold a download cell and
+// run the live clock; the marks of other rows are computed when first read.
+//
+// Inputs: a tap or Enter, keypad Enter or Space activate (outside TV, on key
+// down); a secondary click, the context-menu key or Shift+F10 open the quick
+// actions (never for a "coming_soon_" item; no secondary click on TV). On TV
+// select or enter activate on release, or open the quick actions when held
+// for 550 ms. Arrow up (first row) calls `navigateUp` and the previous arrow
+// (left; right in a right-to-left layout; first column) `navigatePrevious`
+// when set; on a row end
+// (`columns`: a grid's last column; the last item) the next arrow is taken,
+// so focus does not wrap into the next row.
+//
+// Thread affinity: the UI thread.
+class ChannelCardsModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Made by the list that shows the cards")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+  Q_PROPERTY(Style cardStyle READ cardStyle CONSTANT)
+  Q_PROPERTY(bool tv READ tv CONSTANT)
+  Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+  Q_PROPERTY(
+      bool tickersEnabled READ tickersEnabled WRITE setTickersEnabled NOTIFY tickersEnabledChanged)
+
+ public:
+  enum class Style { Plain, Poster, Wide, Large };
+  Q_ENUM(Style)
+  static constexpr Millis kClockPeriod{30000};
+  static constexpr Millis kSelectHold{550};
+
+  struct Services {
+    state::ProviderContainer* container = nullptr;
+    Clock* clock = nullptr;  // null: the system clock
+    // The card's activation (required).
+    std::function<void(int row, const Channel& channel)> activate;
+    // Opens the quick actions; empty: the item menu, then for a returned
+    // channel the catch-up programmes.
+    std::function<void(const Channel& channel)> quickActions;
+    // Arrow up on the first row's cards (every card of a row list), the
+    // previous arrow on the first card of a row (the first column of a
+    // grid); empty: left to the list.
+    std::function<void()> navigateUp;
+    std::function<void()> navigatePrevious;
+    // The TV row id the cards' focus is remembered under; empty: none.
+    std::string focusRowId;
+  };
+
+  ChannelCardsModel(Style style, Services services, QObject* parent = nullptr);
+  ~ChannelCardsModel() override;
+
+  void setChannels(std::vector<Channel> channels);
+  const std::vector<Channel>& channels() const { return channels_; }
+  const ChannelCardMarks& marks(int row) const;
+  bool rowEnd(int row) const;
+
+  int count() const { return static_cast<int>(channels_.size()); }
+  Style cardStyle() const { return style_; }
+  bool tv() const { return tv_; }
+  int columns() const { return columns_; }
+  void setColumns(int columns);
+  bool tickersEnabled() const { return tickersEnabled_; }
+  void setTickersEnabled(bool enabled);
+  bool clockRunning() const { return clockTimer_ != nullptr; }
+  int shownCards() const;
+
+  // A card's view exists (`cardShown`) or is gone; `card` is the view.
+  Q_INVOKABLE void cardShown(int row, QQuickItem* card);
+  Q_INVOKABLE void cardHidden(int row, QQuickItem* card);
+  // A key event on the card of `row`; true when the card took it.
+  Q_INVOKABLE bool keyPressed(int row, int qtKey, int modifiers, bool isRepeat);
+  Q_INVOKABLE bool keyReleased(int row, int qtKey, bool isRepeat);
+  Q_INVOKABLE void tapped(int row);
+  Q_INVOKABLE void secondaryClicked(int row);
+  Q_INVOKABLE void toggleFavorite(int row);
+  // Focus came to or left the card `card` of `row`.
+  Q_INVOKABLE void focusGained(int row, QQuickItem* card);
+  Q_INVOKABLE void focusLost(int row);
+  // The size of `card` (width, rowHeight, imageHeight) in a window, by the
+  // row's style and the card scale around it; the plain card: the poster
+  // card's.
+  Q_INVOKABLE QVariantMap cardSize(QQuickItem* card, qreal windowWidth, qreal windowHeight) const;
+  Q_INVOKABLE int descriptionLines(qreal artworkHeight) const {
+    return channelCardDescriptionLines(artworkHeight);
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+ signals:
+  void countChanged();
+  void columnsChanged();
+  void tickersEnabledChanged();
+
+ private:
+  using HistoryMap = std::map<std::string, WatchHistoryItem>;
+  struct ShownCard {
+    std::vector<QPointer<QQuickItem>> views;
+    state::ProviderSubscription download;
+  };
+  Clock& clock() const { return services_.clock ? *services_.clock : Clock::system(); }
+  ChannelCardItemState itemState(int row) const;
+  ChannelCardMarks computeMarks(int row) const;
+  // Recomputes the marks of `row` when they were read; emits its change.
+  void refreshRow(int row);
+  void refreshRows(const std::vector<int>& rows);
+  void refreshAll();
+  void rebuildIndexes();
+  void listenToCells();
+  void onHistoryChanged(const HistoryMap& next, HistoryMap& held,
+                        const std::unordered_map<std::string, std::vector<int>>& index);
+  void onIdentitiesChanged(const WatchedCardIdentityKeys& next);
+  void onFavoritesChanged();
+  void updateClock();
+  void tick();
+  void activate(int row);
+  void openQuickActions(int row);
+  void resetHold();
+
+  Style style_;
+  ChannelCardStyle cardStyle_;
+  Services services_;
+  bool tv_;
+  int columns_ = 0;
+  bool tickersEnabled_ = true;
+  std::vector<Channel> channels_;
+  mutable std::vector<std::optional<ChannelCardMarks>> marks_;
+  std::unordered_map<std::string, std::vector<int>> rowsById_;
+  std::unordered_map<std::string, std::vector<int>> rowsByTmdbKey_;
+  std::unordered_map<std::string, std::vector<int>> rowsBySourceKey_;
+  std::vector<int> scheduleRows_;  // live rows with a programme schedule
+  std::vector<int> comingSoonRows_;
+  // What the cells last said.
+  HistoryMap historyById_;
+  HistoryMap historyByTmdbKey_;
+  WatchedCardIdentityKeys identities_;
+  bool multipleSources_ = false;
+  std::map<std::string, std::string> sourceNames_;
+  std::set<std::string> favoriteKeys_;  // virtual favourites: "<tmdb id>:<type>"
+  std::set<int64_t> favoriteTmdbIds_;   // favourite channels
+  std::unordered_map<std::string, DownloadItem> downloads_;
+  std::map<int, ShownCard> shown_;
+  std::vector<state::ProviderSubscription> subscriptions_;
+  state::ProviderSubscription favoritesSubscription_;
+  std::unique_ptr<ClockTimer> clockTimer_;
+  int heldRow_ = -1;
+  int heldKey_ = 0;
+  bool holdFired_ = false;
+  std::unique_ptr<ClockTimer> holdTimer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ombrix

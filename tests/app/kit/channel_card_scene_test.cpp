@@ -1,0 +1,138 @@
+// The poster card in a grid: arrows, activation and the quick actions on the
+// desktop and with the remote's keys under the TV flag.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+
+#include "app/kit/channel_cards_model.h"
+#include "base/async/clock.h"
+#include "providers/favorites_cells.h"
+#include "providers/source_status_cells.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+#include "support/tv_mode_override.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+Channel gridItem(int i) {
+  Channel c{.id = i == 5 ? "coming_soon_77" : "film-" + std::to_string(i),
+            .sourceId = "src-a",
+            .name = "Film " + std::to_string(i),
+            .streamUrl = "",
+            .type = "movie",
+            .createdAt = DateTime::local(2025, 1, 1)};
+  if (i == 5) c.tmdbId = 77;
+  return c;
+}
+
+class PosterCardGrid : public ::testing::Test {
+ protected:
+  void open() {
+    std::vector<state::ProviderOverride> overrides;
+    overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
+    overrides.push_back(
+        sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
+    overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    ChannelCardsModel::Services s;
+    s.container = container.get();
+    s.clock = &clock;
+    s.activate = [this](int row, const Channel&) { activated.push_back(row); };
+    s.quickActions = [this](const Channel& c) { menus.push_back(c.id); };
+    cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
+    std::vector<Channel> items;
+    for (int i = 0; i < 6; ++i) items.push_back(gridItem(i));
+    cards->setChannels(std::move(items));
+    scene = std::make_unique<test::QuickScene>(
+        qml,
+        QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/kit/PosterCardGrid.qml")),
+        1280, 800, QVariantMap{{"cards", QVariant::fromValue(cards.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->settle();
+  }
+  void TearDown() override {
+    scene.reset();
+    cards.reset();
+  }
+
+  FakeClock clock{DateTime::local(2026, 3, 2, 20, 30)};
+  test::QmlEngine qml;
+  std::unique_ptr<state::ProviderContainer> container;
+  std::unique_ptr<ChannelCardsModel> cards;
+  std::unique_ptr<test::QuickScene> scene;
+  std::vector<int> activated;
+  std::vector<std::string> menus;
+};
+
+TEST_F(PosterCardGrid, ArrowsEnterClicksAndTheQuickActions) {
+  open();
+  ASSERT_EQ(scene->focusedName(), "posterCard-0");
+  scene->tap(Qt::Key_Right);
+  EXPECT_EQ(scene->focusedName(), "posterCard-1");
+  scene->tap(Qt::Key_Right);
+  scene->tap(Qt::Key_Right);
+  EXPECT_EQ(scene->focusedName(), "posterCard-2") << "the row end keeps focus in its row";
+  scene->tap(Qt::Key_Down);
+  EXPECT_EQ(scene->focusedName(), "posterCard-5");
+  scene->tap(Qt::Key_Left);
+  EXPECT_EQ(scene->focusedName(), "posterCard-4");
+  QQuickItem* focused = scene->focused();
+  EXPECT_TRUE(test::processEventsUntil([&] { return std::abs(focused->scale() - 1.05) < 1e-3; }))
+      << "a focused card grows to 1.05, now " << focused->scale();
+  EXPECT_DOUBLE_EQ(scene->find("posterCard-0")->scale(), 1.0);
+
+  scene->tap(Qt::Key_Return);
+  scene->click(scene->find("posterCard-1"));
+  EXPECT_EQ(activated, (std::vector<int>{4, 1}));
+  scene->click(scene->find("posterCard-3"), Qt::RightButton);
+  scene->tap(Qt::Key_Menu);
+  EXPECT_EQ(menus, (std::vector<std::string>{"film-3", "film-4"}));
+
+  // The coming-soon title: "Not Available", no menu, still activates.
+  QQuickItem* soon = scene->find("posterCard-5");
+  QQuickItem* band = test::QuickScene::findUnder(soon, "channelCardUnavailableText");
+  ASSERT_TRUE(band);
+  EXPECT_TRUE(band->isVisible());
+  EXPECT_EQ(band->property("text").toString(), "Not Available");
+  scene->click(soon, Qt::RightButton);
+  scene->tap(Qt::Key_Right);
+  ASSERT_EQ(scene->focusedName(), "posterCard-5");
+  scene->tap(Qt::Key_Menu);
+  EXPECT_EQ(menus.size(), 2u);
+  scene->tap(Qt::Key_Return);
+  scene->click(soon);
+  EXPECT_EQ(activated, (std::vector<int>{4, 1, 5, 5}));
+}
+
+TEST_F(PosterCardGrid, TheRemoteWalksTheGridAndHoldsSelectForTheMenu) {
+  test::TvModeOverride tv;
+  open();
+  ASSERT_TRUE(cards->tv());
+  ASSERT_EQ(scene->focusedName(), "posterCard-0");
+  scene->tap(Qt::Key_Down);
+  scene->tap(Qt::Key_Right);
+  EXPECT_EQ(scene->focusedName(), "posterCard-4");
+  EXPECT_DOUBLE_EQ(scene->focused()->scale(), 1.0) << "TV cards keep their size";
+  scene->tap(Qt::Key_Select);
+  EXPECT_EQ(activated, (std::vector<int>{4}));
+  scene->press(Qt::Key_Select);
+  clock.advance(300ms);
+  scene->press(Qt::Key_Select, Qt::NoModifier, true);
+  clock.advance(250ms);
+  scene->release(Qt::Key_Select);
+  scene->settle();
+  EXPECT_EQ(menus, (std::vector<std::string>{"film-4"}));
+  EXPECT_EQ(activated.size(), 1u) << "the held select does not activate";
+  scene->click(scene->find("posterCard-2"), Qt::RightButton);
+  EXPECT_EQ(menus.size(), 1u) << "no secondary click on TV";
+  scene->tap(Qt::Key_Back);
+  EXPECT_EQ(scene->focusedName(), "posterCard-4");
+  EXPECT_EQ(activated.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ombrix
