@@ -4,10 +4,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include <QCoro/QCoroTimer>
-
 #include "core/preferences/token_storage.h"
 #include "providers/profile_cells.h"
+#include "providers/profile_preference_reads.h"
 #include "providers/refresh_groups.h"
 
 namespace ombrix {
@@ -19,16 +18,9 @@ namespace {
 
 using LayoutRead = QCoro::Task<std::optional<std::string>> (*)();
 
-// Reads a layout text of the selected profile. A new selection rebuilds the
-// cells before the preference store follows it: read once it has settled.
 QCoro::Task<std::optional<std::string>> readLayoutText(std::optional<std::string> selected,
                                                        LayoutRead read) {
-  if (TokenStorage::activePreferenceProfile() != selected) {
-    auto settling = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(settling);
-  }
-  auto reading = read();
-  co_return co_await std::move(reading);
+  return readSelectedProfilePreference(std::move(selected), read);
 }
 
 std::vector<std::string> layoutPieces(const std::string& text) {
