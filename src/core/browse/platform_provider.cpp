@@ -9,13 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors/errors.h"
+#include "core/home/showcase_posters.h"
 #include "models/json_fields.h"
 
 namespace ombrix {
 
 namespace {
-
-constexpr std::string_view kLogoBase = "https://image.tmdb.org/t/p/w92";
 
 struct NameEntry {
   std::string_view canonical;
@@ -198,7 +197,7 @@ PlatformProvider PlatformProvider::fromJson(const nlohmann::json& json) {
 
 std::string PlatformProvider::logoUrl() const {
   if (logoPath.empty()) return {};
-  return std::string(kLogoBase) + logoPath;
+  return TmdbImageService::baseUrl() + "/t/p/w92" + logoPath;
 }
 
 std::string canonicalProviderName(std::string_view name) {

@@ -8,7 +8,8 @@ namespace ombrix {
 
 namespace {
 
-constexpr std::string_view kTmdbImageBase = "https://image.tmdb.org";
+// A build setting (OMBRIX_TMDB_IMAGE_BASE_URL).
+constexpr std::string_view kTmdbImageBase = OMBRIX_TMDB_IMAGE_BASE_URL;
 
 std::string& tmdbImageOverride() {
   static std::string url;

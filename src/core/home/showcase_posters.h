@@ -9,8 +9,9 @@
 
 namespace ombrix {
 
-// Where TMDB's image service is reached: "https://image.tmdb.org" unless
-// the process was pointed elsewhere (tests and screenshots point it at the
+// Where TMDB's image service is reached: the build setting
+// OMBRIX_TMDB_IMAGE_BASE_URL ("https://image.tmdb.org") unless the process
+// was pointed elsewhere (tests and screenshots point it at the
 // stand-in backend, which serves images under the same paths).
 // Thread affinity: the UI thread (set before the first reader).
 class TmdbImageService {
