@@ -27,14 +27,14 @@ std::string addonText(const nlohmann::json& json, const char* key) {
   return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-QCoro::Task<std::vector<StremioAddonEntry>> syncProfileAddons(state::Ref& ref) {
+QCoro::Task<StremioAddonSync> syncProfileAddons(state::Ref& ref) {
   ref.watch(profileSelectionEpochProvider);
   auto profiling = ref.watch(currentProfileProvider.future());
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
   std::shared_ptr<CatalogueSetupSnapshots> snapshots = ref.read(catalogueSetupSnapshotsProvider);
   const Profile profile = co_await std::move(profiling);
-  std::vector<StremioAddonEntry> addons;
-  if (!client) co_return addons;
+  StremioAddonSync synced{profile.id, {}};
+  if (!client) co_return synced;
   auto requesting = client->get("/profiles/" + profile.id + "/stremio-addons");
   const http::HttpResponse response = co_await std::move(requesting);
   const nlohmann::json body = response.json();
@@ -42,11 +42,12 @@ QCoro::Task<std::vector<StremioAddonEntry>> syncProfileAddons(state::Ref& ref) {
   if (body.is_object() && body.contains("addons") && body["addons"].is_array()) {
     list = body["addons"];
   }
+  std::vector<StremioAddonEntry>& addons = synced.addons;
   for (const auto& element : list) addons.push_back(stremioAddonEntryFromJson(element));
   std::stable_sort(addons.begin(), addons.end(),
                    [](const auto& a, const auto& b) { return a.priorityOrder < b.priorityOrder; });
   if (ref.mounted() && snapshots) snapshots->rememberAddons(profile.id, list);
-  co_return addons;
+  co_return synced;
 }
 
 QCoro::Task<std::vector<StremioAddonEntry>> fetchProfileAddons(state::Ref& ref) {
@@ -55,7 +56,8 @@ QCoro::Task<std::vector<StremioAddonEntry>> fetchProfileAddons(state::Ref& ref) 
   std::vector<StremioAddonEntry> addons;
   try {
     const Profile profile = co_await std::move(profiling);
-    addons = co_await std::move(syncing);
+    StremioAddonSync synced = co_await std::move(syncing);
+    addons = std::move(synced.addons);
     if (profile.isKids) std::erase_if(addons, [](const auto& a) { return !a.catalogueOnly; });
   } catch (const std::exception& e) {
     qDebug().noquote() << "[stremio] addon sync failed:" << e.what();
@@ -102,7 +104,7 @@ StremioAddonEntry stremioAddonEntryFromJson(const nlohmann::json& json) {
   return entry;
 }
 
-const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonSyncProvider(
+const state::FutureProvider<StremioAddonSync> stremioAddonSyncProvider(
     [](state::Ref& ref) { return syncProfileAddons(ref); },
     state::ProviderOptions{}.named("stremioAddonSyncProvider"));
 

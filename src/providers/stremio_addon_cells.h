@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/stremio/stremio_addon_actions.h"
+#include "core/stremio/stremio_addon_client.h"
 #include "models/channel.h"
 #include "models/stremio_manifest.h"
 #include "providers/api_cells.h"
@@ -46,6 +47,14 @@ struct StremioAddonEntry {
   friend bool operator==(const StremioAddonEntry&, const StremioAddonEntry&) = default;
 };
 
+// What the add-on sync read: the profile it read for and that profile's
+// add-ons.
+struct StremioAddonSync {
+  std::string profileId;
+  std::vector<StremioAddonEntry> addons;
+  friend bool operator==(const StremioAddonSync&, const StremioAddonSync&) = default;
+};
+
 // One element of the "addons" answer of GET "/profiles/<id>/stremio-addons";
 // "is_enabled" and "priority_order" default to on and 0. Throws TypeError
 // for an element that is not an object or lacks a text "id".
@@ -53,10 +62,10 @@ StremioAddonEntry stremioAddonEntryFromJson(const nlohmann::json& json);
 
 // The current profile's installed add-ons as the backend lists them (GET
 // "/profiles/<id>/stremio-addons"), by priority, each kept as its answer
-// gave it; the list read is then remembered by the catalogue setup
-// snapshots, so that the setup check knows what the device last synced.
-// Rebuilding the cell syncs again; a failed read fails it.
-extern const state::FutureProvider<std::vector<StremioAddonEntry>> stremioAddonSyncProvider;
+// gave it, with the id of the profile they belong to; the list read is then remembered by the
+// catalogue setup snapshots, so that the setup check knows what the device last synced. Rebuilding
+// the cell syncs again; a failed read fails it.
+extern const state::FutureProvider<StremioAddonSync> stremioAddonSyncProvider;
 
 // Every installed add-on of the current profile, enabled or not, by
 // priority, after the add-on sync; a kids profile gets only the catalogue-only ones. An answer that
@@ -85,5 +94,12 @@ inline const auto stremioAddonActionsProvider =
                                                        std::make_shared<http::HttpClient>());
         },
         state::ProviderOptions{}.named("stremioAddonActionsProvider"));
+
+// The add-on protocol client, over a plain HTTP client of its own.
+inline const auto stremioAddonClientProvider = state::Provider<std::shared_ptr<StremioAddonClient>>(
+    [](state::Ref&) {
+      return std::make_shared<StremioAddonClient>(std::make_shared<http::HttpClient>());
+    },
+    state::ProviderOptions{}.named("stremioAddonClientProvider"));
 
 }  // namespace ombrix

@@ -1,6 +1,8 @@
 #include "support/local_subtitle_addons.h"
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 
 #include <QStandardPaths>
@@ -27,6 +29,103 @@ QCoro::Task<json> fetchJson(std::string url) {
   http::HttpClient client;
   const auto response = co_await client.get(url);
   co_return response.json();
+}
+
+// The twin of a scripted add-on: its script and what it saw.
+struct CatalogueScriptState {
+  std::mutex mutex;
+  json script = json::object();
+  int64_t requests = 0;
+  int64_t inFlight = 0;
+  int64_t maxInFlight = 0;
+  json events = json::array();
+};
+
+json scriptedCatalogueMetas(const json& script, const std::string& type, int64_t skip) {
+  json metas = script.value("metas", json::array());
+  const int64_t count = script.value("count", int64_t{0});
+  const int64_t imdbOnly = script.value("imdbOnly", int64_t{0});
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t n = skip + i;
+    json meta = {{"id", "tt" + std::to_string(1000000 + n)},
+                 {"type", type},
+                 {"name", "Title " + std::to_string(n)}};
+    if (i >= imdbOnly) meta["moviedb_id"] = 500000 + n;
+    metas.push_back(std::move(meta));
+  }
+  return metas;
+}
+
+// "skip=20&genre=Drama" → its skip (0 when absent or not a number).
+int64_t catalogueSkipExtra(const std::string& extras) {
+  size_t start = 0;
+  while (start < extras.size()) {
+    size_t end = extras.find('&', start);
+    if (end == std::string::npos) end = extras.size();
+    const std::string pair = extras.substr(start, end - start);
+    if (pair.starts_with("skip=")) {
+      try {
+        return std::stoll(pair.substr(5));
+      } catch (const std::exception&) {
+        return 0;
+      }
+    }
+    start = end + 1;
+  }
+  return 0;
+}
+
+void serveScriptedCatalogue(TestHttpServer& server) {
+  auto state = std::make_shared<CatalogueScriptState>();
+  server.on("POST", "/script", [state](const RecordedRequest& r) {
+    const std::lock_guard lock(state->mutex);
+    state->script = r.body.empty() ? json::object() : json::parse(r.body);
+    state->requests = state->inFlight = state->maxInFlight = 0;
+    state->events = json::array();
+    return Reply::json(json::object());
+  });
+  server.on("GET", "/stats", [state](const RecordedRequest&) {
+    const std::lock_guard lock(state->mutex);
+    return Reply::json({{"requests", state->requests},
+                        {"inFlight", state->inFlight},
+                        {"maxInFlight", state->maxInFlight},
+                        {"events", state->events}});
+  });
+  TestHttpServer* serving = &server;
+  server.on("GET", "/catalog/*", [state, serving](const RecordedRequest& r) {
+    // /catalog/<type>/<id>[/<extras>].json, as the SDK's router reads it.
+    std::string rest = r.path.substr(std::string("/catalog/").size());
+    if (!rest.ends_with(".json")) return Reply::withStatus(404);
+    rest.resize(rest.size() - 5);
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos) return Reply::withStatus(404);
+    const std::string type = rest.substr(0, slash);
+    const size_t extra = rest.find('/', slash + 1);
+    const int64_t skip =
+        extra == std::string::npos ? 0 : catalogueSkipExtra(rest.substr(extra + 1));
+    int64_t number = 0;
+    std::chrono::milliseconds delay{0};
+    json script;
+    {
+      const std::lock_guard lock(state->mutex);
+      number = ++state->requests;
+      script = state->script;
+      const json delays = script.value("delaysMs", json::array());
+      delay = std::chrono::milliseconds(number <= static_cast<int64_t>(delays.size())
+                                            ? delays.at(number - 1).get<int64_t>()
+                                            : script.value("delayMs", int64_t{0}));
+      state->maxInFlight = std::max(state->maxInFlight, ++state->inFlight);
+      state->events.push_back("start " + std::to_string(number));
+    }
+    if (delay.count() > 0) serving->sleepFor(delay);
+    json metas = scriptedCatalogueMetas(script, type, skip);
+    {
+      const std::lock_guard lock(state->mutex);
+      --state->inFlight;
+      state->events.push_back("end " + std::to_string(number));
+    }
+    return Reply::json({{"metas", std::move(metas)}});
+  });
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -103,6 +202,7 @@ void LocalSubtitleAddons::startTwin() {
         return Reply::json({{"subtitles", subtitles}});
       });
     }
+    if (spec.value("scripted", false)) serveScriptedCatalogue(*server);
     bases_[name] = base;
     twins_[name] = std::move(server);
   }
@@ -112,6 +212,15 @@ SubtitleAddon LocalSubtitleAddons::addon(const std::string& name) const {
   const std::string transport = base(name) + "/manifest.json";
   json manifest = await(fetchJson(transport));
   return SubtitleAddon{manifest.value("name", name), transport, manifest};
+}
+
+void LocalSubtitleAddons::scriptCatalogue(const std::string& name, const json& script) const {
+  http::HttpClient client;
+  await(client.post(base(name) + "/script", script));
+}
+
+json LocalSubtitleAddons::catalogueStats(const std::string& name) const {
+  return await(fetchJson(base(name) + "/stats"));
 }
 
 }  // namespace ombrix::test

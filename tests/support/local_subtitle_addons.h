@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QProcess>
+#include <nlohmann/json.hpp>
 
 #include "core/player/playback_subtitles.h"
 #include "fixtures/test_http_server.h"
@@ -12,9 +13,13 @@
 namespace ombrix::test {
 
 // The local Stremio add-ons of tools/stremio-subtitle-addon ("subs",
-// "mirror", "catalog", "broken"; see its addons.json), served on loopback by
-// the add-on SDK under Node.js. Where Node.js or the SDK package is missing,
-// a cpp-httplib twin serves the same manifests and routes from addons.json.
+// "mirror", "catalog", "catalogue", "broken"; see its addons.json), served
+// on loopback by the add-on SDK under Node.js. Where Node.js or the SDK
+// package is missing, a cpp-httplib twin serves the same manifests and
+// routes from addons.json. The catalogue-only "catalogue" answers its
+// catalogues (with the extras "skip" and "genre") as a script says: any
+// number of items, IMDb-only ones among them, and delays per request
+// (addon.js describes the script and the statistics).
 class LocalSubtitleAddons {
  public:
   LocalSubtitleAddons();
@@ -27,6 +32,13 @@ class LocalSubtitleAddons {
   std::string base(const std::string& name) const { return bases_.at(name); }
   // The installed add-on: its manifest as fetched from its transport URL.
   SubtitleAddon addon(const std::string& name) const;
+
+  // Sets the script of a scripted add-on (POST /script); its statistics
+  // start afresh.
+  void scriptCatalogue(const std::string& name, const nlohmann::json& script) const;
+  // What it saw since (GET /stats): "requests", "inFlight", "maxInFlight",
+  // "events" ("start <n>" and "end <n>" by arrival number).
+  nlohmann::json catalogueStats(const std::string& name) const;
 
  private:
   void startSdk();

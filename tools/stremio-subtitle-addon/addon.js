@@ -3,13 +3,40 @@
 // their answers are in addons.json ("{base}" in a URL is the add-on's own
 // address). Prints one JSON line mapping each add-on to its base address,
 // then serves until stdin closes.
+//
+// A "scripted" add-on answers its catalogues as its script says: POST
+// /script with {"metas": [...] (answered first, as given), "count": N (then
+// N made-up items of the requested type, the n-th from "skip" being
+// {"id": "tt<1000000+n>", "type", "name": "Title <n>", "moviedb_id":
+// 500000+n}), "imdbOnly": K (the first K made-up items have no
+// "moviedb_id"), "delaysMs": [...] (the delay of the first, second ...
+// catalogue request after the script), "delayMs": D (the delay of the
+// others)}. GET /stats reports {"requests", "inFlight", "maxInFlight",
+// "events": ["start 1", "end 1", ...] (the requests by arrival number)};
+// a new script starts them afresh.
 const http = require('http');
 const { addonBuilder, getRouter } = require('stremio-addon-sdk');
 const addons = require('./addons.json');
 
 const VTT = 'WEBVTT\n\n00:00:00.000 --> 00:00:30.000\nFrom the add-on\n';
 
-function addonInterface(spec, base) {
+function freshScript() {
+  return { script: {}, requests: 0, inFlight: 0, maxInFlight: 0, events: [] };
+}
+
+function scriptedMetas(script, type, skip) {
+  const metas = (script.metas || []).slice();
+  const count = script.count || 0;
+  for (let i = 0; i < count; i++) {
+    const n = skip + i;
+    const meta = { id: 'tt' + (1000000 + n), type, name: 'Title ' + n };
+    if (i >= (script.imdbOnly || 0)) meta.moviedb_id = 500000 + n;
+    metas.push(meta);
+  }
+  return metas;
+}
+
+function addonInterface(spec, base, scripted) {
   const builder = new addonBuilder(spec.manifest);
   const resources = spec.manifest.resources;
   if (resources.includes('subtitles')) {
@@ -21,13 +48,48 @@ function addonInterface(spec, base) {
     });
   }
   if (resources.includes('stream')) builder.defineStreamHandler(() => Promise.resolve({ streams: [] }));
-  if (spec.manifest.catalogs.length) builder.defineCatalogHandler(() => Promise.resolve({ metas: [] }));
+  if (spec.scripted) {
+    builder.defineCatalogHandler(({ type, extra }) => {
+      const number = ++scripted.requests;
+      const delays = scripted.script.delaysMs || [];
+      const delay = number <= delays.length ? delays[number - 1] : (scripted.script.delayMs || 0);
+      scripted.inFlight++;
+      scripted.maxInFlight = Math.max(scripted.maxInFlight, scripted.inFlight);
+      scripted.events.push('start ' + number);
+      const skip = parseInt((extra && extra.skip) || '0', 10) || 0;
+      return new Promise((resolve) => setTimeout(() => {
+        scripted.inFlight--;
+        scripted.events.push('end ' + number);
+        resolve({ metas: scriptedMetas(scripted.script, type, skip) });
+      }, delay));
+    });
+  } else if (spec.manifest.catalogs.length) {
+    builder.defineCatalogHandler(() => Promise.resolve({ metas: [] }));
+  }
   return builder.getInterface();
 }
 
 function serve(spec) {
   let router = null;
+  let scripted = freshScript();
   const server = http.createServer((req, res) => {
+    if (spec.scripted && req.method === 'POST' && req.url === '/script') {
+      let body = '';
+      req.on('data', (piece) => { body += piece; });
+      req.on('end', () => {
+        const fresh = freshScript();
+        Object.assign(scripted, fresh, { script: JSON.parse(body || '{}') });
+        res.setHeader('Content-Type', 'application/json');
+        res.end('{}');
+      });
+      return;
+    }
+    if (spec.scripted && req.url === '/stats') {
+      const { script, ...stats } = scripted;
+      res.setHeader('Content-Type', 'application/json');
+      res.end(JSON.stringify(stats));
+      return;
+    }
     if (req.url.startsWith('/files/')) {
       res.setHeader('Content-Type', 'text/vtt');
       res.end(VTT);
@@ -37,7 +99,7 @@ function serve(spec) {
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
     const base = 'http://127.0.0.1:' + server.address().port;
-    router = getRouter(addonInterface(spec, base));
+    router = getRouter(addonInterface(spec, base, scripted));
     resolve(base);
   }));
 }
