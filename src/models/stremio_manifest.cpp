@@ -112,6 +112,10 @@ bool StremioManifest::collectionsOnly() const {
   return collectionsOnlyHint || (id == kServiceCatalogueId && catalogueOnly());
 }
 
+bool StremioManifest::providesCatalog(const std::string& type) const {
+  return hasResource("catalog") && std::find(types.begin(), types.end(), type) != types.end();
+}
+
 bool StremioManifest::providesStream(const std::string& type) const {
   return std::any_of(resources.begin(), resources.end(), [&](const StremioResourceRef& r) {
     if (r.name != "stream") return false;

@@ -53,6 +53,8 @@ struct StremioManifest {
   // service's own catalogue add-on when catalogue-only. Such an add-on gets
   // no catalogue entries of its own.
   bool collectionsOnly() const;
+  // Lists the "catalog" resource, and `type` among the manifest's types.
+  bool providesCatalog(const std::string& type) const;
   // Lists the "stream" resource and `type` among its types (the resource's
   // own types when it names some, else the manifest's).
   bool providesStream(const std::string& type) const;
