@@ -37,7 +37,7 @@ std::shared_ptr<OpenSubtitlesSubStorage> openSubtitlesSubStorageInDocuments(stat
   TokenStorage::Platform platform = TokenStorage::platform();
   if (!platform.store) throw StateError("The preference store is not configured");
   return std::make_shared<OpenSubtitlesSubStorage>(
-      platform.store, AppDirectories::system().documentsDirectory() / "subtitles", ref.clock());
+      platform.store, resolveSubtitlesDir(AppDirectories::system()), ref.clock());
 }
 
 OsAuthState OpenSubtitlesNotifier::build(state::Ref& ref) {

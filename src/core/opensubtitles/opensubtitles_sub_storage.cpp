@@ -3,9 +3,17 @@
 #include <fstream>
 
 #include "base/async/clock.h"
+#include "runtime/platform/app_directories.h"
 #include "runtime/platform/key_value_store.h"
 
 namespace ombrix {
+
+std::filesystem::path resolveSubtitlesDir(AppDirectories& directories) {
+  std::filesystem::path dir = directories.documentsDirectory() / "subtitles";
+  if (!std::filesystem::is_directory(dir)) std::filesystem::create_directory(dir);
+  return dir;
+}
+
 namespace {
 
 std::string safeNamePart(const std::string& text) {

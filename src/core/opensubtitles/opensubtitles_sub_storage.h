@@ -13,8 +13,14 @@
 
 namespace ombrix {
 
+class AppDirectories;
 class Clock;
 class KeyValueStore;
+
+// The folder of downloaded subtitle files: "subtitles" in the documents
+// folder, made when missing (not its parents). Throws
+// std::filesystem::filesystem_error when it cannot be made.
+std::filesystem::path resolveSubtitlesDir(AppDirectories& directories);
 
 // Downloaded subtitle files: written into the subtitles folder, one file per
 // item and language, and recorded in the registry "os_sub_registry" (item id

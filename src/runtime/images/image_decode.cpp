@@ -54,4 +54,14 @@ int imageMemCacheWidth(double logicalWidth, double devicePixelRatio, int maxSour
   return int(std::min(product, limit));
 }
 
+int imageCoverMemCacheWidth(double devicePixelRatio, double aspectRatio, double height,
+                            double width) {
+  constexpr double kWidest = 1920;
+  const double atHeight = aspectRatio * height;
+  const double needed = width > atHeight ? width : atHeight;
+  const double pixels = std::round(needed * devicePixelRatio);
+  if (!(pixels >= 1.0)) return 1;  // also NaN
+  return int(std::min(pixels, kWidest));
+}
+
 }  // namespace ombrix

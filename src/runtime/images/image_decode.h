@@ -31,4 +31,12 @@ QImage decodeImageFile(const std::filesystem::path& path, QSize requested);
 // 1 … `maxSourceWidth`.
 int imageMemCacheWidth(double logicalWidth, double devicePixelRatio, int maxSourceWidth = 500);
 
+// The decode width of an image of `aspectRatio` (width / height) that
+// covers a box `width` × `height` on a screen of `devicePixelRatio`: the
+// box's width or the image's width at the box's height, whichever is wider
+// (the latter when `width` is not a number), in device pixels to the
+// nearest whole number (halves away from zero), within 1 … 1920.
+int imageCoverMemCacheWidth(double devicePixelRatio, double aspectRatio, double height,
+                            double width);
+
 }  // namespace ombrix

@@ -199,6 +199,12 @@ TEST_F(TempFileCleanupTest, OneSweepThirtySecondsAfterScheduling) {
   third->stop();
   clock.advance(1min);
   EXPECT_FALSE(processEventsUntil([&] { return !fs::exists(later); }, 100ms));
+
+  // Stopping with nothing pending changes nothing: a later schedule runs.
+  third->stop();
+  third->schedule();
+  clock.advance(30s);
+  EXPECT_TRUE(processEventsUntil([&] { return !fs::exists(later); }));
 }
 
 }  // namespace

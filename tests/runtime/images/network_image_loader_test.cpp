@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -84,6 +86,24 @@ TEST(ImageDecode, DecodeWidthsAndSizes) {
     EXPECT_EQ(imageMemCacheWidth(w.width, w.ratio, w.limit), w.expected) << w.width;
   }
   EXPECT_EQ(imageMemCacheWidth(400, 2), 500);
+
+  struct Cover {
+    double ratio, aspect, height, width;
+    int expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Cover covers[] = {
+      {2, 16.0 / 9, 200, 300, 711},  // max(300, 355.6) × 2 = 711.1
+      {4, 16.0 / 9, 200, 600, 1920},
+      {1, 1, 100, 250, 250},
+      {1, 16.0 / 9, 200, nan, 356},  // no width: the image's own
+      {1, 0.5, 3, 1, 2},             // 1.5 rounds away from zero
+      {1, 0, 0, 0, 1},
+  };
+  for (const Cover& c : covers) {
+    EXPECT_EQ(imageCoverMemCacheWidth(c.ratio, c.aspect, c.height, c.width), c.expected)
+        << c.ratio << " " << c.width;
+  }
 
   struct Size {
     QSize source, requested, expected;
