@@ -1,7 +1,8 @@
 // The films and series tabs' section and rail choices over a real
 // preference store: how stored texts read, how each change moves, merges
 // and writes (unknown names of other versions survive), that a change asked
-// for while the cell still reads applies to the stored order.
+// for while the cell still reads applies to the stored order, and that a
+// profile switch reads the other profile's keys.
 #include "providers/catalogue_section_cells.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "core/preferences/token_storage_fixture.h"
 #include "core/startup/startup_cache.h"
+#include "providers/platform_preferences_cells.h"
 #include "providers/profile_cells.h"
 #include "support/menu_profiles.h"
 
@@ -206,6 +208,52 @@ TEST_F(CatalogueSectionCells, AMoveBeforeTheFirstReadMovesTheStoredOrder) {
   EXPECT_EQ(storedOf("catalogue_section_order_movie"),
             "popular,recommendations,favorites,continueWatching,recentlyAdded,stremioCatalogs,x");
   EXPECT_EQ(sections().front(), Sec::popular);
+}
+
+TEST_F(CatalogueSectionCells, AProfileSwitchReadsTheOtherProfilesKeys) {
+  std::map<std::string, std::string> store;
+  for (const std::string* p : {&kMenuP1, &kMenuP2}) {
+    const std::string tag = p == &kMenuP1 ? "1" : "2";
+    const std::string section = p == &kMenuP1 ? "favorites" : "recommendations";
+    store[sectionPrefKey(*p, "catalogue_section_order_series")] = section;
+    store[sectionPrefKey(*p, "hidden_catalogue_sections_series")] = section;
+    store[sectionPrefKey(*p, "stremio_catalog_order_series")] = "rail:" + tag;
+    store[sectionPrefKey(*p, "hidden_stremio_catalogs_series")] = "hidden:" + tag;
+    store[sectionPrefKey(*p, "platform_slider_order")] = tag;
+    store[sectionPrefKey(*p, "platform_slider_hidden")] = tag + tag;
+  }
+  open(store);
+  // Every cell watched, as the tab and the manage sheet watch them.
+  subscriptions.push_back(
+      container->listen(catalogueSectionsProvider("series"), [](const auto&) {}));
+  subscriptions.push_back(
+      container->listen(hiddenCatalogueSectionsProvider("series"), [](const auto&) {}));
+  subscriptions.push_back(
+      container->listen(stremioCatalogOrderProvider("series"), [](const auto&) {}));
+  subscriptions.push_back(
+      container->listen(hiddenStremioCatalogsProvider("series"), [](const auto&) {}));
+  subscriptions.push_back(container->listen(platformPreferencesProvider, [](const auto&) {}));
+  const auto platforms = [&] {
+    return await(container->read(platformPreferencesProvider.future()));
+  };
+
+  EXPECT_EQ(sections("series").front(), Sec::favorites);
+  EXPECT_EQ(hiddenSections("series"), SectionList{Sec::favorites});
+  EXPECT_EQ(railOrder("series"), RailKeys{"rail:1"});
+  EXPECT_EQ(hiddenRails("series"), RailKeys{"hidden:1"});
+  EXPECT_EQ(platforms(), (PlatformPreferences{{11}, {1}}));
+
+  container->read(selectedProfileIdProvider.notifier()).select(kMenuP2);
+  EXPECT_EQ(sections("series").front(), Sec::recommendations);
+  EXPECT_EQ(hiddenSections("series"), SectionList{Sec::recommendations});
+  EXPECT_EQ(railOrder("series"), RailKeys{"rail:2"});
+  EXPECT_EQ(hiddenRails("series"), RailKeys{"hidden:2"});
+  EXPECT_EQ(platforms(), (PlatformPreferences{{22}, {2}}));
+
+  // A change after the switch lands in the new profile's keys only.
+  await(container->read(hiddenStremioCatalogsProvider("series").notifier()).toggle("x:1"));
+  EXPECT_EQ(stored(sectionPrefKey(kMenuP2, "hidden_stremio_catalogs_series")), "hidden:2,x:1");
+  EXPECT_EQ(stored(sectionPrefKey(kMenuP1, "hidden_stremio_catalogs_series")), "hidden:1");
 }
 
 }  // namespace
