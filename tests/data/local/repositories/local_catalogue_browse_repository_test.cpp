@@ -61,6 +61,49 @@ TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
   EXPECT_TRUE(await(repo.browseLocalCatalogue(std::nullopt, 60, sources, "movie")).rows.empty());
 }
 
+TEST_F(BrowseTest, LocalCataloguePagesRankByBestCopyThenLatestAdditionAndFollowChanges) {
+  // 130 titles, every third in 4K; every tenth has a newer HD copy.
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 130; ++i) {
+    const std::string n = std::to_string(i);
+    rows.push_back(
+        film("t" + n, i % 2 ? "s1" : "s2", "T" + n, i, 100 + i, i % 3 ? "SD" : "4K", 1000 + i));
+    if (i % 10 == 0) rows.push_back(film("c" + n, "s2", "C" + n, 200 + i, 100 + i, "HD", 5000 + i));
+  }
+  f.insert(std::move(rows));
+  auto browseAll = [&](int64_t total) {
+    std::vector<std::string> seen;
+    for (int64_t offset = 0; offset < 180; offset += 60) {
+      const auto page = await(repo.browseLocalCatalogue(std::nullopt, offset, sources, "movie"));
+      EXPECT_EQ(page.total, total) << offset;
+      for (const auto& r : page.rows) seen.push_back(r.id);
+    }
+    return seen;
+  };
+  auto seen = browseAll(130);
+  ASSERT_EQ(seen.size(), 130u);
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 130u);
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 6),
+            (std::vector<std::string>{"t120", "t90", "t60", "t30", "t0", "t129"}));
+  EXPECT_EQ(seen[43], "t3");    // the last of the 44 titles in 4K
+  EXPECT_EQ(seen[44], "c110");  // SD titles with an HD copy, represented by it
+  EXPECT_EQ(seen.back(), "t1");
+  const auto past = await(repo.browseLocalCatalogue(std::nullopt, 180, sources, "movie"));
+  EXPECT_TRUE(past.rows.empty());
+  EXPECT_EQ(past.total, 0);
+
+  // Pages read after a write see it, whichever page comes first.
+  f.insert({film("new", "s1", "New", 500, 999, "4K", 9000)});
+  EXPECT_EQ(await(repo.browseLocalCatalogue(std::nullopt, 120, sources, "movie")).total, 131);
+  const auto first = await(repo.browseLocalCatalogue(std::nullopt, 0, sources, "movie"));
+  EXPECT_EQ(first.rows.front().id, "new");
+  await(f.db->execute("UPDATE local_channels SET quality = 'SD' WHERE id IN ('new', 't120')"));
+  seen = browseAll(131);
+  ASSERT_EQ(seen.size(), 131u);
+  EXPECT_EQ(seen.front(), "t90");
+  EXPECT_EQ(seen[43], "c120");  // its HD copy now outranks the SD original
+}
+
 // Catalogues larger than one read of the newest rows: a title ranks by its best
 // copy even when that copy is its oldest row, and a type with few top-rank
 // titles fills the list with the newest of the next rank.
