@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/local/browse_title_order.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_live_channel_repository.h"
@@ -375,6 +376,21 @@ QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
 
     // One snapshot for the order check and the page's rows.
     auto snapshot = db::ScopedTransaction::savepoint(c, "local_catalogue_page");
+    // Without a kids filter, a stored order of exactly the filter's sources
+    // gives the page as a range of positions.
+    if (kids.empty()) {
+      if (const auto range = BrowseTitleOrder::rangeFor(c, type, sourceIds)) {
+        const int64_t from = std::max<int64_t>(offset, 0);
+        BrowsePage page;
+        page.rows = browseRowsOf(c.select(
+            "SELECT tmdb_id, type, title, poster_url, year, rating, id FROM local_browse_titles "
+            "WHERE type = ?1 AND scope = ?2 AND pos > ?3 AND pos <= ?4 ORDER BY pos",
+            db::SqlArgs{type, range->scope, from, from + kLocalCataloguePage}));
+        page.total = page.rows.empty() ? 0 : range->total;
+        snapshot.commit();
+        return page;
+      }
+    }
     const int64_t dataVersion = c.select("PRAGMA data_version")[0].at("data_version").asInt();
     // The page order of a filter, kept in the connection's temporary schema
     // (it ends with the connection) until the connection sees a commit: one
@@ -420,7 +436,7 @@ QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
               kGroupKeySql + " AS grp_key, " + kBrowseQualityRankSql +
               " AS quality_rank, added_at FROM local_channels WHERE type = ?1" +
               LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 2) + kids +
-              ") GROUP BY grp_key ORDER BY MAX(quality_rank) DESC, MAX(added_at) DESC",
+              ") GROUP BY grp_key ORDER BY MAX(quality_rank) DESC, MAX(added_at) DESC, grp_key ASC",
           args);
       c.execute(
           "INSERT INTO temp.catalogue_page_order_state (filter, data_version, first_pos, total) "
