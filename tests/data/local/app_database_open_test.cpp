@@ -11,6 +11,7 @@ using test::await;
 const std::set<std::string> kTables = {"local_channels",
                                        "local_browse_titles",
                                        "local_browse_title_state",
+                                       "local_browse_dirty_titles",
                                        "local_categories",
                                        "local_channel_categories",
                                        "local_epg_programs",
@@ -27,11 +28,11 @@ const std::set<std::string> kTables = {"local_channels",
                                        "local_stremio_meta_cache"};
 
 const std::set<std::string> kIndexes = {
-    "idx_channels_source_type_order", "idx_channels_type_tmdb",
-    "idx_channels_added_at",          "idx_channels_tvg_id",
-    "idx_categories_source_order",    "idx_epg_source_tvg_start",
-    "idx_channels_type_cleaned_year", "idx_channels_live_group",
-    "idx_channel_categories_category"};
+    "idx_channels_source_type_order",  "idx_channels_type_tmdb",
+    "idx_channels_added_at",           "idx_channels_tvg_id",
+    "idx_categories_source_order",     "idx_epg_source_tvg_start",
+    "idx_channels_type_cleaned_year",  "idx_channels_live_group",
+    "idx_channel_categories_category", "idx_browse_titles_order"};
 
 const std::set<std::string> kTriggers = {
     "local_channels_fts_ad",          "local_channels_fts_ai",

@@ -136,7 +136,7 @@ void expectCurrentSchema(LocalDbFixture& f) {
                              "local_channels_browse_order_au", "local_channels_fts_ad",
                              "local_channels_fts_ai", "local_channels_fts_au"}));
   // Every stored browse order current, the all-sources one of each type among them.
-  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_title_state WHERE is_current = 0"), 0);
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_titles"), 0);
   EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_title_state WHERE scope = ''"), 2);
   for (const char* t : {"local_browse_titles", "local_channel_order", "local_channel_user_state",
                         "local_channel_profile_order", "local_app_meta", "local_stremio_addons",
@@ -240,6 +240,7 @@ TEST(SchemaUpgrade, Version37BuildsTheStoredBrowseOrderFromItsRows) {
                   "DROP TRIGGER local_channels_browse_order_ad;"
                   "DROP TRIGGER local_channels_browse_order_au;"
                   "DROP TABLE local_browse_titles; DROP TABLE local_browse_title_state;"
+                  "DROP TABLE local_browse_dirty_titles;"
                   "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
                   "cleaned_name, source_order, tmdb_id, quality, added_at) VALUES "
                   "('a', 's1', 'a', 'movie', 'A', 'A', 0, 7, 'SD', 10), "
@@ -248,8 +249,8 @@ TEST(SchemaUpgrade, Version37BuildsTheStoredBrowseOrderFromItsRows) {
   f.openOnce();
   expectCurrentSchema(f);
   auto rows = f.raw()->select(
-      "SELECT pos, id FROM local_browse_titles WHERE type = 'movie' AND scope = "
-      "'' ORDER BY pos");
+      "SELECT id FROM local_browse_titles WHERE type = 'movie' AND scope = '' ORDER BY best_rank "
+      "DESC, last_added DESC");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].at("id").asText(), "b");  // the 4K copy ranks its title first
   EXPECT_EQ(rows[1].at("id").asText(), "c");

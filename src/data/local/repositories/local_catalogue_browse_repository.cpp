@@ -377,15 +377,27 @@ QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
     // One snapshot for the order check and the page's rows.
     auto snapshot = db::ScopedTransaction::savepoint(c, "local_catalogue_page");
     // Without a kids filter, a stored order of exactly the filter's sources
-    // gives the page as a range of positions.
+    // gives the page as one range of its index.
     if (kids.empty()) {
       if (const auto range = BrowseTitleOrder::rangeFor(c, type, sourceIds)) {
         const int64_t from = std::max<int64_t>(offset, 0);
+        const int64_t count = std::min(kLocalCataloguePage, range->total - from);
         BrowsePage page;
-        page.rows = browseRowsOf(c.select(
-            "SELECT tmdb_id, type, title, poster_url, year, rating, id FROM local_browse_titles "
-            "WHERE type = ?1 AND scope = ?2 AND pos > ?3 AND pos <= ?4 ORDER BY pos",
-            db::SqlArgs{type, range->scope, from, from + kLocalCataloguePage}));
+        if (count > 0) {
+          // A page in the second half is read from the end, in reverse, so
+          // that at most half of the order is skipped.
+          const bool fromEnd = from > range->total / 2;
+          page.rows = browseRowsOf(c.select(
+              std::string("SELECT tmdb_id, type, title, poster_url, year, rating, id FROM "
+                          "local_browse_titles INDEXED BY idx_browse_titles_order WHERE type = ?1 "
+                          "AND scope = ?2 ORDER BY ") +
+                  (fromEnd ? "best_rank ASC, last_added ASC, group_key DESC"
+                           : "best_rank DESC, last_added DESC, group_key ASC") +
+                  " LIMIT ?3 OFFSET ?4",
+              db::SqlArgs{type, range->scope, count,
+                          fromEnd ? range->total - from - count : from}));
+          if (fromEnd) std::reverse(page.rows.begin(), page.rows.end());
+        }
         page.total = page.rows.empty() ? 0 : range->total;
         snapshot.commit();
         return page;

@@ -224,18 +224,9 @@ TEST_F(BrowseTest, LocalCataloguePagesMatchTheWholeTypeGroupingForEveryFilter) {
   // follows it.
   await(f.db->execute("UPDATE local_channels SET quality = '4K' WHERE id = 'm417'"));
   EXPECT_EQ(stored(all), std::nullopt);
-  auto currentScopes = [&] {
-    return await(f.db->read([](db::Connection& c) {
-      const auto rs = c.select(
-          "SELECT scope FROM local_browse_title_state WHERE type = 'movie' AND is_current = 1 "
-          "ORDER BY scope");
-      std::vector<std::string> out;
-      for (size_t i = 0; i < rs.size(); ++i) out.push_back(rs[i][0].asText());
-      return out;
-    }));
-  };
   // The row is of s1: the orders of the other sources stay current.
-  EXPECT_EQ(currentScopes(), (std::vector<std::string>{"s2", "s3"}));
+  EXPECT_EQ(stored({"s1"}), std::nullopt);
+  EXPECT_EQ(stored({"s2"})->first, "s2");
   compareAll("updated ");
   await(f.db->execute("DELETE FROM local_channels WHERE id IN ('m3', 'm4', 's5')"));
   await(f.db->execute("DELETE FROM local_channels WHERE source_id = 's3' AND type = 'series'"));
