@@ -25,10 +25,14 @@ constexpr const char* kCreateState =
     "CREATE TABLE IF NOT EXISTS local_browse_title_state (type TEXT NOT NULL, scope TEXT NOT "
     "NULL, total INTEGER NOT NULL, source_ids TEXT NOT NULL, PRIMARY KEY (type, scope)) WITHOUT "
     "ROWID";
+// No key: a conflict inside a trigger would take the conflict handling of the
+// catalogue statement that fired it (an upsert fails on it), so a title may be
+// noted twice and readers take the distinct keys.
 constexpr const char* kCreateDirty =
     "CREATE TABLE IF NOT EXISTS local_browse_dirty_titles (type TEXT NOT NULL, source_id TEXT NOT "
-    "NULL, group_key TEXT NOT NULL, tmdb_id INTEGER, cleaned_name TEXT, year INTEGER, PRIMARY KEY "
-    "(type, source_id, group_key)) WITHOUT ROWID";
+    "NULL, group_key TEXT NOT NULL, tmdb_id INTEGER, cleaned_name TEXT, year INTEGER);"
+    "CREATE INDEX IF NOT EXISTS idx_browse_dirty_titles ON local_browse_dirty_titles (type, "
+    "source_id, group_key);";
 // The grouping key of the trigger row `row` ("new" or "old").
 std::string groupKeyOfRow(const std::string& row) {
   return "CASE WHEN " + row + ".tmdb_id IS NOT NULL THEN 't:' || " + row +
@@ -38,9 +42,9 @@ std::string groupKeyOfRow(const std::string& row) {
 
 // Notes the title of the trigger row `row` when it is a film or a series.
 std::string noteTitleOf(const std::string& row) {
-  return "INSERT OR IGNORE INTO local_browse_dirty_titles SELECT " + row + ".type, " + row +
-         ".source_id, " + groupKeyOfRow(row) + ", " + row + ".tmdb_id, " + row + ".cleaned_name, " +
-         row + ".year WHERE " + row + ".type IN ('movie', 'series');";
+  return "INSERT INTO local_browse_dirty_titles SELECT " + row + ".type, " + row + ".source_id, " +
+         groupKeyOfRow(row) + ", " + row + ".tmdb_id, " + row + ".cleaned_name, " + row +
+         ".year WHERE " + row + ".type IN ('movie', 'series');";
 }
 
 // A title moves with its rows' type, source, identity, name, year, quality,

@@ -32,7 +32,8 @@ const std::set<std::string> kIndexes = {
     "idx_channels_added_at",           "idx_channels_tvg_id",
     "idx_categories_source_order",     "idx_epg_source_tvg_start",
     "idx_channels_type_cleaned_year",  "idx_channels_live_group",
-    "idx_channel_categories_category", "idx_browse_titles_order"};
+    "idx_channel_categories_category", "idx_browse_titles_order",
+    "idx_browse_dirty_titles"};
 
 const std::set<std::string> kTriggers = {
     "local_channels_fts_ad",          "local_channels_fts_ai",
