@@ -10,6 +10,8 @@
 #include "catalogue_bench_fixture.h"
 #include "core/api/api_config.h"
 #include "core/preferences/token_storage.h"
+#include "data/local/browse_title_order.h"
+#include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
 #include "providers/browse_cells.h"
 #include "providers/profile_cells.h"
@@ -51,6 +53,31 @@ BENCHMARK(BM_LocalBrowsePage)
     ->Arg(1)
     ->Arg(100)
     ->Arg(-1)  // the last page
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// What the catalogue's writer adds to a publication that changed N films of
+// one source: their titles regrouped in the all-sources order and in that
+// source's own order.
+void BM_StoredOrderAfterFilmsOfOneSourceChanged(benchmark::State& state) {
+  auto& cat = catalogue();
+  const int64_t changed = state.range(0);
+  for (auto _ : state) {
+    runToEnd(cat.db->write([changed](db::Connection& c) {
+      c.execute(
+          "UPDATE local_channels SET source_rating = source_rating WHERE rowid IN (SELECT rowid "
+          "FROM local_channels WHERE type = 'movie' AND source_id = 's1' LIMIT ?)",
+          db::args(changed));
+      BrowseTitleOrder::refreshStale(c);
+    }));
+  }
+}
+BENCHMARK(BM_StoredOrderAfterFilmsOfOneSourceChanged)
+    ->Arg(1)
+    ->Arg(2000)
+    ->ArgName("films")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

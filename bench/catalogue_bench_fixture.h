@@ -4,7 +4,8 @@
 // two sources ("s1", "s2") with 60,000 live channels, 200,000 films and 40,000
 // series over some hundreds of categories per type, and a 1,000,000-row guide
 // over the live channels. Rows are written once, in one transaction with the
-// full-text triggers dropped, the way bulk writers do.
+// full-text triggers dropped and the stored browse order rebuilt at the end,
+// the way bulk writers do.
 //
 // Shape, so that readers can be checked against it:
 // - every item belongs to one category of its own source; categories of a
@@ -35,6 +36,7 @@
 
 #include "bench_support.h"
 #include "data/local/app_database.h"
+#include "data/local/browse_title_order.h"
 #include "data/local/schema_migrations.h"
 
 namespace ombrix::bench {
@@ -229,6 +231,7 @@ class CatalogueBenchFixture {
         ep.run();
       }
     }
+    BrowseTitleOrder::refreshStale(c);
     c.execute("ANALYZE");
   }
 

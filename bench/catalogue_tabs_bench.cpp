@@ -4,10 +4,8 @@
 // descriptors, and the re-checks an open tab runs after a re-sync that
 // changed nothing; and the merged live categories over a catalogue of three
 // sources whose live category names repeat.
-#include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
+#include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
 #include "core/live/live_category_channels.h"
 #include "core/sync/catalogue_publication_registry.h"
@@ -100,29 +98,17 @@ void rebuildEachTime(benchmark::State& state, const P& provider, size_t atLeast,
 }
 
 void BM_FilmList(benchmark::State& state) { rebuildEachTime(state, moviesCatalogueProvider, 100); }
-BENCHMARK(BM_FilmList)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilmList)->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_LiveListWithGuide(benchmark::State& state) {
   rebuildEachTime(state, liveCatalogueProvider, 100, true);
 }
-BENCHMARK(BM_LiveListWithGuide)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LiveListWithGuide)->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_FilmDescriptors(benchmark::State& state) {
   rebuildEachTime(state, moviesCategoryDescriptorsProvider, 100);
 }
-BENCHMARK(BM_FilmDescriptors)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilmDescriptors)->Apply(bench::fiveRunsInMilliseconds);
 
 // An open film tab: its descriptors and the previews of its first 20
 // categories. A publication that changed nothing re-runs their checks and
@@ -148,27 +134,19 @@ void BM_RechecksAfterUnchangedResync(benchmark::State& state) {
   open.clear();
   runToEnd(container->dispose());
 }
-BENCHMARK(BM_RechecksAfterUnchangedResync)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RechecksAfterUnchangedResync)->Apply(bench::fiveRunsInMilliseconds);
 
 // The grouped read behind one source's film categories.
 void BM_FilmCategoriesOfOneSource(benchmark::State& state) {
   auto& cat = catalogue();
   LocalCatalogueBrowseRepository repo(*cat.db);
-  for (auto _ : state) {
-    auto overview = runToEnd(repo.findGroupedByCategoryWithCounts({}, std::nullopt, "s1", "movie"));
-    if (overview.channelsByCategory.empty()) state.SkipWithError("no categories");
-    benchmark::DoNotOptimize(overview);
-  }
+  bench::timeEachRun(
+      state, [&] { return repo.findGroupedByCategoryWithCounts({}, std::nullopt, "s1", "movie"); },
+      [](const auto& overview) {
+        return overview.channelsByCategory.empty() ? "no categories" : nullptr;
+      });
 }
-BENCHMARK(BM_FilmCategoriesOfOneSource)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilmCategoriesOfOneSource)->Apply(bench::fiveRunsInMilliseconds);
 
 // ---- merged live categories
 //
@@ -200,11 +178,7 @@ void BM_LiveDirectCategories(benchmark::State& state) {
   rebuildEachTime(state, liveDirectCategoriesProvider, 200, false,
                   containerOver(liveMergeCatalogue(), true));
 }
-BENCHMARK(BM_LiveDirectCategories)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LiveDirectCategories)->Apply(bench::fiveRunsInMilliseconds);
 
 // The whole merged catalogue: with range(0) 1 the live list it is made from
 // is rebuilt too, with 0 only the merging over it.
@@ -215,13 +189,7 @@ void BM_MergedLiveCatalogue(benchmark::State& state) {
                     if (whole) c.invalidate(liveCatalogueProvider);
                   });
 }
-BENCHMARK(BM_MergedLiveCatalogue)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MergedLiveCatalogue)->Arg(1)->Arg(0)->Apply(bench::fiveRunsInMilliseconds);
 
 // Page `range(0)` of the merged "Live 0" (3 x 2,000 channels) with its guide:
 // the pages before it are loaded untimed.
@@ -252,13 +220,7 @@ void BM_MergedLivePage(benchmark::State& state) {
   keep.close();
   runToEnd(container->dispose());
 }
-BENCHMARK(BM_MergedLivePage)
-    ->Arg(1)
-    ->Arg(30)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MergedLivePage)->Arg(1)->Arg(30)->Apply(bench::fiveRunsInMilliseconds);
 
 // The baseline: the grouped read of page `range(0)` alone, without guide.
 void BM_MergedLiveGroupedReadAlone(benchmark::State& state) {
@@ -274,20 +236,8 @@ void BM_MergedLiveGroupedReadAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(page);
   }
 }
-BENCHMARK(BM_MergedLiveGroupedReadAlone)
-    ->Arg(1)
-    ->Arg(30)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MergedLiveGroupedReadAlone)->Arg(1)->Arg(30)->Apply(bench::fiveRunsInMilliseconds);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -3,10 +3,8 @@
 // resolving a popular answer to local copies, the local popular fallback,
 // resolving a recommendation answer, and one artwork batch from the detail
 // cache. Each should stay under 10 ms median.
-#include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
+#include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
 #include "core/home/home_artwork.h"
 #include "core/home/popular_titles.h"
@@ -65,38 +63,32 @@ void BM_ResolveTwentyPopularTitles(benchmark::State& state) {
   auto& cat = homeCatalogue();
   auto channels = std::make_shared<LocalChannelRepository>(*cat.db);
   const std::vector<Channel> items = popularAnswer();
-  for (auto _ : state) {
-    auto variants = runToEnd(resolvePopularVariants(channels, cat.sources, items));
-    auto shown = keepResolvableAndVisible(items, variants, hiddenRowIds());
-    if (shown.empty()) state.SkipWithError("nothing resolved");
-    benchmark::DoNotOptimize(shown);
-  }
+  bench::timeEachRun(
+      state,
+      [&]() -> QCoro::Task<std::vector<Channel>> {
+        auto variants = co_await resolvePopularVariants(channels, cat.sources, items);
+        co_return keepResolvableAndVisible(items, variants, hiddenRowIds());
+      },
+      [](const auto& shown) { return shown.empty() ? "nothing resolved" : nullptr; });
 }
-BENCHMARK(BM_ResolveTwentyPopularTitles)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResolveTwentyPopularTitles)->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_LocalPopularFallback(benchmark::State& state) {
   auto& cat = homeCatalogue();
   LocalCatalogueBrowseRepository browse(*cat.db);
   LocalChannelRepository channels(*cat.db);
-  for (auto _ : state) {
-    auto rows = runToEnd(browse.browseDedupedByTmdb(std::nullopt, cat.sources, "movie"));
-    std::vector<std::string> ids;
-    for (const auto& row : rows) ids.push_back(row.id);
-    auto representatives = runToEnd(channels.findByIds(ids));
-    auto shown = localPopularFallback(std::move(rows), representatives, hiddenRowIds());
-    if (shown.size() != 20) state.SkipWithError("not 20 titles");
-    benchmark::DoNotOptimize(shown);
-  }
+  bench::timeEachRun(
+      state,
+      [&]() -> QCoro::Task<std::vector<Channel>> {
+        auto rows = co_await browse.browseDedupedByTmdb(std::nullopt, cat.sources, "movie");
+        std::vector<std::string> ids;
+        for (const auto& row : rows) ids.push_back(row.id);
+        auto representatives = co_await channels.findByIds(ids);
+        co_return localPopularFallback(std::move(rows), representatives, hiddenRowIds());
+      },
+      [](const auto& shown) { return shown.size() != 20 ? "not 20 titles" : nullptr; });
 }
-BENCHMARK(BM_LocalPopularFallback)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LocalPopularFallback)->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_ResolveThirtyRecommendations(benchmark::State& state) {
   auto& cat = homeCatalogue();
@@ -110,23 +102,20 @@ void BM_ResolveThirtyRecommendations(benchmark::State& state) {
                      {"title", "Recommended " + std::to_string(i)}});
   }
   const auto streams = [](const std::string&) { return false; };
-  for (auto _ : state) {
-    const RecommendationGroups groups = groupRecommendations(items);
-    std::map<RecommendedTitleKey, BrowseChannelRow> copies;
-    for (const auto& [type, ids] : groups.idsByType) {
-      for (auto& row : runToEnd(browse.browseByTmdbIds(cat.sources, ids, type)))
-        if (row.tmdbId) copies.emplace(RecommendedTitleKey{type, *row.tmdbId}, row);
-    }
-    auto shown = buildRecommendedChannels(items, groups, copies, hiddenRowIds(), streams);
-    if (shown.empty()) state.SkipWithError("nothing resolved");
-    benchmark::DoNotOptimize(shown);
-  }
+  bench::timeEachRun(
+      state,
+      [&]() -> QCoro::Task<std::vector<Channel>> {
+        const RecommendationGroups groups = groupRecommendations(items);
+        std::map<RecommendedTitleKey, BrowseChannelRow> copies;
+        for (const auto& [type, ids] : groups.idsByType) {
+          for (auto& row : co_await browse.browseByTmdbIds(cat.sources, ids, type))
+            if (row.tmdbId) copies.emplace(RecommendedTitleKey{type, *row.tmdbId}, row);
+        }
+        co_return buildRecommendedChannels(items, groups, copies, hiddenRowIds(), streams);
+      },
+      [](const auto& shown) { return shown.empty() ? "nothing resolved" : nullptr; });
 }
-BENCHMARK(BM_ResolveThirtyRecommendations)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResolveThirtyRecommendations)->Apply(bench::fiveRunsInMilliseconds);
 
 void BM_ArtworkBatchOfTwentyFromTheCache(benchmark::State& state) {
   auto& cat = homeCatalogue();
@@ -146,31 +135,24 @@ void BM_ArtworkBatchOfTwentyFromTheCache(benchmark::State& state) {
                           .tmdbId = id,
                           .createdAt = DateTime::fromMillisecondsSinceEpoch(0)});
   }
-  for (auto _ : state) {
-    const std::string key = homeArtworkBatchKey(row, 0);
-    auto cached = runToEnd(cache.getJsonMany(homeArtworkPairs(key)));
-    size_t filled = 0;
-    for (const Channel& item : row) {
-      const auto it = cached.find({item.type, *item.tmdbId});
-      if (it == cached.end() || !hasHomeArtworkBackdrop(it->second)) continue;
-      benchmark::DoNotOptimize(enrichHomeArtwork(item, &it->second));
-      ++filled;
-    }
-    if (filled != row.size()) state.SkipWithError("batch not cached");
-  }
+  bench::timeEachRun(
+      state,
+      [&]() -> QCoro::Task<size_t> {
+        const std::string key = homeArtworkBatchKey(row, 0);
+        auto cached = co_await cache.getJsonMany(homeArtworkPairs(key));
+        size_t filled = 0;
+        for (const Channel& item : row) {
+          const auto it = cached.find({item.type, *item.tmdbId});
+          if (it == cached.end() || !hasHomeArtworkBackdrop(it->second)) continue;
+          benchmark::DoNotOptimize(enrichHomeArtwork(item, &it->second));
+          ++filled;
+        }
+        co_return filled;
+      },
+      [&](size_t filled) { return filled != row.size() ? "batch not cached" : nullptr; });
 }
-BENCHMARK(BM_ArtworkBatchOfTwentyFromTheCache)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ArtworkBatchOfTwentyFromTheCache)->Apply(bench::fiveRunsInMilliseconds);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

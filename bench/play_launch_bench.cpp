@@ -3,13 +3,10 @@
 // median). The launch reads the channel's row and the source's options row.
 // The baseline is the options read alone (`M3uPlaybackStore::forSource`), the
 // largest part of the launch, in the same run.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 #include <QObject>
 
 #include "base/async/clock.h"
-#include "bench_support.h"
+#include "bench_timing.h"
 #include "core/player/play_launcher.h"
 #include "core/sources/xtream/xtream_url_builder.h"
 #include "data/local/app_database.h"
@@ -111,32 +108,19 @@ void BM_LaunchLiveChannelOf50kOptions(benchmark::State& state) {
   }
   if (pushes != state.iterations()) state.SkipWithError("a launch did not push the full request");
 }
-BENCHMARK(BM_LaunchLiveChannelOf50kOptions)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LaunchLiveChannelOf50kOptions)->Apply(bench::fiveRunsInMilliseconds);
 
 // Baseline: reading the source's options row alone.
 void BM_OptionsRowReadBaseline(benchmark::State& state) {
   Catalogue catalogue;
-  for (auto _ : state) {
-    auto map = runToEnd(catalogue.store->forSource(kSource));
-    if (map.size() != static_cast<size_t>(kStreams)) state.SkipWithError("options missing");
-  }
+  bench::timeEachRun(
+      state, [&] { return catalogue.store->forSource(kSource); },
+      [](const auto& map) {
+        return map.size() != static_cast<size_t>(kStreams) ? "options missing" : nullptr;
+      });
 }
-BENCHMARK(BM_OptionsRowReadBaseline)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OptionsRowReadBaseline)->Apply(bench::fiveRunsInMilliseconds);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

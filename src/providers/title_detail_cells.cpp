@@ -214,6 +214,11 @@ QCoro::Task<std::optional<int64_t>> liveResolveTmdb(state::Ref& ref, LocalChanne
     hit.tmdbId = *found;
     auto storing = repo->applyTmdbMatches(row.sourceId, {{row.sourceLocalRef, hit}}, row.type);
     const int64_t changed = co_await std::move(storing);
+    if (changed > 0) {
+      // The grids' stored order follows the title's new identity.
+      auto reordering = repo->refreshBrowseOrder();
+      co_await std::move(reordering);
+    }
     if (changed > 0 && ref.mounted()) ref.read(tmdbCacheVersionProvider.notifier()).bump();
   } catch (const std::exception& e) {
     AppLogger::instance().warning(

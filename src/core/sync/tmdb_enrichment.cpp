@@ -237,6 +237,7 @@ QCoro::Task<void> TmdbEnrichment::backfillTmdbIds(std::string profileId, std::st
       auto locked = db_.catalogueWriteMutex().protect(std::move(apply));
       updated += co_await std::move(locked);
     }
+    if (updated > 0) co_await refreshBrowseOrder();
     debug("[sync] " + sourceId + ": tmdb-resolve — applied " + std::to_string(updated) +
           " tmdb_id (" + std::to_string(hitCount) + " resolved)");
     track(pushBackfilledCatalog(*hits, profileId, sourceId), "sync_backfill_push");
@@ -327,6 +328,7 @@ QCoro::Task<void> TmdbEnrichment::validateExistingTmdbIds(std::string profileId,
       }
     }
     co_await flushFollowUps();
+    if (touched > 0) co_await refreshBrowseOrder();
     if (paged == 0) co_return;
     debug("[sync] " + sourceId + ": tmdb-validate — " + std::to_string(paged) + " rows paged, " +
           std::to_string(corrected) + " corrections, " + std::to_string(confirmed) +
@@ -334,6 +336,18 @@ QCoro::Task<void> TmdbEnrichment::validateExistingTmdbIds(std::string profileId,
   } catch (const std::exception& e) {
     debug("[sync] " + sourceId + ": tmdb-validate skipped: " + e.what());
   }
+}
+
+// The grids' stored title order follows the new TMDB ids once per run, not
+// once per written batch.
+QCoro::Task<void> TmdbEnrichment::refreshBrowseOrder() {
+  std::function<QCoro::Task<int64_t>()> refresh = [this]() -> QCoro::Task<int64_t> {
+    auto task = channels_.refreshBrowseOrder();
+    co_await std::move(task);
+    co_return 0;
+  };
+  auto locked = db_.catalogueWriteMutex().protect(std::move(refresh));
+  co_await std::move(locked);
 }
 
 QCoro::Task<void> TmdbEnrichment::pushBackfilledCatalog(TmdbHitsByType hits, std::string profileId,

@@ -50,6 +50,7 @@ class TmdbEnrichment {
                                     CatalogueContentTypeSet contentTypes);
   QCoro::Task<void> validateExistingTmdbIds(std::string profileId, std::string sourceId,
                                             CatalogueContentTypeSet contentTypes);
+  QCoro::Task<void> refreshBrowseOrder();
   QCoro::Task<void> pushBackfilledCatalog(TmdbHitsByType hits, std::string profileId,
                                           std::string sourceId);
   QCoro::Task<nlohmann::json> resolveBatch(std::string profileId, std::string sourceId,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/local/app_database.h"
+#include "data/local/browse_title_order.h"
 #include "data/local/repositories/local_app_meta_repository.h"
 #include "data/local/repositories/local_catalogue_sync_runtime_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
@@ -71,7 +72,10 @@ QCoro::Task<void> LocalDataWipeService::wipeCatalogue() {
       db::TableSet changed = db::tables("local_app_meta");
       auto metaTask = tx.execute(std::move(sql), std::move(none), std::move(changed));
       co_await std::move(metaTask);
-      auto recreate = [](db::Connection& c) { SchemaMigrations::createFts5(c); };
+      auto recreate = [](db::Connection& c) {
+        SchemaMigrations::createFts5(c);
+        BrowseTitleOrder::refreshStale(c);
+      };
       db::TableSet ftsChanged = db::tables("local_channels_fts");
       auto recreateTask = tx.run(std::move(recreate), ftsChanged);
       co_await std::move(recreateTask);
@@ -161,6 +165,10 @@ QCoro::Task<void> LocalDataWipeService::purgeSource(std::string sourceId) {
         auto task = deleteBySource(tx, name, sourceId);
         co_await std::move(task);
       }
+      // The grids' stored order without the source's titles.
+      auto reorder = [](db::Connection& c) { BrowseTitleOrder::refreshStale(c); };
+      auto reorderTask = tx.run(std::move(reorder));
+      co_await std::move(reorderTask);
     };
     auto transactionTask = database.transaction(std::move(action));
     co_await std::move(transactionTask);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include "data/local/browse_title_order.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
@@ -134,6 +135,8 @@ void SchemaMigrations::onCreate() {
   createV15Indexes();
   createV31Indexes();
   createFts5(connection_);
+  BrowseTitleOrder::createSchema(connection_);
+  BrowseTitleOrder::refreshStale(connection_);
   exec("ANALYZE");
 }
 
@@ -239,6 +242,8 @@ void SchemaMigrations::onUpgrade(int from) {
     createV15Indexes();
     createV31Indexes();
     createFts5(connection_);
+    BrowseTitleOrder::createSchema(connection_);
+    BrowseTitleOrder::refreshStale(connection_);
     exec("ANALYZE");
     return;
   }
@@ -372,6 +377,11 @@ void SchemaMigrations::onUpgrade(int from) {
       addColumnIfMissing(connection_, localEpgProgramsTable, present, "star_rating");
       addColumnIfMissing(connection_, localEpgProgramsTable, present, "is_premiere");
     }
+  }
+  if (from < 38) {
+    // The stored browse order, built once from the rows the file holds.
+    BrowseTitleOrder::createSchema(connection_);
+    BrowseTitleOrder::refreshStale(connection_);
   }
 }
 

@@ -9,6 +9,9 @@ namespace {
 using test::await;
 
 const std::set<std::string> kTables = {"local_channels",
+                                       "local_browse_titles",
+                                       "local_browse_title_state",
+                                       "local_browse_dirty_titles",
                                        "local_categories",
                                        "local_channel_categories",
                                        "local_epg_programs",
@@ -25,14 +28,17 @@ const std::set<std::string> kTables = {"local_channels",
                                        "local_stremio_meta_cache"};
 
 const std::set<std::string> kIndexes = {
-    "idx_channels_source_type_order", "idx_channels_type_tmdb",
-    "idx_channels_added_at",          "idx_channels_tvg_id",
-    "idx_categories_source_order",    "idx_epg_source_tvg_start",
-    "idx_channels_type_cleaned_year", "idx_channels_live_group",
-    "idx_channel_categories_category"};
+    "idx_channels_source_type_order",  "idx_channels_type_tmdb",
+    "idx_channels_added_at",           "idx_channels_tvg_id",
+    "idx_categories_source_order",     "idx_epg_source_tvg_start",
+    "idx_channels_type_cleaned_year",  "idx_channels_live_group",
+    "idx_channel_categories_category", "idx_browse_titles_order",
+    "idx_browse_dirty_titles"};
 
-const std::set<std::string> kFtsTriggers = {"local_channels_fts_ad", "local_channels_fts_ai",
-                                            "local_channels_fts_au"};
+const std::set<std::string> kTriggers = {
+    "local_channels_fts_ad",          "local_channels_fts_ai",
+    "local_channels_fts_au",          "local_channels_browse_order_ad",
+    "local_channels_browse_order_ai", "local_channels_browse_order_au"};
 
 std::set<std::string> withoutFts(std::set<std::string> tables) {
   std::erase_if(tables, [](const std::string& t) { return t.rfind("local_channels_fts", 0) == 0; });
@@ -42,12 +48,12 @@ std::set<std::string> withoutFts(std::set<std::string> tables) {
 TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   test::LocalDbFixture f;
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 37);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
   EXPECT_EQ(f.scalar("PRAGMA auto_vacuum"), 2);
   EXPECT_EQ(f.raw()->select("PRAGMA journal_mode")[0][0].asText(), "wal");
   EXPECT_EQ(withoutFts(f.names("table")), kTables);
   EXPECT_EQ(f.names("index"), kIndexes);
-  EXPECT_EQ(f.names("trigger"), kFtsTriggers);
+  EXPECT_EQ(f.names("trigger"), kTriggers);
   EXPECT_TRUE(f.names("table").count("local_channels_fts"));
   EXPECT_EQ(f.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), 1);
   EXPECT_EQ(f.columns("local_channels").size(), 36u);
@@ -62,7 +68,7 @@ TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   ASSERT_EQ(after.size(), crumbs + 1);
   EXPECT_EQ(after.back().message, "before_open");
   EXPECT_EQ(after.back().category, "database");
-  EXPECT_EQ(after.back().data.at("schema"), "37");
+  EXPECT_EQ(after.back().data.at("schema"), "38");
   EXPECT_EQ(f.telemetry.breadcrumbs()[0].message, "on_create");
 }
 
@@ -128,7 +134,7 @@ TEST(AppDatabaseOpening, FailedCreationIsReportedThroughTelemetryAndFailsTheStat
   EXPECT_EQ(ex[0].hint, "local database phase failed");
   EXPECT_EQ(ex[0].tags.at("database.phase"), "on_create");
   EXPECT_EQ(ex[0].tags.at("feature"), "local_database");
-  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "37");
+  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "38");
   EXPECT_EQ(f.scalar("PRAGMA user_version"), 0);
 }
 

@@ -124,16 +124,21 @@ std::set<std::string> allColumnsOfChannels() {
 }
 
 void expectCurrentSchema(LocalDbFixture& f) {
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 37);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
   EXPECT_EQ(f.columns("local_channels"), allColumnsOfChannels());
   EXPECT_EQ(f.columns("local_epg_programs").size(), 12u);
   EXPECT_EQ(f.columns("local_source_sync_states").size(), 11u);
   EXPECT_EQ(f.columns("local_source_content_sync_states").size(), 6u);
   EXPECT_EQ(f.columns("local_channel_categories").size(), 3u);
-  EXPECT_EQ(f.names("trigger"),
-            (std::set<std::string>{"local_channels_fts_ad", "local_channels_fts_ai",
-                                   "local_channels_fts_au"}));
-  for (const char* t : {"local_channel_order", "local_channel_user_state",
+  EXPECT_EQ(
+      f.names("trigger"),
+      (std::set<std::string>{"local_channels_browse_order_ad", "local_channels_browse_order_ai",
+                             "local_channels_browse_order_au", "local_channels_fts_ad",
+                             "local_channels_fts_ai", "local_channels_fts_au"}));
+  // Every stored browse order current, the all-sources one of each type among them.
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_titles"), 0);
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_title_state WHERE scope = ''"), 2);
+  for (const char* t : {"local_browse_titles", "local_channel_order", "local_channel_user_state",
                         "local_channel_profile_order", "local_app_meta", "local_stremio_addons",
                         "local_stremio_catalog_cache", "local_stremio_meta_cache"}) {
     EXPECT_FALSE(f.columns(t).empty()) << t;
@@ -228,12 +233,41 @@ TEST(SchemaUpgrade, Version36OnlyAddsGuideColumns) {
   EXPECT_FALSE(f.names("index").count("idx_local_channels_hidden"));
 }
 
+TEST(SchemaUpgrade, Version37BuildsTheStoredBrowseOrderFromItsRows) {
+  LocalDbFixture f;
+  currentLayoutAt(f, 37,
+                  "DROP TRIGGER local_channels_browse_order_ai;"
+                  "DROP TRIGGER local_channels_browse_order_ad;"
+                  "DROP TRIGGER local_channels_browse_order_au;"
+                  "DROP TABLE local_browse_titles; DROP TABLE local_browse_title_state;"
+                  "DROP TABLE local_browse_dirty_titles;"
+                  "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
+                  "cleaned_name, source_order, tmdb_id, quality, added_at) VALUES "
+                  "('a', 's1', 'a', 'movie', 'A', 'A', 0, 7, 'SD', 10), "
+                  "('b', 's2', 'b', 'movie', 'A', 'A', 1, 7, '4K', 5), "
+                  "('c', 's1', 'c', 'movie', 'C', 'C', 2, NULL, 'HD', 20);");
+  f.openOnce();
+  expectCurrentSchema(f);
+  auto rows = f.raw()->select(
+      "SELECT id FROM local_browse_titles WHERE type = 'movie' AND scope = '' ORDER BY best_rank "
+      "DESC, last_added DESC");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("id").asText(), "b");  // the 4K copy ranks its title first
+  EXPECT_EQ(rows[1].at("id").asText(), "c");
+  EXPECT_EQ(f.scalar("SELECT total FROM local_browse_title_state WHERE type = 'movie' AND scope "
+                     "= ''"),
+            2);
+  EXPECT_EQ(f.scalar("SELECT total FROM local_browse_title_state WHERE type = 'movie' AND scope "
+                     "= 's2'"),
+            1);
+}
+
 TEST(SchemaUpgrade, NewerFileIsStampedCurrentWithoutAnyStep) {
   LocalDbFixture f;
-  currentLayoutAt(f, 38);
+  currentLayoutAt(f, 39);
   const auto before = f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name");
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 37);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
   EXPECT_EQ(f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name"), before);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/local/browse_title_order.h"
+#include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_sql.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "models/rules/browse_quality_rank.h"
@@ -368,17 +370,145 @@ QCoro::Task<BrowsePage> LocalCatalogueBrowseRepository::browseLocalCatalogue(
   return db_.read([=, sourceIds = std::move(sourceIds),
                    type = std::move(type)](db::Connection& c) -> BrowsePage {
     if (sourceIds.empty()) return {};
-    const std::string where = "type = ?1" +
-                              LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 4) +
-                              kidsClause(kidsAge);
-    db::SqlArgs args{type, kLocalCataloguePage, offset};
+    const std::string kids = kidsClause(kidsAge);
+    std::string filter = type + '\n' + kids;
+    for (const auto& id : sourceIds) filter += '\n' + id;
+
+    // One snapshot for the order check and the page's rows.
+    auto snapshot = db::ScopedTransaction::savepoint(c, "local_catalogue_page");
+    // Without a kids filter, a stored order of exactly the filter's sources
+    // gives the page as one range of its index.
+    if (kids.empty()) {
+      if (const auto range = BrowseTitleOrder::rangeFor(c, type, sourceIds)) {
+        const int64_t from = std::max<int64_t>(offset, 0);
+        const int64_t count = std::min(kLocalCataloguePage, range->total - from);
+        BrowsePage page;
+        if (count > 0) {
+          // A page in the second half is read from the end, in reverse, so
+          // that at most half of the order is skipped.
+          const bool fromEnd = from > range->total / 2;
+          page.rows = browseRowsOf(c.select(
+              std::string("SELECT tmdb_id, type, title, poster_url, year, rating, id FROM "
+                          "local_browse_titles INDEXED BY idx_browse_titles_order WHERE type = ?1 "
+                          "AND scope = ?2 ORDER BY ") +
+                  (fromEnd ? "best_rank ASC, last_added ASC, group_key DESC"
+                           : "best_rank DESC, last_added DESC, group_key ASC") +
+                  " LIMIT ?3 OFFSET ?4",
+              db::SqlArgs{type, range->scope, count,
+                          fromEnd ? range->total - from - count : from}));
+          if (fromEnd) std::reverse(page.rows.begin(), page.rows.end());
+        }
+        page.total = page.rows.empty() ? 0 : range->total;
+        snapshot.commit();
+        return page;
+      }
+    }
+    const int64_t dataVersion = c.select("PRAGMA data_version")[0].at("data_version").asInt();
+    // The page order of a filter, kept in the connection's temporary schema
+    // (it ends with the connection) until the connection sees a commit: one
+    // row id per title, so that a page reads only its own titles.
+    c.execute(
+        "CREATE TEMP TABLE IF NOT EXISTS catalogue_page_order (pos INTEGER PRIMARY KEY, anchor "
+        "INTEGER NOT NULL)");
+    c.execute(
+        "CREATE TEMP TABLE IF NOT EXISTS catalogue_page_order_state (filter TEXT PRIMARY KEY, "
+        "data_version INTEGER NOT NULL, first_pos INTEGER NOT NULL, total INTEGER NOT NULL)");
+    const auto state = c.select(
+        "SELECT data_version, first_pos, total FROM temp.catalogue_page_order_state WHERE filter "
+        "= ?",
+        db::SqlArgs{filter});
+    int64_t firstPos = 0;
+    int64_t total = 0;
+    if (!state.empty() && state[0].at("data_version").asInt() == dataVersion) {
+      firstPos = state[0].at("first_pos").asInt();
+      total = state[0].at("total").asInt();
+    } else {
+      // This filter's order and every order read before the last commit seen.
+      const auto stale = c.select(
+          "SELECT filter, first_pos, total FROM temp.catalogue_page_order_state WHERE filter = ? "
+          "OR data_version != ?",
+          db::SqlArgs{filter, dataVersion});
+      for (size_t i = 0; i < stale.size(); ++i) {
+        const int64_t from = stale[i].at("first_pos").asInt();
+        c.execute("DELETE FROM temp.catalogue_page_order WHERE pos >= ? AND pos < ?",
+                  db::SqlArgs{from, from + stale[i].at("total").asInt()});
+        c.execute("DELETE FROM temp.catalogue_page_order_state WHERE filter = ?",
+                  db::SqlArgs{stale[i].at("filter").asText()});
+      }
+      const auto last =
+          c.select("SELECT IFNULL(MAX(pos), 0) AS last FROM temp.catalogue_page_order");
+      firstPos = last[0].at("last").asInt() + 1;
+      // Every title once, best quality of its copies first, then its latest
+      // addition; one insert numbers them consecutively from `firstPos`.
+      db::SqlArgs args{type};
+      appendAll(args, sourceIds);
+      total = c.execute(
+          std::string("INSERT INTO temp.catalogue_page_order (anchor) SELECT MIN(rowid) FROM "
+                      "(SELECT rowid, ") +
+              kGroupKeySql + " AS grp_key, " + kBrowseQualityRankSql +
+              " AS quality_rank, added_at FROM local_channels WHERE type = ?1" +
+              LocalLiveChannelRepository::sourceInClause(sourceIds.size(), 2) + kids +
+              ") GROUP BY grp_key ORDER BY MAX(quality_rank) DESC, MAX(added_at) DESC, grp_key ASC",
+          args);
+      c.execute(
+          "INSERT INTO temp.catalogue_page_order_state (filter, data_version, first_pos, total) "
+          "VALUES (?, ?, ?, ?)",
+          db::SqlArgs{filter, dataVersion, firstPos, total});
+    }
+
+    // The page's titles, then all their copies under the same filter.
+    const int64_t start = std::max<int64_t>(offset, 0);
+    const auto keys = c.select(
+        "SELECT c.tmdb_id, c.cleaned_name, c.year FROM temp.catalogue_page_order o JOIN "
+        "local_channels c ON c.rowid = o.anchor WHERE o.pos >= ? AND o.pos < ? ORDER BY o.pos",
+        db::SqlArgs{firstPos + start, firstPos + std::min(start + kLocalCataloguePage, total)});
+    const int tmdbCol = keys.columnIndex("tmdb_id");
+    const int nameCol = keys.columnIndex("cleaned_name");
+    const int yearCol = keys.columnIndex("year");
+    std::vector<std::string> order;
+    std::vector<std::string> conditions;
+    std::vector<int64_t> tmdbIds;
+    db::SqlArgs args{type};
     appendAll(args, sourceIds);
-    const auto rs = c.select(groupedTitles(kGroupKeySql, where, ", COUNT(*) OVER () AS full_count",
-                                           " LIMIT ?2 OFFSET ?3"),
-                             args);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const auto tmdbId = keys.cell(i, tmdbCol).optInt();
+      const auto year = keys.cell(i, yearCol).optInt();
+      order.push_back(groupKeyOf(tmdbId, keys.cell(i, nameCol).asText(), year));
+      if (tmdbId) {
+        tmdbIds.push_back(*tmdbId);
+        continue;
+      }
+      conditions.emplace_back(year ? "(tmdb_id IS NULL AND cleaned_name = ? AND year = ?)"
+                                   : "(tmdb_id IS NULL AND cleaned_name = ? AND year IS NULL)");
+      args.emplace_back(keys.cell(i, nameCol).asText());
+      if (year) args.emplace_back(*year);
+    }
+    if (order.empty()) {
+      snapshot.commit();  // keeps the order just read
+      return {};
+    }
+    if (!tmdbIds.empty()) {
+      conditions.push_back("tmdb_id IN (" + placeholders(tmdbIds.size()) + ")");
+      for (int64_t id : tmdbIds) args.emplace_back(id);
+    }
+    std::string joined;
+    for (const auto& cond : conditions) joined += (joined.empty() ? "" : " OR ") + cond;
+    const std::string where = "type = ? AND source_id IN (" + placeholders(sourceIds.size()) + ")" +
+                              kids + " AND (" + joined + ")";
+    std::unordered_map<std::string, BrowseChannelRow> titles;
+    for (auto& row : browseRowsOf(c.select(groupedTitles(kGroupKeySql, where, "", ""), args))) {
+      std::string key = groupKeyOf(row.tmdbId, row.title, row.year);
+      titles.emplace(std::move(key), std::move(row));
+    }
+    snapshot.commit();
+
     BrowsePage page;
-    page.rows = browseRowsOf(rs);
-    page.total = rs.empty() ? 0 : rs[0].at("full_count").asInt();
+    page.rows.reserve(order.size());
+    for (const auto& key : order) {
+      const auto it = titles.find(key);
+      if (it != titles.end()) page.rows.push_back(std::move(it->second));
+    }
+    page.total = total;
     return page;
   });
 }

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <QDebug>
 
+#include "data/local/browse_title_order.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "data/local/db/scoped_transaction.h"
@@ -776,6 +777,8 @@ DiffStats LocalCatalogueSyncWriter::reconcile(db::Connection& c) const {
     timer.lap("categories and links");
     refreshReconciledFullText(r);
     timer.lap("full-text");
+    BrowseTitleOrder::refreshStale(c);
+    timer.lap("browse order");
     markPublishedDirectly(r);
     savepoint.commit();
 

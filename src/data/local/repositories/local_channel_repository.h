@@ -125,6 +125,9 @@ class LocalChannelRepository {
                                int64_t nowSeconds, const RowProgress& onRows = {});
 
   // ---- TMDB match writes and per-source facts ----
+  // Rebuilds the stored browse orders that writes since the last catalogue
+  // publication left out of date (one write job).
+  QCoro::Task<void> refreshBrowseOrder();
   // Stores matches only on rows without a TMDB id; returns rows changed.
   QCoro::Task<int64_t> applyTmdbMatches(std::string sourceId,
                                         std::vector<std::pair<std::string, TmdbResolveHit>> matches,

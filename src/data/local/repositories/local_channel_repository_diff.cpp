@@ -11,6 +11,7 @@
 
 #include "base/async/clock.h"
 #include "data/local/app_database.h"
+#include "data/local/browse_title_order.h"
 #include "data/local/catalogue/m3u_catalogue.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
@@ -677,6 +678,7 @@ DiffStats diffApplyRows(db::Connection& c, const Rows& rows, const std::string& 
   std::vector<std::string_view> deletedIds;
   if (!skipDeletes) deletedIds = deleteStaleRows(c, rows, incoming, stored, sourceId, stats);
   if (largeBatch) refreshDiffFullText(c, rows.size(), deletedIds, touchedIds, sourceId, progress);
+  BrowseTitleOrder::refreshStale(c);
   savepoint.commit();
   progress.finish();
   return stats;

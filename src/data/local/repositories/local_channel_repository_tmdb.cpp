@@ -5,6 +5,7 @@
 
 #include "base/async/clock.h"
 #include "data/local/app_database.h"
+#include "data/local/browse_title_order.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/sql_lists.h"
@@ -103,6 +104,11 @@ int64_t writeGroups(db::Connection& c, const std::vector<TmdbGroup>& groups,
 int64_t nowSeconds() { return Clock::system().now().millisecondsSinceEpoch() / 1000; }
 
 }  // namespace
+
+QCoro::Task<void> LocalChannelRepository::refreshBrowseOrder() {
+  auto task = db_.write([](db::Connection& c) { BrowseTitleOrder::refreshStale(c); });
+  co_await std::move(task);
+}
 
 QCoro::Task<int64_t> LocalChannelRepository::applyTmdbMatches(std::string sourceId, Hits matches,
                                                               std::string type) {

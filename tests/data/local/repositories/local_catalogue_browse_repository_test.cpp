@@ -3,7 +3,11 @@
 #include <set>
 
 #include "catalogue_read_fixture.h"
+#include "data/local/browse_title_order.h"
+#include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_browse_repository.h"
+#include "models/rules/browse_quality_rank.h"
+#include "models/rules/kids_filter.h"
 
 namespace ombrix {
 namespace {
@@ -59,6 +63,187 @@ TEST_F(BrowseTest, OneEntryPerTitleRepresentedByBestQualityThenSourceOrder) {
   EXPECT_EQ(sorted.front().title, "Gamma");
   EXPECT_EQ(sorted.back().id, "a2");
   EXPECT_TRUE(await(repo.browseLocalCatalogue(std::nullopt, 60, sources, "movie")).rows.empty());
+}
+
+TEST_F(BrowseTest, LocalCataloguePagesRankByBestCopyThenLatestAdditionAndFollowChanges) {
+  // 130 titles, every third in 4K; every tenth has a newer HD copy.
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 130; ++i) {
+    const std::string n = std::to_string(i);
+    rows.push_back(
+        film("t" + n, i % 2 ? "s1" : "s2", "T" + n, i, 100 + i, i % 3 ? "SD" : "4K", 1000 + i));
+    if (i % 10 == 0) rows.push_back(film("c" + n, "s2", "C" + n, 200 + i, 100 + i, "HD", 5000 + i));
+  }
+  f.insert(std::move(rows));
+  auto browseAll = [&](int64_t total) {
+    std::vector<std::string> seen;
+    for (int64_t offset = 0; offset < 180; offset += 60) {
+      const auto page = await(repo.browseLocalCatalogue(std::nullopt, offset, sources, "movie"));
+      EXPECT_EQ(page.total, total) << offset;
+      for (const auto& r : page.rows) seen.push_back(r.id);
+    }
+    return seen;
+  };
+  auto seen = browseAll(130);
+  ASSERT_EQ(seen.size(), 130u);
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 130u);
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 6),
+            (std::vector<std::string>{"t120", "t90", "t60", "t30", "t0", "t129"}));
+  EXPECT_EQ(seen[43], "t3");    // the last of the 44 titles in 4K
+  EXPECT_EQ(seen[44], "c110");  // SD titles with an HD copy, represented by it
+  EXPECT_EQ(seen.back(), "t1");
+  const auto past = await(repo.browseLocalCatalogue(std::nullopt, 180, sources, "movie"));
+  EXPECT_TRUE(past.rows.empty());
+  EXPECT_EQ(past.total, 0);
+
+  // Pages read after a write see it, whichever page comes first.
+  f.insert({film("new", "s1", "New", 500, 999, "4K", 9000)});
+  EXPECT_EQ(await(repo.browseLocalCatalogue(std::nullopt, 120, sources, "movie")).total, 131);
+  const auto first = await(repo.browseLocalCatalogue(std::nullopt, 0, sources, "movie"));
+  EXPECT_EQ(first.rows.front().id, "new");
+  await(f.db->execute("UPDATE local_channels SET quality = 'SD' WHERE id IN ('new', 't120')"));
+  seen = browseAll(131);
+  ASSERT_EQ(seen.size(), 131u);
+  EXPECT_EQ(seen.front(), "t90");
+  EXPECT_EQ(seen[43], "c120");  // its HD copy now outranks the SD original
+}
+
+// The page as the whole-type grouping reads it: every title of the filter
+// grouped, ordered and counted in one statement.
+BrowsePage groupedPage(AppDatabase& db, std::optional<int64_t> kidsAge, int64_t offset,
+                       const std::vector<std::string>& sourceIds, const std::string& type) {
+  return await(db.read([=](db::Connection& c) {
+    std::string in;
+    db::SqlArgs args{type, LocalCatalogueBrowseRepository::kLocalCataloguePage, offset};
+    for (const auto& id : sourceIds) {
+      in += (in.empty() ? "?" : ", ?") + std::to_string(args.size() + 1);
+      args.emplace_back(id);
+    }
+    const std::string kids = kidsFilterSql(kidsAge, "");
+    const std::string sql =
+        std::string(
+            "WITH tagged AS (SELECT type, tmdb_id, id, source_poster_url, cleaned_name, "
+            "year, source_rating, source_order, added_at, ") +
+        kBrowseQualityRankSql +
+        " AS quality_rank, CASE WHEN tmdb_id IS NOT NULL THEN 't:' || tmdb_id ELSE 'n:' || "
+        "cleaned_name || '|' || IFNULL(CAST(year AS TEXT), '') END AS grp_key FROM "
+        "local_channels WHERE type = ?1 AND source_id IN (" +
+        in + ")" + (kids.empty() ? "" : " AND " + kids) +
+        "), ranked AS (SELECT *, ROW_NUMBER() OVER (PARTITION BY grp_key ORDER BY quality_rank "
+        "DESC, source_order ASC) AS rn, MAX(quality_rank) OVER w AS best_quality_rank, MAX(year) "
+        "OVER w AS max_year, MAX(source_rating) OVER w AS max_rating, MAX(added_at) OVER w AS "
+        "last_added_at FROM tagged WINDOW w AS (PARTITION BY grp_key)) SELECT tmdb_id, type, "
+        "cleaned_name AS title, source_poster_url AS poster_url, max_year AS year, max_rating AS "
+        "rating, id, COUNT(*) OVER () AS full_count FROM ranked WHERE rn = 1 ORDER BY "
+        "best_quality_rank DESC, last_added_at DESC LIMIT ?2 OFFSET ?3";
+    const auto rs = c.select(sql, args);
+    BrowsePage page;
+    for (size_t i = 0; i < rs.size(); ++i) {
+      const auto r = rs[i];
+      page.rows.push_back(BrowseChannelRow{r.at("tmdb_id").optInt(), r.at("type").asText(),
+                                           r.at("title").asText(), r.at("poster_url").optText(),
+                                           r.at("year").optInt(), r.at("rating").optDouble(),
+                                           r.at("id").asText()});
+    }
+    page.total = rs.empty() ? 0 : rs[0].at("full_count").asInt();
+    return page;
+  }));
+}
+
+// A mixed catalogue of three sources (the third one inactive for most
+// filters): copies of one TMDB id across sources and qualities, titles
+// without one grouped by name and year, hidden rows, kids ratings. Every page
+// of every filter matches the whole-type grouping, from the stored order,
+// from a stale one and after the order is rebuilt.
+TEST_F(BrowseTest, LocalCataloguePagesMatchTheWholeTypeGroupingForEveryFilter) {
+  const char* qualities[] = {"4K", "4k", "FHD", "1080p", "HD", "720p", "SD", ""};
+  const char* sourcesOf[] = {"s1", "s2", "s3"};
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 420; ++i) {
+    for (const char* type : {"movie", "series"}) {
+      const std::string id = std::string(type).substr(0, 1) + std::to_string(i);
+      const int title = i % 3 == 2 ? i / 3 : i;  // every third row repeats a title
+      auto row = CatalogueFixture::item(id, sourcesOf[(i * 7) % 3], type,
+                                        "Name " + std::to_string(title % 150), 1000 - i);
+      if (title % 4 != 0) row.tmdbId = (type[0] == 'm' ? 1000 : 9000) + title;
+      if (title % 5 != 1) row.year = 1990 + title % 7;
+      row.quality = qualities[(i * 5) % 8];
+      row.addedAt = DateTime::fromSecondsSinceEpoch(100000 + ((i * 7919) % 420) * 10);
+      if (i % 6 == 0) row.sourceRating = (i % 90) / 10.0;
+      if (i % 9 == 0) row.sourcePosterUrl = "http://poster.example/" + id;
+      if (i % 11 == 0) row.isHidden = true;
+      if (i % 4 == 1) row.tmdbCertificationAge = int64_t(i % 3 == 0 ? 6 : 16);
+      if (i % 7 == 3) row.tmdbIsKidsSafe = false;
+      if (i % 13 == 5) row.tmdbGenres = "[27]";
+      rows.push_back(std::move(row));
+    }
+  }
+  f.insert(std::move(rows));
+
+  const std::vector<std::vector<std::string>> sourceSets{
+      {"s1", "s2", "s3"}, {"s3", "s1", "s2", "gone"}, {"s1", "s2"}, {"s2"}};
+  const std::vector<std::optional<int64_t>> kidsAges{std::nullopt, 0, 6, 8, 12};
+  auto compareAll = [&](const char* state) {
+    for (const char* type : {"movie", "series"}) {
+      for (const auto& sourceIds : sourceSets) {
+        for (const auto& kidsAge : kidsAges) {
+          for (int64_t offset = 0;; offset += 60) {
+            const auto expected = groupedPage(*f.db, kidsAge, offset, sourceIds, type);
+            const auto page = await(repo.browseLocalCatalogue(kidsAge, offset, sourceIds, type));
+            ASSERT_EQ(page.total, expected.total) << state << type << offset;
+            ASSERT_EQ(page.rows, expected.rows) << state << type << offset;
+            if (expected.rows.empty()) break;
+          }
+        }
+      }
+    }
+  };
+  // The stored order a filter of films reads, as (scope, total); none when
+  // the filter needs the whole-type grouping.
+  auto stored = [&](const std::vector<std::string>& sourceIds)
+      -> std::optional<std::pair<std::string, int64_t>> {
+    const auto range = await(f.db->read(
+        [&](db::Connection& c) { return BrowseTitleOrder::rangeFor(c, "movie", sourceIds); }));
+    if (!range) return std::nullopt;
+    return std::pair{range->scope, range->total};
+  };
+  const std::vector<std::string> all{"s1", "s2", "s3"};
+
+  EXPECT_EQ(stored(all), std::nullopt);  // written past the order
+  compareAll("stale ");
+  await(f.db->write([](db::Connection& c) { BrowseTitleOrder::refreshStale(c); }));
+  ASSERT_NE(stored(all), std::nullopt);
+  EXPECT_EQ(stored(all)->first, "");
+  EXPECT_GT(stored(all)->second, 120);
+  EXPECT_EQ(stored({"s1", "s2"}), std::nullopt);  // two of the three sources: grouped
+  EXPECT_EQ(stored({"s2", "gone"})->first, "s2");
+  EXPECT_EQ(stored({"gone"}), (std::pair<std::string, int64_t>{"", 0}));
+  compareAll("stored ");
+
+  // A write marks the orders it touches out of date at once; the rebuild
+  // follows it.
+  await(f.db->execute("UPDATE local_channels SET quality = '4K' WHERE id = 'm417'"));
+  EXPECT_EQ(stored(all), std::nullopt);
+  // The row is of s1: the orders of the other sources stay current.
+  EXPECT_EQ(stored({"s1"}), std::nullopt);
+  EXPECT_EQ(stored({"s2"})->first, "s2");
+  compareAll("updated ");
+  await(f.db->execute("DELETE FROM local_channels WHERE id IN ('m3', 'm4', 's5')"));
+  await(f.db->execute("DELETE FROM local_channels WHERE source_id = 's3' AND type = 'series'"));
+  await(f.db->write([](db::Connection& c) { BrowseTitleOrder::refreshStale(c); }));
+  ASSERT_NE(stored(all), std::nullopt);
+  EXPECT_EQ(await(f.db->read([](db::Connection& c) {
+              return c
+                  .select(
+                      "SELECT scope FROM local_browse_title_state WHERE type = 'series' "
+                      "AND scope = 's3'")
+                  .size();
+            })),
+            0u);  // a source without series keeps no series order
+  compareAll("rebuilt ");
+  // Flags and metadata that never move a title leave the order current.
+  await(f.db->execute("UPDATE local_channels SET is_hidden = 1, tmdb_genres = '[16]'"));
+  EXPECT_NE(stored(all), std::nullopt);
 }
 
 // Catalogues larger than one read of the newest rows: a title ranks by its best
