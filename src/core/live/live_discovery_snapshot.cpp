@@ -596,9 +596,9 @@ void Builder::tonightOf(ChannelFacts& facts, const std::string* key, int affinit
     if (best && slot.band > best->band) continue;
     Rank r = rank(facts, *draft, row, slot.band, slot.distance, affinity, station, slot.occasion,
                   viewingDays, slot.feature);
-    if (!best || compareTonight(r, *best) < 0) best = std::move(r);
+    if (!best || compareTonight(r, *best) < 0) best = r;
   }
-  if (best) tonightRanks_.push_back(std::move(*best));
+  if (best) tonightRanks_.push_back(*best);
 }
 
 std::vector<LiveDiscoveryEntry> Builder::recentWithListings() {

@@ -92,11 +92,11 @@ TEST_F(ChannelLookupsTest, FindByLocalRefFallsBackToGuideIdUrlAndXtreamId) {
 TEST_F(ChannelLookupsTest, M3uEpisodesShareSeriesQualityAndLanguage) {
   auto ep = [&](const std::string& id, const std::string& raw, const std::string& quality,
                 std::optional<std::string> url = std::string("http://x/1"),
-                std::optional<std::string> cleaned = std::nullopt) {
+                const std::optional<std::string>& cleaned = std::nullopt) {
     auto c = test::item(id, id, "series", raw);
     c.cleanedName = cleaned.value_or(raw);
     c.quality = quality;
-    c.streamUrl = Field<std::string>::of(url);
+    c.streamUrl = Field<std::string>::of(std::move(url));
     put(c);
   };
   ep("e1", "Show S01E01", "HD");
