@@ -78,9 +78,9 @@ QCoro::Task<std::vector<EpisodeSeason>> seasonsOf(state::ContainerHandle handle,
 QCoro::Task<std::optional<std::map<int64_t, std::vector<Channel>>>> addonEpisodesOf(
     state::ContainerHandle handle, int64_t tmdbId) {
   auto reading = handle.get().read(stremioSeriesEpisodesProvider(tmdbId).future());
-  const EpisodesBySeasonRef episodes = co_await std::move(reading);
+  const AddonSeriesEpisodesRef episodes = co_await std::move(reading);
   if (!episodes) co_return std::nullopt;
-  co_return *episodes;
+  co_return episodes->bySeason;
 }
 
 QCoro::Task<std::optional<std::map<int64_t, std::vector<Channel>>>> detailEpisodesOf(

@@ -1,8 +1,8 @@
 #pragma once
 
-// Stand-ins for the add-on stream cells, with the shape their readers
-// expect: no streams for a title or an episode. The IMDb id of a TMDB title
-// is the backend's.
+// Stand-ins for the add-on stream and metadata cells, with the shape their
+// readers expect: no streams for a title or an episode, no metadata for a
+// series. The IMDb id of a TMDB title is the backend's.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include "models/stremio_stream.h"
+#include "models/stremio_video.h"
 #include "runtime/state/provider.h"
 
 namespace ombrix {
@@ -40,7 +41,22 @@ struct ImdbIdRequest {
   friend bool operator==(const ImdbIdRequest&, const ImdbIdRequest&) = default;
 };
 
+// An item's add-on metadata: its IMDb id ("tt…") and type ("series").
+struct StremioSeriesMetaRequest {
+  std::string imdbId;
+  std::string type;
+  friend bool operator==(const StremioSeriesMetaRequest&,
+                         const StremioSeriesMetaRequest&) = default;
+};
+
 }  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::StremioSeriesMetaRequest> {
+  size_t operator()(const ombrix::StremioSeriesMetaRequest& r) const noexcept {
+    return std::hash<std::string>()(r.imdbId) ^ (std::hash<std::string>()(r.type) << 1);
+  }
+};
 
 template <>
 struct std::hash<ombrix::StremioStreamRequest> {
@@ -80,6 +96,14 @@ inline const auto stremioEpisodeStreamsProvider =
           co_return std::vector<StremioStreamEntry>{};
         },
         state::autoDispose().named("stremioEpisodeStreamsProvider"));
+
+// A series' metadata from the first add-on that answers for it, or none.
+inline const auto stremioSeriesMetaProvider =
+    state::FutureProvider<std::optional<StremioSeriesMeta>>::family<StremioSeriesMetaRequest>(
+        [](state::Ref&, StremioSeriesMetaRequest) -> QCoro::Task<std::optional<StremioSeriesMeta>> {
+          co_return std::nullopt;
+        },
+        state::autoDispose().named("stremioSeriesMetaProvider"));
 
 // The IMDb id the backend knows for a TMDB title (POST "/addons/resolve");
 // the empty text when it has none or the request fails.

@@ -406,14 +406,96 @@ QCoro::Task<ChannelDetailRef> loadTmdbDetail(state::Ref& ref, DetailKey key) {
     try {
       ref.read(stremioSeriesEpisodesProvider(key.tmdbId));
       auto reading = ref.watch(stremioSeriesEpisodesProvider(key.tmdbId).future());
-      const EpisodesBySeasonRef addon = co_await std::move(reading);
-      if (addon) episodes = *addon;
+      const AddonSeriesEpisodesRef addon = co_await std::move(reading);
+      if (addon) episodes = addon->bySeason;
     } catch (...) {
       episodes.reset();
     }
   }
   co_return std::make_shared<const ChannelDetail>(
       ChannelDetail{channelFromRecord(key, record), std::move(episodes)});
+}
+
+// ---- add-on series episodes
+
+QCoro::Task<AddonSeriesEpisodesRef> loadStremioSeriesEpisodes(state::Ref& ref, int64_t tmdbId) {
+  ref.read(personalTmdbClientProvider);
+  PersonalTmdbClientRef client;
+  {
+    auto reading = ref.watch(personalTmdbClientProvider.future());
+    client = co_await std::move(reading);
+  }
+  ref.watch(personalTmdbLanguageProvider);
+  if (tmdbId <= 0) co_return AddonSeriesEpisodesRef();
+  std::string imdbId;
+  {
+    const ImdbIdRequest request{tmdbId, "series"};
+    ref.read(imdbIdProvider(request));
+    auto reading = ref.watch(imdbIdProvider(request).future());
+    imdbId = co_await std::move(reading);
+  }
+  if (imdbId.empty()) co_return AddonSeriesEpisodesRef();
+  std::optional<StremioSeriesMeta> meta;
+  try {
+    const StremioSeriesMetaRequest request{imdbId, "series"};
+    ref.read(stremioSeriesMetaProvider(request));
+    auto reading = ref.watch(stremioSeriesMetaProvider(request).future());
+    meta = co_await std::move(reading);
+  } catch (...) {
+    meta.reset();
+  }
+  AddonSeriesEpisodes episodes =
+      addonVideosToEpisodes(meta ? meta->videos : std::vector<StremioVideo>(), tmdbId, imdbId);
+  if (episodes.empty()) {
+    if (!client) co_return AddonSeriesEpisodesRef();
+    std::optional<json> detail;
+    {
+      const DetailKey key{tmdbId, "series"};
+      ref.read(personalTmdbDetailProvider(key));
+      auto reading = ref.watch(personalTmdbDetailProvider(key).future());
+      detail = co_await std::move(reading);
+    }
+    if (!detail || !detail->is_object() || !detail->contains("seasons") ||
+        !(*detail)["seasons"].is_array()) {
+      co_return AddonSeriesEpisodesRef();
+    }
+    std::vector<StremioVideo> videos;
+    for (const json& season : (*detail)["seasons"]) {
+      if (!season.is_object() || !season.contains("season_number") ||
+          !season["season_number"].is_number_integer()) {
+        continue;
+      }
+      const auto number = season["season_number"].get<int64_t>();
+      if (number <= 0) continue;
+      try {
+        auto reading = ref.read(personalTmdbSeasonProvider(TmdbSeasonKey{tmdbId, number}).future());
+        const std::optional<json> tmdbSeason = co_await std::move(reading);
+        if (!tmdbSeason) continue;
+        std::vector<StremioVideo> found = tmdbSeasonVideos(*tmdbSeason, number);
+        videos.insert(videos.end(), found.begin(), found.end());
+      } catch (...) {
+        // A season TMDB cannot give is left out.
+      }
+    }
+    episodes = addonVideosToEpisodes(videos, tmdbId, imdbId);
+  }
+  if (episodes.empty()) co_return AddonSeriesEpisodesRef();
+  if (!client) co_return std::make_shared<const AddonSeriesEpisodes>(std::move(episodes));
+  const std::string imageBase = client->hosts().images;
+  for (const int64_t season : episodes.seasonOrder) {
+    try {
+      const TmdbSeasonKey key{tmdbId, season};
+      ref.read(personalTmdbSeasonProvider(key));
+      auto reading = ref.watch(personalTmdbSeasonProvider(key).future());
+      const std::optional<json> tmdbSeason = co_await std::move(reading);
+      if (!tmdbSeason) continue;
+      std::vector<Channel>& list = episodes.bySeason[season];
+      list = overlayTmdbEpisodes(list, *tmdbSeason, season, imageBase);
+    } catch (...) {
+      // The season stays as the add-ons gave it.
+    }
+  }
+  co_return std::make_shared<const AddonSeriesEpisodes>(std::move(episodes));
 }
 
 // ---- episodes

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/async/clock.h"
+#include "core/details/addon_series_episodes.h"
 #include "core/details/m3u_series_episodes.h"
 #include "data/local/tables/local_channels.h"
 #include "models/channel.h"
@@ -118,13 +119,20 @@ inline const auto tmdbDetailProvider = state::FutureProvider<ChannelDetailRef>::
     [](state::Ref& ref, DetailKey key) { return loadTmdbDetail(ref, std::move(key)); },
     state::ProviderOptions{}.named("tmdbDetailProvider"));
 
-// An add-on series' episodes by season, or none (null). A stand-in that does
-// not read the add-on metadata of a series: every series gives none.
+using AddonSeriesEpisodesRef = std::shared_ptr<const AddonSeriesEpisodes>;
+
+// The episodes of a series known by its TMDB id, as its add-on metadata lists
+// them (found through its IMDb id), or, when the add-ons list none and there
+// is a personal TMDB credential, as TMDB's seasons list them; laid over with
+// the personal TMDB seasons when there is a credential. None (null) when no
+// episode is known. Add-on and TMDB season failures count as no data; the
+// cell fails only with the personal client, or with the personal detail
+// when TMDB's seasons are its only source.
+QCoro::Task<AddonSeriesEpisodesRef> loadStremioSeriesEpisodes(state::Ref& ref, int64_t tmdbId);
+
 inline const auto stremioSeriesEpisodesProvider =
-    state::FutureProvider<EpisodesBySeasonRef>::family<int64_t>(
-        [](state::Ref&, int64_t) -> QCoro::Task<EpisodesBySeasonRef> {
-          co_return EpisodesBySeasonRef();
-        },
+    state::FutureProvider<AddonSeriesEpisodesRef>::family<int64_t>(
+        [](state::Ref& ref, int64_t tmdbId) { return loadStremioSeriesEpisodes(ref, tmdbId); },
         state::ProviderOptions{}.named("stremioSeriesEpisodesProvider"));
 
 // The current profile's spoiler protection of episode cards.

@@ -44,7 +44,11 @@ std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeaso
   EpisodeSeason season;
   for (const json& e : group) {
     if (!e.is_object()) continue;
-    const json info = e.contains("info") && e["info"].is_object() ? e["info"] : json::object();
+    static const json kNoInfo = json::object();
+    const auto infoAt = e.find("info");
+    // Read in place: a copy of every episode's info object cost more than
+    // the rest of the episode.
+    const json& info = infoAt != e.end() && infoAt->is_object() ? *infoAt : kNoInfo;
     EpisodeDetail d;
     d.id = e.contains("id") ? textOf(e["id"]) : std::string();
     d.title = optionalText(e, "title").value_or(std::string());
@@ -53,7 +57,7 @@ std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeaso
     std::optional<int64_t> seconds = integerOf(info, "duration_secs");
     if (!seconds && info.contains("duration_secs")) {
       try {
-        seconds = static_cast<int64_t>(std::llround(std::stod(textOf(info["duration_secs"]))));
+        seconds = static_cast<int64_t>(std::llround(std::stod(textOf(info.at("duration_secs")))));
       } catch (...) {
         seconds.reset();
       }
@@ -62,7 +66,7 @@ std::optional<EpisodeSeason> buildSeason(const json& group, int64_t defaultSeaso
     d.durationLabel = formatEpisodeDuration(seconds);
     if (info.contains("rating")) {
       try {
-        d.rating = std::stod(textOf(info["rating"]));
+        d.rating = std::stod(textOf(info.at("rating")));
       } catch (...) {
         d.rating.reset();
       }

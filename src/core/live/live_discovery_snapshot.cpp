@@ -216,7 +216,6 @@ struct Rank {
   Draft entry;
   bool feature = false;
   int guideSignal = 0;
-  bool hasSynopsis = false;
   bool mainstream = false;
   int occasion = 0;
   Duration timing{0};
@@ -227,6 +226,26 @@ struct Rank {
   bool strong() const {
     return band <= 1 && (affinity == 2 || viewingDays > 1 || mainstream || occasion > 0);
   }
+
+  // Whether the programme's description says more than its title. Read only
+  // when two tonight tiles tie that far, so that most descriptions are never
+  // touched.
+  bool hasSynopsis() const {
+    if (!synopsis_) {
+      synopsis_ = false;
+      if (const std::optional<std::string>& text = entry.programme->description) {
+        const std::string_view description = trimmed(*text);
+        // Folding shrinks a text at most threefold (one byte for a
+        // three-byte letter), so a much longer description differs.
+        synopsis_ = !description.empty() &&
+                    (description.size() > 3 * title.size() + 3 || searchFold(description) != title);
+      }
+    }
+    return *synopsis_;
+  }
+
+ private:
+  mutable std::optional<bool> synopsis_;
 };
 
 template <typename T>
@@ -278,7 +297,7 @@ int compareTonight(const Rank& a, const Rank& b) {
   if (const int c = cmp(eveningPriority(b), eveningPriority(a))) return c;
   if (const int c = cmp(a.timing, b.timing)) return c;
   if (const int c = cmp(b.affinity, a.affinity)) return c;
-  if (const int c = firstWhen(a.hasSynopsis, b.hasSynopsis)) return c;
+  if (const int c = firstWhen(a.hasSynopsis(), b.hasSynopsis())) return c;
   return stableScheduleOrder(a, b);
 }
 
@@ -511,7 +530,7 @@ class Builder {
       const std::string& shown = c.userRename       ? *c.userRename
                                  : c.tmdbTitle.base ? *c.tmdbTitle.base
                                                     : c.name;
-      facts.foldedTitle = foldedTrimmed(shown);
+      facts.foldedTitle = &shown == &c.name ? *facts.foldedName : foldedTrimmed(shown);
     }
     const bool saysMore = r.title != *facts.foldedName && r.title != *facts.foldedTitle;
     const std::optional<Topic> topic = row.category->topic;
@@ -520,13 +539,6 @@ class Builder {
     r.detail = (saysMore ? 4 : 0) + (richTopic ? 2 : topic ? 1 : 0);
     r.guideSignal = (p.isPremiere ? (*p.isPremiere ? 1 : -1) : 0) +
                     (p.starRating && *p.starRating >= 0.75 && *p.starRating <= 1.0 ? 1 : 0);
-    if (p.description) {
-      const std::string_view description = trimmed(*p.description);
-      // Folding shrinks a text at most threefold (one byte for a
-      // three-byte letter), so a much longer description differs.
-      r.hasSynopsis = !description.empty() && (description.size() > 3 * r.title.size() + 3 ||
-                                               searchFold(description) != r.title);
-    }
     return r;
   }
 
@@ -535,11 +547,9 @@ class Builder {
     const auto covers = [this](const EpgProgram& p) {
       return p.startTime <= in_.now && in_.now < p.endTime;
     };
-    if (const auto it = in_.preview.find(*key); it != in_.preview.end() && covers(it->second)) {
-      return &it->second;
-    }
-    if (const auto it = in_.current.find(*key); it != in_.current.end()) {
-      for (const EpgProgram& p : it->second) {
+    if (const EpgProgram* p = lookup(in_.preview, *key); p && covers(*p)) return p;
+    if (const std::vector<EpgProgram>* rows = lookup(in_.current, *key)) {
+      for (const EpgProgram& p : *rows) {
         if (covers(p)) return &p;
       }
     }
@@ -548,6 +558,7 @@ class Builder {
 
   template <typename K, typename V>
   static const V* lookup(const std::unordered_map<K, V>& map, const K& key) {
+    if (map.empty()) return nullptr;
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
   }
@@ -564,18 +575,16 @@ class Builder {
   const CategoryFacts noCategory_{};
   std::vector<Rank> nowRanks_;
   std::vector<Rank> tonightRanks_;
-  // Guide keys of the candidates, kept so that drafts may point at them.
-  std::vector<std::string> guideKeys_;
   std::vector<ChannelFacts> facts_;
 };
 
 void Builder::tonightOf(ChannelFacts& facts, const std::string* key, int affinity,
                         const LiveDiscoveryStation* station, int viewingDays) {
   if (!key) return;
-  const auto rows = in_.evening.find(*key);
-  if (rows == in_.evening.end()) return;
+  const std::vector<EpgProgram>* rows = lookup(in_.evening, *key);
+  if (!rows) return;
   std::optional<Rank> best;
-  for (const EpgProgram& p : rows->second) {
+  for (const EpgProgram& p : *rows) {
     const std::optional<Duration> distance = tonightDistance(p, in_.now, evening_);
     if (!distance) continue;
     RowFacts row;
@@ -583,11 +592,13 @@ void Builder::tonightOf(ChannelFacts& facts, const std::string* key, int affinit
     if (!draft || !draft->programme) continue;
     const LiveDiscoveryTonightSlot slot =
         tonightSlot(p, *distance, evening_, coreStart_, occasion(p, row));
+    // The band comes first in the order: a worse one cannot win.
+    if (best && slot.band > best->band) continue;
     Rank r = rank(facts, *draft, row, slot.band, slot.distance, affinity, station, slot.occasion,
                   viewingDays, slot.feature);
-    if (!best || compareTonight(r, *best) < 0) best = std::move(r);
+    if (!best || compareTonight(r, *best) < 0) best = r;
   }
-  if (best) tonightRanks_.push_back(std::move(*best));
+  if (best) tonightRanks_.push_back(*best);
 }
 
 std::vector<LiveDiscoveryEntry> Builder::recentWithListings() {
@@ -613,15 +624,18 @@ std::vector<LiveDiscoveryEntry> Builder::recentWithListings() {
 
 LiveDiscoverySnapshot Builder::build() {
   const size_t count = in_.channels.size();
-  guideKeys_.resize(count);
   facts_.reserve(count);
   nowRanks_.reserve(count);
   tonightRanks_.reserve(count);
 
+  // A channel without a listing; what the personal order reads is taken
+  // once rather than looked up again on every comparison.
   struct Fallback {
     Draft draft;
-    LiveChannelPair pair;
     const LiveDiscoveryStation* station = nullptr;
+    bool favorite = false;
+    int viewingDays = 0;
+    const DateTime* lastWatchedAt = nullptr;
   };
   std::vector<Fallback> personalFallback;
   std::vector<Fallback> stationFallback;
@@ -636,17 +650,19 @@ LiveDiscoverySnapshot Builder::build() {
     LiveChannelPair pair{c.sourceId, c.id};
     const LiveDiscoveryStation* station = lookup(in_.mainstream, pair);
     const std::string* raw = lookup(in_.rawName, pair);
-    const bool favorite = in_.favorites.contains(pair);
+    const bool favorite = !in_.favorites.empty() && in_.favorites.contains(pair);
     const int* daysOf = lookup(in_.viewingDays, pair);
     const int days = daysOf ? *daysOf : 0;
     const bool personal = favorite || days > 1;
     const DateTime* last = lookup(in_.lastWatchedAt, pair);
     const int affinity = liveDiscoveryAffinity(
         favorite, last ? std::optional<DateTime>(*last) : std::nullopt, in_.now);
+    // The guide key is built once and read in the three guide maps.
+    std::string guideKey;
     const std::string* key = nullptr;
     if (c.tvgId && !c.tvgId->empty()) {
-      guideKeys_[i] = LocalEpgRepository::batchKey(c.sourceId, *c.tvgId);
-      key = &guideKeys_[i];
+      guideKey = LocalEpgRepository::batchKey(c.sourceId, *c.tvgId);
+      key = &guideKey;
     }
     facts_.push_back(ChannelFacts{&cand.channel, &cand.categoryId, &cand.playbackCategoryId,
                                   cand.bouquetTopic,
@@ -660,8 +676,9 @@ LiveDiscoverySnapshot Builder::build() {
       if (station) marketNames[station->market].insert(station->name);
       if (!draft->programme) {
         if (!current || !oneOf(kOffAirTitles, row.title->folded)) {
-          if (personal) personalFallback.push_back({*draft, pair, station});
-          if (station) stationFallback.push_back({*draft, pair, station});
+          const Fallback fallback{*draft, station, favorite, days, last};
+          if (personal) personalFallback.push_back(fallback);
+          if (station) stationFallback.push_back(fallback);
         }
       } else {
         const EpgProgram& p = *draft->programme;
@@ -689,17 +706,11 @@ LiveDiscoverySnapshot Builder::build() {
                    [](const Rank* a, const Rank* b) { return compareTonight(*a, *b) < 0; });
   if (nowRanks_.empty()) {
     std::stable_sort(personalFallback.begin(), personalFallback.end(),
-                     [this](const Fallback& a, const Fallback& b) {
-                       const bool favA = in_.favorites.contains(a.pair);
-                       const bool favB = in_.favorites.contains(b.pair);
-                       if (favA != favB) return favA;
-                       const int* dA = lookup(in_.viewingDays, a.pair);
-                       const int* dB = lookup(in_.viewingDays, b.pair);
-                       const int daysA = dA ? *dA : 0;
-                       const int daysB = dB ? *dB : 0;
-                       if (daysA != daysB) return daysA > daysB;
-                       const DateTime* lA = lookup(in_.lastWatchedAt, a.pair);
-                       const DateTime* lB = lookup(in_.lastWatchedAt, b.pair);
+                     [](const Fallback& a, const Fallback& b) {
+                       if (a.favorite != b.favorite) return a.favorite;
+                       if (a.viewingDays != b.viewingDays) return a.viewingDays > b.viewingDays;
+                       const DateTime* lA = a.lastWatchedAt;
+                       const DateTime* lB = b.lastWatchedAt;
                        if ((lA != nullptr) != (lB != nullptr)) return lA != nullptr;
                        if (lA && *lA != *lB) return *lA > *lB;
                        return stableChannelOrder(a.draft.ch(), b.draft.ch()) < 0;

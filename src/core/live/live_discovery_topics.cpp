@@ -108,6 +108,7 @@ bool isAsciiWordChar(char c) {
 // The words of an ASCII text: the same runs the separator pattern leaves.
 std::vector<std::string> asciiWords(std::string_view text) {
   std::vector<std::string> out;
+  out.reserve(8);
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && !isAsciiWordChar(text[i])) ++i;
@@ -171,6 +172,23 @@ const std::unordered_map<std::string_view, Topic>& aliasTopics() {
     return map;
   }();
   return table;
+}
+
+// The first words of the aliases of more than one word: a phrase can only
+// be one of those when its first word is listed here.
+const std::unordered_set<std::string_view>& aliasOpeningWords() {
+  static const auto words = [] {
+    std::unordered_set<std::string_view> set;
+    for (const auto& list : liveDiscoveryChannelAliases()) {
+      for (std::string_view alias : list.aliases) {
+        if (const size_t blank = alias.find(' '); blank != std::string_view::npos) {
+          set.insert(alias.substr(0, blank));
+        }
+      }
+    }
+    return set;
+  }();
+  return words;
 }
 
 std::optional<Topic> aliasTopic(std::string_view phrase) {
@@ -356,15 +374,17 @@ std::optional<LiveDiscoveryTopic> liveDiscoveryTopicForChannelName(std::string_v
   const auto add = [&found](Topic t) {
     if (std::find(found.begin(), found.end(), t) == found.end()) found.push_back(t);
   };
+  const auto& openings = aliasOpeningWords();
   for (size_t i = 0; i < words.size();) {
-    if (i + 2 < words.size()) {
+    const bool opensPhrase = i + 1 < words.size() && openings.contains(words[i]);
+    if (opensPhrase && i + 2 < words.size()) {
       if (const auto t = aliasTopic(joined(words, i, 3, phrase))) {
         add(*t);
         i += 3;
         continue;
       }
     }
-    if (i + 1 < words.size()) {
+    if (opensPhrase) {
       if (const auto t = aliasTopic(joined(words, i, 2, phrase))) {
         add(*t);
         i += 2;

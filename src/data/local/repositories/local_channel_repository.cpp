@@ -40,6 +40,37 @@ std::optional<int64_t> parseReferenceInteger(std::string_view s) {
   return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
 }
 
+// The ranges of texts (from inclusive, to exclusive; an empty end is no end)
+// that hold every text `LIKE prefix || '%'` matches, so that an index on the
+// text narrows the match. LIKE folds ASCII letters only: the prefix up to its
+// third letter is written in each of its case forms. None for an empty prefix.
+std::vector<std::pair<std::string, std::string>> caseFoldedPrefixRanges(std::string_view prefix) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (prefix.empty()) return out;
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::vector<size_t> letters;
+  size_t end = prefix.size();
+  for (size_t i = 0; i < prefix.size() && letters.size() < 3; ++i) {
+    if (!isLetter(prefix[i])) continue;
+    letters.push_back(i);
+    if (letters.size() == 3) end = i + 1;
+  }
+  const std::string head(prefix.substr(0, end));
+  for (unsigned form = 0; form < (1U << letters.size()); ++form) {
+    std::string from = head;
+    for (size_t k = 0; k < letters.size(); ++k) {
+      char& c = from[letters[k]];
+      c = (form >> k) & 1U ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                           : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::string to = from;
+    while (!to.empty() && static_cast<unsigned char>(to.back()) == 0xFF) to.pop_back();
+    if (!to.empty()) to.back() = static_cast<char>(static_cast<unsigned char>(to.back()) + 1);
+    out.emplace_back(std::move(from), std::move(to));
+  }
+  return out;
+}
+
 }  // namespace
 
 QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::selectRows(
@@ -197,26 +228,45 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findM3uSeriesEpis
   if (catalogueContentTypeFromName(series.type) != CatalogueContentType::series) co_return out;
   const std::optional<M3uSeriesEpisode> own = parseM3uSeriesEpisode(series.rawName);
   if (!allVersions && (series.xtreamId || !own)) co_return out;
-  const std::string name = own ? own->seriesName : series.cleanedName;
-  const std::string pattern = likePrefixPattern(name);
-  db::SqlArgs args = db::args(sourceId ? *sourceId : series.sourceId, series.year, name, pattern);
-  auto task = selectRows(
-      "SELECT * FROM local_channels WHERE source_id = ? AND type = 'series' AND is_hidden = 0 "
+  std::string name = own ? own->seriesName : series.cleanedName;
+  db::SqlArgs args =
+      db::args(sourceId ? *sourceId : series.sourceId, series.year, name, likePrefixPattern(name));
+  // The name ranges let the (type, cleaned name) index find the few rows of
+  // the series rather than reading every series row of the source; the
+  // source is then a filter ("+").
+  std::string sql =
+      "SELECT * FROM local_channels WHERE +source_id = ? AND type = 'series' AND is_hidden = 0 "
       "AND year IS ? AND xtream_id IS NULL AND (cleaned_name = ? OR cleaned_name LIKE ? "
-      "ESCAPE '\\') ORDER BY source_order, id",
-      std::move(args));
-  std::vector<LocalChannel> rows = co_await std::move(task);
-  const std::optional<std::string> tag = extractLanguageTag(series.rawName);
-  for (auto& r : rows) {
-    const auto episode = parseM3uSeriesEpisode(r.rawName);
-    if (!episode || episode->seriesName != name) continue;
-    if (!allVersions && (r.quality != series.quality || extractLanguageTag(r.rawName) != tag)) {
-      continue;
-    }
-    if (!r.streamUrl || r.streamUrl->empty()) continue;
-    out.push_back(std::move(r));
+      "ESCAPE '\\')";
+  const auto ranges = caseFoldedPrefixRanges(name);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    sql += i == 0 ? " AND (" : " OR ";
+    sql +=
+        ranges[i].second.empty() ? "cleaned_name >= ?" : "(cleaned_name >= ? AND cleaned_name < ?)";
+    args.emplace_back(ranges[i].first);
+    if (!ranges[i].second.empty()) args.emplace_back(ranges[i].second);
   }
-  co_return out;
+  if (!ranges.empty()) sql += ")";
+  sql += " ORDER BY source_order, id";
+  // Rows are read, parsed and filtered on the reader, off the caller's thread.
+  auto reading =
+      db_.read([sql = std::move(sql), args = std::move(args), name = std::move(name),
+                quality = std::move(series.quality), tag = extractLanguageTag(series.rawName),
+                allVersions](db::Connection& c) {
+        std::vector<LocalChannel> rows = catalogue_sql::channelsOf(c.select(sql, args));
+        std::vector<LocalChannel> kept;
+        for (auto& r : rows) {
+          const auto episode = parseM3uSeriesEpisode(r.rawName);
+          if (!episode || episode->seriesName != name) continue;
+          if (!allVersions && (r.quality != quality || extractLanguageTag(r.rawName) != tag)) {
+            continue;
+          }
+          if (!r.streamUrl || r.streamUrl->empty()) continue;
+          kept.push_back(std::move(r));
+        }
+        return kept;
+      });
+  co_return co_await std::move(reading);
 }
 
 }  // namespace ombrix

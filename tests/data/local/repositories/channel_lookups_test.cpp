@@ -91,11 +91,12 @@ TEST_F(ChannelLookupsTest, FindByLocalRefFallsBackToGuideIdUrlAndXtreamId) {
 
 TEST_F(ChannelLookupsTest, M3uEpisodesShareSeriesQualityAndLanguage) {
   auto ep = [&](const std::string& id, const std::string& raw, const std::string& quality,
-                std::optional<std::string> url = std::string("http://x/1")) {
+                std::optional<std::string> url = std::string("http://x/1"),
+                const std::optional<std::string>& cleaned = std::nullopt) {
     auto c = test::item(id, id, "series", raw);
-    c.cleanedName = raw;
+    c.cleanedName = cleaned.value_or(raw);
     c.quality = quality;
-    c.streamUrl = Field<std::string>::of(url);
+    c.streamUrl = Field<std::string>::of(std::move(url));
     put(c);
   };
   ep("e1", "Show S01E01", "HD");
@@ -105,12 +106,15 @@ TEST_F(ChannelLookupsTest, M3uEpisodesShareSeriesQualityAndLanguage) {
   ep("e5", "Show VOSTFR S01E05", "HD");
   ep("p1", "Sh%w S01E01", "HD");
   ep("p2", "Shxw S01E01", "HD");
+  // The name prefix matches whatever the case of the cleaned name.
+  ep("e6", "Show S01E06", "HD", std::string("http://x/6"), std::string("sHOW S01E06"));
+  ep("e7", "Show S01E07", "HD", std::string("http://x/7"), std::string("Show"));
   auto row = await(repo.findById("e1"));
   EXPECT_EQ(idsOf(await(repo.findM3uSeriesEpisodes(*row, false))),
-            (std::set<std::string>{"e1", "e2"}));
+            (std::set<std::string>{"e1", "e2", "e6", "e7"}));
   auto all = idsOf(await(repo.findM3uSeriesEpisodes(*row, true, std::string("src"))));
   all.erase("e5");  // depends on whether the name cleaner drops the language mark
-  EXPECT_EQ(all, (std::set<std::string>{"e1", "e2", "e3"}));
+  EXPECT_EQ(all, (std::set<std::string>{"e1", "e2", "e3", "e6", "e7"}));
   auto literal = await(repo.findById("p1"));
   EXPECT_EQ(idsOf(await(repo.findM3uSeriesEpisodes(*literal, false))),
             (std::set<std::string>{"p1"}));
