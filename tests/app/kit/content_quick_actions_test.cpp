@@ -8,6 +8,10 @@
 #include "app/lists/content_lists_page_model.h"
 #include "backend/routes.h"
 #include "base/async/clock.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "providers/favorites_cells.h"
+#include "providers/live_settings_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
@@ -55,6 +59,8 @@ class QuickActions : public test::BackendTest {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
     overrides.push_back(test::appDatabaseIn(dir.path()));
+    overrides.push_back(
+        profileLiveSourceIdsProvider.overrideWithData(std::vector<std::string>{"src"}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     container->read(selectedProfileIdProvider.notifier()).select(ana);
     await(container->read(currentProfileProvider.future()));
@@ -88,6 +94,13 @@ class QuickActions : public test::BackendTest {
   bool waitToast(const QString& text) {
     return test::processEventsUntil(
         [&] { return menu->feedback()->shown() && menu->feedback()->text() == text; });
+  }
+  size_t detailReads(int64_t tmdbId) {
+    size_t n = 0;
+    for (const auto& call : backend->calls()) {
+      n += call.path.ends_with("/detail/movie/" + std::to_string(tmdbId));
+    }
+    return n;
   }
   size_t favoritePosts() {
     size_t n = 0;
@@ -232,6 +245,103 @@ TEST_F(QuickActions, FavouriteTogglesToastForTwoSeconds) {
       [&] { return !rowOf(m.mainRows(), "favorite").value("busy").toBool(); }));
   m.activate("favorite");
   ASSERT_TRUE(waitToast("Removed from favorites"));
+}
+
+// Two quality copies of one live channel in the local catalogue; the SD copy
+// is the favourite.
+class LiveVariantFavourites : public QuickActions {
+ protected:
+  void SetUp() override {
+    QuickActions::SetUp();
+    auto channels = container->read(localChannelRepositoryProvider);
+    LocalChannelsRowPatch hd =
+        LocalChannelsRowPatch::insert("tv-hd", "src", "ref-hd", "live", "Arena HD", "Arena", 0);
+    hd.liveGroupKey = "arena";
+    hd.streamUrl = "http://panel.test/hd.ts";
+    LocalChannelsRowPatch sd =
+        LocalChannelsRowPatch::insert("tv-sd", "src", "ref-1", "live", "Arena", "Arena", 1);
+    sd.liveGroupKey = "arena";
+    sd.streamUrl = "http://panel.test/1.ts";
+    await(channels->diffApply({hd, sd}, "src"));
+    Channel favourite = copy("tv-sd", "ref-1");
+    await(container->read(favoriteIdsProvider)->toggleChannel(favourite));
+  }
+  static Channel copy(std::string id, std::string ref) {
+    Channel c = menuItem(std::move(id), "live");
+    c.sourceLocalRef = std::move(ref);
+    c.liveGroupKey = "arena";
+    return c;
+  }
+  int64_t storedFavourites() {
+    return backend->db().query("SELECT COUNT(*) FROM favorites").front()[0].integer;
+  }
+  QString favouriteTitle() { return rowOf(menu->mainRows(), "favorite").value("title").toString(); }
+};
+
+TEST_F(LiveVariantFavourites, AnotherCopysFavouriteCountsAndIsRemovedWithIt) {
+  open(copy("tv-hd", "ref-hd"));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return favouriteTitle() == "Remove from favorites"; }));
+  menu->activate("favorite");
+  ASSERT_TRUE(waitToast("Removed from favorites"));
+  EXPECT_EQ(storedFavourites(), 0);
+}
+
+TEST_F(LiveVariantFavourites, SeparateChannelsCountOnlyTheirOwnReferences) {
+  await(container->read(separateLiveChannelsProvider.notifier()).set(true));
+  open(copy("tv-hd", "ref-hd"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(favouriteTitle(), QStringLiteral("Add to favorites"));
+  open(copy("tv-sd", "ref-1"));
+  EXPECT_EQ(favouriteTitle(), QStringLiteral("Remove from favorites"));
+}
+
+TEST_F(QuickActions, AFrenchInterfaceTakesTheDetailRecordsFrenchTitle) {
+  for (const auto& [id, titleFr] : {std::pair{603, "Matrice"}, std::pair{604, "  "}}) {
+    backend->db().run(
+        "INSERT INTO tmdb_titles (type, name, year, tmdb_id, genres, title, title_fr, overview, "
+        "rating_tenths, popularity_milli, poster_path, backdrop_path) VALUES ('movie', ?, 1999, "
+        "?, '[18]', 'The Matrix', ?, '', 80, 1, '/p.jpg', '/b.jpg')",
+        {"The Matrix " + std::to_string(id), id, std::string(titleFr)});
+  }
+  struct Case {
+    const char* what;
+    const char* language;
+    int64_t tmdbId;
+    std::optional<std::string> ownFrench;
+    std::optional<std::string> rename;
+    QString title;
+    bool readsRecord;
+  };
+  const Case cases[] = {
+      {"no French title of its own", "fr", 603, std::nullopt, std::nullopt, "Matrice", true},
+      {"an empty French title of its own", "fr", 603, std::string(), std::nullopt, "Matrice", true},
+      {"its own French title", "fr", 603, std::string("La Matrice"), std::nullopt, "La Matrice",
+       false},
+      {"a blank French title in the record", "fr", 604, std::nullopt, std::nullopt, "The Matrix",
+       true},
+      {"a rename", "fr", 603, std::nullopt, std::string("Mine"), "Mine", false},
+      {"an English interface", "en", 603, std::nullopt, std::nullopt, "The Matrix", false},
+  };
+  for (const Case& c : cases) {
+    AppLocalizations::instance().setLocale({c.language, ""});
+    Channel film = menuItem("film-fr", "movie");
+    film.tmdbId = c.tmdbId;
+    film.tmdbTitle.base = "The Matrix";
+    film.tmdbTitle.fr = c.ownFrench;
+    film.userRename = c.rename;
+    ContentQuickActionsModel& m = open(film);
+    if (c.readsRecord) {
+      // The menu asks for the record (kept once read); its answer rebuilds
+      // the title.
+      EXPECT_TRUE(test::processEventsUntil([&] {
+        return m.title() == c.title && detailReads(c.tmdbId) > 0;
+      })) << c.what;
+      (void)test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(m.title(), c.title) << c.what;
+  }
+  AppLocalizations::instance().setLocale({"en", ""});
 }
 
 TEST_F(QuickActions, AnImdbItemTogglesByTheTmdbIdOfTheLookup) {
