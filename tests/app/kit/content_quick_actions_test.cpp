@@ -16,6 +16,7 @@
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/fake_recorder.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
@@ -439,6 +440,105 @@ TEST_F(ListsPage, AFailedToggleToastsTheHumanizedError) {
   EXPECT_TRUE(p.feedback()->text().startsWith(QStringLiteral("Failed: ")))
       << p.feedback()->text().toStdString();
   EXPECT_FALSE(p.rows()[0].toMap().value("busy").toBool());
+}
+
+// ---- recording, with a recorder and its schedule dialog
+
+class RecordFlow : public ::testing::Test {
+ protected:
+  ContentQuickActionsModel& open(Channel item, std::optional<EpgProgram> programme) {
+    QuickActionsServices services;
+    services.clock = &clock;
+    services.recording = &recorder;
+    services.scheduleRecording = dialog.hook();
+    menu =
+        std::make_unique<ContentQuickActionsModel>(services, std::move(item), std::move(programme));
+    return *menu;
+  }
+  EpgProgram programme(const char* title, int startMinutes, int endMinutes) {
+    EpgProgram p;
+    p.title = title;
+    p.startTime = clock.now().add(std::chrono::minutes(startMinutes));
+    p.endTime = clock.now().add(std::chrono::minutes(endMinutes));
+    return p;
+  }
+  bool recordBusy() const { return rowOf(menu->mainRows(), "record").value("busy").toBool(); }
+
+  FakeClock clock;
+  test::FakeRecorder recorder;
+  test::FakeScheduleDialog dialog;
+  std::unique_ptr<ContentQuickActionsModel> menu;
+};
+
+TEST_F(RecordFlow, TheProgrammesRecordGroupFollowsItsEnd) {
+  ContentQuickActionsModel& m = open(menuItem("tv-1", "live"), programme("Late News", 60, 90));
+  EXPECT_EQ(m.mainKeys(), QStringList{"record"});
+  EXPECT_EQ(rowOf(m.mainRows(), "record").value("title").toString(), QStringLiteral("Record"));
+
+  // It ended while the view was open: Record rebuilds without the group and
+  // opens no dialog.
+  clock.advance(std::chrono::minutes(91));
+  m.activate("record");
+  EXPECT_TRUE(m.mainKeys().isEmpty());
+  EXPECT_TRUE(dialog.openings().empty());
+  EXPECT_FALSE(m.closed());
+
+  recorder.setAvailable(false);
+  EXPECT_TRUE(
+      open(menuItem("tv-1", "live"), programme("Night Film", 60, 180)).mainKeys().isEmpty());
+}
+
+TEST_F(RecordFlow, TheDialogsAnswerDecidesWhetherTheMenuCloses) {
+  ContentQuickActionsModel& m = open(menuItem("tv-1", "live"), programme("Late News", 60, 90));
+  m.activate("record");
+  ASSERT_EQ(dialog.openings().size(), 1u);
+  EXPECT_EQ(dialog.openings()[0].programme.title, "Late News");
+  EXPECT_TRUE(recordBusy());
+  // A second activation while the dialog is open does nothing.
+  m.activate("record");
+  EXPECT_EQ(dialog.openings().size(), 1u);
+
+  struct Step {
+    const char* what;
+    std::function<void()> end;
+    bool closes;
+  };
+  const Step steps[] = {
+      {"left without a result", [&] { dialog.answer(std::nullopt); }, false},
+      {"failed", [&] { dialog.fail(); }, false},
+      {"scheduled", [&] { dialog.answer(true); }, true},
+  };
+  size_t opened = 0;
+  for (const Step& step : steps) {
+    if (opened++ > 0) m.activate("record");
+    ASSERT_EQ(dialog.openings().size(), opened) << step.what;
+    step.end();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !recordBusy() || m.closed(); })) << step.what;
+    EXPECT_EQ(m.closed(), step.closes) << step.what;
+  }
+  EXPECT_FALSE(m.result());
+}
+
+TEST_F(RecordFlow, TheMainPageRecordsTheProgrammeAiringNow) {
+  Channel live = menuItem("tv-1", "live");
+  live.epg = ChannelEpg{};
+  live.epg->futurePrograms = {programme("Later", 30, 60)};
+  EXPECT_FALSE(open(live, std::nullopt).mainKeys().contains("record"));
+
+  live.epg->currentProgram = programme("Evening News", -10, 20);
+  ContentQuickActionsModel& m = open(live, std::nullopt);
+  ASSERT_TRUE(m.mainKeys().contains("record"));
+  EXPECT_EQ(rowOf(m.mainRows(), "record").value("subtitle").toString(),
+            QStringLiteral("Evening News"));
+  m.activate("record");
+  ASSERT_EQ(dialog.openings().size(), 1u);
+  EXPECT_EQ(dialog.openings()[0].programme.title, "Evening News");
+  EXPECT_EQ(dialog.openings()[0].channel.id, "tv-1");
+  dialog.answer(true);
+  EXPECT_TRUE(test::processEventsUntil([&] { return m.closed(); }));
+
+  recorder.setAvailable(false);
+  EXPECT_FALSE(open(live, std::nullopt).mainKeys().contains("record"));
 }
 
 // ---- the menu in a real scene, by keyboard and by remote
