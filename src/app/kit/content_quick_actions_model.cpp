@@ -25,6 +25,7 @@
 #include "providers/title_detail_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_skeleton_format.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/theme/lucide_icons.h"
 
@@ -486,9 +487,10 @@ QStringList ContentQuickActionsModel::extraLines() const {
   const QDateTime end =
       QDateTime::fromMSecsSinceEpoch(programme_->endTime.millisecondsSinceEpoch()).toLocalTime();
   QStringList lines;
-  lines << locale.toString(start.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
-               locale.toString(start.time(), QLocale::ShortFormat) + QStringLiteral(" – ") +
-               locale.toString(end.time(), QLocale::ShortFormat);
+  lines << formatDateSkeleton(quickActionsText().catalogue(), programme_->startTime.toLocal(),
+                              "yMMMd") +
+               QStringLiteral(" · ") + locale.toString(start.time(), QLocale::ShortFormat) +
+               QStringLiteral(" – ") + locale.toString(end.time(), QLocale::ShortFormat);
   const QString category = QString::fromStdString(programme_->category.value_or("")).trimmed();
   if (!category.isEmpty()) lines << category;
   return lines;

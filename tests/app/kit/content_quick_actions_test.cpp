@@ -474,6 +474,10 @@ TEST_F(RecordFlow, TheProgrammesRecordGroupFollowsItsEnd) {
   ContentQuickActionsModel& m = open(menuItem("tv-1", "live"), programme("Late News", 60, 90));
   EXPECT_EQ(m.mainKeys(), QStringList{"record"});
   EXPECT_EQ(rowOf(m.mainRows(), "record").value("title").toString(), QStringLiteral("Record"));
+  // Its day as the locale writes a medium date, then its times.
+  ASSERT_FALSE(m.extraLines().isEmpty());
+  EXPECT_TRUE(m.extraLines()[0].startsWith(QStringLiteral("Jan 1, 2026 · ")))
+      << m.extraLines()[0].toStdString();
 
   // It ended while the view was open: Record rebuilds without the group and
   // opens no dialog.
