@@ -24,8 +24,8 @@ using Refs = std::vector<LiveFavoriteRef>;
 
 LocalChannelsRowPatch liveCopy(std::string id, std::string source, std::string ref,
                                std::string group, std::string url) {
-  LocalChannelsRowPatch row =
-      LocalChannelsRowPatch::insert(id, source, std::move(ref), "live", "Arena", "Arena", 0);
+  LocalChannelsRowPatch row = LocalChannelsRowPatch::insert(
+      std::move(id), std::move(source), std::move(ref), "live", "Arena", "Arena", 0);
   row.liveGroupKey = std::move(group);
   row.streamUrl = std::move(url);
   return row;
@@ -64,7 +64,7 @@ class LiveGroupVariantRefs : public ::testing::Test {
     await(container->dispose());
     TokenStorage::resetForTesting();
   }
-  Refs refsOf(std::string group, std::string source) {
+  Refs refsOf(const std::string& group, const std::string& source) {
     return await(
         container->read(liveGroupVariantRefsProvider(LiveGroupRefsKey{group, source}).future()));
   }
