@@ -64,17 +64,19 @@ class HomeTitleCells : public test::BackendTest {
     close();
     test::BackendTest::TearDown();
   }
-  void open(std::vector<std::string> sources = {"s1"}, std::vector<StremioAddonEntry> addons = {},
+  void open(const std::vector<std::string>& sources = {"s1"},
+            std::vector<StremioAddonEntry> addons = {},
             std::vector<state::ProviderOverride> extra = {}) {
     close();
     std::vector<Source> list;
+    list.reserve(sources.size());
     for (const std::string& id : sources) list.push_back(Source{.id = id, .isActive = true});
     std::vector<state::ProviderOverride> overrides{
         standinClientOverride(),
         currentProfileProvider.overrideWithData(profile),
         test::appDatabaseIn(dir.path()),
         sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, list)),
-        stremioAddonsProvider.overrideWithData(addons),
+        stremioAddonsProvider.overrideWithData(std::move(addons)),
         hiddenChannelIdsProvider.overrideWith([this](state::Ref&) -> QCoro::Task<IdSetRef> {
           ++hiddenReads;
           co_return std::make_shared<const std::set<std::string>>(hidden);
