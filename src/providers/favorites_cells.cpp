@@ -1,11 +1,17 @@
 #include "providers/favorites_cells.h"
 
+#include <algorithm>
+
 #include "base/errors/errors.h"
 #include "base/text/path_segment.h"
 #include "core/api/backend_client.h"
+#include "data/local/channel_from_local.h"
+#include "data/local/repositories/local_live_channel_repository.h"
 #include "models/content_identity.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
+#include "providers/live_settings_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/watch_history_cells.h"
 
@@ -71,6 +77,36 @@ bool hasSourceRefFavorite(const std::vector<VirtualFavorite>& favorites, const C
     }
   }
   return false;
+}
+
+// (Every task is named before it is awaited: GCC 12 destroys the
+// temporaries of a co_await expression twice.)
+QCoro::Task<std::vector<LiveFavoriteRef>> loadLiveGroupVariantRefs(state::Ref& ref,
+                                                                   LiveGroupRefsKey key) {
+  std::vector<LiveFavoriteRef> refs;
+  if (key.groupKey.empty()) co_return refs;
+  std::shared_ptr<AppDatabase> db = ref.watch(appDatabaseProvider);
+  auto merging = ref.watch(liveAutoMergeProvider.future());
+  const bool merged = co_await std::move(merging);
+  LocalLiveChannelRepository live(*db);
+  std::vector<LocalChannel> rows;
+  if (merged) {
+    auto listing = ref.watch(profileLiveSourceIdsProvider.future());
+    std::vector<std::string> sourceIds = co_await std::move(listing);
+    auto reading = live.liveQualityVariantsAcrossSources(key.groupKey, std::move(sourceIds));
+    rows = co_await std::move(reading);
+  } else {
+    if (key.sourceId.empty()) co_return refs;
+    auto reading = live.liveQualityVariantsByGroup(key.groupKey, key.sourceId);
+    rows = co_await std::move(reading);
+  }
+  for (const LocalChannel& row : rows) {
+    for (std::string& candidate : channelRefCandidates(channelFromLocal(row))) {
+      LiveFavoriteRef pair{row.sourceId, std::move(candidate)};
+      if (std::find(refs.begin(), refs.end(), pair) == refs.end()) refs.push_back(std::move(pair));
+    }
+  }
+  co_return refs;
 }
 
 QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref) {

@@ -10,6 +10,7 @@
 
 #include "models/channel.h"
 #include "models/virtual_favorite.h"
+#include "providers/refresh_groups.h"
 #include "runtime/state/container_handle.h"
 #include "runtime/state/state.h"
 
@@ -47,6 +48,43 @@ bool hasSourceRefFavorite(const std::vector<VirtualFavorite>& favorites, const C
 
 // A live favourite's source reference: (source id, source-local reference).
 using LiveFavoriteRef = std::pair<std::string, std::string>;
+
+// A live group as an item names it: its effective live group key and the
+// item's source.
+struct LiveGroupRefsKey {
+  std::string groupKey;
+  std::string sourceId;
+  bool operator==(const LiveGroupRefsKey&) const = default;
+};
+
+}  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::LiveGroupRefsKey> {
+  size_t operator()(const ombrix::LiveGroupRefsKey& key) const noexcept {
+    return std::hash<std::string>{}(key.groupKey + '\n' + key.sourceId);
+  }
+};
+
+namespace ombrix {
+
+// The source references of every quality copy of a live group: the group's
+// visible live rows across the profile's live sources while live merging is
+// on, else within the key's source only; each row gives its
+// `channelRefCandidates`, each (source id, reference) pair once, in row
+// order. Empty for an empty group key (nothing is read), and, without
+// merging, for an empty source id. Fails when the read fails.
+QCoro::Task<std::vector<LiveFavoriteRef>> loadLiveGroupVariantRefs(state::Ref& ref,
+                                                                   LiveGroupRefsKey key);
+
+inline const auto liveGroupVariantRefsProvider =
+    state::FutureProvider<std::vector<LiveFavoriteRef>>::family<LiveGroupRefsKey>(
+        [](state::Ref& ref, LiveGroupRefsKey key) {
+          return loadLiveGroupVariantRefs(ref, std::move(key));
+        },
+        state::ProviderOptions{}
+            .named("liveGroupVariantRefsProvider")
+            .refreshedWith(catalogueRefreshGroup));
 
 // The favourite writes of the current profile. Every write is refused while
 // the backend is degraded (OfflineActionException) and refreshes the

@@ -235,11 +235,54 @@ QCoro::Task<PopularTitles> fetchPopular(state::Ref& ref, std::string type) {
   co_return PopularTitles{build->scope, std::move(shown)};
 }
 
+// One type of the onboarding preview; nothing on any failure.
+QCoro::Task<std::vector<Channel>> onboardingPreviewOf(std::shared_ptr<BackendClient> client,
+                                                      std::string profileId, std::string type,
+                                                      CancelToken cancel) {
+  std::vector<Channel> out;
+  try {
+    http::HttpRequest request = http::HttpRequest::get(
+        "/profiles/" + profileId + "/popular_v3", {{"type", type},
+                                                   {"limit", std::to_string(kPopularPreviewLimit)},
+                                                   {"include_unowned", "true"}});
+    request.cancelToken = std::move(cancel);
+    auto sending = client->send(std::move(request));
+    http::HttpResponse response = co_await std::move(sending);
+    auto decoding = BackendClient::json(std::move(response));
+    const nlohmann::json answer = co_await std::move(decoding);
+    const auto items = answer.is_object() ? answer.find("items") : answer.end();
+    if (items == answer.end() || !items->is_array()) co_return out;
+    for (const nlohmann::json& item : *items) {
+      if (!item.is_object()) continue;
+      const auto id = item.find("tmdb_id");
+      if (id == item.end() || !id->is_number_integer() || id->get<int64_t>() <= 0) continue;
+      out.push_back(popularItemToChannel(item));
+    }
+  } catch (const std::exception& e) {
+    AppLogger::instance().warning("popular",
+                                  "[popular:onboarding] " + type + " preview failed: " + e.what());
+    out.clear();
+  }
+  co_return out;
+}
+
 state::ProviderOptions popularOptions(const char* name) {
   return state::ProviderOptions{}.named(name).refreshedWith(catalogueRefreshGroup);
 }
 
 }  // namespace
+
+QCoro::Task<PopularPreview> loadOnboardingPopularPreview(state::Ref& ref, std::string profileId) {
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  CancelToken cancel;
+  ref.onDispose([cancel] { cancel.cancel("onboarding preview disposed"); });
+  // Both types are asked before either answer is awaited.
+  auto films = onboardingPreviewOf(client, profileId, "movie", cancel);
+  auto series = onboardingPreviewOf(client, profileId, "series", cancel);
+  const std::vector<Channel> filmTitles = co_await std::move(films);
+  const std::vector<Channel> seriesTitles = co_await std::move(series);
+  co_return PopularPreview{interleavePopularPreview(filmTitles, seriesTitles)};
+}
 
 const state::FutureProvider<PopularTitles> popularMoviesProvider(
     [](state::Ref& ref) { return fetchPopular(ref, "movie"); },

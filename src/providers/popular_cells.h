@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QCoro/QCoroTask>
+
 #include "models/channel.h"
 #include "models/profile_state_scope.h"
 #include "runtime/state/state.h"
@@ -36,6 +38,24 @@ using PopularTitles = ScopedTitles;
 // are logged ("[popular:<type>]") and give an empty list.
 extern const state::FutureProvider<PopularTitles> popularMoviesProvider;
 extern const state::FutureProvider<PopularTitles> popularSeriesProvider;
+
+// The popular titles a new profile's setup shows before its catalogue is
+// in: four films and four series of the backend's popular list, unowned
+// titles included, only those with a TMDB id, interleaved (film, series,
+// film …). Both requests run together; a failed one gives no titles of its
+// type. Kept alive per profile id; its requests are cancelled with it.
+// Items have no equality: every new preview notifies its readers.
+struct PopularPreview {
+  std::vector<Channel> items;
+};
+QCoro::Task<PopularPreview> loadOnboardingPopularPreview(state::Ref& ref, std::string profileId);
+
+inline const auto onboardingPopularPreviewProvider =
+    state::FutureProvider<PopularPreview>::family<std::string>(
+        [](state::Ref& ref, std::string profileId) {
+          return loadOnboardingPopularPreview(ref, std::move(profileId));
+        },
+        state::ProviderOptions{}.named("onboardingPopularPreviewProvider"));
 
 // Whether an enabled add-on of `addons` streams titles of `type`.
 struct StremioAddonEntry;

@@ -11,7 +11,9 @@
 #include "data/local/local_db_test_support.h"
 #include "providers/api_cells.h"
 #include "providers/boot_sync_cells.h"
+#include "providers/first_setup_cells.h"
 #include "providers/local_database_cells.h"
+#include "providers/popular_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_reconciliation_cells.h"
@@ -46,7 +48,7 @@ class BootSyncStandIn : public ::testing::Test {
     TokenStorage::configure({std::make_shared<InMemoryKeyValueStore>(),
                              std::make_shared<InMemorySecureStorage>(), nullptr});
     SourceShareAccess::instance().reset();
-    server = startStandinBackend(standinTestOptions("secret"));
+    server = startStandinBackend(backendOptions());
     const RegisteredAccount account = registerAccount(server->baseUrl(), "cleo@example.com");
     userId = account.userId;
     await(TokenStorage::saveTokens(account.accessToken, account.refreshToken));
@@ -59,7 +61,9 @@ class BootSyncStandIn : public ::testing::Test {
     TokenStorage::resetForTesting();
   }
 
-  void startApp() {
+  virtual standin::BackendOptions backendOptions() { return standinTestOptions("secret"); }
+
+  void startApp(std::vector<state::ProviderOverride> extra = {}) {
     BackendClientOptions clientOptions;
     clientOptions.baseUrl = server->baseUrl();
     std::vector<state::ProviderOverride> overrides;
@@ -81,6 +85,7 @@ class BootSyncStandIn : public ::testing::Test {
       return std::shared_ptr<const BootSyncServices>(
           std::make_shared<BootSyncServices>(std::move(s)));
     }));
+    for (state::ProviderOverride& o : extra) overrides.push_back(std::move(o));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void stopApp() {
@@ -215,6 +220,46 @@ TEST_F(BootSyncStandIn, ACatalogueCellIsRefreshedByItsDeclarationAlone) {
   EXPECT_EQ(scalar("SELECT count(*) FROM local_channels WHERE source_id = '" + sourceId + "'"), 0);
   EXPECT_EQ(catalogueProbeBuilds, 3) << "the orphan purge";
   probe = {};
+}
+
+// The demo panel, with its films and series in the backend's title table.
+class BootSyncDemoImport : public BootSyncStandIn {
+ protected:
+  standin::BackendOptions backendOptions() override {
+    standin::BackendOptions options = BootSyncStandIn::backendOptions();
+    options.titles.panels.push_back(tools::kDemoPanelSizes);
+    return options;
+  }
+};
+
+// A new profile's first import: when the gate ends and the home shows, both
+// popular lists are already being loaded (the test reads neither before),
+// and they fill with the panel's titles.
+TEST_F(BootSyncDemoImport, BothPopularListsLoadBeforeTheHomeShows) {
+  tools::XtreamPanel panel(tools::XtreamPanelOptions::demo());
+  const std::string sourceId = standin::insertSource(server->db(), userId,
+                                                     {{"name", "Demo"},
+                                                      {"xtream_host", panel.baseUrl()},
+                                                      {"xtream_username", "demo"},
+                                                      {"xtream_password", "demo"}});
+  const std::optional<FirstSetup> setup =
+      FirstSetup{.ownerId = userId, .profileId = profileId, .importPending = true};
+  startApp({firstSetupImportProvider.overrideWithValue(setup),
+            currentFirstSetupProvider.overrideWithValue(setup)});
+  // As the profile wizard starts it.
+  await(notifier().startFirstImport(profileId, sourceId));
+  ASSERT_TRUE(std::holds_alternative<BootSyncDone>(container->read(bootSyncStateProvider)))
+      << (lines.empty() ? "" : lines.back());
+
+  const std::string popular = "/profiles/" + profileId + "/popular_v3";
+  EXPECT_TRUE(processEventsUntil([&] { return server->count("GET", popular) >= 2; }));
+  const auto filled = [&](const auto& cell) {
+    const auto& titles = container->read(cell);
+    const auto& value = titles.valueOrNull();
+    return value && !value->items.empty();
+  };
+  EXPECT_TRUE(processEventsUntil(
+      [&] { return filled(popularMoviesProvider) && filled(popularSeriesProvider); }));
 }
 
 }  // namespace

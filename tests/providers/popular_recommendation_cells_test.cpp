@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "backend/routes.h"
+#include "core/sync/sync_orchestrator.h"
 #include "providers/app_meta_swr.h"
+#include "providers/catalogue_sync_cells.h"
+#include "providers/first_setup_cells.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/popular_cells.h"
@@ -53,7 +56,7 @@ class HomeTitleCells : public test::BackendTest {
  protected:
   void SetUp() override {
     test::BackendTest::SetUp();
-    const std::string user = signUp("titles@example.com");
+    user = signUp("titles@example.com");
     profile.name = "Main";
     profile.id = standin::insertProfile(backend->db(), user, {{"name", "Main"}}, 1000);
   }
@@ -61,19 +64,25 @@ class HomeTitleCells : public test::BackendTest {
     close();
     test::BackendTest::TearDown();
   }
-  void open(std::vector<std::string> sources = {"s1"}, std::vector<StremioAddonEntry> addons = {}) {
+  void open(const std::vector<std::string>& sources = {"s1"},
+            std::vector<StremioAddonEntry> addons = {},
+            std::vector<state::ProviderOverride> extra = {}) {
     close();
     std::vector<Source> list;
+    list.reserve(sources.size());
     for (const std::string& id : sources) list.push_back(Source{.id = id, .isActive = true});
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
-        standinClientOverride(), currentProfileProvider.overrideWithData(profile),
+    std::vector<state::ProviderOverride> overrides{
+        standinClientOverride(),
+        currentProfileProvider.overrideWithData(profile),
         test::appDatabaseIn(dir.path()),
         sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, list)),
-        stremioAddonsProvider.overrideWithData(addons),
+        stremioAddonsProvider.overrideWithData(std::move(addons)),
         hiddenChannelIdsProvider.overrideWith([this](state::Ref&) -> QCoro::Task<IdSetRef> {
           ++hiddenReads;
           co_return std::make_shared<const std::set<std::string>>(hidden);
-        })});
+        })};
+    for (state::ProviderOverride& o : extra) overrides.push_back(std::move(o));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
   void close() {
     if (container) await(container->dispose());
@@ -121,6 +130,9 @@ class HomeTitleCells : public test::BackendTest {
                      ->get("cache:popular:" + profile.id + ":movie"));
   }
 
+  size_t popularAsks() { return backend->count("GET", "/profiles/" + profile.id + "/popular_v3"); }
+
+  std::string user;
   Profile profile;
   std::set<std::string> hidden;
   int hiddenReads = 0;
@@ -197,6 +209,69 @@ TEST_F(HomeTitleCells, AnAddOnProfileWithoutSourcesSeesEveryTitle) {
     open({}, c.addons);
     EXPECT_EQ(titleIds(popularFilms()), c.expected);
   }
+}
+
+// During a new profile's first setup the list waits for the import: no
+// local fallback, and a rebuild whenever the backend reports one of the
+// profile's sources indexed for the list's type.
+TEST_F(HomeTitleCells, DuringTheFirstSetupAnIndexedSourceRebuildsTheList) {
+  for (const char* id : {"s1", "s2"}) {
+    standin::insertSource(backend->db(), user,
+                          {{"id", id}, {"source_type", "m3u"}, {"url", "http://l.example/"}});
+  }
+  backendTitle("movie", 401, "Harbour", "Le Port", 2001, 900, /*owned=*/false);
+  backendTitle("series", 402, "Tides", "Marées", 2002, 800, /*owned=*/false);
+  open({"s1"}, {},
+       {currentFirstSetupProvider.overrideWithValue(
+           std::optional<FirstSetup>(FirstSetup{.ownerId = user, .profileId = profile.id}))});
+  localTitles({{"m1", 401, "movie", "Harbour", 9}, {"m2", std::nullopt, "movie", "Quay", 8}});
+  auto listening = container->listen(popularMoviesProvider, [](const auto&) {});
+  EXPECT_TRUE(titleIds(await(container->read(popularMoviesProvider.future()))).empty());
+  const size_t asked = popularAsks();
+  ASSERT_GE(asked, 1u);
+
+  UserCataloguePush& push = container->read(syncOrchestratorProvider)->cataloguePush();
+  const auto indexed = [&](const char* source, const char* type, int64_t tmdbId) {
+    await(push.postMatchedCatalogue(
+        profile.id, source, nlohmann::json::array({{{"tmdb_id", tmdbId}, {"type", type}}})));
+    // The rebuild, if any, has asked the backend again.
+    (void)test::processEventsUntil([&] { return popularAsks() > asked; },
+                                   std::chrono::milliseconds(300));
+  };
+  // Another source, or another type, leaves the list as it is.
+  indexed("s2", "movie", 401);
+  indexed("s1", "series", 402);
+  EXPECT_EQ(popularAsks(), asked);
+
+  indexed("s1", "movie", 401);
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    const auto& films = container->read(popularMoviesProvider);
+    const auto& value = films.valueOrNull();
+    return value && titleIds(*value) == Ids{"tmdb:401"};
+  }));
+  EXPECT_GT(popularAsks(), asked);
+}
+
+TEST_F(HomeTitleCells, TheOnboardingPreviewInterleavesFourFilmsAndFourSeries) {
+  backendTitle("movie", 501, "Film 1", "Film 1", 2000, 900, /*owned=*/false);
+  backendTitle("movie", 502, "Film 2", "Film 2", 2000, 800, /*owned=*/false);
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "Series " + std::to_string(i);
+    backendTitle("series", 600 + i, name, name, 2000, 1000 - i, /*owned=*/false);
+  }
+  open();
+  const PopularPreview preview =
+      await(container->read(onboardingPopularPreviewProvider(profile.id).future()));
+  Ids ids;
+  for (const Channel& c : preview.items) ids.push_back(c.id);
+  EXPECT_EQ(ids, (Ids{"tmdb:501", "tmdb:601", "tmdb:502", "tmdb:602", "tmdb:603", "tmdb:604"}));
+  EXPECT_EQ(popularAsks(), 2u);
+
+  // A failing backend gives an empty preview.
+  backend->script("GET", "/profiles/*", standin::Fault{.status = 500, .times = 2});
+  open();
+  EXPECT_TRUE(
+      await(container->read(onboardingPopularPreviewProvider(profile.id).future())).items.empty());
 }
 
 TEST_F(HomeTitleCells, RecommendationsShowTheBestCopyOnceElseAnAddOnItem) {

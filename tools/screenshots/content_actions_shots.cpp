@@ -5,22 +5,16 @@
 #include <QCoreApplication>
 
 #include "app/kit/content_quick_actions_model.h"
-#include "core/recordings/recording_availability.h"
 #include "providers/custom_list_cells.h"
 #include "providers/favorites_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/state/container.h"
+#include "support/fake_recorder.h"
 
 namespace ombrix {
 
 namespace {
-
-// A recorder, so that the programme view shows its record row.
-class ShotRecorder final : public RecordingAvailability {
- public:
-  bool isAvailable() const override { return true; }
-};
 
 Channel shotItem(std::string id, std::string type, std::string name) {
   return Channel{.id = std::move(id),
@@ -79,7 +73,8 @@ void settle() {
 
 bool shootContentActions(const ShootFile& shoot) {
   state::ProviderContainer container(shotOverrides());
-  const ShotRecorder recorder;
+  // A recorder, so that the programme view shows its record row.
+  const test::FakeRecorder recorder;
   bool ok = true;
   const QString sheetFile =
       QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/QuickActionsShot.qml");

@@ -55,6 +55,7 @@
 #include "runtime/theme/bundled_fonts.h"
 #include "runtime/theme/theme.h"
 #include "series_player_shots.h"
+#include "sign_in_wall_shots.h"
 #include "source_diagnostic_shots.h"
 #include "source_setup_shots.h"
 #include "source_sharing_shots.h"
@@ -214,6 +215,8 @@ int main(int argc, char** argv) {
   struct Size {
     int width, height;
   };
+  // The sign-in and sign-up pages with the stand-in's poster wall.
+  auto wall = std::make_unique<SignInWallStage>();
   for (const Size size : {Size{1280, 800}, Size{500, 900}}) {
     for (const bool signup : {false, true}) {
       LoginViewModel model(container, LoginScreenServices{}, signup);
@@ -245,6 +248,7 @@ int main(int argc, char** argv) {
     }
   }
   Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
+  wall.reset();
 
   // The TV-code page, wide and narrow (its code request needs the
   // application: the panel shows its loading state).

@@ -109,16 +109,40 @@ Flickable {
                 WaitingPulseDot { tint: Theme.secondary; delay: 150 }
                 WaitingPulseDot { tint: Theme.tertiary; delay: 300 }
             }
-            Flow {
+            // The pills, centred: on one line when they fit, else one
+            // centred pill per line; 8 apart both ways.
+            Item {
+                id: pillBox
+                readonly property real gap: 8
+                readonly property real lineWidth: pillBox.widthBefore(pills.count) - (pills.count > 0 ? pillBox.gap : 0)
+                readonly property bool oneLine: pillBox.lineWidth <= pillBox.width
+                readonly property real pillHeight: pills.count > 0 && pills.itemAt(0) ? pills.itemAt(0).implicitHeight : 0
+                // The width of the pills before `index`, each with its gap.
+                function widthBefore(index: int): real {
+                    let sum = 0;
+                    for (let i = 0; i < index && i < pills.count; ++i) {
+                        const pill = pills.itemAt(i);
+                        if (pill) sum += pill.implicitWidth + pillBox.gap;
+                    }
+                    return sum;
+                }
                 width: parent.width
-                spacing: 8
+                height: pills.count === 0 ? 0
+                      : pillBox.oneLine ? pillBox.pillHeight
+                      : pills.count * pillBox.pillHeight + (pills.count - 1) * pillBox.gap
                 Repeater {
+                    id: pills
                     model: waiting.pills
                     WaitingStatusPill {
                         required property var modelData  // a {glyph, text, secondary} map of the model
+                        required property int index
                         glyph: modelData.glyph
                         text: modelData.text
                         tint: modelData.secondary ? Theme.secondary : Theme.primary
+                        width: Math.min(implicitWidth, pillBox.width)
+                        x: pillBox.oneLine ? (pillBox.width - pillBox.lineWidth) / 2 + pillBox.widthBefore(index)
+                                           : (pillBox.width - width) / 2
+                        y: pillBox.oneLine ? 0 : index * (pillBox.pillHeight + pillBox.gap)
                     }
                 }
             }

@@ -25,6 +25,7 @@
 #include "providers/title_detail_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_skeleton_format.h"
 #include "runtime/logging/app_logger.h"
 #include "runtime/theme/lucide_icons.h"
 
@@ -83,6 +84,8 @@ struct ContentQuickActionsModel::Inputs {
   std::optional<std::set<std::string>> watchedKeys;
   std::map<std::string, BatchProgressEntry> batch;
   bool separateLive = false;
+  std::vector<LiveFavoriteRef> variantRefs;
+  std::optional<QString> detailTitle;
 
   bool isFavorite = false;
   std::vector<LiveFavoriteRef> matchingVirtualRefs;
@@ -115,6 +118,28 @@ namespace {
 
 bool usesEpisodeKeys(const Channel& c) {
   return c.xtreamId.has_value() || c.id.starts_with("tmdb:") || c.id.starts_with("imdb:");
+}
+
+// The detail record whose translated title stands in for the item's own,
+// when the item's TMDB title in the interface language ("fr", "es" or "tr")
+// is empty: only for a film or series with a TMDB id and no rename.
+std::optional<DetailKey> detailTitleKey(const Channel& c, std::optional<int64_t> tmdbId,
+                                        const std::string& language) {
+  const std::optional<std::string>* own = c.tmdbTitle.variant(language);
+  if (!own || (*own && !(*own)->empty())) return std::nullopt;
+  if (c.userRename && !c.userRename->empty()) return std::nullopt;
+  if (!isTitleType(c.type) || !tmdbId || *tmdbId <= 0) return std::nullopt;
+  return DetailKey{*tmdbId, c.type};
+}
+
+// The detail record's "title_<language>" when it is text that is not blank.
+std::optional<QString> detailTitleIn(const nlohmann::json& detail, const std::string& language) {
+  if (!detail.is_object()) return std::nullopt;
+  const auto it = detail.find("title_" + language);
+  if (it == detail.end() || !it->is_string()) return std::nullopt;
+  const QString title = QString::fromStdString(it->get<std::string>());
+  if (title.trimmed().isEmpty()) return std::nullopt;
+  return title;
 }
 
 ContentProgressKey progressKeyOf(const Channel& c) {
@@ -221,6 +246,32 @@ void ContentQuickActionsModel::rebuild() {
     if (channel_.isLive()) {
       const auto& separate = c.read(separateLiveChannelsProvider);
       in.separateLive = separate.valueOrNull() && *separate.valueOrNull();
+      in.variantRefs.clear();
+      if (!in.separateLive) {
+        // The group's copies count only while channels are grouped; they
+        // are read from the first time they do.
+        const auto variants = liveGroupVariantRefsProvider(
+            LiveGroupRefsKey{channel_.effectiveLiveGroupKey(), channel_.sourceId});
+        if (!variantRefsWatched_) {
+          variantRefsWatched_ = true;
+          subscriptions_.push_back(c.listen(variants, [this](const auto&...) { rebuild(); }));
+        }
+        const auto& refs = c.read(variants);
+        if (const auto& value = refs.valueOrNull()) in.variantRefs = *value;
+      }
+    }
+    in.detailTitle.reset();
+    if (const auto key = detailTitleKey(channel_, in.resolvedTmdbId, l10n.languageCode())) {
+      // The detail record is read from the first time the title needs it.
+      if (!detailTitleWatched_.contains(*key)) {
+        detailTitleWatched_.insert(*key);
+        subscriptions_.push_back(
+            c.listen(detailProvider(*key), [this](const auto&...) { rebuild(); }));
+      }
+      const auto& detail = c.read(detailProvider(*key));
+      if (const auto& value = detail.valueOrNull()) {
+        in.detailTitle = detailTitleIn(*value, l10n.languageCode());
+      }
     }
     in.dismissed =
         canDismiss(channel_) && c.read(dismissedContentProvider)
@@ -230,6 +281,7 @@ void ContentQuickActionsModel::rebuild() {
   // The live reference set and the favourite state.
   std::set<LiveFavoriteRef> liveRefs;
   if (channel_.isLive()) {
+    liveRefs.insert(in.variantRefs.begin(), in.variantRefs.end());
     if (const auto own = channelSourceLocalRef(channel_))
       liveRefs.insert({channel_.sourceId, *own});
     if (in.separateLive) {
@@ -394,6 +446,7 @@ std::optional<EpgProgram> ContentQuickActionsModel::currentRecordingProgram() co
 
 QString ContentQuickActionsModel::title() const {
   if (programme_) return QString::fromStdString(programme_->title);
+  if (inputs_->detailTitle) return *inputs_->detailTitle;
   return QString::fromStdString(channel_.localizedTitle(quickActionsText().languageCode()));
 }
 
@@ -434,9 +487,10 @@ QStringList ContentQuickActionsModel::extraLines() const {
   const QDateTime end =
       QDateTime::fromMSecsSinceEpoch(programme_->endTime.millisecondsSinceEpoch()).toLocalTime();
   QStringList lines;
-  lines << locale.toString(start.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
-               locale.toString(start.time(), QLocale::ShortFormat) + QStringLiteral(" – ") +
-               locale.toString(end.time(), QLocale::ShortFormat);
+  lines << formatDateSkeleton(quickActionsText().catalogue(), programme_->startTime.toLocal(),
+                              "yMMMd") +
+               QStringLiteral(" · ") + locale.toString(start.time(), QLocale::ShortFormat) +
+               QStringLiteral(" – ") + locale.toString(end.time(), QLocale::ShortFormat);
   const QString category = QString::fromStdString(programme_->category.value_or("")).trimmed();
   if (!category.isEmpty()) lines << category;
   return lines;

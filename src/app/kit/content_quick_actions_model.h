@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,7 @@
 #include "app/lists/content_lists_page_model.h"
 #include "base/async/clock.h"
 #include "models/channel.h"
+#include "models/detail_key.h"
 #include "models/epg_program.h"
 #include "runtime/state/container.h"
 
@@ -167,6 +169,8 @@ class ContentQuickActionsModel : public QObject {
   QStringList mainKeys_;
   QStringList secondKeys_;
   bool closed_ = false;
+  bool variantRefsWatched_ = false;
+  std::unordered_set<DetailKey> detailTitleWatched_;
   std::optional<Channel> result_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

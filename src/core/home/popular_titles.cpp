@@ -1,6 +1,7 @@
 #include "core/home/popular_titles.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 namespace ombrix {
@@ -79,44 +80,86 @@ std::vector<std::string> popularCandidateNames(const Channel& item) {
   return names;
 }
 
+namespace {
+
+using PopularVariants = std::map<size_t, std::vector<std::string>>;
+
 // (Every task is named before it is awaited: GCC 12 destroys the
 // temporaries of a co_await expression twice.)
-QCoro::Task<std::map<size_t, std::vector<std::string>>> resolvePopularVariants(
+
+// The variants of the items of one type (index → item): by TMDB id, then
+// the rest by their candidate names, all looked up at once.
+QCoro::Task<PopularVariants> resolvePopularTypeGroup(
     std::shared_ptr<LocalChannelRepository> channels, std::vector<std::string> sourceIds,
-    std::vector<Channel> items) {
-  std::map<std::string, std::vector<size_t>> byType;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].tmdbId) byType[items[i].type].push_back(i);
-  }
-  std::map<size_t, std::vector<std::string>> out;
-  for (const auto& [type, indices] : byType) {
-    std::set<int64_t> ids;
-    for (size_t i : indices) ids.insert(*items[i].tmdbId);
-    auto byTmdb = channels->findVariantIdsByTmdbIds(sourceIds, ids, type);
-    const std::map<int64_t, std::vector<std::string>> found = co_await std::move(byTmdb);
-    std::set<std::string> names;
-    std::map<size_t, std::vector<std::string>> candidates;
-    for (size_t i : indices) {
-      if (auto it = found.find(*items[i].tmdbId); it != found.end()) {
-        out[i] = it->second;
-        continue;
-      }
-      candidates[i] = popularCandidateNames(items[i]);
-      names.insert(candidates[i].begin(), candidates[i].end());
+    std::string type, std::vector<std::pair<size_t, Channel>> group) {
+  PopularVariants out;
+  std::set<int64_t> ids;
+  for (const auto& [i, item] : group) ids.insert(*item.tmdbId);
+  auto byTmdb = channels->findVariantIdsByTmdbIds(sourceIds, ids, type);
+  const std::map<int64_t, std::vector<std::string>> found = co_await std::move(byTmdb);
+  std::set<std::string> names;
+  std::map<size_t, std::vector<std::string>> candidates;
+  for (const auto& [i, item] : group) {
+    if (auto it = found.find(*item.tmdbId); it != found.end()) {
+      out[i] = it->second;
+      continue;
     }
-    if (names.empty()) continue;
-    auto byName = channels->findVariantIdsByCleanedNames(names, sourceIds, type);
-    const std::map<std::string, std::vector<std::string>> named = co_await std::move(byName);
-    for (const auto& [i, list] : candidates) {
-      if (list.empty()) continue;
-      std::vector<std::string>& rows = out[i];
-      for (const std::string& name : list) {
-        if (auto it = named.find(name); it != named.end())
-          rows.insert(rows.end(), it->second.begin(), it->second.end());
-      }
+    candidates[i] = popularCandidateNames(item);
+    names.insert(candidates[i].begin(), candidates[i].end());
+  }
+  if (names.empty()) co_return out;
+  auto byName = channels->findVariantIdsByCleanedNames(names, sourceIds, type);
+  const std::map<std::string, std::vector<std::string>> named = co_await std::move(byName);
+  for (const auto& [i, list] : candidates) {
+    if (list.empty()) continue;
+    std::vector<std::string>& rows = out[i];
+    for (const std::string& name : list) {
+      if (auto it = named.find(name); it != named.end())
+        rows.insert(rows.end(), it->second.begin(), it->second.end());
     }
   }
   co_return out;
+}
+
+}  // namespace
+
+QCoro::Task<std::map<size_t, std::vector<std::string>>> resolvePopularVariants(
+    std::shared_ptr<LocalChannelRepository> channels, std::vector<std::string> sourceIds,
+    std::vector<Channel> items) {
+  std::map<std::string, std::vector<std::pair<size_t, Channel>>> byType;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].tmdbId) byType[items[i].type].emplace_back(i, std::move(items[i]));
+  }
+  // Every type's reads start before any is awaited, so the groups run
+  // together.
+  std::vector<QCoro::Task<PopularVariants>> groups;
+  groups.reserve(byType.size());
+  for (auto& [type, group] : byType) {
+    groups.push_back(resolvePopularTypeGroup(channels, sourceIds, type, std::move(group)));
+  }
+  // Each group is awaited to its end; the first failure is passed on after.
+  PopularVariants out;
+  std::exception_ptr failure;
+  for (QCoro::Task<PopularVariants>& group : groups) {
+    try {
+      PopularVariants part = co_await std::move(group);
+      out.merge(part);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return out;
+}
+
+std::vector<Channel> interleavePopularPreview(const std::vector<Channel>& films,
+                                              const std::vector<Channel>& series) {
+  std::vector<Channel> out;
+  for (size_t i = 0; i < static_cast<size_t>(kPopularPreviewLimit); ++i) {
+    if (i < films.size()) out.push_back(films[i]);
+    if (i < series.size()) out.push_back(series[i]);
+  }
+  return out;
 }
 
 std::vector<Channel> keepResolvableAndVisible(

@@ -49,6 +49,15 @@ std::vector<Channel> keepResolvableAndVisible(
     const std::vector<Channel>& items, const std::map<size_t, std::vector<std::string>>& variants,
     const std::set<std::string>& hiddenIds);
 
+// How many titles of each type the onboarding preview asks for.
+inline constexpr int64_t kPopularPreviewLimit = 4;
+
+// The onboarding preview's order: film 1, series 1, film 2, series 2 … for
+// the first four of each; a list that runs out leaves the other's titles
+// in their order.
+std::vector<Channel> interleavePopularPreview(const std::vector<Channel>& films,
+                                              const std::vector<Channel>& series);
+
 // The local fallback: the best-rated titles of the profile's catalogue
 // (highest rating first, no rating counting as 0), at most 20, skipping a
 // title whose representative row is missing, marked hidden or in a hidden

@@ -8,10 +8,15 @@
 #include "app/lists/content_lists_page_model.h"
 #include "backend/routes.h"
 #include "base/async/clock.h"
+#include "data/local/repositories/local_channel_repository.h"
+#include "providers/favorites_cells.h"
+#include "providers/live_settings_cells.h"
+#include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/fake_recorder.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
@@ -55,6 +60,8 @@ class QuickActions : public test::BackendTest {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
     overrides.push_back(test::appDatabaseIn(dir.path()));
+    overrides.push_back(
+        profileLiveSourceIdsProvider.overrideWithData(std::vector<std::string>{"src"}));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     container->read(selectedProfileIdProvider.notifier()).select(ana);
     await(container->read(currentProfileProvider.future()));
@@ -88,6 +95,13 @@ class QuickActions : public test::BackendTest {
   bool waitToast(const QString& text) {
     return test::processEventsUntil(
         [&] { return menu->feedback()->shown() && menu->feedback()->text() == text; });
+  }
+  size_t detailReads(int64_t tmdbId) {
+    size_t n = 0;
+    for (const auto& call : backend->calls()) {
+      n += call.path.ends_with("/detail/movie/" + std::to_string(tmdbId));
+    }
+    return n;
   }
   size_t favoritePosts() {
     size_t n = 0;
@@ -234,6 +248,103 @@ TEST_F(QuickActions, FavouriteTogglesToastForTwoSeconds) {
   ASSERT_TRUE(waitToast("Removed from favorites"));
 }
 
+// Two quality copies of one live channel in the local catalogue; the SD copy
+// is the favourite.
+class LiveVariantFavourites : public QuickActions {
+ protected:
+  void SetUp() override {
+    QuickActions::SetUp();
+    auto channels = container->read(localChannelRepositoryProvider);
+    LocalChannelsRowPatch hd =
+        LocalChannelsRowPatch::insert("tv-hd", "src", "ref-hd", "live", "Arena HD", "Arena", 0);
+    hd.liveGroupKey = "arena";
+    hd.streamUrl = "http://panel.test/hd.ts";
+    LocalChannelsRowPatch sd =
+        LocalChannelsRowPatch::insert("tv-sd", "src", "ref-1", "live", "Arena", "Arena", 1);
+    sd.liveGroupKey = "arena";
+    sd.streamUrl = "http://panel.test/1.ts";
+    await(channels->diffApply({hd, sd}, "src"));
+    Channel favourite = copy("tv-sd", "ref-1");
+    await(container->read(favoriteIdsProvider)->toggleChannel(favourite));
+  }
+  static Channel copy(std::string id, std::string ref) {
+    Channel c = menuItem(std::move(id), "live");
+    c.sourceLocalRef = std::move(ref);
+    c.liveGroupKey = "arena";
+    return c;
+  }
+  int64_t storedFavourites() {
+    return backend->db().query("SELECT COUNT(*) FROM favorites").front()[0].integer;
+  }
+  QString favouriteTitle() { return rowOf(menu->mainRows(), "favorite").value("title").toString(); }
+};
+
+TEST_F(LiveVariantFavourites, AnotherCopysFavouriteCountsAndIsRemovedWithIt) {
+  open(copy("tv-hd", "ref-hd"));
+  ASSERT_TRUE(
+      test::processEventsUntil([&] { return favouriteTitle() == "Remove from favorites"; }));
+  menu->activate("favorite");
+  ASSERT_TRUE(waitToast("Removed from favorites"));
+  EXPECT_EQ(storedFavourites(), 0);
+}
+
+TEST_F(LiveVariantFavourites, SeparateChannelsCountOnlyTheirOwnReferences) {
+  await(container->read(separateLiveChannelsProvider.notifier()).set(true));
+  open(copy("tv-hd", "ref-hd"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(favouriteTitle(), QStringLiteral("Add to favorites"));
+  open(copy("tv-sd", "ref-1"));
+  EXPECT_EQ(favouriteTitle(), QStringLiteral("Remove from favorites"));
+}
+
+TEST_F(QuickActions, AFrenchInterfaceTakesTheDetailRecordsFrenchTitle) {
+  for (const auto& [id, titleFr] : {std::pair{603, "Matrice"}, std::pair{604, "  "}}) {
+    backend->db().run(
+        "INSERT INTO tmdb_titles (type, name, year, tmdb_id, genres, title, title_fr, overview, "
+        "rating_tenths, popularity_milli, poster_path, backdrop_path) VALUES ('movie', ?, 1999, "
+        "?, '[18]', 'The Matrix', ?, '', 80, 1, '/p.jpg', '/b.jpg')",
+        {"The Matrix " + std::to_string(id), id, std::string(titleFr)});
+  }
+  struct Case {
+    const char* what;
+    const char* language;
+    int64_t tmdbId;
+    std::optional<std::string> ownFrench;
+    std::optional<std::string> rename;
+    QString title;
+    bool readsRecord;
+  };
+  const Case cases[] = {
+      {"no French title of its own", "fr", 603, std::nullopt, std::nullopt, "Matrice", true},
+      {"an empty French title of its own", "fr", 603, std::string(), std::nullopt, "Matrice", true},
+      {"its own French title", "fr", 603, std::string("La Matrice"), std::nullopt, "La Matrice",
+       false},
+      {"a blank French title in the record", "fr", 604, std::nullopt, std::nullopt, "The Matrix",
+       true},
+      {"a rename", "fr", 603, std::nullopt, std::string("Mine"), "Mine", false},
+      {"an English interface", "en", 603, std::nullopt, std::nullopt, "The Matrix", false},
+  };
+  for (const Case& c : cases) {
+    AppLocalizations::instance().setLocale({c.language, ""});
+    Channel film = menuItem("film-fr", "movie");
+    film.tmdbId = c.tmdbId;
+    film.tmdbTitle.base = "The Matrix";
+    film.tmdbTitle.fr = c.ownFrench;
+    film.userRename = c.rename;
+    ContentQuickActionsModel& m = open(film);
+    if (c.readsRecord) {
+      // The menu asks for the record (kept once read); its answer rebuilds
+      // the title.
+      EXPECT_TRUE(test::processEventsUntil([&] {
+        return m.title() == c.title && detailReads(c.tmdbId) > 0;
+      })) << c.what;
+      (void)test::processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(m.title(), c.title) << c.what;
+  }
+  AppLocalizations::instance().setLocale({"en", ""});
+}
+
 TEST_F(QuickActions, AnImdbItemTogglesByTheTmdbIdOfTheLookup) {
   standin::setImdbTitle(backend->db(), "tt0133093", 603, "movie");
   standin::setImdbTitle(backend->db(), "tt0944947", 1399, "series");
@@ -329,6 +440,109 @@ TEST_F(ListsPage, AFailedToggleToastsTheHumanizedError) {
   EXPECT_TRUE(p.feedback()->text().startsWith(QStringLiteral("Failed: ")))
       << p.feedback()->text().toStdString();
   EXPECT_FALSE(p.rows()[0].toMap().value("busy").toBool());
+}
+
+// ---- recording, with a recorder and its schedule dialog
+
+class RecordFlow : public ::testing::Test {
+ protected:
+  ContentQuickActionsModel& open(Channel item, std::optional<EpgProgram> programme) {
+    QuickActionsServices services;
+    services.clock = &clock;
+    services.recording = &recorder;
+    services.scheduleRecording = dialog.hook();
+    menu =
+        std::make_unique<ContentQuickActionsModel>(services, std::move(item), std::move(programme));
+    return *menu;
+  }
+  EpgProgram programme(const char* title, int startMinutes, int endMinutes) {
+    EpgProgram p;
+    p.title = title;
+    p.startTime = clock.now().add(std::chrono::minutes(startMinutes));
+    p.endTime = clock.now().add(std::chrono::minutes(endMinutes));
+    return p;
+  }
+  bool recordBusy() const { return rowOf(menu->mainRows(), "record").value("busy").toBool(); }
+
+  FakeClock clock;
+  test::FakeRecorder recorder;
+  test::FakeScheduleDialog dialog;
+  std::unique_ptr<ContentQuickActionsModel> menu;
+};
+
+TEST_F(RecordFlow, TheProgrammesRecordGroupFollowsItsEnd) {
+  ContentQuickActionsModel& m = open(menuItem("tv-1", "live"), programme("Late News", 60, 90));
+  EXPECT_EQ(m.mainKeys(), QStringList{"record"});
+  EXPECT_EQ(rowOf(m.mainRows(), "record").value("title").toString(), QStringLiteral("Record"));
+  // Its day as the locale writes a medium date, then its times.
+  ASSERT_FALSE(m.extraLines().isEmpty());
+  EXPECT_TRUE(m.extraLines()[0].startsWith(QStringLiteral("Jan 1, 2026 · ")))
+      << m.extraLines()[0].toStdString();
+
+  // It ended while the view was open: Record rebuilds without the group and
+  // opens no dialog.
+  clock.advance(std::chrono::minutes(91));
+  m.activate("record");
+  EXPECT_TRUE(m.mainKeys().isEmpty());
+  EXPECT_TRUE(dialog.openings().empty());
+  EXPECT_FALSE(m.closed());
+
+  recorder.setAvailable(false);
+  EXPECT_TRUE(
+      open(menuItem("tv-1", "live"), programme("Night Film", 60, 180)).mainKeys().isEmpty());
+}
+
+TEST_F(RecordFlow, TheDialogsAnswerDecidesWhetherTheMenuCloses) {
+  ContentQuickActionsModel& m = open(menuItem("tv-1", "live"), programme("Late News", 60, 90));
+  m.activate("record");
+  ASSERT_EQ(dialog.openings().size(), 1u);
+  EXPECT_EQ(dialog.openings()[0].programme.title, "Late News");
+  EXPECT_TRUE(recordBusy());
+  // A second activation while the dialog is open does nothing.
+  m.activate("record");
+  EXPECT_EQ(dialog.openings().size(), 1u);
+
+  struct Step {
+    const char* what;
+    std::function<void()> end;
+    bool closes;
+  };
+  const Step steps[] = {
+      {"left without a result", [&] { dialog.answer(std::nullopt); }, false},
+      {"failed", [&] { dialog.fail(); }, false},
+      {"scheduled", [&] { dialog.answer(true); }, true},
+  };
+  size_t opened = 0;
+  for (const Step& step : steps) {
+    if (opened++ > 0) m.activate("record");
+    ASSERT_EQ(dialog.openings().size(), opened) << step.what;
+    step.end();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !recordBusy() || m.closed(); })) << step.what;
+    EXPECT_EQ(m.closed(), step.closes) << step.what;
+  }
+  EXPECT_FALSE(m.result());
+}
+
+TEST_F(RecordFlow, TheMainPageRecordsTheProgrammeAiringNow) {
+  Channel live = menuItem("tv-1", "live");
+  live.epg = ChannelEpg{};
+  live.epg->futurePrograms = {programme("Later", 30, 60)};
+  EXPECT_FALSE(open(live, std::nullopt).mainKeys().contains("record"));
+
+  live.epg->currentProgram = programme("Evening News", -10, 20);
+  ContentQuickActionsModel& m = open(live, std::nullopt);
+  ASSERT_TRUE(m.mainKeys().contains("record"));
+  EXPECT_EQ(rowOf(m.mainRows(), "record").value("subtitle").toString(),
+            QStringLiteral("Evening News"));
+  m.activate("record");
+  ASSERT_EQ(dialog.openings().size(), 1u);
+  EXPECT_EQ(dialog.openings()[0].programme.title, "Evening News");
+  EXPECT_EQ(dialog.openings()[0].channel.id, "tv-1");
+  dialog.answer(true);
+  EXPECT_TRUE(test::processEventsUntil([&] { return m.closed(); }));
+
+  recorder.setAvailable(false);
+  EXPECT_FALSE(open(live, std::nullopt).mainKeys().contains("record"));
 }
 
 // ---- the menu in a real scene, by keyboard and by remote
