@@ -9,6 +9,7 @@
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/api/api_config.h"
 #include "core/api/cache_service.h"
 #include "core/preferences/token_storage.h"
@@ -131,10 +132,4 @@ BENCHMARK(BM_CollectionIdsCached)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -133,7 +133,7 @@ QCoro::Task<void> StremioCatalogOrderNotifier::setOrder(std::vector<std::string>
   auto waiting = ref().container().read(stremioCatalogOrderProvider(contentType_).future());
   co_await std::move(waiting);
   if (!mounted() || sectionSelectionEpoch(ref()) != epoch) co_return;
-  const std::string text = joinStoredList(keys);
+  const std::string text = joinCommaList(keys);
   setData(std::move(keys));
   auto writing = TokenStorage::saveStremioCatalogOrder(contentType_, text);
   co_await std::move(writing);
@@ -160,7 +160,7 @@ QCoro::Task<void> HiddenStremioCatalogsNotifier::toggle(std::string key) {
   std::vector<std::string> next = co_await std::move(waiting);
   if (!mounted() || sectionSelectionEpoch(ref()) != epoch) co_return;
   toggleMember(next, key);
-  const std::string text = joinStoredList(next);
+  const std::string text = joinCommaList(next);
   setData(std::move(next));
   auto writing = TokenStorage::saveHiddenStremioCatalogs(contentType_, text);
   co_await std::move(writing);

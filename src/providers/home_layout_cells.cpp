@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/text/comma_list.h"
 #include "core/preferences/token_storage.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preference_reads.h"
@@ -21,27 +22,6 @@ using LayoutRead = QCoro::Task<std::optional<std::string>> (*)();
 QCoro::Task<std::optional<std::string>> readLayoutText(std::optional<std::string> selected,
                                                        LayoutRead read) {
   return readSelectedProfilePreference(std::move(selected), read);
-}
-
-std::vector<std::string> layoutPieces(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
-std::string joinLayoutIds(const std::vector<std::string>& ids) {
-  std::string out;
-  for (const std::string& id : ids) {
-    if (!out.empty()) out += ',';
-    out += id;
-  }
-  return out;
 }
 
 int64_t selectionEpoch(state::Ref& ref) { return ref.read(profileSelectionEpochProvider); }
@@ -83,7 +63,7 @@ QCoro::Task<std::vector<HomeSection>> HomeSectionsNotifier::build(state::Ref& re
   const std::optional<std::string> text = co_await std::move(reading);
   if (!text || text->empty()) co_return defaultHomeSectionOrder();
   std::vector<HomeSection> out;
-  for (const std::string& piece : layoutPieces(*text)) {
+  for (const std::string& piece : commaListPieces(*text)) {
     const auto section = nativeHomeSection(piece);
     if (section && *section != HomeSection::iptvGenres) out.push_back(*section);
   }
@@ -102,7 +82,7 @@ QCoro::Task<std::vector<std::string>> HomeSectionIdsNotifier::build(state::Ref& 
   auto reading = TokenStorage::getHomeSections();
   const std::optional<std::string> text = co_await std::move(reading);
   if (!text) co_return std::vector<std::string>{};
-  co_return layoutPieces(*text);
+  co_return commaListPieces(*text);
 }
 
 QCoro::Task<void> HomeSectionIdsNotifier::setOrder(std::vector<std::string> order) {
@@ -118,7 +98,7 @@ QCoro::Task<void> HomeSectionIdsNotifier::setOrder(std::vector<std::string> orde
       if (seen.insert(id).second) next.push_back(id);
     }
   }
-  const std::string text = joinLayoutIds(next);
+  const std::string text = joinCommaList(next);
   setData(std::move(next));
   auto writing = TokenStorage::saveHomeSections(text);
   co_await std::move(writing);
@@ -141,7 +121,7 @@ QCoro::Task<std::set<HomeSection>> HiddenHomeSectionsNotifier::build(state::Ref&
   const std::optional<std::string> text = co_await std::move(reading);
   std::set<HomeSection> out;
   if (!text) co_return out;
-  for (const std::string& piece : layoutPieces(*text)) {
+  for (const std::string& piece : commaListPieces(*text)) {
     if (auto section = nativeHomeSection(piece)) out.insert(*section);
   }
   co_return out;
@@ -156,7 +136,7 @@ QCoro::Task<HomeSectionIdSet> HiddenHomeSectionIdsNotifier::build(state::Ref& re
   co_await std::move(sections);
   auto reading = TokenStorage::getHiddenHomeSections();
   const std::optional<std::string> text = co_await std::move(reading);
-  co_return HomeSectionIdSet(scope, text ? layoutPieces(*text) : std::vector<std::string>{});
+  co_return HomeSectionIdSet(scope, text ? commaListPieces(*text) : std::vector<std::string>{});
 }
 
 QCoro::Task<void> HiddenHomeSectionIdsNotifier::toggle(std::string id,
@@ -170,7 +150,7 @@ QCoro::Task<void> HiddenHomeSectionIdsNotifier::toggle(std::string id,
     for (const std::string& collection : collectionIds) next.add(collection);
   }
   if (!next.remove(id)) next.add(id);
-  const std::string text = joinLayoutIds(next.toSet());
+  const std::string text = joinCommaList(next.toSet());
   setData(std::move(next));
   auto writing = TokenStorage::saveHiddenHomeSections(text);
   co_await std::move(writing);

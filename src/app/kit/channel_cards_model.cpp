@@ -20,10 +20,6 @@ namespace ombrix {
 
 namespace {
 
-bool isCardSelectKey(int key) {
-  return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 ChannelCardStyle cardStyleOf(ChannelCardsModel::Style style) {
   switch (style) {
     case ChannelCardsModel::Style::Poster:
@@ -139,7 +135,7 @@ void ChannelCardsModel::setChannels(std::vector<Channel> channels) {
   marks_.assign(channels_.size(), std::nullopt);
   shown_.clear();
   downloads_.clear();
-  resetHold();
+  hold_.reset();
   rebuildIndexes();
   endResetModel();
   emit countChanged();
@@ -302,7 +298,7 @@ void ChannelCardsModel::cardHidden(int row, QQuickItem* card) {
   if (views.empty()) {
     downloads_.erase(channels_[static_cast<size_t>(row)].id);
     shown_.erase(it);
-    if (row == heldRow_) resetHold();
+    hold_.cancelFor(row);
   }
   updateClock();
 }
@@ -390,13 +386,6 @@ void ChannelCardsModel::toggleFavorite(int row) {
       "cards");
 }
 
-void ChannelCardsModel::resetHold() {
-  heldRow_ = -1;
-  heldKey_ = 0;
-  holdFired_ = false;
-  holdTimer_.reset();
-}
-
 bool ChannelCardsModel::keyPressed(int row, int qtKey, int modifiers, bool isRepeat) {
   const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
   const int previousKey = rtl ? Qt::Key_Right : Qt::Key_Left;
@@ -413,15 +402,7 @@ bool ChannelCardsModel::keyPressed(int row, int qtKey, int modifiers, bool isRep
   }
   if (qtKey == nextKey && rowEnd(row)) return true;
   if (tv_ && isCardSelectKey(qtKey)) {
-    if (isRepeat || heldKey_ != 0) return true;
-    heldRow_ = row;
-    heldKey_ = qtKey;
-    holdFired_ = false;
-    holdTimer_ = clock().schedule(kSelectHold, [this] {
-      if (heldKey_ == 0) return;
-      holdFired_ = true;
-      openQuickActions(heldRow_);
-    });
+    if (!isRepeat) hold_.press(clock(), row, qtKey, [this](int held) { openQuickActions(held); });
     return true;
   }
   if (isRepeat) return false;
@@ -439,11 +420,7 @@ bool ChannelCardsModel::keyPressed(int row, int qtKey, int modifiers, bool isRep
 
 bool ChannelCardsModel::keyReleased(int row, int qtKey, bool isRepeat) {
   if (!tv_ || !isCardSelectKey(qtKey)) return false;
-  if (isRepeat || qtKey != heldKey_) return true;
-  const bool fired = holdFired_;
-  const int held = heldRow_;
-  resetHold();
-  if (!fired && held == row) activate(row);
+  if (!isRepeat && hold_.release(row, qtKey)) activate(row);
   return true;
 }
 
@@ -461,9 +438,7 @@ void ChannelCardsModel::focusGained(int row, QQuickItem* card) {
   if (card) centerTvFocusedElement(card, tv_);
 }
 
-void ChannelCardsModel::focusLost(int row) {
-  if (row == heldRow_) resetHold();
-}
+void ChannelCardsModel::focusLost(int row) { hold_.cancelFor(row); }
 
 QVariantMap ChannelCardsModel::cardSize(QQuickItem* card, qreal windowWidth,
                                         qreal windowHeight) const {

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 
 #include "app/kit/channel_card_marks.h"
+#include "app/kit/select_hold.h"
 #include "base/async/clock.h"
 #include "models/channel.h"
 #include "runtime/state/container.h"
@@ -54,7 +55,6 @@ class ChannelCardsModel : public QAbstractListModel {
   enum class Style { Plain, Poster, Wide, Large };
   Q_ENUM(Style)
   static constexpr Millis kClockPeriod{30000};
-  static constexpr Millis kSelectHold{550};
 
   struct Services {
     state::ProviderContainer* container = nullptr;
@@ -143,7 +143,6 @@ class ChannelCardsModel : public QAbstractListModel {
   void tick();
   void activate(int row);
   void openQuickActions(int row);
-  void resetHold();
 
   Style style_;
   ChannelCardStyle cardStyle_;
@@ -171,10 +170,7 @@ class ChannelCardsModel : public QAbstractListModel {
   std::vector<state::ProviderSubscription> subscriptions_;
   state::ProviderSubscription favoritesSubscription_;
   std::unique_ptr<ClockTimer> clockTimer_;
-  int heldRow_ = -1;
-  int heldKey_ = 0;
-  bool holdFired_ = false;
-  std::unique_ptr<ClockTimer> holdTimer_;
+  SelectHold hold_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

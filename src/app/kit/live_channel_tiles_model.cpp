@@ -8,14 +8,6 @@
 
 namespace ombrix {
 
-namespace {
-
-bool isSelectKey(int key) {
-  return key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-}  // namespace
-
 LiveChannelTilesModel::LiveChannelTilesModel(Layout layout, Services services, QObject* parent)
     : QAbstractListModel(parent),
       layout_(layout),
@@ -33,7 +25,7 @@ LiveChannelTilesModel::~LiveChannelTilesModel() {
 void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {
   beginResetModel();
   channels_ = std::move(channels);
-  resetHold();
+  hold_.reset();
   recompute();
   endResetModel();
   emit countChanged();
@@ -127,27 +119,12 @@ void LiveChannelTilesModel::openQuickActions(int row) {
   detach(showLiveChannelQuickActions(this, liveCategoryId_, channel), "live");
 }
 
-void LiveChannelTilesModel::resetHold() {
-  heldRow_ = -1;
-  heldKey_ = 0;
-  holdFired_ = false;
-  holdTimer_.reset();
-}
-
 bool LiveChannelTilesModel::keyPressed(int row, int qtKey, int modifiers, bool isRepeat) {
-  if (tv_ && isSelectKey(qtKey)) {
-    if (isRepeat || heldKey_ != 0) return true;
-    heldRow_ = row;
-    heldKey_ = qtKey;
-    holdFired_ = false;
-    holdTimer_ = clock().schedule(kLongPress, [this] {
-      if (heldKey_ == 0) return;
-      holdFired_ = true;
-      openQuickActions(heldRow_);
-    });
+  if (tv_ && isCardSelectKey(qtKey)) {
+    if (!isRepeat) hold_.press(clock(), row, qtKey, [this](int held) { openQuickActions(held); });
     return true;
   }
-  if (!tv_ && isSelectKey(qtKey)) {
+  if (!tv_ && isCardSelectKey(qtKey)) {
     if (!isRepeat) activate(row);
     return true;
   }
@@ -161,12 +138,8 @@ bool LiveChannelTilesModel::keyPressed(int row, int qtKey, int modifiers, bool i
 }
 
 bool LiveChannelTilesModel::keyReleased(int row, int qtKey, bool isRepeat) {
-  if (!tv_ || !isSelectKey(qtKey)) return false;
-  if (isRepeat || qtKey != heldKey_) return true;
-  const bool fired = holdFired_;
-  const int held = heldRow_;
-  resetHold();
-  if (!fired && held == row) activate(row);
+  if (!tv_ || !isCardSelectKey(qtKey)) return false;
+  if (!isRepeat && hold_.release(row, qtKey)) activate(row);
   return true;
 }
 
@@ -205,9 +178,7 @@ void LiveChannelTilesModel::focusGained(int row) {
   if (services_.focused && row >= 0 && row < count()) services_.focused(row);
 }
 
-void LiveChannelTilesModel::focusLost(int row) {
-  if (row == heldRow_) resetHold();
-}
+void LiveChannelTilesModel::focusLost(int row) { hold_.cancelFor(row); }
 
 int LiveChannelTilesModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count();

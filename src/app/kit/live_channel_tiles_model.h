@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 
+#include "app/kit/select_hold.h"
 #include "base/async/clock.h"
 #include "core/epg/live_epg_hydrator.h"
 #include "core/live/live_channel_tile_texts.h"
@@ -63,7 +64,6 @@ class LiveChannelTilesModel : public QAbstractListModel {
     ProgrammeImageUrlRole,
   };
   static constexpr Millis kClockPeriod{30000};
-  static constexpr Millis kLongPress{550};
 
   struct Services {
     Clock* clock = nullptr;  // null: the system clock
@@ -134,7 +134,6 @@ class LiveChannelTilesModel : public QAbstractListModel {
   void updateClock();
   void activate(int row);
   void openQuickActions(int row);
-  void resetHold();
   bool arrowKeyPressed(int row, int qtKey);
   void previewsChanged();
 
@@ -150,10 +149,7 @@ class LiveChannelTilesModel : public QAbstractListModel {
   bool tickersEnabled_ = true;
   std::unique_ptr<ClockTimer> clockTimer_;
   // The TV long press: the row and key held, its timer, whether it fired.
-  int heldRow_ = -1;
-  int heldKey_ = 0;
-  bool holdFired_ = false;
-  std::unique_ptr<ClockTimer> holdTimer_;
+  SelectHold hold_;
 };
 
 }  // namespace ombrix

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text/comma_list.h"
+
 namespace ombrix {
 
 namespace {
@@ -39,25 +41,7 @@ std::optional<CatalogueSection> catalogueSectionFromName(std::string_view name) 
 }
 
 std::vector<std::string> storedListPieces(const std::optional<std::string>& text) {
-  std::vector<std::string> out;
-  if (!text) return out;
-  size_t start = 0;
-  while (start <= text->size()) {
-    size_t end = text->find(',', start);
-    if (end == std::string::npos) end = text->size();
-    if (end > start) out.push_back(text->substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
-std::string joinStoredList(const std::vector<std::string>& pieces) {
-  std::string out;
-  for (const std::string& piece : pieces) {
-    if (!out.empty()) out += ',';
-    out += piece;
-  }
-  return out;
+  return text ? commaListPieces(*text) : std::vector<std::string>{};
 }
 
 std::vector<CatalogueSection> parseCatalogueSectionOrder(const std::optional<std::string>& text) {
@@ -94,7 +78,7 @@ std::string catalogueSectionsText(const std::vector<CatalogueSection>& sections,
     if (catalogueSectionFromName(piece)) continue;
     if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) pieces.push_back(piece);
   }
-  return joinStoredList(pieces);
+  return joinCommaList(pieces);
 }
 
 std::optional<size_t> reorderedIndex(size_t size, size_t oldIndex, size_t newIndex) {

@@ -29,7 +29,6 @@ std::optional<CatalogueSection> catalogueSectionFromName(std::string_view name);
 // The non-empty pieces of a stored list ("a,,b," → [a, b]); none and the
 // empty text give none.
 std::vector<std::string> storedListPieces(const std::optional<std::string>& text);
-std::string joinStoredList(const std::vector<std::string>& pieces);
 
 // The stored order: the sections it names, in stored order, then every
 // section it lacks in declaration order (so every section, once each).
