@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/text/comma_list.h"
 #include "core/preferences/token_storage.h"
 #include "providers/profile_cells.h"
 #include "providers/profile_preference_reads.h"
