@@ -48,6 +48,9 @@ function addonInterface(spec, base, scripted) {
     });
   }
   if (resources.includes('stream')) builder.defineStreamHandler(() => Promise.resolve({ streams: [] }));
+  // Declared so that the manifest reads as the catalogue add-ons it stands for; like the
+  // twin, it serves no metadata.
+  if (resources.includes('meta')) builder.defineMetaHandler(() => Promise.reject(new Error('no metadata')));
   if (spec.scripted) {
     builder.defineCatalogHandler(({ type, extra }) => {
       const number = ++scripted.requests;
