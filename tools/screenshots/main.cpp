@@ -136,10 +136,29 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
 
 // Renders `file` of the QML module `uri`.
 bool shoot(QQmlEngine& engine, const QString& out, const char* uri, const char* file,
-           const QVariantMap& properties, int width, int height, const QString& name) {
+           const QVariantMap& properties, int width, int height, const QString& name,
+           const std::function<void(QQuickItem*)>& prepare = {}) {
   return shootFile(engine, out,
                    moduleQmlUrl(QString::fromLatin1(uri), QString::fromLatin1(file)).toString(),
-                   properties, width, height, name);
+                   properties, width, height, name, nullptr, prepare);
+}
+
+// Runs the event loop until no image under `root` is still loading (at most
+// 5 s): pictures that decode off the UI thread can miss a fixed settle time.
+void waitForImages(QQuickItem* root) {
+  const auto loading = [](auto& self, QQuickItem* item) -> bool {
+    // Image.Loading is 2 for every image type.
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2) return true;
+    for (QQuickItem* child : item->childItems()) {
+      if (self(self, child)) return true;
+    }
+    return false;
+  };
+  QElapsedTimer timer;
+  timer.start();
+  while (loading(loading, root) && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
 }
 
 // A fixed announcement in place of the backend's.
@@ -225,7 +244,8 @@ int main(int argc, char** argv) {
                                .arg(size.width)
                                .arg(size.height);
       ok &= shoot(engine, out, "Ombrix.Auth", "LoginScreen.qml",
-                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height, name);
+                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height, name,
+                  waitForImages);
     }
   }
   // The sign-in page in two other themes: light origin and dark clay.
@@ -244,7 +264,8 @@ int main(int argc, char** argv) {
                                .arg(size.width)
                                .arg(size.height);
       ok &= shoot(engine, out, "Ombrix.Auth", "LoginScreen.qml",
-                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height, name);
+                  {{"model", QVariant::fromValue(&model)}}, size.width, size.height, name,
+                  waitForImages);
     }
   }
   Theme::instance().apply(VisualThemeId::origin, Brightness::dark);
