@@ -58,6 +58,7 @@ void BM_NowAndNextThousandChannels(benchmark::State& state) {
   auto& cat = catalogue();
   LocalEpgRepository repo(*cat.db);
   std::vector<EpgChannelRef> channels;
+  channels.reserve(kChannels);
   const int categories = cat.options().categoriesPerType;
   for (int i = 0; i < kChannels; ++i) {
     channels.push_back({bench::CatalogueBenchFixture::sourceOfCategory(i % categories),

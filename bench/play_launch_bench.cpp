@@ -62,6 +62,7 @@ struct Catalogue {
     runToEnd(db->localChannels().insertAll(std::move(rows)));
     runToEnd(store->save(kSource, std::move(options)));
   }
+  // NOLINTNEXTLINE(bugprone-exception-escape): a failing close ends the benchmark
   ~Catalogue() { runToEnd(db->close()); }
 };
 

@@ -132,7 +132,8 @@ PlayerSeriesServices playerSeriesServices(state::ProviderContainer& container) {
   s.reconcileSeriesAfterPlayback = [handle](std::string seriesId,
                                             std::vector<SeriesEpisodeRef> episodes,
                                             ProfileStateScope scope, SeriesEpisodeRef played) {
-    return reconcile(handle, std::move(seriesId), std::move(episodes), scope, std::move(played));
+    return reconcile(handle, std::move(seriesId), std::move(episodes), std::move(scope),
+                     std::move(played));
   };
   s.watchedEpisodeKeys = [handle](std::string seriesId, bool refresh) {
     return watchedKeysOf(handle, std::move(seriesId), refresh);

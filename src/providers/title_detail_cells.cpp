@@ -708,7 +708,7 @@ QCoro::Task<std::optional<int64_t>> EpisodesNotifier::resolveTmdbId() {
   co_return co_await std::move(resolving);
 }
 
-void EpisodesNotifier::startEnrichment(std::vector<EpisodeSeason> loaded) {
+void EpisodesNotifier::startEnrichment(const std::vector<EpisodeSeason>& loaded) {
   if (!mounted()) return;
   const uint64_t generation = ++generation_;
   std::weak_ptr<EpisodesNotifier> weak = shared_from_this();

@@ -60,7 +60,7 @@ class EpisodesNotifier : public state::AsyncNotifier<std::vector<EpisodeSeason>>
  private:
   QCoro::Task<std::vector<EpisodeSeason>> loadSeries();
   QCoro::Task<std::vector<EpisodeSeason>> buildAllVersions(std::string sourceId, std::string rowId);
-  void startEnrichment(std::vector<EpisodeSeason> loaded);
+  void startEnrichment(const std::vector<EpisodeSeason>& loaded);
   QCoro::Task<void> enrichSeasons(std::vector<EpisodeSeason> loaded, uint64_t generation);
   bool current(uint64_t generation) const { return mounted() && generation_ == generation; }
 

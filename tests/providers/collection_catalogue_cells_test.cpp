@@ -42,7 +42,7 @@ CatalogueConfiguration configuredCollections() {
   config.transportUrls = {{"extA", kUrlA}, {"extB", kUrlB}};
   config.manifestIds = {{"extA", "org.a"}};  // extB: its own id
   config.manifestVersions = {{"extA", "0.9"}};
-  auto collection = [](std::string id, std::vector<CollectionCatalog> catalogs) {
+  auto collection = [](const std::string& id, std::vector<CollectionCatalog> catalogs) {
     IptvCollectionDefinition c;
     c.id = id;
     c.title = "Title " + id;

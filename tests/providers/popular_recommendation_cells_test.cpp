@@ -90,7 +90,8 @@ class HomeTitleCells : public test::BackendTest {
   }
   // A title of the backend's TMDB table, owned by the profile when `owned`.
   void backendTitle(const std::string& type, int64_t id, const std::string& title,
-                    std::string titleFr, int64_t year, int64_t popularity, bool owned = true) {
+                    const std::string& titleFr, int64_t year, int64_t popularity,
+                    bool owned = true) {
     backend->db().run(
         "INSERT INTO tmdb_titles (type, name, year, tmdb_id, genres, title, title_fr, overview, "
         "rating_tenths, popularity_milli, poster_path, backdrop_path) VALUES (?, ?, ?, ?, '[18]', "
@@ -178,6 +179,7 @@ TEST_F(HomeTitleCells, PopularTitlesNeedAVisibleLocalCopy) {
 TEST_F(HomeTitleCells, WithoutACopyAndABackendTheBestRatedLocalTitlesStandIn) {
   open();
   std::vector<LocalTitle> rows;
+  rows.reserve(25);
   for (int i = 0; i < 25; ++i)
     rows.push_back(
         {"m" + std::to_string(i), 200 + i, "movie", "Film " + std::to_string(i), i / 3.0});

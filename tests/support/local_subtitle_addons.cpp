@@ -178,7 +178,9 @@ void LocalSubtitleAddons::startSdk() {
 
 void LocalSubtitleAddons::startTwin() {
   const json table = addonTable();
-  for (const auto& [name, spec] : table.items()) {
+  for (const auto& item : table.items()) {
+    const std::string name = item.key();
+    const json spec = item.value();
     auto server = std::make_unique<TestHttpServer>();
     const std::string base = server->baseUrl();
     server->json("/manifest.json", spec.at("manifest"));

@@ -21,8 +21,8 @@ T await(QCoro::Task<T>&& task) {
   bool done = false;
   std::exception_ptr error;
   std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-  // NOLINTNEXTLINE(bugprone-use-after-move): the coroutine body runs once; the
-  // check reads its resumption as a loop.
+  // The coroutine's body runs once; the check reads its resumption as a loop.
+  // NOLINTNEXTLINE(bugprone-use-after-move)
   auto run = [](QCoro::Task<T> t, QEventLoop& loop, bool& done, std::exception_ptr& error,
                 auto& value) -> QCoro::Task<void> {
     try {

@@ -176,9 +176,9 @@ class ShownAnnouncement : public AnnouncementNotifier {
 // Opens a film player on a still engine and waits until the layer shows it.
 void openStillFilm(PersistentPlayerPresentation& presentation,
                    const std::shared_ptr<test::FakeUnifiedPlayer>& stillEngine,
-                   RouteExtraMap request = {{"streamUrl",
-                                             std::string("http://127.0.0.1:9/film.mkv")},
-                                            {"title", std::string("Film")}},
+                   const RouteExtraMap& request = {{"streamUrl",
+                                                    std::string("http://127.0.0.1:9/film.mkv")},
+                                                   {"title", std::string("Film")}},
                    const std::function<void(PlayerScreenServices&)>& configure = {}) {
   PlayerScreenServices services;
   services.presentation = &presentation;
@@ -186,7 +186,7 @@ void openStillFilm(PersistentPlayerPresentation& presentation,
     return std::static_pointer_cast<UnifiedPlayer>(stillEngine);
   };
   if (configure) configure(services);
-  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(std::move(request)));
+  const PlayerScreen film = PlayerScreen::fromRequest(PlaybackRequest(request));
   bool shown = false;
   detach(
       [](PersistentPlayerPresentation& p, PlayerScreen film, PlayerScreenServices services,

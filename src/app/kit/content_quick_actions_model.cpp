@@ -332,6 +332,7 @@ void ContentQuickActionsModel::rebuild() {
 
   // Watched.
   in.watched = false;
+  // NOLINTNEXTLINE(bugprone-branch-clone): a series without episode keys or batch falls back
   if (channel_.type != "series") {
     in.watched = in.progress && in.progress->isCompleted();
   } else if (usesEpisodeKeys(channel_) && in.episodes && !in.episodes->empty() && in.watchedKeys) {

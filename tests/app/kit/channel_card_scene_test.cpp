@@ -45,6 +45,7 @@ class PosterCardGrid : public ::testing::Test {
     s.quickActions = [this](const Channel& c) { menus.push_back(c.id); };
     cards = std::make_unique<ChannelCardsModel>(ChannelCardsModel::Style::Plain, s);
     std::vector<Channel> items;
+    items.reserve(6);
     for (int i = 0; i < 6; ++i) items.push_back(gridItem(i));
     cards->setChannels(std::move(items));
     scene = std::make_unique<test::QuickScene>(

@@ -18,7 +18,7 @@ struct ChannelLookupsTest : ::testing::Test {
   std::unique_ptr<AppDatabase> db = f.open();
   LocalChannelRepository repo{*db};
 
-  void put(LocalChannelsRowPatch c) { await(db->localChannels().insert(c)); }
+  void put(const LocalChannelsRowPatch& c) { await(db->localChannels().insert(c)); }
   LocalChannelsRowPatch film(const std::string& id, const std::string& name,
                              std::optional<int64_t> year, std::optional<int64_t> tmdb,
                              const std::string& source = "src") {
