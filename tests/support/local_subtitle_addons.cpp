@@ -179,8 +179,8 @@ void LocalSubtitleAddons::startSdk() {
 void LocalSubtitleAddons::startTwin() {
   const json table = addonTable();
   for (const auto& item : table.items()) {
-    const std::string name = item.key();
-    const json spec = item.value();
+    const std::string& name = item.key();
+    const json& spec = item.value();
     auto server = std::make_unique<TestHttpServer>();
     const std::string base = server->baseUrl();
     server->json("/manifest.json", spec.at("manifest"));

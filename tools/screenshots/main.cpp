@@ -373,9 +373,9 @@ int main(int argc, char** argv) {
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
                                     const std::shared_ptr<test::FakeUnifiedPlayer>& engine,
-                                    RouteExtraMap request,
+                                    const RouteExtraMap& request,
                                     const std::function<void(PlayerScreenServices&)>& configure) {
-    openStillFilm(presentation, engine, std::move(request), configure);
+    openStillFilm(presentation, engine, request, configure);
   };
   ok &= shootPlayerTools(shootAt, openFilm);
   ok &= shootTvProfilesAndPlayer(shootAt, openFilm);
