@@ -7,6 +7,7 @@
 
 #include "backend/routes.h"
 #include "backend/standin_backend.h"
+#include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
 #include "core/api/api_config.h"
 #include "core/preferences/token_storage.h"
@@ -208,10 +209,4 @@ BENCHMARK(BM_GenreToTheEndFromStandin)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/live/live_tv_navigation.h"
 #include "core/player/channel_route_extra_codec.h"
 #include "core/preferences/token_storage.h"
@@ -119,6 +120,7 @@ void BM_ResolveSavedQualityMerged(benchmark::State& state) {
   services.database = db.get();
   services.sources = []() -> QCoro::Task<std::vector<Source>> {
     std::vector<Source> sources;
+    sources.reserve(3);
     for (int s = 0; s < 3; ++s) {
       sources.push_back(Source{.id = "src-" + std::to_string(s),
                                .name = "Panel " + std::to_string(s),
@@ -155,10 +157,4 @@ BENCHMARK(BM_ResolveSavedQualityMerged)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
 #include "core/details/episode_variants.h"
 #include "core/details/m3u_series_episodes.h"
@@ -76,6 +77,7 @@ void BM_AllVersionsMergeOf4x2000Episodes(benchmark::State& state) {
       parseXtreamSeriesEpisodes(seriesInfo(), "http://panel.test", "demo", "demo");
   const char* qualities[] = {"720p", "1080p", "SD", "4K"};
   std::vector<EpisodeVariantCatalog> catalogs;
+  catalogs.reserve(4);
   for (int v = 0; v < 4; ++v) {
     catalogs.push_back({"version-" + std::to_string(v), qualities[v],
                         std::string("Coast Road ") + (v % 2 ? "VF" : "VOSTFR"), seasons});
@@ -146,10 +148,4 @@ BENCHMARK(BM_M3uEpisodesOf3000RowSeriesOnTheLargeCatalogue)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

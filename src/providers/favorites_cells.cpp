@@ -46,6 +46,28 @@ bool readFavoritedAnswer(const json& reply) {
   return reply["is_favorited"].get<bool>();
 }
 
+// POST .../favorites/{id} (with `body` when it is not null) for the current
+// profile; the new state, or false once the profile changed meanwhile.
+QCoro::Task<bool> postFavoriteToggle(state::ContainerHandle handle, std::string channelId,
+                                     json body) {
+  assertApiHealthy(handle.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return false;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto posting =
+      client->post("/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channelId),
+                   std::move(body));
+  const http::HttpResponse response = co_await std::move(posting);
+  const bool state = readFavoritedAnswer(response.json());
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  handle.get().invalidateGroup(favoritesRefreshGroup);
+  co_return state;
+}
+
 }  // namespace
 
 std::vector<std::string> channelRefCandidates(const Channel& channel) {
@@ -130,42 +152,14 @@ QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref) {
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggle(std::string channelId) {
-  const state::ContainerHandle handle = container_;
-  assertApiHealthy(handle.get());
-  std::optional<ProfileStateScope> scope;
-  {
-    auto capturing = captureHistoryScope(handle);
-    scope = co_await std::move(capturing);
-  }
-  if (!scope || !scope->profileId) co_return false;
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto posting =
-      client->post("/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channelId));
-  const http::HttpResponse response = co_await std::move(posting);
-  const bool state = readFavoritedAnswer(response.json());
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
-  handle.get().invalidateGroup(favoritesRefreshGroup);
-  co_return state;
+  auto posting = postFavoriteToggle(container_, std::move(channelId), nullptr);
+  co_return co_await std::move(posting);
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
-  const state::ContainerHandle handle = container_;
-  assertApiHealthy(handle.get());
-  std::optional<ProfileStateScope> scope;
-  {
-    auto capturing = captureHistoryScope(handle);
-    scope = co_await std::move(capturing);
-  }
-  if (!scope || !scope->profileId) co_return false;
-  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto posting =
-      client->post("/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channel.id),
-                   favoriteBodyOf(channel));
-  const http::HttpResponse response = co_await std::move(posting);
-  const bool state = readFavoritedAnswer(response.json());
-  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
-  handle.get().invalidateGroup(favoritesRefreshGroup);
-  co_return state;
+  json body = favoriteBodyOf(channel);
+  auto posting = postFavoriteToggle(container_, std::move(channel.id), std::move(body));
+  co_return co_await std::move(posting);
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggleTmdb(int64_t tmdbId, std::string contentType) {
