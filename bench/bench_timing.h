@@ -35,6 +35,7 @@ inline void fiveRunsInMilliseconds(benchmark::internal::Benchmark* b) {
 inline int runBenchmarks(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

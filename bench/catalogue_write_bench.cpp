@@ -16,6 +16,7 @@
 
 #include "base/crypto/digest.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_catalogue_sync_writer.h"
@@ -204,10 +205,4 @@ BENCHMARK(BM_DiffApply30k)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 
 #include "base/async/async.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "data/local/app_database.h"
 #include "data/local/schema_migrations.h"
 
@@ -137,10 +138,4 @@ BENCHMARK(BM_ReaderLatencyDuringLongWriteTransaction)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -19,6 +19,7 @@
 #include <QEventLoop>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/epg/local_epg_refresh_service.h"
 #include "data/local/app_database.h"
 #include "data/local/repositories/local_epg_repository.h"
@@ -108,10 +109,4 @@ BENCHMARK(BM_EpgRefreshLargeGuide)->Unit(benchmark::kSecond)->Iterations(1)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_timing.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/http/http_client.h"
 #include "support/test_support.h"
@@ -93,11 +94,4 @@ BENCHMARK(BM_SmallJsonConcurrent)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRe
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
 #include "data/local/repositories/local_channel_user_state_repository.h"
@@ -186,10 +187,4 @@ BENCHMARK(BM_BareHiddenLinkSelect)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

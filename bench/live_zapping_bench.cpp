@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/player_input.h"
 #include "core/player/player_live_recovery.h"
@@ -234,10 +235,4 @@ BENCHMARK(BM_EngineOpenLiveToFirstFrameBaseline)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/player/mpv_player.h"
 #include "core/player/persistent_player_presentation.h"
 #include "core/player/play_launcher.h"
@@ -110,10 +111,4 @@ BENCHMARK(BM_EngineOpenToFirstFrameBaseline)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/profiles/profile_duplication.h"
 #include "data/local/app_database.h"
 #include "data/local/db/connection.h"
@@ -98,10 +99,4 @@ BENCHMARK(BM_BareInsertSelect20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

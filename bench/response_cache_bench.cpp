@@ -6,6 +6,7 @@
 
 #include "base/async/clock.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/api/cache_service.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/http/http_client.h"
@@ -62,11 +63,4 @@ BENCHMARK(BM_ContentCacheHit100KB)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include <QEventLoop>
 
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "core/epg/epg_container.h"
 #include "core/epg/xmltv_parser.h"
 #include "core/epg/xmltv_reader.h"
@@ -188,10 +189,4 @@ BENCHMARK(BM_XmltvParseAndStore)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ombrix::bench::runBenchmarks(argc, argv); }
