@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/preferences/token_storage_fixture.h"
-#include "core/startup/startup_cache.h"
 #include "providers/platform_preferences_cells.h"
 #include "providers/profile_cells.h"
+#include "providers/profile_preference_cells_fixture.h"
 #include "support/menu_profiles.h"
 
 namespace ombrix {
@@ -29,32 +28,11 @@ using SectionList = std::vector<CatalogueSection>;
 using RailKeys = std::vector<std::string>;
 using Sec = CatalogueSection;
 
-std::string sectionPrefKey(const std::string& profile, const std::string& key) {
-  return "profile_pref." + profile + "." + key;
-}
-
 const SectionList kDefaultSections{Sec::popular,       Sec::favorites,       Sec::continueWatching,
                                    Sec::recentlyAdded, Sec::recommendations, Sec::stremioCatalogs};
 
-class CatalogueSectionCells : public test::TokenStorageTest {
+class CatalogueSectionCells : public test::ProfilePreferenceCellsTest {
  protected:
-  void TearDown() override {
-    StartupCache::setProfileId(std::nullopt);
-    close();
-    test::TokenStorageTest::TearDown();
-  }
-  void open(std::map<std::string, std::string> stored, const std::string& profile = kMenuP1) {
-    close();
-    configure(std::move(stored));
-    StartupCache::setProfileId(profile);
-    TokenStorage::selectPreferenceProfile(profile);
-    container = std::make_unique<state::ProviderContainer>();
-  }
-  void close() {
-    subscriptions.clear();
-    if (container) await(container->dispose());
-    container.reset();
-  }
   SectionList sections(const std::string& type = "movie") {
     return await(container->read(catalogueSectionsProvider(type).future()));
   }
@@ -71,11 +49,8 @@ class CatalogueSectionCells : public test::TokenStorageTest {
     return container->read(catalogueSectionsProvider(type).notifier());
   }
   std::optional<std::string> storedOf(const std::string& key) {
-    return stored(sectionPrefKey(kMenuP1, key));
+    return stored(profilePrefKey(kMenuP1, key));
   }
-
-  std::unique_ptr<state::ProviderContainer> container;
-  std::vector<state::ProviderSubscription> subscriptions;
 };
 
 TEST_F(CatalogueSectionCells, StoredTextsRead) {
@@ -110,9 +85,9 @@ TEST_F(CatalogueSectionCells, StoredTextsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> store;
-    if (c.order) store[sectionPrefKey(kMenuP1, "catalogue_section_order_movie")] = *c.order;
-    if (c.hidden) store[sectionPrefKey(kMenuP1, "hidden_catalogue_sections_movie")] = *c.hidden;
-    if (c.rails) store[sectionPrefKey(kMenuP1, "stremio_catalog_order_movie")] = *c.rails;
+    if (c.order) store[profilePrefKey(kMenuP1, "catalogue_section_order_movie")] = *c.order;
+    if (c.hidden) store[profilePrefKey(kMenuP1, "hidden_catalogue_sections_movie")] = *c.hidden;
+    if (c.rails) store[profilePrefKey(kMenuP1, "stremio_catalog_order_movie")] = *c.rails;
     open(store);
     EXPECT_EQ(sections(), c.sections);
     EXPECT_EQ(hiddenSections(), c.hiddenSections);
@@ -150,7 +125,7 @@ TEST_F(CatalogueSectionCells, MovesFollowTheIndexRuleAndKeepUnknownNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    open({{sectionPrefKey(kMenuP1, "catalogue_section_order_movie"), "popular,x"}});
+    open({{profilePrefKey(kMenuP1, "catalogue_section_order_movie"), "popular,x"}});
     const SectionList before = sections();
     if (c.op == Op::up) await(order().moveUp(c.a));
     if (c.op == Op::down) await(order().moveDown(c.a));
@@ -171,8 +146,8 @@ TEST_F(CatalogueSectionCells, MovesFollowTheIndexRuleAndKeepUnknownNames) {
 }
 
 TEST_F(CatalogueSectionCells, TogglesAddRemoveAndKeepForeignPieces) {
-  open({{sectionPrefKey(kMenuP1, "hidden_catalogue_sections_movie"), "favorites,later"},
-        {sectionPrefKey(kMenuP1, "hidden_stremio_catalogs_movie"), "a:1"}});
+  open({{profilePrefKey(kMenuP1, "hidden_catalogue_sections_movie"), "favorites,later"},
+        {profilePrefKey(kMenuP1, "hidden_stremio_catalogs_movie"), "a:1"}});
   auto& hidden = container->read(hiddenCatalogueSectionsProvider("movie").notifier());
   await(hidden.toggle(Sec::popular));
   EXPECT_EQ(hiddenSections(), (SectionList{Sec::favorites, Sec::popular}));
@@ -197,7 +172,7 @@ TEST_F(CatalogueSectionCells, TogglesAddRemoveAndKeepForeignPieces) {
 // order used to apply to the default order (or the previous profile's) and
 // then overwrite the stored one.
 TEST_F(CatalogueSectionCells, AMoveBeforeTheFirstReadMovesTheStoredOrder) {
-  open({{sectionPrefKey(kMenuP1, "catalogue_section_order_movie"), "recommendations,popular,x"}},
+  open({{profilePrefKey(kMenuP1, "catalogue_section_order_movie"), "recommendations,popular,x"}},
        kMenuP2);
   subscriptions.push_back(
       container->listen(catalogueSectionsProvider("movie"), [](const auto&) {}));
@@ -215,12 +190,12 @@ TEST_F(CatalogueSectionCells, AProfileSwitchReadsTheOtherProfilesKeys) {
   for (const std::string* p : {&kMenuP1, &kMenuP2}) {
     const std::string tag = p == &kMenuP1 ? "1" : "2";
     const std::string section = p == &kMenuP1 ? "favorites" : "recommendations";
-    store[sectionPrefKey(*p, "catalogue_section_order_series")] = section;
-    store[sectionPrefKey(*p, "hidden_catalogue_sections_series")] = section;
-    store[sectionPrefKey(*p, "stremio_catalog_order_series")] = "rail:" + tag;
-    store[sectionPrefKey(*p, "hidden_stremio_catalogs_series")] = "hidden:" + tag;
-    store[sectionPrefKey(*p, "platform_slider_order")] = tag;
-    store[sectionPrefKey(*p, "platform_slider_hidden")] = tag + tag;
+    store[profilePrefKey(*p, "catalogue_section_order_series")] = section;
+    store[profilePrefKey(*p, "hidden_catalogue_sections_series")] = section;
+    store[profilePrefKey(*p, "stremio_catalog_order_series")] = "rail:" + tag;
+    store[profilePrefKey(*p, "hidden_stremio_catalogs_series")] = "hidden:" + tag;
+    store[profilePrefKey(*p, "platform_slider_order")] = tag;
+    store[profilePrefKey(*p, "platform_slider_hidden")] = tag + tag;
   }
   open(store);
   // Every cell watched, as the tab and the manage sheet watch them.
@@ -252,8 +227,8 @@ TEST_F(CatalogueSectionCells, AProfileSwitchReadsTheOtherProfilesKeys) {
 
   // A change after the switch lands in the new profile's keys only.
   await(container->read(hiddenStremioCatalogsProvider("series").notifier()).toggle("x:1"));
-  EXPECT_EQ(stored(sectionPrefKey(kMenuP2, "hidden_stremio_catalogs_series")), "hidden:2,x:1");
-  EXPECT_EQ(stored(sectionPrefKey(kMenuP1, "hidden_stremio_catalogs_series")), "hidden:1");
+  EXPECT_EQ(stored(profilePrefKey(kMenuP2, "hidden_stremio_catalogs_series")), "hidden:2,x:1");
+  EXPECT_EQ(stored(profilePrefKey(kMenuP1, "hidden_stremio_catalogs_series")), "hidden:1");
 }
 
 }  // namespace

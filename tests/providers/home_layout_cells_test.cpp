@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/preferences/token_storage_fixture.h"
-#include "core/startup/startup_cache.h"
 #include "providers/profile_cells.h"
+#include "providers/profile_preference_cells_fixture.h"
 #include "support/menu_profiles.h"
 
 namespace ombrix {
@@ -24,31 +23,11 @@ using test::kMenuP1;
 using test::kMenuP2;
 using Ids = std::vector<std::string>;
 
-std::string layoutKey(const std::string& profile, const std::string& key) {
-  return "profile_pref." + profile + "." + key;
-}
-
-class HomeLayoutCells : public test::TokenStorageTest {
+class HomeLayoutCells : public test::ProfilePreferenceCellsTest {
  protected:
-  void TearDown() override {
-    StartupCache::setProfileId(std::nullopt);
-    close();
-    test::TokenStorageTest::TearDown();
-  }
-  // A container whose selected profile is `profile`, over `stored`.
-  void open(std::map<std::string, std::string> stored, const std::string& profile = kMenuP1) {
-    close();
-    configure(std::move(stored));
-    StartupCache::setProfileId(profile);
-    TokenStorage::selectPreferenceProfile(profile);
-    container = std::make_unique<state::ProviderContainer>();
+  void opened() override {
     subscriptions.push_back(container->listen(homeHiddenSectionsProvider,
                                               [](const std::optional<HomeSectionIdSet>&) {}));
-  }
-  void close() {
-    subscriptions.clear();
-    if (container) await(container->dispose());
-    container.reset();
   }
   std::vector<HomeSection> sections() {
     return await(container->read(homeSectionsProvider.future()));
@@ -59,11 +38,8 @@ class HomeLayoutCells : public test::TokenStorageTest {
     return await(container->read(homeCardStylesProvider.future()));
   }
   std::optional<std::string> storedLayout(const std::string& key) {
-    return stored(layoutKey(kMenuP1, key));
+    return stored(profilePrefKey(kMenuP1, key));
   }
-
-  std::unique_ptr<state::ProviderContainer> container;
-  std::vector<state::ProviderSubscription> subscriptions;
 };
 
 std::vector<HomeSection> defaultsWithout(std::vector<HomeSection> first) {
@@ -104,7 +80,7 @@ TEST_F(HomeLayoutCells, StoredOrdersReadAsSectionsAndAsIds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> store;
-    if (c.stored) store[layoutKey(kMenuP1, "home_section_order")] = *c.stored;
+    if (c.stored) store[profilePrefKey(kMenuP1, "home_section_order")] = *c.stored;
     open(store);
     EXPECT_EQ(sections(), c.sections);
     EXPECT_EQ(ids(), c.ids);
@@ -116,7 +92,7 @@ TEST_F(HomeLayoutCells, OperationsMergeAndWriteInTheStoredForms) {
   const std::string b = catalogueHomeSectionId("B");
   const std::string c = catalogueHomeSectionId("C");
 
-  open({{layoutKey(kMenuP1, "home_section_order"), a + "," + c}});
+  open({{profilePrefKey(kMenuP1, "home_section_order"), a + "," + c}});
   await(container->read(homeSectionIdsProvider.notifier()).setOrder({b, a}));
   EXPECT_EQ(storedLayout("home_section_order"), b + "," + a + "," + c);
   EXPECT_EQ(ids(), (Ids{b, a, c}));
@@ -125,13 +101,13 @@ TEST_F(HomeLayoutCells, OperationsMergeAndWriteInTheStoredForms) {
   EXPECT_EQ(sections(), defaultHomeSectionOrder());
 
   // The earlier block switch becomes one hidden id per collection row.
-  open({{layoutKey(kMenuP1, "hidden_home_sections"), "iptvMoods"}});
+  open({{profilePrefKey(kMenuP1, "hidden_home_sections"), "iptvMoods"}});
   EXPECT_EQ(hidden(), Ids{"iptvMoods"});
   await(container->read(hiddenHomeSectionIdsProvider.notifier()).toggle(a, {a, b}));
   EXPECT_EQ(storedLayout("hidden_home_sections"), b);
 
   // Hiding and showing again restores the set, in insertion order.
-  open({{layoutKey(kMenuP1, "hidden_home_sections"), "myLists,iptvGenres," + a}});
+  open({{profilePrefKey(kMenuP1, "hidden_home_sections"), "myLists,iptvGenres," + a}});
   EXPECT_EQ(await(container->read(hiddenHomeSectionsProvider.future())),
             (std::set<HomeSection>{HomeSection::myLists, HomeSection::iptvGenres}));
   auto& hiding = container->read(hiddenHomeSectionIdsProvider.notifier());
@@ -166,7 +142,7 @@ TEST_F(HomeLayoutCells, CardStylesKeepForeignEntriesAndReadBadTextAsEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    open({{layoutKey(kMenuP1, "home_section_card_styles_v1"), c.stored}});
+    open({{profilePrefKey(kMenuP1, "home_section_card_styles_v1"), c.stored}});
     EXPECT_EQ(styles(), c.styles);
     await(container->read(homeCardStylesProvider.notifier())
               .setStyle("popularMovies", HomeCardStyle::large));
@@ -200,7 +176,7 @@ TEST_F(HomeLayoutCells, HeroPreferencesDecodeOnlyTheirTypedValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    open({{layoutKey(kMenuP1, "home_featured_section_v1"), c.stored}});
+    open({{profilePrefKey(kMenuP1, "home_featured_section_v1"), c.stored}});
     EXPECT_EQ(await(container->read(homeFeaturedSectionProvider.future())), c.expected);
   }
   await(container->read(homeFeaturedSectionProvider.notifier()).reset());
@@ -235,9 +211,9 @@ TEST_F(HomeLayoutCells, ViewsSeeAChangeBeforeItsWriteCompletes) {
 }
 
 TEST_F(HomeLayoutCells, AProfileSwitchReadsTheOtherProfilesLayout) {
-  open({{layoutKey(kMenuP1, "home_section_order"), "myLists"},
-        {layoutKey(kMenuP2, "home_section_order"), "comingSoon"},
-        {layoutKey(kMenuP2, "hidden_home_sections"), "comingSoon"}});
+  open({{profilePrefKey(kMenuP1, "home_section_order"), "myLists"},
+        {profilePrefKey(kMenuP2, "home_section_order"), "comingSoon"},
+        {profilePrefKey(kMenuP2, "hidden_home_sections"), "comingSoon"}});
   EXPECT_EQ(ids(), Ids{"myLists"});
   EXPECT_EQ(hidden(), Ids{});
   container->read(selectedProfileIdProvider.notifier()).select(kMenuP2);

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "core/browse/platform_provider.h"
-#include "core/preferences/token_storage_fixture.h"
-#include "core/startup/startup_cache.h"
+#include "providers/profile_preference_cells_fixture.h"
 #include "support/menu_profiles.h"
 
 namespace ombrix {
@@ -80,29 +79,14 @@ TEST(PlatformPreferencesApply, StoredTextsParseLeniently) {
   EXPECT_TRUE(withLogo.logoUrl().ends_with("/t/p/w92/n.png"));
 }
 
-class PlatformPreferencesCells : public test::TokenStorageTest {
+class PlatformPreferencesCells : public test::ProfilePreferenceCellsTest {
  protected:
-  void TearDown() override {
-    StartupCache::setProfileId(std::nullopt);
-    if (container) await(container->dispose());
-    container.reset();
-    test::TokenStorageTest::TearDown();
-  }
-  void open(std::map<std::string, std::string> stored) {
-    if (container) await(container->dispose());
-    configure(std::move(stored));
-    StartupCache::setProfileId(kMenuP1);
-    TokenStorage::selectPreferenceProfile(kMenuP1);
-    container = std::make_unique<state::ProviderContainer>();
-  }
   PlatformPreferences value() {
     return await(container->read(platformPreferencesProvider.future()));
   }
   PlatformPreferencesNotifier& notifier() {
     return container->read(platformPreferencesProvider.notifier());
   }
-
-  std::unique_ptr<state::ProviderContainer> container;
 };
 
 TEST_F(PlatformPreferencesCells, ChangesWriteOnlyTheirKey) {
