@@ -64,7 +64,7 @@ QCoro::Task<std::vector<LocalChannel>> LiveDiscoveryRepository::guideSample(std:
 
 QCoro::Task<void> LiveDiscoveryRepository::genericBouquetNames(
     std::vector<std::string> categoryIds, std::set<std::string> excludedCategoryIds,
-    std::string sourceId, std::function<bool(std::vector<GenericBouquetName>)> onPage) {
+    std::string sourceId, BouquetPageHandler onPage) {
   if (categoryIds.empty()) co_return;
   const std::string categories = catalogue_sql::jsonArray(categoryIds);
   const std::string excluded = catalogue_sql::jsonArray(
@@ -109,7 +109,8 @@ QCoro::Task<void> LiveDiscoveryRepository::genericBouquetNames(
     if (page.empty()) co_return;
     const size_t count = page.size();
     cursor.emplace(page.back().sourceOrder, page.back().id);
-    if (!onPage(std::move(page))) co_return;
+    auto handling = onPage(std::move(page));
+    if (!co_await std::move(handling)) co_return;
     if (count < static_cast<size_t>(kBouquetPage)) co_return;
   }
 }

@@ -43,10 +43,12 @@ class LiveDiscoveryRepository {
   // ranges of the source's channel order.
   QCoro::Task<std::vector<LocalChannel>> guideSample(std::string sourceId);
   // Streams the source's live channels in the categories, in pages of at most
-  // 512 (keyset paging on source_order, id). `onPage` returns false to stop.
-  QCoro::Task<void> genericBouquetNames(
-      std::vector<std::string> categoryIds, std::set<std::string> excludedCategoryIds,
-      std::string sourceId, std::function<bool(std::vector<GenericBouquetName>)> onPage);
+  // 512 (keyset paging on source_order, id). The next page is read once
+  // `onPage` completes; it completes with false to stop.
+  using BouquetPageHandler = std::function<QCoro::Task<bool>(std::vector<GenericBouquetName>)>;
+  QCoro::Task<void> genericBouquetNames(std::vector<std::string> categoryIds,
+                                        std::set<std::string> excludedCategoryIds,
+                                        std::string sourceId, BouquetPageHandler onPage);
 
  private:
   AppDatabase& db_;

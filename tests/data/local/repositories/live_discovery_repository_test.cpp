@@ -46,10 +46,10 @@ TEST(LiveDiscovery, BouquetNamesStreamInKeysetPages) {
 
   std::vector<size_t> sizes;
   std::vector<GenericBouquetName> first;
-  auto onPage = [&](std::vector<GenericBouquetName> page) {
+  auto onPage = [&](std::vector<GenericBouquetName> page) -> QCoro::Task<bool> {
     if (first.empty()) first = page;
     sizes.push_back(page.size());
-    return true;
+    co_return true;
   };
   await(repo.genericBouquetNames({"generic"}, {"adult"}, "s1", onPage));
   EXPECT_EQ(sizes, (std::vector<size_t>{512, 512, 76}));
