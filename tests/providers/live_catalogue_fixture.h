@@ -4,6 +4,7 @@
 // with the live settings, hidden channels and custom order a test chooses,
 // for the live catalogue and page cells.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,6 +42,11 @@ struct LiveCatalogueSettings {
   std::vector<Source> sources{Source{.id = "s1", .isActive = true},
                               Source{.id = "s2", .isActive = true},
                               Source{.id = "s3", .isActive = true}};
+  // The current profile as it stands when read (a plain profile when unset).
+  std::function<Profile()> profile;
+  // Further overrides, and the container's clock (the system's when null).
+  std::vector<state::ProviderOverride> overrides;
+  Clock* clock = nullptr;
 };
 
 class LiveCatalogueFixture : public ::testing::Test {
@@ -51,8 +57,9 @@ class LiveCatalogueFixture : public ::testing::Test {
     close();
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir->path()));
-    overrides.push_back(
-        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+    overrides.push_back(currentProfileProvider.overrideWith(
+        [profile = settings.profile](state::Ref&) -> QCoro::Task<Profile> {
+          if (profile) co_return profile();
           co_return Profile{"8c1d2e3f-4a5b-4c6d-8e7f-901a2b3c4d5e", "P"};
         }));
     overrides.push_back(sourcesProvider.overrideWithData(
@@ -76,7 +83,9 @@ class LiveCatalogueFixture : public ::testing::Test {
     overrides.push_back(separateLiveChannelsProvider.overrideWithValue(
         state::AsyncValue<bool>::data(settings.separate)));
     overrides.push_back(stremioLiveCatalogueProvider.overrideWithData(settings.addons));
-    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    overrides.insert(overrides.end(), settings.overrides.begin(), settings.overrides.end());
+    container = std::make_unique<state::ProviderContainer>(
+        std::move(overrides), settings.clock ? *settings.clock : Clock::system());
   }
   void close() {
     subscriptions.clear();
