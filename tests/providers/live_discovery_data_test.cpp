@@ -8,6 +8,7 @@
 #include "providers/catalogue_sync_cells.h"
 #include "providers/live_discovery_cells.h"
 #include "providers/live_player_category_cells.h"
+#include "providers/refresh_groups.h"
 
 namespace ombrix::test {
 namespace {
@@ -164,6 +165,32 @@ TEST_F(LiveDiscoveryCandidateRows, FollowTheFilterRules) {
     EXPECT_EQ(result->rawName.at({"s1", "dual"}), "RAW dual");
     EXPECT_EQ(result->favorites.size(), 3u);
   }
+}
+
+TEST_F(LiveDiscoveryCandidateRows, ChangedChannelStatesReachTheLiveHome) {
+  LiveCatalogueSettings settings;
+  settings.overrides.push_back(favorites({}));
+  open(settings);
+  seed();
+  auto nameOfDual = [this] {
+    const LiveDiscoveryCandidatesRef result = load(liveDiscoveryCandidatesProvider);
+    for (const LiveDiscoveryCandidate& c : result->channels) {
+      if (c.channel->id == "dual") return c.channel->userRename.value_or(c.channel->name);
+    }
+    return std::string("absent");
+  };
+  EXPECT_EQ(nameOfDual(), "clean-dual");
+  run([](db::Connection& c) {
+    c.execute("UPDATE local_channels SET user_rename = 'Renamed' WHERE id = 'dual'");
+  });
+  // What the channel state actions and their sync invalidate.
+  container->invalidateGroup(liveChannelRowsRefreshGroup);
+  EXPECT_EQ(nameOfDual(), "Renamed");
+  run([](db::Connection& c) {
+    c.execute("UPDATE local_channels SET is_hidden = 1 WHERE id = 'dual'");
+  });
+  invalidateLiveDiscoveryChannels(*container);
+  EXPECT_EQ(nameOfDual(), "absent");
 }
 
 // A generic bouquet of s1 (and one of s2) in source order.
