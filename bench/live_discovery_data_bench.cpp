@@ -122,7 +122,7 @@ class StallMeter {
   StallMeter() {
     ticker_.setInterval(1);
     QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, since_.nsecsElapsed() / 1e6 - 1);
+      longestMs_ = std::max(longestMs_, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 1);
       since_.restart();
     });
     since_.start();

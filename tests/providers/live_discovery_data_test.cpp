@@ -28,6 +28,7 @@ Channel favorite(const std::string& id, const std::string& source) {
 
 std::vector<std::string> idsOf(const std::vector<LiveDiscoveryEntry>& entries) {
   std::vector<std::string> ids;
+  ids.reserve(entries.size());
   for (const auto& e : entries) ids.push_back(e.channel->id);
   return ids;
 }
@@ -151,6 +152,7 @@ TEST_F(LiveDiscoveryCandidateRows, FollowTheFilterRules) {
     std::map<std::string, LiveDiscoveryCandidate> byId;
     for (const LiveDiscoveryCandidate& cand : result->channels) byId[cand.channel->id] = cand;
     std::vector<std::string> ids;
+    ids.reserve(byId.size());
     for (const auto& [id, cand] : byId) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<std::string>{"dual", "favok", "film", "toon"}));
     // Two topics: no row topic, the first usable membership.

@@ -17,7 +17,7 @@ GenericBouquetName row(std::string id, std::string name, int64_t order,
       std::nullopt,          order};
 }
 
-LiveDiscoveryHints scanOnePage(std::vector<GenericBouquetName> page, bool separate = false) {
+LiveDiscoveryHints scanOnePage(const std::vector<GenericBouquetName>& page, bool separate = false) {
   LiveDiscoveryNameScan scan(separate);
   scan.beginSource("s1");
   const auto classes = classifyLiveDiscoveryNames({{{"gen", "Généraliste"}}, true, page});
