@@ -301,6 +301,53 @@ std::optional<std::vector<BrowseChannelRow>> dedupedNewestFirst(
   return browseRowsOf(grouped);
 }
 
+// The first 15 shown items of each category of one source and type (in
+// source order; live items by their custom position first) with the number
+// of items each shows, grouped in one statement over every linked row.
+CategoryOverview groupCategories(db::Connection& c,
+                                 const std::set<std::string>& excludedCategoryIds,
+                                 std::optional<int64_t> kidsAge, const std::string& sourceId,
+                                 const std::string& type) {
+  constexpr size_t kPerCategory = 15;
+  const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
+  std::string sql =
+      "SELECT * FROM (SELECT c.*, lcc.category_id AS _cat_id, lcc.user_order AS _user_order, "
+      "COUNT(*) OVER (PARTITION BY lcc.category_id) AS _total_count, ROW_NUMBER() OVER "
+      "(PARTITION BY lcc.category_id ORDER BY c.source_order ASC) AS rn FROM local_channels c "
+      "INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? "
+      "AND c.type = ?";
+  db::SqlArgs args{sourceId, type};
+  if (!excludedCategoryIds.empty()) {
+    std::string list;
+    for (const auto& id : excludedCategoryIds) {
+      list += list.empty() ? "?" : ", ?";
+      args.emplace_back(id);
+    }
+    sql += " AND lcc.category_id NOT IN (" + list + ")";
+  }
+  sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
+  if (catalogueContentTypeFromName(type) == CatalogueContentType::live)
+    sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
+  args.emplace_back(cap);
+  const auto rs = c.select(sql, args);
+  const auto rows = channelsOf(rs);
+  const int catCol = rs.columnIndex("_cat_id");
+  const int totalCol = rs.columnIndex("_total_count");
+  CategoryOverview out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string cat = rs.cell(i, catCol).asText();
+    out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
+    const LocalChannel& r = rows[i];
+    if (!passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
+                          catalogueContentTypeFromName(r.type))) {
+      continue;
+    }
+    auto& list = out.channelsByCategory[cat];
+    if (list.size() < kPerCategory) list.push_back(r);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string LocalCatalogueBrowseRepository::recentlyAddedGroupKey(const LocalChannel& row) {
@@ -632,46 +679,16 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
 QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryWithCounts(
     std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge, std::string sourceId,
     std::string type) {
+  return findGroupedByCategoryDirectly(std::move(excludedCategoryIds), kidsAge, std::move(sourceId),
+                                       std::move(type));
+}
+
+QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryDirectly(
+    std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge, std::string sourceId,
+    std::string type) {
   return db_.read([=, excludedCategoryIds = std::move(excludedCategoryIds),
                    sourceId = std::move(sourceId), type = std::move(type)](db::Connection& c) {
-    constexpr size_t kPerCategory = 15;
-    const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
-    std::string sql =
-        "SELECT * FROM (SELECT c.*, lcc.category_id AS _cat_id, lcc.user_order AS _user_order, "
-        "COUNT(*) OVER (PARTITION BY lcc.category_id) AS _total_count, ROW_NUMBER() OVER "
-        "(PARTITION BY lcc.category_id ORDER BY c.source_order ASC) AS rn FROM local_channels c "
-        "INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? "
-        "AND c.type = ?";
-    db::SqlArgs args{sourceId, type};
-    if (!excludedCategoryIds.empty()) {
-      std::string list;
-      for (const auto& id : excludedCategoryIds) {
-        list += list.empty() ? "?" : ", ?";
-        args.emplace_back(id);
-      }
-      sql += " AND lcc.category_id NOT IN (" + list + ")";
-    }
-    sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
-    if (catalogueContentTypeFromName(type) == CatalogueContentType::live)
-      sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
-    args.emplace_back(cap);
-    const auto rs = c.select(sql, args);
-    const auto rows = channelsOf(rs);
-    const int catCol = rs.columnIndex("_cat_id");
-    const int totalCol = rs.columnIndex("_total_count");
-    CategoryOverview out;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const std::string cat = rs.cell(i, catCol).asText();
-      out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
-      const LocalChannel& r = rows[i];
-      if (!passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
-                            catalogueContentTypeFromName(r.type))) {
-        continue;
-      }
-      auto& list = out.channelsByCategory[cat];
-      if (list.size() < kPerCategory) list.push_back(r);
-    }
-    return out;
+    return groupCategories(c, excludedCategoryIds, kidsAge, sourceId, type);
   });
 }
 

@@ -113,7 +113,13 @@ class LocalCatalogueBrowseRepository {
                                                         int64_t limit, std::string sortId,
                                                         std::optional<std::string> type,
                                                         int64_t offset = 0);
+  // The first 15 shown items of each category of one source's items of a type
+  // (with a kids age: the first 15 that pass it) and the number each shows.
   QCoro::Task<CategoryOverview> findGroupedByCategoryWithCounts(
+      std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge,
+      std::string sourceId, std::string type);
+  // The same answer grouped from every linked row, whatever is stored.
+  QCoro::Task<CategoryOverview> findGroupedByCategoryDirectly(
       std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge,
       std::string sourceId, std::string type);
   // The number of items `findByCategory` pages over (same kids rule).
