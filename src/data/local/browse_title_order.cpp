@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "data/local/browse_category_previews.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
 #include "models/rules/browse_quality_rank.h"
@@ -48,18 +49,26 @@ std::string noteTitleOf(const std::string& row) {
 }
 
 // A title moves with its rows' type, source, identity, name, year, quality,
-// addition, order, poster and rating; flags and metadata do not move it.
+// addition, order, poster and rating; flags and metadata do not move it. The
+// same triggers note the categories of the row for their stored previews,
+// which also move when an item is hidden or shown (a trigger of its own, so
+// that hiding notes no title).
 std::string createTriggersSql() {
   return "CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_ai AFTER INSERT ON "
          "local_channels BEGIN " +
-         noteTitleOf("new") +
+         noteTitleOf("new") + " " + BrowseCategoryPreviews::noteCategoriesOfItem("new") +
          " END; CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_ad AFTER DELETE ON "
          "local_channels BEGIN " +
-         noteTitleOf("old") +
+         noteTitleOf("old") + " " + BrowseCategoryPreviews::noteCategoriesOfItem("old") +
          " END; CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_au AFTER UPDATE OF id, "
          "type, source_id, tmdb_id, cleaned_name, year, quality, added_at, source_order, "
          "source_poster_url, source_rating ON local_channels BEGIN " +
-         noteTitleOf("old") + " " + noteTitleOf("new") + " END;";
+         noteTitleOf("old") + " " + noteTitleOf("new") + " " +
+         BrowseCategoryPreviews::noteCategoriesOfItem("old") + " " +
+         BrowseCategoryPreviews::noteCategoriesOfItem("new") +
+         " END; CREATE TRIGGER IF NOT EXISTS local_channels_browse_order_hidden_au AFTER UPDATE "
+         "OF is_hidden ON local_channels BEGIN " +
+         BrowseCategoryPreviews::noteCategoriesOfItem("new") + " END;";
 }
 
 constexpr char kSourceSeparator = '\n';
@@ -110,7 +119,14 @@ void BrowseTitleOrder::createSchema(db::Connection& c) {
   c.executeScript(kCreateTitles);
   c.executeScript(kCreateState);
   c.executeScript(kCreateDirty);
+  BrowseCategoryPreviews::createSchema(c);
   c.executeScript(createTriggersSql());
+}
+
+void BrowseTitleOrder::dropTriggers(db::Connection& c) {
+  for (const char* suffix : {"ai", "ad", "au", "hidden_au"}) {
+    c.executeScript(std::string("DROP TRIGGER IF EXISTS local_channels_browse_order_") + suffix);
+  }
 }
 
 // Writes the titles of `scope` (all of them, or only the noted ones) and
@@ -206,6 +222,7 @@ void BrowseTitleOrder::refreshStale(db::Connection& c) {
     }
     c.execute("DELETE FROM local_browse_dirty_titles WHERE type = ?", db::args(type));
   }
+  BrowseCategoryPreviews::refreshNoted(c);
 }
 
 std::optional<BrowseTitleOrder::Range> BrowseTitleOrder::rangeFor(

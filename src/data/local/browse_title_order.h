@@ -24,6 +24,8 @@ class Connection;
 // noted titles is out of date. The catalogue's bulk writers regroup the noted
 // titles in the transaction of their publication (`refreshStale`), so that
 // readers find either a current order or a marked one, never a wrong one.
+// The categories' stored previews (`BrowseCategoryPreviews`) ride on the same
+// triggers and the same refresh.
 class BrowseTitleOrder {
  public:
   struct Range {
@@ -34,10 +36,14 @@ class BrowseTitleOrder {
   // The content types that have a stored order.
   static const std::vector<std::string>& types();
 
-  // Tables, index and triggers; idempotent.
+  // Tables, index and triggers (with those of the categories' stored
+  // previews); idempotent.
   static void createSchema(db::Connection& c);
+  // The triggers on `local_channels`, so that `createSchema` writes them anew.
+  static void dropTriggers(db::Connection& c);
   // Builds the missing orders, regroups the noted titles of the others and
-  // drops the orders of sources that no longer hold rows of the type.
+  // drops the orders of sources that no longer hold rows of the type; then
+  // regroups the categories' noted previews.
   static void refreshStale(db::Connection& c);
 
   // The current order whose titles are exactly those of the type in

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QLoggingCategory>
 
+#include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/db/connection.h"
 #include "data/local/db/database.h"
@@ -381,6 +382,14 @@ void SchemaMigrations::onUpgrade(int from) {
   if (from < 38) {
     // The stored browse order, built once from the rows the file holds.
     BrowseTitleOrder::createSchema(connection_);
+    BrowseTitleOrder::refreshStale(connection_);
+  }
+  if (from < 39) {
+    // The categories' stored previews, noted by the browse order's triggers
+    // written anew, built once from the links the file holds.
+    BrowseTitleOrder::dropTriggers(connection_);
+    BrowseTitleOrder::createSchema(connection_);
+    BrowseCategoryPreviews::noteAll(connection_);
     BrowseTitleOrder::refreshStale(connection_);
   }
 }

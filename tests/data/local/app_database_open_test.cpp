@@ -12,6 +12,8 @@ const std::set<std::string> kTables = {"local_channels",
                                        "local_browse_titles",
                                        "local_browse_title_state",
                                        "local_browse_dirty_titles",
+                                       "local_browse_category_previews",
+                                       "local_browse_dirty_categories",
                                        "local_categories",
                                        "local_channel_categories",
                                        "local_epg_programs",
@@ -33,12 +35,19 @@ const std::set<std::string> kIndexes = {
     "idx_categories_source_order",     "idx_epg_source_tvg_start",
     "idx_channels_type_cleaned_year",  "idx_channels_live_group",
     "idx_channel_categories_category", "idx_browse_titles_order",
-    "idx_browse_dirty_titles"};
+    "idx_browse_dirty_titles",         "idx_browse_category_previews_category",
+    "idx_browse_dirty_categories"};
 
-const std::set<std::string> kTriggers = {
-    "local_channels_fts_ad",          "local_channels_fts_ai",
-    "local_channels_fts_au",          "local_channels_browse_order_ad",
-    "local_channels_browse_order_ai", "local_channels_browse_order_au"};
+const std::set<std::string> kTriggers = {"local_channels_fts_ad",
+                                         "local_channels_fts_ai",
+                                         "local_channels_fts_au",
+                                         "local_channels_browse_order_ad",
+                                         "local_channels_browse_order_ai",
+                                         "local_channels_browse_order_au",
+                                         "local_channels_browse_order_hidden_au",
+                                         "local_channel_categories_previews_ai",
+                                         "local_channel_categories_previews_ad",
+                                         "local_channel_categories_previews_au"};
 
 std::set<std::string> withoutFts(std::set<std::string> tables) {
   std::erase_if(tables, [](const std::string& t) { return t.rfind("local_channels_fts", 0) == 0; });
@@ -48,7 +57,7 @@ std::set<std::string> withoutFts(std::set<std::string> tables) {
 TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   test::LocalDbFixture f;
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
   EXPECT_EQ(f.scalar("PRAGMA auto_vacuum"), 2);
   EXPECT_EQ(f.raw()->select("PRAGMA journal_mode")[0][0].asText(), "wal");
   EXPECT_EQ(withoutFts(f.names("table")), kTables);
@@ -68,7 +77,7 @@ TEST(AppDatabaseOpening, NewFileGetsFullSchemaAndSecondOpeningChangesNothing) {
   ASSERT_EQ(after.size(), crumbs + 1);
   EXPECT_EQ(after.back().message, "before_open");
   EXPECT_EQ(after.back().category, "database");
-  EXPECT_EQ(after.back().data.at("schema"), "38");
+  EXPECT_EQ(after.back().data.at("schema"), "39");
   EXPECT_EQ(f.telemetry.breadcrumbs()[0].message, "on_create");
 }
 
@@ -134,7 +143,7 @@ TEST(AppDatabaseOpening, FailedCreationIsReportedThroughTelemetryAndFailsTheStat
   EXPECT_EQ(ex[0].hint, "local database phase failed");
   EXPECT_EQ(ex[0].tags.at("database.phase"), "on_create");
   EXPECT_EQ(ex[0].tags.at("feature"), "local_database");
-  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "38");
+  EXPECT_EQ(ex[0].contexts.at("local_database").at("expected_schema"), "39");
   EXPECT_EQ(f.scalar("PRAGMA user_version"), 0);
 }
 

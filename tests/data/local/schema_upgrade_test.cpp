@@ -124,17 +124,20 @@ std::set<std::string> allColumnsOfChannels() {
 }
 
 void expectCurrentSchema(LocalDbFixture& f) {
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
   EXPECT_EQ(f.columns("local_channels"), allColumnsOfChannels());
   EXPECT_EQ(f.columns("local_epg_programs").size(), 12u);
   EXPECT_EQ(f.columns("local_source_sync_states").size(), 11u);
   EXPECT_EQ(f.columns("local_source_content_sync_states").size(), 6u);
   EXPECT_EQ(f.columns("local_channel_categories").size(), 3u);
-  EXPECT_EQ(
-      f.names("trigger"),
-      (std::set<std::string>{"local_channels_browse_order_ad", "local_channels_browse_order_ai",
-                             "local_channels_browse_order_au", "local_channels_fts_ad",
-                             "local_channels_fts_ai", "local_channels_fts_au"}));
+  EXPECT_EQ(f.names("trigger"),
+            (std::set<std::string>{
+                "local_channels_browse_order_ad", "local_channels_browse_order_ai",
+                "local_channels_browse_order_au", "local_channels_browse_order_hidden_au",
+                "local_channel_categories_previews_ai", "local_channel_categories_previews_ad",
+                "local_channel_categories_previews_au", "local_channels_fts_ad",
+                "local_channels_fts_ai", "local_channels_fts_au"}));
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_categories"), 0);
   // Every stored browse order current, the all-sources one of each type among them.
   EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_titles"), 0);
   EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_title_state WHERE scope = ''"), 2);
@@ -262,12 +265,54 @@ TEST(SchemaUpgrade, Version37BuildsTheStoredBrowseOrderFromItsRows) {
             1);
 }
 
+TEST(SchemaUpgrade, Version38BuildsTheCategoryPreviewsAndNotesThroughNewTriggers) {
+  LocalDbFixture f;
+  // A version 38 file: the browse order's triggers of that version (they
+  // note titles only), no previews.
+  currentLayoutAt(f, 38,
+                  "DROP TRIGGER local_channels_browse_order_ai;"
+                  "DROP TRIGGER local_channels_browse_order_ad;"
+                  "DROP TRIGGER local_channels_browse_order_au;"
+                  "DROP TRIGGER local_channels_browse_order_hidden_au;"
+                  "DROP TRIGGER local_channel_categories_previews_ai;"
+                  "DROP TRIGGER local_channel_categories_previews_ad;"
+                  "DROP TRIGGER local_channel_categories_previews_au;"
+                  "CREATE TRIGGER local_channels_browse_order_ai AFTER INSERT ON local_channels "
+                  "BEGIN SELECT 1; END;"
+                  "CREATE TRIGGER local_channels_browse_order_ad AFTER DELETE ON local_channels "
+                  "BEGIN SELECT 1; END;"
+                  "CREATE TRIGGER local_channels_browse_order_au AFTER UPDATE OF id ON "
+                  "local_channels BEGIN SELECT 1; END;"
+                  "DROP TABLE local_browse_category_previews;"
+                  "DROP TABLE local_browse_dirty_categories;"
+                  "INSERT INTO local_channels (id, source_id, source_local_ref, type, raw_name, "
+                  "cleaned_name, source_order, is_hidden) VALUES "
+                  "('a', 's1', 'a', 'movie', 'A', 'A', 2, 0), "
+                  "('b', 's1', 'b', 'movie', 'B', 'B', 1, 0), "
+                  "('c', 's1', 'c', 'movie', 'C', 'C', 0, 1);"
+                  "INSERT INTO local_channel_categories (channel_id, category_id) VALUES "
+                  "('a', 'k'), ('b', 'k'), ('c', 'k');");
+  f.openOnce();
+  expectCurrentSchema(f);
+  auto rows = f.raw()->select(
+      "SELECT channel_id, total FROM local_browse_category_previews WHERE source_id = 's1' AND "
+      "type = 'movie' AND category_id = 'k' ORDER BY position");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("channel_id").asText(), "b");
+  EXPECT_EQ(rows[1].at("channel_id").asText(), "a");
+  EXPECT_EQ(rows[0].at("total").asInt(), 2);
+  // The triggers written anew note the category of a moved item.
+  f.raw()->executeScript("UPDATE local_channels SET source_order = 5 WHERE id = 'b'");
+  EXPECT_EQ(f.scalar("SELECT count(*) FROM local_browse_dirty_categories WHERE category_id = 'k'"),
+            1);
+}
+
 TEST(SchemaUpgrade, NewerFileIsStampedCurrentWithoutAnyStep) {
   LocalDbFixture f;
-  currentLayoutAt(f, 39);
+  currentLayoutAt(f, 40);
   const auto before = f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name");
   f.openOnce();
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
   EXPECT_EQ(f.raw()->select("SELECT type, name, sql FROM sqlite_master ORDER BY name"), before);
 }
 

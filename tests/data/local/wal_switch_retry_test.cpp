@@ -55,7 +55,7 @@ TEST(WalSwitchRetry, OpeningSucceedsWhenTheLockIsReleasedInTime) {
   auto [code, took] = openTimed(f, PragmaOptions{});                // the default 50 ms / 8 s retry
   EXPECT_EQ(code, 0);
   EXPECT_GE(took, 250ms);
-  EXPECT_EQ(f.scalar("PRAGMA user_version"), 38);
+  EXPECT_EQ(f.scalar("PRAGMA user_version"), 39);
 }
 
 TEST(WalSwitchRetry, NonBusyFailureIsPassedOnAtOnce) {

@@ -126,8 +126,9 @@ TEST_F(CategoryPreviewReadTest, StoredPreviewsAnswerLikeTheGroupedReadThroughWri
   f.link("a3", "s1-small");
   f.link("l2", "s2-live-hidden");
   // Hidden items: a whole category and some first items.
-  await(f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id LIKE 'd%' OR id IN "
-                      "('a0', 'a4', 'b1', 'l0')"));
+  await(
+      f.db->execute("UPDATE local_channels SET is_hidden = 1 WHERE id LIKE 'd%' OR id IN "
+                    "('a0', 'a4', 'b1', 'l0')"));
   expectSameAsGrouped("written, never refreshed");
 
   refresh();
@@ -144,8 +145,9 @@ TEST_F(CategoryPreviewReadTest, StoredPreviewsAnswerLikeTheGroupedReadThroughWri
       "'s2-action'"));
   f.link("b20", "s1-small");
   await(f.db->execute("DELETE FROM local_channels WHERE id = 'l5'"));
-  await(f.db->execute("UPDATE local_channel_categories SET user_order = 1 WHERE channel_id = "
-                      "'l7'"));
+  await(
+      f.db->execute("UPDATE local_channel_categories SET user_order = 1 WHERE channel_id = "
+                    "'l7'"));
   await(f.db->execute("UPDATE local_categories SET name = 'Renamed' WHERE id = 's1-series'"));
   await(f.db->execute("UPDATE local_channels SET source_id = 's2' WHERE id = 'm1'"));
   await(f.db->execute("UPDATE local_channels SET type = 'series' WHERE id = 'm2'"));
@@ -157,8 +159,9 @@ TEST_F(CategoryPreviewReadTest, StoredPreviewsAnswerLikeTheGroupedReadThroughWri
   expectSameAsGrouped("refreshed again");
 
   // A source's rows all gone.
-  await(f.db->execute("DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
-                      "local_channels WHERE source_id = 's2')"));
+  await(
+      f.db->execute("DELETE FROM local_channel_categories WHERE channel_id IN (SELECT id FROM "
+                    "local_channels WHERE source_id = 's2')"));
   await(f.db->execute("DELETE FROM local_channels WHERE source_id = 's2'"));
   expectSameAsGrouped("source emptied");
   refresh();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ombrix {
+
+namespace db {
+class Connection;
+}
+
+// The stored first items of every category: for each category and each
+// source and type of its linked items, the first `kPerCategory` shown items
+// (not hidden) in source order and the number of shown items, so that the
+// catalogue tabs read every category's preview of a source in one index
+// range instead of grouping all its linked rows.
+//
+// The stored browse order's triggers on `local_channels` and the link
+// triggers note, in `local_browse_dirty_categories`, the categories a write
+// could change (a link added or removed, an item added, removed, hidden or
+// moved in source order); a noted category's stored preview is out of date
+// until the browse order's `refreshStale` regroups it. Readers take the
+// current previews and group the noted categories from their rows.
+class BrowseCategoryPreviews {
+ public:
+  static constexpr int64_t kPerCategory = 15;
+  static constexpr const char* kNotedCategoriesSql =
+      "SELECT category_id FROM local_browse_dirty_categories";
+
+  // Tables, indexes and the link triggers; idempotent.
+  static void createSchema(db::Connection& c);
+  // The trigger statement that notes the categories of the `local_channels`
+  // trigger row `row` ("new" or "old").
+  static std::string noteCategoriesOfItem(const std::string& row);
+  // Notes every linked category, so that the next refresh rebuilds them all.
+  static void noteAll(db::Connection& c);
+  // Regroups the noted categories and clears the notes.
+  static void refreshNoted(db::Connection& c);
+};
+
+}  // namespace ombrix
