@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/local/browse_category_previews.h"
 #include "data/local/browse_title_order.h"
 #include "data/local/db/scoped_transaction.h"
 #include "data/local/repositories/catalogue_sql.h"
@@ -304,10 +305,12 @@ std::optional<std::vector<BrowseChannelRow>> dedupedNewestFirst(
 // The first 15 shown items of each category of one source and type (in
 // source order; live items by their custom position first) with the number
 // of items each shows, grouped in one statement over every linked row.
+// With `onlyNoted`, only the categories written since their stored previews
+// were regrouped.
 CategoryOverview groupCategories(db::Connection& c,
                                  const std::set<std::string>& excludedCategoryIds,
                                  std::optional<int64_t> kidsAge, const std::string& sourceId,
-                                 const std::string& type) {
+                                 const std::string& type, bool onlyNoted = false) {
   constexpr size_t kPerCategory = 15;
   const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
   std::string sql =
@@ -324,6 +327,10 @@ CategoryOverview groupCategories(db::Connection& c,
       args.emplace_back(id);
     }
     sql += " AND lcc.category_id NOT IN (" + list + ")";
+  }
+  if (onlyNoted) {
+    sql += std::string(" AND lcc.category_id IN (") + BrowseCategoryPreviews::kNotedCategoriesSql +
+           ")";
   }
   sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
   if (catalogueContentTypeFromName(type) == CatalogueContentType::live)
@@ -344,6 +351,63 @@ CategoryOverview groupCategories(db::Connection& c,
     }
     auto& list = out.channelsByCategory[cat];
     if (list.size() < kPerCategory) list.push_back(r);
+  }
+  return out;
+}
+
+// The same answer from the stored previews: one range of them for the
+// source and type, their items read whole by id, and the noted categories
+// grouped from their rows. A kids age filters every row, so it groups.
+CategoryOverview readCategoryPreviews(db::Connection& c,
+                                      const std::set<std::string>& excludedCategoryIds,
+                                      std::optional<int64_t> kidsAge, const std::string& sourceId,
+                                      const std::string& type) {
+  if (kidsAge && *kidsAge >= 1)
+    return groupCategories(c, excludedCategoryIds, kidsAge, sourceId, type);
+  const bool anyNoted =
+      !c.select(std::string(BrowseCategoryPreviews::kNotedCategoriesSql) + " LIMIT 1").empty();
+  std::string sql =
+      "SELECT c.*, p.category_id AS _cat_id, p.total AS _total_count FROM "
+      "local_browse_category_previews p JOIN local_channels c ON c.id = p.channel_id";
+  const bool live = catalogueContentTypeFromName(type) == CatalogueContentType::live;
+  // Live items follow their custom positions, read from the links as they are.
+  if (live) {
+    sql +=
+        " JOIN local_channel_categories lcc ON lcc.channel_id = p.channel_id AND lcc.category_id "
+        "= p.category_id";
+  }
+  sql += " WHERE p.source_id = ? AND p.type = ?";
+  db::SqlArgs args{sourceId, type};
+  if (!excludedCategoryIds.empty()) {
+    sql += " AND p.category_id NOT IN (" + placeholders(excludedCategoryIds.size()) + ")";
+    for (const auto& id : excludedCategoryIds) args.emplace_back(id);
+  }
+  if (anyNoted) {
+    sql += std::string(" AND p.category_id NOT IN (") +
+           BrowseCategoryPreviews::kNotedCategoriesSql + ")";
+  }
+  sql += live ? " ORDER BY p.category_id, lcc.user_order NULLS LAST, p.position"
+              : " ORDER BY p.category_id, p.position";
+  const auto rs = c.select(sql, args);
+  const auto rows = channelsOf(rs);
+  const int catCol = rs.columnIndex("_cat_id");
+  const int totalCol = rs.columnIndex("_total_count");
+  CategoryOverview out;
+  std::vector<LocalChannel>* list = nullptr;
+  std::string current;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string cat = rs.cell(i, catCol).asText();
+    if (!list || cat != current) {
+      current = cat;
+      out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
+      list = &out.channelsByCategory[cat];
+    }
+    list->push_back(rows[i]);
+  }
+  if (anyNoted) {
+    CategoryOverview noted = groupCategories(c, excludedCategoryIds, kidsAge, sourceId, type, true);
+    out.channelsByCategory.merge(noted.channelsByCategory);
+    out.countsByCategory.merge(noted.countsByCategory);
   }
   return out;
 }
@@ -679,8 +743,10 @@ QCoro::Task<std::vector<LocalChannel>> LocalCatalogueBrowseRepository::findByCat
 QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryWithCounts(
     std::set<std::string> excludedCategoryIds, std::optional<int64_t> kidsAge, std::string sourceId,
     std::string type) {
-  return findGroupedByCategoryDirectly(std::move(excludedCategoryIds), kidsAge, std::move(sourceId),
-                                       std::move(type));
+  return db_.read([=, excludedCategoryIds = std::move(excludedCategoryIds),
+                   sourceId = std::move(sourceId), type = std::move(type)](db::Connection& c) {
+    return readCategoryPreviews(c, excludedCategoryIds, kidsAge, sourceId, type);
+  });
 }
 
 QCoro::Task<CategoryOverview> LocalCatalogueBrowseRepository::findGroupedByCategoryDirectly(
