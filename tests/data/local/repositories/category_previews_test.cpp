@@ -53,6 +53,7 @@ class CategoryPreviewReadTest : public ::testing::Test {
   void fill(const std::string& prefix, const std::string& source, const std::string& type,
             const std::string& category, int first, int count, bool customOrder = false) {
     std::vector<LocalChannelsRowPatch> rows;
+    rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
       rows.push_back(previewItem(prefix + std::to_string(i), source, type, first + i));
     }
