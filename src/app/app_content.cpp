@@ -42,6 +42,7 @@
 #include "providers/channel_user_state_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
+#include "providers/home_feed_cells.h"
 #include "providers/housekeeping_cells.h"
 #include "providers/live_browse_cells.h"
 #include "providers/live_channel_name_rules_cells.h"
@@ -504,8 +505,7 @@ MainShellInputs AppContent::mainShellInputs() {
   in.tmdbProgress = c.read(tmdbEnrichmentProgressProvider).valueOrNull();
   const auto profile = c.read(currentProfileProvider);
   if (!profile.hasError()) in.profile = profile.valueOrNull();
-  const auto hero = c.read(homeFeaturedChannelsProvider(currentLanguageCode()));
-  in.heroItems = hero.valueOrNull() && !hero.valueOrNull()->empty();
+  in.heroItems = !c.read(homeFeaturedChannelsProvider(currentLanguageCode())).empty();
   const auto device = PlatformUtils::playbackProfileCached();
   in.lowMemoryDevice = device && device->isChromecastLike();
   return in;

@@ -13,6 +13,7 @@
 #include "providers/api_cells.h"
 #include "providers/app_meta_swr.h"
 #include "providers/catalogue_cells.h"
+#include "providers/hidden_category_cells.h"
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/platform_cells.h"
@@ -535,5 +536,38 @@ const state::Family<state::FutureProvider<std::vector<std::string>>, GenreListKe
           co_return std::vector<std::string>{};
         },
         state::ProviderOptions{}.named("genresProvider").refreshedWith(catalogueRefreshGroup));
+
+const state::Family<state::FutureProvider<std::vector<ChannelRef>>, std::string>
+    recentlyAddedRailProvider = state::FutureProvider<std::vector<ChannelRef>>::family<std::string>(
+        [](state::Ref& ref, std::string type) -> QCoro::Task<std::vector<ChannelRef>> {
+          ref.watch(hiddenChannelIdsProvider);
+          ref.watch(currentProfileProvider.select(currentProfileIdKey));
+          ref.watch(sourceSignatureProvider);
+          const std::optional<int64_t> kidsAge = currentKidsAge(ref);
+          state::ProviderContainer& container = ref.container();
+          auto resolving = resolveActiveSourcesImmediately(container);
+          const std::vector<Source> sources = co_await std::move(resolving);
+          std::vector<std::string> sourceIds;
+          sourceIds.reserve(sources.size());
+          for (const Source& source : sources) sourceIds.push_back(source.id);
+          IdSetRef hidden;
+          try {
+            auto hiding = container.read(hiddenChannelIdsProvider.future());
+            hidden = co_await std::move(hiding);
+          } catch (...) {
+            hidden = nullptr;
+          }
+          auto repo = container.read(localCatalogueBrowseRepositoryProvider);
+          auto reading = repo->browseRecentlyAdded(kidsAge, 0, std::move(sourceIds), type);
+          const std::vector<BrowseChannelRow> rows = co_await std::move(reading);
+          std::vector<ChannelRef> out;
+          out.reserve(rows.size());
+          for (const BrowseChannelRow& row : rows) {
+            if (hidden && hidden->contains(row.id)) continue;
+            out.push_back(std::make_shared<const Channel>(_browseRowToChannel(row)));
+          }
+          co_return out;
+        },
+        state::autoDispose().named("recentlyAddedRailProvider"));
 
 }  // namespace ombrix

@@ -91,6 +91,13 @@ extern const state::Family<state::AsyncNotifierProvider<BrowseNotifier>, std::st
 // A local browse row as a grid item (id: the representative row's).
 Channel _browseRowToChannel(const BrowseChannelRow& row);
 
+// The first page of the recently-added page of "movie" or "series": the 60
+// newest titles of the type in the active sources, kids-filtered, none
+// whose representative row is hidden. Rebuilt on the hidden channels, the
+// profile's id and kids age and the source signature.
+extern const state::Family<state::FutureProvider<std::vector<ChannelRef>>, std::string>
+    recentlyAddedRailProvider;
+
 // The genre names of a content type in a language, for the genre chips.
 struct GenreListKey {
   std::string channelType;

@@ -152,4 +152,14 @@ QCoro::Task<CustomList> CustomListActions::createAndAddItem(std::string name, Ch
   co_return list;
 }
 
+std::optional<std::string> watchCustomListCover(state::Ref& ref, const CustomList& list,
+                                                bool /*allowProbe*/) {
+  const state::AsyncValue<Profile> profile = ref.watch(currentProfileProvider);
+  if (profile.isLoading() && !profile.hasValue()) return std::nullopt;
+  if (list.itemCount <= 0) return std::nullopt;
+  const bool kids = profile.valueOrNull() && profile.valueOrNull()->isKids;
+  if (!kids && list.previewImageUrl && !list.previewImageUrl->empty()) return list.previewImageUrl;
+  return std::nullopt;
+}
+
 }  // namespace ombrix

@@ -42,6 +42,13 @@ inline const auto customListsProvider = state::FutureProvider<CustomListsRef>(
     [](state::Ref& ref) { return loadCustomLists(ref); },
     state::ProviderOptions{}.named("customListsProvider").refreshedWith(customListsRefreshGroup));
 
+// The cover of a list card, watched through `ref`: none while the current
+// profile loads or when the list holds no items; the list's preview image
+// for a profile that is not a kids profile; otherwise none (`allowProbe`
+// lets a later cover probe run once the home feed's second phase began).
+std::optional<std::string> watchCustomListCover(state::Ref& ref, const CustomList& list,
+                                                bool allowProbe = true);
+
 // What names an item to the membership lookup.
 struct ListMembershipKey {
   std::string channelId;

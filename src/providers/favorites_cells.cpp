@@ -8,8 +8,10 @@
 #include "data/local/channel_from_local.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "models/content_identity.h"
+#include "models/rules/kids_filter.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
+#include "providers/home_layout_cells.h"
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
@@ -226,5 +228,37 @@ QCoro::Task<void> FavoriteIdsNotifier::removeLiveFavoriteRefs(std::string channe
   if (handle.isAlive()) handle.get().invalidateGroup(favoritesRefreshGroup);
   if (failure) std::rethrow_exception(failure);
 }
+
+const state::Provider<HomeFavoritesByType> homeFavoritesByTypeProvider(
+    [](state::Ref& ref) {
+      HomeFavoritesByType preview;
+      const std::optional<HomeSectionIdSet> hidden = ref.watch(homeHiddenSectionsProvider);
+      if (!hidden) return preview;
+      const std::optional<int64_t> kidsAge = currentKidsAge(ref);
+      const state::AsyncValue<FavoritesList> favorites = ref.watch(favoritesListProvider);
+      const std::optional<FavoritesList>& list = favorites.valueOrNull();
+      if (!list) return preview;
+      struct Kind {
+        HomeSection section;
+        const char* type;
+        std::vector<Channel>* out;
+      };
+      const Kind kinds[] = {{HomeSection::favoriteMovies, "movie", &preview.movies},
+                            {HomeSection::favoriteSeries, "series", &preview.series},
+                            {HomeSection::favoriteChannels, "live", &preview.live}};
+      for (const Kind& kind : kinds) {
+        if (hidden->contains(std::string(homeSectionName(kind.section)))) continue;
+        size_t matching = 0;
+        for (const Channel& c : list->channels) {
+          if (c.type != kind.type) continue;
+          if (kidsAge && *kidsAge > 0 && !channelPassesKidsFilter(c, kidsAge)) continue;
+          if (++matching <= HomeFavoritesByType::kPreviewSize) kind.out->push_back(c);
+        }
+        if (matching > HomeFavoritesByType::kPreviewSize)
+          preview.kindsWithMore.emplace_back(kind.type);
+      }
+      return preview;
+    },
+    state::ProviderOptions{}.named("homeFavoritesByTypeProvider"));
 
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,27 @@ QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref);
 inline const auto favoritesListProvider = state::FutureProvider<FavoritesList>(
     [](state::Ref& ref) { return loadFavoritesList(ref); },
     state::ProviderOptions{}.named("favoritesListProvider").refreshedWith(favoritesRefreshGroup));
+
+// The home feed's favourites preview: the first 12 favourite films, series
+// and live channels (kids-filtered, in favourite order) of the kinds whose
+// home sections are shown, and the kinds ("movie", "series", "live") that
+// hold more than 12. Empty while the hidden section ids or the favourites
+// load.
+struct HomeFavoritesByType {
+  static constexpr size_t kPreviewSize = 12;
+  std::vector<Channel> movies;
+  std::vector<Channel> series;
+  std::vector<Channel> live;
+  std::vector<std::string> kindsWithMore;
+
+  bool hasMore(std::string_view kind) const {
+    for (const std::string& k : kindsWithMore) {
+      if (k == kind) return true;
+    }
+    return false;
+  }
+};
+extern const state::Provider<HomeFavoritesByType> homeFavoritesByTypeProvider;
 
 // The possible references of a channel inside its source: its stored
 // reference plus its stream URL when that differs; otherwise the Xtream id,

@@ -1,12 +1,12 @@
 #pragma once
 
-// Stand-in cells with the shape their readers expect: the home feed answers
-// no ids; the watch history, the watched marks and the downloads answer
+// Stand-in cells with the shape their readers expect: the watch history
+// maps, the watched marks, the home collections and the downloads answer
 // nothing:
-//   homeFeaturedChannelsProvider                    home feed
-//   WatchHistoryItem, watchHistoryMapProvider,
-//   watchHistoryTmdbMapProvider, realHomeBackdrop   home rows
+//   watchHistoryMapProvider,
+//   watchHistoryTmdbMapProvider                     poster cards
 //   watchedCardIdentitiesStateProvider              watch history
+//   visibleHomeIptvCollectionsProvider              IPTV collections
 //   DownloadItem, downloadItemProvider              downloads
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
 // and `currentProfileProvider` those of providers/profile_cells.h, included
@@ -29,10 +29,12 @@
 #include "models/app_menu_item.h"
 #include "models/channel.h"
 #include "models/content_identity.h"
+#include "models/iptv_collection.h"
 #include "providers/profile_cells.h"
 #include "providers/refresh_groups.h"
 #include "providers/source_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "providers/watch_history_cells.h"
 #include "providers/xtream_url_builder_cells.h"
 #include "runtime/state/container.h"
 #include "runtime/state/notifier.h"
@@ -43,29 +45,6 @@ namespace ombrix {
 class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
-
-// The home hero's channel ids for a language code (none).
-inline const auto homeFeaturedChannelsProvider =
-    state::FutureProvider<std::vector<std::string>>::family<std::string>(
-        [](state::Ref&, std::string) -> QCoro::Task<std::vector<std::string>> {
-          co_return std::vector<std::string>{};
-        },
-        state::ProviderOptions{}.named("homeFeaturedChannelsProvider"));
-
-// One title of the current profile's watch history, as the poster cards read
-// it.
-struct WatchHistoryItem {
-  std::string channelId;
-  int64_t progressSeconds = 0;
-  int64_t durationSeconds = 0;
-  bool completed = false;
-  bool markedWatched = false;
-  int64_t newEpisodeCount = 0;
-
-  // Never while new episodes exist; else completed or marked watched.
-  bool isWatchedOnCard() const { return newEpisodeCount < 1 && (completed || markedWatched); }
-  friend bool operator==(const WatchHistoryItem&, const WatchHistoryItem&) = default;
-};
 
 // The current profile's history by channel id, and by TMDB key ("603:movie").
 inline const auto watchHistoryMapProvider =
@@ -85,18 +64,11 @@ inline const auto watchedCardIdentitiesStateProvider =
         },
         state::ProviderOptions{}.named("watchedCardIdentitiesStateProvider"));
 
-// The TMDB backdrop for "fr", "es" or "tr" when that one is set, else the
-// default one, else none.
-inline std::optional<std::string> realHomeBackdrop(const Channel& channel,
-                                                   std::string_view languageCode) {
-  if (const auto* variant = channel.tmdbBackdropUrl.variant(languageCode);
-      variant && *variant && !(*variant)->empty()) {
-    return **variant;
-  }
-  const auto& base = channel.tmdbBackdropUrl.base;
-  if (base && !base->empty()) return base;
-  return std::nullopt;
-}
+// The configured IPTV collections shown on the home feed (none).
+inline const auto visibleHomeIptvCollectionsProvider =
+    state::Provider<std::vector<IptvCollectionDefinition>>(
+        [](state::Ref&) { return std::vector<IptvCollectionDefinition>{}; },
+        state::ProviderOptions{}.named("visibleHomeIptvCollectionsProvider"));
 
 enum class DownloadStatus { pending, downloading, completed, failed };
 

@@ -1,17 +1,24 @@
 #include "providers/watch_history_cells.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <set>
 
+#include "base/errors/errors.h"
 #include "core/api/backend_client.h"
 #include "core/api/mutation_queue.h"
+#include "core/api/swr.h"
 #include "core/sources/m3u/m3u_episode_variants.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "models/content_identity.h"
 #include "models/m3u/m3u_series_episode.h"
+#include "models/rules/kids_filter.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "runtime/http/http_exception.h"
+#include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/app_lifecycle_tracker.h"
 
 namespace ombrix {
@@ -339,5 +346,211 @@ QCoro::Task<ChannelProgress> loadChannelProgress(state::Ref& ref, std::string ch
   const http::HttpResponse response = co_await std::move(asking);
   co_return ChannelProgress::fromJson(response.json(), scope);
 }
+
+namespace {
+
+int64_t historyRowInt(const json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return 0;
+  if (!it->is_number_integer()) throw TypeError(std::string(key) + " is not a whole number");
+  return it->get<int64_t>();
+}
+
+std::optional<int64_t> historyRowOptionalInt(const json& row, const char* key) {
+  auto it = row.find(key);
+  if (it == row.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number_integer()) throw TypeError(std::string(key) + " is not a whole number");
+  return it->get<int64_t>();
+}
+
+std::string historyRowText(const json& row, const char* key) {
+  auto it = row.find(key);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool historyRowFlag(const json& row, const char* key) {
+  auto it = row.find(key);
+  return it != row.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::string twoDigits(int64_t n) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%02lld", static_cast<long long>(n));
+  return buffer;
+}
+
+// The history read of the current profile with `query`, through the
+// response cache.
+QCoro::Task<std::vector<WatchHistoryItem>> loadHistoryRows(state::Ref& ref,
+                                                           http::QueryParams query) {
+  auto profiling = ref.watch(currentProfileProvider.future());
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  const Profile profile = co_await std::move(profiling);
+  SwrOptions options;
+  options.queryParameters = std::move(query);
+  auto asking = swr(ref, client, "/profiles/" + profile.id + "/history", std::move(options));
+  const http::HttpResponse response = co_await std::move(asking);
+  co_return parseHistoryRows(response.json());
+}
+
+}  // namespace
+
+WatchHistoryItem WatchHistoryItem::fromJson(const json& row) {
+  if (!row.is_object()) throw TypeError("a history row is not an object");
+  auto channel = row.find("channel");
+  if (channel == row.end() || !channel->is_object()) throw TypeError("channel is missing");
+  WatchHistoryItem item;
+  item.channel = std::make_shared<const Channel>(Channel::fromJson(*channel));
+  item.channelId = item.channel->id;
+  item.progressSeconds = historyRowInt(row, "progress_seconds");
+  item.durationSeconds = historyRowInt(row, "duration_seconds");
+  item.completed = historyRowFlag(row, "completed");
+  item.markedWatched = historyRowFlag(row, "manually_watched");
+  item.newEpisodeCount = historyRowInt(row, "new_episode_count");
+  item.lastSeason = historyRowOptionalInt(row, "last_season");
+  item.lastEpisode = historyRowOptionalInt(row, "last_episode");
+  item.watchedEpisodeCount = historyRowInt(row, "watched_episode_count");
+  item.activityAt =
+      std::max(historyRowText(row, "watched_at"), historyRowText(row, "series_activity_at"));
+  return item;
+}
+
+bool WatchHistoryItem::hasActiveReplay() const {
+  if (!isSeries() || progressSeconds <= 10) return false;
+  return durationSeconds <= 0 ||
+         static_cast<double>(progressSeconds) < 0.9 * static_cast<double>(durationSeconds);
+}
+
+std::optional<std::string> WatchHistoryItem::episodeTag() const {
+  int64_t episode = 0;
+  if (lastEpisode) {
+    episode = *lastEpisode;
+  } else if (channel && channel->episodeNumber) {
+    episode = *channel->episodeNumber;
+  } else {
+    return std::nullopt;
+  }
+  int64_t season = -1;
+  if (lastSeason) {
+    season = *lastSeason;
+  } else if (channel && channel->seasonNumber) {
+    season = *channel->seasonNumber;
+  }
+  if (season >= 0) return "S" + twoDigits(season) + "E" + twoDigits(episode);
+  return "E" + twoDigits(episode);
+}
+
+std::optional<std::string> WatchHistoryItem::continueWatchingEpisodeTag() const {
+  if (isSeries() && durationSeconds > 0 &&
+      static_cast<double>(progressSeconds) >= 0.9 * static_cast<double>(durationSeconds)) {
+    return std::nullopt;
+  }
+  return episodeTag();
+}
+
+std::optional<double> WatchHistoryItem::continueWatchingProgress() const {
+  if (isSeries()) {
+    if (!hasActiveReplay() || durationSeconds < 1) return std::nullopt;
+  } else if (durationSeconds < 1) {
+    return 0.0;
+  }
+  return std::clamp(static_cast<double>(progressSeconds) / static_cast<double>(durationSeconds),
+                    0.0, 1.0);
+}
+
+QString WatchHistoryItem::remainingTimeLabel(const AppLocalizations& l10n) const {
+  const bool replay = hasActiveReplay();
+  int64_t remaining = 0;
+  if (!isSeries() || replay) {
+    remaining = std::clamp(durationSeconds - progressSeconds, int64_t{0},
+                           std::max(durationSeconds, int64_t{0}));
+  }
+  if (remaining >= 1) {
+    const int64_t hours = remaining / 3600;
+    const int64_t minutes = (remaining % 3600) / 60;
+    if (hours > 0 && minutes > 0) return l10n.hoursMinutesLeft(hours, minutes);
+    if (hours > 0) return l10n.hoursLeft(hours);
+    if (minutes == 0) return l10n.lessThanMinLeft();
+    return l10n.minLeft(minutes);
+  }
+  if (watchedEpisodeCount >= 1 &&
+      ((isSeries() && !replay) || (!isSeries() && progressSeconds <= 10))) {
+    return l10n.episodesWatchedShort(watchedEpisodeCount);
+  }
+  return {};
+}
+
+bool WatchHistoryItem::shouldAppearInContinueWatching() const {
+  if (isSeries()) {
+    const bool inProgress =
+        !isCompleted() && (newEpisodeCount > 0 || watchedEpisodeCount > 0 || progressSeconds > 10);
+    return inProgress || hasActiveReplay();
+  }
+  return progressSeconds > 10 &&
+         (durationSeconds <= 0 ||
+          static_cast<double>(progressSeconds) < 0.9 * static_cast<double>(durationSeconds));
+}
+
+std::vector<WatchHistoryItem> parseHistoryRows(const json& body) {
+  std::vector<WatchHistoryItem> rows;
+  if (!body.is_object()) return rows;
+  for (const char* key : {"items", "virtual_items"}) {
+    auto list = body.find(key);
+    if (list == body.end() || !list->is_array()) continue;
+    for (const json& row : *list) {
+      try {
+        rows.push_back(WatchHistoryItem::fromJson(row));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "[watch_history] row skipped: %s\n", e.what());
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<WatchHistoryItem> continueWatchingItems(std::vector<WatchHistoryItem> rows,
+                                                    std::optional<int64_t> kidsAge) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.activityAt > b.activityAt; });
+  std::vector<WatchHistoryItem> out;
+  std::set<std::pair<int64_t, std::string>> titles;
+  for (WatchHistoryItem& row : rows) {
+    if (!row.channel) continue;
+    const Channel& c = *row.channel;
+    if (c.tmdbId && !titles.insert({*c.tmdbId, c.type}).second) continue;
+    if (!row.shouldAppearInContinueWatching()) continue;
+    if (kidsAge && *kidsAge > 0 && !channelPassesKidsFilter(c, kidsAge)) continue;
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+const state::FutureProvider<std::vector<WatchHistoryItem>> continueWatchingStateProvider(
+    [](state::Ref& ref) -> QCoro::Task<std::vector<WatchHistoryItem>> {
+      const std::optional<int64_t> kidsAge = currentKidsAge(ref);
+      auto reading = loadHistoryRows(ref, {{"filter", "continue_watching"}, {"v", "2"}});
+      std::vector<WatchHistoryItem> rows = co_await std::move(reading);
+      co_return continueWatchingItems(std::move(rows), kidsAge);
+    },
+    state::ProviderOptions{}
+        .named("continueWatchingStateProvider")
+        .refreshedWith(watchHistoryRefreshGroup));
+
+const state::FutureProvider<std::vector<WatchHistoryItem>> recentlyWatchedProvider(
+    [](state::Ref& ref) -> QCoro::Task<std::vector<WatchHistoryItem>> {
+      auto reading = loadHistoryRows(ref, {{"v", "2"}});
+      std::vector<WatchHistoryItem> rows = co_await std::move(reading);
+      std::vector<WatchHistoryItem> out;
+      std::stable_sort(rows.begin(), rows.end(),
+                       [](const auto& a, const auto& b) { return a.activityAt > b.activityAt; });
+      for (WatchHistoryItem& row : rows) {
+        const bool seriesInProgress = row.isSeries() && row.shouldAppearInContinueWatching();
+        if (row.isCompleted() && !seriesInProgress) out.push_back(std::move(row));
+      }
+      co_return out;
+    },
+    state::ProviderOptions{}
+        .named("recentlyWatchedProvider")
+        .refreshedWith(watchHistoryRefreshGroup));
 
 }  // namespace ombrix

@@ -10,13 +10,72 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "models/category_with_channels.h"
+#include "models/channel.h"
 #include "models/channel_progress.h"
 #include "models/series_episode_ref.h"
 #include "models/watch_progress_report.h"
 #include "runtime/state/container_handle.h"
 #include "runtime/state/state.h"
 
+class QString;
+
 namespace ombrix {
+
+class AppLocalizations;
+
+// One title of the current profile's watch history (one row of the
+// backend's history list; the poster cards read the first fields).
+struct WatchHistoryItem {
+  std::string channelId;
+  int64_t progressSeconds = 0;
+  int64_t durationSeconds = 0;
+  bool completed = false;
+  bool markedWatched = false;
+  int64_t newEpisodeCount = 0;
+  std::optional<int64_t> lastSeason{};
+  std::optional<int64_t> lastEpisode{};
+  int64_t watchedEpisodeCount = 0;
+  // The later of the watch time and the series' activity time, ISO-8601
+  // (compares as text); "" when unknown.
+  std::string activityAt{};
+  // The item itself (never null once read from the backend).
+  ChannelRef channel{};
+
+  // From one history row: "channel" (a backend channel object, required),
+  // "progress_seconds", "duration_seconds", "last_season", "last_episode",
+  // "watched_episode_count", "new_episode_count", "completed",
+  // "manually_watched", "watched_at", "series_activity_at". Throws
+  // TypeError/FormatException for a row that cannot be read.
+  static WatchHistoryItem fromJson(const nlohmann::json& json);
+
+  bool isSeries() const { return channel && channel->type == "series"; }
+  bool isLive() const { return channel && channel->type == "live"; }
+  // Never while new episodes exist; else completed or marked watched.
+  bool isWatchedOnCard() const { return newEpisodeCount < 1 && (completed || markedWatched); }
+  // A series whose current episode has a resume point: more than 10 s in
+  // and, with a known duration, under 90 % of it.
+  bool hasActiveReplay() const;
+  // "S01E05", "E05" or none, from the last season/episode, else the
+  // item's own numbers.
+  std::optional<std::string> episodeTag() const;
+  // No tag for a series at 90 % of a known duration.
+  std::optional<std::string> continueWatchingEpisodeTag() const;
+  // The card's bar fraction (0..1), none for a series without a replay.
+  std::optional<double> continueWatchingProgress() const;
+  // The time-left text ("" when none).
+  QString remainingTimeLabel(const AppLocalizations& l10n) const;
+  bool shouldAppearInContinueWatching() const;
+  // Done: completed or marked watched; anything but a series also at 90 %
+  // of a known duration.
+  bool isCompleted() const {
+    if (completed || markedWatched) return true;
+    return !isSeries() && durationSeconds > 0 &&
+           static_cast<double>(progressSeconds) >= 0.9 * static_cast<double>(durationSeconds);
+  }
+
+  friend bool operator==(const WatchHistoryItem&, const WatchHistoryItem&) = default;
+};
 
 // A history write the backend answered without storing it.
 class WatchHistoryPersistenceException : public std::runtime_error {
@@ -111,6 +170,28 @@ inline const auto channelProgressProvider =
           return loadChannelProgress(ref, std::move(channelId), true);
         },
         state::ProviderOptions{}.named("channelProgressProvider"));
+
+// The history rows of the continue-watching read (GET
+// "/profiles/<id>/history?filter=continue_watching&v=2", "items" then
+// "virtual_items") as they come; a row that cannot be read is skipped.
+std::vector<WatchHistoryItem> parseHistoryRows(const nlohmann::json& body);
+// The continue-watching list of `rows`: newest activity first, one entry
+// per TMDB title and type, only rows that qualify, kids-filtered for
+// `kidsAge` (none: no filter).
+std::vector<WatchHistoryItem> continueWatchingItems(std::vector<WatchHistoryItem> rows,
+                                                    std::optional<int64_t> kidsAge);
+
+// The current profile's continue-watching list, read through the response
+// cache and revalidated behind it. Rebuilt with the profile and the
+// history refresh group. Fails with the backend's error.
+extern const state::FutureProvider<std::vector<WatchHistoryItem>> continueWatchingStateProvider;
+// The finished titles of the current profile's history (GET
+// "/profiles/<id>/history?v=2": completed rows that are no series in
+// progress), newest first. Fails with the backend's error.
+extern const state::FutureProvider<std::vector<WatchHistoryItem>> recentlyWatchedProvider;
+
+// The history cells, rebuilt after a history change.
+inline const state::RefreshGroup watchHistoryRefreshGroup{"watch history"};
 
 // The key of a title's progress as the item menus read it.
 struct ContentProgressKey {

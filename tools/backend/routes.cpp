@@ -18,6 +18,7 @@ void registerRoutes(StandinBackend& backend) {
   registerSyncRoutes(backend);
   registerStreamRoutes(backend);
   registerHistoryRoutes(backend);
+  registerComingSoonRoutes(backend);
   registerSeriesRoutes(backend);
   registerTitleDetailRoutes(backend);
   registerDeviceRoutes(backend);

@@ -69,6 +69,8 @@ void registerStreamRoutes(StandinBackend& backend);
 // title, in memory; the latest report's episode becomes the record's last
 // episode).
 void registerHistoryRoutes(StandinBackend& backend);
+// GET /profiles/*/coming-soon (the TMDB table's titles after 2026).
+void registerComingSoonRoutes(StandinBackend& backend);
 // GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
 // and .../total-episode-count (in memory), and the rating state GET
 // /profiles/*/ombrixpoint/{movie|series}/* with its PUT .../prompt claim

@@ -1,5 +1,7 @@
 // The watch history of a profile, as far as the player writes and reads it:
-// one record per profile and title, kept in memory.
+// one record per profile and title, kept in memory, and the list read of
+// the history rows over them (each record that carries its "channel").
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@ struct History {
   std::mutex mutex;
   // (user, profile, title) to the stored record.
   std::map<std::tuple<std::string, std::string, std::string>, nlohmann::json> records;
+  int64_t writes = 0;  // orders the records' watch times
 };
 
 bool isInteger(const nlohmann::json& body, const char* key) {
@@ -56,7 +59,29 @@ void registerHistoryRoutes(StandinBackend& backend) {
     if (body.contains("episode_stream_url")) {
       record["last_episode_stream_url"] = body["episode_stream_url"];
     }
+    for (const char* key : {"channel", "watched_episode_count", "new_episode_count", "completed"}) {
+      if (body.contains(key)) record[key] = body[key];
+    }
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "2026-01-01T00:%02lld:%02lldZ",
+                  static_cast<long long>(history->writes / 60 % 60),
+                  static_cast<long long>(history->writes % 60));
+    ++history->writes;
+    record["watched_at"] = stamp;
     return Reply::json({{"persisted", true}});
+  });
+
+  // The rows of a profile's history that name their title ("filter" and
+  // "v" are accepted and every row is given: the client applies the
+  // continue-watching rule).
+  backend.route("GET", "/profiles/([^/]+)/history", Auth::required, [history](Call& call) {
+    std::lock_guard lock(history->mutex);
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& [key, record] : history->records) {
+      if (std::get<0>(key) != *call.userId || std::get<1>(key) != call.param(1)) continue;
+      if (record.contains("channel")) items.push_back(record);
+    }
+    return Reply::json({{"items", items}, {"virtual_items", nlohmann::json::array()}});
   });
 
   backend.route("DELETE", "/profiles/([^/]+)/history/([^/]+)", Auth::required,

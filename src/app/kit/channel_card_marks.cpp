@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "core/home/home_artwork.h"
 #include "runtime/l10n/app_localizations.h"
 
 namespace ombrix {

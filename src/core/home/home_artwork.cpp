@@ -99,4 +99,16 @@ Channel enrichHomeArtwork(const Channel& item, const nlohmann::json* metadata) {
   return out;
 }
 
+std::optional<std::string> realHomeBackdrop(const Channel& channel, std::string_view languageCode) {
+  if (languageCode == "fr" || languageCode == "es" || languageCode == "tr") {
+    if (const auto* variant = channel.tmdbBackdropUrl.variant(languageCode);
+        variant && *variant && !(*variant)->empty()) {
+      return **variant;
+    }
+  }
+  const auto& base = channel.tmdbBackdropUrl.base;
+  if (base && !base->empty()) return base;
+  return std::nullopt;
+}
+
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,5 +38,10 @@ bool hasHomeArtworkBackdrop(const nlohmann::json& metadata);
 // from the metadata's non-empty texts, and its genre ids when it has no
 // genre list at all; unchanged without metadata.
 Channel enrichHomeArtwork(const Channel& item, const nlohmann::json* metadata);
+
+// The landscape TMDB backdrop of a home card: for "fr", "es" and "tr" the
+// backdrop of that language when set, else the default backdrop when set;
+// never a poster or cover.
+std::optional<std::string> realHomeBackdrop(const Channel& channel, std::string_view languageCode);
 
 }  // namespace ombrix

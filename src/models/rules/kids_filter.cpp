@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/text/ascii_text.h"
+#include "models/channel.h"
 
 namespace ombrix {
 namespace {
@@ -92,6 +93,20 @@ std::string kidsFilterExactSql(std::optional<int64_t> kidsAge, std::string_view 
   return "(" + base + " OR (" + p + "type = 'live' AND " + p +
          "tmdb_certification_age IS NULL AND " + p + "tmdb_is_kids_safe IS NULL AND NOT EXISTS " +
          "(SELECT 1 FROM json_each(" + guardedGenres(prefix) + "))))";
+}
+
+bool channelPassesKidsFilter(const Channel& channel, std::optional<int64_t> kidsAge) {
+  std::optional<std::string> genres;
+  if (channel.tmdbGenres && !channel.tmdbGenres->empty()) {
+    std::string text = "[";
+    for (size_t i = 0; i < channel.tmdbGenres->size(); ++i) {
+      if (i > 0) text += ',';
+      text += std::to_string((*channel.tmdbGenres)[i]);
+    }
+    genres = text + "]";
+  }
+  return passesKidsFilter(channel.tmdbCertificationAge, genres, channel.tmdbIsKidsSafe, kidsAge,
+                          catalogueContentTypeFromName(channel.type));
 }
 
 }  // namespace ombrix

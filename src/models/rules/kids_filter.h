@@ -9,6 +9,8 @@
 
 namespace ombrix {
 
+struct Channel;
+
 // The content rule of a kids profile (maximum age), in two forms: an exact
 // predicate over one item's TMDB data and an SQL condition over the columns of
 // `local_channels`. Pure; no state.
@@ -18,6 +20,10 @@ namespace ombrix {
 bool passesKidsFilter(std::optional<int64_t> certificationAge,
                       const std::optional<std::string>& genres, std::optional<bool> isKidsSafe,
                       std::optional<int64_t> kidsAge, std::optional<CatalogueContentType> type);
+
+// `passesKidsFilter` for one item: its certification age, its TMDB genre
+// ids as "[16,35]" (none without genres), its kids-safe flag and its type.
+bool channelPassesKidsFilter(const Channel& channel, std::optional<int64_t> kidsAge);
 
 // The genre ids of a genres text such as "[16,35]": null, empty, "null" or "[]"
 // give none; a part that is not a number reads as -1.
