@@ -310,7 +310,7 @@ void ChannelCardsModel::setColumns(int columns) {
 }
 
 bool ChannelCardsModel::rowEnd(int row) const {
-  if (row == count() - 1) return true;
+  if (row == count() - 1) return !trailingCard_;
   return columns_ > 0 && (row + 1) % columns_ == 0;
 }
 
@@ -439,6 +439,11 @@ void ChannelCardsModel::focusGained(int row, QQuickItem* card) {
 }
 
 void ChannelCardsModel::focusLost(int row) { hold_.cancelFor(row); }
+
+int ChannelCardsModel::rememberedIndex() const {
+  if (services_.focusRowId.empty()) return -1;
+  return TvRowFocusMemory::indexOf(services_.focusRowId).value_or(-1);
+}
 
 QVariantMap ChannelCardsModel::cardSize(QQuickItem* card, qreal windowWidth,
                                         qreal windowHeight) const {

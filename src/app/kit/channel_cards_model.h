@@ -80,6 +80,8 @@ class ChannelCardsModel : public QAbstractListModel {
   const std::vector<Channel>& channels() const { return channels_; }
   const ChannelCardMarks& marks(int row) const;
   bool rowEnd(int row) const;
+  // A card follows the last item (a see-all): the last item is no row end.
+  void setTrailingCard(bool trailing) { trailingCard_ = trailing; }
 
   int count() const { return static_cast<int>(channels_.size()); }
   Style cardStyle() const { return style_; }
@@ -103,6 +105,8 @@ class ChannelCardsModel : public QAbstractListModel {
   // Focus came to or left the card `card` of `row`.
   Q_INVOKABLE void focusGained(int row, QQuickItem* card);
   Q_INVOKABLE void focusLost(int row);
+  // The card last focused in the row (`focusRowId`), -1 when none.
+  Q_INVOKABLE int rememberedIndex() const;
   // The size of `card` (width, rowHeight, imageHeight) in a window, by the
   // row's style and the card scale around it; the plain card: the poster
   // card's.
@@ -149,6 +153,7 @@ class ChannelCardsModel : public QAbstractListModel {
   Services services_;
   bool tv_;
   int columns_ = 0;
+  bool trailingCard_ = false;
   bool tickersEnabled_ = true;
   std::vector<Channel> channels_;
   mutable std::vector<std::optional<ChannelCardMarks>> marks_;

@@ -1,0 +1,29 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+
+// The horizontal list under every row of cards: built lazily, each entry at
+// the fixed extent `cardWidth` + 12 (the delegate, `cardWidth` wide, then a
+// gap of 12), `horizontalPadding` before the first entry and
+// `horizontalPadding` − 12 after the last gap (so the last gap is absorbed).
+// A trailing card (a see-all) goes into `footer`, starting with its gap.
+//
+//   FixedWidthCardList {
+//       cardWidth: 150
+//       horizontalPadding: 16
+//       model: cards
+//       delegate: ChannelCard { width: 150 }
+//   }
+HorizontalScrollView {
+    id: list
+    required property real cardWidth
+    property real horizontalPadding: 16
+
+    readonly property real extent: list.cardWidth + 12
+
+    spacing: 12
+    leftMargin: list.horizontalPadding
+    rightMargin: list.horizontalPadding
+    cacheBuffer: Math.max(0, list.extent * 2)
+    highlightFollowsCurrentItem: false
+}
