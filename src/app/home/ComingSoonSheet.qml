@@ -59,10 +59,18 @@ Column {
                 }
                 Text {
                     visible: sheet.model.ratingText.length > 0
-                    text: Glyphs.star + " " + sheet.model.ratingText
+                    text: Glyphs.star
+                    textFormat: Text.PlainText
+                    color: "#f5c518"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 13
+                }
+                Text {
+                    objectName: "comingSoonRating"
+                    visible: sheet.model.ratingText.length > 0
+                    text: sheet.model.ratingText
                     textFormat: Text.PlainText
                     color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.7)
-                    font.family: Theme.iconFamily
                     font.pixelSize: 13
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Ombrix.Runtime
 import Ombrix.Kit
 
@@ -10,10 +11,13 @@ import Ombrix.Kit
 Column {
     id: section
     required property ContinueWatchingRowModel row
-    property real cardWidth: 150
-    property real horizontalPadding: 16
-    readonly property real artworkHeight: section.row.wide ? section.cardWidth * 9 / 16
-                                                           : section.cardWidth * 1.5
+    readonly property var sizes: section.Window.window
+        ? section.row.layout(section, section.Window.window.width, section.Window.window.height,
+                             Theme.textScale, FocusToolkit.tv)
+        : ({ width: 150, imageHeight: 136, rowHeight: 200, padding: 16 })
+    readonly property real cardWidth: section.sizes.width
+    readonly property real horizontalPadding: section.sizes.padding
+    readonly property real artworkHeight: section.sizes.imageHeight
     spacing: 0
 
     Text {
@@ -33,7 +37,7 @@ Column {
         id: cards
         objectName: "continueWatchingList"
         width: section.width
-        height: section.artworkHeight + 64
+        height: section.sizes.rowHeight
         cardWidth: section.cardWidth
         horizontalPadding: section.horizontalPadding
         model: section.row

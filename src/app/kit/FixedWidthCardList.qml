@@ -22,7 +22,12 @@ HorizontalScrollView {
     readonly property real extent: list.cardWidth + 12
 
     spacing: 12
-    leftMargin: list.horizontalPadding
+    // The start inset is a header, so it follows the padding as the window
+    // changes; the end inset is a margin.
+    header: Item {
+        width: list.horizontalPadding
+        height: 1
+    }
     rightMargin: list.horizontalPadding
     cacheBuffer: Math.max(0, list.extent * 2)
     highlightFollowsCurrentItem: false
