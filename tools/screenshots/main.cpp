@@ -32,6 +32,7 @@
 #include "core/player/player_panels.h"
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
+#include "home_row_shots.h"
 #include "live_overlay_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
@@ -368,6 +369,7 @@ int main(int argc, char** argv) {
   ok &= shootMenuReorderSheet(shootAt);
   ok &= shootLiveTiles(shootAt);
   ok &= shootChannelCards(shootAt);
+  ok &= shootHomeRows(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);

@@ -29,6 +29,8 @@ HorizontalScrollView {
         height: 1
     }
     rightMargin: list.horizontalPadding
+    // A row still at its start keeps its first card at the new inset.
+    onHorizontalPaddingChanged: if (list.currentIndex <= 0) list.positionViewAtBeginning()
     cacheBuffer: Math.max(0, list.extent * 2)
     highlightFollowsCurrentItem: false
 }
