@@ -135,6 +135,7 @@ TEST(ContinueWatchingRules, TheListIsNewestFirstOncePerTitleAndKidsFiltered) {
       row("same-title", 1, "2026-01-02T10:00:00Z"), row("adult", 3, "2026-01-04T10:00:00Z", 16)};
   auto ids = [](const std::vector<WatchHistoryItem>& items) {
     std::vector<std::string> out;
+    out.reserve(items.size());
     for (const auto& i : items) out.push_back(i.channelId);
     return out;
   };
@@ -209,6 +210,7 @@ TEST_F(ContinueWatchingStandin, TheRowsThatQualifyNewestFirst) {
   const std::vector<WatchHistoryItem> rows =
       test::await(container->read(continueWatchingStateProvider.future()));
   std::vector<std::string> ids;
+  ids.reserve(rows.size());
   for (const WatchHistoryItem& r : rows) ids.push_back(r.channelId);
   EXPECT_EQ(ids, (std::vector<std::string>{"f-new", "f-old"}));
   EXPECT_EQ(backend->count("GET", "/profiles/" + ana + "/history"), 1u);

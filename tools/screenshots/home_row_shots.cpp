@@ -67,6 +67,7 @@ bool shootHomeRows(const ShootFile& shoot) {
                          "Glass Garden",   "Salt Roads",      "Paper Moons",    "Iron Bay",
                          "Last Ferry",     "Wild Orchard",    "Low Tide",       "Amber Fields"};
   std::vector<Channel> items;
+  items.reserve(12);
   for (int i = 0; i < 12; ++i) {
     items.push_back(homeShotItem(dir, "t" + std::to_string(i), names[i],
                                  i % 3 == 2 ? "series" : "movie", (i * 29) % 360));

@@ -23,6 +23,7 @@ Channel rowItem(const std::string& id, const std::string& type) {
 
 std::vector<Channel> rowItems(int n, const std::string& type = "movie") {
   std::vector<Channel> out;
+  out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) out.push_back(rowItem("i" + std::to_string(i), type));
   return out;
 }
@@ -79,10 +80,10 @@ class ContentRows : public ::testing::Test {
     s.container = container.get();
     s.clock = &clock;
     s.push = [this](const std::string& r) { pushed.push_back(r); };
-    s.openLive = [this](const Channel& c, std::vector<Channel> list, std::string title) {
+    s.openLive = [this](const Channel& c, const std::vector<Channel>& list, std::string title) {
       live.push_back(c.id);
       for (const Channel& l : list) liveList.push_back(l.id);
-      liveTitle = title;
+      liveTitle = std::move(title);
     };
     s.showComingSoon = [this](const Channel& c) { comingSoon.push_back(c.id); };
     return s;
@@ -145,7 +146,7 @@ TEST_F(ContentRows, AListCardPushesItsPageWithItsName) {
   std::vector<std::pair<std::string, std::optional<std::string>>> pushes;
   MyListsRowModel::Services s;
   s.container = container.get();
-  s.push = [&](const std::string& r, std::optional<std::string> name) {
+  s.push = [&](const std::string& r, const std::optional<std::string>& name) {
     pushes.emplace_back(r, name);
   };
   CustomList list{.id = "L1",

@@ -33,6 +33,7 @@ Channel sceneItem(const std::string& id) {
 
 std::vector<Channel> sceneItems(const std::string& prefix, int n) {
   std::vector<Channel> out;
+  out.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) out.push_back(sceneItem(prefix + std::to_string(i)));
   return out;
 }

@@ -57,7 +57,7 @@ class ContinueWatchingRows : public ::testing::Test {
     ContinueWatchingRowModel::Services s;
     s.container = container.get();
     s.push = [this](const std::string& r) { pushed.push_back(r); };
-    s.openLive = [this](const Channel& c, std::string) { live.push_back(c.id); };
+    s.openLive = [this](const Channel& c, const std::string&) { live.push_back(c.id); };
     s.quickActions = [this](const Channel& c) { menus.push_back(c.id); };
     s.moveLeftToMenu = [this] { ++menu; };
     row = std::make_unique<ContinueWatchingRowModel>(

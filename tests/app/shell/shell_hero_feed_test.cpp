@@ -46,9 +46,9 @@ struct HeroShell {
     services.closeApplication = [] {};
     services.clearResponseCache = []() -> QCoro::Task<void> { co_return; };
     services.invalidateContent = [] {};
-    services.setLiveCategory = [](std::string) {};
+    services.setLiveCategory = [](const std::string&) {};
     services.guardKidsProfileExit = []() -> QCoro::Task<bool> { co_return true; };
-    services.afterFrame = [](std::function<void()> fn) { fn(); };
+    services.afterFrame = [](const std::function<void()>& fn) { fn(); };
     services.now = [] { return DateTime::utc(2026, 5, 1, 12); };
     model = std::make_unique<MainShellModel>(std::move(services), [this] {
       MainShellInputs in;
