@@ -20,6 +20,7 @@ void registerRoutes(StandinBackend& backend) {
   registerHistoryRoutes(backend);
   registerSeriesRoutes(backend);
   registerTitleDetailRoutes(backend);
+  registerTitleExtraRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);
