@@ -32,6 +32,12 @@ struct QualityVariant {
   std::vector<StremioSubtitle> stremioSubtitles;
   // A torrent without an address: playable only through a debrid service.
   bool needsDebrid = false;
+  // ---- Catalogue copies only ----
+  // The copy's category names without the hidden ones (title-page lists;
+  // empty in the player's lists).
+  std::vector<std::string> categoryNames;
+  // The copy is one episode row of an M3U series spelled out per episode.
+  bool isM3uSeriesEpisode = false;
 
   bool isAddon() const { return kind == "stremio"; }
   friend bool operator==(const QualityVariant&, const QualityVariant&) = default;

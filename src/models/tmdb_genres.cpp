@@ -1,6 +1,10 @@
 #include "models/tmdb_genres.h"
 
 #include <array>
+#include <string>
+#include <unordered_map>
+
+#include <QString>
 
 namespace ombrix {
 
@@ -45,6 +49,40 @@ constexpr std::array<GenreNames, 27> kGenres{{
     {10768, "War & Politics", "Guerre & Politique", "Guerra y política", "Savaş ve Politika"},
 }};
 
+// The families of the genre ids.
+constexpr std::array<int64_t, 8> kSharedGenreIds{16, 18, 35, 37, 80, 99, 9648, 10751};
+constexpr std::array<int64_t, 11> kFilmGenreIds{12,  14,    27,    28,    36,   53,
+                                                878, 10402, 10749, 10752, 10770};
+constexpr std::array<int64_t, 8> kSeriesGenreIds{10759, 10762, 10763, 10764,
+                                                 10765, 10766, 10767, 10768};
+
+template <size_t N>
+bool genreFamilyHolds(const std::array<int64_t, N>& family, int64_t id) {
+  for (int64_t member : family) {
+    if (member == id) return true;
+  }
+  return false;
+}
+
+std::string lowerGenreName(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+      .toLower()
+      .toStdString();
+}
+
+// Lower-cased name → id over the tables in the order en, fr, es, tr; built
+// on first use and kept for the process.
+const std::unordered_map<std::string, int64_t>& reverseGenreMap() {
+  static const std::unordered_map<std::string, int64_t> map = [] {
+    std::unordered_map<std::string, int64_t> out;
+    for (auto language : {&GenreNames::en, &GenreNames::fr, &GenreNames::es, &GenreNames::tr}) {
+      for (const GenreNames& genre : kGenres) out[lowerGenreName(genre.*language)] = genre.id;
+    }
+    return out;
+  }();
+  return map;
+}
+
 }  // namespace
 
 std::optional<std::string_view> tmdbGenreName(int64_t genreId, std::string_view languageCode) {
@@ -56,6 +94,22 @@ std::optional<std::string_view> tmdbGenreName(int64_t genreId, std::string_view 
     return genre.en;
   }
   return std::nullopt;
+}
+
+std::optional<int64_t> tmdbGenreIdForName(std::string_view name) {
+  const auto& map = reverseGenreMap();
+  auto it = map.find(lowerGenreName(name));
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+bool isTmdbGenreForType(std::string_view name, std::string_view type) {
+  const std::optional<int64_t> id = tmdbGenreIdForName(name);
+  if (!id) return false;
+  if (genreFamilyHolds(kSharedGenreIds, *id)) return type == "movie" || type == "series";
+  if (type == "movie") return genreFamilyHolds(kFilmGenreIds, *id);
+  if (type == "series") return genreFamilyHolds(kSeriesGenreIds, *id);
+  return false;
 }
 
 }  // namespace ombrix

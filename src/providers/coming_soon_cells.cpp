@@ -1,85 +1,88 @@
 #include "providers/coming_soon_cells.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 
-#include "core/api/backend_client.h"
+#include "base/errors/errors.h"
 #include "core/api/swr.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "providers/api_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
-#include "providers/source_cells.h"
 
 namespace ombrix {
 
-std::vector<Channel> parseComingSoonChannels(const nlohmann::json& body) {
-  std::vector<Channel> out;
-  if (!body.is_object()) return out;
-  auto list = body.find("channels");
-  if (list == body.end() || !list->is_array()) return out;
-  for (const nlohmann::json& item : *list) {
-    try {
-      out.push_back(Channel::fromJson(item));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "[coming_soon] item skipped: %s\n", e.what());
-    }
-  }
-  return out;
+namespace {
+
+std::string comingSoonKey(const std::string& type, int64_t tmdbId) {
+  return type + ":" + std::to_string(tmdbId);
 }
 
-const state::FutureProvider<std::vector<ChannelRef>> comingSoonProvider(
-    [](state::Ref& ref) -> QCoro::Task<std::vector<ChannelRef>> {
-      auto profiling = ref.watch(currentProfileProvider.future());
-      std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
-      ref.watch(sourceSignatureProvider);
-      const Profile profile = co_await std::move(profiling);
-      if (profile.isKids) co_return std::vector<ChannelRef>{};
-      co_await ref.clock().delay(kComingSoonDelay);
-      SwrOptions options;
-      options.queryParameters = {{"limit", "20"}};
-      auto asking =
-          swr(ref, client, "/profiles/" + profile.id + "/coming-soon", std::move(options));
-      const http::HttpResponse response = co_await std::move(asking);
-      std::vector<Channel> items = parseComingSoonChannels(response.json());
-      const auto shared = [](std::vector<Channel> list) {
-        std::vector<ChannelRef> refs;
-        refs.reserve(list.size());
-        for (Channel& c : list) refs.push_back(std::make_shared<const Channel>(std::move(c)));
-        return refs;
-      };
+}  // namespace
 
-      std::map<std::string, std::set<int64_t>> idsByType;
-      for (const Channel& c : items) {
-        if (c.tmdbId) idsByType[c.type].insert(*c.tmdbId);
+QCoro::Task<ScopedTitles> loadComingSoon(state::Ref& ref) {
+  Profile profile;
+  {
+    auto reading = ref.watch(currentProfileProvider.future());
+    profile = co_await std::move(reading);
+  }
+  if (profile.isKids) co_return ScopedTitles{};
+  {
+    auto waiting = ref.clock().delay(kComingSoonStartDelay);
+    co_await std::move(waiting);
+  }
+  std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  std::shared_ptr<LocalChannelRepository> repo = ref.watch(localChannelRepositoryProvider);
+  SwrOptions options;
+  options.queryParameters = {{"limit", "20"}};
+  options.revalidateAfter = std::chrono::seconds(604800);
+  http::HttpResponse response;
+  {
+    auto reading = swr(ref, client, "/profiles/" + profile.id + "/coming-soon", options);
+    response = co_await std::move(reading);
+  }
+  const nlohmann::json answer = response.json();
+  if (!answer.is_object() || !answer.contains("channels") || !answer["channels"].is_array()) {
+    throw FormatException("coming-soon answer has no channels list");
+  }
+  std::vector<Channel> items;
+  for (const nlohmann::json& element : answer["channels"]) {
+    if (!element.is_object()) throw TypeError("coming-soon item is not an object");
+    items.push_back(Channel::fromJson(element));
+  }
+  if (items.empty()) co_return ScopedTitles{};
+
+  // The TMDB ids by type, in the order first met.
+  std::vector<std::string> types;
+  std::map<std::string, std::set<int64_t>> idsByType;
+  for (const Channel& item : items) {
+    if (!item.tmdbId) continue;
+    if (!idsByType.contains(item.type)) types.push_back(item.type);
+    idsByType[item.type].insert(*item.tmdbId);
+  }
+  if (types.empty()) co_return ScopedTitles{};
+  std::set<std::string> held;
+  for (const std::string& type : types) {
+    for (int64_t id : idsByType[type]) {
+      auto finding = repo->findByTmdbId(id, type);
+      const std::vector<LocalChannel> rows = co_await std::move(finding);
+      for (const LocalChannel& row : rows) {
+        if (row.tmdbId) held.insert(comingSoonKey(row.type, *row.tmdbId));
       }
-      if (idsByType.empty()) co_return shared(std::move(items));
-      state::ProviderContainer& container = ref.container();
-      auto resolving = resolveActiveSourcesImmediately(container);
-      const std::vector<Source> sources = co_await std::move(resolving);
-      std::vector<std::string> sourceIds;
-      sourceIds.reserve(sources.size());
-      for (const Source& s : sources) sourceIds.push_back(s.id);
-      std::map<std::string, std::set<int64_t>> local;
-      if (!sourceIds.empty()) {
-        auto repo = container.read(localChannelRepositoryProvider);
-        for (const auto& [type, ids] : idsByType) {
-          auto finding = repo->findVariantIdsByTmdbIds(sourceIds, ids, type);
-          const auto found = co_await std::move(finding);
-          for (const auto& [tmdbId, rows] : found) {
-            if (!rows.empty()) local[type].insert(tmdbId);
-          }
-        }
-      }
-      std::vector<Channel> out;
-      out.reserve(items.size());
-      for (Channel& c : items) {
-        if (c.tmdbId && local[c.type].contains(*c.tmdbId)) continue;
-        out.push_back(std::move(c));
-      }
-      co_return shared(std::move(out));
-    },
+    }
+  }
+  std::vector<Channel> upcoming;
+  for (Channel& item : items) {
+    if (!item.tmdbId || !held.contains(comingSoonKey(item.type, *item.tmdbId))) {
+      upcoming.push_back(std::move(item));
+    }
+  }
+  co_return ScopedTitles{std::nullopt, std::move(upcoming)};
+}
+
+const state::FutureProvider<ScopedTitles> comingSoonProvider(
+    [](state::Ref& ref) { return loadComingSoon(ref); },
     state::ProviderOptions{}.named("comingSoonProvider"));
 
 }  // namespace ombrix

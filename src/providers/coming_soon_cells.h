@@ -2,28 +2,28 @@
 
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <QCoro/QCoroTask>
 
-#include "base/async/clock.h"
-#include "models/category_with_channels.h"
 #include "models/channel.h"
+#include "providers/popular_cells.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
 
-// How long the coming-soon read waits before it asks, so the home feed's
-// first screen is built first.
-inline constexpr Millis kComingSoonDelay{3000};
+// How long the coming-soon read waits after the profile is known, so that
+// the home screen's first rows load first (the container's clock).
+inline constexpr std::chrono::milliseconds kComingSoonStartDelay{3000};
 
-// The titles of a coming-soon answer ("channels", each built with
-// `Channel::fromJson`; an item that cannot be read is skipped).
-std::vector<Channel> parseComingSoonChannels(const nlohmann::json& body);
+// The upcoming titles of the home screen's "coming soon" section: the
+// backend's list (GET "/profiles/<id>/coming-soon", "limit" 20, read
+// stale-while-revalidate and revalidated at most every 7 days), in its
+// order, without the titles some local row (of any source, hidden or not)
+// already holds by type and TMDB id; an item without a TMDB id stays. A
+// kids profile gets the empty list and asks nothing. Fails with the backend
+// read, an answer without a "channels" list, an element that is not an
+// item, or the local read. Kept alive. The titles carry no profile scope.
+QCoro::Task<ScopedTitles> loadComingSoon(state::Ref& ref);
 
-// The titles announced but not yet available, for a profile that is not a
-// kids profile (empty for a kids profile): `kComingSoonDelay` after the
-// build, GET "/profiles/<id>/coming-soon?limit=20" through the response
-// cache, without the titles whose type and TMDB id a local catalogue row
-// of an active source holds. Fails with the backend's error.
-extern const state::FutureProvider<std::vector<ChannelRef>> comingSoonProvider;
+extern const state::FutureProvider<ScopedTitles> comingSoonProvider;
 
 }  // namespace ombrix

@@ -145,7 +145,7 @@ const state::Provider<std::vector<HomeSection>> homeVisibleSectionsProvider(
           [&] { return homeTitlesHold(ref.watch(popularSeriesProvider)); });
       add(HomeSection::recommendations,
           [&] { return homeTitlesHold(ref.watch(homeRecommendationsProvider)); });
-      add(HomeSection::comingSoon, [&] { return homeListHolds(ref.watch(comingSoonProvider)); });
+      add(HomeSection::comingSoon, [&] { return homeTitlesHold(ref.watch(comingSoonProvider)); });
       add(HomeSection::recentMovies,
           [&] { return homeListHolds(ref.watch(recentlyAddedRailProvider("movie"))); });
       add(HomeSection::recentSeries,

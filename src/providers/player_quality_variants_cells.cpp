@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <map>
 
-#include "core/preferences/token_storage.h"
 #include "core/sources/m3u/m3u_episode_variants.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_live_channel_repository.h"
 #include "models/rules/language_tag.h"
+#include "providers/hidden_category_cells.h"
+#include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/title_versions_cells.h"
 
 namespace ombrix {
 
@@ -29,28 +30,8 @@ QualityVariant playerVariantOf(const LocalChannel& row,
   variant.streamUrl = row.streamUrl.value_or(std::string());
   variant.rawName = row.rawName;
   variant.languageTag = extractLanguageTag(row.rawName);
+  variant.isM3uSeriesEpisode = isM3uSeriesEpisode(row);
   return variant;
-}
-
-// The add-on streams of a film or series row, through its IMDb id; none
-// without a TMDB id.
-QCoro::Task<std::vector<QualityVariant>> addonVersionsOf(state::Ref& ref, LocalChannel row) {
-  std::vector<QualityVariant> out;
-  if (!row.tmdbId || *row.tmdbId < 1) co_return out;
-  const std::string type = row.type.empty() ? std::string("movie") : row.type;
-  std::string imdb;
-  {
-    auto reading = ref.watch(imdbIdProvider(ImdbIdRequest{*row.tmdbId, type}).future());
-    imdb = co_await std::move(reading);
-  }
-  if (imdb.empty()) co_return out;
-  std::vector<StremioStreamEntry> entries;
-  {
-    auto reading = ref.watch(stremioStreamsProvider(StremioStreamRequest{imdb, type}).future());
-    entries = co_await std::move(reading);
-  }
-  for (const StremioStreamEntry& entry : entries) out.push_back(QualityVariant::fromStremio(entry));
-  co_return out;
 }
 
 }  // namespace
@@ -69,7 +50,7 @@ QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& r
   if (!row) co_return out;
   const bool live = row->type == "live";
   if (live) {
-    auto reading = TokenStorage::getSeparateLiveChannels();
+    auto reading = ref.watch(separateLiveChannelsProvider.future());
     if (co_await std::move(reading)) co_return out;
   }
   ProfileScopedList<Source> sources;
@@ -94,22 +75,52 @@ QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& r
       copies = co_await std::move(finding);
     }
     std::vector<LocalChannel> playable = m3uEpisodePlaybackVariants(copies, *row);
-    std::vector<QualityVariant> local;
     // The playing row first, then the other copies in their order.
-    local.push_back(playerVariantOf(*row, names));
+    std::vector<QualityVariant> local{playerVariantOf(*row, names)};
+    std::map<std::string, size_t> localIndex{{row->id, 0}};
     for (const LocalChannel& copy : playable) {
-      if (copy.id != row->id) local.push_back(playerVariantOf(copy, names));
+      if (!localIndex.emplace(copy.id, local.size()).second) continue;
+      local.push_back(playerVariantOf(copy, names));
     }
-    std::vector<QualityVariant> addons;
     try {
-      auto reading = addonVersionsOf(ref, *row);
-      addons = co_await std::move(reading);
+      IdSetRef hidden;
+      {
+        auto reading = ref.watch(hiddenChannelIdsProvider.future());
+        hidden = co_await std::move(reading);
+      }
+      ChannelQualityVariants merged;
+      {
+        ref.read(mergedQualityVariantsProvider(channelId));
+        auto reading = ref.watch(mergedQualityVariantsProvider(channelId).future());
+        merged = co_await std::move(reading);
+      }
+      if (isM3uSeriesEpisode(*row)) {
+        // The same episode of the other M3U copies, then the add-on streams.
+        for (const QualityVariant& v : local) {
+          if (v.channelId == row->id || !hidden || !hidden->contains(v.channelId)) {
+            out.push_back(v);
+          }
+        }
+        for (const QualityVariant& v : merged.variants) {
+          if (v.isAddon()) out.push_back(v);
+        }
+        co_return out;
+      }
+      // The playing row, then the title's versions that the player may
+      // switch to (named as the player names them).
+      out.push_back(local.front());
+      for (const QualityVariant& v : merged.variants) {
+        if (v.isAddon()) {
+          out.push_back(v);
+        } else if (auto it = localIndex.find(v.channelId);
+                   it != localIndex.end() && v.channelId != row->id) {
+          out.push_back(local[it->second]);
+        }
+      }
+      co_return out;
     } catch (...) {
       co_return local;
     }
-    out = std::move(local);
-    out.insert(out.end(), addons.begin(), addons.end());
-    co_return out;
   }
   const std::string key =
       row->liveGroupKey && !row->liveGroupKey->empty() ? *row->liveGroupKey : row->id;
@@ -120,7 +131,15 @@ QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& r
     auto reading = liveRows.liveQualityVariantsAcrossSources(key, active);
     rows = co_await std::move(reading);
   }
+  IdSetRef hidden;
+  try {
+    auto reading = ref.watch(hiddenChannelIdsProvider.future());
+    hidden = co_await std::move(reading);
+  } catch (...) {
+    hidden.reset();
+  }
   for (const LocalChannel& copy : rows) {
+    if (hidden && hidden->contains(copy.id)) continue;
     QualityVariant variant = playerVariantOf(copy, names);
     // Live copies resolve their URL by channel id.
     variant.streamUrl.clear();

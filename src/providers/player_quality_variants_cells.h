@@ -14,10 +14,12 @@ namespace ombrix {
 // channel (its live group key, else its id) in the profile's active
 // sources, by source order, the playing row included. Empty without a row,
 // for a row of an inactive source, or when the profile keeps live channels
-// of different sources apart. For a film or an episode: the playing row,
-// its copies in the active sources (for an M3U episode the same episode of
-// the other M3U copies) and then the title's add-on streams; the local
-// copies alone when the add-on lookup fails.
+// of different sources apart; copies in hidden categories are left out. For
+// a film or an episode: the playing row, then the title's versions
+// (`mergedQualityVariantsProvider`) that it may switch to — for an M3U
+// episode the same episode of the other M3U copies — and its add-on
+// streams; the playing row always stays. The local copies alone when the
+// title's versions or the hidden ids fail.
 QCoro::Task<std::vector<QualityVariant>> loadPlayerQualityVariants(state::Ref& ref,
                                                                    std::string channelId);
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data/local/repositories/local_channel_repository.h"
+#include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/player_quality_variants_cells.h"
 #include "providers/stand_in_cells.h"
@@ -60,6 +62,9 @@ TEST(PlayerQualityVariantsCells, AFilmListsItsCopyFirstThenTheOtherCopiesThenIts
             entry.stream.name = "4K";
             co_return std::vector<StremioStreamEntry>{entry};
           });
+  overrides.push_back(
+      hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
+  overrides.push_back(hiddenCategoryNamesProvider.overrideWithData({}));
   overrides.push_back(imdbIdProvider.overrideWith(imdbIds));
   overrides.push_back(stremioStreamsProvider.overrideWith(streams));
   state::ProviderContainer container(std::move(overrides));

@@ -18,9 +18,9 @@ void registerRoutes(StandinBackend& backend) {
   registerSyncRoutes(backend);
   registerStreamRoutes(backend);
   registerHistoryRoutes(backend);
-  registerComingSoonRoutes(backend);
   registerSeriesRoutes(backend);
   registerTitleDetailRoutes(backend);
+  registerTitleExtraRoutes(backend);
   registerDeviceRoutes(backend);
   registerEmailRoutes(backend);
   registerAnnouncementRoutes(backend);

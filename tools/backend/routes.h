@@ -69,8 +69,6 @@ void registerStreamRoutes(StandinBackend& backend);
 // title, in memory; the latest report's episode becomes the record's last
 // episode).
 void registerHistoryRoutes(StandinBackend& backend);
-// GET /profiles/*/coming-soon (the TMDB table's titles after 2026).
-void registerComingSoonRoutes(StandinBackend& backend);
 // GET /profiles/*/history/*/episodes/watched, POST .../episodes/mark-watched-batch
 // and .../total-episode-count (in memory), and the rating state GET
 // /profiles/*/ombrixpoint/{movie|series}/* with its PUT .../prompt claim
@@ -79,6 +77,14 @@ void registerSeriesRoutes(StandinBackend& backend);
 // GET /profiles/*/detail/{movie|series}/* and POST /addons/resolve, from the
 // title table (routes_title_detail.cpp).
 void registerTitleDetailRoutes(StandinBackend& backend);
+// Videos, credits, person pages, coming soon and person pictures, from the
+// title table (routes_title_extras.cpp).
+void registerTitleExtraRoutes(StandinBackend& backend);
+struct StandinTitle;
+// Adds "similar_items", "similar", "collection" and the outside ratings to
+// a title's detail record.
+void addRelatedDetailFields(Database& db, const StandinTitle& title, const std::string& host,
+                            nlohmann::json& record);
 // Stores a source (the members of a credentials answer, "id", "name",
 // "epg_url", "auto_sync_every_days" and "catalog_version" optional) for an
 // account; its id.

@@ -56,7 +56,10 @@ void registerTitleDetailRoutes(StandinBackend& backend) {
                   if (!unowned && ownedTmdbIds(b->db(), call.param(1), type, {id}).empty()) {
                     return Reply::error(404, "title not found");
                   }
-                  return Reply::json(detailRecord(*title, call.request.get_header_value("Host")));
+                  const std::string host = call.request.get_header_value("Host");
+                  nlohmann::json record = detailRecord(*title, host);
+                  addRelatedDetailFields(b->db(), *title, host, record);
+                  return Reply::json(std::move(record));
                 });
 
   backend.route("POST", "/addons/resolve", StandinBackend::Auth::required, [b](Call& call) {

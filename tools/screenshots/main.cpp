@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include "actor_profile_shots.h"
 #include "app/auth/login_view_model.h"
 #include "app/kit/kit_style.h"
 #include "app/qml_modules.h"
@@ -370,6 +371,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveTiles(shootAt);
   ok &= shootChannelCards(shootAt);
   ok &= shootHomeRows(shootAt);
+  ok &= shootActorProfile(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);

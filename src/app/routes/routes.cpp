@@ -52,7 +52,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/channel/:id", "channel", T::slide));
   r.push_back(route("/detail/:type/:tmdbId", "detail", T::slide));
   r.push_back(route("/detail/imdb/:type/:imdbId", "imdbDetail", T::slide));
-  r.push_back(route("/actor/:personId", "actor", T::slide));
+  r.push_back(route("/actor/:personId", "actor", T::slide, kActorProfilePage));
   r.push_back(route("/player", "player", T::player, kPlayerLaunchPage,
                     [](const RouterState& s) -> std::optional<std::string> {
                       if (isValidPlayerRouteData(s.extra)) return std::nullopt;

@@ -504,6 +504,15 @@ TEST(AddonStreams, VersionsFromStreamTexts) {
       {"Film HDR", std::nullopt, std::nullopt, "", "Film HDR"},
       {std::nullopt, std::nullopt, std::nullopt, "", "Streams"},
       {"Web 1080p", std::nullopt, "WEB-DL", "1080p", "1080p"},
+      {"[RD] Film 4K", std::nullopt, "2160p HDR10 Dolby Vision Atmos", "4K DV",
+       "4K DV · DV · HDR · Atmos"},
+      {"Film", "UHD HDR10+", std::nullopt, "4K HDR10+", "4K HDR10+"},
+      {"[A] [B] Film", std::nullopt, "480p REMASTERED TrueHD", "SD", "SD · TrueHD · Remastered"},
+      {std::nullopt, "Film", "BluRay Remastered", "BluRay", "BluRay · Remastered"},
+      // "HD" after a dash is a lone "HD": the 720p rule answers first.
+      {"Film", std::nullopt, "DTS-HD", "720p", "720p · DTS-HD"},
+      {"HDTV", std::nullopt, std::nullopt, "", "HDTV"},
+      {"Film HD", std::nullopt, std::nullopt, "720p", "720p"},
   };
   for (const Case& c : cases) {
     StremioStreamEntry e = qualityAddonStream("http://a.test/1.mkv", "");
