@@ -128,7 +128,8 @@ FocusScope {
                 Accessible.name: row.modelData.accessibleLabel
                 onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
                 Keys.onPressed: (event) => {
-                    if (CatchupProgramsSheetModel.isActivationKey(event.key)) {
+                    const name = FocusToolkit.logicalKey(event.key);
+                    if (name === "Enter" || name === "Select") {
                         root.model.openChannel(row.index);
                         event.accepted = true;
                     }

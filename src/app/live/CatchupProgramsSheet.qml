@@ -166,7 +166,8 @@ OmbrixBottomSheet {
                     Accessible.role: Accessible.Button
                     Accessible.name: row.modelData.accessibleLabel
                     Keys.onPressed: (event) => {
-                        if (root.model.isActivationKey(event.key)) {
+                        const name = FocusToolkit.logicalKey(event.key);
+                        if (name === "Enter" || name === "Select") {
                             root.model.openProgram(row.index);
                             event.accepted = true;
                         }

@@ -155,10 +155,6 @@ bool CatchupProgramsSheetModel::dayKey(int qtKey, bool rightToLeft) {
   return true;
 }
 
-bool CatchupProgramsSheetModel::isActivationKey(int qtKey) {
-  return isSelectKey(logicalKey(qtKey));
-}
-
 void CatchupProgramsSheetModel::retry() {
   if (services_.container && !closed_) {
     services_.container->invalidate(catchupProgramsProvider(channel_.id));

@@ -97,8 +97,6 @@ class CatchupProgramsSheetModel : public QObject {
   // direction switches the day; true when the key is taken (those two keys
   // always, also at either end). Outside TV mode nothing is taken.
   Q_INVOKABLE bool dayKey(int qtKey, bool rightToLeft);
-  // Whether a key activates the focused row (Enter, numpad Enter, Select).
-  Q_INVOKABLE static bool isActivationKey(int qtKey);
   Q_INVOKABLE void retry();
   // Closes the sheet, then plays row `index` of the shown day with its next
   // programme while the launching view lives.
