@@ -39,6 +39,7 @@
 #include "providers/bootstrap_cells.h"
 #include "providers/catalogue_configuration_cells.h"
 #include "providers/catalogue_sync_cells.h"
+#include "providers/catchup_cells.h"
 #include "providers/channel_user_state_cells.h"
 #include "providers/disclaimer_cells.h"
 #include "providers/first_setup_cells.h"
@@ -108,6 +109,10 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
                            .navigate = [router = &appRouter_->router()](const std::string& path) {
                              router->push(path);
                            }});
+  programmeDetails_ = std::make_unique<ProgrammeDetailsHost>(
+      appProgrammeDetailsServices(*container_, appRouter_->router()));
+  catchupSheets_ = std::make_unique<CatchupProgramsSheetHost>(
+      appCatchupProgramsSheetServices(*container_, appRouter_->router()));
   installSessionHooks();
   installPlayerSupervision();
   installAutomaticSync();
@@ -354,7 +359,10 @@ void AppContent::installSessionHooks() {
   session.clearSelectedProfile = [container] {
     container->read(selectedProfileIdProvider.notifier()).clear();
   };
-  session.invalidateAccountCells = [container] { container->invalidate(profilesProvider); };
+  session.invalidateAccountCells = [container] {
+    container->invalidate(profilesProvider);
+    container->invalidate(catchupChannelsProvider);
+  };
   // The start-up sync after sign-in, its reset at sign-out, and the
   // catalogue freshness baseline that sign-out forgets.
   session.runBootSync = [container] {

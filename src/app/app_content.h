@@ -13,6 +13,7 @@
 #include "app/auth/login_view_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/kit/content_quick_actions_model.h"
+#include "app/live/catchup_view_hosts.h"
 #include "app/profiles/profile_dialogs.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
@@ -63,6 +64,9 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::ProfileDialogs* profileDialogs READ profileDialogs CONSTANT)
   // Opens the item menus (quick actions) over the content.
   Q_PROPERTY(ombrix::ContentQuickActionsHost* quickActions READ quickActions CONSTANT)
+  // Opens the programme details and the catch-up programme sheets.
+  Q_PROPERTY(ombrix::ProgrammeDetailsHost* programmeDetails READ programmeDetails CONSTANT)
+  Q_PROPERTY(ombrix::CatchupProgramsSheetHost* catchupSheets READ catchupSheets CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
   // The player that stays open over the pages (full screen or mini player).
@@ -82,6 +86,8 @@ class AppContent : public QObject {
   GlobalSyncBannerHost* syncBannerHost() const { return syncBannerHost_.get(); }
   ProfileDialogs* profileDialogs() const { return profileDialogs_.get(); }
   ContentQuickActionsHost* quickActions() const { return quickActions_.get(); }
+  ProgrammeDetailsHost* programmeDetails() const { return programmeDetails_.get(); }
+  CatchupProgramsSheetHost* catchupSheets() const { return catchupSheets_.get(); }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
@@ -133,6 +139,8 @@ class AppContent : public QObject {
   std::unique_ptr<ZappingOverlayChannel> zappingOverlay_;
   std::unique_ptr<ProfileDialogs> profileDialogs_;
   std::unique_ptr<ContentQuickActionsHost> quickActions_;
+  std::unique_ptr<ProgrammeDetailsHost> programmeDetails_;
+  std::unique_ptr<CatchupProgramsSheetHost> catchupSheets_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;

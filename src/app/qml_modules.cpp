@@ -23,6 +23,7 @@ void qml_register_types_Ombrix_Home();
 void qml_register_types_Ombrix_Player();
 void qml_register_types_Ombrix_Lists();
 void qml_register_types_Ombrix_Details();
+void qml_register_types_Ombrix_Live();
 void qml_register_types_Ombrix_Main();
 
 namespace ombrix {
@@ -44,6 +45,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Player();
   qml_register_types_Ombrix_Lists();
   qml_register_types_Ombrix_Details();
+  qml_register_types_Ombrix_Live();
   qml_register_types_Ombrix_Main();
 }
 

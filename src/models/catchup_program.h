@@ -22,6 +22,8 @@ struct CatchupProgram {
   std::map<std::string, std::string> streamHeaders{};  // from the stream's playback options
   std::optional<std::string> catchupUrlTemplate{};
   int64_t catchupCorrectionSeconds = 0;
+
+  friend bool operator==(const CatchupProgram&, const CatchupProgram&) = default;
 };
 
 }  // namespace ombrix

@@ -25,6 +25,7 @@
 #include "app/shell/main_shell_model.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
+#include "catchup_shots.h"
 #include "channel_card_shots.h"
 #include "content_actions_shots.h"
 #include "core/player/persistent_player_presentation.h"
@@ -373,6 +374,7 @@ int main(int argc, char** argv) {
   ok &= shootHomeRows(shootAt);
   ok &= shootActorProfile(shootAt);
   ok &= shootContentActions(shootAt);
+  ok &= shootCatchupViews(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

@@ -54,6 +54,7 @@ class Glyphs : public QObject {
   Q_PROPERTY(QString pencil READ pencil CONSTANT)
   Q_PROPERTY(QString chevronUp READ chevronUp CONSTANT)
   Q_PROPERTY(QString refreshCw READ refreshCw CONSTANT)
+  Q_PROPERTY(QString rotateCcw READ rotateCcw CONSTANT)
   Q_PROPERTY(QString send READ send CONSTANT)
   Q_PROPERTY(QString star READ star CONSTANT)
   Q_PROPERTY(QString trash2 READ trash2 CONSTANT)
@@ -104,6 +105,7 @@ class Glyphs : public QObject {
   QString pencil() const { return lucide::glyph(lucide::pencil); }
   QString chevronUp() const { return lucide::glyph(lucide::chevronUp); }
   QString refreshCw() const { return lucide::glyph(lucide::refreshCw); }
+  QString rotateCcw() const { return lucide::glyph(lucide::rotateCcw); }
   QString send() const { return lucide::glyph(lucide::send); }
   QString star() const { return lucide::glyph(lucide::star); }
   QString trash2() const { return lucide::glyph(lucide::trash2); }

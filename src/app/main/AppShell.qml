@@ -10,6 +10,7 @@ import Ombrix.Sync
 import Ombrix.Shell
 import Ombrix.Player
 import Ombrix.Lists
+import Ombrix.Live
 
 // The application content: the offline banner above the routed pages, the
 // bootstrap gate over them, and the sign-in pages' announcement banner over
@@ -58,6 +59,32 @@ ComponentKitScope {
             sheet.closed.connect(() => sheet.destroy())
             sheet.open()
         }
+    }
+    // The programme details and the catch-up programme sheets, each ending
+    // through its model.
+    Connections {
+        target: shell.appContent.programmeDetails
+        function onDetailsRequested(model) {
+            const sheet = programmeDetailsSheet.createObject(shell, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Connections {
+        target: shell.appContent.catchupSheets
+        function onSheetRequested(model) {
+            const sheet = catchupProgramsSheet.createObject(shell, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: programmeDetailsSheet
+        ProgrammeDetailsSheet {}
+    }
+    Component {
+        id: catchupProgramsSheet
+        CatchupProgramsSheet {}
     }
     Component {
         id: quickActionsSheet

@@ -341,4 +341,24 @@ std::optional<std::string> m3uCatchupTemplateFor(const M3uCatchupSpec& spec,
   return derived;
 }
 
+std::optional<std::string> replayCatchupTemplate(const std::optional<std::string>& catchupTemplate,
+                                                 const std::optional<std::string>& catchupId) {
+  if (!catchupTemplate) return std::nullopt;
+  const std::string& text = *catchupTemplate;
+  if (text.find(kCatchupIdOnly) == std::string::npos) return text;
+  if (!catchupId || catchupId->empty() || text == kCatchupIdOnly) return std::nullopt;
+  const std::string encoded = encodeUriComponent(*catchupId);
+  std::string out;
+  out.reserve(text.size() + encoded.size());
+  size_t from = 0;
+  for (size_t at = text.find(kCatchupIdOnly); at != std::string::npos;
+       at = text.find(kCatchupIdOnly, from)) {
+    out.append(text, from, at - from);
+    out += encoded;
+    from = at + kCatchupIdOnly.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 }  // namespace ombrix

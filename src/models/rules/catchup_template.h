@@ -51,6 +51,13 @@ std::optional<std::string> deriveM3uCatchupTemplate(const M3uCatchupSpec& spec,
 // a trial fill of it succeeds.
 bool isUsableM3uCatchupTemplate(std::string_view catchupTemplate, long long correctionSeconds);
 
+// The template a replay hands to the player: none without a template; the
+// template unchanged when it holds no "{catchup-id}"; every "{catchup-id}"
+// replaced by the URI-component-encoded id when the id is not empty and the
+// template is more than the bare placeholder; none otherwise.
+std::optional<std::string> replayCatchupTemplate(const std::optional<std::string>& catchupTemplate,
+                                                 const std::optional<std::string>& catchupId);
+
 // Derivation followed by validation: the template a stream keeps, or none.
 std::optional<std::string> m3uCatchupTemplateFor(const M3uCatchupSpec& spec,
                                                  std::string_view streamUrl);

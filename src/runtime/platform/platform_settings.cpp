@@ -1,5 +1,7 @@
 #include "runtime/platform/platform_settings.h"
 
+#include <QLocale>
+
 namespace ombrix {
 
 PlatformSettings& PlatformSettings::instance() {
@@ -16,6 +18,20 @@ void PlatformSettings::setAccessibleNavigation(bool on) {
 void PlatformSettings::setReducedMotion(bool on) {
   if (on == reducedMotion_) return;
   reducedMotion_ = on;
+  emit changed();
+}
+
+bool PlatformSettings::use24HourFormat() const {
+  if (!use24HourFormat_) {
+    use24HourFormat_ =
+        QLocale::system().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('H'));
+  }
+  return *use24HourFormat_;
+}
+
+void PlatformSettings::setUse24HourFormat(bool on) {
+  if (use24HourFormat_ == on) return;
+  use24HourFormat_ = on;
   emit changed();
 }
 

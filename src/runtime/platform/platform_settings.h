@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 
 namespace ombrix {
@@ -24,6 +26,10 @@ class PlatformSettings : public QObject {
   void setAccessibleNavigation(bool on);
   bool reducedMotion() const { return reducedMotion_; }
   void setReducedMotion(bool on);
+  // The display's 24-hour preference: the system locale's short time format
+  // counts hours with "H" (read once; tests set it).
+  bool use24HourFormat() const;
+  void setUse24HourFormat(bool on);
 
  signals:
   void changed();
@@ -31,6 +37,7 @@ class PlatformSettings : public QObject {
  private:
   bool accessibleNavigation_ = false;
   bool reducedMotion_ = false;
+  mutable std::optional<bool> use24HourFormat_;
 };
 
 }  // namespace ombrix

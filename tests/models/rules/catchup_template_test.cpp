@@ -299,5 +299,26 @@ TEST_F(CatchupTemplate, AppendedArchiveQueriesOfARealPlaylistFill) {
   EXPECT_EQ(rangeForm, 2);
 }
 
+TEST(ReplayCatchupTemplate, FillsTheIdOrLeavesTheTemplate) {
+  using Opt = std::optional<std::string>;
+  struct Case {
+    Opt templ;
+    Opt id;
+    Opt expected;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, Opt("x"), std::nullopt},
+      {Opt("{catchup-id}"), Opt("abc"), std::nullopt},
+      {Opt("http://h/{catchup-id}/a?b={catchup-id}"), Opt("a b"), Opt("http://h/a%20b/a?b=a%20b")},
+      {Opt("http://h/{catchup-id}.ts"), Opt(""), std::nullopt},
+      {Opt("http://h/{catchup-id}.ts"), std::nullopt, std::nullopt},
+      {Opt("http://h/{utc}.ts"), std::nullopt, Opt("http://h/{utc}.ts")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(replayCatchupTemplate(c.templ, c.id), c.expected)
+        << c.templ.value_or("(none)") << " / " << c.id.value_or("(none)");
+  }
+}
+
 }  // namespace
 }  // namespace ombrix

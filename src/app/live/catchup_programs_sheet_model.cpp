@@ -1,0 +1,220 @@
+#include "app/live/catchup_programs_sheet_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QVariantMap>
+
+#include <QCoro/QCoroSignal>
+
+#include "app/kit/catchup_programs_sheet.h"
+#include "base/async/async.h"
+#include "providers/catchup_cells.h"
+#include "runtime/focus/key_names.h"
+#include "runtime/l10n/app_localizations.h"
+#include "runtime/l10n/date_skeleton_format.h"
+
+namespace ombrix {
+
+namespace {
+
+CatchupProgramsSheetHost*& installedSheetHost() {
+  static CatchupProgramsSheetHost* host = nullptr;
+  return host;
+}
+
+QString programmeClock(const DateTime& at) {
+  return formatDateSkeleton(AppLocalizations::instance().catalogue(), at.toLocal(), "Hm");
+}
+
+}  // namespace
+
+std::vector<CatchupProgrammeDay> groupCatchupProgramsByDay(
+    const std::vector<CatchupProgram>& programs, const QString& languageCode) {
+  const QLocale locale(languageCode);
+  std::vector<CatchupProgrammeDay> days;
+  for (const CatchupProgram& program : programs) {
+    const QDate date =
+        QDateTime::fromMSecsSinceEpoch(program.start.millisecondsSinceEpoch()).toLocalTime().date();
+    QString label = locale.toString(date, QStringLiteral("dddd dd/MM"));
+    if (!label.isEmpty()) label[0] = label[0].toUpper();
+    if (days.empty() || days.back().label != label) {
+      auto it = std::find_if(days.begin(), days.end(),
+                             [&label](const CatchupProgrammeDay& d) { return d.label == label; });
+      if (it == days.end()) {
+        days.push_back({label, {}});
+      } else {
+        it->programs.push_back(program);
+        continue;
+      }
+    }
+    days.back().programs.push_back(program);
+  }
+  return days;
+}
+
+CatchupProgramsSheetModel::CatchupProgramsSheetModel(CatchupProgramsSheetServices services,
+                                                     Channel channel, QObject* launchingView,
+                                                     QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      channel_(std::move(channel)),
+      launchingView_(launchingView) {
+  if (!services_.container) {
+    status_ = Status::empty;
+    return;
+  }
+  subscription_ = services_.container->listen(
+      catchupProgramsProvider(channel_.id),
+      [this](const state::AsyncValue<CatchupProgramsResult>& value) {
+        if (value.isLoading()) {
+          status_ = Status::loading;
+        } else if (value.hasError()) {
+          status_ = Status::failed;
+        } else if (value.hasValue()) {
+          days_ = groupCatchupProgramsByDay(
+              value.valueOrNull()->programs,
+              QString::fromStdString(AppLocalizations::instance().languageCode()));
+          status_ = days_.empty() ? Status::empty : Status::ready;
+        }
+        emit changed();
+      },
+      true);
+}
+
+CatchupProgramsSheetModel::~CatchupProgramsSheetModel() = default;
+
+QString CatchupProgramsSheetModel::channelTitle() const {
+  return QString::fromStdString(
+      channel_.localizedTitle(AppLocalizations::instance().languageCode()));
+}
+
+QString CatchupProgramsSheetModel::logoUrl() const {
+  return QString::fromStdString(channel_.logoUrl.value_or(""));
+}
+
+QString CatchupProgramsSheetModel::daysLine() const {
+  if (channel_.tvArchiveDuration <= 0) return {};
+  return AppLocalizations::instance().catchupDays(static_cast<int>(channel_.tvArchiveDuration));
+}
+
+QStringList CatchupProgramsSheetModel::dayLabels() const {
+  QStringList out;
+  for (const CatchupProgrammeDay& day : days_) out << day.label;
+  return out;
+}
+
+int CatchupProgramsSheetModel::shownDay() const {
+  return selectedDay_ >= 0 && selectedDay_ < static_cast<int>(days_.size()) ? selectedDay_ : 0;
+}
+
+QVariantList CatchupProgramsSheetModel::rows() const {
+  QVariantList out;
+  if (days_.empty()) return out;
+  for (const CatchupProgram& program : days_[static_cast<size_t>(shownDay())].programs) {
+    const QString title = QString::fromStdString(program.title);
+    const QString start = programmeClock(program.start);
+    const QString end = programmeClock(program.end);
+    out.push_back(QVariantMap{
+        {"title", title},
+        {"description", QString::fromStdString(program.description.value_or(""))},
+        {"start", start},
+        {"end", end},
+        {"accessibleLabel", title + QStringLiteral(", ") + start + QStringLiteral(" - ") + end}});
+  }
+  return out;
+}
+
+void CatchupProgramsSheetModel::selectDay(int index) {
+  if (index < 0 || index >= static_cast<int>(days_.size()) || index == selectedDay_) return;
+  selectedDay_ = index;
+  emit changed();
+}
+
+bool CatchupProgramsSheetModel::switchDay(bool forward) {
+  const int next = selectedDay_ + (forward ? 1 : -1);
+  if (next < 0 || next >= static_cast<int>(days_.size())) return false;
+  selectedDay_ = next;
+  emit changed();
+  return true;
+}
+
+void CatchupProgramsSheetModel::fling(double velocity) {
+  if (std::abs(velocity) < kCatchupFlingSpeed) return;
+  switchDay(velocity < 0);
+}
+
+bool CatchupProgramsSheetModel::dayKey(int qtKey, bool rightToLeft) {
+  if (!services_.tv) return false;
+  const LogicalKey key = logicalKey(qtKey, true);
+  if (key != LogicalKey::arrowLeft && key != LogicalKey::arrowRight) return false;
+  switchDay((key == LogicalKey::arrowRight) != rightToLeft);
+  return true;
+}
+
+void CatchupProgramsSheetModel::retry() {
+  if (services_.container && !closed_) {
+    services_.container->invalidate(catchupProgramsProvider(channel_.id));
+  }
+}
+
+void CatchupProgramsSheetModel::openProgram(int index) {
+  if (closed_ || days_.empty()) return;
+  const std::vector<CatchupProgram>& shown = days_[static_cast<size_t>(shownDay())].programs;
+  if (index < 0 || index >= static_cast<int>(shown.size())) return;
+  const CatchupProgram program = shown[static_cast<size_t>(index)];
+  std::optional<CatchupProgram> next;
+  if (index > 0) next = shown[static_cast<size_t>(index - 1)];
+  finish();
+  if (!services_.play) return;
+  QPointer<QObject> view = launchingView_;
+  auto play = services_.play;
+  // Playback starts after the sheet has gone, from the launching view.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [view, play, program, next] {
+        if (!view) return;
+        detach(play(view.data(), program, next), "catchup");
+      },
+      Qt::QueuedConnection);
+}
+
+void CatchupProgramsSheetModel::dismiss() {
+  if (!closed_) finish();
+}
+
+void CatchupProgramsSheetModel::finish() {
+  closed_ = true;
+  subscription_ = {};
+  emit closeRequested();
+}
+
+CatchupProgramsSheetHost::CatchupProgramsSheetHost(CatchupProgramsSheetServices services,
+                                                   QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  installedSheetHost() = this;
+}
+
+CatchupProgramsSheetHost::~CatchupProgramsSheetHost() {
+  if (installedSheetHost() == this) installedSheetHost() = nullptr;
+}
+
+CatchupProgramsSheetHost* CatchupProgramsSheetHost::installed() { return installedSheetHost(); }
+
+QCoro::Task<void> showCatchupProgramsSheet(Channel channel, QObject* launchingView) {
+  CatchupProgramsSheetHost* host = CatchupProgramsSheetHost::installed();
+  if (!host) co_return;
+  QObject* view = launchingView ? launchingView : host;
+  auto* model = new CatchupProgramsSheetModel(host->services(), std::move(channel), view, host);
+  emit host->sheetRequested(model);
+  QPointer<CatchupProgramsSheetModel> watched(model);
+  while (watched && !watched->closed()) {
+    co_await qCoro(model, &CatchupProgramsSheetModel::closeRequested);
+  }
+  if (watched) watched->deleteLater();
+}
+
+}  // namespace ombrix

@@ -1,0 +1,231 @@
+// The catch-up browser as a new user meets it: the stand-in panel synced,
+// the browser's categories and channels, one channel's programme sheet and
+// one of yesterday's programmes playing over the real engine; with the
+// desktop's keys, the remote's keys in TV mode, and the mouse.
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+
+#include "app/live/catchup_channels_model.h"
+#include "app/live/catchup_programs_sheet_model.h"
+#include "core/player/catchup_launch.h"
+#include "core/player/mpv_player.h"
+#include "core/player/persistent_player_presentation.h"
+#include "core/player/player_screen_state.h"
+#include "providers/player_screen_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+#include "support/tv_mode_override.h"
+#include "support/two_panel_sources.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::processEventsUntil;
+
+const char* kBrowserScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Live
+Item {
+    id: root
+    required property CatchupChannelsModel browser
+    required property CatchupProgramsSheetHost sheets
+    CatchupChannelsView {
+        anchors.fill: parent
+        model: root.browser
+        focus: true
+    }
+    Connections {
+        target: root.sheets
+        function onSheetRequested(model) {
+            const sheet = sheetComponent.createObject(root, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: sheetComponent
+        CatchupProgramsSheet {}
+    }
+}
+)";
+
+enum class Input { desktopKeys, remoteKeys, mouse };
+
+class CatchupBrowserScene : public test::TwoPanelTest, public ::testing::WithParamInterface<Input> {
+ protected:
+  void SetUp() override {
+    tv.emplace(GetParam() == Input::remoteKeys);
+    AppLocalizations::instance().setLocale({"en", ""});
+    BackendTest::SetUp();
+    startTwoPanels("catchup-browser@example.com", test::smallDemoPanel());
+    if (HasFatalFailure()) return;
+    syncBothPanels();
+  }
+  void TearDown() override {
+    presentation.discard();
+    browser.reset();
+    sheets.reset();
+    TwoPanelTest::TearDown();
+    tv.reset();
+  }
+
+  QCoro::Task<void> play(QObject* view, CatchupProgram program,
+                         std::optional<CatchupProgram> next) {
+    LaunchContext c;
+    c.view = view;
+    c.pushPlayer = [this](PlaybackRequest request) -> QCoro::Task<void> {
+      played = request;
+      PlayerScreenServices services = playerScreenServices(*container);
+      services.presentation = &presentation;
+      services.createPlayer = [this] {
+        auto player = std::shared_ptr<MpvPlayer>(
+            createPlayer({.videoOutput = false, .audioOutput = false, .logLevel = "warn"}));
+        engine = player;
+        return std::static_pointer_cast<UnifiedPlayer>(player);
+      };
+      const PlayerScreen screen = PlayerScreen::fromRequest(request);
+      auto opening = presentation.open([services, screen]() -> std::unique_ptr<QObject> {
+        auto state = std::make_unique<PlayerScreenState>(screen, services);
+        state->start();
+        return state;
+      });
+      co_await std::move(opening);
+    };
+    c.showMessage = [](const QString&, std::chrono::milliseconds) {};
+    chained = next;
+    auto navigating = navigateToCatchup(c, std::move(program), std::move(next));
+    co_await std::move(navigating);
+  }
+
+  bool decodingFrames() {
+    if (!engine) return false;
+    const std::optional<std::string> frames =
+        test::await(engine->getProperty("estimated-frame-number"));
+    return frames && !frames->empty() && std::stoll(*frames) > 0;
+  }
+
+  // Tabs until `name` has the focus (at most 30 steps).
+  bool tabTo(test::QuickScene& scene, const QString& name) {
+    for (int i = 0; i < 30 && scene.focusedName() != name; ++i) scene.tap(Qt::Key_Tab);
+    return scene.focusedName() == name;
+  }
+
+  std::optional<test::TvModeOverride> tv;
+  PersistentPlayerPresentation presentation;
+  std::shared_ptr<MpvPlayer> engine;
+  std::unique_ptr<CatchupChannelsModel> browser;
+  std::unique_ptr<CatchupProgramsSheetHost> sheets;
+  std::optional<PlaybackRequest> played;
+  std::optional<CatchupProgram> chained;
+};
+
+TEST_P(CatchupBrowserScene, OneOfYesterdaysProgrammesPlays) {
+  const Input input = GetParam();
+  const bool remote = input == Input::remoteKeys;
+  sheets = std::make_unique<CatchupProgramsSheetHost>(CatchupProgramsSheetServices{
+      .container = container.get(),
+      .play =
+          [this](QObject* view, CatchupProgram program, std::optional<CatchupProgram> next) {
+            return play(view, std::move(program), std::move(next));
+          },
+      .tv = remote});
+  browser = std::make_unique<CatchupChannelsModel>(
+      CatchupChannelsServices{.container = container.get(), .tv = remote});
+
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kBrowserScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/BrowserUnderTest.qml")),
+      1280, 800,
+      QVariantMap{{"browser", QVariant::fromValue(browser.get())},
+                  {"sheets", QVariant::fromValue(sheets.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return browser->status() == CatchupChannelsModel::Status::ready; }, 20s));
+  const int categories = static_cast<int>(browser->categoryNames().size());
+  ASSERT_GE(categories, 1);
+  const int category = categories - 1;
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return browser->feedStatus() == CatchupChannelsModel::Status::ready; }, 20s));
+  scene.settle();
+
+  // The last category.
+  if (remote) {
+    for (int i = 0; i < categories + 1; ++i) scene.tap(Qt::Key_Right);
+  } else if (input == Input::desktopKeys) {
+    ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupCategory_%1").arg(category)))
+        << scene.focusedName().toStdString();
+    scene.tap(Qt::Key_Space);
+  } else {
+    scene.click(scene.find(QStringLiteral("catchupCategory_%1").arg(category)));
+  }
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        return browser->selectedIndex() == category &&
+               browser->feedStatus() == CatchupChannelsModel::Status::ready &&
+               !browser->shownChannels().empty();
+      },
+      20s));
+  scene.settle();
+
+  // Its first channel.
+  if (input == Input::mouse) {
+    scene.click(scene.find(QStringLiteral("catchupChannel_0")));
+  } else {
+    if (!remote) {
+      ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupChannel_0")))
+          << scene.focusedName().toStdString();
+    }
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return scene.focusedName() == QStringLiteral("catchupChannel_0"); }, 5s))
+        << scene.focusedName().toStdString();
+    scene.tap(remote ? Qt::Key_Select : Qt::Key_Return);
+  }
+  QQuickItem* rows = nullptr;
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        rows = scene.find("catchupProgramRows");
+        return rows && rows->isVisible();
+      },
+      30s));
+  scene.settle();
+
+  // Yesterday, then its first programme.
+  if (remote) {
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return scene.focusedName() == QStringLiteral("catchupProgram_0"); }, 5s))
+        << scene.focusedName().toStdString();
+    scene.tap(Qt::Key_Right);
+    scene.settle();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return scene.focusedName() == QStringLiteral("catchupProgram_0"); }, 5s));
+    scene.tap(Qt::Key_Select);
+  } else if (input == Input::desktopKeys) {
+    ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupDay_1")));
+    scene.tap(Qt::Key_Space);
+    ASSERT_TRUE(tabTo(scene, QStringLiteral("catchupProgram_0")));
+    scene.tap(Qt::Key_Return);
+  } else {
+    scene.click(scene.find(QStringLiteral("catchupDay_1")));
+    scene.settle();
+    scene.click(scene.find(QStringLiteral("catchupProgram_0")));
+  }
+
+  ASSERT_TRUE(processEventsUntil([&] { return played.has_value(); }, 10s));
+  EXPECT_TRUE(processEventsUntil([&] { return scene.find("catchupProgramRows") == nullptr; }, 5s))
+      << "the sheet closes before playback";
+  EXPECT_FALSE(chained) << "a day's first row has no next programme";
+  EXPECT_TRUE(processEventsUntil([&] { return decodingFrames(); }, 20s)) << "decoded frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CatchupBrowserScene,
+                         ::testing::Values(Input::desktopKeys, Input::remoteKeys, Input::mouse));
+
+}  // namespace
+}  // namespace ombrix
