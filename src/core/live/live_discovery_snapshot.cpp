@@ -1,7 +1,5 @@
 #include "core/live/live_discovery_snapshot.h"
 
-#include <QRegularExpression>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,7 +9,6 @@
 #include <map>
 #include <string_view>
 
-#include "base/text/ecma_regex.h"
 #include "base/text/search_fold.h"
 #include "data/local/repositories/local_epg_repository.h"
 
@@ -79,81 +76,116 @@ bool opensWithAny(std::string_view text, std::initializer_list<std::string_view>
   });
 }
 
-bool matches(const QRegularExpression& re, const std::string& text) {
-  return re.match(QString::fromStdString(text)).hasMatch();
+// The occasion rules read occasion texts: runs of [a-z0-9] one blank apart.
+// On those the word boundaries of the rules' wording are the blanks and the
+// ends, so the rules are matched by hand rather than by patterns.
+
+// Whether one of `words` (each opening and ending with a letter or digit)
+// stands in `text` as whole words.
+bool hasWords(std::string_view text, std::initializer_list<std::string_view> words) {
+  return std::any_of(words.begin(), words.end(), [text](std::string_view word) {
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+      const size_t end = at + word.size();
+      if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) {
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
-// A text converted for the patterns on first use.
-class PatternText {
- public:
-  explicit PatternText(const std::string& text) : text_(text) {}
-  bool matches(const QRegularExpression& re) {
-    if (!converted_) converted_ = QString::fromStdString(text_);
-    return re.match(*converted_).hasMatch();
+// `title` without a leading article, and as it is.
+template <typename Rule>
+bool withOrWithoutArticle(std::string_view title, std::initializer_list<std::string_view> articles,
+                          Rule rule) {
+  for (const std::string_view article : articles) {
+    if (title.starts_with(article) && rule(title.substr(article.size()))) return true;
   }
+  return rule(title);
+}
 
- private:
-  const std::string& text_;
-  std::optional<QString> converted_;
-};
+// "meteo", "weather" or "weather forecast", after "la" or "the" or not,
+// alone or followed by "de", "du" or "for".
+bool isWeatherTitle(std::string_view title) {
+  return withOrWithoutArticle(title, {"la ", "the "}, [](std::string_view rest) {
+    for (const std::string_view head : {"meteo", "weather forecast", "weather"}) {
+      if (!rest.starts_with(head)) continue;
+      const std::string_view tail = rest.substr(head.size());
+      if (tail.empty() || tail.starts_with(" de ") || tail.starts_with(" du ") ||
+          tail.starts_with(" for ")) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
 
-struct OccasionPatterns {
-  QRegularExpression filler = ecmaRegex(QStringLiteral(
-      "\\b(?:rediffusion|rediff|rerun|repeat broadcast|interprogramme|interlude|publicite|"
-      "bande annonce|commercial break)\\b"));
-  QRegularExpression weather = ecmaRegex(
-      QStringLiteral("^(?:(?:la|the) )?(?:meteo|weather(?: forecast)?)(?:$| de | du | for )"));
-  QRegularExpression bulletin = ecmaRegex(QStringLiteral(
-      "^(?:(?:le|the) )?(?:news bulletin|telejournal|journal televise|(?:journal|bulletin)(?: "
-      "(?:de |du )?\\d{1,2} h\\b|$))"));
-  QRegularExpression newsTitle =
-      ecmaRegex(QStringLiteral("\\b(?:journal|telejournal|bulletin|news bulletin)\\b"));
-  QRegularExpression sportsEvent = ecmaRegex(QStringLiteral("\\b(?:final|live)\\b"));
-  QRegularExpression event = ecmaRegex(QStringLiteral(
-      "\\b(?:finale|semifinal|semi final|inedite?s?|premiere diffusion|premiere mondiale|"
-      "en premiere|avant premiere|world premiere|season premiere|series premiere|new episode|"
-      "en direct|live event|live match|live concert)\\b"));
-};
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-const OccasionPatterns& occasionPatterns() {
-  static const OccasionPatterns patterns;
-  return patterns;
+// A news bulletin's title, after "le" or "the" or not: "news bulletin",
+// "telejournal", "journal televise", or "journal" or "bulletin" alone or
+// followed by an hour ("journal de 20 h").
+bool isBulletinTitle(std::string_view title) {
+  return withOrWithoutArticle(title, {"le ", "the "}, [](std::string_view rest) {
+    if (startsWithAny(rest, {"news bulletin", "telejournal", "journal televise"})) return true;
+    for (const std::string_view head : {"journal", "bulletin"}) {
+      if (!rest.starts_with(head)) continue;
+      const std::string_view tail = rest.substr(head.size());
+      if (tail.empty()) return true;
+      if (tail.front() != ' ') continue;
+      for (const std::string_view link : {"de ", "du ", ""}) {
+        if (!tail.substr(1).starts_with(link)) continue;
+        const std::string_view hour = tail.substr(1 + link.size());
+        for (const size_t digits : {2, 1}) {
+          if (hour.size() < digits + 2) continue;
+          if (!std::all_of(hour.begin(), hour.begin() + static_cast<std::ptrdiff_t>(digits),
+                           isDigit)) {
+            continue;
+          }
+          if (hour.substr(digits, 2) == " h" &&
+              (hour.size() == digits + 2 || hour[digits + 2] == ' ')) {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  });
 }
 
 // `foldedTitle` is the folded title; `category` the category's occasion text.
 int programmeOccasion(std::string_view foldedTitle, const std::string& category,
                       std::optional<Topic> topic) {
-  const auto& re = occasionPatterns();
   const std::string title = occasionText(foldedTitle);
   const std::string both = title + " " + category;
-  PatternText titleText(title);
-  // Each pattern runs only when a word it needs is in the text.
   if (category == "repeat") return -2;
+  // Each rule's words are looked for only when a part they share is there.
   if (containsAny(both, {"rediff", "rerun", "repeat broadcast", "interprogramme", "interlude",
                          "publicite", "bande annonce", "commercial break"}) &&
-      matches(re.filler, both)) {
+      hasWords(both, {"rediffusion", "rediff", "rerun", "repeat broadcast", "interprogramme",
+                      "interlude", "publicite", "bande annonce", "commercial break"})) {
     return -2;
   }
-  if (opensWithAny(title, {"la ", "the "}, {"meteo", "weather"}) && titleText.matches(re.weather)) {
+  if (opensWithAny(title, {"la ", "the "}, {"meteo", "weather"}) && isWeatherTitle(title)) {
     return -1;
   }
   if (opensWithAny(title, {"le ", "the "},
                    {"news bulletin", "telejournal", "journal", "bulletin"}) &&
-      titleText.matches(re.bulletin)) {
+      isBulletinTitle(title)) {
     return -1;
   }
-  if (topic == Topic::news && containsAny(title, {"journal", "bulletin"}) &&
-      titleText.matches(re.newsTitle)) {
+  if (topic == Topic::news &&
+      hasWords(title, {"journal", "telejournal", "bulletin", "news bulletin"})) {
     return -1;
   }
   if (category == "premiere") return 1;
-  if (topic == Topic::sports && containsAny(both, {"final", "live"}) &&
-      matches(re.sportsEvent, both)) {
-    return 1;
-  }
+  if (topic == Topic::sports && hasWords(both, {"final", "live"})) return 1;
   if (containsAny(both,
                   {"final", "semi", "inedit", "premiere", "new episode", "en direct", "live "}) &&
-      matches(re.event, both)) {
+      hasWords(both, {"finale", "semifinal", "semi final", "inedit", "inedite", "inedits",
+                      "inedites", "premiere diffusion", "premiere mondiale", "en premiere",
+                      "avant premiere", "world premiere", "season premiere", "series premiere",
+                      "new episode", "en direct", "live event", "live match", "live concert"})) {
     return 1;
   }
   return 0;
