@@ -106,6 +106,7 @@ BENCHMARK(BM_LiveDiscoverySnapshot)
 // the station rules: the part of a build that no guide row caches.
 void BM_ChannelNameTopics(benchmark::State& state) {
   std::vector<std::string> names;
+  names.reserve(kChannels);
   for (int i = 0; i < kChannels; ++i) names.push_back("|FR| Channel " + std::to_string(i) + " HD");
   for (auto _ : state) {
     for (const std::string& name : names) {

@@ -220,7 +220,7 @@ TEST_F(TitleEpisodes, AllVersionsMergeTheVersionsOfOneSource) {
   hidden = {"sd"};
   // Each version lacks an episode the other has: whichever ranks first, the
   // other fills its gap.
-  auto oneSeason = [](std::vector<int> numbers) {
+  auto oneSeason = [](const std::vector<int>& numbers) {
     json list = json::array();
     for (int n : numbers) {
       list.push_back({{"id", "e" + std::to_string(n)}, {"episode_num", n}, {"season", 1}});
