@@ -132,10 +132,16 @@ void BM_M3uEpisodesOf3000RowSeriesOnTheLargeCatalogue(benchmark::State& state) {
   LocalChannelRepository repo(*cat.db);
   const LocalChannel row = *runToEnd(repo.findById("ep-HD-1-1"));
   const std::set<std::string> hidden;
+  // As the episodes cell does: the rows read and grouped on the reader.
   for (auto _ : state) {
-    auto rows = runToEnd(repo.findM3uSeriesEpisodes(row, true, std::string("s1")));
-    if (rows.size() != 3000) state.SkipWithError("wrong row count");
-    auto episodes = groupM3uSeriesEpisodes(std::move(rows), hidden, true, std::string("1080p"));
+    size_t rowCount = 0;
+    EpisodesBySeason episodes;
+    runToEnd(repo.readM3uSeriesEpisodes(
+        row, true, std::string("s1"), [&](std::vector<M3uSeriesEpisodeRow> rows) {
+          rowCount = rows.size();
+          episodes = groupM3uSeriesEpisodes(std::move(rows), hidden, true, std::string("1080p"));
+        }));
+    if (rowCount != 3000) state.SkipWithError("wrong row count");
     if (episodes.size() != 30) state.SkipWithError("wrong season count");
     benchmark::DoNotOptimize(episodes);
   }

@@ -40,19 +40,25 @@ QCoro::Task<M3uEpisodesRef> loadM3uSeriesEpisodes(state::Ref& ref, std::string c
     auto reading = ref.watch(hiddenChannelIdsProvider.future());
     hidden = co_await std::move(reading);
   }
-  std::vector<LocalChannel> rows;
-  {
-    auto finding = repo->findM3uSeriesEpisodes(*row, sourceId.has_value(), sourceId);
-    rows = co_await std::move(finding);
-  }
   std::optional<std::string> preferred;
   if (sourceId) {
     auto reading = TokenStorage::getPreferredQuality();
     preferred = co_await std::move(reading);
   }
-  static const std::set<std::string> kNone;
-  co_return std::make_shared<const EpisodesBySeason>(groupM3uSeriesEpisodes(
-      std::move(rows), hidden ? *hidden : kNone, sourceId.has_value(), preferred));
+  // The episodes are built on the reader, where the rows are read.
+  auto episodes = std::make_shared<EpisodesBySeason>();
+  {
+    auto reading = repo->readM3uSeriesEpisodes(
+        *row, sourceId.has_value(), sourceId,
+        [episodes, hidden, preferred,
+         rank = sourceId.has_value()](std::vector<M3uSeriesEpisodeRow> rows) {
+          static const std::set<std::string> kNone;
+          *episodes =
+              groupM3uSeriesEpisodes(std::move(rows), hidden ? *hidden : kNone, rank, preferred);
+        });
+    co_await std::move(reading);
+  }
+  co_return episodes;
 }
 
 }  // namespace ombrix

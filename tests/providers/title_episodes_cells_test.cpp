@@ -220,7 +220,7 @@ TEST_F(TitleEpisodes, AllVersionsMergeTheVersionsOfOneSource) {
   hidden = {"sd"};
   // Each version lacks an episode the other has: whichever ranks first, the
   // other fills its gap.
-  auto oneSeason = [](std::vector<int> numbers) {
+  auto oneSeason = [](const std::vector<int>& numbers) {
     json list = json::array();
     for (int n : numbers) {
       list.push_back({{"id", "e" + std::to_string(n)}, {"episode_num", n}, {"season", 1}});
@@ -298,7 +298,9 @@ TEST_F(TitleEpisodes, WithoutAPersonalCredentialNothingIsEnriched) {
 // ---- M3U episodes
 
 TEST_F(TitleEpisodes, M3uEpisodesOfOneVersionAndOfAllVersions) {
-  rows({seriesRow("fhd-2", "s1", std::nullopt, "Coast Road S01E02 FHD", "FHD", 0),
+  // A copy of an episode stored first but later in source order loses to it.
+  rows({seriesRow("fhd-1-copy", "s1", std::nullopt, "Coast Road S01E01 FHD", "FHD", 9),
+        seriesRow("fhd-2", "s1", std::nullopt, "Coast Road S01E02 FHD", "FHD", 0),
         seriesRow("fhd-1", "s1", std::nullopt, "Coast Road S01E01 FHD", "FHD", 1),
         seriesRow("hd-2", "s1", std::nullopt, "Coast Road S01E02 HD", "HD", 2),
         seriesRow("hd-3", "s1", std::nullopt, "Coast Road S02E10 HD", "HD", 3),

@@ -1,10 +1,12 @@
 #include "core/details/m3u_series_episodes.h"
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/player/quality_matcher.h"
-#include "models/m3u/m3u_series_episode.h"
 #include "models/rules/display_name_rules.h"
 #include "models/rules/language_tag.h"
 
@@ -12,63 +14,88 @@ namespace ombrix {
 
 namespace {
 
-Channel episodeChannel(const LocalChannel& row, const M3uSeriesEpisode& parsed) {
+Channel episodeChannel(M3uSeriesEpisodeRow&& row) {
   return Channel{
-      .id = row.id,
-      .sourceId = row.sourceId,
-      .sourceLocalRef = row.sourceLocalRef,
+      .id = std::move(row.id),
+      .sourceId = std::move(row.sourceId),
+      .sourceLocalRef = std::move(row.sourceLocalRef),
       .name = cleanDisplayName(row.rawName),
-      .streamUrl = row.streamUrl.value_or(std::string()),
-      .logoUrl = row.sourcePosterUrl,
-      .type = row.type,
-      .tvgId = row.tvgId,
+      .streamUrl = std::move(row.streamUrl),
+      .logoUrl = std::move(row.sourcePosterUrl),
+      .type = "series",
+      .tvgId = std::move(row.tvgId),
       .tmdbId = row.tmdbId,
-      .seriesName = parsed.seriesName,
-      .seasonNumber = parsed.season,
-      .episodeNumber = parsed.episode,
+      .seriesName = std::move(row.episode.seriesName),
+      .seasonNumber = row.episode.season,
+      .episodeNumber = row.episode.episode,
       .createdAt = row.addedAt ? *row.addedAt : DateTime::fromMillisecondsSinceEpoch(0),
-      .quality = row.quality,
+      .quality = std::move(row.quality),
   };
+}
+
+// The place of each distinct quality label in the preference order; labels
+// the order ties share a place. A series has few labels, so they are ranked
+// once rather than on every comparison.
+std::unordered_map<std::string_view, int> qualityPlaces(
+    const std::vector<M3uSeriesEpisodeRow>& rows, const std::optional<std::string>& preferred) {
+  std::vector<std::string_view> labels;
+  for (const M3uSeriesEpisodeRow& row : rows) {
+    if (std::find(labels.begin(), labels.end(), row.quality) == labels.end()) {
+      labels.push_back(row.quality);
+    }
+  }
+  std::sort(labels.begin(), labels.end(), [&](std::string_view a, std::string_view b) {
+    return compareQualitiesForPreference(a, b, preferred) < 0;
+  });
+  std::unordered_map<std::string_view, int> places;
+  int place = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0 && compareQualitiesForPreference(labels[i - 1], labels[i], preferred) != 0) ++place;
+    places.emplace(labels[i], place);
+  }
+  return places;
 }
 
 }  // namespace
 
-EpisodesBySeason groupM3uSeriesEpisodes(std::vector<LocalChannel> rows,
+EpisodesBySeason groupM3uSeriesEpisodes(std::vector<M3uSeriesEpisodeRow> rows,
                                         const std::set<std::string>& hidden, bool rankVersions,
                                         const std::optional<std::string>& preferredQuality) {
   struct Candidate {
-    const LocalChannel* row;
-    M3uSeriesEpisode parsed;
-    int languageRank;
+    int64_t season;
+    int64_t episode;
+    int quality;
+    int language;
+    int64_t sourceOrder;
+    M3uSeriesEpisodeRow* row;
   };
+  const std::unordered_map<std::string_view, int> places =
+      rankVersions ? qualityPlaces(rows, preferredQuality)
+                   : std::unordered_map<std::string_view, int>();
   std::vector<Candidate> candidates;
   candidates.reserve(rows.size());
-  for (const LocalChannel& row : rows) {
-    if (hidden.contains(row.id)) continue;
-    std::optional<M3uSeriesEpisode> parsed = parseM3uSeriesEpisode(row.rawName);
-    if (!parsed) continue;
-    candidates.push_back({&row, std::move(*parsed),
-                          rankVersions ? languageRank(extractLanguageTag(row.rawName)) : 0});
+  for (M3uSeriesEpisodeRow& row : rows) {
+    if (!hidden.empty() && hidden.contains(row.id)) continue;
+    candidates.push_back({row.episode.season, row.episode.episode,
+                          rankVersions ? places.at(row.quality) : 0,
+                          rankVersions ? languageRank(row.languageTag) : 0, row.sourceOrder, &row});
   }
-  if (rankVersions) {
-    std::stable_sort(
-        candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-          if (const int q =
-                  compareQualitiesForPreference(a.row->quality, b.row->quality, preferredQuality);
-              q != 0) {
-            return q < 0;
-          }
-          if (a.languageRank != b.languageRank) return a.languageRank < b.languageRank;
-          return a.row->sourceOrder < b.row->sourceOrder;
-        });
-  }
-  std::map<int64_t, std::map<int64_t, const Candidate*>> taken;
-  for (const Candidate& c : candidates) taken[c.parsed.season].try_emplace(c.parsed.episode, &c);
+  // Each (season, episode) with its best row first.
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.season, a.episode, a.quality, a.language, a.sourceOrder, a.row->id) <
+           std::tie(b.season, b.episode, b.quality, b.language, b.sourceOrder, b.row->id);
+  });
   EpisodesBySeason out;
-  for (const auto& [season, episodes] : taken) {
-    std::vector<Channel>& list = out[season];
-    list.reserve(episodes.size());
-    for (const auto& [number, c] : episodes) list.push_back(episodeChannel(*c->row, c->parsed));
+  std::vector<Channel>* list = nullptr;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& c = candidates[i];
+    if (i > 0) {
+      const Candidate& previous = candidates[i - 1];
+      if (previous.season == c.season && previous.episode == c.episode) continue;
+      if (previous.season != c.season) list = nullptr;
+    }
+    if (!list) list = &out[c.season];
+    list->push_back(episodeChannel(std::move(*c.row)));
   }
   return out;
 }

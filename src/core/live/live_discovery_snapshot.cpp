@@ -1,16 +1,14 @@
 #include "core/live/live_discovery_snapshot.h"
 
-#include <QRegularExpression>
-#include <QString>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string_view>
 
-#include "base/text/ecma_regex.h"
 #include "base/text/search_fold.h"
 #include "data/local/repositories/local_epg_repository.h"
 
@@ -78,81 +76,116 @@ bool opensWithAny(std::string_view text, std::initializer_list<std::string_view>
   });
 }
 
-bool matches(const QRegularExpression& re, const std::string& text) {
-  return re.match(QString::fromStdString(text)).hasMatch();
+// The occasion rules read occasion texts: runs of [a-z0-9] one blank apart.
+// On those the word boundaries of the rules' wording are the blanks and the
+// ends, so the rules are matched by hand rather than by patterns.
+
+// Whether one of `words` (each opening and ending with a letter or digit)
+// stands in `text` as whole words.
+bool hasWords(std::string_view text, std::initializer_list<std::string_view> words) {
+  return std::any_of(words.begin(), words.end(), [text](std::string_view word) {
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+      const size_t end = at + word.size();
+      if ((at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ')) {
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
-// A text converted for the patterns on first use.
-class PatternText {
- public:
-  explicit PatternText(const std::string& text) : text_(text) {}
-  bool matches(const QRegularExpression& re) {
-    if (!converted_) converted_ = QString::fromStdString(text_);
-    return re.match(*converted_).hasMatch();
+// `title` without a leading article, and as it is.
+template <typename Rule>
+bool withOrWithoutArticle(std::string_view title, std::initializer_list<std::string_view> articles,
+                          Rule rule) {
+  for (const std::string_view article : articles) {
+    if (title.starts_with(article) && rule(title.substr(article.size()))) return true;
   }
+  return rule(title);
+}
 
- private:
-  const std::string& text_;
-  std::optional<QString> converted_;
-};
+// "meteo", "weather" or "weather forecast", after "la" or "the" or not,
+// alone or followed by "de", "du" or "for".
+bool isWeatherTitle(std::string_view title) {
+  return withOrWithoutArticle(title, {"la ", "the "}, [](std::string_view rest) {
+    for (const std::string_view head : {"meteo", "weather forecast", "weather"}) {
+      if (!rest.starts_with(head)) continue;
+      const std::string_view tail = rest.substr(head.size());
+      if (tail.empty() || tail.starts_with(" de ") || tail.starts_with(" du ") ||
+          tail.starts_with(" for ")) {
+        return true;
+      }
+    }
+    return false;
+  });
+}
 
-struct OccasionPatterns {
-  QRegularExpression filler = ecmaRegex(QStringLiteral(
-      "\\b(?:rediffusion|rediff|rerun|repeat broadcast|interprogramme|interlude|publicite|"
-      "bande annonce|commercial break)\\b"));
-  QRegularExpression weather = ecmaRegex(
-      QStringLiteral("^(?:(?:la|the) )?(?:meteo|weather(?: forecast)?)(?:$| de | du | for )"));
-  QRegularExpression bulletin = ecmaRegex(QStringLiteral(
-      "^(?:(?:le|the) )?(?:news bulletin|telejournal|journal televise|(?:journal|bulletin)(?: "
-      "(?:de |du )?\\d{1,2} h\\b|$))"));
-  QRegularExpression newsTitle =
-      ecmaRegex(QStringLiteral("\\b(?:journal|telejournal|bulletin|news bulletin)\\b"));
-  QRegularExpression sportsEvent = ecmaRegex(QStringLiteral("\\b(?:final|live)\\b"));
-  QRegularExpression event = ecmaRegex(QStringLiteral(
-      "\\b(?:finale|semifinal|semi final|inedite?s?|premiere diffusion|premiere mondiale|"
-      "en premiere|avant premiere|world premiere|season premiere|series premiere|new episode|"
-      "en direct|live event|live match|live concert)\\b"));
-};
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-const OccasionPatterns& occasionPatterns() {
-  static const OccasionPatterns patterns;
-  return patterns;
+// A news bulletin's title, after "le" or "the" or not: "news bulletin",
+// "telejournal", "journal televise", or "journal" or "bulletin" alone or
+// followed by an hour ("journal de 20 h").
+bool isBulletinTitle(std::string_view title) {
+  return withOrWithoutArticle(title, {"le ", "the "}, [](std::string_view rest) {
+    if (startsWithAny(rest, {"news bulletin", "telejournal", "journal televise"})) return true;
+    for (const std::string_view head : {"journal", "bulletin"}) {
+      if (!rest.starts_with(head)) continue;
+      const std::string_view tail = rest.substr(head.size());
+      if (tail.empty()) return true;
+      if (tail.front() != ' ') continue;
+      for (const std::string_view link : {"de ", "du ", ""}) {
+        if (!tail.substr(1).starts_with(link)) continue;
+        const std::string_view hour = tail.substr(1 + link.size());
+        for (const size_t digits : {2, 1}) {
+          if (hour.size() < digits + 2) continue;
+          if (!std::all_of(hour.begin(), hour.begin() + static_cast<std::ptrdiff_t>(digits),
+                           isDigit)) {
+            continue;
+          }
+          if (hour.substr(digits, 2) == " h" &&
+              (hour.size() == digits + 2 || hour[digits + 2] == ' ')) {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  });
 }
 
 // `foldedTitle` is the folded title; `category` the category's occasion text.
 int programmeOccasion(std::string_view foldedTitle, const std::string& category,
                       std::optional<Topic> topic) {
-  const auto& re = occasionPatterns();
   const std::string title = occasionText(foldedTitle);
   const std::string both = title + " " + category;
-  PatternText titleText(title);
-  // Each pattern runs only when a word it needs is in the text.
   if (category == "repeat") return -2;
+  // Each rule's words are looked for only when a part they share is there.
   if (containsAny(both, {"rediff", "rerun", "repeat broadcast", "interprogramme", "interlude",
                          "publicite", "bande annonce", "commercial break"}) &&
-      matches(re.filler, both)) {
+      hasWords(both, {"rediffusion", "rediff", "rerun", "repeat broadcast", "interprogramme",
+                      "interlude", "publicite", "bande annonce", "commercial break"})) {
     return -2;
   }
-  if (opensWithAny(title, {"la ", "the "}, {"meteo", "weather"}) && titleText.matches(re.weather)) {
+  if (opensWithAny(title, {"la ", "the "}, {"meteo", "weather"}) && isWeatherTitle(title)) {
     return -1;
   }
   if (opensWithAny(title, {"le ", "the "},
                    {"news bulletin", "telejournal", "journal", "bulletin"}) &&
-      titleText.matches(re.bulletin)) {
+      isBulletinTitle(title)) {
     return -1;
   }
-  if (topic == Topic::news && containsAny(title, {"journal", "bulletin"}) &&
-      titleText.matches(re.newsTitle)) {
+  if (topic == Topic::news &&
+      hasWords(title, {"journal", "telejournal", "bulletin", "news bulletin"})) {
     return -1;
   }
   if (category == "premiere") return 1;
-  if (topic == Topic::sports && containsAny(both, {"final", "live"}) &&
-      matches(re.sportsEvent, both)) {
-    return 1;
-  }
+  if (topic == Topic::sports && hasWords(both, {"final", "live"})) return 1;
   if (containsAny(both,
                   {"final", "semi", "inedit", "premiere", "new episode", "en direct", "live "}) &&
-      matches(re.event, both)) {
+      hasWords(both, {"finale", "semifinal", "semi final", "inedit", "inedite", "inedits",
+                      "inedites", "premiere diffusion", "premiere mondiale", "en premiere",
+                      "avant premiere", "world premiere", "season premiere", "series premiere",
+                      "new episode", "en direct", "live event", "live match", "live concert"})) {
     return 1;
   }
   return 0;
@@ -192,6 +225,24 @@ LiveDiscoveryTonightSlot tonightSlot(const EpgProgram& p, Duration distance,
   return slot;
 }
 
+// What the builder knows of one candidate channel.
+struct ChannelFacts {
+  const std::shared_ptr<const Channel>* channel;
+  const std::string* categoryId;
+  const std::optional<std::string>* playbackCategoryId;
+  std::optional<Topic> bouquetTopic;
+  std::string_view name;  // the raw name, or the channel's name
+  std::optional<std::optional<Topic>> nameTopic{};
+  std::optional<std::string> foldedName{};
+  std::optional<std::string> foldedTitle{};
+
+  // The topic the channel's name names, read once for all its tiles.
+  std::optional<Topic> topicOfName() {
+    if (!nameTopic) nameTopic = liveDiscoveryTopicForChannelName(name);
+    return *nameTopic;
+  }
+};
+
 // A tile while the rails are ranked; it points into the inputs and becomes
 // a `LiveDiscoveryEntry` only when a rail keeps it.
 struct Draft {
@@ -199,11 +250,16 @@ struct Draft {
   const std::string* categoryId = nullptr;
   const std::optional<std::string>* playbackCategoryId = nullptr;
   const EpgProgram* programme = nullptr;
-  std::optional<Topic> topic;
+  std::optional<Topic> ownTopic;
+  // The channel whose name gives the topic when neither the programme nor
+  // the bouquet does. Names are read only for the tiles whose topic is
+  // used: most tonight tiles never reach a rail.
+  ChannelFacts* namedBy = nullptr;
 
   const Channel& ch() const { return **channel; }
+  std::optional<Topic> topic() const { return namedBy ? namedBy->topicOfName() : ownTopic; }
   LiveDiscoveryEntry materialise() const {
-    LiveDiscoveryEntry e{*channel, *categoryId, *playbackCategoryId, std::nullopt, topic};
+    LiveDiscoveryEntry e{*channel, *categoryId, *playbackCategoryId, std::nullopt, topic()};
     if (programme) e.programme = *programme;
     return e;
   }
@@ -222,6 +278,9 @@ struct Rank {
   std::string_view title;  // held by the build's title table
   int viewingDays = 0;
   const LiveDiscoveryStation* station = nullptr;
+  // The place among the rail's ranks: the last tie-break, which keeps the
+  // order of equal ranks as they were found.
+  size_t found = 0;
 
   bool strong() const {
     return band <= 1 && (affinity == 2 || viewingDays > 1 || mainstream || occasion > 0);
@@ -336,8 +395,8 @@ std::vector<const Rank*> diverseSchedule(const std::vector<const Rank*>& sorted,
       }
       // The diversity key: the topic, or the source of a tile without one.
       bool first = false;
-      if (r.entry.topic) {
-        const uint32_t bit = 1U << static_cast<unsigned>(*r.entry.topic);
+      if (const std::optional<Topic> topic = r.entry.topic()) {
+        const uint32_t bit = 1U << static_cast<unsigned>(*topic);
         first = (topics & bit) == 0;
         topics |= bit;
       } else {
@@ -356,12 +415,131 @@ std::vector<const Rank*> diverseSchedule(const std::vector<const Rank*>& sorted,
   return out;
 }
 
-std::vector<const Rank*> pointersTo(const std::vector<Rank>& ranks) {
-  std::vector<const Rank*> out;
-  out.reserve(ranks.size());
-  for (const Rank& r : ranks) out.push_back(&r);
-  return out;
-}
+// The ranks of the now or tonight rail in their sorted order made diverse
+// tier by tier (see `diverseSchedule`), worked out only as far as the rail
+// reads them: a rail keeps 18 tiles of some hundreds of ranks.
+//
+// The ranks fall into groups by the leading keys of their order (the band,
+// and what else opens it), taken in that order and each sorted only when
+// reached. Where a group is one tier, as it is unless its tonight programmes
+// are repeats or bulletins, its order is chosen rather than sorted: each
+// title's best rank, each topic's (or source's) best first rank, then the
+// rest sorted as far as they are read.
+class DiverseOrder {
+ public:
+  DiverseOrder(const std::vector<Rank>& ranks, bool tonight, bool cold)
+      : tonight_(tonight), cold_(cold) {
+    for (const Rank& r : ranks) groups_[groupKey(r)].push_back(&r);
+    next_ = groups_.begin();
+  }
+
+  // The `i`th rank of the order, or null past its end.
+  const Rank* at(size_t i) {
+    while (out_.size() <= i) {
+      if (!pull()) return nullptr;
+    }
+    return out_[i];
+  }
+
+ private:
+  using Key = std::array<int, 4>;
+
+  Key groupKey(const Rank& r) const {
+    if (tonight_) {
+      return {r.band, r.feature && r.occasion >= 0 ? 0 : 1, -r.occasion, r.detail >= 4 ? 0 : 1};
+    }
+    return {cold_ && r.strong() ? 0 : 1, r.band, 0, 0};
+  }
+  // Whether one group's ranks make one tier: the keys that split tiers all
+  // open the order, except a tonight programme's being a feature when its
+  // occasion is below 0.
+  bool oneTier(const Key& key) const { return !tonight_ || key[2] <= 0; }
+
+  bool before(const Rank* a, const Rank* b) const {
+    const int c = tonight_ ? compareTonight(*a, *b) : compareNow(*a, *b, cold_);
+    return c != 0 ? c < 0 : a->found < b->found;
+  }
+
+  // A part of a group's order, sorted as far as it is read.
+  struct Part {
+    std::vector<const Rank*> ranks;
+    size_t sorted = 0;
+    size_t read = 0;
+  };
+
+  bool pull() {
+    while (part_ < parts_.size() && parts_[part_].read == parts_[part_].ranks.size()) ++part_;
+    if (part_ == parts_.size()) {
+      if (next_ == groups_.end()) return false;
+      open(next_->first, std::move(next_->second));
+      ++next_;
+      return pull();
+    }
+    Part& part = parts_[part_];
+    if (part.read == part.sorted) {
+      const size_t end =
+          std::min(part.ranks.size(), part.sorted + std::max<size_t>(part.sorted, 24));
+      std::partial_sort(part.ranks.begin() + static_cast<std::ptrdiff_t>(part.sorted),
+                        part.ranks.begin() + static_cast<std::ptrdiff_t>(end), part.ranks.end(),
+                        [this](const Rank* a, const Rank* b) { return before(a, b); });
+      part.sorted = end;
+    }
+    out_.push_back(part.ranks[part.read++]);
+    return true;
+  }
+
+  void open(const Key& key, std::vector<const Rank*> group) {
+    parts_.clear();
+    part_ = 0;
+    if (!oneTier(key)) {
+      std::sort(group.begin(), group.end(),
+                [this](const Rank* a, const Rank* b) { return before(a, b); });
+      Part all{diverseSchedule(group, tonight_, cold_)};
+      all.sorted = all.ranks.size();
+      parts_.push_back(std::move(all));
+      return;
+    }
+    // Each title's best rank; then, of those, each topic's or source's best.
+    std::unordered_map<std::string_view, const Rank*> byTitle;
+    byTitle.reserve(group.size());
+    for (const Rank* r : group) {
+      auto [it, added] = byTitle.try_emplace(r->title, r);
+      if (!added && before(r, it->second)) it->second = r;
+    }
+    std::array<const Rank*, kLiveDiscoveryTopics.size()> byTopic{};
+    std::unordered_map<std::string_view, const Rank*> bySource;
+    for (const auto& [title, r] : byTitle) {
+      const std::optional<Topic> topic = r->entry.topic();
+      const Rank** best =
+          topic ? &byTopic[static_cast<size_t>(*topic)] : &bySource[r->entry.ch().sourceId];
+      if (!*best || before(r, *best)) *best = r;
+    }
+    Part firsts;
+    Part repeats;
+    Part duplicates;
+    for (const Rank* r : group) {
+      if (byTitle.at(r->title) != r) {
+        duplicates.ranks.push_back(r);
+        continue;
+      }
+      const std::optional<Topic> topic = r->entry.topic();
+      const Rank* best =
+          topic ? byTopic[static_cast<size_t>(*topic)] : bySource.at(r->entry.ch().sourceId);
+      (best == r ? firsts : repeats).ranks.push_back(r);
+    }
+    parts_.push_back(std::move(firsts));
+    parts_.push_back(std::move(repeats));
+    parts_.push_back(std::move(duplicates));
+  }
+
+  bool tonight_;
+  bool cold_;
+  std::map<Key, std::vector<const Rank*>> groups_;
+  std::map<Key, std::vector<const Rank*>>::iterator next_;
+  std::vector<Part> parts_;
+  size_t part_ = 0;
+  std::vector<const Rank*> out_;
+};
 
 // One rail: at most 18 tiles, no channel twice.
 class Rail {
@@ -415,18 +593,6 @@ class Rail {
   std::vector<LiveDiscoveryEntry> out_;
 };
 
-// What the builder knows of one candidate channel.
-struct ChannelFacts {
-  const std::shared_ptr<const Channel>* channel;
-  const std::string* categoryId;
-  const std::optional<std::string>* playbackCategoryId;
-  std::optional<Topic> bouquetTopic;
-  std::string_view name;  // the raw name, or the channel's name
-  std::optional<std::optional<Topic>> nameTopic{};
-  std::optional<std::string> foldedName{};
-  std::optional<std::string> foldedTitle{};
-};
-
 class Builder {
  public:
   explicit Builder(const LiveDiscoveryInputs& in)
@@ -473,16 +639,12 @@ class Builder {
     }
     if (programme) {
       row.title = &titleFacts(programme->title);
-      const std::string& foldedTitle = row.title->folded;
-      const bool usable = !foldedTitle.empty() && !oneOf(kNoListingTitles, foldedTitle) &&
-                          programme->endTime > programme->startTime;
+      const bool usable = row.title->listing && programme->endTime > programme->startTime;
       if (!usable) programme = nullptr;
     }
-    if (!topic) {
-      if (!facts.nameTopic) facts.nameTopic = liveDiscoveryTopicForChannelName(facts.name);
-      topic = *facts.nameTopic;
-    }
-    return Draft{facts.channel, facts.categoryId, facts.playbackCategoryId, programme, topic};
+    // A kids profile has ruled out every tile without a topic by now.
+    return Draft{facts.channel, facts.categoryId,        facts.playbackCategoryId, programme,
+                 topic,         topic ? nullptr : &facts};
   }
 
   // A title's folded form and its occasion under each category seen with it
@@ -490,12 +652,16 @@ class Builder {
   struct TitleFacts {
     std::string folded;
     std::vector<std::pair<std::optional<std::string>, int>> occasions;
+    // Whether the title names a programme rather than the lack of one.
+    bool listing = false;
   };
 
   TitleFacts& titleFacts(const std::string& title) {
     const auto it = titles_.find(title);
     if (it != titles_.end()) return it->second;
-    return titles_.emplace(title, TitleFacts{foldedTrimmed(title), {}}).first->second;
+    TitleFacts facts{foldedTrimmed(title), {}, false};
+    facts.listing = !facts.folded.empty() && !oneOf(kNoListingTitles, facts.folded);
+    return titles_.emplace(title, std::move(facts)).first->second;
   }
 
   int occasion(const EpgProgram& p, const RowFacts& row) {
@@ -598,7 +764,10 @@ void Builder::tonightOf(ChannelFacts& facts, const std::string* key, int affinit
                   viewingDays, slot.feature);
     if (!best || compareTonight(r, *best) < 0) best = r;
   }
-  if (best) tonightRanks_.push_back(*best);
+  if (best) {
+    best->found = tonightRanks_.size();
+    tonightRanks_.push_back(*best);
+  }
 }
 
 std::vector<LiveDiscoveryEntry> Builder::recentWithListings() {
@@ -687,10 +856,11 @@ LiveDiscoverySnapshot Builder::build() {
         const int band = liveDiscoveryNowBand(p, in_.now, occasionValue);
         nowRanks_.push_back(
             rank(facts, *draft, row, band, elapsed, affinity, station, occasionValue, days, false));
+        nowRanks_.back().found = nowRanks_.size() - 1;
       }
-      if (draft->topic) {
-        auto [it, added] = groups.try_emplace(*draft->topic);
-        if (added) topicOrder.push_back(*draft->topic);
+      if (const std::optional<Topic> topic = draft->topic()) {
+        auto [it, added] = groups.try_emplace(*topic);
+        if (added) topicOrder.push_back(*topic);
         it->second.push_back(*draft);
       }
     }
@@ -698,12 +868,6 @@ LiveDiscoverySnapshot Builder::build() {
   }
 
   const bool cold = personalChannels < 3;
-  std::vector<const Rank*> nowOrder = pointersTo(nowRanks_);
-  std::vector<const Rank*> tonightOrder = pointersTo(tonightRanks_);
-  std::stable_sort(nowOrder.begin(), nowOrder.end(),
-                   [cold](const Rank* a, const Rank* b) { return compareNow(*a, *b, cold) < 0; });
-  std::stable_sort(tonightOrder.begin(), tonightOrder.end(),
-                   [](const Rank* a, const Rank* b) { return compareTonight(*a, *b) < 0; });
   if (nowRanks_.empty()) {
     std::stable_sort(personalFallback.begin(), personalFallback.end(),
                      [](const Fallback& a, const Fallback& b) {
@@ -729,7 +893,7 @@ LiveDiscoverySnapshot Builder::build() {
                      });
   }
 
-  const std::vector<const Rank*> diversified = diverseSchedule(nowOrder, false, cold);
+  DiverseOrder diversified(nowRanks_, false, cold);
   const auto stationKey = [](const LiveDiscoveryStation& s) { return s.market + '\x1f' + s.name; };
   std::unordered_set<std::string> stations;
   for (const Rank& r : nowRanks_) {
@@ -742,7 +906,7 @@ LiveDiscoverySnapshot Builder::build() {
     }
   }
   size_t leading = 0;
-  while (leading < diversified.size() && leading < 3 && diversified[leading]->strong()) ++leading;
+  while (leading < 3 && diversified.at(leading) && diversified.at(leading)->strong()) ++leading;
 
   LiveDiscoverySnapshot out;
   out.profileId = in_.profileId;
@@ -752,13 +916,14 @@ LiveDiscoverySnapshot Builder::build() {
     if (!nowRanks_.empty()) {
       size_t taken = 0;
       if (cold && !fillIns.empty()) {
-        for (; taken < leading; ++taken) rail.add(diversified[taken]->entry);
+        for (; taken < leading; ++taken) rail.add(diversified.at(taken)->entry);
       }
       if (cold) {
         for (size_t k = 0; k + taken < 3 && k < fillIns.size(); ++k) rail.add(*fillIns[k]);
       }
-      for (const Rank* r : diversified) {
-        if (rail.full()) break;
+      for (size_t i = 0; !rail.full(); ++i) {
+        const Rank* r = diversified.at(i);
+        if (!r) break;
         rail.add(r->entry);
       }
     } else {
@@ -769,8 +934,10 @@ LiveDiscoverySnapshot Builder::build() {
   }
   {
     Rail rail(in_.separate);
-    for (const Rank* r : diverseSchedule(tonightOrder, true, false)) {
-      if (rail.full()) break;
+    DiverseOrder tonight(tonightRanks_, true, false);
+    for (size_t i = 0; !rail.full(); ++i) {
+      const Rank* r = tonight.at(i);
+      if (!r) break;
       rail.add(r->entry);
     }
     out.tonight = rail.take();

@@ -222,22 +222,40 @@ LocalChannelRepository::findVariantIdsByTmdbIds(std::vector<std::string> sourceI
   co_return out;
 }
 
-QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findM3uSeriesEpisodes(
+QCoro::Task<std::vector<M3uSeriesEpisodeRow>> LocalChannelRepository::findM3uSeriesEpisodes(
     LocalChannel series, bool allVersions, std::optional<std::string> sourceId) {
-  std::vector<LocalChannel> out;
-  if (catalogueContentTypeFromName(series.type) != CatalogueContentType::series) co_return out;
+  auto rows = std::make_shared<std::vector<M3uSeriesEpisodeRow>>();
+  auto reading = readM3uSeriesEpisodes(
+      std::move(series), allVersions, std::move(sourceId),
+      [rows](std::vector<M3uSeriesEpisodeRow> read) { *rows = std::move(read); });
+  co_await std::move(reading);
+  co_return std::move(*rows);
+}
+
+QCoro::Task<void> LocalChannelRepository::readM3uSeriesEpisodes(
+    LocalChannel series, bool allVersions, std::optional<std::string> sourceId,
+    M3uSeriesEpisodeRowsHandler finish) {
+  if (catalogueContentTypeFromName(series.type) != CatalogueContentType::series) {
+    finish({});
+    co_return;
+  }
   const std::optional<M3uSeriesEpisode> own = parseM3uSeriesEpisode(series.rawName);
-  if (!allVersions && (series.xtreamId || !own)) co_return out;
+  if (!allVersions && (series.xtreamId || !own)) {
+    finish({});
+    co_return;
+  }
   std::string name = own ? own->seriesName : series.cleanedName;
   db::SqlArgs args =
       db::args(sourceId ? *sourceId : series.sourceId, series.year, name, likePrefixPattern(name));
-  // The name ranges let the (type, cleaned name) index find the few rows of
-  // the series rather than reading every series row of the source; the
-  // source is then a filter ("+").
+  // Only the columns the episode lists read. The name ranges let the (type,
+  // cleaned name) index find the few rows of the series rather than reading
+  // every series row of the source; the source is then a filter ("+"). The
+  // rows stay in index order: the lists rank them themselves.
   std::string sql =
-      "SELECT * FROM local_channels WHERE +source_id = ? AND type = 'series' AND is_hidden = 0 "
-      "AND year IS ? AND xtream_id IS NULL AND (cleaned_name = ? OR cleaned_name LIKE ? "
-      "ESCAPE '\\')";
+      "SELECT id, source_id, source_local_ref, raw_name, quality, stream_url, source_poster_url, "
+      "tvg_id, tmdb_id, added_at, source_order FROM local_channels WHERE +source_id = ? AND "
+      "type = 'series' AND is_hidden = 0 AND year IS ? AND xtream_id IS NULL AND (cleaned_name = "
+      "? OR cleaned_name LIKE ? ESCAPE '\\')";
   const auto ranges = caseFoldedPrefixRanges(name);
   for (size_t i = 0; i < ranges.size(); ++i) {
     sql += i == 0 ? " AND (" : " OR ";
@@ -247,26 +265,47 @@ QCoro::Task<std::vector<LocalChannel>> LocalChannelRepository::findM3uSeriesEpis
     if (!ranges[i].second.empty()) args.emplace_back(ranges[i].second);
   }
   if (!ranges.empty()) sql += ")";
-  sql += " ORDER BY source_order, id";
-  // Rows are read, parsed and filtered on the reader, off the caller's thread.
+  // Rows are read, parsed, filtered and handed on on the reader, off the
+  // caller's thread; each raw name is parsed once.
   auto reading =
       db_.read([sql = std::move(sql), args = std::move(args), name = std::move(name),
                 quality = std::move(series.quality), tag = extractLanguageTag(series.rawName),
-                allVersions](db::Connection& c) {
-        std::vector<LocalChannel> rows = catalogue_sql::channelsOf(c.select(sql, args));
-        std::vector<LocalChannel> kept;
-        for (auto& r : rows) {
-          const auto episode = parseM3uSeriesEpisode(r.rawName);
+                allVersions, finish = std::move(finish)](db::Connection& c) {
+        db::Statement st = c.prepare(sql);
+        st.bindAll(args);
+        const auto optionalText = [&st](int i) {
+          return st.columnIsNull(i) ? std::nullopt : std::optional<std::string>(st.columnText(i));
+        };
+        std::vector<M3uSeriesEpisodeRow> kept;
+        while (st.step()) {
+          const std::string_view url = st.columnText(5);
+          if (url.empty()) continue;
+          const std::string_view raw = st.columnText(3);
+          std::optional<M3uSeriesEpisode> episode = parseM3uSeriesEpisode(raw);
           if (!episode || episode->seriesName != name) continue;
-          if (!allVersions && (r.quality != quality || extractLanguageTag(r.rawName) != tag)) {
-            continue;
-          }
-          if (!r.streamUrl || r.streamUrl->empty()) continue;
-          kept.push_back(std::move(r));
+          std::optional<std::string> rowTag = extractLanguageTag(raw);
+          if (!allVersions && (st.columnText(4) != quality || rowTag != tag)) continue;
+          kept.push_back(M3uSeriesEpisodeRow{
+              .id = std::string(st.columnText(0)),
+              .sourceId = std::string(st.columnText(1)),
+              .sourceLocalRef = std::string(st.columnText(2)),
+              .rawName = std::string(raw),
+              .quality = std::string(st.columnText(4)),
+              .streamUrl = std::string(url),
+              .sourcePosterUrl = optionalText(6),
+              .tvgId = optionalText(7),
+              .tmdbId = st.columnIsNull(8) ? std::nullopt : std::optional(st.columnInt(8)),
+              .addedAt = st.columnIsNull(9)
+                             ? std::nullopt
+                             : std::optional(DateTime::fromSecondsSinceEpoch(st.columnInt(9))),
+              .sourceOrder = st.columnInt(10),
+              .episode = std::move(*episode),
+              .languageTag = std::move(rowTag),
+          });
         }
-        return kept;
+        finish(std::move(kept));
       });
-  co_return co_await std::move(reading);
+  co_await std::move(reading);
 }
 
 }  // namespace ombrix

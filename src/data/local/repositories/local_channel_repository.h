@@ -14,6 +14,7 @@
 
 #include "data/local/db/sql_value.h"
 #include "data/local/repositories/diff_stats.h"
+#include "data/local/repositories/m3u_series_episode_row.h"
 #include "data/local/tables/local_channels.h"
 #include "models/m3u/m3u_identity.h"
 #include "models/tmdb_resolve_hit.h"
@@ -97,9 +98,18 @@ class LocalChannelRepository {
       std::set<std::string> names, std::vector<std::string> sourceIds, std::string type);
   QCoro::Task<std::map<int64_t, std::vector<std::string>>> findVariantIdsByTmdbIds(
       std::vector<std::string> sourceIds, std::set<int64_t> tmdbIds, std::string type);
-  // The episode rows of an M3U series spelled out as one row per episode.
-  QCoro::Task<std::vector<LocalChannel>> findM3uSeriesEpisodes(
+  // The episode rows of an M3U series spelled out as one row per episode, in
+  // no particular order: with `allVersions` every version's rows in
+  // `sourceId` (the series row's own source when none), else the rows of the
+  // series row's quality and language. Rows without a stream are left out.
+  QCoro::Task<std::vector<M3uSeriesEpisodeRow>> findM3uSeriesEpisodes(
       LocalChannel series, bool allVersions, std::optional<std::string> sourceId = {});
+  // The same rows handed to `finish` on the reader that read them, so that
+  // what is built of them is built off the caller's thread too.
+  using M3uSeriesEpisodeRowsHandler = std::function<void(std::vector<M3uSeriesEpisodeRow>)>;
+  QCoro::Task<void> readM3uSeriesEpisodes(LocalChannel series, bool allVersions,
+                                          std::optional<std::string> sourceId,
+                                          M3uSeriesEpisodeRowsHandler finish);
 
   // ---- catalogue write by difference ----
   // Writes the whole parsed catalogue of `sourceId` by difference, keeping ids,

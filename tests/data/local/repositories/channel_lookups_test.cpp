@@ -7,7 +7,8 @@ namespace {
 
 using test::await;
 
-std::set<std::string> idsOf(const std::vector<LocalChannel>& rows) {
+template <typename Row>
+std::set<std::string> idsOf(const std::vector<Row>& rows) {
   std::set<std::string> out;
   for (const auto& r : rows) out.insert(r.id);
   return out;
