@@ -3,6 +3,7 @@
 
 #include "core/sources/source_share_access.h"
 #include "providers/epg_preview_cells.h"
+#include "providers/epg_refresh_cells.h"
 #include "providers/live_discovery_cells.h"
 #include "providers/source_share_cells.h"
 
@@ -135,6 +136,25 @@ QCoro::Task<LiveDiscoveryGuideRef> readDiscoveryGuide(state::Ref& ref) {
   co_return guide;
 }
 
+// Coming back to the live home while its snapshot was kept: the guide is read
+// again when a guide refresh landed meanwhile, and the previews when another
+// map was published. Guide rows are not watched live; this, the clock and the
+// first rows of an empty guide are how new ones reach the home.
+void resumeWithFreshGuide(state::Ref& ref, int64_t revision, PreviewRef previews) {
+  std::weak_ptr<state::Ref> weak = ref.weak_from_this();
+  ref.onResume([weak, revision, previews = std::move(previews)] {
+    const auto r = weak.lock();
+    if (!r || !r->mounted() || !r->hasListeners()) return;
+    state::ProviderContainer& container = r->container();
+    if (container.read(liveEpgRefreshProvider) != revision) {
+      container.invalidate(liveDiscoveryGuideProvider);
+    }
+    const PreviewRef now = container.read(epgPreviewProvider);
+    const bool bothEmpty = (!now || now->empty()) && (!previews || previews->empty());
+    if (now != previews && !bothEmpty) container.invalidate(discoveryPreviewProvider);
+  });
+}
+
 QCoro::Task<LiveDiscoverySnapshotRef> buildDiscoverySnapshot(state::Ref& ref) {
   const DateTime clock = ref.watch(liveDiscoveryClockProvider);
   const PreviewRef previews = ref.watch(discoveryPreviewProvider);
@@ -144,6 +164,7 @@ QCoro::Task<LiveDiscoverySnapshotRef> buildDiscoverySnapshot(state::Ref& ref) {
   auto guiding = ref.watch(liveDiscoveryGuideProvider.future());
   const LiveDiscoveryCandidatesRef candidates = co_await std::move(candidating);
   const LiveDiscoveryGuideRef guide = co_await std::move(guiding);
+  if (ref.mounted()) resumeWithFreshGuide(ref, guide->revision, previews);
 
   LiveDiscoveryInputs inputs;
   auto usable = [access](const std::shared_ptr<const Channel>& channel) {

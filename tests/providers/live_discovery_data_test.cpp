@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "base/async/clock.h"
 #include "core/sources/source_share_access.h"
@@ -379,6 +380,37 @@ TEST_F(LiveDiscoveryHome, FirstGuideRowsGiveANewSnapshotWithoutTheClock) {
   EXPECT_TRUE(std::any_of(tiles.begin(), tiles.end(),
                           [](const auto* t) { return t->programme && t->channel->id == "sp1"; }));
   EXPECT_EQ(clock.firedTimers(), fired);
+}
+
+TEST_F(LiveDiscoveryHome, ANewGuideReachesAKeptSnapshotWhenTheHomeIsShownAgain) {
+  openHome();
+  programme("sp1", "s1", "Early Match", DateTime::local(2026, 3, 10, 19),
+            DateTime::local(2026, 3, 10, 21));
+  guideRevision();
+  auto listed = [this](const char* channelId) {
+    const auto current = container->read(liveDiscoveryProvider).valueOrNull();
+    if (!current || !*current) return false;
+    const auto tiles = tilesOf(**current);
+    return std::any_of(tiles.begin(), tiles.end(), [channelId](const auto* t) {
+      return t->programme && t->channel->id == channelId;
+    });
+  };
+  std::optional<state::ProviderSubscription> home =
+      container->listen(liveDiscoveryProvider, [](const auto&) {});
+  ASSERT_TRUE(processEventsUntil([&] { return listed("sp1"); }));
+
+  // The home is left: its snapshot stays kept and reads no new guide.
+  home.reset();
+  programme("nw1", "s1", "Evening News Special", DateTime::local(2026, 3, 10, 19),
+            DateTime::local(2026, 3, 10, 20));
+  guideRevision();
+  settle();
+  EXPECT_FALSE(listed("nw1"));
+
+  // Shown again within the cache time, it reads the refreshed guide.
+  home = container->listen(liveDiscoveryProvider, [](const auto&) {});
+  ASSERT_TRUE(processEventsUntil([&] { return listed("nw1"); }));
+  EXPECT_TRUE(listed("sp1"));
 }
 
 TEST_F(LiveDiscoveryHome, AnEndedShareLeavesEveryRail) {

@@ -94,6 +94,7 @@ void ElementBase::runDisposers(bool containerDisposing) {
   ownedSubs_.clear();
   subs.clear();
 
+  resumers_.clear();
   auto disposers = std::move(disposers_);
   disposers_.clear();
   for (auto it = disposers.rbegin(); it != disposers.rend(); ++it) {
@@ -128,8 +129,15 @@ std::shared_ptr<detail::ListenerEntry> ElementBase::addListener(std::function<vo
   auto entry = std::make_shared<detail::ListenerEntry>();
   entry->onChange = std::move(onChange);
   entry->seenVersion = version_;
+  // A listener coming back to a cell that had lost all of its own (kept
+  // alive meanwhile by its cache time or by watching cells) resumes it.
+  const bool resumed = hadListener_ && listeners_.empty();
+  hadListener_ = true;
   listeners_.push_back(entry);
   disposeTimer.reset();
+  if (resumed) {
+    for (const auto& action : resumers_) container_.post(action);
+  }
   return entry;
 }
 

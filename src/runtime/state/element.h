@@ -104,6 +104,7 @@ class ElementBase {
     asyncDisposers_.push_back(std::move(fn));
   }
   void addOwnedSubscription(std::shared_ptr<void> sub) { ownedSubs_.push_back(std::move(sub)); }
+  void addResumer(std::function<void()> fn) { resumers_.push_back(std::move(fn)); }
   void retainKeepAlive() { ++keepAliveLinks_; }
   void releaseKeepAlive();
 
@@ -155,6 +156,8 @@ class ElementBase {
   std::vector<std::function<void()>> disposers_;
   std::vector<std::function<QCoro::Task<void>()>> asyncDisposers_;
   std::vector<std::shared_ptr<void>> ownedSubs_;  // Ref::listen subscriptions, keep-alive links
+  std::vector<std::function<void()>> resumers_;   // Ref::onResume actions of the current build
+  bool hadListener_ = false;
   std::shared_ptr<Ref> ref_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 

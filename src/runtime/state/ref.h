@@ -63,6 +63,18 @@ class Ref : public std::enable_shared_from_this<Ref> {
     element_->addAsyncDisposer(std::move(fn));
   }
 
+  // Runs `fn` after the current event each time a listener comes back to
+  // this cell after it had none (a view shown again while the cell was kept);
+  // for this build only. `fn` runs late: it checks `mounted()` and
+  // `hasListeners()` itself.
+  void onResume(std::function<void()> fn) {
+    requireMounted();
+    element_->addResumer(std::move(fn));
+  }
+  // Whether anything listens to this cell now (false while it is kept only by
+  // its cache time: paused).
+  bool hasListeners() const { return mounted() && element_->hasListeners(); }
+
   // Marks this cell for a rebuild.
   void invalidateSelf() {
     requireMounted();

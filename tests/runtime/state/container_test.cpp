@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,54 @@ TEST(ProviderContainer, CachedCellLivesForItsGracePeriodAfterTheLastListener) {
   EXPECT_EQ(builds, 1);
   clock.advance(std::chrono::seconds(2));
   EXPECT_FALSE(container.exists(cached));
+}
+
+TEST(ProviderContainer, AListenerComingBackResumesAKeptCellAfterTheEvent) {
+  FakeClock clock;
+  int resumes = 0;
+  int actions = 0;
+  const auto cached = Provider<int>(
+      [&](Ref& ref) {
+        ref.onResume([&resumes, &actions, weak = ref.weak_from_this()] {
+          ++actions;
+          if (auto r = weak.lock(); r && r->hasListeners()) ++resumes;
+        });
+        return 1;
+      },
+      autoDispose().cachedFor(cacheForSession));
+  ProviderContainer container({}, clock);
+  auto drain = [] { QCoreApplication::processEvents(); };
+  {
+    auto first = container.listen(cached, [](int) {});
+    auto second = container.listen(cached, [](int) {});
+    drain();
+  }
+  EXPECT_EQ(resumes, 0);  // a first listener, or another beside it, resumes nothing
+  {
+    auto back = container.listen(cached, [](int) {});
+    EXPECT_EQ(resumes, 0);  // not inside the listen call
+    drain();
+    EXPECT_EQ(resumes, 1);
+  }
+  // Gone again before the action runs: it finds the cell paused.
+  {
+    auto brief = container.listen(cached, [](int) {});
+  }
+  drain();
+  EXPECT_EQ(resumes, 1);
+  // A rebuild drops the earlier build's action: the new build's alone runs.
+  std::optional<ProviderSubscription> again = container.listen(cached, [](int) {});
+  drain();
+  container.invalidate(cached);
+  EXPECT_EQ(container.read(cached), 1);
+  again.reset();
+  const int ran = actions;
+  {
+    auto back = container.listen(cached, [](int) {});
+    drain();
+  }
+  EXPECT_EQ(actions, ran + 1);
+  EXPECT_EQ(resumes, 3);
 }
 
 TEST(ProviderContainer, KeepAliveLinkHoldsAnAutoDisposeCell) {
