@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/browse/browse_filter.h"
+#include "models/category_with_channels.h"
 #include "providers/hidden_category_cells.h"
 #include "providers/stremio_genre_filter_cells.h"
 #include "runtime/state/family.h"

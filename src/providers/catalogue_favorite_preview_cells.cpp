@@ -12,9 +12,9 @@ QCoro::Task<HomeFavoritesByType> loadFavoritePreview(state::Ref& ref, std::strin
   auto loading = ref.watch(directLiveFavoritesProvider.future());
   const ChannelListRef favorites = co_await std::move(loading);
   if (!favorites) co_return preview;
-  const size_t count = std::min(favorites->size(), HomeFavoritesByType::kPreviewLimit);
+  const size_t count = std::min(favorites->size(), HomeFavoritesByType::kPreviewSize);
   preview.live.assign(favorites->begin(), favorites->begin() + static_cast<ptrdiff_t>(count));
-  if (favorites->size() > HomeFavoritesByType::kPreviewLimit) preview.kindsWithMore.insert(kind);
+  if (favorites->size() > HomeFavoritesByType::kPreviewSize) preview.kindsWithMore.push_back(kind);
   co_return preview;
 }
 

@@ -10,6 +10,7 @@ import Ombrix.Home
 Column {
     id: section
     required property MyListsRowModel row
+    // A map of the row's sizes from its model (width, heights, padding).
     readonly property var sizes: section.Window.window
         ? section.row.layout(section, section.Window.window.width, section.Window.window.height,
                              Theme.textScale)

@@ -1,6 +1,5 @@
 #include "app/home/content_row_model.h"
 
-
 #include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
 

@@ -11,6 +11,7 @@ import Ombrix.Kit
 Column {
     id: section
     required property ContinueWatchingRowModel row
+    // A map of the row's sizes from its model (width, heights, padding).
     readonly property var sizes: section.Window.window
         ? section.row.layout(section, section.Window.window.width, section.Window.window.height,
                              Theme.textScale, FocusToolkit.tv)

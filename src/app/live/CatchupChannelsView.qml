@@ -157,7 +157,7 @@ FocusScope {
                             Image {
                                 id: logo
                                 anchors.fill: parent
-                                source: row.modelData.imageUrl
+                                source: row.modelData.imageUrl.length > 0 ? NetworkImages.source(row.modelData.imageUrl) : ""
                                 sourceSize.width: 116
                                 fillMode: Image.PreserveAspectFit
                                 asynchronous: true

@@ -49,7 +49,7 @@ OmbrixBottomSheet {
                 width: 44
                 height: 44
                 anchors.verticalCenter: parent.verticalCenter
-                source: root.model.logoUrl
+                source: root.model.logoUrl.length > 0 ? NetworkImages.source(root.model.logoUrl) : ""
                 sourceSize.width: 88
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true

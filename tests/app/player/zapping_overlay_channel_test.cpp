@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "app/player/zapping_overlay_channel.h"
 #include "core/preferences/token_storage.h"
 #include "data/local/repositories/local_channel_repository.h"
 #include "data/local/repositories/local_epg_repository.h"
 #include "data/local/stores/m3u_playback_store.h"
 #include "providers/api_cells.h"
+#include "providers/hidden_category_cells.h"
+#include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_cells.h"
 #include "providers/xtream_url_builder_cells.h"
@@ -43,6 +48,11 @@ class ZappingOverlay : public ::testing::Test {
     overrides.push_back(backendClientProvider.overrideWithValue(std::shared_ptr<BackendClient>()));
     overrides.push_back(
         xtreamUrlBuilderProvider.overrideWithValue(std::shared_ptr<XtreamUrlBuilder>()));
+    // No backend here: nothing is hidden and copies merge.
+    overrides.push_back(
+        hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
+    overrides.push_back(
+        separateLiveChannelsProvider.overrideWithValue(state::AsyncValue<bool>::data(false)));
     overrides.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(
         std::nullopt,
         {zapSource("xt", SourceKind::xtream, "http://panel.test"),
