@@ -118,7 +118,9 @@ void BM_ReaderLatencyDuringLongWriteTransaction(benchmark::State& state) {
   stop = true;
   if (writer) runToEnd(std::move(*writer));
   std::sort(micros.begin(), micros.end());
-  auto pct = [&](double p) { return micros[static_cast<size_t>(p * (micros.size() - 1))]; };
+  auto pct = [&](double p) {
+    return micros[static_cast<size_t>(p * static_cast<double>(micros.size() - 1))];
+  };
   state.counters["p50_us"] = pct(0.5);
   state.counters["p99_us"] = pct(0.99);
   state.counters["max_us"] = micros.back();

@@ -50,7 +50,7 @@ void BM_EpgRefreshLargeGuide(benchmark::State& state) {
   const int channels = env ? std::atoi(env) : 2700;
   const auto guide = dir / ("guide-" + std::to_string(channels) + ".xml");
   const int64_t now = DateTime::systemNow().secondsSinceEpoch();
-  const int64_t start = now - 10 * 86400 - now % 86400;
+  const int64_t start = now - int64_t{10} * 86400 - now % 86400;
   if (!std::filesystem::exists(guide))
     bench::writeGuide(guide.string(), channels, 14, start, 10, 1);
   test::TestHttpServer server;

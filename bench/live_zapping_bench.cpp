@@ -98,7 +98,12 @@ struct Zapper {
     spinUntil([&] { return framed; });
     if (!framed) throw std::runtime_error("the first channel never played");
   }
-  ~Zapper() { runToEnd(presentation.close()); }
+  ~Zapper() {
+    try {
+      runToEnd(presentation.close());
+    } catch (...) {  // closing at the end of a run: nothing left to report
+    }
+  }
 
   // One switch to the next channel; the time to its first frame in ms.
   double zap(bool debounced) {

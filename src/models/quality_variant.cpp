@@ -39,8 +39,8 @@ std::string stremioQualityOf(const std::string& text) {
   return {};
 }
 
-std::string stremioNonEmptyOr(const std::optional<std::string>& text, std::string fallback) {
-  return text && !text->empty() ? *text : std::move(fallback);
+std::string stremioNonEmptyOr(const std::optional<std::string>& text, const std::string& fallback) {
+  return text && !text->empty() ? *text : fallback;
 }
 
 }  // namespace

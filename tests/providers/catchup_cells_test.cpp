@@ -125,6 +125,7 @@ class CatchupCells : public ::testing::Test {
   }
   static std::vector<std::string> titles(const std::vector<CatchupProgram>& list) {
     std::vector<std::string> out;
+    out.reserve(list.size());
     for (const CatchupProgram& p : list) out.push_back(p.title);
     return out;
   }
@@ -311,6 +312,7 @@ TEST_F(CatchupCells, ReplayCandidatesAreTheCopiesHoldingTheSameProgramme) {
   const std::map<std::string, EpgProgram> candidates =
       *await(state::readForLaunch(*container, epgReplayCandidatesProvider({channel, asked})));
   std::vector<std::string> ids;
+  ids.reserve(candidates.size());
   for (const auto& [id, program] : candidates) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(candidates.at("b").title, "  the   NEWS ");

@@ -19,8 +19,9 @@ namespace {
 
 using test::await;
 
-LocalChannelsRowPatch versionRow(std::string id, std::string source, std::string type,
-                                 std::string quality, int64_t order) {
+LocalChannelsRowPatch versionRow(const std::string& id, const std::string& source,
+                                 const std::string& type, const std::string& quality,
+                                 int64_t order) {
   LocalChannelsRowPatch row = LocalChannelsRowPatch::insert(
       id, source, id, type, "Coast Road " + quality, "Coast Road", order);
   row.quality = quality;
@@ -76,6 +77,7 @@ TEST(PlayerQualityVariantsCells, AFilmListsItsCopyFirstThenTheOtherCopiesThenIts
   const std::vector<QualityVariant> versions =
       await(container.read(playerQualityVariantsProvider("film-a").future()));
   std::vector<std::string> ids;
+  ids.reserve(versions.size());
   for (const QualityVariant& v : versions) ids.push_back(v.channelId);
   EXPECT_EQ(ids, (std::vector<std::string>{"film-a", "film-b",
                                            "stremio:inst-1:https://streams.test/tt0603.mkv"}));

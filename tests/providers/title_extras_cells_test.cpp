@@ -124,6 +124,7 @@ class TitleExtrasCells : public test::BackendTest {
 
 std::vector<std::string> creditNames(const std::vector<CastMember>& credits) {
   std::vector<std::string> out;
+  out.reserve(credits.size());
   for (const CastMember& c : credits) {
     out.push_back(std::to_string(c.id) + (c.isDirector ? " director" : " cast"));
   }

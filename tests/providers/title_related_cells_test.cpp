@@ -41,7 +41,7 @@ struct RelatedFixture {
     addon.id = "a1";
     addon.manifest = StremioManifest::fromJson(
         {{"id", "org.x"}, {"name", "X"}, {"types", {"movie"}}, {"resources", {"stream"}}});
-    auto answer = [](std::shared_ptr<RecordTable> table) {
+    auto answer = [](const std::shared_ptr<RecordTable>& table) {
       return [table](state::Ref&, DetailKey key) -> QCoro::Task<json> {
         auto it = table->find({key.tmdbId, key.type});
         if (it == table->end()) throw std::runtime_error("backend offline");
@@ -87,7 +87,7 @@ struct RelatedFixture {
       }));
     }
   }
-  std::vector<std::string> similarIds(DetailKey key) {
+  std::vector<std::string> similarIds(const DetailKey& key) {
     std::vector<std::string> ids;
     for (const Channel& c : await(container->read(detailSimilarProvider(key).future())).items) {
       ids.push_back(c.id + "/" + c.type);

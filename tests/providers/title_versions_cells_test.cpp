@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/preferences/token_storage.h"
@@ -25,7 +26,8 @@ namespace {
 
 using test::await;
 
-LocalChannelsRowPatch titleCopyRow(std::string id, std::string source, std::string quality,
+LocalChannelsRowPatch titleCopyRow(const std::string& id, const std::string& source,
+                                   const std::string& quality,
                                    std::optional<int64_t> tmdbId = 603) {
   LocalChannelsRowPatch row = LocalChannelsRowPatch::insert(
       id, source, id, "movie", "Coast Road " + quality, "Coast Road", 0);
@@ -37,11 +39,11 @@ LocalChannelsRowPatch titleCopyRow(std::string id, std::string source, std::stri
 }
 
 // One episode row of an M3U series spelled out per episode.
-LocalChannelsRowPatch m3uEpisodeRow(std::string id, std::string source, std::string raw,
-                                    std::string quality, int64_t order) {
+LocalChannelsRowPatch m3uEpisodeRow(const std::string& id, const std::string& source,
+                                    const std::string& raw, std::string quality, int64_t order) {
   LocalChannelsRowPatch row =
       LocalChannelsRowPatch::insert(id, source, id, "series", raw, "Harbour Lights", order);
-  row.quality = quality;
+  row.quality = std::move(quality);
   row.tmdbId = 1399;
   row.streamUrl = "http://playlist.test/" + id + ".mp4";
   return row;
@@ -49,6 +51,7 @@ LocalChannelsRowPatch m3uEpisodeRow(std::string id, std::string source, std::str
 
 std::vector<std::string> idsOfVersions(const std::vector<QualityVariant>& versions) {
   std::vector<std::string> ids;
+  ids.reserve(versions.size());
   for (const QualityVariant& v : versions) ids.push_back(v.channelId);
   return ids;
 }
@@ -97,10 +100,11 @@ struct VersionsFixture {
     await(container->read(localChannelRepositoryProvider)->diffApply(std::move(rows), source));
   }
   void categorize(const std::string& source, const std::string& category, const std::string& name,
-                  std::vector<std::string> items) {
+                  const std::vector<std::string>& items) {
     auto repo = container->read(localCategoryRepositoryProvider);
     await(repo->bulkUpsert({LocalCategoriesRowPatch::insert(category, source, name, "movie")}));
     std::vector<LocalChannelCategoriesRowPatch> links;
+    links.reserve(items.size());
     for (const std::string& item : items) {
       links.push_back(LocalChannelCategoriesRowPatch::insert(item, category));
     }

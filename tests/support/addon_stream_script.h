@@ -44,7 +44,7 @@ inline StremioStreamEntry addonStream(std::string addonId, std::string addonName
 
 // The overrides that make the add-on stream cells answer from `script`.
 inline std::vector<state::ProviderOverride> addonStreamOverrides(
-    std::shared_ptr<AddonStreamScript> script) {
+    const std::shared_ptr<AddonStreamScript>& script) {
   std::vector<state::ProviderOverride> out;
   out.push_back(
       imdbIdProvider.overrideWith(state::FutureProvider<std::string>::family<ImdbIdRequest>(

@@ -135,10 +135,10 @@ QString ActorProfileScreenModel::pictureUrl() const {
 QStringList ActorProfileScreenModel::facts() const {
   QStringList out;
   if (!profile_) return out;
-  for (QString fact : {personFact(profile_->knownFor, &AppLocalizations::knownFor),
-                       personFact(profile_->birthday, &AppLocalizations::bornOn),
-                       personFact(profile_->placeOfBirth, &AppLocalizations::inPlace),
-                       personFact(profile_->deathday, &AppLocalizations::diedOn)}) {
+  for (const QString& fact : {personFact(profile_->knownFor, &AppLocalizations::knownFor),
+                              personFact(profile_->birthday, &AppLocalizations::bornOn),
+                              personFact(profile_->placeOfBirth, &AppLocalizations::inPlace),
+                              personFact(profile_->deathday, &AppLocalizations::diedOn)}) {
     if (!fact.isEmpty()) out << fact;
   }
   return out;

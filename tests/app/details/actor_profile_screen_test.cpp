@@ -56,8 +56,8 @@ class ActorProfileScreen : public ::testing::Test {
     model.reset();
     if (container) test::await(container->dispose());
   }
-  void open(std::function<QCoro::Task<ActorProfile>(ActorProfileParams)> answer, int width = 1280,
-            int height = 800) {
+  void open(const std::function<QCoro::Task<ActorProfile>(ActorProfileParams)>& answer,
+            int width = 1280, int height = 800) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     overrides.push_back(
@@ -82,7 +82,8 @@ class ActorProfileScreen : public ::testing::Test {
     ASSERT_TRUE(scene->root()) << scene->error().toStdString();
     scene->settle();
   }
-  static std::function<QCoro::Task<ActorProfile>(ActorProfileParams)> answering(ActorProfile p) {
+  static std::function<QCoro::Task<ActorProfile>(ActorProfileParams)> answering(
+      const ActorProfile& p) {
     return [p](ActorProfileParams) -> QCoro::Task<ActorProfile> { co_return p; };
   }
   void walkTheGrids() {

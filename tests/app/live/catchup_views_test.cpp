@@ -115,7 +115,8 @@ class CatchupViews : public ::testing::Test {
   std::unique_ptr<CatchupProgramsSheetModel> sheet(QObject* view = nullptr) {
     CatchupProgramsSheetServices services{
         .container = container.get(),
-        .play = [this](QObject*, CatchupProgram program, std::optional<CatchupProgram> next) {
+        .play = [this](QObject*, const CatchupProgram& program,
+                       const std::optional<CatchupProgram>& next) {
           played.emplace_back(program.title, next ? next->title : "");
           return []() -> QCoro::Task<void> { co_return; }();
         }};
@@ -228,13 +229,13 @@ TEST_F(CatchupViews, OpeningAProgrammeFollowsTheChoiceMade) {
   const EpgProgram upcoming = guideAt(now.add(minutes(5)), minutes(30));
   replay = EpgReplay{liveChannel(), catchupAt("Evening News", past.startTime, minutes(30))};
   std::vector<std::optional<EpgReplay>> replays;
-  ProgrammeDetailsHost detailsHost(
-      ProgrammeDetailsServices{.container = container.get(),
-                               .replay = [&replays](QObject*, std::optional<std::string>, Channel,
-                                                    EpgProgram, std::optional<EpgReplay> chosen) {
-                                 replays.push_back(std::move(chosen));
-                                 return []() -> QCoro::Task<void> { co_return; }();
-                               }});
+  ProgrammeDetailsHost detailsHost(ProgrammeDetailsServices{
+      .container = container.get(),
+      .replay = [&replays](QObject*, const std::optional<std::string>&, const Channel&,
+                           const EpgProgram&, const std::optional<EpgReplay>& chosen) {
+        replays.push_back(std::move(chosen));
+        return []() -> QCoro::Task<void> { co_return; }();
+      }});
   int shown = 0;
   bool choose = false;
   QObject::connect(&detailsHost, &ProgrammeDetailsHost::detailsRequested,

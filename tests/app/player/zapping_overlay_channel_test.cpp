@@ -153,7 +153,8 @@ TEST_F(ZappingOverlay, TheDayGuideReachesSevenDaysBackUnlessToldAndTwoDaysAhead)
 }
 
 TEST_F(ZappingOverlay, QualityVariantsNeedTwoCopiesAndCarryTheirPlayableAddress) {
-  auto live = [](std::string id, std::string source, std::string group, std::string url) {
+  auto live = [](const std::string& id, const std::string& source, std::string group,
+                 std::string url) {
     auto row = LocalChannelsRowPatch::insert(id, source, "ref-" + id, "live", id, id, 0);
     row.liveGroupKey = Field<std::string>::of(group);
     row.streamUrl = Field<std::string>::of(url);

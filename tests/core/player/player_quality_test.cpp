@@ -160,7 +160,7 @@ struct QualityScreen {
     screen.channelId = c.id;
     screen.sourceId = "s1";
     screen.title = c.name;
-    return open(std::move(screen));
+    return open(screen);
   }
   PlayerScreenState* openFilm(const std::string& id = "film-a") {
     PlayerScreen screen;
@@ -168,7 +168,7 @@ struct QualityScreen {
     screen.channelId = id;
     screen.sourceId = "s1";
     screen.title = "Film";
-    return open(std::move(screen));
+    return open(screen);
   }
   PlayerScreenState* open(const PlayerScreen& screen) {
     await(presentation.open([this, screen]() -> std::unique_ptr<QObject> {

@@ -107,7 +107,7 @@ TEST(ProviderContainer, SelectReactsOnlyToTheSelectedPart) {
 
 TEST(ProviderContainer, FamilyMembersShareCellsByEqualKey) {
   int builds = 0;
-  const auto lengthOf = Provider<size_t>::family<std::string>([&](Ref&, std::string key) {
+  const auto lengthOf = Provider<size_t>::family<std::string>([&](Ref&, const std::string& key) {
     ++builds;
     return key.size();
   });
@@ -289,7 +289,7 @@ TEST(ProviderContainer, RefreshGroupRebuildsEveryLiveMemberAndNothingElse) {
   const auto member =
       Provider<int>([&](Ref&) { return ++memberBuilds; }, ProviderOptions{}.refreshedWith(group));
   const auto family =
-      Provider<int>::family<std::string>([&](Ref&, std::string) { return ++familyBuilds; },
+      Provider<int>::family<std::string>([&](Ref&, const std::string&) { return ++familyBuilds; },
                                          ProviderOptions{}.named("family").refreshedWith(group));
   const auto other = Provider<int>([&](Ref&) { return ++otherBuilds; });
   const auto unread =
