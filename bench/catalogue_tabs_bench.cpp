@@ -7,6 +7,7 @@
 
 #include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
+#include "catalogue_cell_overrides.h"
 #include "core/live/live_category_channels.h"
 #include "core/sync/catalogue_publication_registry.h"
 #include "data/local/repositories/local_live_channel_repository.h"
@@ -37,25 +38,7 @@ bench::CatalogueBenchFixture& catalogue() {
 // unless asked for).
 std::unique_ptr<state::ProviderContainer> containerOver(bench::CatalogueBenchFixture& cat,
                                                         bool merge = false) {
-  std::vector<state::ProviderOverride> overrides;
-  overrides.push_back(appDatabaseProvider.overrideWithValue(cat.db));
-  overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-    co_return Profile{"3a4b5c6d-7e8f-4091-a2b3-c4d5e6f7a8b9", "Bench"};
-  }));
-  std::vector<Source> sources;
-  for (const std::string& id : cat.liveSourceIds()) sources.push_back({.id = id, .isActive = true});
-  overrides.push_back(
-      sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, sources)));
-  overrides.push_back(sourcePriorityMapProvider.overrideWithData({}));
-  overrides.push_back(hiddenCategoryLocalIdsProvider.overrideWithData({}));
-  overrides.push_back(
-      hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
-  overrides.push_back(categoryOrderByNameProvider.overrideWithData({}));
-  overrides.push_back(channelUserStateSyncProvider.overrideWithData({}));
-  overrides.push_back(
-      liveAutoMergeProvider.overrideWithValue(state::AsyncValue<bool>::data(merge)));
-  overrides.push_back(
-      separateLiveChannelsProvider.overrideWithValue(state::AsyncValue<bool>::data(false)));
+  std::vector<state::ProviderOverride> overrides = bench::catalogueCellOverrides(cat, merge);
   return std::make_unique<state::ProviderContainer>(std::move(overrides));
 }
 

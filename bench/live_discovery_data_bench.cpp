@@ -17,6 +17,7 @@
 
 #include "bench_timing.h"
 #include "catalogue_bench_fixture.h"
+#include "catalogue_cell_overrides.h"
 #include "core/live/live_discovery_names.h"
 #include "providers/catalogue_favorite_preview_cells.h"
 #include "providers/category_order_cells.h"
@@ -71,24 +72,7 @@ bench::CatalogueBenchFixture& homeCatalogue() {
 }
 
 std::unique_ptr<state::ProviderContainer> homeContainer(bench::CatalogueBenchFixture& cat) {
-  std::vector<state::ProviderOverride> overrides;
-  overrides.push_back(appDatabaseProvider.overrideWithValue(cat.db));
-  overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
-    co_return Profile{"3a4b5c6d-7e8f-4091-a2b3-c4d5e6f7a8b9", "Bench"};
-  }));
-  std::vector<Source> sources;
-  for (const std::string& id : cat.liveSourceIds()) sources.push_back({.id = id, .isActive = true});
-  overrides.push_back(
-      sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, sources)));
-  overrides.push_back(sourcePriorityMapProvider.overrideWithData({}));
-  overrides.push_back(hiddenCategoryLocalIdsProvider.overrideWithData({}));
-  overrides.push_back(
-      hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
-  overrides.push_back(categoryOrderByNameProvider.overrideWithData({}));
-  overrides.push_back(channelUserStateSyncProvider.overrideWithData({}));
-  overrides.push_back(liveAutoMergeProvider.overrideWithValue(state::AsyncValue<bool>::data(true)));
-  overrides.push_back(
-      separateLiveChannelsProvider.overrideWithValue(state::AsyncValue<bool>::data(false)));
+  std::vector<state::ProviderOverride> overrides = bench::catalogueCellOverrides(cat, true);
   std::vector<Channel> favorites;
   for (int i = 0; i < 12; ++i) {
     Channel c;
