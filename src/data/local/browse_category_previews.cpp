@@ -75,16 +75,18 @@ void BrowseCategoryPreviews::refreshNoted(db::Connection& c) {
   // Only the ids and sort keys of the noted categories' rows are grouped; the
   // items are read whole when a preview is shown. The joins run from the
   // noted categories through their links, whatever the statistics say.
+  // Hidden rows are counted out inside the windows rather than filtered in
+  // the join: a filter on the items would let the planner build a Bloom
+  // filter over every item row, which costs more than the whole regroup.
   c.execute(
       "INSERT INTO local_browse_category_previews (source_id, type, category_id, position, "
       "channel_id, total) SELECT source_id, type, category_id, rn, id, total FROM (SELECT "
-      "c.source_id, c.type, d.category_id, c.id, ROW_NUMBER() OVER (PARTITION BY d.category_id, "
-      "c.source_id, c.type ORDER BY c.source_order, c.id) AS rn, COUNT(*) OVER (PARTITION BY "
-      "d.category_id, c.source_id, c.type) AS total FROM (SELECT DISTINCT category_id FROM "
-      "local_browse_dirty_categories) d CROSS JOIN local_channel_categories l ON l.category_id = "
-      "d.category_id CROSS JOIN local_channels c ON c.id = l.channel_id WHERE c.is_hidden = 0) "
-      "WHERE "
-      "rn <= ?",
+      "c.source_id, c.type, d.category_id, c.id, c.is_hidden, SUM(c.is_hidden = 0) OVER (PARTITION "
+      "BY d.category_id, c.source_id, c.type ORDER BY c.source_order, c.id ROWS UNBOUNDED "
+      "PRECEDING) AS rn, SUM(c.is_hidden = 0) OVER (PARTITION BY d.category_id, c.source_id, "
+      "c.type) AS total FROM (SELECT DISTINCT category_id FROM local_browse_dirty_categories) d "
+      "CROSS JOIN local_channel_categories l ON l.category_id = d.category_id CROSS JOIN "
+      "local_channels c ON c.id = l.channel_id) WHERE is_hidden = 0 AND rn <= ?",
       db::args(kPerCategory));
   c.execute("DELETE FROM local_browse_dirty_categories");
 }
