@@ -119,17 +119,24 @@ void BM_RechecksAfterUnchangedResync(benchmark::State& state) {
 }
 BENCHMARK(BM_RechecksAfterUnchangedResync)->Apply(bench::fiveRunsInMilliseconds);
 
-// The grouped read behind one source's film categories.
+// The read behind one source's film categories: from the stored previews,
+// and grouped from the rows for a kids profile (argument: its age, 0 none).
 void BM_FilmCategoriesOfOneSource(benchmark::State& state) {
   auto& cat = catalogue();
   LocalCatalogueBrowseRepository repo(*cat.db);
+  const std::optional<int64_t> kidsAge =
+      state.range(0) > 0 ? std::optional<int64_t>(state.range(0)) : std::nullopt;
   bench::timeEachRun(
-      state, [&] { return repo.findGroupedByCategoryWithCounts({}, std::nullopt, "s1", "movie"); },
+      state, [&] { return repo.findGroupedByCategoryWithCounts({}, kidsAge, "s1", "movie"); },
       [](const auto& overview) {
         return overview.channelsByCategory.empty() ? "no categories" : nullptr;
       });
 }
-BENCHMARK(BM_FilmCategoriesOfOneSource)->Apply(bench::fiveRunsInMilliseconds);
+BENCHMARK(BM_FilmCategoriesOfOneSource)
+    ->ArgName("kids_age")
+    ->Arg(0)
+    ->Arg(12)
+    ->Apply(bench::fiveRunsInMilliseconds);
 
 // ---- merged live categories
 //

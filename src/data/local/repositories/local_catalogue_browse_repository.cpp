@@ -313,11 +313,14 @@ CategoryOverview groupCategories(db::Connection& c,
                                  const std::string& type, bool onlyNoted = false) {
   constexpr size_t kPerCategory = 15;
   const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
+  // The windows number row ids only; the kept rows are read whole after,
+  // which spares sorting every column of every linked row.
   std::string sql =
-      "SELECT * FROM (SELECT c.*, lcc.category_id AS _cat_id, lcc.user_order AS _user_order, "
-      "COUNT(*) OVER (PARTITION BY lcc.category_id) AS _total_count, ROW_NUMBER() OVER "
-      "(PARTITION BY lcc.category_id ORDER BY c.source_order ASC) AS rn FROM local_channels c "
-      "INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? "
+      "SELECT c.*, w._cat_id, w._user_order, w._total_count FROM (SELECT c.rowid AS _rid, "
+      "lcc.category_id AS _cat_id, lcc.user_order AS _user_order, c.source_order AS "
+      "_source_order, COUNT(*) OVER (PARTITION BY lcc.category_id) AS _total_count, ROW_NUMBER() "
+      "OVER (PARTITION BY lcc.category_id ORDER BY c.source_order ASC) AS rn FROM local_channels "
+      "c INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? "
       "AND c.type = ?";
   db::SqlArgs args{sourceId, type};
   if (!excludedCategoryIds.empty()) {
@@ -332,9 +335,11 @@ CategoryOverview groupCategories(db::Connection& c,
     sql += std::string(" AND lcc.category_id IN (") + BrowseCategoryPreviews::kNotedCategoriesSql +
            ")";
   }
-  sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0) WHERE rn <= ?";
-  if (catalogueContentTypeFromName(type) == CatalogueContentType::live)
-    sql += " ORDER BY _user_order NULLS LAST, source_order ASC";
+  sql += kidsClause(kidsAge, "c.") +
+         " AND c.is_hidden = 0) w CROSS JOIN local_channels c ON c.rowid = w._rid WHERE w.rn <= ?";
+  sql += catalogueContentTypeFromName(type) == CatalogueContentType::live
+             ? " ORDER BY w._user_order NULLS LAST, w._source_order ASC"
+             : " ORDER BY w._cat_id, w.rn";
   args.emplace_back(cap);
   const auto rs = c.select(sql, args);
   const auto rows = channelsOf(rs);
