@@ -304,51 +304,74 @@ std::optional<std::vector<BrowseChannelRow>> dedupedNewestFirst(
 
 // The first 15 shown items of each category of one source and type (in
 // source order; live items by their custom position first) with the number
-// of items each shows, grouped in one statement over every linked row.
-// With `onlyNoted`, only the categories written since their stored previews
-// were regrouped.
+// of items each shows, counted in one pass over the linked rows in source
+// order (the source's order index gives them sorted); only the kept rows
+// are read whole. With `onlyNoted`, only the categories written since their
+// stored previews were regrouped.
 CategoryOverview groupCategories(db::Connection& c,
                                  const std::set<std::string>& excludedCategoryIds,
                                  std::optional<int64_t> kidsAge, const std::string& sourceId,
                                  const std::string& type, bool onlyNoted = false) {
   constexpr size_t kPerCategory = 15;
+  // Rows the SQL fragment admits may still fail the kids predicate below.
   const int64_t cap = kidsAge && *kidsAge >= 1 ? 45 : 15;
-  // The windows number row ids only; the kept rows are read whole after,
-  // which spares sorting every column of every linked row.
   std::string sql =
-      "SELECT c.*, w._cat_id, w._user_order, w._total_count FROM (SELECT c.rowid AS _rid, "
-      "lcc.category_id AS _cat_id, lcc.user_order AS _user_order, c.source_order AS "
-      "_source_order, COUNT(*) OVER (PARTITION BY lcc.category_id) AS _total_count, ROW_NUMBER() "
-      "OVER (PARTITION BY lcc.category_id ORDER BY c.source_order ASC) AS rn FROM local_channels "
-      "c INNER JOIN local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? "
-      "AND c.type = ?";
+      "SELECT c.rowid, lcc.category_id, lcc.user_order FROM local_channels c INNER JOIN "
+      "local_channel_categories lcc ON lcc.channel_id = c.id WHERE c.source_id = ? AND c.type = ?";
   db::SqlArgs args{sourceId, type};
   if (!excludedCategoryIds.empty()) {
-    std::string list;
-    for (const auto& id : excludedCategoryIds) {
-      list += list.empty() ? "?" : ", ?";
-      args.emplace_back(id);
-    }
-    sql += " AND lcc.category_id NOT IN (" + list + ")";
+    sql += " AND lcc.category_id NOT IN (" + placeholders(excludedCategoryIds.size()) + ")";
+    for (const auto& id : excludedCategoryIds) args.emplace_back(id);
   }
   if (onlyNoted) {
     sql += std::string(" AND lcc.category_id IN (") + BrowseCategoryPreviews::kNotedCategoriesSql +
            ")";
   }
-  sql += kidsClause(kidsAge, "c.") +
-         " AND c.is_hidden = 0) w CROSS JOIN local_channels c ON c.rowid = w._rid WHERE w.rn <= ?";
-  sql += catalogueContentTypeFromName(type) == CatalogueContentType::live
-             ? " ORDER BY w._user_order NULLS LAST, w._source_order ASC"
-             : " ORDER BY w._cat_id, w.rn";
-  args.emplace_back(cap);
-  const auto rs = c.select(sql, args);
-  const auto rows = channelsOf(rs);
-  const int catCol = rs.columnIndex("_cat_id");
-  const int totalCol = rs.columnIndex("_total_count");
+  sql += kidsClause(kidsAge, "c.") + " AND c.is_hidden = 0 ORDER BY c.source_order";
+
+  struct KeptLink {
+    int64_t rowid = 0;
+    std::string categoryId;
+    std::optional<int64_t> userOrder;
+  };
+  std::unordered_map<std::string, int64_t> totals;
+  std::vector<KeptLink> kept;
+  {
+    db::Statement st = c.prepare(sql);
+    st.bindAll(args);
+    while (st.step()) {
+      auto [it, fresh] = totals.try_emplace(std::string(st.columnText(1)), 0);
+      if (++it->second > cap) continue;
+      KeptLink& link = kept.emplace_back();
+      link.rowid = st.columnInt(0);
+      link.categoryId = it->first;
+      if (!st.columnIsNull(2)) link.userOrder = st.columnInt(2);
+    }
+  }
+  // Kept links are in source order; live items go by custom position first.
+  if (catalogueContentTypeFromName(type) == CatalogueContentType::live) {
+    std::stable_sort(kept.begin(), kept.end(), [](const KeptLink& a, const KeptLink& b) {
+      if (a.userOrder.has_value() != b.userOrder.has_value()) return a.userOrder.has_value();
+      return a.userOrder.value_or(0) < b.userOrder.value_or(0);
+    });
+  }
   CategoryOverview out;
+  if (kept.empty()) return out;
+  std::string rowids = "[";
+  for (const KeptLink& link : kept) {
+    if (rowids.size() > 1) rowids += ',';
+    rowids += std::to_string(link.rowid);
+  }
+  rowids += ']';
+  const db::ResultSet rs = c.select(
+      "SELECT c.*, j.key AS _position FROM json_each(?1) AS j CROSS JOIN local_channels c ON "
+      "c.rowid = j.value ORDER BY j.key",
+      db::SqlArgs{std::move(rowids)});
+  const std::vector<LocalChannel> rows = channelsOf(rs);
+  const int positionCol = rs.columnIndex("_position");
   for (size_t i = 0; i < rows.size(); ++i) {
-    const std::string cat = rs.cell(i, catCol).asText();
-    out.countsByCategory[cat] = rs.cell(i, totalCol).asInt();
+    const std::string& cat = kept[static_cast<size_t>(rs.cell(i, positionCol).asInt())].categoryId;
+    out.countsByCategory[cat] = totals.at(cat);
     const LocalChannel& r = rows[i];
     if (!passesKidsFilter(r.tmdbCertificationAge, r.tmdbGenres, r.tmdbIsKidsSafe, kidsAge,
                           catalogueContentTypeFromName(r.type))) {
