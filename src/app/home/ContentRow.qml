@@ -37,20 +37,24 @@ Column {
         // The card remembered when the focus left the row (TV: entering the
         // row again goes back to it).
         property int remembered: -1
+        // Centring the row in the page is its TvCenteredRow's part. The
+        // card that takes the focus first is whichever the move chose; the
+        // remembered one takes it over once that move is done.
         onActiveFocusChanged: {
-            if (list.activeFocus && section.row.cards.tv)
-                FocusToolkit.centerFocusedRow(section, false)
-            if (!list.activeFocus) {
+            if (!list.activeFocus)
                 list.remembered = section.row.cards.rememberedIndex()
-            } else if (section.row.cards.tv && list.remembered >= 0
-                       && list.remembered < list.count && list.remembered !== list.currentIndex) {
-                const target = list.remembered
-                list.currentIndex = target
-                list.positionViewAtIndex(target, ListView.Contain)
-                const item = list.itemAtIndex(target)
-                if (item)
-                    item.forceActiveFocus()
-            }
+            else if (section.row.cards.tv && list.remembered >= 0)
+                Qt.callLater(list.restoreRemembered)
+        }
+        function restoreRemembered() {
+            const target = list.remembered
+            if (!list.activeFocus || target < 0 || target >= list.count || target === list.currentIndex)
+                return
+            list.currentIndex = target
+            list.positionViewAtIndex(target, ListView.Contain)
+            const item = list.itemAtIndex(target)
+            if (item)
+                item.forceActiveFocus()
         }
         Component.onCompleted: TvHomeFocusTracker.registerRowScrollController(section.row.rowId, list)
         // The see-all card follows the last card.

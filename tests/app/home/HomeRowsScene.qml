@@ -3,8 +3,9 @@ import Ombrix.Runtime
 import Ombrix.Kit
 import Ombrix.Home
 
-// Two content rows and the continue-watching row under test, with the
-// window's arrow-key focus moves.
+// Two content rows and the continue-watching row under test, each in the
+// TV row wrapper the home list gives it, with the window's arrow-key focus
+// moves.
 Rectangle {
     id: root
     property ContentRowModel first
@@ -20,20 +21,38 @@ Rectangle {
         Column {
             id: rows
             width: root.width
-            ContentRow {
-                objectName: "firstRow"
+            TvCenteredRow {
                 width: parent.width
-                row: root.first
+                height: firstRow.height
+                tv: root.first.cards.tv
+                ContentRow {
+                    id: firstRow
+                    objectName: "firstRow"
+                    width: parent.width
+                    row: root.first
+                }
             }
-            ContentRow {
-                objectName: "secondRow"
+            TvCenteredRow {
                 width: parent.width
-                row: root.second
+                height: secondRow.height
+                tv: root.second.cards.tv
+                ContentRow {
+                    id: secondRow
+                    objectName: "secondRow"
+                    width: parent.width
+                    row: root.second
+                }
             }
-            ContinueWatchingRow {
-                objectName: "historyRow"
+            TvCenteredRow {
                 width: parent.width
-                row: root.history
+                height: historyRow.height
+                tv: root.first.cards.tv
+                ContinueWatchingRow {
+                    id: historyRow
+                    objectName: "historyRow"
+                    width: parent.width
+                    row: root.history
+                }
             }
         }
     }

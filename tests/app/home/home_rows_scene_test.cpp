@@ -151,9 +151,14 @@ TEST_F(HomeRowsScene, TheRemoteReachesTheSeeAllCardAndComesBackToTheRememberedCa
   scene->tap(Qt::Key_Left);
   EXPECT_EQ(scene->focusedName(), "contentCard-2");
   scene->tap(Qt::Key_Down);
-  EXPECT_TRUE(scene->focusedName().startsWith("contentCard-"));
+  ASSERT_EQ(scene->focusedName(), "contentCard-2") << "the card below, in the next row";
+  ASSERT_TRUE(test::QuickScene::findUnder(scene->find("secondRow"), "contentCard-2"));
+  scene->tap(Qt::Key_Left);
+  scene->tap(Qt::Key_Left);
   scene->tap(Qt::Key_Up);
-  EXPECT_EQ(scene->focusedName(), "contentCard-2") << "the row's remembered card";
+  EXPECT_EQ(scene->focusedName(), "contentCard-2")
+      << "the row's remembered card, not the one above the second row's first";
+  EXPECT_TRUE(test::QuickScene::findUnder(scene->find("firstRow"), "contentCard-2"));
 }
 
 }  // namespace
