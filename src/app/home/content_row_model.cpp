@@ -2,6 +2,7 @@
 
 #include "app/kit/card_scale_scope.h"
 #include "app/kit/responsive.h"
+#include "core/home/home_artwork.h"
 
 namespace ombrix {
 
@@ -73,8 +74,41 @@ void ContentRowModel::reshape() {
   std::vector<Channel> shown(items_.begin(),
                              items_.begin() + static_cast<std::ptrdiff_t>(shape_.shownItems));
   cards_->setTrailingCard(shape_.seeAllCard);
+  shownItems_ = shown;
   cards_->setChannels(std::move(shown));
+  watchArtwork();
   emit shapeChanged();
+}
+
+void ContentRowModel::watchArtwork() {
+  artwork_.clear();
+  const bool landscape =
+      options_.cardStyle == HomeCardStyle::wide || options_.cardStyle == HomeCardStyle::large;
+  if (!landscape || !services_.container) return;
+  constexpr size_t kBatch = 20;
+  for (size_t start = 0, batch = 0; start < shownItems_.size(); start += kBatch, ++batch) {
+    const std::string key = homeArtworkBatchKey(shownItems_, start);
+    if (key.empty()) continue;
+    const auto cell = homeArtworkProvider(key);
+    artwork_.push_back(services_.container->listen(
+        cell, [this, batch](const state::AsyncValue<HomeArtworkMap>& next) {
+          if (next.hasValue()) applyArtwork(batch, *next.valueOrNull());
+        }));
+    const state::AsyncValue<HomeArtworkMap> now = services_.container->read(cell);
+    if (now.hasValue()) applyArtwork(batch, *now.valueOrNull());
+  }
+}
+
+void ContentRowModel::applyArtwork(size_t batch, const HomeArtworkMap& artwork) {
+  constexpr size_t kBatch = 20;
+  const size_t end = std::min(shownItems_.size(), (batch + 1) * kBatch);
+  for (size_t i = batch * kBatch; i < end; ++i) {
+    const std::optional<std::string> key = homeArtworkKey(shownItems_[i]);
+    if (!key) continue;
+    const auto it = artwork.find(*key);
+    if (it == artwork.end()) continue;
+    cards_->updateChannel(static_cast<int>(i), enrichHomeArtwork(shownItems_[i], &it->second));
+  }
 }
 
 void ContentRowModel::seeAll() {

@@ -14,6 +14,7 @@
 #include "app/kit/channel_cards_model.h"
 #include "core/home/home_sections.h"
 #include "models/channel.h"
+#include "providers/home_artwork_cells.h"
 
 namespace ombrix {
 
@@ -119,6 +120,10 @@ class ContentRowModel : public QObject {
 
  private:
   void reshape();
+  // Wide and large cards take their landscape artwork from the batch of 20
+  // that holds them (one read per batch); the cards redraw as each arrives.
+  void watchArtwork();
+  void applyArtwork(size_t batch, const HomeArtworkMap& artwork);
   static ChannelCardsModel::Style cardsStyle(std::optional<HomeCardStyle> style);
 
   Services services_;
@@ -128,6 +133,9 @@ class ContentRowModel : public QObject {
   bool expanded_ = false;
   ContentRowShape shape_;
   std::unique_ptr<ChannelCardsModel> cards_;
+  // The shown items as given, before any artwork.
+  std::vector<Channel> shownItems_;
+  std::vector<state::ProviderSubscription> artwork_;
 };
 
 }  // namespace ombrix

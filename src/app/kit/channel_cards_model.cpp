@@ -143,6 +143,13 @@ void ChannelCardsModel::setChannels(std::vector<Channel> channels) {
   updateClock();
 }
 
+void ChannelCardsModel::updateChannel(int row, Channel channel) {
+  if (row < 0 || row >= count()) return;
+  channels_[static_cast<size_t>(row)] = std::move(channel);
+  marks_[static_cast<size_t>(row)].reset();
+  emit dataChanged(index(row), index(row));
+}
+
 void ChannelCardsModel::rebuildIndexes() {
   rowsById_.clear();
   rowsByTmdbKey_.clear();

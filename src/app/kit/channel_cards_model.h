@@ -77,6 +77,9 @@ class ChannelCardsModel : public QAbstractListModel {
   ~ChannelCardsModel() override;
 
   void setChannels(std::vector<Channel> channels);
+  // The item of `row` replaced by a richer copy of itself (same id and
+  // identity: artwork, texts); the card redraws in place.
+  void updateChannel(int row, Channel channel);
   const std::vector<Channel>& channels() const { return channels_; }
   const ChannelCardMarks& marks(int row) const;
   bool rowEnd(int row) const;
