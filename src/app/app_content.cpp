@@ -113,6 +113,9 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
       appProgrammeDetailsServices(*container_, appRouter_->router()));
   catchupSheets_ = std::make_unique<CatchupProgramsSheetHost>(
       appCatchupProgramsSheetServices(*container_, appRouter_->router()));
+  comingSoon_ = std::make_unique<ComingSoonSheetHost>(ComingSoonSheetModel::Services{
+      .container = container_.get(),
+      .snackBar = [](const QString& message) { showSnackBar(message); }});
   installSessionHooks();
   installPlayerSupervision();
   installAutomaticSync();

@@ -11,6 +11,7 @@
 #include "app/auth/disclaimer_view_model.h"
 #include "app/auth/forgot_password_view_model.h"
 #include "app/auth/login_view_model.h"
+#include "app/home/coming_soon_sheet_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/kit/content_quick_actions_model.h"
 #include "app/live/catchup_view_hosts.h"
@@ -67,6 +68,7 @@ class AppContent : public QObject {
   // Opens the programme details and the catch-up programme sheets.
   Q_PROPERTY(ombrix::ProgrammeDetailsHost* programmeDetails READ programmeDetails CONSTANT)
   Q_PROPERTY(ombrix::CatchupProgramsSheetHost* catchupSheets READ catchupSheets CONSTANT)
+  Q_PROPERTY(ombrix::ComingSoonSheetHost* comingSoon READ comingSoon CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
   // The player that stays open over the pages (full screen or mini player).
@@ -88,6 +90,7 @@ class AppContent : public QObject {
   ContentQuickActionsHost* quickActions() const { return quickActions_.get(); }
   ProgrammeDetailsHost* programmeDetails() const { return programmeDetails_.get(); }
   CatchupProgramsSheetHost* catchupSheets() const { return catchupSheets_.get(); }
+  ComingSoonSheetHost* comingSoon() const { return comingSoon_.get(); }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
@@ -141,6 +144,7 @@ class AppContent : public QObject {
   std::unique_ptr<ContentQuickActionsHost> quickActions_;
   std::unique_ptr<ProgrammeDetailsHost> programmeDetails_;
   std::unique_ptr<CatchupProgramsSheetHost> catchupSheets_;
+  std::unique_ptr<ComingSoonSheetHost> comingSoon_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;

@@ -11,6 +11,7 @@ import Ombrix.Shell
 import Ombrix.Player
 import Ombrix.Lists
 import Ombrix.Live
+import Ombrix.Home
 
 // The application content: the offline banner above the routed pages, the
 // bootstrap gate over them, and the sign-in pages' announcement banner over
@@ -76,6 +77,37 @@ ComponentKitScope {
             const sheet = catchupProgramsSheet.createObject(shell, { "model": model })
             sheet.closed.connect(() => sheet.destroy())
             sheet.open()
+        }
+    }
+    // The coming-soon sheet of a title the rows show before its release.
+    Connections {
+        target: shell.appContent.comingSoon
+        function onSheetRequested(model) {
+            const sheet = comingSoonSheet.createObject(shell, { "model": model })
+            sheet.closed.connect(() => sheet.destroy())
+            sheet.open()
+        }
+    }
+    Component {
+        id: comingSoonSheet
+        OmbrixBottomSheet {
+            id: comingSoonFrame
+            objectName: "comingSoonSheet"
+            required property ComingSoonSheetModel model
+            scrollControlled: true
+            showDragHandle: true
+            topRadius: 24
+            sheetColor: Theme.scaffoldBackground
+            Connections {
+                target: comingSoonFrame.model
+                function onCloseRequested() { comingSoonFrame.close() }
+            }
+            // The model goes once nothing draws it any more.
+            Component.onDestruction: comingSoonFrame.model.close()
+            ComingSoonSheet {
+                width: parent ? parent.width : 0
+                model: comingSoonFrame.model
+            }
         }
     }
     Component {

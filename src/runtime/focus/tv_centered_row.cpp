@@ -76,9 +76,7 @@ std::optional<size_t> nearestBeyondRow(const QRectF& row, std::span<const QRectF
   return best;
 }
 
-TvCenteredRow::TvCenteredRow(QQuickItem* parent) : QQuickItem(parent) {
-  setFlag(ItemIsFocusScope);
-}
+TvCenteredRow::TvCenteredRow(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemIsFocusScope); }
 
 void TvCenteredRow::setTv(bool tv) {
   if (tv_ == tv) return;
@@ -144,17 +142,17 @@ bool TvCenteredRow::moveVertically(bool down) {
   const double step = height() + kScrollGap;
   flickable::animateTo(flick, Qt::Vertical, offset + (down ? step : -step), kScrollDuration,
                        QEasingCurve::OutCubic);
-  QTimer::singleShot(kFollowScrollMs, this, [this, focusedThen = QPointer<QQuickItem>(focused),
-                                             down] {
-    QQuickWindow* now = window();
-    if (!now || !focusedThen || now->activeFocusItem() != focusedThen) return;
-    // The row's box where the scroll left it: the rows it brought in lie
-    // beyond it.
-    const focus::Focusables after = focusablesAround(this, nullptr);
-    if (const auto target = nearestBeyondRow(focus::sceneRect(this), after.rects, down)) {
-      focus::focusItem(after.items[*target]);
-    }
-  });
+  QTimer::singleShot(
+      kFollowScrollMs, this, [this, focusedThen = QPointer<QQuickItem>(focused), down] {
+        QQuickWindow* now = window();
+        if (!now || !focusedThen || now->activeFocusItem() != focusedThen) return;
+        // The row's box where the scroll left it: the rows it brought in lie
+        // beyond it.
+        const focus::Focusables after = focusablesAround(this, nullptr);
+        if (const auto target = nearestBeyondRow(focus::sceneRect(this), after.rects, down)) {
+          focus::focusItem(after.items[*target]);
+        }
+      });
   return true;
 }
 

@@ -50,8 +50,8 @@ class TvCenteredRow : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool tv READ tv WRITE setTv NOTIFY tvChanged)
-  Q_PROPERTY(bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY
-                 reducedMotionChanged)
+  Q_PROPERTY(
+      bool reducedMotion READ reducedMotion WRITE setReducedMotion NOTIFY reducedMotionChanged)
   Q_PROPERTY(bool handlesFirstRowUp READ handlesFirstRowUp WRITE setHandlesFirstRowUp NOTIFY
                  handlesFirstRowUpChanged)
 

@@ -28,8 +28,10 @@ class ContentRowArtwork : public test::BackendTest {
     profile.id = standin::insertProfile(backend->db(), user, {{"name", "Main"}}, 1000);
     metadataPath = "/profiles/" + profile.id + "/tmdb/metadata";
     std::vector<state::ProviderOverride> o{
-        standinClientOverride(), currentProfileProvider.overrideWithData(profile),
-        test::appDatabaseIn(dir.path()), hasMultipleSourcesProvider.overrideWithValue(false),
+        standinClientOverride(),
+        currentProfileProvider.overrideWithData(profile),
+        test::appDatabaseIn(dir.path()),
+        hasMultipleSourcesProvider.overrideWithValue(false),
         sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}),
         favoritesListProvider.overrideWithData(FavoritesList{})};
     container = std::make_unique<state::ProviderContainer>(std::move(o));
@@ -75,9 +77,10 @@ class ContentRowArtwork : public test::BackendTest {
 
 TEST_F(ContentRowArtwork, EachBatchOfTwentyRedrawsItsCardsWithItsArtwork) {
   open(HomeCardStyle::wide);
-  ASSERT_TRUE(test::processEventsUntil(
-      [&] { return backdropOf(0) == "backdrop-1000" && backdropOf(21) == "backdrop-1021"; }))
-      << "first batch: " << backdropOf(0) << ", second: " << backdropOf(21);
+  ASSERT_TRUE(test::processEventsUntil([&] {
+    return backdropOf(0) == "backdrop-1000" && backdropOf(21) == "backdrop-1021";
+  })) << "first batch: "
+      << backdropOf(0) << ", second: " << backdropOf(21);
   EXPECT_EQ(backdropOf(1), "") << "a card without artwork is left as it was";
   EXPECT_EQ(backend->count("POST", metadataPath), 2U)
       << "one request per batch, for the entries the cache lacked";

@@ -72,7 +72,8 @@ class TvCenteredRowScene : public ::testing::Test {
     scene->settle();
   }
   bool waitForFocus(const QString& name) {
-    return test::processEventsUntil([&] { return scene->focusedName() == name; }, std::chrono::milliseconds(2000));
+    return test::processEventsUntil([&] { return scene->focusedName() == name; },
+                                    std::chrono::milliseconds(2000));
   }
 
   test::QmlEngine engine;
