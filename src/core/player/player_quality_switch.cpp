@@ -23,6 +23,7 @@
 #include "core/player/player_versions.h"
 #include "core/player/quality_matcher.h"
 #include "core/player/stream_concurrency_service.h"
+#include "core/player/watched_version_memory.h"
 #include "core/preferences/token_storage.h"
 #include "core/sources/m3u/variant_labels.h"
 #include "models/quality_rank.h"
@@ -723,19 +724,12 @@ QCoro::Task<void> PlayerQualitySwitch::persistInPlayerQualitySwitch(QualityVaria
                                ? identity["tmdb_id"].get<int64_t>()
                                : 0;
     const std::string type = identity.value("content_type", std::string());
-    if (tmdbId <= 0 || type.empty()) co_return;
-    {
-      auto saving = TokenStorage::saveLastWatchedVariantForTmdb(tmdbId, type, variant.channelId);
-      co_await std::move(saving);
-    }
     const std::string label =
         resolveQuality(variant.quality.empty() ? std::nullopt : std::optional(variant.quality),
                        variant.name, "", {});
-    if (!label.empty()) {
-      auto saving = TokenStorage::saveLastWatchedQualityForTmdb(
-          tmdbId, type, enrichedQualityLabel(label, variant.languageTag));
-      co_await std::move(saving);
-    }
+    auto saving = rememberWatchedVersion(tmdbId, type, variant.channelId,
+                                         enrichedQualityLabel(label, variant.languageTag));
+    co_await std::move(saving);
   } catch (...) {
   }
 }
