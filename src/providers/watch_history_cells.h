@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
+#include "core/details/series_history_sync.h"
 #include "models/category_with_channels.h"
 #include "models/channel.h"
 #include "models/channel_progress.h"
@@ -136,6 +137,12 @@ class WatchHistoryService {
                                                  std::vector<SeriesEpisodeRef> episodes,
                                                  std::optional<ProfileStateScope> scope,
                                                  SeriesEpisodeRef playedEpisode);
+  // Moves a series' resume pointer (or marks the series complete) as the
+  // title page decided, guarded by the record the decision read. Sent only
+  // for a guarded pointer with a watched time while the record's profile
+  // scope is current; answers whether the backend applied it (false when
+  // nothing was sent). Fails with the backend's error.
+  QCoro::Task<bool> setResumePointer(ResumePointerWrite write);
 
  private:
   state::ContainerHandle container_;

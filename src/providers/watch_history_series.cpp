@@ -4,6 +4,7 @@
 
 #include "base/time/date_time.h"
 #include "core/api/backend_client.h"
+#include "core/details/series_episode_selection.h"
 #include "models/batch_progress_entry.h"
 #include "providers/api_cells.h"
 #include "providers/series_history_cells.h"
@@ -15,35 +16,24 @@ namespace {
 
 using nlohmann::json;
 
-bool tracksEpisode(const ChannelProgress& progress, const SeriesEpisodeRef& episode) {
-  if (progress.lastEpisodeId && !progress.lastEpisodeId->empty()) {
-    return *progress.lastEpisodeId == episode.episodeId;
-  }
-  return progress.lastSeason == episode.season && progress.lastEpisode == episode.episode;
-}
-
-// More than 10 s in and, when the duration is known, below 90 % of it.
-bool hasEpisodeResumePosition(int64_t position, int64_t duration) {
-  if (position <= 10) return false;
-  return duration < 1 || static_cast<double>(position) < 0.9 * static_cast<double>(duration);
-}
-
-const SeriesEpisodeRef* firstUnwatchedEpisode(const std::vector<SeriesEpisodeRef>& episodes,
-                                              const std::set<std::string>& watched) {
-  auto isWatched = [&](const SeriesEpisodeRef& e) {
-    return watched.contains(watchedEpisodeKey(e.season, e.episode));
-  };
-  std::optional<int64_t> lastWatchedSeason;
-  for (const auto& e : episodes) {
-    if (isWatched(e)) lastWatchedSeason = e.season;
-  }
-  for (const auto& e : episodes) {
-    if (!isWatched(e) && (!lastWatchedSeason || e.season >= *lastWatchedSeason)) return &e;
-  }
-  for (const auto& e : episodes) {
-    if (!isWatched(e)) return &e;
-  }
-  return nullptr;
+// The body of a resume-pointer write: the new pointer and the fields of the
+// record it replaces, which the backend compares before applying it.
+json resumePointerBody(const ResumePointerWrite& write) {
+  const ChannelProgress& expected = write.expected;
+  json body{{"last_season", write.season},
+            {"last_episode", write.episode},
+            {"progress_seconds", write.progressSeconds},
+            {"duration_seconds", write.durationSeconds},
+            {"last_episode_id", write.episodeId},
+            {"total_episode_count", write.totalEpisodeCount},
+            {"expected_watched_at", expected.watchedAt ? json(*expected.watchedAt) : json()},
+            {"expected_last_season", expected.lastSeason ? json(*expected.lastSeason) : json()},
+            {"expected_last_episode", expected.lastEpisode ? json(*expected.lastEpisode) : json()},
+            {"expected_progress_seconds", expected.progressSeconds},
+            {"expected_duration_seconds", expected.durationSeconds}};
+  if (write.episodeTitle) body["last_episode_title"] = *write.episodeTitle;
+  if (write.markComplete) body["mark_complete"] = true;
+  return body;
 }
 
 }  // namespace
@@ -114,32 +104,33 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
   }
   // Only when the played episode is the tracked one, watched, and not left part way.
   if (!current()) co_return;
-  if (!tracksEpisode(progress, played) ||
+  if (!tracksEpisode(progress, played.episodeId, played.season, played.episode) ||
       !watched.contains(watchedEpisodeKey(played.season, played.episode)) ||
       hasEpisodeResumePosition(progress.progressSeconds, progress.durationSeconds)) {
     co_return;
   }
   // The first unwatched episode is next; with none and a known total, nothing changes.
-  const SeriesEpisodeRef* next = firstUnwatchedEpisode(episodes, watched);
+  const SeriesEpisodeRef* next = firstUnwatchedEpisode(
+      episodes,
+      [&](const SeriesEpisodeRef& e) {
+        return watched.contains(watchedEpisodeKey(e.season, e.episode));
+      },
+      [](const SeriesEpisodeRef& e) { return e.season; });
   const auto total = static_cast<int64_t>(episodes.size());
   if (!next && progress.totalEpisodeCount >= total) co_return;
   // The resume pointer moves only where the backend guards it against concurrent writes.
   if (!progress.guardedResumePointer || !progress.watchedAt) co_return;
   const SeriesEpisodeRef& target = next ? *next : played;
-  json body{{"last_season", target.season},
-            {"last_episode", target.episode},
-            {"progress_seconds", next ? 0 : progress.progressSeconds},
-            {"duration_seconds", next ? 0 : progress.durationSeconds},
-            {"last_episode_id", target.episodeId},
-            {"total_episode_count", total},
-            {"expected_watched_at", *progress.watchedAt},
-            {"expected_last_season", progress.lastSeason ? json(*progress.lastSeason) : json()},
-            {"expected_last_episode", progress.lastEpisode ? json(*progress.lastEpisode) : json()},
-            {"expected_progress_seconds", progress.progressSeconds},
-            {"expected_duration_seconds", progress.durationSeconds}};
-  if (const auto title = target.title ? target.title : played.title) {
-    body["last_episode_title"] = *title;
-  }
+  json body = resumePointerBody(
+      ResumePointerWrite{.seriesId = seriesId,
+                         .season = target.season,
+                         .episode = target.episode,
+                         .episodeId = target.episodeId,
+                         .episodeTitle = target.title ? target.title : played.title,
+                         .progressSeconds = next ? 0 : progress.progressSeconds,
+                         .durationSeconds = next ? 0 : progress.durationSeconds,
+                         .expected = progress,
+                         .totalEpisodeCount = total});
   {
     auto identifying = nativePlayerIdentity(seriesId, std::string("series"));
     const json identity = co_await std::move(identifying);
@@ -157,6 +148,35 @@ QCoro::Task<void> WatchHistoryService::reconcileSeriesAfterPlayback(
   if (!current()) co_return;
   if (reply.is_object() && reply.contains("applied") && reply["applied"] == false) co_return;
   handle.get().invalidate(channelProgressProvider(seriesId));
+}
+
+QCoro::Task<bool> WatchHistoryService::setResumePointer(ResumePointerWrite write) {
+  const state::ContainerHandle handle = container_;
+  const ChannelProgress& expected = write.expected;
+  const std::optional<ProfileStateScope> scope = expected.scope();
+  if (!scope || !scope->profileId || !expected.guardedResumePointer || !expected.watchedAt) {
+    co_return false;
+  }
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  json body = resumePointerBody(write);
+  {
+    auto identifying = nativePlayerIdentity(write.seriesId, std::string("series"));
+    const json identity = co_await std::move(identifying);
+    for (const auto& [key, value] : identity.items()) body[key] = value;
+  }
+  if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  json reply;
+  {
+    auto posting = client->post(
+        "/profiles/" + *scope->profileId + "/history/" + write.seriesId + "/resume-pointer", body);
+    const http::HttpResponse response = co_await std::move(posting);
+    reply = response.json();
+  }
+  const bool applied =
+      !(reply.is_object() && reply.contains("applied") && reply["applied"] == false);
+  if (applied && handle.isAlive()) handle.get().invalidate(channelProgressProvider(write.seriesId));
+  co_return applied;
 }
 
 }  // namespace ombrix

@@ -19,6 +19,7 @@ void registerRoutes(StandinBackend& backend) {
   registerStreamRoutes(backend);
   registerHistoryRoutes(backend);
   registerSeriesRoutes(backend);
+  registerTitlePageRoutes(backend);
   registerTitleDetailRoutes(backend);
   registerTitleExtraRoutes(backend);
   registerDeviceRoutes(backend);

@@ -74,6 +74,10 @@ void registerHistoryRoutes(StandinBackend& backend);
 // /profiles/*/ombrixpoint/{movie|series}/* with its PUT .../prompt claim
 // ("claimed" true once per profile and title).
 void registerSeriesRoutes(StandinBackend& backend);
+// POST /profiles/*/history/*/resume-pointer (guarded by the expected fields,
+// "applied") and /profiles/*/series-freshness/*/catch-up ("changed" when a
+// key is new), in memory (routes_title_page.cpp).
+void registerTitlePageRoutes(StandinBackend& backend);
 // GET /profiles/*/detail/{movie|series}/* and POST /addons/resolve, from the
 // title table (routes_title_detail.cpp).
 void registerTitleDetailRoutes(StandinBackend& backend);
