@@ -1,0 +1,569 @@
+#include "app/details/detail_content_model.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "base/async/async.h"
+
+namespace ombrix {
+
+namespace {
+
+constexpr std::string_view kTmdbIdPrefix = "tmdb:";
+
+QCoro::Task<std::vector<StremioStreamEntry>> noStreams() { co_return {}; }
+
+std::string lowerTrimmed(std::string_view text) {
+  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  std::string out(text);
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+}  // namespace
+
+DetailContentModel::DetailContentModel(DetailPageServices services, Inputs inputs, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      inputs_(std::move(inputs)),
+      versions_(titleVersionsOf(inputs_.channel, {}, std::nullopt, {})) {}
+
+DetailContentModel::~DetailContentModel() = default;
+
+ResumePointerPushLog& DetailContentModel::resumePointerPushLog() {
+  static ResumePointerPushLog log;
+  return log;
+}
+
+// ---- Choices ----
+
+void DetailContentModel::selectQualityVariant(std::optional<QualityVariant> version,
+                                              bool persistPreference) {
+  versionChosen_ = true;
+  selectedVariant_ = std::move(version);
+  allVersionsSourceId_.reset();
+  selectedExtensionId_.reset();
+  nextEpisodeSeasonApplied_ = false;
+  emit selectionChanged();
+  if (!persistPreference) return;
+  persistLastWatchedQuality(selectedVariant_);
+  track(persistAllVersionsSelection(std::nullopt), "[title-versions] forget all versions");
+}
+
+void DetailContentModel::selectAllVersions(std::optional<std::string> sourceId,
+                                           bool persistPreference) {
+  versionChosen_ = true;
+  allVersionsSourceId_ = std::move(sourceId);
+  selectedVariant_.reset();
+  selectedExtensionId_.reset();
+  nextEpisodeSeasonApplied_ = false;
+  emit selectionChanged();
+  if (persistPreference) {
+    track(persistAllVersionsSelection(allVersionsSourceId_),
+          "[title-versions] remember all versions");
+  }
+}
+
+void DetailContentModel::selectExtension(std::string addonId) {
+  versionChosen_ = true;
+  selectedExtensionId_ = std::move(addonId);
+  selectedVariant_.reset();
+  allVersionsSourceId_.reset();
+  nextEpisodeSeasonApplied_ = false;
+  emit selectionChanged();
+  track(persistAllVersionsSelection(std::nullopt), "[title-versions] forget all versions");
+}
+
+void DetailContentModel::setVersions(const std::vector<QualityVariant>& variants,
+                                     const std::optional<std::string>& ownRawName,
+                                     std::vector<std::string> ownCategoryNames) {
+  versions_ = titleVersionsOf(inputs_.channel, variants, ownRawName, std::move(ownCategoryNames));
+  if (versionsFirstValueHandled_) return;
+  versionsFirstValueHandled_ = true;
+  QPointer<DetailContentModel> self(this);
+  services_.afterFrame([self] {
+    if (self) self->track(self->firstLoadVersionChoice(), "[title-versions] first choice");
+  });
+}
+
+void DetailContentModel::selectDefaultExtensionForExtensionOnlyProfile(
+    const std::vector<std::pair<std::string, std::string>>& addons, bool noIptvSource) {
+  streamAddons_ = addons;
+  if (defaultExtensionApplied_ || !noIptvSource || selectedExtensionId_ || addons.empty()) return;
+  defaultExtensionApplied_ = true;
+  QPointer<DetailContentModel> self(this);
+  services_.afterFrame([self, id = addons.front().first] {
+    if (self && !self->selectedExtensionId_) self->selectExtension(id);
+  });
+}
+
+QCoro::Task<void> DetailContentModel::firstLoadVersionChoice() {
+  QPointer<DetailContentModel> self(this);
+  if (versionChosen_) co_return;
+  if (inputs_.channel.type == "series") {
+    auto restoring = restoreAllVersionsSelection(allVersionsSources());
+    co_await std::move(restoring);
+    if (!self) co_return;
+  }
+  if (versionChosen_ || inputs_.fromQuality) co_return;
+  if (const auto candidate = firstLoadAllVersionsCandidate(sourceOrder_, allVersionsSources())) {
+    selectAllVersions(*candidate);
+  } else if (!versions_.variants.empty()) {
+    auto redirecting = redirectToWatchedQuality();
+    co_await std::move(redirecting);
+  }
+}
+
+// ---- Derived ----
+
+std::optional<QualityVariant> DetailContentModel::activeVariant() const {
+  if (selectedVariant_) return selectedVariant_;
+  if (allVersionsSourceId_) return allVersionsActiveVariant(versions_, *allVersionsSourceId_);
+  return std::nullopt;
+}
+
+std::string DetailContentModel::activeChannelId() const {
+  const auto active = activeVariant();
+  return active ? active->channelId : inputs_.channel.id;
+}
+
+std::string DetailContentModel::filmStreamUrl() const {
+  return selectedVariant_ ? selectedVariant_->streamUrl : inputs_.channel.streamUrl;
+}
+
+std::vector<std::string> DetailContentModel::allVersionsSources() const {
+  return ombrix::allVersionsSources(versions_);
+}
+
+std::optional<int64_t> DetailContentModel::seriesTmdbId() const {
+  const Channel& c = inputs_.channel;
+  if (c.tmdbId) return c.tmdbId;
+  if (!c.id.starts_with(kTmdbIdPrefix)) return std::nullopt;
+  int64_t value = 0;
+  const char* begin = c.id.data() + kTmdbIdPrefix.size();
+  const char* end = c.id.data() + c.id.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+// ---- Playback ----
+
+DetailPlaybackPage DetailContentModel::playbackPage() const {
+  std::vector<QualityVariant> catalogueCopies;
+  for (const QualityVariant& v : versions_.variants) {
+    if (!v.isAddon()) catalogueCopies.push_back(v);
+  }
+  return DetailPlaybackPage{.channel = inputs_.channel,
+                            .m3uEpisodes = inputs_.m3uEpisodes,
+                            .languageCode = inputs_.languageCode,
+                            .selectedVariant = selectedVariant_,
+                            .allVersionsChosen = allVersionsSourceId_.has_value(),
+                            .variants = std::move(catalogueCopies),
+                            .tvMode = inputs_.tvMode};
+}
+
+void DetailContentModel::play(DetailPlayArgs args) {
+  PlaybackRequest request = buildDetailPlayerExtra(playbackPage(), args);
+  if (!args.streamUrl.empty()) {
+    persistLaunchQuality(args.streamUrl, args.channelId.value_or(std::string()));
+  }
+  services_.launch(inputs_.channel, std::move(request));
+}
+
+QCoro::Task<void> DetailContentModel::playRandomEpisode(EpisodesBySeason episodes) {
+  const bool addon = selectedExtensionId_.has_value();
+  std::vector<const Channel*> candidates;
+  for (const auto& [season, items] : episodes) {
+    for (const Channel& item : items) {
+      if (addon || !item.streamUrl.empty()) candidates.push_back(&item);
+    }
+  }
+  if (candidates.empty()) {
+    services_.showMessage(DetailPageMessage::noEpisodesAvailable);
+    co_return;
+  }
+  const Channel& picked = *candidates[services_.pickIndex(candidates.size())];
+  const auto chain = buildM3uNextEpisodeChain(episodes, inputs_.languageCode, inputs_.channel.id);
+  const auto found = chain.find(picked.id);
+  DetailPlayArgs args{.streamUrl = picked.streamUrl,
+                      .title = picked.localizedTitle(inputs_.languageCode),
+                      .channelId = picked.id,
+                      .episodeSeason = picked.seasonNumber,
+                      .episodeNumber = picked.episodeNumber,
+                      .nextEpisode = found != chain.end() ? found->second : nullptr};
+  if (!addon) {
+    persistActiveSeriesVariant();
+    args.episodeSeason.reset();
+    args.episodeNumber.reset();
+    play(std::move(args));
+    co_return;
+  }
+  auto playing = playStremioEpisode(std::move(args));
+  co_await std::move(playing);
+}
+
+std::vector<StremioStreamEntry> DetailContentModel::streamsForSelectedExtension(
+    const std::vector<StremioStreamEntry>& entries) const {
+  std::vector<StremioStreamEntry> kept;
+  for (const StremioStreamEntry& e : entries) {
+    if (selectedExtensionId_ && e.addonId == *selectedExtensionId_ &&
+        (!e.stream.url.empty() || e.stream.needsDebrid())) {
+      kept.push_back(e);
+    }
+  }
+  return kept;
+}
+
+QCoro::Task<std::vector<StremioStreamEntry>> DetailContentModel::loadMovieExtensionStreams() {
+  QPointer<DetailContentModel> self(this);
+  const std::optional<int64_t> tmdbId = seriesTmdbId();
+  if (!tmdbId || *tmdbId <= 0) co_return {};
+  std::optional<std::string> imdb;
+  {
+    auto resolving = services_.imdbId(*tmdbId, "movie");
+    imdb = co_await std::move(resolving);
+  }
+  if (!self || !imdb || imdb->empty()) co_return {};
+  std::vector<StremioStreamEntry> entries;
+  {
+    auto loading = services_.movieStreams(*imdb, selectedExtensionId_.value_or(std::string()));
+    entries = co_await std::move(loading);
+  }
+  if (!self) co_return {};
+  co_return streamsForSelectedExtension(entries);
+}
+
+QCoro::Task<std::vector<StremioStreamEntry>> DetailContentModel::loadEpisodeExtensionStreams(
+    int64_t episode, int64_t season, std::optional<std::string> imdbId) {
+  QPointer<DetailContentModel> self(this);
+  if (!imdbId) {
+    const std::optional<int64_t> tmdbId = seriesTmdbId();
+    if (!tmdbId || *tmdbId < 1) co_return {};
+    auto resolving = services_.imdbId(*tmdbId, "series");
+    imdbId = co_await std::move(resolving);
+    if (!self) co_return {};
+  }
+  if (!imdbId || imdbId->empty()) co_return {};
+  std::vector<StremioStreamEntry> entries;
+  {
+    auto loading = services_.episodeStreams(*imdbId, season, episode,
+                                            selectedExtensionId_.value_or(std::string()));
+    entries = co_await std::move(loading);
+  }
+  if (!self) co_return {};
+  co_return streamsForSelectedExtension(entries);
+}
+
+QCoro::Task<std::optional<StremioStreamEntry>> DetailContentModel::openExtensionStreamPicker(
+    DetailStreamLoader loader) {
+  QPointer<DetailContentModel> self(this);
+  if (streamPickerOpen_) co_return std::nullopt;
+  streamPickerOpen_ = true;
+  emit selectionChanged();
+  std::string title;
+  for (const auto& [id, name] : streamAddons_) {
+    if (selectedExtensionId_ && id == *selectedExtensionId_) title = name;
+  }
+  std::optional<StremioStreamEntry> picked;
+  try {
+    auto showing = services_.openStreamPicker(std::move(title), std::move(loader));
+    picked = co_await std::move(showing);
+  } catch (...) {
+    if (self) {
+      streamPickerOpen_ = false;
+      emit selectionChanged();
+    }
+    throw;
+  }
+  if (!self) co_return std::nullopt;
+  streamPickerOpen_ = false;
+  emit selectionChanged();
+  co_return picked;
+}
+
+void DetailContentModel::playAddonVersion(const QualityVariant& version, AddonPlayArgs args) {
+  if (!isPlayableAddonVersion(version)) {
+    services_.showMessage(DetailPageMessage::playbackUnavailable);
+    return;
+  }
+  services_.launch(inputs_.channel, buildAddonStreamRequest(version, args));
+}
+
+QCoro::Task<void> DetailContentModel::playExtensionMovie(std::optional<int64_t> resumeSeconds) {
+  QPointer<DetailContentModel> self(this);
+  std::optional<StremioStreamEntry> picked;
+  {
+    auto picking = openExtensionStreamPicker(
+        [self] { return self ? self->loadMovieExtensionStreams() : noStreams(); });
+    picked = co_await std::move(picking);
+  }
+  if (!picked || !self) co_return;
+  playAddonVersion(QualityVariant::fromStremio(*picked),
+                   AddonPlayArgs{.channelId = inputs_.channel.id,
+                                 .title = inputs_.channel.localizedTitle(inputs_.languageCode),
+                                 .resumeSeconds = resumeSeconds});
+}
+
+QCoro::Task<void> DetailContentModel::playStremioEpisode(DetailPlayArgs args) {
+  QPointer<DetailContentModel> self(this);
+  if (!selectedExtensionId_) {
+    if (args.streamUrl.empty()) {
+      services_.showMessage(DetailPageMessage::playbackUnavailable);
+    } else {
+      play(std::move(args));
+    }
+    co_return;
+  }
+  const std::string channelId = args.channelId.value_or(args.episodeId.value_or(std::string()));
+  std::optional<std::string> imdb;
+  int64_t season = args.episodeSeason.value_or(1);
+  int64_t episode = args.episodeNumber.value_or(1);
+  if (const auto parsed = parseAddonEpisodeId(channelId)) {
+    imdb = parsed->imdbId;
+    season = parsed->season.value_or(args.episodeSeason.value_or(1));
+    episode = parsed->episode.value_or(args.episodeNumber.value_or(1));
+  }
+  std::optional<StremioStreamEntry> picked;
+  {
+    auto picking = openExtensionStreamPicker([self, episode, season, imdb] {
+      return self ? self->loadEpisodeExtensionStreams(episode, season, imdb) : noStreams();
+    });
+    picked = co_await std::move(picking);
+  }
+  if (!picked || !self) co_return;
+  AddonPlayArgs addonArgs{.channelId = inputs_.channel.id,
+                          .title = args.title.empty()
+                                       ? inputs_.channel.localizedTitle(inputs_.languageCode)
+                                       : args.title,
+                          .resumeSeconds = args.resumeSeconds,
+                          .episodeId = channelId,
+                          .episodeSeason = season,
+                          .episodeNumber = episode,
+                          .nextEpisode = args.nextEpisode,
+                          .trackPreferenceScope = args.trackPreferenceScope};
+  if (addonEpisodes_) {
+    std::vector<std::string> keys;
+    int64_t total = 0;
+    for (const auto& [s, items] : *addonEpisodes_) {
+      for (const Channel& item : items) {
+        ++total;
+        if (item.seasonNumber && item.episodeNumber) {
+          keys.push_back(watchedEpisodeKey(*item.seasonNumber, *item.episodeNumber));
+        }
+      }
+    }
+    if (total > 0) {
+      addonArgs.seriesTotalEpisodeCount = total;
+      addonArgs.seriesEpisodeKeys = std::move(keys);
+    }
+  }
+  addonArgs.episodeCatalog = std::make_shared<const EpisodeCatalog>(
+      detailEpisodeCatalog(addonEpisodes_ ? addonEpisodes_ : inputs_.m3uEpisodes,
+                           inputs_.languageCode, inputs_.channel.id));
+  playAddonVersion(QualityVariant::fromStremio(*picked), std::move(addonArgs));
+}
+
+// ---- Memory ----
+
+void DetailContentModel::remember(const RememberedVersion& version) {
+  const std::optional<int64_t> tmdbId = inputs_.channel.tmdbId;
+  if (!tmdbId || *tmdbId <= 0) return;
+  track(services_.rememberVersion(*tmdbId, inputs_.channel.type, version),
+        "[title-versions] remember version");
+}
+
+void DetailContentModel::persistLastWatchedQuality(const std::optional<QualityVariant>& version) {
+  remember(rememberedVersionOf(versions_, version));
+}
+
+void DetailContentModel::persistLaunchQuality(const std::string& streamUrl,
+                                              const std::string& channelId) {
+  if (const auto launched = launchedVersion(versions_, selectedVariant_, streamUrl, channelId)) {
+    remember(*launched);
+  }
+}
+
+void DetailContentModel::persistActiveSeriesVariant() {
+  if (!allVersionsSourceId_) persistLastWatchedQuality(selectedVariant_);
+}
+
+std::string DetailContentModel::allVersionsContentKey() const {
+  const Channel& c = inputs_.channel;
+  if (const auto tmdbId = seriesTmdbId()) return c.type + "_" + std::to_string(*tmdbId);
+  const QByteArray name = QUrl::toPercentEncoding(QString::fromStdString(lowerTrimmed(c.name)));
+  return c.type + "_" + name.toStdString() + "_" +
+         (c.tmdbYear ? std::to_string(*c.tmdbYear) : std::string());
+}
+
+QCoro::Task<void> DetailContentModel::persistAllVersionsSelection(
+    std::optional<std::string> sourceId) {
+  QPointer<DetailContentModel> self(this);
+  const int64_t ticket = persistTickets_++;
+  while (persistFinished_ < ticket) {
+    co_await qCoro(this, &DetailContentModel::stepFinished);
+    if (!self) co_return;
+  }
+  try {
+    std::optional<std::string> profileId;
+    {
+      auto reading = services_.currentProfileId();
+      profileId = co_await std::move(reading);
+    }
+    if (self && profileId) {
+      auto writing = services_.writeAllVersionsSource(allVersionsContentKey(), *profileId,
+                                                      std::move(sourceId));
+      co_await std::move(writing);
+    }
+  } catch (const std::exception& e) {
+    qWarning("[title-versions] all-versions write failed: %s", e.what());
+  }
+  if (!self) co_return;
+  ++persistFinished_;
+  emit stepFinished();
+}
+
+QCoro::Task<void> DetailContentModel::restoreAllVersionsSelection(
+    std::vector<std::string> allVersions) {
+  QPointer<DetailContentModel> self(this);
+  std::optional<std::string> profileId;
+  {
+    auto reading = services_.currentProfileId();
+    profileId = co_await std::move(reading);
+  }
+  if (!self || versionChosen_ || !profileId) co_return;
+  std::optional<std::string> stored;
+  {
+    auto reading = services_.readAllVersionsSource(allVersionsContentKey(), *profileId);
+    stored = co_await std::move(reading);
+  }
+  if (!self || versionChosen_ || !stored) co_return;
+  if (std::ranges::find(allVersions, *stored) != allVersions.end()) {
+    selectAllVersions(*stored);
+    co_return;
+  }
+  auto removing = persistAllVersionsSelection(std::nullopt);
+  co_await std::move(removing);
+}
+
+QCoro::Task<void> DetailContentModel::redirectToWatchedQuality() {
+  QPointer<DetailContentModel> self(this);
+  if (versions_.variants.empty()) co_return;
+  DetailVersionMemory memory;
+  {
+    auto reading = services_.readVersionMemory(inputs_.channel.tmdbId, inputs_.channel.type);
+    memory = co_await std::move(reading);
+  }
+  if (!self || versionChosen_) co_return;
+  const auto choice = ombrix::redirectToWatchedQuality(
+      versions_, WatchedQualityInputs{.lastQuality = memory.lastQuality,
+                                      .preferredQuality = memory.preferredQuality,
+                                      .lastVariantId = memory.lastVariantId,
+                                      .historyIds = historyIds_,
+                                      .sourcePriorities = sourcePriorities_,
+                                      .addonPriorities = addonPriorities_});
+  if (!choice || choice->ownRow) co_return;
+  if (choice->version->isAddon()) {
+    selectExtension(choice->version->sourceId);
+  } else {
+    selectQualityVariant(choice->version);
+  }
+}
+
+// ---- Series history ----
+
+void DetailContentModel::maybeSyncResumePointer(const ResumePointerDecisionInputs& inputs) {
+  std::optional<ResumePointerDecision> decision = decideResumePointer(inputs);
+  if (!decision || !resumePointerPushLog().record(decision->key, decision->state)) return;
+  QPointer<DetailContentModel> self(this);
+  services_.afterFrame([self, decision = std::move(*decision)] {
+    if (self) {
+      self->track(self->pushResumePointer(decision), "[title-history] resume pointer");
+    } else {
+      resumePointerPushLog().forget(decision.key, decision.state);
+    }
+  });
+}
+
+QCoro::Task<void> DetailContentModel::pushResumePointer(ResumePointerDecision decision) {
+  try {
+    auto writing = services_.setResumePointer(decision.write);
+    co_await std::move(writing);
+  } catch (const std::exception& e) {
+    // Forgotten, so that a later build sends it again.
+    resumePointerPushLog().forget(decision.key, decision.state);
+    qWarning("[title-history] resume pointer failed: %s", e.what());
+  }
+}
+
+void DetailContentModel::catchUpFromOpenedDetail(int64_t tmdbId,
+                                                 std::vector<std::string> episodeKeys) {
+  if (episodeKeys.empty() || episodeKeys.size() > kCatchUpMaximumKeys) return;
+  const std::optional<std::string> profileId = services_.currentProfileIdNow();
+  if (!profileId) return;
+  std::optional<std::string> signature = catchUpSignature(*profileId, tmdbId, episodeKeys);
+  if (!signature || signature == lastCatchUpSignature_) return;
+  lastCatchUpSignature_ = signature;
+  QPointer<DetailContentModel> self(this);
+  services_.afterFrame(
+      [self, profile = *profileId, tmdbId, keys = std::move(episodeKeys), sig = *signature] {
+        if (self)
+          self->track(self->sendCatchUp(profile, tmdbId, keys, sig), "[title-history] catch-up");
+      });
+}
+
+QCoro::Task<void> DetailContentModel::sendCatchUp(std::string profileId, int64_t tmdbId,
+                                                  std::vector<std::string> keys,
+                                                  std::string signature) {
+  QPointer<DetailContentModel> self(this);
+  try {
+    bool changed = false;
+    {
+      auto sending = services_.catchUpOnDetail(std::move(profileId), tmdbId, std::move(keys));
+      changed = co_await std::move(sending);
+    }
+    if (self && changed) services_.invalidateAfterCatchUp(inputs_.channel.id);
+  } catch (const std::exception& e) {
+    if (self && lastCatchUpSignature_ == signature) lastCatchUpSignature_.reset();
+    qWarning("[title-history] catch-up failed: %s", e.what());
+  }
+}
+
+// ---- Bookkeeping ----
+
+void DetailContentModel::track(QCoro::Task<void> task, const char* tag) {
+  ++running_;
+  QPointer<DetailContentModel> self(this);
+  detach(
+      [](QCoro::Task<void> inner, QPointer<DetailContentModel> owner) -> QCoro::Task<void> {
+        try {
+          co_await std::move(inner);
+        } catch (...) {
+          if (owner) {
+            --owner->running_;
+            emit owner->stepFinished();
+          }
+          throw;
+        }
+        if (owner) {
+          --owner->running_;
+          emit owner->stepFinished();
+        }
+      }(std::move(task), self),
+      tag);
+}
+
+QCoro::Task<void> DetailContentModel::settled() {
+  QPointer<DetailContentModel> self(this);
+  while (self && running_ > 0) co_await qCoro(this, &DetailContentModel::stepFinished);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,295 @@
+#include "app/details/detail_content_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroSignal>
+
+#include "support/test_support.h"
+
+namespace ombrix {
+namespace {
+
+using test::await;
+
+// A gate a fake service waits at until the test opens it.
+QCoro::Task<void> passDetailGate(QObject* gate) {
+  if (gate->objectName() != "open") co_await qCoro(gate, &QObject::objectNameChanged);
+}
+
+// The page's services in memory: frames run when the test says so.
+struct DetailPageFakes {
+  std::vector<std::function<void()>> frames;
+  std::vector<PlaybackRequest> launches;
+  std::vector<RememberedVersion> remembered;
+  std::optional<std::string> storedAllVersions;
+  std::vector<std::optional<std::string>> allVersionsWrites;
+  DetailVersionMemory memory;
+  std::unique_ptr<QObject> memoryGate;
+  std::unique_ptr<QObject> pickerGate;
+  int pickerOpens = 0;
+  std::vector<std::tuple<std::string, int64_t, int64_t>> episodeStreamAsks;
+  std::vector<DetailPageMessage> messages;
+
+  void runFrames() {
+    while (!frames.empty()) {
+      auto pending = std::move(frames);
+      frames.clear();
+      for (auto& step : pending) step();
+    }
+  }
+
+  DetailPageServices services() {
+    DetailPageServices s;
+    s.afterFrame = [this](std::function<void()> step) { frames.push_back(std::move(step)); };
+    s.launch = [this](Channel, PlaybackRequest request) { launches.push_back(std::move(request)); };
+    s.readVersionMemory = [this](std::optional<int64_t>,
+                                 std::string) -> QCoro::Task<DetailVersionMemory> {
+      if (memoryGate) co_await passDetailGate(memoryGate.get());
+      co_return memory;
+    };
+    s.rememberVersion = [this](int64_t, std::string, RememberedVersion v) -> QCoro::Task<void> {
+      remembered.push_back(std::move(v));
+      co_return;
+    };
+    s.currentProfileId = []() -> QCoro::Task<std::optional<std::string>> {
+      co_return std::string("p1");
+    };
+    s.currentProfileIdNow = [] { return std::optional<std::string>("p1"); };
+    s.readAllVersionsSource = [this](std::string,
+                                     std::string) -> QCoro::Task<std::optional<std::string>> {
+      co_return storedAllVersions;
+    };
+    s.writeAllVersionsSource = [this](std::string, std::string,
+                                      std::optional<std::string> id) -> QCoro::Task<void> {
+      allVersionsWrites.push_back(std::move(id));
+      co_return;
+    };
+    s.openStreamPicker =
+        [this](std::string,
+               DetailStreamLoader loader) -> QCoro::Task<std::optional<StremioStreamEntry>> {
+      ++pickerOpens;
+      const std::vector<StremioStreamEntry> entries = co_await loader();
+      if (pickerGate) co_await passDetailGate(pickerGate.get());
+      if (entries.empty()) co_return std::nullopt;
+      co_return entries.front();
+    };
+    s.movieStreams = [](std::string, std::string) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+      co_return {};
+    };
+    s.episodeStreams = [this](std::string imdb, int64_t season, int64_t episode,
+                              std::string addon) -> QCoro::Task<std::vector<StremioStreamEntry>> {
+      episodeStreamAsks.emplace_back(imdb, season, episode);
+      StremioStreamEntry entry{.addonId = addon, .addonName = "Addon One"};
+      entry.stream.url = "http://addon.test/" + imdb + ".mkv";
+      co_return std::vector<StremioStreamEntry>{entry};
+    };
+    s.imdbId = [](int64_t, std::string) -> QCoro::Task<std::optional<std::string>> {
+      co_return std::string("tt9");
+    };
+    s.setResumePointer = [](ResumePointerWrite) -> QCoro::Task<bool> { co_return true; };
+    s.catchUpOnDetail = [](std::string, int64_t, std::vector<std::string>) -> QCoro::Task<bool> {
+      co_return false;
+    };
+    s.invalidateAfterCatchUp = [](const std::string&) {};
+    s.pickIndex = [](size_t) { return size_t{0}; };
+    s.showMessage = [this](DetailPageMessage m) { messages.push_back(m); };
+    return s;
+  }
+};
+
+Channel detailModelTitle(std::string type = "movie") {
+  Channel c;
+  c.id = "own";
+  c.sourceId = "src-a";
+  c.type = std::move(type);
+  c.name = "Title 720p";
+  c.streamUrl = "http://own.test/title";
+  c.tmdbId = 42;
+  return c;
+}
+
+QualityVariant detailModelCopy(std::string id, std::string source, std::string name,
+                               std::optional<std::string> tag = std::nullopt) {
+  QualityVariant v;
+  v.channelId = id;
+  v.sourceId = std::move(source);
+  v.name = std::move(name);
+  v.streamUrl = "http://copy.test/" + id;
+  v.languageTag = std::move(tag);
+  return v;
+}
+
+TEST(DetailContentModel, EachSelectionKeepsOneChoiceAndResetsTheNextEpisodeSeason) {
+  DetailPageFakes fakes;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle("series")});
+  const QualityVariant copy = detailModelCopy("c1", "src-b", "Title 1080p");
+  const std::function<void()> operations[] = {
+      [&] { model.selectQualityVariant(copy); }, [&] { model.selectAllVersions("src-b"); },
+      [&] { model.selectExtension("addon-1"); }, [&] { model.selectQualityVariant(std::nullopt); }};
+  for (size_t i = 0; i < std::size(operations); ++i) {
+    model.selectAllVersions("src-x");
+    model.selectExtension("addon-x");
+    model.setNextEpisodeSeasonApplied(true);
+    operations[i]();
+    EXPECT_TRUE(model.versionChosen()) << i;
+    EXPECT_FALSE(model.nextEpisodeSeasonApplied()) << i;
+    const int set = int(model.selectedVariant().has_value()) +
+                    int(model.allVersionsSourceId().has_value()) +
+                    int(model.selectedExtensionId().has_value());
+    EXPECT_EQ(set, i == 3 ? 0 : 1) << i;
+  }
+  await(model.settled());
+}
+
+TEST(DetailContentModel, AVersionPickedWhileTheRedirectReadsStaysChosen) {
+  DetailPageFakes fakes;
+  fakes.memory.lastVariantId = "c2";
+  fakes.memoryGate = std::make_unique<QObject>();
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle()});
+  const std::vector<QualityVariant> copies = {detailModelCopy("c1", "src-b", "Title 1080p"),
+                                              detailModelCopy("c2", "src-b", "Title 4K")};
+  model.setVersions(copies, std::nullopt, {});
+  fakes.runFrames();  // the first-load choice waits for the remembered version
+  model.selectQualityVariant(copies[0], true);
+  fakes.memoryGate->setObjectName("open");
+  await(model.settled());
+  ASSERT_TRUE(model.selectedVariant());
+  EXPECT_EQ(model.selectedVariant()->channelId, "c1");
+
+  // Without a user's choice the redirect picks the remembered version.
+  DetailPageFakes again;
+  again.memory.lastVariantId = "c2";
+  DetailContentModel redirected(again.services(), {.channel = detailModelTitle()});
+  redirected.setVersions(copies, std::nullopt, {});
+  again.runFrames();
+  await(redirected.settled());
+  ASSERT_TRUE(redirected.selectedVariant());
+  EXPECT_EQ(redirected.selectedVariant()->channelId, "c2");
+  EXPECT_TRUE(again.remembered.empty());  // automatic choices store nothing
+}
+
+TEST(DetailContentModel, FromQualityRestoresAllVersionsButNeverRedirects) {
+  const std::vector<QualityVariant> copies = {detailModelCopy("c1", "src-b", "Show 1080p"),
+                                              detailModelCopy("c2", "src-b", "Show 4K")};
+  {
+    DetailPageFakes fakes;
+    fakes.memory.lastVariantId = "c2";
+    DetailContentModel model(fakes.services(),
+                             {.channel = detailModelTitle(), .fromQuality = true});
+    model.setVersions(copies, std::nullopt, {});
+    fakes.runFrames();
+    await(model.settled());
+    EXPECT_FALSE(model.versionChosen());
+  }
+  DetailPageFakes fakes;
+  fakes.storedAllVersions = "src-b";
+  DetailContentModel model(fakes.services(),
+                           {.channel = detailModelTitle("series"), .fromQuality = true});
+  model.setVersions(copies, std::nullopt, {});
+  fakes.runFrames();
+  await(model.settled());
+  EXPECT_EQ(model.allVersionsSourceId(), "src-b");
+  EXPECT_EQ(model.activeChannelId(), "c1");
+
+  // A stored source that no longer holds several versions is removed.
+  DetailPageFakes stale;
+  stale.storedAllVersions = "src-gone";
+  DetailContentModel cleaned(stale.services(),
+                             {.channel = detailModelTitle("series"), .fromQuality = true});
+  cleaned.setVersions(copies, std::nullopt, {});
+  stale.runFrames();
+  await(cleaned.settled());
+  EXPECT_FALSE(cleaned.versionChosen());
+  EXPECT_EQ(stale.allVersionsWrites, (std::vector<std::optional<std::string>>{std::nullopt}));
+}
+
+TEST(DetailContentModel, LaunchingAVersionRemembersItOnlyWithATmdbId) {
+  DetailPageFakes fakes;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle()});
+  const QualityVariant copy = detailModelCopy("c1", "src-b", "Title 1080p", "VF");
+  model.setVersions({copy}, std::nullopt, {});
+  model.play({.streamUrl = copy.streamUrl, .title = "Title", .channelId = copy.channelId});
+  await(model.settled());
+  ASSERT_EQ(fakes.launches.size(), 1U);
+  EXPECT_EQ(fakes.remembered, (std::vector<RememberedVersion>{{"c1", "1080p \u00B7 VF"}}));
+
+  DetailPageFakes untitled;
+  Channel noTmdb = detailModelTitle();
+  noTmdb.tmdbId.reset();
+  DetailContentModel other(untitled.services(), {.channel = noTmdb});
+  other.setVersions({copy}, std::nullopt, {});
+  other.play({.streamUrl = copy.streamUrl, .title = "Title", .channelId = copy.channelId});
+  await(other.settled());
+  EXPECT_EQ(untitled.launches.size(), 1U);
+  EXPECT_TRUE(untitled.remembered.empty());
+}
+
+TEST(DetailContentModel, AProfileWithoutSourcesGetsTheFirstAddonOnceAfterTheFrame) {
+  DetailPageFakes fakes;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle()});
+  const std::vector<std::pair<std::string, std::string>> addons = {{"a1", "One"}, {"a2", "Two"}};
+  model.selectDefaultExtensionForExtensionOnlyProfile(addons, true);
+  model.selectDefaultExtensionForExtensionOnlyProfile(addons, true);
+  EXPECT_FALSE(model.extensionSelected());
+  fakes.runFrames();
+  EXPECT_EQ(model.selectedExtensionId(), "a1");
+  EXPECT_EQ(fakes.pickerOpens, 0);  // never a stream
+  // Another add-on chosen by the user is kept on later builds.
+  model.selectExtension("a2");
+  model.selectDefaultExtensionForExtensionOnlyProfile(addons, true);
+  fakes.runFrames();
+  EXPECT_EQ(model.selectedExtensionId(), "a2");
+
+  DetailPageFakes withSources;
+  DetailContentModel iptv(withSources.services(), {.channel = detailModelTitle()});
+  iptv.selectDefaultExtensionForExtensionOnlyProfile(addons, false);
+  withSources.runFrames();
+  EXPECT_FALSE(iptv.extensionSelected());
+  await(model.settled());
+}
+
+TEST(DetailContentModel, AddonEpisodesOpenOnePickerForTheirSeasonAndEpisode) {
+  DetailPageFakes fakes;
+  fakes.pickerGate = std::make_unique<QObject>();
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle("series")});
+  model.selectExtension("a1");
+  auto first =
+      model.playStremioEpisode({.title = "Pilot", .channelId = std::string("stremio:ep:tt1:2:5")});
+  // A second press while the picker is up opens nothing.
+  const auto second = await(model.openExtensionStreamPicker(
+      [] { return []() -> QCoro::Task<std::vector<StremioStreamEntry>> { co_return {}; }(); }));
+  EXPECT_FALSE(second);
+  EXPECT_EQ(fakes.pickerOpens, 1);
+  EXPECT_TRUE(model.streamPickerOpen());
+  fakes.pickerGate->setObjectName("open");
+  await(std::move(first));
+  EXPECT_FALSE(model.streamPickerOpen());
+  EXPECT_EQ(fakes.episodeStreamAsks,
+            (std::vector<std::tuple<std::string, int64_t, int64_t>>{{"tt1", 2, 5}}));
+  ASSERT_EQ(fakes.launches.size(), 1U);
+  const PlaybackRequest& request = fakes.launches.front();
+  EXPECT_EQ(request.text("episodeId"), "stremio:ep:tt1:2:5");
+  EXPECT_EQ(request.channelId(), "own");
+  EXPECT_TRUE(request.isTrue("stremioStream"));
+  await(model.settled());
+}
+
+TEST(DetailContentModel, RandomEpisodeNeedsAPlayableItem) {
+  DetailPageFakes fakes;
+  DetailContentModel model(fakes.services(), {.channel = detailModelTitle("series")});
+  Channel silent;
+  silent.id = "e1";
+  silent.type = "series";
+  EpisodesBySeason episodes = {{1, {silent}}};
+  await(model.playRandomEpisode(episodes));
+  EXPECT_EQ(fakes.messages, std::vector<DetailPageMessage>{DetailPageMessage::noEpisodesAvailable});
+  EXPECT_TRUE(fakes.launches.empty());
+  episodes[1].front().streamUrl = "http://ep.test/e1";
+  await(model.playRandomEpisode(episodes));
+  ASSERT_EQ(fakes.launches.size(), 1U);
+  EXPECT_EQ(fakes.launches.front().channelId(), "e1");
+  await(model.settled());
+}
+
+}  // namespace
+}  // namespace ombrix
