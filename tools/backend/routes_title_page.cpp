@@ -18,18 +18,11 @@ namespace {
 using Auth = StandinBackend::Auth;
 using nlohmann::json;
 
-struct StoredResumePointer {
-  json watchedAt;
-  json lastSeason;
-  json lastEpisode;
-  int64_t progressSeconds = 0;
-  int64_t durationSeconds = 0;
-};
-
 struct TitlePageData {
   std::mutex mutex;
-  // (user, profile, series) to the pointer last applied.
-  std::map<std::tuple<std::string, std::string, std::string>, StoredResumePointer> pointers;
+  // (user, profile, series) to the pointer last applied, as the guard
+  // fields of the next write name it.
+  std::map<std::tuple<std::string, std::string, std::string>, json> pointers;
   // (user, profile, tmdb id) to the episode keys reported so far.
   std::map<std::tuple<std::string, std::string, std::string>, std::set<std::string>> caughtUp;
 };
@@ -43,38 +36,37 @@ bool isWhole(const json& body, const char* key) {
 void registerTitlePageRoutes(StandinBackend& backend) {
   auto data = std::make_shared<TitlePageData>();
 
-  backend.route(
-      "POST", "/profiles/([^/]+)/history/([^/]+)/resume-pointer", Auth::required,
-      [data](Call& call) {
-        const json& body = call.body;
-        if (!body.is_object() || !isWhole(body, "last_season") || !isWhole(body, "last_episode") ||
-            !body.contains("expected_watched_at") || !isWhole(body, "expected_progress_seconds") ||
-            !isWhole(body, "expected_duration_seconds")) {
-          return Reply::error(400,
-                              "last_season, last_episode and the expected fields are required");
-        }
-        std::lock_guard lock(data->mutex);
-        const auto key = std::make_tuple(*call.userId, call.param(1), call.param(2));
-        const auto found = data->pointers.find(key);
-        // A pointer moved by someone else since the caller read it stays.
-        if (found != data->pointers.end()) {
-          const StoredResumePointer& stored = found->second;
-          if (stored.watchedAt != body["expected_watched_at"] ||
-              stored.lastSeason != body.value("expected_last_season", json()) ||
-              stored.lastEpisode != body.value("expected_last_episode", json()) ||
-              stored.progressSeconds != body["expected_progress_seconds"].get<int64_t>() ||
-              stored.durationSeconds != body["expected_duration_seconds"].get<int64_t>()) {
-            return Reply::json({{"applied", false}});
-          }
-        }
-        data->pointers[key] =
-            StoredResumePointer{.watchedAt = body["expected_watched_at"],
-                                .lastSeason = body["last_season"],
-                                .lastEpisode = body["last_episode"],
-                                .progressSeconds = body.value("progress_seconds", int64_t{0}),
-                                .durationSeconds = body.value("duration_seconds", int64_t{0})};
-        return Reply::json({{"applied", true}});
-      });
+  backend.route("POST", "/profiles/([^/]+)/history/([^/]+)/resume-pointer", Auth::required,
+                [data](Call& call) {
+                  const json& body = call.body;
+                  if (!body.is_object() || !isWhole(body, "last_season") ||
+                      !isWhole(body, "last_episode") || !body.contains("expected_watched_at") ||
+                      !isWhole(body, "expected_progress_seconds") ||
+                      !isWhole(body, "expected_duration_seconds")) {
+                    return Reply::error(
+                        400, "last_season, last_episode and the expected fields are required");
+                  }
+                  std::lock_guard lock(data->mutex);
+                  const auto key = std::make_tuple(*call.userId, call.param(1), call.param(2));
+                  const auto found = data->pointers.find(key);
+                  // A pointer moved by someone else since the caller read it stays.
+                  if (found != data->pointers.end()) {
+                    const json& stored = found->second;
+                    for (const char* field : {"watched_at", "last_season", "last_episode",
+                                              "progress_seconds", "duration_seconds"}) {
+                      if (stored[field] != body.value("expected_" + std::string(field), json())) {
+                        return Reply::json({{"applied", false}});
+                      }
+                    }
+                  }
+                  data->pointers[key] =
+                      json{{"watched_at", body["expected_watched_at"]},
+                           {"last_season", body["last_season"]},
+                           {"last_episode", body["last_episode"]},
+                           {"progress_seconds", body.value("progress_seconds", int64_t{0})},
+                           {"duration_seconds", body.value("duration_seconds", int64_t{0})}};
+                  return Reply::json({{"applied", true}});
+                });
 
   backend.route("POST", "/profiles/([^/]+)/series-freshness/([0-9]+)/catch-up", Auth::required,
                 [data](Call& call) {

@@ -34,7 +34,11 @@ DetailContentModel::DetailContentModel(DetailPageServices services, Inputs input
     : QObject(parent),
       services_(std::move(services)),
       inputs_(std::move(inputs)),
-      versions_(titleVersionsOf(inputs_.channel, {}, std::nullopt, {})) {}
+      versions_(titleVersionsOf(inputs_.channel, {}, std::nullopt, {})) {
+  if (inputs_.m3uEpisodes && !inputs_.m3uEpisodes->empty()) {
+    selectedSeason_ = inputs_.m3uEpisodes->begin()->first;
+  }
+}
 
 DetailContentModel::~DetailContentModel() = default;
 
@@ -122,6 +126,19 @@ QCoro::Task<void> DetailContentModel::firstLoadVersionChoice() {
   }
 }
 
+// ---- Season shown ----
+
+void DetailContentModel::applySeasonShown(
+    const EpisodesBySeason& episodes, const std::map<std::string, BatchProgressEntry>* progress) {
+  if (episodes.empty()) return;
+  if (!selectedSeason_ || !episodes.contains(*selectedSeason_)) {
+    selectedSeason_ = episodes.begin()->first;
+  }
+  if (nextEpisodeSeasonApplied_ || !progress) return;
+  nextEpisodeSeasonApplied_ = true;
+  if (const auto season = nextEpisodeSeason(episodes, *progress)) selectedSeason_ = season;
+}
+
 // ---- Derived ----
 
 std::optional<QualityVariant> DetailContentModel::activeVariant() const {
@@ -171,7 +188,7 @@ DetailPlaybackPage DetailContentModel::playbackPage() const {
                             .tvMode = inputs_.tvMode};
 }
 
-void DetailContentModel::play(DetailPlayArgs args) {
+void DetailContentModel::play(const DetailPlayArgs& args) {
   PlaybackRequest request = buildDetailPlayerExtra(playbackPage(), args);
   if (!args.streamUrl.empty()) {
     persistLaunchQuality(args.streamUrl, args.channelId.value_or(std::string()));
@@ -204,7 +221,7 @@ QCoro::Task<void> DetailContentModel::playRandomEpisode(EpisodesBySeason episode
     persistActiveSeriesVariant();
     args.episodeSeason.reset();
     args.episodeNumber.reset();
-    play(std::move(args));
+    play(args);
     co_return;
   }
   auto playing = playStremioEpisode(std::move(args));
@@ -313,13 +330,14 @@ QCoro::Task<void> DetailContentModel::playExtensionMovie(std::optional<int64_t> 
                                  .resumeSeconds = resumeSeconds});
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the coroutine keeps its own copy
 QCoro::Task<void> DetailContentModel::playStremioEpisode(DetailPlayArgs args) {
   QPointer<DetailContentModel> self(this);
   if (!selectedExtensionId_) {
     if (args.streamUrl.empty()) {
       services_.showMessage(DetailPageMessage::playbackUnavailable);
     } else {
-      play(std::move(args));
+      play(args);
     }
     co_return;
   }

@@ -15,6 +15,7 @@
 
 #include "core/details/detail_playback.h"
 #include "core/details/detail_versions.h"
+#include "core/details/series_episode_selection.h"
 #include "core/details/series_history_sync.h"
 #include "models/channel.h"
 #include "models/quality_variant.h"
@@ -154,6 +155,15 @@ class DetailContentModel : public QObject {
   void selectDefaultExtensionForExtensionOnlyProfile(
       const std::vector<std::pair<std::string, std::string>>& addons, bool noIptvSource);
 
+  // ---- Season shown ----
+  const std::optional<int64_t>& selectedSeason() const { return selectedSeason_; }
+  void setSelectedSeason(int64_t season) { selectedSeason_ = season; }
+  // For a series held as items: keeps the shown season one of `episodes`
+  // (else the smallest), then, once per source, opens the season of the next
+  // episode when the progress has loaded (`progress` null while it loads).
+  void applySeasonShown(const EpisodesBySeason& episodes,
+                        const std::map<std::string, BatchProgressEntry>* progress);
+
   // ---- Derived ----
   const TitleVersions& versions() const { return versions_; }
   std::optional<QualityVariant> activeVariant() const;
@@ -163,7 +173,7 @@ class DetailContentModel : public QObject {
 
   // ---- Playback ----
   // Builds the request, remembers the launched version and launches.
-  void play(DetailPlayArgs args);
+  void play(const DetailPlayArgs& args);
   // A random episode of the page's item series (non-empty stream URL unless
   // an add-on is chosen).
   QCoro::Task<void> playRandomEpisode(EpisodesBySeason episodes);
@@ -233,6 +243,7 @@ class DetailContentModel : public QObject {
   std::vector<std::pair<std::string, std::string>> streamAddons_;
   std::optional<EpisodesBySeason> addonEpisodes_;
   std::optional<std::string> lastCatchUpSignature_;
+  std::optional<int64_t> selectedSeason_;
   // The all-versions writes: tickets handed out and finished, in order.
   int64_t persistTickets_ = 0;
   int64_t persistFinished_ = 0;

@@ -85,7 +85,7 @@ QCoro::Task<bool> detailCatchUp(state::ContainerHandle handle, std::string profi
 }  // namespace
 
 DetailPageServices detailPageServices(
-    state::ProviderContainer& container, LaunchContext context,
+    state::ProviderContainer& container, const LaunchContext& context,
     std::function<QCoro::Task<std::optional<StremioStreamEntry>>(std::string, DetailStreamLoader)>
         openStreamPicker) {
   const state::ContainerHandle handle = state::ContainerHandle::of(container);
@@ -121,10 +121,11 @@ DetailPageServices detailPageServices(
                                                          std::move(sourceId));
   };
   s.openStreamPicker = std::move(openStreamPicker);
-  s.movieStreams = [handle](std::string imdbId, std::string) {
+  s.movieStreams = [handle](std::string imdbId, const std::string&) {
     return detailMovieStreams(handle, std::move(imdbId));
   };
-  s.episodeStreams = [handle](std::string imdbId, int64_t season, int64_t episode, std::string) {
+  s.episodeStreams = [handle](std::string imdbId, int64_t season, int64_t episode,
+                              const std::string&) {
     return detailEpisodeStreams(handle, std::move(imdbId), season, episode);
   };
   s.imdbId = [handle](int64_t tmdbId, std::string type) {

@@ -12,7 +12,7 @@ namespace ombrix {
 // `openStreamPicker` shows the add-on stream picker (the page's view owns
 // the sheet). The container must outlive the page.
 DetailPageServices detailPageServices(
-    state::ProviderContainer& container, LaunchContext context,
+    state::ProviderContainer& container, const LaunchContext& context,
     std::function<QCoro::Task<std::optional<StremioStreamEntry>>(std::string, DetailStreamLoader)>
         openStreamPicker);
 

@@ -278,6 +278,7 @@ std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inpu
     std::string raw;
   };
   std::vector<Row> rows;
+  rows.reserve(versions.variants.size() + 1);
   if (inputs.hasOwnRow) {
     rows.push_back({0, title.sourceId, false, ownRowQualityLabel(versions),
                     ownRowLanguageTag(versions), versions.ownRawName});

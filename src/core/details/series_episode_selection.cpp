@@ -95,4 +95,40 @@ std::map<std::string, BatchProgressEntry> extensionEpisodeProgress(
   return progress;
 }
 
+std::optional<int64_t> nextEpisodeSeason(
+    const std::map<int64_t, std::vector<Channel>>& episodes,
+    const std::map<std::string, BatchProgressEntry>& progress) {
+  if (episodes.empty()) return std::nullopt;
+  const int64_t firstSeason = episodes.begin()->first;
+  std::vector<SeriesEpisodeRef> refs;
+  std::set<std::string> completed;
+  std::optional<SeriesEpisodeRef> inProgress;
+  for (const auto& [season, items] : episodes) {  // std::map: seasons ascending
+    for (const Channel& item : items) {
+      SeriesEpisodeRef ref{.episodeId = item.id,
+                           .season = item.seasonNumber.value_or(firstSeason),
+                           .episode = item.episodeNumber.value_or(0)};
+      if (const auto found = progress.find(item.id); found != progress.end()) {
+        const BatchProgressEntry& entry = found->second;
+        const bool finished =
+            entry.manuallyWatched ||
+            (entry.durationSeconds >= 1 && static_cast<double>(entry.progressSeconds) /
+                                                   static_cast<double>(entry.durationSeconds) >=
+                                               kFinishedShare);
+        if (finished) completed.insert(item.id);
+        if (!inProgress && !entry.manuallyWatched &&
+            hasEpisodeResumePosition(entry.progressSeconds, entry.durationSeconds)) {
+          inProgress = ref;
+        }
+      }
+      refs.push_back(std::move(ref));
+    }
+  }
+  const std::optional<int64_t> season = seasonForNextEpisode(
+      refs, inProgress ? std::optional(inProgress->episode) : std::nullopt,
+      inProgress ? std::optional(inProgress->season) : std::nullopt, completed);
+  if (season && episodes.contains(*season)) return season;
+  return std::nullopt;
+}
+
 }  // namespace ombrix

@@ -83,4 +83,11 @@ std::map<std::string, BatchProgressEntry> extensionEpisodeProgress(
     const std::vector<Channel>& episodes, const std::optional<ChannelProgress>& seriesProgress,
     const std::set<std::string>& watchedKeys);
 
+// The season of the next episode to watch of a series held as items (season
+// → episodes), from the progress per episode id: that of the first episode
+// in progress unless it is completed, else that of the first incomplete
+// episode; none when every episode is completed.
+std::optional<int64_t> nextEpisodeSeason(const std::map<int64_t, std::vector<Channel>>& episodes,
+                                         const std::map<std::string, BatchProgressEntry>& progress);
+
 }  // namespace ombrix

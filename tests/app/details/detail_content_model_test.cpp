@@ -41,7 +41,9 @@ struct DetailPageFakes {
   DetailPageServices services() {
     DetailPageServices s;
     s.afterFrame = [this](std::function<void()> step) { frames.push_back(std::move(step)); };
-    s.launch = [this](Channel, PlaybackRequest request) { launches.push_back(std::move(request)); };
+    s.launch = [this](const Channel&, PlaybackRequest request) {
+      launches.push_back(std::move(request));
+    };
     s.readVersionMemory = [this](std::optional<int64_t>,
                                  std::string) -> QCoro::Task<DetailVersionMemory> {
       if (memoryGate) co_await passDetailGate(memoryGate.get());
@@ -111,10 +113,10 @@ Channel detailModelTitle(std::string type = "movie") {
 QualityVariant detailModelCopy(std::string id, std::string source, std::string name,
                                std::optional<std::string> tag = std::nullopt) {
   QualityVariant v;
-  v.channelId = id;
+  v.channelId = std::move(id);
   v.sourceId = std::move(source);
   v.name = std::move(name);
-  v.streamUrl = "http://copy.test/" + id;
+  v.streamUrl = "http://copy.test/" + v.channelId;
   v.languageTag = std::move(tag);
   return v;
 }
@@ -271,6 +273,34 @@ TEST(DetailContentModel, AddonEpisodesOpenOnePickerForTheirSeasonAndEpisode) {
   EXPECT_EQ(request.text("episodeId"), "stremio:ep:tt1:2:5");
   EXPECT_EQ(request.channelId(), "own");
   EXPECT_TRUE(request.isTrue("stremioStream"));
+  await(model.settled());
+}
+
+TEST(DetailContentModel, TheNextEpisodeSeasonIsAppliedAgainForANewSource) {
+  DetailPageFakes fakes;
+  Channel first;
+  first.id = "s1e1";
+  first.seasonNumber = 1;
+  first.episodeNumber = 1;
+  Channel later = first;
+  later.id = "s3e1";
+  later.seasonNumber = 3;
+  const EpisodesBySeason episodes = {{1, {first}}, {3, {later}}};
+  DetailContentModel model(fakes.services(),
+                           {.channel = detailModelTitle("series"), .m3uEpisodes = episodes});
+  EXPECT_EQ(model.selectedSeason(), 1);
+  const std::map<std::string, BatchProgressEntry> progress = {
+      {"s1e1", BatchProgressEntry{.manuallyWatched = true}}};
+  model.applySeasonShown(episodes, nullptr);  // progress still loading
+  EXPECT_EQ(model.selectedSeason(), 1);
+  model.applySeasonShown(episodes, &progress);
+  EXPECT_EQ(model.selectedSeason(), 3);
+  model.setSelectedSeason(1);
+  model.applySeasonShown(episodes, &progress);
+  EXPECT_EQ(model.selectedSeason(), 1);  // once per source
+  model.selectAllVersions("src-b");
+  model.applySeasonShown(episodes, &progress);
+  EXPECT_EQ(model.selectedSeason(), 3);
   await(model.settled());
 }
 

@@ -19,11 +19,11 @@ Channel playbackFilm(std::string name, std::optional<std::string> quality = std:
 
 QualityVariant playbackCopy(std::string id, std::string name, std::string quality = "") {
   QualityVariant v;
-  v.channelId = id;
+  v.channelId = std::move(id);
   v.sourceId = "src-b";
   v.name = std::move(name);
   v.quality = std::move(quality);
-  v.streamUrl = "http://copy.test/" + id;
+  v.streamUrl = "http://copy.test/" + v.channelId;
   return v;
 }
 

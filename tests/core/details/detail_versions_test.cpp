@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ombrix {
 namespace {
 
@@ -19,10 +21,10 @@ Channel versionsTitle(std::string type = "movie") {
 QualityVariant versionsCopy(std::string id, std::string source, std::string name,
                             std::optional<std::string> tag = std::nullopt) {
   QualityVariant v;
-  v.channelId = id;
+  v.channelId = std::move(id);
   v.sourceId = std::move(source);
   v.name = std::move(name);
-  v.streamUrl = "http://copy.test/" + id;
+  v.streamUrl = "http://copy.test/" + v.channelId;
   v.languageTag = std::move(tag);
   return v;
 }

@@ -119,5 +119,22 @@ TEST(SeriesEpisodeSelection, AddonEpisodeProgressFromTheSeriesProgressAndWatched
   EXPECT_EQ(entries.size(), 1U);
 }
 
+TEST(SeriesEpisodeSelection, SeasonOfTheNextEpisodeOfAnItemSeries) {
+  const std::map<int64_t, std::vector<Channel>> episodes = {
+      {1, {selectionEpisode("a", 1, 1), selectionEpisode("b", 1, 2)}},
+      {2, {selectionEpisode("c", 2, 1), selectionEpisode("d", std::nullopt, std::nullopt)}}};
+  const BatchProgressEntry done{.progressSeconds = 950, .durationSeconds = 1000};
+  const BatchProgressEntry halfway{.progressSeconds = 400, .durationSeconds = 1000};
+  EXPECT_EQ(nextEpisodeSeason(episodes, {}), 1);
+  EXPECT_EQ(nextEpisodeSeason(episodes, {{"a", done}, {"b", done}}), 2);
+  // The episode in progress decides, even after an incomplete earlier one.
+  EXPECT_EQ(nextEpisodeSeason(episodes, {{"c", halfway}}), 2);
+  const BatchProgressEntry marked{.manuallyWatched = true};
+  EXPECT_EQ(
+      nextEpisodeSeason(episodes, {{"a", marked}, {"b", marked}, {"c", marked}, {"d", marked}}),
+      std::nullopt);
+  EXPECT_EQ(nextEpisodeSeason({}, {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ombrix
