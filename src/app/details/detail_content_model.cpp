@@ -307,7 +307,8 @@ QCoro::Task<std::optional<StremioStreamEntry>> DetailContentModel::openExtension
   co_return picked;
 }
 
-void DetailContentModel::playAddonVersion(const QualityVariant& version, AddonPlayArgs args) {
+void DetailContentModel::playAddonVersion(const QualityVariant& version,
+                                          const AddonPlayArgs& args) {
   if (!isPlayableAddonVersion(version)) {
     services_.showMessage(DetailPageMessage::playbackUnavailable);
     return;
@@ -330,7 +331,6 @@ QCoro::Task<void> DetailContentModel::playExtensionMovie(std::optional<int64_t> 
                                  .resumeSeconds = resumeSeconds});
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the coroutine keeps its own copy
 QCoro::Task<void> DetailContentModel::playStremioEpisode(DetailPlayArgs args) {
   QPointer<DetailContentModel> self(this);
   if (!selectedExtensionId_) {
@@ -387,7 +387,7 @@ QCoro::Task<void> DetailContentModel::playStremioEpisode(DetailPlayArgs args) {
   addonArgs.episodeCatalog = std::make_shared<const EpisodeCatalog>(
       detailEpisodeCatalog(addonEpisodes_ ? addonEpisodes_ : inputs_.m3uEpisodes,
                            inputs_.languageCode, inputs_.channel.id));
-  playAddonVersion(QualityVariant::fromStremio(*picked), std::move(addonArgs));
+  playAddonVersion(QualityVariant::fromStremio(*picked), addonArgs);
 }
 
 // ---- Memory ----

@@ -220,7 +220,7 @@ class DetailContentModel : public QObject {
   void persistLaunchQuality(const std::string& streamUrl, const std::string& channelId);
   void remember(const RememberedVersion& version);
   DetailPlaybackPage playbackPage() const;
-  void playAddonVersion(const QualityVariant& version, AddonPlayArgs args);
+  void playAddonVersion(const QualityVariant& version, const AddonPlayArgs& args);
   QCoro::Task<void> pushResumePointer(ResumePointerDecision decision);
   QCoro::Task<void> sendCatchUp(std::string profileId, int64_t tmdbId,
                                 std::vector<std::string> keys, std::string signature);

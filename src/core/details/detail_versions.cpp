@@ -257,6 +257,8 @@ std::vector<VersionOption> buildVersionOptions(const VersionSelectorInputs& inpu
   };
 
   std::vector<VersionOption> options;
+  options.reserve(inputs.allVersionsLabels.size() + versions.variants.size() + 1 +
+                  inputs.addonNames.size());
   std::vector<std::pair<std::string, std::string>> allVersions(inputs.allVersionsLabels.begin(),
                                                                inputs.allVersionsLabels.end());
   std::ranges::stable_sort(allVersions, [&](const auto& a, const auto& b) {
