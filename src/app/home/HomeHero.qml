@@ -150,25 +150,60 @@ FocusScope {
                                         onStatusChanged: if (art.status === Image.Ready && hero.slider.tv) hero.artworkReady = true
                         }
                     }
-                    // From the start edge: the background, then clear.
-                    Rectangle {
-                        anchors.fill: parent
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: hero.mirrored ? 1 : 0; color: Theme.background }
-                            GradientStop { position: hero.mirrored ? 0.7 : 0.3; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.9) }
-                            GradientStop { position: hero.mirrored ? 0.46 : 0.54; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.56) }
-                            GradientStop { position: hero.mirrored ? 0.19 : 0.81; color: "transparent" }
-                        }
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        gradient: Gradient {
-                            GradientStop { position: 0.58; color: "transparent" }
-                            GradientStop { position: 0.86; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.52) }
-                            GradientStop { position: 0.98; color: Theme.background }
-                        }
-                    }
+    }
+                }
+            }
+        }
+    }
+    // The scrims over every wide slide at once (each slide below is opaque).
+    // From the start edge: the background, then clear.
+    Rectangle {
+        anchors.fill: parent
+        visible: crossfade.visible
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: hero.mirrored ? 1 : 0; color: Theme.background }
+            GradientStop { position: hero.mirrored ? 0.7 : 0.3; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.9) }
+            GradientStop { position: hero.mirrored ? 0.46 : 0.54; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.56) }
+            GradientStop { position: hero.mirrored ? 0.19 : 0.81; color: "transparent" }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: crossfade.visible
+        gradient: Gradient {
+            GradientStop { position: 0.58; color: "transparent" }
+            GradientStop { position: 0.86; color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.52) }
+            GradientStop { position: 0.98; color: Theme.background }
+        }
+    }
+    // The texts of the wide slides, faded with their artwork.
+    Item {
+        id: wideTexts
+        objectName: "featuredCrossfadeTexts"
+        anchors.fill: parent
+        visible: crossfade.visible
+        Repeater {
+            model: hero.wide && hero.model.count > 0 ? hero.slider.pageCount : 0
+            delegate: Loader {
+                id: textPage
+                required property int index
+                // A map from the model (built, painted, opacity, interactive).
+                readonly property var fade: hero.model.crossfade(hero.slider.displayPage, textPage.index,
+                                                                 hero.slider.pageCount, !hero.reducedMotion,
+                                                                 !hero.slider.tv || hero.artworkReady)
+                width: wideTexts.width
+                height: wideTexts.height
+                active: textPage.fade.built
+                visible: textPage.fade.painted
+                opacity: textPage.fade.opacity
+                enabled: textPage.fade.interactive
+                sourceComponent: Component {
+                    Item {
+                    id: slide
+                    readonly property int slideIndex: textPage.index % Math.max(1, hero.model.count)
+                    // The title's roles (an Instantiator's object).
+                    readonly property var item: hero.model.count > 0 ? slides.itemAt(slide.slideIndex) : null
                     Column {
                         id: textColumn
                         x: hero.mirrored ? slide.width - hero.sizes.gutter - textColumn.width : hero.sizes.gutter
@@ -244,7 +279,7 @@ FocusScope {
                             elide: Text.ElideRight
                         }
                     }
-    }
+                    }
                 }
             }
         }
