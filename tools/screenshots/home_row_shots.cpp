@@ -10,6 +10,7 @@
 
 #include "app/home/coming_soon_sheet_model.h"
 #include "app/home/content_row_model.h"
+#include "app/home/home_hero_model.h"
 #include "app/home/my_lists_row_model.h"
 #include "app/kit/continue_watching_row_model.h"
 #include "base/async/clock.h"
@@ -159,6 +160,45 @@ bool shootHomeRows(const ShootFile& shoot) {
     }
     QCoreApplication::processEvents();
   }
+  PlatformUtils::setTVOverride(std::nullopt);
+  return ok;
+}
+
+bool shootHomeHero(const ShootFile& shoot) {
+  QTemporaryDir dir;
+  FakeClock clock(DateTime::local(2026, 3, 2, 20, 30));
+  const char* names[] = {"Harbour Lights", "The Long Valley", "Northern Coast", "Quiet Streets",
+                         "Glass Garden"};
+  std::vector<Channel> items;
+  for (int i = 0; i < 5; ++i) {
+    Channel c = homeShotItem(dir, "h" + std::to_string(i), names[i],
+                             i == 3 ? "live" : (i % 2 ? "series" : "movie"), (i * 61 + 20) % 360);
+    c.tmdbGenres = std::vector<int64_t>{18, 9648, 53};
+    items.push_back(std::move(c));
+  }
+  // The second title has no landscape backdrop: its poster fills the end.
+  items[1].tmdbBackdropUrl.base.reset();
+
+  bool ok = true;
+  const auto shootOne = [&](bool tv, std::vector<Channel> list, bool loading, int width, int height,
+                            const QString& name) {
+    PlatformUtils::setTVOverride(tv);
+    HomeHeroModel::Services s;
+    s.clock = &clock;
+    HomeHeroModel hero(std::move(s), HeroSliderController::Options{.tv = tv});
+    hero.setLoading(loading);
+    hero.setItems(std::move(list));
+    ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/HomeHeroShot.qml"),
+                QVariantMap{{"hero", QVariant::fromValue(&hero)}}, width, height, name, nullptr);
+    QCoreApplication::processEvents();
+  };
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1280, 800}, {500, 900}}) {
+    const QString size = QString("%1x%2").arg(width).arg(height);
+    shootOne(false, items, false, width, height, "home-hero-five-" + size);
+    shootOne(false, {items[1]}, false, width, height, "home-hero-one-" + size);
+    shootOne(false, {}, true, width, height, "home-hero-loading-" + size);
+  }
+  shootOne(true, items, false, 1280, 800, "tv-home-hero-1280x800");
   PlatformUtils::setTVOverride(std::nullopt);
   return ok;
 }

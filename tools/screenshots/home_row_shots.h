@@ -9,4 +9,8 @@ namespace ombrix {
 // the coming-soon sheet, wide and narrow; the rows once more on TV.
 bool shootHomeRows(const ShootFile& shoot);
 
+// The home hero: wide and compact with one and with five titles, both
+// loading frames, and the TV form.
+bool shootHomeHero(const ShootFile& shoot);
+
 }  // namespace ombrix

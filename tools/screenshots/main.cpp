@@ -372,6 +372,7 @@ int main(int argc, char** argv) {
   ok &= shootLiveTiles(shootAt);
   ok &= shootChannelCards(shootAt);
   ok &= shootHomeRows(shootAt);
+  ok &= shootHomeHero(shootAt);
   ok &= shootActorProfile(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootCatchupViews(shootAt);

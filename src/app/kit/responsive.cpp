@@ -60,6 +60,30 @@ qreal largeHeroCardHeight(qreal width, qreal height) {
   return std::clamp(0.5625 * width, 280.0, tall);
 }
 
+bool usesWideFeaturedHero(qreal width, bool tv) { return tv || isTablet(width); }
+
+qreal compactFeaturedHeight(qreal width, qreal height) {
+  return std::clamp(1.54 * width, 330.0, std::max(330.0, 0.71 * height));
+}
+
+qreal featuredTextExtraHeight(qreal textScale) {
+  return std::max(0.0, 2.2 * (34 * textScale - 34) + 4 * (13 * textScale - 13));
+}
+
+qreal wideFeaturedHeight(qreal width, qreal height, qreal textScale, bool tv) {
+  const qreal base = tv ? 0.78 * height : std::min(0.66 * height, 0.7 * width);
+  return std::max(344.0, base) + 2.2 * std::max(0.0, 36 * textScale - 36) +
+         5 * std::max(0.0, 16 * textScale - 16);
+}
+
+qreal wideFeaturedActionHeight(qreal textScale, bool tv) {
+  return (tv ? 42 : 50) + std::max(0.0, 1.3 * (15 * textScale - 15));
+}
+
+qreal wideFeaturedGutter(const ResponsiveContext& c) {
+  return c.isTv ? 104 : horizontalPadding(c) + 88;
+}
+
 qreal cardScaleForViewport(const ResponsiveContext& c, qreal available) {
   const qreal userScale = std::clamp(c.cardScale, 0.5, 1.3);
   const qreal p = widthProgress(c.width);

@@ -69,6 +69,18 @@ qreal continueWatchingRowHeight(const ResponsiveContext& c);  // (200 + 60p) × 
 // The footer under a continue-watching card.
 qreal resumeFooterHeight(const ResponsiveContext& c);
 qreal largeHeroCardHeight(qreal width, qreal height);
+// The home hero. `textScale` turns a text size x into x × textScale (the
+// interface scale times the platform's text scale). Wide: on TV and from
+// 600 wide; compact below.
+bool usesWideFeaturedHero(qreal width, bool tv);
+// clamp(1.54 w, 330, max(330, 0.71 h)): the compact hero before text room.
+qreal compactFeaturedHeight(qreal width, qreal height);
+// The room enlarged text needs in the compact hero (0 at scale 1).
+qreal featuredTextExtraHeight(qreal textScale);
+// max(344, 0.78 h on TV else min(0.66 h, 0.7 w)) and room for enlarged text.
+qreal wideFeaturedHeight(qreal width, qreal height, qreal textScale, bool tv);
+qreal wideFeaturedActionHeight(qreal textScale, bool tv);  // 42 on TV else 50, and text room
+qreal wideFeaturedGutter(const ResponsiveContext& c);      // 104 on TV else padding + 88
 // A card scale that fits one row of cards into `available` height, within
 // 0.5 … the user's scale.
 qreal cardScaleForViewport(const ResponsiveContext& c, qreal available);

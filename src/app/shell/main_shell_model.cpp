@@ -261,7 +261,7 @@ QCoro::Task<void> MainShellModel::resetContent() {
 std::optional<double> MainShellModel::heroThreshold() const {
   if (rail() || !in_.heroItems) return std::nullopt;
   // The phone hero's height less the app bar.
-  const double hero = std::clamp(width_ * 1.54, 330.0, std::max(330.0, height_ * 0.71));
+  const double hero = responsive::compactFeaturedHeight(width_, height_);
   return std::max(0.0, hero - 56);
 }
 

@@ -20,4 +20,9 @@ int NetworkImages::decodeWidth(qreal logicalWidth, qreal devicePixelRatio,
   return imageMemCacheWidth(logicalWidth, devicePixelRatio, maxSourceWidth);
 }
 
+int NetworkImages::coverDecodeWidth(qreal devicePixelRatio, qreal aspectRatio, qreal height,
+                                    qreal width) const {
+  return imageCoverMemCacheWidth(devicePixelRatio, aspectRatio, height, width);
+}
+
 }  // namespace ombrix

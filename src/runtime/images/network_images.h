@@ -27,6 +27,9 @@ class NetworkImages : public QObject {
   // imageMemCacheWidth (image_decode.h).
   Q_INVOKABLE int decodeWidth(qreal logicalWidth, qreal devicePixelRatio,
                               int maxSourceWidth = 500) const;
+  // imageCoverMemCacheWidth (image_decode.h).
+  Q_INVOKABLE int coverDecodeWidth(qreal devicePixelRatio, qreal aspectRatio, qreal height,
+                                   qreal width) const;
 };
 
 }  // namespace ombrix
