@@ -24,8 +24,8 @@ ProgrammeDetailsHost*& installedDetailsHost() {
   return host;
 }
 
-// A time of day in the locale's short form, with the hour digits the
-// platform's 24-hour preference asks for.
+}  // namespace
+
 QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
   const QTime time =
       QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().time();
@@ -41,8 +41,6 @@ QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
   }
   return locale.toString(time, pattern);
 }
-
-}  // namespace
 
 ProgrammeDetailsModel::ProgrammeDetailsModel(ProgrammeDetailsServices services, Channel channel,
                                              DateTime now, EpgProgram programme, QObject* parent)
