@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "app/live/live_epg_grid_model.h"
@@ -103,14 +104,18 @@ struct GuideGridStage {
   ~GuideGridStage() {
     scene.reset();
     grid.reset();
-    runToEnd(container->dispose());
+    try {
+      runToEnd(container->dispose());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[guide_grid_bench] dispose failed: %s\n", e.what());
+    }
   }
   void open() {
-    grid =
-        std::make_unique<LiveEpgGridModel>(LiveEpgGridServices{.container = container.get(),
-                                                               .tv = false,
-                                                               .openChannel = [](Channel) {},
-                                                               .channelActions = [](Channel) {}});
+    grid = std::make_unique<LiveEpgGridModel>(
+        LiveEpgGridServices{.container = container.get(),
+                            .tv = false,
+                            .openChannel = [](const Channel&) {},
+                            .channelActions = [](const Channel&) {}});
     grid->setChannels(channels);
     scene = std::make_unique<test::QuickScene>(
         engine, QByteArray(kGuideGridBenchScene), QUrl("qrc:/guide_grid_bench.qml"), 1280, 800,
@@ -140,7 +145,7 @@ void BM_GuideGridWindowRead(benchmark::State& state) {
         const int64_t hour = (cat.nowSeconds() / 3600) * 3600;
         EpgGuideWindow window{EpgGuideChannels::fromChannels(near),
                               DateTime::fromSecondsSinceEpoch(hour - 3600, true),
-                              DateTime::fromSecondsSinceEpoch(hour + 4 * 3600, true)};
+                              DateTime::fromSecondsSinceEpoch(hour + int64_t{4} * 3600, true)};
         auto reading = readEpgGuidePrograms(repository, window);
         const EpgGuidePrograms programs = co_await std::move(reading);
         size_t n = 0;
@@ -179,7 +184,8 @@ void BM_GuideGridOpen(benchmark::State& state) {
             EpgGuideWindow{
                 EpgGuideChannels::fromChannels(near),
                 DateTime::fromSecondsSinceEpoch(static_cast<int64_t>(start) - 3600, true),
-                DateTime::fromSecondsSinceEpoch(static_cast<int64_t>(start) + 5 * 3600, true)})
+                DateTime::fromSecondsSinceEpoch(static_cast<int64_t>(start) + int64_t{5} * 3600,
+                                                true)})
             .future()));
     reads += static_cast<double>(read.nsecsElapsed()) / 1e6;
     ++runs;

@@ -78,8 +78,8 @@ bool shootGuideGrid(const ShootFile& shoot) {
     LiveEpgGridModel grid({.container = &container,
                            .clock = &clock,
                            .tv = false,
-                           .openChannel = [](Channel) {},
-                           .channelActions = [](Channel) {}});
+                           .openChannel = [](const Channel&) {},
+                           .channelActions = [](const Channel&) {}});
     grid.setChannels(channels);
     settleGuideShot();
     ok &= shoot(file, {{"grid", QVariant::fromValue(&grid)}}, width, height,

@@ -264,22 +264,26 @@ FocusScope {
                             Accessible.name: modelData.accessibleLabel
                             Accessible.selected: modelData.selected
 
-                            Image {
-                                visible: cell.artwork
+                            Loader {
+                                active: cell.artwork
                                 anchors.fill: parent
-                                source: cell.artwork ? NetworkImages.source(cell.modelData.artworkUrl) : ""
-                                sourceSize.width: 480
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                                cache: false
-                            }
-                            Rectangle {
-                                visible: cell.artwork
-                                anchors.fill: parent
-                                gradient: Gradient {
-                                    orientation: Gradient.Horizontal
-                                    GradientStop { position: 0; color: "#E611100F" }
-                                    GradientStop { position: 1; color: "#9911100F" }
+                                sourceComponent: Item {
+                                    Image {
+                                        anchors.fill: parent
+                                        source: NetworkImages.source(cell.modelData.artworkUrl)
+                                        sourceSize.width: 480
+                                        fillMode: Image.PreserveAspectCrop
+                                        asynchronous: true
+                                        cache: false
+                                    }
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        gradient: Gradient {
+                                            orientation: Gradient.Horizontal
+                                            GradientStop { position: 0; color: "#E611100F" }
+                                            GradientStop { position: 1; color: "#9911100F" }
+                                        }
+                                    }
                                 }
                             }
                             Column {
@@ -320,9 +324,12 @@ FocusScope {
                                 }
                                 onPressAndHold: root.model.longPressCell(row.index)
                             }
-                            OmbrixToolTip {
-                                shown: cellPointer.containsMouse && !cellPointer.pressed
-                                text: cell.modelData.tooltip
+                            Loader {
+                                active: cellPointer.containsMouse
+                                sourceComponent: OmbrixToolTip {
+                                    shown: cellPointer.containsMouse && !cellPointer.pressed
+                                    text: cell.modelData.tooltip
+                                }
                             }
                         }
                     }

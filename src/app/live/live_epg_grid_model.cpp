@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -65,6 +66,15 @@ QString guideTimeText(const EpgProgram& p) {
   const QLocale locale(AppLocalizations::instance().localeName());
   return programmeTimeOfDay(locale, p.startTime) + QStringLiteral(" – ") +
          programmeTimeOfDay(locale, p.endTime);
+}
+
+// Whether two stored lists hold the same programmes (by id, times, title).
+bool sameGuideRow(const std::vector<EpgProgram>& a, const std::vector<EpgProgram>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const EpgProgram& x, const EpgProgram& y) {
+                      return x.id == y.id && x.startTime == y.startTime && x.endTime == y.endTime &&
+                             x.title == y.title;
+                    });
 }
 
 }  // namespace
@@ -329,7 +339,11 @@ void LiveEpgGridModel::followData() {
 void LiveEpgGridModel::takePrograms(
     const state::AsyncValue<std::shared_ptr<const EpgGuidePrograms>>& value) {
   if (value.hasValue() && *value.valueOrNull()) lastPrograms_ = *value.valueOrNull();
+  const std::shared_ptr<const EpgGuidePrograms> before = programs_;
+  const bool pendingBefore = pendingProgram_.has_value();
   programs_ = value.hasValue() && *value.valueOrNull() ? *value.valueOrNull() : lastPrograms_;
+  const bool stateChanged =
+      programsLoading_ != value.isLoading() || programsFailed_ != value.hasError();
   programsLoading_ = value.isLoading();
   programsFailed_ = value.hasError();
   if (pendingProgram_ && !programsLoading_ && lastPrograms_ && dataWindow_) {
@@ -339,8 +353,33 @@ void LiveEpgGridModel::takePrograms(
       pendingProgram_.reset();
     }
   }
-  cellsChanged();
+  if (stateChanged && !channels_.empty()) {
+    emit dataChanged(index(0), index(static_cast<int>(channels_.size()) - 1), {RowStateRole});
+  }
+  if (pendingBefore) {
+    cellsChanged();
+  } else {
+    rowsChangedBetween(before.get(), programs_.get());
+  }
   if (hasFocus_ && active_) notifySelection();
+}
+
+void LiveEpgGridModel::rowsChangedBetween(const EpgGuidePrograms* before,
+                                          const EpgGuidePrograms* after) {
+  if (before == after) return;
+  // Only rows whose entry differs between the maps show something new.
+  for (size_t row = 0; row < channels_.size(); ++row) {
+    const Channel& c = channels_[row];
+    const std::string key = LocalEpgRepository::batchKey(c.sourceId, c.tvgId.value_or(""));
+    const auto was = before ? before->find(key) : EpgGuidePrograms::const_iterator();
+    const auto is = after ? after->find(key) : EpgGuidePrograms::const_iterator();
+    const bool hadRow = before && was != before->end();
+    const bool hasRow = after && is != after->end();
+    if (!hadRow && !hasRow) continue;
+    if (hadRow && hasRow && sameGuideRow(was->second, is->second)) continue;
+    emit dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)),
+                     {CellsRole, RowStateRole, FocusedTitleRole});
+  }
 }
 
 std::vector<EpgProgram> liveEpgGridRowPrograms(const Channel& channel,
@@ -465,8 +504,8 @@ QCoro::Task<void> LiveEpgGridModel::horizontal(int delta) {
   const Channel channel = channels_[static_cast<size_t>(selection_.row)];
   const std::vector<LiveEpgGridSlot> rowSlots = slotsFor(channel);
   const double anchor = selection_.time;
-  const auto current =
-      std::find_if(rowSlots.begin(), rowSlots.end(), [&](const auto& s) { return s.contains(anchor); });
+  const auto current = std::find_if(rowSlots.begin(), rowSlots.end(),
+                                    [&](const auto& s) { return s.contains(anchor); });
   const bool onAir = current != rowSlots.end() && current->contains(nowMs);
   if (tv_ && delta < 0 && (anchor <= nowMs || onAir)) {
     now_ = now;
@@ -903,7 +942,6 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
   const DateTime end = windowEnd();
   const double nowMs = msOf(now_);
   const bool focused = rowFocused(row);
-  const AppLocalizations& l10n = AppLocalizations::instance();
   const std::vector<LiveEpgGridSlot> rowSlots = slotsFor(channel);
   for (size_t i = 0; i < rowSlots.size(); ++i) {
     const LiveEpgGridSlot& slot = rowSlots[i];
@@ -932,13 +970,21 @@ QVariantList LiveEpgGridModel::cellsOf(int row) const {
         {"showTime", width >= 90},
         {"padding", width >= 60 ? 9 : 4},
         {"tooltip", title + QLatin1Char('\n') + time},
-        {"accessibleLabel",
-         QString::fromStdString(channel.name) + QStringLiteral(", ") + title +
-             QStringLiteral(", ") +
-             formatDateSkeleton(l10n.catalogue(), p.startTime.toLocal(), "yMMMd") +
-             QStringLiteral(", ") + time}});
+        {"accessibleLabel", QString::fromStdString(channel.name) + QStringLiteral(", ") + title +
+                                QStringLiteral(", ") + dateLabel(p.startTime) +
+                                QStringLiteral(", ") + time}});
   }
   return out;
+}
+
+QString LiveEpgGridModel::dateLabel(const DateTime& at) const {
+  const QDate day =
+      QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().date();
+  QString& label = dateLabels_[day.toJulianDay()];
+  if (label.isEmpty()) {
+    label = formatDateSkeleton(AppLocalizations::instance().catalogue(), at.toLocal(), "yMMMd");
+  }
+  return label;
 }
 
 QVariantMap LiveEpgGridModel::focusedTitle(int row) const {

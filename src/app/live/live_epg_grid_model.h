@@ -250,10 +250,13 @@ class LiveEpgGridModel : public QAbstractListModel {
   void startFling(double velocity);
   void pinchTo(double scale, double px);
   void cellsChanged();
+  void rowsChangedBetween(const EpgGuidePrograms* before, const EpgGuidePrograms* after);
   void rowChanged(int row);
   bool rowFocused(int row) const;
   QVariantList cellsOf(int row) const;
   QVariantMap focusedTitle(int row) const;
+  // The local date of an instant for the cells' labels, formatted once a day.
+  QString dateLabel(const DateTime& at) const;
   double timeX(double px) const;
   int64_t revision() const;
 
@@ -329,6 +332,7 @@ class LiveEpgGridModel : public QAbstractListModel {
   std::chrono::steady_clock::time_point flingStart_;
   double flingFrom_ = 0;
   double flingVelocity_ = 0;
+  mutable std::map<int64_t, QString> dateLabels_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

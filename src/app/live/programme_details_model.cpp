@@ -32,8 +32,10 @@ QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
   QString pattern = locale.timeFormat(QLocale::ShortFormat);
   const bool h24 = PlatformSettings::instance().use24HourFormat();
   if (h24) {
-    pattern.replace(QRegularExpression(QStringLiteral("[hH]+")), QStringLiteral("HH"));
-    pattern.remove(QRegularExpression(QStringLiteral("\\s*[aA][pP]?")));
+    static const QRegularExpression hours(QStringLiteral("[hH]+"));
+    static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
+    pattern.replace(hours, QStringLiteral("HH"));
+    pattern.remove(dayPeriod);
     pattern = pattern.trimmed();
   } else if (!pattern.contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
     pattern.replace(QLatin1Char('H'), QLatin1Char('h'));

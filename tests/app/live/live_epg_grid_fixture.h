@@ -29,7 +29,7 @@ inline EpgProgram gridProgramme(const std::string& tvgId, const std::string& id,
   return p;
 }
 
-inline Channel gridChannel(int i, std::optional<std::string> tvgId = std::nullopt) {
+inline Channel gridChannel(int i, const std::optional<std::string>& tvgId = std::nullopt) {
   Channel c{
       .id = "c" + std::to_string(i), .sourceId = "s1", .name = "Channel " + std::to_string(i)};
   c.tvgId = tvgId ? tvgId : std::optional<std::string>("t" + std::to_string(i));
@@ -114,8 +114,8 @@ class LiveEpgGridTest : public ::testing::Test {
         .container = container.get(),
         .clock = &clock,
         .tv = tv,
-        .openChannel = [this](Channel c) { opened.push_back("channel:" + c.id); },
-        .channelActions = [this](Channel c) { opened.push_back("actions:" + c.id); },
+        .openChannel = [this](const Channel& c) { opened.push_back("channel:" + c.id); },
+        .channelActions = [this](const Channel& c) { opened.push_back("actions:" + c.id); },
         .openProgramme = [this](Channel c, DateTime, EpgProgram p) -> QCoro::Task<void> {
           opened.push_back("details:" + c.id + ":" + p.id);
           co_return;

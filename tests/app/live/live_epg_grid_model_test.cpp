@@ -74,6 +74,7 @@ TEST_F(LiveEpgGrid, FollowsTheClockUntilTheUserMovesTheWindow) {
 
 TEST_F(LiveEpgGrid, QueriesTheRowsNearTheViewportOverWholeHours) {
   std::vector<Channel> channels;
+  channels.reserve(40);
   for (int i = 0; i < 40; ++i) channels.push_back(gridChannel(i));
   LiveEpgGridModel& g = make(channels, 1000, 600);
   // 600 px hold ceil(600 / 84) = 8 rows; 4 more below, none above row 0.
@@ -120,6 +121,7 @@ TEST_F(LiveEpgGrid, SlotsOfARow) {
       gridProgramme("t0", "d", gridAt(12, 55), gridAt(13, 30))};
   const std::vector<LiveEpgGridSlot> rowSlots = liveEpgGridSlots(programmes);
   std::vector<std::string> ids;
+  ids.reserve(rowSlots.size());
   for (const auto& s : rowSlots) ids.push_back(s.program.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"b", "c", "d"}));
   EXPECT_EQ(rowSlots[1].end, gridAt(12, 50));
@@ -215,8 +217,8 @@ TEST_F(LiveEpgGrid, QuickActionsCarryTheStoredOnAirProgramme) {
       LiveEpgGridServices{.container = container.get(),
                           .clock = &clock,
                           .tv = false,
-                          .openChannel = [](Channel) {},
-                          .channelActions = [&](Channel c) { handed = c; }});
+                          .openChannel = [](const Channel&) {},
+                          .channelActions = [&](const Channel& c) { handed = c; }});
   grid->setChannels({gridChannel(0)});
   grid->layout(1000, 600);
   grid->longPressChannel(0);
