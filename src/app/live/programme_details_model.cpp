@@ -24,16 +24,18 @@ ProgrammeDetailsHost*& installedDetailsHost() {
   return host;
 }
 
-// A time of day in the locale's short form, with the hour digits the
-// platform's 24-hour preference asks for.
+}  // namespace
+
 QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
   const QTime time =
       QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().time();
   QString pattern = locale.timeFormat(QLocale::ShortFormat);
   const bool h24 = PlatformSettings::instance().use24HourFormat();
   if (h24) {
-    pattern.replace(QRegularExpression(QStringLiteral("[hH]+")), QStringLiteral("HH"));
-    pattern.remove(QRegularExpression(QStringLiteral("\\s*[aA][pP]?")));
+    static const QRegularExpression hours(QStringLiteral("[hH]+"));
+    static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
+    pattern.replace(hours, QStringLiteral("HH"));
+    pattern.remove(dayPeriod);
     pattern = pattern.trimmed();
   } else if (!pattern.contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
     pattern.replace(QLatin1Char('H'), QLatin1Char('h'));
@@ -41,8 +43,6 @@ QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
   }
   return locale.toString(time, pattern);
 }
-
-}  // namespace
 
 ProgrammeDetailsModel::ProgrammeDetailsModel(ProgrammeDetailsServices services, Channel channel,
                                              DateTime now, EpgProgram programme, QObject* parent)

@@ -16,6 +16,8 @@
 #include "models/epg_program.h"
 #include "runtime/state/container.h"
 
+class QLocale;
+
 namespace ombrix {
 
 class RecordingAvailability;
@@ -143,6 +145,10 @@ class ProgrammeDetailsHost : public QObject {
  private:
   ProgrammeDetailsServices services_;
 };
+
+// A time of day in the locale's short form, with the hour digits the
+// platform's 24-hour preference asks for (the guide's time texts).
+QString programmeTimeOfDay(const QLocale& locale, const DateTime& at);
 
 // Opens a guide programme of `channel` at the caller's time `now`: an
 // upcoming one goes to the upcoming-programme actions; one airing or over

@@ -1,0 +1,445 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Live
+
+// The programme guide as a timeline over its model: the 38 px ruler with
+// the now line, then one row per channel (channel cell and time area); only
+// the rows the list instantiates exist as items. Keys, the horizontal drag
+// and its fling, the horizontal wheel, Ctrl + wheel and the pinch go to the
+// model; the rows scroll vertically (not while a pinch is under way), and a
+// pull past the top refreshes the guide.
+FocusScope {
+    id: root
+    objectName: "liveEpgGrid"
+    required property LiveEpgGridModel model
+    property bool active: true
+    readonly property bool rightToLeft: Qt.application.layoutDirection === Qt.RightToLeft
+
+    function layoutModel() {
+        if (root.width > 0 && root.height > 0)
+            root.model.layout(root.width, root.height, Theme.textScale)
+    }
+    onWidthChanged: root.layoutModel()
+    onHeightChanged: root.layoutModel()
+    onActiveChanged: root.model.active = root.active
+    onActiveFocusChanged: root.model.setFocused(root.activeFocus)
+    onRightToLeftChanged: root.model.setRightToLeft(root.rightToLeft)
+    Component.onCompleted: {
+        root.model.active = root.active
+        root.model.setRightToLeft(root.rightToLeft)
+        root.layoutModel()
+    }
+    Connections {
+        target: Theme
+        function onTextScaleChanged() { root.layoutModel() }
+    }
+    Connections {
+        target: root.model
+        function onRevealRequested() { list.contentY = root.model.scrollTarget + list.originY }
+        function onFocusRequested() { Qt.callLater(() => root.forceActiveFocus()) }
+    }
+
+    Keys.onPressed: (event) => {
+        event.accepted = root.model.keyEvent(event.key, event.modifiers, event.isAutoRepeat, false)
+    }
+    Keys.onReleased: (event) => {
+        event.accepted = root.model.keyEvent(event.key, event.modifiers, event.isAutoRepeat, true)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scaffoldBackground
+    }
+
+    Item {
+        id: ruler
+        objectName: "liveEpgGridRuler"
+        width: parent.width
+        height: 38
+        Item {
+            x: root.rightToLeft ? 0 : root.model.channelColumnWidth
+            width: root.model.timeWidth
+            height: parent.height
+            clip: true
+            Repeater {
+                model: root.model.rulerLabels
+                delegate: Text {
+                    required property var modelData  // {x, text} of the model
+                    x: root.rightToLeft ? modelData.x - width : modelData.x
+                    y: 10
+                    text: modelData.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.mutedText
+                }
+            }
+            Rectangle {
+                objectName: "liveEpgGridRulerNow"
+                visible: root.model.nowInRuler
+                x: root.rightToLeft ? root.model.timeWidth - root.model.nowX : root.model.nowX
+                width: 1
+                height: parent.height
+                color: Theme.primary
+            }
+        }
+    }
+
+    Text {
+        objectName: "liveEpgGridEmpty"
+        visible: root.model.empty
+        anchors.centerIn: rows
+        text: AppLocalizations.noLiveChannels
+        textFormat: Text.PlainText
+        font: Theme.bodyMedium.font
+        color: Theme.mutedText
+    }
+
+    Item {
+        id: rows
+        y: ruler.height
+        width: parent.width
+        height: parent.height - ruler.height
+        visible: !root.model.empty
+
+        ListView {
+            id: list
+            objectName: "liveEpgGridRows"
+            anchors.fill: parent
+            model: root.model
+            clip: true
+            interactive: !root.model.pinching
+            boundsBehavior: Flickable.DragOverBounds
+            flickableDirection: Flickable.VerticalFlick
+            cacheBuffer: 0
+            reuseItems: true
+            function report() {
+                root.model.scrolled(list.contentY - list.originY,
+                                    Math.max(0, list.contentHeight - list.height), list.height)
+            }
+            onContentYChanged: list.report()
+            onHeightChanged: list.report()
+            onContentHeightChanged: list.report()
+            onDragEnded: if (list.verticalOvershoot < -80) root.model.refresh()
+
+            delegate: Item {
+                id: row
+                required property int index
+                required property bool spinner
+                required property string title
+                required property string logoUrl
+                required property string accessibleLabel
+                required property bool focused
+                required property int rowState
+                required property var cells  // the cell maps of the model
+                required property var focusedTitle  // the title card map of the model, or empty
+                width: list.width
+                height: root.model.rowHeight
+
+                OmbrixCircularProgress {
+                    visible: row.spinner
+                    anchors.centerIn: parent
+                }
+
+                Rectangle {
+                    id: channelCell
+                    objectName: "liveEpgGridChannel_" + row.index
+                    visible: !row.spinner
+                    x: root.rightToLeft ? row.width - width : 0
+                    width: root.model.channelColumnWidth
+                    height: row.height
+                    color: row.focused ? Theme.surfaceContainerHigh : Theme.surface
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.accessibleLabel
+
+                    Image {
+                        id: logo
+                        visible: row.logoUrl.length > 0 && status !== Image.Error
+                        x: root.model.compact ? (parent.width - width) / 2 : 8
+                        y: root.model.compact ? 6 : (parent.height - height) / 2
+                        width: root.model.compact ? 32 : 38
+                        height: 30
+                        source: row.logoUrl.length > 0 ? NetworkImages.source(row.logoUrl) : ""
+                        sourceSize.width: 80
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                        cache: false
+                    }
+                    Text {
+                        visible: !logo.visible
+                        x: logo.x + (logo.width - width) / 2
+                        y: logo.y + (logo.height - height) / 2
+                        text: Glyphs.tvMinimal
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 26
+                        color: Theme.mutedText
+                        textFormat: Text.PlainText
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        x: root.model.compact ? 8 : logo.x + logo.width + 10
+                        y: root.model.compact ? logo.y + logo.height + 4 : (parent.height - height) / 2
+                        width: root.model.compact ? parent.width - 16 : parent.width - x - 8
+                        text: row.title
+                        textFormat: Text.PlainText
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        horizontalAlignment: root.model.compact ? Text.AlignHCenter : Text.AlignLeft
+                        font.pixelSize: root.model.compact ? 10 : 13
+                        color: Theme.text
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: (mouse) => {
+                            if (mouse.button === Qt.RightButton)
+                                root.model.longPressChannel(row.index)
+                            else
+                                root.model.tapChannel(row.index)
+                        }
+                        onPressAndHold: root.model.longPressChannel(row.index)
+                    }
+                }
+
+                Item {
+                    id: timeArea
+                    visible: !row.spinner
+                    x: root.rightToLeft ? 0 : root.model.channelColumnWidth
+                    width: root.model.timeWidth
+                    height: row.height
+                    clip: true
+
+                    Item {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width, 240)
+                        height: parent.height
+                        visible: row.rowState !== LiveEpgGridModel.RowState.programmes
+                        OmbrixIconButton {
+                            anchors.centerIn: parent
+                            visible: row.rowState === LiveEpgGridModel.RowState.retry
+                            glyph: Glyphs.refreshCw
+                            label: AppLocalizations.retry
+                            onClicked: root.model.retry()
+                        }
+                        OmbrixLinearProgress {
+                            anchors.centerIn: parent
+                            visible: row.rowState === LiveEpgGridModel.RowState.loading
+                            width: 72
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            width: parent.width
+                            visible: row.rowState === LiveEpgGridModel.RowState.noPrograms
+                            text: AppLocalizations.noProgramsAvailable
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            font.pixelSize: 12
+                            color: Theme.mutedText
+                        }
+                    }
+
+                    Repeater {
+                        model: row.cells
+                        delegate: Rectangle {
+                            id: cell
+                            required property var modelData  // a cell map of the model
+                            readonly property bool artwork: modelData.artworkUrl.length > 0
+                            objectName: "liveEpgGridCell_" + row.index + "_" + modelData.slot
+                            x: modelData.x
+                            y: 5
+                            width: modelData.width
+                            height: row.height - 10
+                            radius: 7
+                            clip: true
+                            antialiasing: true
+                            color: modelData.onAir ? Theme.surfaceContainerHigh : Theme.card
+                            border.width: modelData.selected ? 2 : 1
+                            border.color: modelData.selected ? Theme.primary
+                                          : modelData.onAir ? Theme.primary : Theme.hairline
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.accessibleLabel
+                            Accessible.selected: modelData.selected
+
+                            Loader {
+                                active: cell.artwork
+                                anchors.fill: parent
+                                sourceComponent: Item {
+                                    Image {
+                                        anchors.fill: parent
+                                        source: NetworkImages.source(cell.modelData.artworkUrl)
+                                        sourceSize.width: 480
+                                        fillMode: Image.PreserveAspectCrop
+                                        asynchronous: true
+                                        cache: false
+                                    }
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        gradient: Gradient {
+                                            orientation: Gradient.Horizontal
+                                            GradientStop { position: 0; color: "#E611100F" }
+                                            GradientStop { position: 1; color: "#9911100F" }
+                                        }
+                                    }
+                                }
+                            }
+                            Column {
+                                visible: cell.modelData.showTitle
+                                x: cell.modelData.padding
+                                width: cell.width - 2 * cell.modelData.padding
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 5
+                                Text {
+                                    width: parent.width
+                                    text: cell.modelData.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: cell.artwork ? "white" : Theme.text
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: cell.modelData.showTime
+                                    text: cell.modelData.timeText
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 11
+                                    color: cell.artwork ? "#E5E0DA" : Theme.mutedText
+                                }
+                            }
+                            MouseArea {
+                                id: cellPointer
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                                onClicked: (mouse) => {
+                                    if (mouse.button === Qt.RightButton)
+                                        root.model.longPressCell(row.index)
+                                    else
+                                        root.model.tapCell(row.index, cell.modelData.slot)
+                                }
+                                onPressAndHold: root.model.longPressCell(row.index)
+                            }
+                            Loader {
+                                active: cellPointer.containsMouse
+                                sourceComponent: OmbrixToolTip {
+                                    shown: cellPointer.containsMouse && !cellPointer.pressed
+                                    text: cell.modelData.tooltip
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        visible: root.model.nowInRows
+                        x: root.rightToLeft ? root.model.timeWidth - root.model.nowX : root.model.nowX
+                        width: 1
+                        height: parent.height
+                        color: Theme.primary
+                    }
+
+                    Rectangle {
+                        objectName: "epg-focused-title"
+                        visible: row.focusedTitle.title !== undefined
+                        x: row.focusedTitle.x ?? 0
+                        y: 5
+                        width: row.focusedTitle.width ?? 0
+                        height: card.implicitHeight + 16
+                        radius: 7
+                        color: Theme.surfaceContainerHighest
+                        border.width: 1.5
+                        border.color: Theme.primary
+                        Accessible.ignored: true
+                        Column {
+                            id: card
+                            x: 11
+                            y: 8
+                            width: parent.width - 22
+                            spacing: 4
+                            Text {
+                                objectName: "epg-focused-title-text"
+                                width: parent.width
+                                text: row.focusedTitle.title ?? ""
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Theme.text
+                            }
+                            Text {
+                                width: parent.width
+                                text: row.focusedTitle.timeText ?? ""
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: 11
+                                color: Theme.mutedText
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: Theme.hairline
+                }
+            }
+        }
+    }
+
+    // The horizontal wheel (touchpad, tilt wheel, Shift + wheel) pans the
+    // window and Ctrl + wheel zooms at the pointer; the vertical wheel goes
+    // on to the rows.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            const shift = (wheel.modifiers & Qt.ShiftModifier) !== 0
+            const pixels = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+            let dx = pixels ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * 50
+            let dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * 50
+            if (shift && dx === 0) {
+                dx = dy
+                dy = 0
+            }
+            wheel.accepted = root.model.wheel(-dx, dy, (wheel.modifiers & Qt.ControlModifier) !== 0,
+                                              wheel.x)
+        }
+    }
+    DragHandler {
+        id: drag
+        target: null
+        yAxis.enabled: false
+        property real lastX: 0
+        onActiveChanged: {
+            if (drag.active) {
+                drag.lastX = 0
+                root.model.dragStarted()
+            } else {
+                root.model.dragEnded(drag.centroid.velocity.x)
+            }
+        }
+        onTranslationChanged: {
+            root.model.dragUpdated(drag.translation.x - drag.lastX)
+            drag.lastX = drag.translation.x
+        }
+    }
+    PinchHandler {
+        id: pinch
+        target: null
+        onActiveChanged: {
+            if (pinch.active)
+                root.model.pinchStarted(pinch.centroid.position.x)
+            else
+                root.model.pinchFinished()
+        }
+        onActiveScaleChanged: root.model.pinchUpdated(pinch.activeScale, pinch.centroid.position.x)
+    }
+}

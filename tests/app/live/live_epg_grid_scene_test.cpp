@@ -1,0 +1,142 @@
+// The guide grid in a window, driven with real key, mouse and wheel events:
+// only the rows near the viewport exist, keys move the selection and open
+// programmes, the mouse opens channels, drags and wheels pan the window.
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+#include "app/live/live_epg_grid_fixture.h"
+
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* kGuideGridScene = R"(
+import QtQuick
+import Ombrix.Live
+Item {
+    id: root
+    required property LiveEpgGridModel grid
+    LiveEpgGrid {
+        objectName: "grid"
+        anchors.fill: parent
+        model: root.grid
+        focus: true
+    }
+}
+)";
+
+class LiveEpgGridScene : public test::LiveEpgGridTest {
+ protected:
+  void SetUp() override {
+    test::LiveEpgGridTest::SetUp();
+    for (int i = 0; i < 200; ++i) {
+      const std::string tvg = "t" + std::to_string(i);
+      guide->rows[tvg] = {test::gridProgramme(tvg, "past" + std::to_string(i), test::gridAt(11, 0),
+                                              test::gridAt(11, 40)),
+                          test::gridProgramme(tvg, "air" + std::to_string(i), test::gridAt(11, 40),
+                                              test::gridAt(12, 40)),
+                          test::gridProgramme(tvg, "next" + std::to_string(i), test::gridAt(12, 40),
+                                              test::gridAt(14, 0))};
+      channels.push_back(test::gridChannel(i));
+    }
+  }
+
+  void load(int width = 1280, int height = 800) {
+    build(channels);
+    scene = std::make_unique<test::QuickScene>(
+        engine, QByteArray(kGuideGridScene),
+        QUrl::fromLocalFile(
+            QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/GuideGridUnderTest.qml")),
+        width, height, QVariantMap{{"grid", QVariant::fromValue(grid.get())}});
+    ASSERT_TRUE(scene->root()) << scene->error().toStdString();
+    scene->settle();
+  }
+
+  // How many rows exist as items.
+  int rowItems() const {
+    int n = 0;
+    for (int i = 0; i < 200; ++i) {
+      if (scene->find(QString("liveEpgGridChannel_%1").arg(i))) ++n;
+    }
+    return n;
+  }
+
+  void TearDown() override {
+    scene.reset();
+    test::LiveEpgGridTest::TearDown();
+  }
+
+  std::vector<Channel> channels;
+  test::QmlEngine engine;
+  std::unique_ptr<test::QuickScene> scene;
+};
+
+TEST_F(LiveEpgGridScene, KeysMoveTheSelectionAndOpenProgrammes) {
+  load();
+  ASSERT_TRUE(scene->find("liveEpgGridCell_0_1"));
+  const int rows = rowItems();
+  EXPECT_GT(rows, 5);
+  EXPECT_LT(rows, 20);  // 200 channels, a screenful of rows
+
+  scene->tap(Qt::Key_Left);  // the programme before the one on air
+  scene->tap(Qt::Key_Return);
+  EXPECT_EQ(opened, std::vector<std::string>{"details:c0:past0"});
+
+  opened.clear();
+  scene->tap(Qt::Key_Right);
+  scene->tap(Qt::Key_Down);
+  scene->tap(Qt::Key_Return);  // back on air, one row down
+  EXPECT_EQ(opened, std::vector<std::string>{"channel:c1"});
+
+  // Held: the quick actions.
+  opened.clear();
+  scene->press(Qt::Key_Return);
+  clock.advance(600ms);
+  scene->release(Qt::Key_Return);
+  EXPECT_EQ(opened, std::vector<std::string>{"actions:c1"});
+
+  // Far down: the list scrolls to the selection, rows stay few.
+  for (int i = 0; i < 40; ++i) scene->tap(Qt::Key_Down);
+  scene->settle();
+  EXPECT_EQ(grid->selectedRow(), 41);
+  EXPECT_TRUE(scene->find("liveEpgGridChannel_41"));
+  EXPECT_GE(grid->firstVisibleRow(), 30);
+  EXPECT_LT(rowItems(), 20);
+
+  scene->tap(Qt::Key_Escape);
+  EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(LiveEpgGridScene, TheMouseOpensPansAndZooms) {
+  load();
+  scene->click(scene->find("liveEpgGridChannel_2"));
+  EXPECT_EQ(opened, std::vector<std::string>{"channel:c2"});
+  opened.clear();
+  scene->click(scene->find("liveEpgGridCell_1_2"));
+  EXPECT_EQ(opened, std::vector<std::string>{"details:c1:next1"});
+  opened.clear();
+  scene->click(scene->find("liveEpgGridCell_1_1"), Qt::RightButton);
+  EXPECT_EQ(opened, std::vector<std::string>{"actions:c1"});
+
+  // A drag to the left shows later times.
+  const double before = grid->startMs();
+  scene->drag({900, 300}, {600, 300});
+  EXPECT_GT(grid->startMs(), before);
+  opened.clear();
+
+  // Shift + wheel pans; Ctrl + wheel zooms.
+  const double panned = grid->startMs();
+  scene->wheel(scene->find("liveEpgGridRows"), {0, -120}, Qt::ShiftModifier);
+  EXPECT_NE(grid->startMs(), panned);
+  const double span = grid->spanMinutes();
+  scene->wheel(scene->find("liveEpgGridRows"), {0, 120}, Qt::ControlModifier);
+  EXPECT_LT(grid->spanMinutes(), span);
+  EXPECT_TRUE(opened.empty());
+}
+
+}  // namespace
+}  // namespace ombrix
