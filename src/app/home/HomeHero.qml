@@ -637,14 +637,14 @@ FocusScope {
                 objectName: "heroPreviousArrow"
                 enabled: actions.row.previousEnabled
                 glyphRotation: 180
-                label: "\u2039"
+                label: AppLocalizations.featuredPreviousPage
                 onActivated: hero.slider.goToPage(hero.slider.currentIndex - 1)
             }
             HeroArrow {
                 objectName: "heroNextArrow"
                 enabled: actions.row.nextEnabled
                 glyphRotation: 0
-                label: "\u203A"
+                label: AppLocalizations.featuredNextPage
                 onActivated: hero.slider.goToPage(hero.slider.currentIndex + 1)
             }
         }

@@ -204,7 +204,7 @@ QRectF HomeHeroModel::artworkClip(qreal width, qreal height) const {
 }
 
 QString HomeHeroModel::pageLabel(int index, int count) const {
-  return QStringLiteral("%1 / %2").arg(index + 1).arg(count);
+  return AppLocalizations::instance().featuredPageLabel(index + 1, count);
 }
 
 HomeHeroModel::TvKeyOutcome HomeHeroModel::tvKey(int qtKey, bool rightToLeft,
