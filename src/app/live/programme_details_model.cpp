@@ -24,14 +24,13 @@ ProgrammeDetailsHost*& installedDetailsHost() {
   return host;
 }
 
-// A time of day in the locale's short form, with the hour digits the
-// platform's 24-hour preference asks for.
-QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
+}  // namespace
+
+QString programmeTimeOfDay(const QLocale& locale, const DateTime& at, bool use24HourFormat) {
   const QTime time =
       QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().time();
   QString pattern = locale.timeFormat(QLocale::ShortFormat);
-  const bool h24 = PlatformSettings::instance().use24HourFormat();
-  if (h24) {
+  if (use24HourFormat) {
     pattern.replace(QRegularExpression(QStringLiteral("[hH]+")), QStringLiteral("HH"));
     pattern.remove(QRegularExpression(QStringLiteral("\\s*[aA][pP]?")));
     pattern = pattern.trimmed();
@@ -42,8 +41,6 @@ QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
   return locale.toString(time, pattern);
 }
 
-}  // namespace
-
 ProgrammeDetailsModel::ProgrammeDetailsModel(ProgrammeDetailsServices services, Channel channel,
                                              DateTime now, EpgProgram programme, QObject* parent)
     : QObject(parent),
@@ -53,9 +50,10 @@ ProgrammeDetailsModel::ProgrammeDetailsModel(ProgrammeDetailsServices services, 
   ended_ = !programme_.endTime.isAfter(now);
   const AppLocalizations& l10n = AppLocalizations::instance();
   const QLocale locale(l10n.localeName());
+  const bool h24 = PlatformSettings::instance().use24HourFormat();
   dateLine_ = formatDateSkeleton(l10n.catalogue(), programme_.startTime.toLocal(), "yMMMd") +
-              QStringLiteral(" · ") + programmeTimeOfDay(locale, programme_.startTime) +
-              QStringLiteral(" – ") + programmeTimeOfDay(locale, programme_.endTime);
+              QStringLiteral(" · ") + programmeTimeOfDay(locale, programme_.startTime, h24) +
+              QStringLiteral(" – ") + programmeTimeOfDay(locale, programme_.endTime, h24);
   watch();
 }
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class QLocale;
+
 #include <QCoro/QCoroTask>
 
 #include "core/player/catchup_launch.h"
@@ -19,6 +21,11 @@
 namespace ombrix {
 
 class RecordingAvailability;
+
+// A guide time of day in `locale`'s short form, the hours counted as the
+// 24-hour preference says (the live home's cards and the details' date
+// line).
+QString programmeTimeOfDay(const QLocale& locale, const DateTime& at, bool use24HourFormat);
 
 // What the programme details need besides the programme.
 struct ProgrammeDetailsServices {
