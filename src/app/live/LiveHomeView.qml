@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Ombrix.Runtime
@@ -53,7 +52,7 @@ FocusScope {
             return false
         page.contentY = root.model.alignedOffset(s.y + s.headingHeight, s.height - s.headingHeight,
                                                  page.height, page.contentHeight,
-                                                 LiveHomeModel.kShortcutsAlignment)
+                                                 root.model.shortcutsAlignment)
         target.forceActiveFocus(Qt.TabFocusReason)
         return true
     }
@@ -79,7 +78,8 @@ FocusScope {
                 if (first && FocusToolkit.hasLaidOutTarget(first))
                     first.forceActiveFocus(Qt.TabFocusReason)
             }
-            if (list.contentX !== list.minOffset) {
+            list.currentIndex = 0
+            if (!list.atXBeginning) {
                 list.positionViewAtBeginning()
                 Qt.callLater(focusFirst)
             } else {
@@ -95,7 +95,7 @@ FocusScope {
                 return
             root.jumpFocus = root.Window.activeFocusItem
             const target = root.model.alignedOffset(s.y, s.headingHeight, page.height,
-                                                    page.contentHeight, LiveHomeModel.kJumpAlignment)
+                                                    page.contentHeight, root.model.jumpAlignment)
             jump.stop()
             if (animated) {
                 jump.section = s
@@ -117,13 +117,13 @@ FocusScope {
         property int generation: 0
         target: page
         property: "contentY"
-        duration: LiveHomeModel.kJumpMs
+        duration: root.model.jumpMs
         easing.type: Easing.OutCubic
         onFinished: root.jumpScrolled(jump.section, jump.generation)
     }
 
-    onWidthChanged: root.model.setLayout(root.width, Theme.textScale, CardScaleScope.of(root))
-    Component.onCompleted: root.model.setLayout(root.width, Theme.textScale, CardScaleScope.of(root))
+    onWidthChanged: root.model.layOut(root, Theme.textScale)
+    Component.onCompleted: root.model.layOut(root, Theme.textScale)
 
     OmbrixCircularProgress {
         objectName: "liveHomeSpinner"
@@ -196,7 +196,8 @@ FocusScope {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.titleLarge.font.family
-                        font.pixelSize: Theme.titleLarge.font.pixelSize > 0 ? Theme.titleLarge.font.pixelSize : 22
+                        font.pixelSize: Theme.titleLarge.font.pixelSize > 0 ? Theme.titleLarge.font.pixelSize
+                                                                    : Theme.titleLarge.font.pointSize * 4 / 3
                         font.weight: Font.Bold
                         font.letterSpacing: -0.5
                         color: Theme.onSurface
@@ -230,9 +231,12 @@ FocusScope {
                             onContentWidthChanged: {
                                 if (!list.restored && list.contentWidth > 0) {
                                     list.restored = true
-                                    list.contentX = Math.max(list.minOffset, Math.min(
-                                        LiveScrollOffsets.offset(list.storageKey, list.minOffset),
-                                        list.maxOffset))
+                                    if (LiveScrollOffsets.contains(list.storageKey)) {
+                                        const start = list.originX - list.leftMargin
+                                        const end = list.originX + list.contentWidth + list.rightMargin - list.width
+                                        list.contentX = Math.max(start, Math.min(
+                                            LiveScrollOffsets.offset(list.storageKey, start), end))
+                                    }
                                 }
                             }
                             onContentXChanged: if (list.restored) LiveScrollOffsets.record(list.storageKey, list.contentX)

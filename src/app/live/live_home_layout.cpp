@@ -16,16 +16,16 @@ namespace ombrix {
 
 namespace {
 
-constexpr double kTvCardWidthFactor = 1.632993161855452;
+constexpr double kLiveHomeTvCardFactor = 1.632993161855452;
 
-std::optional<std::string> nonEmptyText(const std::optional<std::string>& text) {
+std::optional<std::string> liveHomeNonEmpty(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   const QString trimmed = QString::fromStdString(*text).trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
   return trimmed.toStdString();
 }
 
-std::vector<LiveDiscoveryEntry> usableEntries(
+std::vector<LiveDiscoveryEntry> liveHomeUsableEntries(
     const std::vector<LiveDiscoveryEntry>& entries,
     const std::function<bool(const std::string&)>& canUseSource) {
   std::vector<LiveDiscoveryEntry> out;
@@ -39,7 +39,7 @@ std::vector<LiveDiscoveryEntry> usableEntries(
 }
 
 // Airing at `now`: a programme that has started and not ended.
-bool entryAiring(const LiveDiscoveryEntry& entry, DateTime now) {
+bool liveHomeEntryAiring(const LiveDiscoveryEntry& entry, DateTime now) {
   return entry.programme && !now.isBefore(entry.programme->startTime) &&
          now.isBefore(entry.programme->endTime);
 }
@@ -47,8 +47,8 @@ bool entryAiring(const LiveDiscoveryEntry& entry, DateTime now) {
 }  // namespace
 
 size_t LiveHomeRails::topicCount() const {
-  return static_cast<size_t>(std::count_if(rails.begin(), rails.end(),
-                                           [](const LiveHomeRail& r) { return r.topic.has_value(); }));
+  return static_cast<size_t>(std::count_if(
+      rails.begin(), rails.end(), [](const LiveHomeRail& r) { return r.topic.has_value(); }));
 }
 
 LiveHomeRails assembleLiveHomeRails(const LiveDiscoverySnapshot& snapshot,
@@ -57,7 +57,7 @@ LiveHomeRails assembleLiveHomeRails(const LiveDiscoverySnapshot& snapshot,
   LiveHomeRails out;
   auto add = [&](std::string id, QString title, std::optional<LiveDiscoveryTopic> topic,
                  const std::vector<LiveDiscoveryEntry>& entries) {
-    std::vector<LiveDiscoveryEntry> usable = usableEntries(entries, canUseSource);
+    std::vector<LiveDiscoveryEntry> usable = liveHomeUsableEntries(entries, canUseSource);
     if (usable.empty()) return;
     out.rails.push_back({std::move(id), std::move(title), topic, std::move(usable)});
   };
@@ -79,20 +79,34 @@ LiveHomeRails assembleLiveHomeRails(const LiveDiscoverySnapshot& snapshot,
 QString liveHomeTopicTitle(LiveDiscoveryTopic topic) {
   const AppLocalizations& l10n = AppLocalizations::instance();
   switch (topic) {
-    case LiveDiscoveryTopic::entertainment: return l10n.liveTopicEntertainment();
-    case LiveDiscoveryTopic::sports: return l10n.liveTopicSports();
-    case LiveDiscoveryTopic::movies: return l10n.movies();
-    case LiveDiscoveryTopic::series: return l10n.series();
-    case LiveDiscoveryTopic::news: return l10n.liveTopicNews();
-    case LiveDiscoveryTopic::documentaries: return l10n.liveTopicDocumentaries();
-    case LiveDiscoveryTopic::kids: return l10n.liveTopicKids();
-    case LiveDiscoveryTopic::music: return l10n.liveTopicMusic();
-    case LiveDiscoveryTopic::lifestyle: return l10n.liveTopicLifestyle();
-    case LiveDiscoveryTopic::religion: return l10n.liveTopicReligion();
-    case LiveDiscoveryTopic::regional: return l10n.liveTopicRegional();
-    case LiveDiscoveryTopic::generalist: return l10n.liveTopicGeneralist();
-    case LiveDiscoveryTopic::radio: return l10n.liveTopicRadio();
-    case LiveDiscoveryTopic::animation: return l10n.iptvCollectionAnimation();
+    case LiveDiscoveryTopic::entertainment:
+      return l10n.liveTopicEntertainment();
+    case LiveDiscoveryTopic::sports:
+      return l10n.liveTopicSports();
+    case LiveDiscoveryTopic::movies:
+      return l10n.movies();
+    case LiveDiscoveryTopic::series:
+      return l10n.series();
+    case LiveDiscoveryTopic::news:
+      return l10n.liveTopicNews();
+    case LiveDiscoveryTopic::documentaries:
+      return l10n.liveTopicDocumentaries();
+    case LiveDiscoveryTopic::kids:
+      return l10n.liveTopicKids();
+    case LiveDiscoveryTopic::music:
+      return l10n.liveTopicMusic();
+    case LiveDiscoveryTopic::lifestyle:
+      return l10n.liveTopicLifestyle();
+    case LiveDiscoveryTopic::religion:
+      return l10n.liveTopicReligion();
+    case LiveDiscoveryTopic::regional:
+      return l10n.liveTopicRegional();
+    case LiveDiscoveryTopic::generalist:
+      return l10n.liveTopicGeneralist();
+    case LiveDiscoveryTopic::radio:
+      return l10n.liveTopicRadio();
+    case LiveDiscoveryTopic::animation:
+      return l10n.iptvCollectionAnimation();
   }
   return {};
 }
@@ -101,20 +115,48 @@ QString liveHomeTopicGlyph(std::optional<LiveDiscoveryTopic> topic) {
   char32_t code = 0xE529;
   if (topic) {
     switch (*topic) {
-      case LiveDiscoveryTopic::entertainment: code = 0xE521; break;
-      case LiveDiscoveryTopic::sports: code = 0xE373; break;
-      case LiveDiscoveryTopic::movies: code = 0xE0D0; break;
-      case LiveDiscoveryTopic::series: code = 0xE195; break;
-      case LiveDiscoveryTopic::news: code = 0xE348; break;
-      case LiveDiscoveryTopic::documentaries: code = 0xE0E8; break;
-      case LiveDiscoveryTopic::kids: code = 0xE2CE; break;
-      case LiveDiscoveryTopic::music: code = 0xE122; break;
-      case LiveDiscoveryTopic::lifestyle: code = 0xE0F2; break;
-      case LiveDiscoveryTopic::religion: code = 0xE23A; break;
-      case LiveDiscoveryTopic::regional: code = 0xE0E8; break;
-      case LiveDiscoveryTopic::generalist: code = 0xE203; break;
-      case LiveDiscoveryTopic::radio: code = 0xE142; break;
-      case LiveDiscoveryTopic::animation: code = 0xE1DD; break;
+      case LiveDiscoveryTopic::entertainment:
+        code = 0xE521;
+        break;
+      case LiveDiscoveryTopic::sports:
+        code = 0xE373;
+        break;
+      case LiveDiscoveryTopic::movies:
+        code = 0xE0D0;
+        break;
+      case LiveDiscoveryTopic::series:
+        code = 0xE195;
+        break;
+      case LiveDiscoveryTopic::news:
+        code = 0xE348;
+        break;
+      case LiveDiscoveryTopic::documentaries:
+        code = 0xE0E8;
+        break;
+      case LiveDiscoveryTopic::kids:
+        code = 0xE2CE;
+        break;
+      case LiveDiscoveryTopic::music:
+        code = 0xE122;
+        break;
+      case LiveDiscoveryTopic::lifestyle:
+        code = 0xE0F2;
+        break;
+      case LiveDiscoveryTopic::religion:
+        code = 0xE23A;
+        break;
+      case LiveDiscoveryTopic::regional:
+        code = 0xE0E8;
+        break;
+      case LiveDiscoveryTopic::generalist:
+        code = 0xE203;
+        break;
+      case LiveDiscoveryTopic::radio:
+        code = 0xE142;
+        break;
+      case LiveDiscoveryTopic::animation:
+        code = 0xE1DD;
+        break;
     }
   }
   return lucide::glyph(code);
@@ -143,7 +185,7 @@ LiveHomeSizes liveHomeSizes(double width, double textScale, double cardScale, bo
   s.contentWidth = std::max(width - 2 * s.sideInset, 1.0);
   const double w = s.contentWidth;
   if (tv) {
-    s.cardWidth = tvCardWidth * kTvCardWidthFactor;
+    s.cardWidth = tvCardWidth * kLiveHomeTvCardFactor;
   } else {
     s.cardWidth = std::clamp(w >= 500 ? w / 2.9 : w / 1.28, 135.0, 300.0) * cardScale;
   }
@@ -153,12 +195,11 @@ LiveHomeSizes liveHomeSizes(double width, double textScale, double cardScale, bo
   return s;
 }
 
-double liveHomeRailHeight(const LiveHomeSizes& sizes, const std::vector<LiveDiscoveryEntry>& entries,
-                          DateTime now) {
+double liveHomeRailHeight(const LiveHomeSizes& sizes,
+                          const std::vector<LiveDiscoveryEntry>& entries, DateTime now) {
   double height = 15 * sizes.textScale * 2.5 + 8 + sizes.cardWidth / (16.0 / 9.0);
-  const bool subtitle = std::any_of(entries.begin(), entries.end(), [now](const auto& e) {
-    return !entryAiring(e, now);
-  });
+  const bool subtitle = std::any_of(entries.begin(), entries.end(),
+                                    [now](const auto& e) { return !liveHomeEntryAiring(e, now); });
   if (subtitle) height += 13 * sizes.textScale * 1.3 + 4;
   return height;
 }
@@ -199,21 +240,23 @@ LiveHomeCard liveHomeCard(const Channel& channel, const std::optional<EpgProgram
     card.progress = span > 0 ? std::clamp(done / span, 0.0, 1.0) : 0.0;
   }
   const std::optional<std::string> headline =
-      programme ? nonEmptyText(programme->title) : std::nullopt;
+      programme ? liveHomeNonEmpty(programme->title) : std::nullopt;
   card.headline = headline ? QString::fromStdString(*headline) : card.title;
   const QLocale locale(QString::fromStdString(format.localeName));
-  if (programme) card.startLabel = programmeTimeOfDay(locale, programme->startTime, format.use24HourFormat);
-  if (card.started) card.endLabel = programmeTimeOfDay(locale, programme->endTime, format.use24HourFormat);
+  if (programme)
+    card.startLabel = programmeTimeOfDay(locale, programme->startTime, format.use24HourFormat);
+  if (card.started)
+    card.endLabel = programmeTimeOfDay(locale, programme->endTime, format.use24HourFormat);
   card.subtitle =
       card.startLabel.isEmpty() ? AppLocalizations::instance().liveBroadcast() : card.startLabel;
   if (!card.startLabel.isEmpty() && !card.endLabel.isEmpty()) {
     card.timeRange = card.startLabel + QStringLiteral(" – ") + card.endLabel;
   }
-  std::optional<std::string> channelImage = nonEmptyText(channel.logoUrl);
-  if (!channelImage) channelImage = nonEmptyText(channel.coverUrl);
-  if (!channelImage) channelImage = nonEmptyText(channel.tmdbPosterUrl.base);
+  std::optional<std::string> channelImage = liveHomeNonEmpty(channel.logoUrl);
+  if (!channelImage) channelImage = liveHomeNonEmpty(channel.coverUrl);
+  if (!channelImage) channelImage = liveHomeNonEmpty(channel.tmdbPosterUrl.base);
   const std::optional<std::string> programmeImage =
-      programme ? nonEmptyText(programme->iconUrl) : std::nullopt;
+      programme ? liveHomeNonEmpty(programme->iconUrl) : std::nullopt;
   if (channelImage) card.channelImageUrl = QString::fromStdString(*channelImage);
   if (programmeImage) card.programmeImageUrl = QString::fromStdString(*programmeImage);
   card.artworkLayout = programmeImage && programmeImage != channelImage;

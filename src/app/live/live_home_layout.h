@@ -82,8 +82,8 @@ LiveHomeSizes liveHomeSizes(double width, double textScale, double cardScale, bo
                             double horizontalPadding, double tvCardWidth);
 // A rail's height: the card's artwork and headline, and the subtitle line
 // when some entry is not airing at `now`.
-double liveHomeRailHeight(const LiveHomeSizes& sizes, const std::vector<LiveDiscoveryEntry>& entries,
-                          DateTime now);
+double liveHomeRailHeight(const LiveHomeSizes& sizes,
+                          const std::vector<LiveDiscoveryEntry>& entries, DateTime now);
 
 // What one programme card shows.
 struct LiveHomeCard {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QQuickItem>
+
+#include "app/kit/card_scale_scope.h"
 #include "app/kit/kit_style.h"
 #include "app/kit/live_channel_quick_actions.h"
 #include "app/kit/responsive.h"
@@ -10,7 +13,6 @@
 #include "core/sources/source_share_access.h"
 #include "providers/live_discovery_cells.h"
 #include "providers/profile_cells.h"
-#include "providers/source_share_cells.h"
 #include "runtime/focus/directional_navigation.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_settings.h"
@@ -23,21 +25,21 @@ namespace {
 const QList<QByteArray> kLiveHomeSectionRoles = {"kind", "sectionId", "title", "rail",
                                                  "contentHeight"};
 const QList<QByteArray> kLiveHomeCardRoles = {
-    "headline",  "subtitle",        "showSubtitle",    "timeRange",      "progress",
+    "headline",    "subtitle",        "showSubtitle",      "timeRange",     "progress",
     "hasProgress", "channelImageUrl", "programmeImageUrl", "artworkLayout", "initials",
-    "hue",       "accessibleLabel", "accessibleValue", "cardKey"};
+    "hue",         "accessibleLabel", "accessibleValue",   "cardKey"};
 const QList<QByteArray> kLiveHomeShortcutRoles = {"title", "glyph", "railId", "rail"};
 const QList<QByteArray> kLiveHomeGroupRoles = {"name", "countText", "glyph", "categoryId"};
 
-bool nextKey(int qtKey, bool rightToLeft) {
-  return arrowDirection(qtKey) == nextTraversalDirection(rightToLeft ? Qt::RightToLeft
-                                                                     : Qt::LeftToRight);
+bool liveHomeNextKey(int qtKey, bool rightToLeft) {
+  return arrowDirection(qtKey) ==
+         nextTraversalDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-bool previousKey(int qtKey, bool rightToLeft) {
+bool liveHomePreviousKey(int qtKey, bool rightToLeft) {
   const std::optional<TraversalDirection> d = arrowDirection(qtKey);
   if (!d || (*d != TraversalDirection::left && *d != TraversalDirection::right)) return false;
-  return !nextKey(qtKey, rightToLeft);
+  return !liveHomeNextKey(qtKey, rightToLeft);
 }
 
 }  // namespace
@@ -197,9 +199,9 @@ void LiveHomeModel::rebuildRailCards() {
       const QString key = QString::fromStdString(profileId + "|" + e.channel->sourceId + "|" +
                                                  e.channel->id + "|" + e.categoryId);
       rows.push_back({card.headline, card.subtitle, !card.started, card.timeRange,
-                      card.progress.value_or(-1.0), card.progress.has_value(),
-                      card.channelImageUrl, card.programmeImageUrl, card.artworkLayout,
-                      card.initials, card.hue, card.accessibleLabel, card.accessibleValue, key});
+                      card.progress.value_or(-1.0), card.progress.has_value(), card.channelImageUrl,
+                      card.programmeImageUrl, card.artworkLayout, card.initials, card.hue,
+                      card.accessibleLabel, card.accessibleValue, key});
       cards_[r].push_back(std::move(card));
     }
     railRows_[r]->setRows(std::move(rows));
@@ -212,12 +214,12 @@ void LiveHomeModel::rebuildSections() {
   std::vector<QVariantList> rows;
   auto rail = [&](size_t i) {
     const LiveHomeRail& r = rails_.rails[i];
-    rows.push_back({QVariant::fromValue(SectionKind::rail), QString::fromStdString(r.id),
-                    r.title, static_cast<int>(i), railHeight(static_cast<int>(i))});
+    rows.push_back({static_cast<int>(SectionKind::rail), QString::fromStdString(r.id), r.title,
+                    static_cast<int>(i), railHeight(static_cast<int>(i))});
   };
   for (size_t i = 0; i < rails_.rails.size(); ++i) {
     if (rails_.shortcuts && i == rails_.baseCount) {
-      rows.push_back({QVariant::fromValue(SectionKind::shortcuts), QStringLiteral("shortcuts"),
+      rows.push_back({static_cast<int>(SectionKind::shortcuts), QStringLiteral("shortcuts"),
                       l10n.liveHomeTopics(), -1, tv_ ? 52.0 : 48.0});
     }
     rail(i);
@@ -226,7 +228,7 @@ void LiveHomeModel::rebuildSections() {
     const int count = static_cast<int>(categories_.size());
     const int lines = (count + sizes_.columns - 1) / sizes_.columns;
     const double height = lines * sizes_.tileHeight + std::max(0, lines - 1) * 10.0;
-    rows.push_back({QVariant::fromValue(SectionKind::groups), QStringLiteral("groups"),
+    rows.push_back({static_cast<int>(SectionKind::groups), QStringLiteral("groups"),
                     l10n.liveHomeGroups(), -1, height});
   }
   sections_->setRows(std::move(rows));
@@ -272,6 +274,11 @@ void LiveHomeModel::setLayout(double width, double textScale, double cardScale) 
   emit layoutChanged();
 }
 
+void LiveHomeModel::layOut(QQuickItem* view, double textScale) {
+  if (!view) return;
+  setLayout(view->width(), textScale, CardScaleScope::of(view));
+}
+
 LiveHomeRows* LiveHomeModel::railCards(int rail) const {
   if (rail < 0 || rail >= railCount()) return nullptr;
   return railRows_[static_cast<size_t>(rail)];
@@ -311,7 +318,8 @@ void LiveHomeModel::activateCard(int rail, int index) {
   LiveHomeOpening opening;
   opening.channel = *e->channel;
   for (const LiveDiscoveryEntry& other : rails_.rails[static_cast<size_t>(rail)].entries) {
-    if (other.playbackCategoryId == e->playbackCategoryId) opening.channels.push_back(*other.channel);
+    if (other.playbackCategoryId == e->playbackCategoryId)
+      opening.channels.push_back(*other.channel);
   }
   opening.title = e->channel->localizedTitle(AppLocalizations::instance().languageCode());
   opening.liveCategoryId = e->playbackCategoryId;
@@ -342,7 +350,7 @@ void LiveHomeModel::activateShortcut(int index) {
   // The section of that rail.
   int section = -1;
   for (int i = 0; i < sections_->count(); ++i) {
-    if (sections_->value(i, "kind").value<SectionKind>() == SectionKind::rail &&
+    if (sections_->value(i, "kind").toInt() == static_cast<int>(SectionKind::rail) &&
         sections_->value(i, "rail").toInt() == rail.toInt()) {
       section = i;
     }
@@ -364,8 +372,7 @@ bool LiveHomeModel::ownsJump(int generation) const {
 void LiveHomeModel::abandonJump() { ++jumpGeneration_; }
 
 LiveHomeModel::EdgeAction LiveHomeModel::rowEdgeKey(RowElement element, int rail, int index,
-                                                     int count, int qtKey,
-                                                     bool rightToLeft) const {
+                                                    int count, int qtKey, bool rightToLeft) const {
   const bool first = index == 0;
   bool last = false;
   switch (element) {
@@ -377,16 +384,16 @@ LiveHomeModel::EdgeAction LiveHomeModel::rowEdgeKey(RowElement element, int rail
       last = tv_ && ((index + 1) % sizes_.columns == 0 || index == count - 1);
       break;
   }
-  const bool rowStart =
-      element == RowElement::tile ? index % sizes_.columns == 0 : first;
-  if (last && nextKey(qtKey, rightToLeft)) return EdgeAction::hold;
+  const bool rowStart = element == RowElement::tile ? index % sizes_.columns == 0 : first;
+  if (last && liveHomeNextKey(qtKey, rightToLeft)) return EdgeAction::hold;
   const bool aboveShortcuts = element == RowElement::card && rails_.shortcuts &&
                               rails_.baseCount > 0 &&
                               rail == static_cast<int>(rails_.baseCount) - 1;
   if (first && aboveShortcuts && qtKey == Qt::Key_Down && shortcuts_->count() > 0) {
     return EdgeAction::toShortcuts;
   }
-  if (rowStart && exitsToSidebar_ && previousKey(qtKey, rightToLeft)) return EdgeAction::toSidebar;
+  if (rowStart && exitsToSidebar_ && liveHomePreviousKey(qtKey, rightToLeft))
+    return EdgeAction::toSidebar;
   return EdgeAction::none;
 }
 

@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 
 #include "app/live/live_home_layout.h"
 #include "models/category_with_channels.h"
@@ -66,8 +67,7 @@ struct LiveHomeServices {
   // Opens an airing (or guide-less) entry's channel in the player.
   std::function<void(LiveHomeOpening)> openChannel;
   // Opens a programme that has not started; empty: `showLiveProgramDetails`.
-  std::function<void(std::optional<std::string> liveCategoryId, Channel, DateTime now,
-                     EpgProgram)>
+  std::function<void(std::optional<std::string> liveCategoryId, Channel, DateTime now, EpgProgram)>
       openProgramme;
   // Opens the quick actions of an entry's channel; empty:
   // `showLiveChannelQuickActions` with the copies counted.
@@ -116,6 +116,11 @@ class LiveHomeModel : public QObject {
   Q_PROPERTY(int columns READ columns NOTIFY layoutChanged)
   Q_PROPERTY(double tileHeight READ tileHeight NOTIFY layoutChanged)
   Q_PROPERTY(double bottomSpace READ bottomSpace CONSTANT)
+  // Where a topic jump puts its heading, and the shortcuts row shows when
+  // the rail above moves down into it (fractions of the view's height).
+  Q_PROPERTY(double jumpAlignment READ jumpAlignment CONSTANT)
+  Q_PROPERTY(double shortcutsAlignment READ shortcutsAlignment CONSTANT)
+  Q_PROPERTY(int jumpMs READ jumpMs CONSTANT)
 
  public:
   // hidden: `enabled` is false; loading: the spinner alone; page: the page.
@@ -161,12 +166,17 @@ class LiveHomeModel : public QObject {
   int columns() const { return sizes_.columns; }
   double tileHeight() const { return sizes_.tileHeight; }
   double bottomSpace() const { return tv_ ? 24 : 100; }
+  static double jumpAlignment() { return kJumpAlignment; }
+  static double shortcutsAlignment() { return kShortcutsAlignment; }
+  static int jumpMs() { return kJumpMs; }
   int jumpGeneration() const { return jumpGeneration_; }
   // The snapshot's clock value (the cards' now).
   DateTime now() const;
 
   // The page's width and the text and card scales: sizes and rail heights.
   Q_INVOKABLE void setLayout(double width, double textScale, double cardScale);
+  // The same for `view` at its width, with the card scale of its scope.
+  Q_INVOKABLE void layOut(QQuickItem* view, double textScale);
   // A rail's cards.
   Q_INVOKABLE ombrix::LiveHomeRows* railCards(int rail) const;
   Q_INVOKABLE double railHeight(int rail) const;
@@ -190,17 +200,17 @@ class LiveHomeModel : public QObject {
   Q_INVOKABLE void abandonJump();
   // The key rule of a row's element: `element` of `rail` (cards) at
   // `index` of a row of `count`.
-  Q_INVOKABLE ombrix::LiveHomeModel::EdgeAction rowEdgeKey(ombrix::LiveHomeModel::RowElement element,
-                                                           int rail, int index, int count,
-                                                           int qtKey, bool rightToLeft) const;
+  Q_INVOKABLE ombrix::LiveHomeModel::EdgeAction rowEdgeKey(
+      ombrix::LiveHomeModel::RowElement element, int rail, int index, int count, int qtKey,
+      bool rightToLeft) const;
   // The scroll offset that shows an item at `itemY` (of `itemHeight`) at
   // `alignment` of a view of `viewHeight`, within the page's range.
   Q_INVOKABLE static double alignedOffset(double itemY, double itemHeight, double viewHeight,
                                           double contentHeight, double alignment);
   // Whether the section of `top` to `bottom` (page coordinates) overlaps
   // the view at `viewTop` of `viewHeight` widened by `cache` on both sides.
-  Q_INVOKABLE static bool inCacheArea(double top, double bottom, double viewTop,
-                                      double viewHeight, double cache);
+  Q_INVOKABLE static bool inCacheArea(double top, double bottom, double viewTop, double viewHeight,
+                                      double cache);
   // A frame with content was drawn: `ready` when enabled.
   Q_INVOKABLE void frameDrawn();
   // The "previous" key at a row's start (TV guide).

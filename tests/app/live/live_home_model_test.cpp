@@ -50,7 +50,8 @@ std::shared_ptr<LiveDiscoverySnapshot> homeSnapshot(std::string profile, bool ba
   const LiveDiscoveryTopic order[] = {LiveDiscoveryTopic::news, LiveDiscoveryTopic::sports,
                                       LiveDiscoveryTopic::kids};
   for (int i = 0; i < topics; ++i) {
-    s->groups.push_back({order[i], {homeEntry("g" + std::to_string(i), homeProgramme(19, 0, 120))}});
+    s->groups.push_back(
+        {order[i], {homeEntry("g" + std::to_string(i), homeProgramme(19, 0, 120))}});
   }
   return s;
 }
@@ -111,9 +112,10 @@ TEST_F(LiveHomeModelTest, ShortcutsStandAfterTheBaseRailsFromTwoTopicRailsOn) {
   };
   const Case cases[] = {
       {true, true, 1, {"tonight", "now", "recent", "news"}},
-      {true, true, 2, {"tonight", "now", "shortcuts", "recent", "news", "sports"}},
-      {false, true, 2, {"shortcuts", "recent", "news", "sports"}},
-      {true, false, 3, {"tonight", "now", "shortcuts", "news", "sports", "kids"}},
+      // Topic rails in the topics' fixed order, not the snapshot's.
+      {true, true, 2, {"tonight", "now", "shortcuts", "recent", "sports", "news"}},
+      {false, true, 2, {"shortcuts", "recent", "sports", "news"}},
+      {true, false, 3, {"tonight", "now", "shortcuts", "sports", "news", "kids"}},
   };
   for (const Case& c : cases) {
     LiveHomeModel model(services());
@@ -166,7 +168,7 @@ TEST_F(LiveHomeModelTest, DisablingHidesThePageAndStopsARunningJump) {
   QSignalSpy jumps(&model, &LiveHomeModel::jumpRequested);
   model.activateShortcut(1);
   ASSERT_EQ(jumps.count(), 1);
-  EXPECT_EQ(jumps[0][0].toInt(), 4) << "the sports rail's section";
+  EXPECT_EQ(jumps[0][0].toInt(), 4) << "the news rail's section";
   EXPECT_TRUE(jumps[0][2].toBool()) << "animated on the desktop";
   const int generation = jumps[0][1].toInt();
   EXPECT_TRUE(model.ownsJump(generation));
@@ -252,7 +254,8 @@ TEST_F(LiveHomeModelTest, CardsShowTimesProgressAndTheirLayout) {
   EXPECT_EQ(ended.subtitle, QStringLiteral("Live broadcast"));
   EXPECT_EQ(ended.initials, QStringLiteral("ÉC"));
   EXPECT_TRUE(ended.channelImageUrl.isEmpty());
-  EXPECT_EQ(liveHomeInitials(QStringLiteral("👨‍👩‍👧 Family")), QStringLiteral("👨‍👩‍👧 "));
+  EXPECT_EQ(liveHomeInitials(QStringLiteral("👨‍👩‍👧 Family")),
+            QStringLiteral("👨‍👩‍👧 "));
   EXPECT_EQ(liveHomeChannelHue("7"), liveHomeChannelHue("7"));
   EXPECT_GE(liveHomeChannelHue("some-id"), 0);
 }
@@ -271,7 +274,8 @@ TEST_F(LiveHomeModelTest, GroupTilesShowTheirTopicAndCountAndOpenTheirCategory) 
   model.setCategories({CategoryWithChannels{.id = "c1", .name = "Sports", .channelCount = 12},
                        CategoryWithChannels{.id = "c2", .name = "Misc"}});
   EXPECT_EQ(model.groups()->value(0, "countText").toString(), QStringLiteral("12 channels"));
-  EXPECT_EQ(model.groups()->value(0, "glyph").toString(), liveHomeTopicGlyph(LiveDiscoveryTopic::sports));
+  EXPECT_EQ(model.groups()->value(0, "glyph").toString(),
+            liveHomeTopicGlyph(LiveDiscoveryTopic::sports));
   EXPECT_TRUE(model.groups()->value(1, "countText").toString().isEmpty());
   EXPECT_EQ(model.groups()->value(1, "glyph").toString(), liveHomeTopicGlyph(std::nullopt));
   model.activateGroup(1);
@@ -293,10 +297,8 @@ TEST_F(LiveHomeModelTest, RowEdgeKeys) {
     EXPECT_EQ(model.rowEdgeKey(E::card, 0, 0, 3, Qt::Key_Down, false), A::none);
     EXPECT_EQ(model.rowEdgeKey(E::card, 1, 1, 3, Qt::Key_Down, false), A::none);
     // The last card holds "next" on TV only.
-    EXPECT_EQ(model.rowEdgeKey(E::card, 2, 2, 3, Qt::Key_Right, false),
-              onTv ? A::hold : A::none);
-    EXPECT_EQ(model.rowEdgeKey(E::shortcut, -1, 1, 2, Qt::Key_Left, true),
-              onTv ? A::hold : A::none)
+    EXPECT_EQ(model.rowEdgeKey(E::card, 2, 2, 3, Qt::Key_Right, false), onTv ? A::hold : A::none);
+    EXPECT_EQ(model.rowEdgeKey(E::shortcut, -1, 1, 2, Qt::Key_Left, true), onTv ? A::hold : A::none)
         << "left is next from right to left";
     // A row's start hands "previous" to the side navigation when it is set.
     EXPECT_EQ(model.rowEdgeKey(E::card, 0, 0, 3, Qt::Key_Left, false),
