@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import QtQuick.Window
 import Ombrix.Runtime
 import Ombrix.Kit
@@ -72,25 +71,20 @@ TvFocusable {
             radius: card.radius
             clip: true
             color: "transparent"
-            layer.enabled: true
 
-            // The channel's colour, top-left to bottom-right.
-            Shape {
-                anchors.fill: parent
+            // The channel's colour, top-left to bottom-right: a vertical
+            // gradient turned on the diagonal, cut to the artwork.
+            Rectangle {
+                readonly property real diagonal: Math.sqrt(artwork.width * artwork.width
+                                                           + artwork.height * artwork.height)
                 visible: !card.artworkLayout || programmeArt.status !== Image.Ready
-                ShapePath {
-                    strokeWidth: 0
-                    strokeColor: "transparent"
-                    fillGradient: LinearGradient {
-                        x1: 0; y1: 0
-                        x2: artwork.width; y2: artwork.height
-                        GradientStop { position: 0; color: Qt.hsla(card.hue / 360, 0.38, 0.31, 1) }
-                        GradientStop { position: 1; color: Qt.hsla(card.hue / 360, 0.38, 0.17, 1) }
-                    }
-                    PathLine { x: artwork.width; y: 0 }
-                    PathLine { x: artwork.width; y: artwork.height }
-                    PathLine { x: 0; y: artwork.height }
-                    PathLine { x: 0; y: 0 }
+                anchors.centerIn: parent
+                width: diagonal
+                height: diagonal
+                rotation: -Math.atan2(artwork.width, artwork.height) * 180 / Math.PI
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.hsla(card.hue / 360, 0.38, 0.31, 1) }
+                    GradientStop { position: 1; color: Qt.hsla(card.hue / 360, 0.38, 0.17, 1) }
                 }
             }
             Image {

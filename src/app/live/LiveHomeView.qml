@@ -122,8 +122,8 @@ FocusScope {
         onFinished: root.jumpScrolled(jump.section, jump.generation)
     }
 
-    onWidthChanged: root.model.layOut(root, Theme.textScale)
-    Component.onCompleted: root.model.layOut(root, Theme.textScale)
+    onWidthChanged: if (root.model) root.model.layOut(root, Theme.textScale)
+    Component.onCompleted: if (root.model) root.model.layOut(root, Theme.textScale)
 
     OmbrixCircularProgress {
         objectName: "liveHomeSpinner"

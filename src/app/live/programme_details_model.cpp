@@ -30,9 +30,12 @@ QString programmeTimeOfDay(const QLocale& locale, const DateTime& at, bool use24
   const QTime time =
       QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().time();
   QString pattern = locale.timeFormat(QLocale::ShortFormat);
+  // Compiled once: the live home writes two times per card.
+  static const QRegularExpression hours(QStringLiteral("[hH]+"));
+  static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
   if (use24HourFormat) {
-    pattern.replace(QRegularExpression(QStringLiteral("[hH]+")), QStringLiteral("HH"));
-    pattern.remove(QRegularExpression(QStringLiteral("\\s*[aA][pP]?")));
+    pattern.replace(hours, QStringLiteral("HH"));
+    pattern.remove(dayPeriod);
     pattern = pattern.trimmed();
   } else if (!pattern.contains(QLatin1Char('a'), Qt::CaseInsensitive)) {
     pattern.replace(QLatin1Char('H'), QLatin1Char('h'));
