@@ -35,6 +35,7 @@
 #include "core/player/player_screen_state.h"
 #include "core/preferences/token_storage.h"
 #include "home_row_shots.h"
+#include "live_home_shots.h"
 #include "live_overlay_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
@@ -375,6 +376,7 @@ int main(int argc, char** argv) {
   ok &= shootActorProfile(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootCatchupViews(shootAt);
+  ok &= shootLiveHome(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
