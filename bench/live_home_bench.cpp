@@ -7,7 +7,6 @@
 // the cache area.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include <QGuiApplication>
@@ -25,7 +24,7 @@ using namespace ombrix;
 
 const DateTime kBenchNow = DateTime::local(2030, 5, 4, 20, 10);
 
-std::vector<LiveDiscoveryEntry> benchRail(const std::string& prefix, int startMinutes) {
+std::vector<LiveDiscoveryEntry> benchRail(const std::string& prefix, int startMinutes, bool logos) {
   std::vector<LiveDiscoveryEntry> entries;
   for (int i = 0; i < 18; ++i) {
     auto channel = std::make_shared<Channel>();
@@ -33,7 +32,7 @@ std::vector<LiveDiscoveryEntry> benchRail(const std::string& prefix, int startMi
     channel->sourceId = "src";
     channel->name = "Channel " + prefix + " " + std::to_string(i);
     channel->type = "live";
-    if (std::getenv("BENCH_LOGOS")) channel->logoUrl = "http://127.0.0.1:9/logo/" + channel->id + ".png";
+    if (logos) channel->logoUrl = "http://127.0.0.1:9/logo/" + channel->id + ".png";
     LiveDiscoveryEntry e;
     e.channel = channel;
     e.categoryId = "cat-" + prefix;
@@ -48,15 +47,15 @@ std::vector<LiveDiscoveryEntry> benchRail(const std::string& prefix, int startMi
   return entries;
 }
 
-std::shared_ptr<LiveDiscoverySnapshot> benchSnapshot() {
+std::shared_ptr<LiveDiscoverySnapshot> benchSnapshot(bool logos) {
   auto s = std::make_shared<LiveDiscoverySnapshot>();
   s->profileId = "p1";
   s->time = kBenchNow;
-  s->tonight = benchRail("t", 60);
-  s->now = benchRail("n", -30);
-  s->recent = benchRail("r", -20);
+  s->tonight = benchRail("t", 60, logos);
+  s->now = benchRail("n", -30, logos);
+  s->recent = benchRail("r", -20, logos);
   for (const LiveDiscoveryTopic topic : kLiveDiscoveryTopics) {
-    s->groups.push_back({topic, benchRail(std::string(liveDiscoveryTopicName(topic)), -15)});
+    s->groups.push_back({topic, benchRail(std::string(liveDiscoveryTopicName(topic)), -15, logos)});
   }
   return s;
 }
@@ -73,6 +72,7 @@ struct LiveHomeBench {
                          .use24HourFormat = [] { return true; },
                          .tv = false});
     std::vector<CategoryWithChannels> categories;
+    categories.reserve(8);
     for (int i = 0; i < 8; ++i) {
       categories.push_back({.id = "c" + std::to_string(i), .name = "Group " + std::to_string(i)});
     }
@@ -110,7 +110,7 @@ struct LiveHomeBench {
 };
 
 void BM_LiveHomeFirstFrame(benchmark::State& state) {
-  const auto snapshot = benchSnapshot();
+  const auto snapshot = benchSnapshot(state.range(0) == 0);
   LiveHomeBench bench;
   int built = 0;
   int rails = 0;
@@ -126,7 +126,14 @@ void BM_LiveHomeFirstFrame(benchmark::State& state) {
   state.counters["rails"] = rails;
   state.counters["built_rails"] = built;
 }
-BENCHMARK(BM_LiveHomeFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// Argument 0: channels with logos (unreachable, as while offline); 1: without.
+BENCHMARK(BM_LiveHomeFirstFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -34,8 +34,8 @@ std::shared_ptr<LiveDiscoverySnapshot> liveHomeShotSnapshot() {
   auto s = std::make_shared<LiveDiscoverySnapshot>();
   s->profileId = "p1";
   s->time = kLiveHomeShotNow;
-  const char* shows[] = {"Evening News", "Match Day", "Night Cinema", "Wild Coasts",
-                         "The Quiz Hour", "City Lights"};
+  const char* shows[] = {"Evening News", "Match Day",     "Night Cinema",
+                         "Wild Coasts",  "The Quiz Hour", "City Lights"};
   const char* names[] = {"TF1 HD", "France 2", "Eurosport 1", "Arte", "M6", "BBC One"};
   for (int i = 0; i < 6; ++i) {
     s->tonight.push_back(liveHomeShotEntry(names[i], i, 50 + 15 * (i % 3), 90, shows[i]));
@@ -51,6 +51,7 @@ std::shared_ptr<LiveDiscoverySnapshot> liveHomeShotSnapshot() {
       {LiveDiscoveryTopic::music, "MTV Hits"}};
   for (const auto& [topic, name] : topics) {
     std::vector<LiveDiscoveryEntry> entries;
+    entries.reserve(5);
     for (int i = 0; i < 5; ++i) {
       entries.push_back(liveHomeShotEntry(name, i, -20 + 40 * (i % 2), 60, shows[i]));
     }
@@ -60,8 +61,8 @@ std::shared_ptr<LiveDiscoverySnapshot> liveHomeShotSnapshot() {
 }
 
 std::vector<CategoryWithChannels> liveHomeShotCategories() {
-  const char* names[] = {"News", "Sports", "Kids", "Music", "Documentary", "Entertainment",
-                         "Regional", "Bouquet"};
+  const char* names[] = {"News",        "Sports",        "Kids",     "Music",
+                         "Documentary", "Entertainment", "Regional", "Bouquet"};
   std::vector<CategoryWithChannels> out;
   for (int i = 0; i < 8; ++i) {
     CategoryWithChannels c{.id = "cat" + std::to_string(i), .name = names[i], .type = "live"};

@@ -22,7 +22,7 @@ EpgProgram homeProgramme(int startHour, int startMinute, int minutes, std::strin
   return p;
 }
 
-LiveDiscoveryEntry homeEntry(std::string id, std::optional<EpgProgram> programme,
+LiveDiscoveryEntry homeEntry(const std::string& id, std::optional<EpgProgram> programme,
                              std::optional<std::string> playbackCategory = "cat-1") {
   auto channel = std::make_shared<Channel>();
   channel->id = id;
@@ -56,7 +56,8 @@ std::shared_ptr<LiveDiscoverySnapshot> homeSnapshot(std::string profile, bool ba
   return s;
 }
 
-LiveHomeSources loadedSources(std::string profile, std::shared_ptr<LiveDiscoverySnapshot> s) {
+LiveHomeSources loadedSources(const std::string& profile,
+                              std::shared_ptr<LiveDiscoverySnapshot> s) {
   LiveHomeSources sources;
   sources.selectedProfileId = profile;
   sources.profileLoading = false;
@@ -84,12 +85,12 @@ class LiveHomeModelTest : public ::testing::Test {
     s.use24HourFormat = [] { return true; };
     s.reducedMotion = [this] { return reduced; };
     s.openChannel = [this](LiveHomeOpening o) { opened.push_back(std::move(o)); };
-    s.openProgramme = [this](std::optional<std::string> category, Channel channel, DateTime now,
-                             EpgProgram) {
+    s.openProgramme = [this](const std::optional<std::string>& category, const Channel& channel,
+                             DateTime now, const EpgProgram&) {
       details.push_back({category, channel.id});
       EXPECT_EQ(now.microsecondsSinceEpoch(), kHomeClock.microsecondsSinceEpoch());
     };
-    s.openQuickActions = [this](std::optional<std::string>, Channel channel) {
+    s.openQuickActions = [this](const std::optional<std::string>&, const Channel& channel) {
       actions.push_back(channel);
     };
     s.openCategory = [this](const std::string& id) { categories.push_back(id); };

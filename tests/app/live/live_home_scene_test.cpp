@@ -68,7 +68,9 @@ class LiveHomeScene : public test::TwoPanelTest, public ::testing::WithParamInte
     LiveHomeServices s;
     s.container = container.get();
     s.openChannel = [this](LiveHomeOpening o) { opened.push_back(std::move(o)); };
-    s.openQuickActions = [this](std::optional<std::string>, Channel c) { actions.push_back(c); };
+    s.openQuickActions = [this](const std::optional<std::string>&, const Channel& c) {
+      actions.push_back(c);
+    };
     s.openCategory = [this](const std::string& id) { categories.push_back(id); };
     s.use24HourFormat = [] { return true; };
     home = std::make_unique<LiveHomeModel>(s);
