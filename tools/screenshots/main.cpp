@@ -36,6 +36,7 @@
 #include "core/preferences/token_storage.h"
 #include "home_row_shots.h"
 #include "live_epg_grid_shots.h"
+#include "live_home_shots.h"
 #include "live_overlay_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
@@ -378,6 +379,7 @@ int main(int argc, char** argv) {
   ok &= shootContentActions(shootAt);
   ok &= shootCatchupViews(shootAt);
   ok &= shootGuideGrid(shootAt);
+  ok &= shootLiveHome(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

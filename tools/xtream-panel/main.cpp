@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--demo") {
     options = ombrix::tools::XtreamPanelOptions::demo();
     options.qualityCopies = true;
+    options.genericBouquet = true;
     first = 2;
   }
   for (int i = first; i + 1 < argc; i += 2) {

@@ -22,6 +22,21 @@ const char* kShows[] = {"Morning Desk", "World Report", "Kitchen Stories", "Matc
                         "Science Now",  "Late Talk",    "Road Trips",      "Market Watch",
                         "Garden Hour",  "Music Box",    "History Files",   "Weather Today"};
 
+// The generic bouquet's rows, in panel order.
+const char* kBouquetRows[] = {"===== SPORTS =====",
+                              "Eurosport 1 HD",
+                              "beIN Sports 2",
+                              "===== INFO =====",
+                              "CNN International",
+                              "BBC News",
+                              "TF1 HD",
+                              "France 2",
+                              "M6",
+                              "BBC One",
+                              "Cartoon Network",
+                              "MTV Hits"};
+constexpr uint64_t kBouquetRowCount = sizeof kBouquetRows / sizeof kBouquetRows[0];
+
 constexpr int64_t kLiveIdBase = 1;
 constexpr int64_t kMovieIdBase = 1000001;
 constexpr int64_t kSeriesIdBase = 1;
@@ -45,10 +60,19 @@ std::string PanelCatalogue::title(uint64_t index) const {
   return std::string(kWords[h % 16]) + " " + kWords[(h >> 8) % 16];
 }
 
+uint64_t PanelCatalogue::genericBouquetSize() const {
+  return genericBouquet_ ? kBouquetRowCount : 0;
+}
+
 std::vector<PanelCategory> PanelCatalogue::categories(PanelKind kind) const {
   std::vector<PanelCategory> out;
   for (uint64_t i = 0; i < categoryCount_; ++i) out.push_back(category(kind, i));
+  if (kind == PanelKind::live && genericBouquet_) out.push_back(bouquetCategory());
   return out;
+}
+
+PanelCategory PanelCatalogue::bouquetCategory() const {
+  return {std::to_string(1 + int(std::max<uint64_t>(categoryCount_, 1))), "Bouquet"};
 }
 
 PanelCategory PanelCatalogue::category(PanelKind kind, uint64_t categoryIndex) const {
@@ -71,6 +95,14 @@ PanelLiveStream PanelCatalogue::live(uint64_t index) const {
   PanelLiveStream s;
   s.index = index;
   s.id = kLiveIdBase + int64_t(index);
+  const uint64_t copies = qualityCopies_ ? kQualityCopies : 0;
+  if (genericBouquet_ && index >= liveCount_ + copies) {
+    const uint64_t row = index - liveCount_ - copies;
+    s.name = kBouquetRows[row % kBouquetRowCount];
+    s.epgChannelId = "bq" + std::to_string(s.id) + ".demo";
+    s.category = bouquetCategory();
+    return s;
+  }
   if (qualityCopies_ && index >= liveCount_) {
     static const char* kLabels[] = {"FHD", "HD", "SD"};
     s.qualityCopy = int(index - liveCount_) % kQualityCopies;

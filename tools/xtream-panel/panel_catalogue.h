@@ -91,7 +91,15 @@ class PanelCatalogue {
   static constexpr int kQualityCopies = 3;
   void addQualityCopies() { qualityCopies_ = true; }
 
-  uint64_t liveCount() const { return liveCount_ + (qualityCopies_ ? kQualityCopies : 0); }
+  // A generic bouquet after those: a category whose name tells no topic,
+  // holding divider rows ("===== SPORTS =====") and channels the station
+  // and topic tables know by name (the live home's named channels).
+  void addGenericBouquet() { genericBouquet_ = true; }
+  uint64_t genericBouquetSize() const;
+
+  uint64_t liveCount() const {
+    return liveCount_ + (qualityCopies_ ? kQualityCopies : 0) + genericBouquetSize();
+  }
   uint64_t movieCount() const { return movieCount_; }
   uint64_t seriesCount() const { return seriesCount_; }
   uint64_t episodeCount() const { return seriesCount_ * kSeasons * kEpisodesPerSeason; }
@@ -126,11 +134,13 @@ class PanelCatalogue {
 
  private:
   PanelCategory category(PanelKind kind, uint64_t itemIndex) const;
+  PanelCategory bouquetCategory() const;
   std::string title(uint64_t index) const;
 
   uint64_t seed_;
   uint64_t liveCount_, movieCount_, seriesCount_, categoryCount_;
   bool qualityCopies_ = false;
+  bool genericBouquet_ = false;
 };
 
 }  // namespace ombrix::tools

@@ -228,6 +228,7 @@ XtreamPanel::XtreamPanel(XtreamPanelOptions options)
       catalogue_(options_.seed, options_.liveCount, options_.movieCount, options_.seriesCount,
                  options_.categoryCount) {
   if (options_.qualityCopies) catalogue_.addQualityCopies();
+  if (options_.genericBouquet) catalogue_.addGenericBouquet();
   if (!options_.mediaDir.empty()) media_ = std::make_unique<PanelMedia>(options_.mediaDir);
   refuseDateStarts_ = options_.refuseDateStarts;
   test::TestHttpServer::Options serverOptions;

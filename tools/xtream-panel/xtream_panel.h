@@ -60,6 +60,8 @@ struct XtreamPanelOptions {
   // The quality channel's three copies ("FHD", "HD", "SD") follow the live
   // channels (PanelCatalogue::addQualityCopies).
   bool qualityCopies = false;
+  // A generic bouquet of named channels follows (PanelCatalogue::addGenericBouquet).
+  bool genericBouquet = false;
   // The account's expiry date ("exp_date", unix seconds); none: the
   // account answer carries null (no expiry).
   std::optional<int64_t> expiresAt = 1893456000;

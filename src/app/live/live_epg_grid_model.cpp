@@ -21,6 +21,7 @@
 #include "runtime/focus/tv_focusable.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/l10n/date_skeleton_format.h"
+#include "runtime/platform/platform_settings.h"
 #include "runtime/platform/platform_utils.h"
 
 namespace ombrix {
@@ -64,8 +65,9 @@ std::optional<EpgCoverage> coverageOfFallbacks(const std::vector<Channel>& chann
 
 QString guideTimeText(const EpgProgram& p) {
   const QLocale locale(AppLocalizations::instance().localeName());
-  return programmeTimeOfDay(locale, p.startTime) + QStringLiteral(" – ") +
-         programmeTimeOfDay(locale, p.endTime);
+  const bool h24 = PlatformSettings::instance().use24HourFormat();
+  return programmeTimeOfDay(locale, p.startTime, h24) + QStringLiteral(" – ") +
+         programmeTimeOfDay(locale, p.endTime, h24);
 }
 
 // Whether two stored lists hold the same programmes (by id, times, title).
@@ -448,9 +450,10 @@ std::vector<LiveEpgGridModel::RulerLabel> LiveEpgGridModel::rulerLabelTimes() co
 QVariantList LiveEpgGridModel::rulerLabels() const {
   QVariantList out;
   const QLocale locale(AppLocalizations::instance().localeName());
+  const bool h24 = PlatformSettings::instance().use24HourFormat();
   for (const RulerLabel& label : rulerLabelTimes()) {
     out.push_back(QVariantMap{{"x", rtl_ ? timeWidth_ - label.x : label.x},
-                              {"text", programmeTimeOfDay(locale, label.at)}});
+                              {"text", programmeTimeOfDay(locale, label.at, h24)}});
   }
   return out;
 }

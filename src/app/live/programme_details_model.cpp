@@ -26,14 +26,14 @@ ProgrammeDetailsHost*& installedDetailsHost() {
 
 }  // namespace
 
-QString programmeTimeOfDay(const QLocale& locale, const DateTime& at) {
+QString programmeTimeOfDay(const QLocale& locale, const DateTime& at, bool use24HourFormat) {
   const QTime time =
       QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime().time();
   QString pattern = locale.timeFormat(QLocale::ShortFormat);
-  const bool h24 = PlatformSettings::instance().use24HourFormat();
-  if (h24) {
-    static const QRegularExpression hours(QStringLiteral("[hH]+"));
-    static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
+  // Compiled once: the live home writes two times per card.
+  static const QRegularExpression hours(QStringLiteral("[hH]+"));
+  static const QRegularExpression dayPeriod(QStringLiteral("\\s*[aA][pP]?"));
+  if (use24HourFormat) {
     pattern.replace(hours, QStringLiteral("HH"));
     pattern.remove(dayPeriod);
     pattern = pattern.trimmed();
@@ -53,9 +53,10 @@ ProgrammeDetailsModel::ProgrammeDetailsModel(ProgrammeDetailsServices services, 
   ended_ = !programme_.endTime.isAfter(now);
   const AppLocalizations& l10n = AppLocalizations::instance();
   const QLocale locale(l10n.localeName());
+  const bool h24 = PlatformSettings::instance().use24HourFormat();
   dateLine_ = formatDateSkeleton(l10n.catalogue(), programme_.startTime.toLocal(), "yMMMd") +
-              QStringLiteral(" · ") + programmeTimeOfDay(locale, programme_.startTime) +
-              QStringLiteral(" – ") + programmeTimeOfDay(locale, programme_.endTime);
+              QStringLiteral(" · ") + programmeTimeOfDay(locale, programme_.startTime, h24) +
+              QStringLiteral(" – ") + programmeTimeOfDay(locale, programme_.endTime, h24);
   watch();
 }
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class QLocale;
+
 #include <QCoro/QCoroTask>
 
 #include "core/player/catchup_launch.h"
@@ -21,6 +23,11 @@ class QLocale;
 namespace ombrix {
 
 class RecordingAvailability;
+
+// A guide time of day in `locale`'s short form, the hours counted as the
+// 24-hour preference says (the live home's cards and the details' date
+// line).
+QString programmeTimeOfDay(const QLocale& locale, const DateTime& at, bool use24HourFormat);
 
 // What the programme details need besides the programme.
 struct ProgrammeDetailsServices {
@@ -145,10 +152,6 @@ class ProgrammeDetailsHost : public QObject {
  private:
   ProgrammeDetailsServices services_;
 };
-
-// A time of day in the locale's short form, with the hour digits the
-// platform's 24-hour preference asks for (the guide's time texts).
-QString programmeTimeOfDay(const QLocale& locale, const DateTime& at);
 
 // Opens a guide programme of `channel` at the caller's time `now`: an
 // upcoming one goes to the upcoming-programme actions; one airing or over

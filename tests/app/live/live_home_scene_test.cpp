@@ -1,0 +1,179 @@
+// The live home on the demo panel (its topic categories, its generic
+// bouquet and their guides) as a user walks it: from a rail down into the
+// topic shortcuts and the groups grid, a channel opened with Enter and a
+// card's quick actions with a right click; with the remote in TV mode, the
+// shortcuts, a topic jump and the way back to the side navigation.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "app/live/live_home_model.h"
+#include "app/live/live_scroll_offsets.h"
+#include "providers/live_category_merge_cells.h"
+#include "providers/local_database_cells.h"
+#include "runtime/l10n/app_localizations.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
+#include "support/test_support.h"
+#include "support/tv_mode_override.h"
+#include "support/two_panel_sources.h"
+
+namespace ombrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::processEventsUntil;
+
+const char* kLiveHomeScene = R"(
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Live
+Item {
+    id: root
+    required property LiveHomeModel home
+    DirectionalFocusTraversal {}
+    LiveHomeView {
+        anchors.fill: parent
+        model: root.home
+        focus: true
+    }
+}
+)";
+
+class LiveHomeScene : public test::TwoPanelTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    tv.emplace(GetParam());
+    AppLocalizations::instance().setLocale({"en", ""});
+    LiveScrollOffsets::instance().clear();
+    BackendTest::SetUp();
+    tools::XtreamPanelOptions panel = test::smallDemoPanel();
+    panel.genericBouquet = true;
+    startTwoPanels("live-home@example.com", panel);
+    if (HasFatalFailure()) return;
+    syncBothPanels();
+    if (HasFatalFailure()) return;
+    auto guides = container->read(localEpgRefreshServiceProvider);
+    for (const std::string& source : {firstSource, secondSource}) {
+      test::await(guides->refreshWithOutcome(source, profileId, nullptr, true));
+    }
+  }
+  void TearDown() override {
+    home.reset();
+    TwoPanelTest::TearDown();
+    tv.reset();
+  }
+
+  void makeHome() {
+    LiveHomeServices s;
+    s.container = container.get();
+    s.openChannel = [this](LiveHomeOpening o) { opened.push_back(std::move(o)); };
+    s.openQuickActions = [this](const std::optional<std::string>&, const Channel& c) {
+      actions.push_back(c);
+    };
+    s.openCategory = [this](const std::string& id) { categories.push_back(id); };
+    s.use24HourFormat = [] { return true; };
+    home = std::make_unique<LiveHomeModel>(s);
+    home->setCategories(test::await(container->read(liveDirectCategoriesProvider.future())));
+  }
+
+  // The first card of the last base rail: where the shortcuts lie below.
+  std::string lastBaseRail() const { return home->rails().rails[home->rails().baseCount - 1].id; }
+
+  std::optional<test::TvModeOverride> tv;
+  std::unique_ptr<LiveHomeModel> home;
+  std::vector<LiveHomeOpening> opened;
+  std::vector<Channel> actions;
+  std::vector<std::string> categories;
+};
+
+TEST_P(LiveHomeScene, KeysWalkRailsShortcutsAndGroups) {
+  const bool remote = GetParam();
+  makeHome();
+  home->setExitsToSidebar(remote);
+  QSignalSpy sidebar(home.get(), &LiveHomeModel::exitToSidebar);
+  test::QmlEngine qml;
+  test::QuickScene scene(
+      qml, QByteArray(kLiveHomeScene),
+      QUrl::fromLocalFile(QStringLiteral(OMBRIX_SOURCE_DIR "/tests/app/live/HomeUnderTest.qml")),
+      1280, 800, QVariantMap{{"home", QVariant::fromValue(home.get())}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        return home->status() == LiveHomeModel::Status::page && home->rails().shortcuts &&
+               home->rails().baseCount > 0;
+      },
+      30s))
+      << "rails: " << home->railCount();
+  scene.frame();
+  scene.settle();
+
+  const QString base = QString::fromStdString(lastBaseRail());
+  QQuickItem* first = scene.find(QStringLiteral("liveHomeCard_%1_0").arg(base));
+  ASSERT_TRUE(first);
+  first->forceActiveFocus(Qt::TabFocusReason);
+  scene.settle();
+
+  // Down from the rail's first card: the first shortcut.
+  scene.tap(Qt::Key_Down);
+  ASSERT_EQ(scene.focusedName(), QStringLiteral("liveHomeShortcut_0"));
+  scene.tap(Qt::Key_Right);
+  ASSERT_EQ(scene.focusedName(), QStringLiteral("liveHomeShortcut_1"));
+
+  if (remote) {
+    // The second topic: its heading to the top, its first card focused.
+    const int topic = home->shortcuts()->value(1, "rail").toInt();
+    const QString id = QString::fromStdString(home->rails().rails[static_cast<size_t>(topic)].id);
+    scene.tap(Qt::Key_Select);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return scene.focusedName() == QStringLiteral("liveHomeCard_%1_0").arg(id); }, 5s))
+        << scene.focusedName().toStdString();
+    QQuickItem* page = scene.find("liveHomeScroll");
+    QQuickItem* section = scene.find(QStringLiteral("liveHomeSection_%1").arg(id));
+    ASSERT_TRUE(page && section);
+    const double top = section->y() - page->property("contentY").toDouble();
+    EXPECT_GE(top, -1);
+    EXPECT_LE(top, 0.04 * page->height() + 1) << "the heading at the view's top";
+    // The row's start hands "previous" to the side navigation.
+    scene.tap(Qt::Key_Left);
+    EXPECT_EQ(sidebar.count(), 1);
+    EXPECT_EQ(scene.focusedName(), QStringLiteral("liveHomeCard_%1_0").arg(id));
+  }
+
+  // On down to the groups grid.
+  for (int i = 0; i < 20 && !scene.focusedName().startsWith("liveHomeGroup_"); ++i) {
+    scene.tap(Qt::Key_Down);
+  }
+  ASSERT_TRUE(scene.focusedName().startsWith("liveHomeGroup_"))
+      << scene.focusedName().toStdString();
+  scene.tap(remote ? Qt::Key_Select : Qt::Key_Return);
+  ASSERT_EQ(categories.size(), 1u);
+
+  // Back up to the first card of the last base rail: Enter (Select) opens
+  // its channel (or its programme when it has not started); a right click
+  // opens its quick actions.
+  QQuickItem* page = scene.find("liveHomeScroll");
+  page->setProperty("contentY", 0);
+  scene.frame();
+  QQuickItem* card = scene.find(QStringLiteral("liveHomeCard_%1_0").arg(base));
+  ASSERT_TRUE(card);
+  card->forceActiveFocus(Qt::TabFocusReason);
+  scene.settle();
+  const LiveDiscoveryEntry& entry = home->rails().rails[home->rails().baseCount - 1].entries[0];
+  const bool upcoming = entry.programme && entry.programme->startTime.isAfter(home->now());
+  if (!upcoming) {
+    scene.tap(remote ? Qt::Key_Select : Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].channel.id, entry.channel->id);
+    EXPECT_FALSE(opened[0].channels.empty());
+  }
+  scene.click(card, Qt::RightButton);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].id, entry.channel->id);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopAndTv, LiveHomeScene, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tv" : "Desktop"; });
+
+}  // namespace
+}  // namespace ombrix

@@ -1,0 +1,33 @@
+#include "app/live/live_scroll_offsets.h"
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace ombrix {
+namespace {
+
+TEST(LiveScrollOffsets, KeysKeepTheirOwnOffsetsUntilForgotten) {
+  LiveScrollOffsets store;
+  EXPECT_EQ(store.offset("live-discovery-scroll", 12), 12) << "the fallback while unknown";
+  store.record("live-discovery-scroll", 640);
+  store.record("live-discovery-now", 310.5);
+  store.record("live-discovery-now", 0);
+  EXPECT_EQ(store.offset("live-discovery-scroll"), 640);
+  EXPECT_EQ(store.offset("live-discovery-now", 99), 0) << "a stored 0 is not the fallback";
+  EXPECT_TRUE(store.contains("live-discovery-now"));
+
+  // A list that is not laid out reports nonsense: what was stored stays.
+  store.record("live-discovery-scroll", std::numeric_limits<double>::quiet_NaN());
+  store.record("", 5);
+  EXPECT_EQ(store.offset("live-discovery-scroll"), 640);
+  EXPECT_EQ(store.size(), 2);
+
+  store.forget("live-discovery-now");
+  EXPECT_FALSE(store.contains("live-discovery-now"));
+  store.clear();
+  EXPECT_EQ(store.size(), 0);
+}
+
+}  // namespace
+}  // namespace ombrix
