@@ -34,6 +34,7 @@ void registerRoutes(StandinBackend& backend) {
   registerBrowseRoutes(backend);
   registerCatalogueConfigRoutes(backend);
   registerFavoriteRoutes(backend);
+  registerFavoriteReorderRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }
