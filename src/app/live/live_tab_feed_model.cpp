@@ -79,7 +79,6 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
   } else if (kind_ == Kind::category) {
     followCategory();
   }
-  if (kind_ == Kind::favorites && tab_ && tab_->reordering()) tabReorderingChanged();
 }
 
 LiveTabFeedModel::~LiveTabFeedModel() { *alive_ = false; }
@@ -146,6 +145,11 @@ void LiveTabFeedModel::showChannels(std::vector<Channel> channels, bool hasMore)
     next = kind_ == Kind::category && waiting_.any() ? Status::waiting : Status::empty;
   }
   status_ = next;
+  // The working order starts from the first favourites shown in the mode.
+  if (kind_ == Kind::favorites && tab_ && tab_->reordering() && !working_) {
+    working_ = channels_;
+    emit reorderChanged();
+  }
   emit changed();
 }
 

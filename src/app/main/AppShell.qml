@@ -78,6 +78,10 @@ ComponentKitScope {
             sheet.open()
         }
     }
+    // The live quality picker: open while the application's picker asks.
+    LiveQualityPickerMenu {
+        picker: shell.appContent.liveQualityPicker
+    }
     Component {
         id: programmeDetailsSheet
         ProgrammeDetailsSheet {}

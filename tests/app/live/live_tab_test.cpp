@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 
 #include "app/live/live_tab_feed_model.h"
 #include "app/live/live_tab_model.h"
@@ -20,6 +21,8 @@
 #include "runtime/platform/in_memory_secure_storage.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/qml_engine.h"
+#include "support/quick_scene.h"
 #include "support/test_support.h"
 
 namespace ombrix {
@@ -461,6 +464,58 @@ TEST_F(LiveTabViews, AnEmptyCatalogueWaitsOrShowsTheEmptyState) {
   EXPECT_FALSE(tab->headerShown());
 }
 
+// The tab's view over the same cells: a chip click, a tile click, and
+// swipes with the mouse (fast enough, too slow).
+TEST_F(LiveTabViews, SceneChipsTilesAndSwipes) {
+  pages.channels["c7"] = {tabChannel("s1"), tabChannel("s2")};
+  LiveTabModel& model = openTab(1280);
+  QQmlEngine engine;
+  test::QmlWarnings warnings(engine);
+  test::QuickScene scene(engine, QByteArray(R"(
+import QtQuick
+import Ombrix.Live
+LiveTabView {
+    id: view
+    required property LiveTabModel tab
+    model: view.tab
+    reducedMotion: true
+}
+)"),
+                         QUrl("qrc:/live_tab_scene.qml"), 1280, 800,
+                         {{"tab", QVariant::fromValue(&model)}});
+  ASSERT_TRUE(scene.root()) << scene.error().toStdString();
+  ASSERT_NE(scene.find("liveChip-c7"), nullptr);
+  EXPECT_FALSE(scene.find("liveTabHeading")->isVisible());
+  scene.click(scene.find("liveChip-c7"));
+  EXPECT_EQ(model.selectedEntry(), "c7");
+  ASSERT_TRUE(processEventsUntil([&] {
+    QQuickItem* list = scene.find("liveTabList");
+    return list && list->isVisible() && list->property("count").toInt() == 2;
+  }));
+  EXPECT_TRUE(scene.find("liveTabHeading")->isVisible());
+  QQuickItem* list = scene.find("liveTabList");
+  QQuickItem* tile = nullptr;
+  QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 1));
+  ASSERT_NE(tile, nullptr);
+  scene.click(tile);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].id, "s2");
+  EXPECT_EQ(opened[0].categoryId, "c7");
+
+  // Too slow a drag changes nothing; a fast one to the left moves on.
+  scene.drag({700, 500}, {600, 500}, 60);
+  EXPECT_EQ(model.selectedEntry(), "c7");
+  scene.drag({900, 500}, {400, 500}, 8);
+  EXPECT_EQ(model.selectedEntry(), "c9");
+  for (const QString& line : warnings.lines()) {
+    // The live home's view and the offset store land beside this view; no
+    // application content runs here.
+    EXPECT_TRUE(line.contains("LiveHomeView") || line.contains("LiveScrollOffsets") ||
+                line.contains("StartupGate"))
+        << line.toStdString();
+  }
+}
+
 // ---- The favourites reorder against the stand-in ----
 
 class LiveFavoritesReorder : public test::BackendTest {
@@ -547,12 +602,16 @@ TEST_F(LiveFavoritesReorder, LeavingReorderSendsTheNewOrderByFavoriteIds) {
   const auto body = nlohmann::json::parse(reorderBodies().front());
   ASSERT_TRUE(body.contains("favorite_ids")) << body.dump();
   // The stand-in keeps the new order: C, A, B by their references.
-  std::vector<std::string> refs;
-  for (const auto& row : backend->db().query(
-           "SELECT body FROM favorites WHERE profile_id = ? ORDER BY position", {profile})) {
-    refs.push_back(nlohmann::json::parse(row[0].text).value("source_local_ref", ""));
-  }
-  EXPECT_EQ(refs, (std::vector<std::string>{"guide.C", "guide.A", "guide.B"}));
+  const auto storedRefs = [&] {
+    std::vector<std::string> refs;
+    for (const auto& row : backend->db().query(
+             "SELECT body FROM favorites WHERE profile_id = ? ORDER BY position", {profile})) {
+      refs.push_back(nlohmann::json::parse(row[0].text).value("source_local_ref", ""));
+    }
+    return refs;
+  };
+  const std::vector<std::string> moved = {"guide.C", "guide.A", "guide.B"};
+  EXPECT_TRUE(processEventsUntil([&] { return storedRefs() == moved; }));
   EXPECT_TRUE(errors.isEmpty());
 }
 
