@@ -36,6 +36,7 @@
 #include "core/preferences/token_storage.h"
 #include "home_row_shots.h"
 #include "live_overlay_shots.h"
+#include "live_tab_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
 #include "player_quality_shots.h"
@@ -375,6 +376,7 @@ int main(int argc, char** argv) {
   ok &= shootActorProfile(shootAt);
   ok &= shootContentActions(shootAt);
   ok &= shootCatchupViews(shootAt);
+  ok &= shootLiveTab(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,
