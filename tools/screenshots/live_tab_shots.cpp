@@ -45,7 +45,8 @@ std::vector<Channel> liveTabShotChannels(const std::string& prefix, int count) {
 
 class LiveTabShotPages : public CategoryPageNotifier {
  public:
-  explicit LiveTabShotPages(CategoryPageKey key) : CategoryPageNotifier(key), id_(key.categoryId) {}
+  explicit LiveTabShotPages(const CategoryPageKey& key)
+      : CategoryPageNotifier(key), id_(key.categoryId) {}
   QCoro::Task<CategoryPage> build(state::Ref&) override {
     CategoryPage page;
     if (id_ == "empty") co_return page;

@@ -14,6 +14,7 @@
 
 #include "app/live/live_tab_rules.h"
 #include "models/category_with_channels.h"
+#include "runtime/state/async_value.h"
 #include "runtime/state/container.h"
 
 namespace ombrix {

@@ -135,6 +135,7 @@ LiveCategoryFeedSource liveCategoryFeedSource(const CategoryWithChannels& catego
 LiveFavoritesOrder liveFavoritesOrder(const std::vector<Channel>& liveOrder,
                                       const FavoritesList* list) {
   std::vector<const Channel*> combined;
+  combined.reserve(liveOrder.size() + (list ? list->channels.size() : 0));
   for (const Channel& c : liveOrder) combined.push_back(&c);
   if (list) {
     for (const Channel& c : list->channels) {

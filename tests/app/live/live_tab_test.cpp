@@ -294,9 +294,9 @@ class LiveTabViews : public ::testing::Test {
     services.container = container.get();
     services.feedServices = [this] {
       LiveTabFeedServices s;
-      s.openChannel = [this](QObject*, Channel channel, std::vector<Channel> list, std::string,
-                             std::optional<std::string> categoryId) {
-        opened.push_back({channel.id, list.size(), std::move(categoryId)});
+      s.openChannel = [this](QObject*, const Channel& channel, const std::vector<Channel>& list,
+                             const std::string&, const std::optional<std::string>& categoryId) {
+        opened.push_back({channel.id, list.size(), categoryId});
       };
       s.showError = [this](const QString& message) { errors << message; };
       return s;
