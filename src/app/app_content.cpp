@@ -8,7 +8,10 @@
 #include "app/application_start.h"
 #include "app/interface_scale_scope.h"
 #include "app/kids_profile_exit_guard.h"
+#include "app/kit/live_channel_quick_actions.h"
+#include "app/kit/live_quality_picker.h"
 #include "app/kit/snack_bar_host.h"
+#include "app/live/live_tab_hosts.h"
 #include "app/player/player_route.h"
 #include "app/player/zapping_overlay_channel.h"
 #include "app/routes/route_presentation.h"
@@ -109,8 +112,11 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
                            .navigate = [router = &appRouter_->router()](const std::string& path) {
                              router->push(path);
                            }});
+  liveQualityPicker_ = new LiveQualityPicker(this);
+  liveQuickActions_ = std::make_unique<LiveChannelQuickActionsHost>(
+      appLiveChannelQuickActionsServices(*container_, liveQualityPicker_));
   programmeDetails_ = std::make_unique<ProgrammeDetailsHost>(
-      appProgrammeDetailsServices(*container_, appRouter_->router()));
+      appProgrammeDetailsServices(*container_, appRouter_->router(), liveQualityPicker_));
   catchupSheets_ = std::make_unique<CatchupProgramsSheetHost>(
       appCatchupProgramsSheetServices(*container_, appRouter_->router()));
   comingSoon_ = std::make_unique<ComingSoonSheetHost>(ComingSoonSheetModel::Services{
@@ -253,6 +259,11 @@ VisualThemeSelectorModel* AppContent::createVisualThemeSelector(QObject* page) {
 
 EpgProgressToastModel* AppContent::createEpgProgressToastModel(QObject* view) {
   return new EpgProgressToastModel(*container_, container_->clock(), view);
+}
+
+LiveTabModel* AppContent::createLiveTabModel(QObject* view) {
+  return new LiveTabModel(appLiveTabServices(*container_, appRouter_->router(), liveQualityPicker_),
+                          view);
 }
 
 PersistentPlayerPresentation* AppContent::playerPresentation() const {

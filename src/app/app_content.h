@@ -14,7 +14,9 @@
 #include "app/home/coming_soon_sheet_model.h"
 #include "app/home/home_screen_model.h"
 #include "app/kit/content_quick_actions_model.h"
+#include "app/kit/live_quality_picker.h"
 #include "app/live/catchup_view_hosts.h"
+#include "app/live/live_tab_model.h"
 #include "app/profiles/profile_dialogs.h"
 #include "app/routes/app_router.h"
 #include "app/settings/visual_theme_selector_model.h"
@@ -35,6 +37,7 @@ namespace ombrix {
 class AppThemeController;
 class Connectivity;
 class InterfaceScaleScope;
+class LiveChannelQuickActionsHost;
 class SeasonalThemeNotificationHost;
 class ZappingOverlayChannel;
 
@@ -69,6 +72,8 @@ class AppContent : public QObject {
   Q_PROPERTY(ombrix::ProgrammeDetailsHost* programmeDetails READ programmeDetails CONSTANT)
   Q_PROPERTY(ombrix::CatchupProgramsSheetHost* catchupSheets READ catchupSheets CONSTANT)
   Q_PROPERTY(ombrix::ComingSoonSheetHost* comingSoon READ comingSoon CONSTANT)
+  // The live quality picker over the content (tiles, catch-up, openings).
+  Q_PROPERTY(ombrix::LiveQualityPicker* liveQualityPicker READ liveQualityPicker CONSTANT)
   // The current profile's card scale (0.5 … 1.3).
   Q_PROPERTY(qreal cardScale READ cardScale NOTIFY cardScaleChanged)
   // The player that stays open over the pages (full screen or mini player).
@@ -91,6 +96,7 @@ class AppContent : public QObject {
   ProgrammeDetailsHost* programmeDetails() const { return programmeDetails_.get(); }
   CatchupProgramsSheetHost* catchupSheets() const { return catchupSheets_.get(); }
   ComingSoonSheetHost* comingSoon() const { return comingSoon_.get(); }
+  LiveQualityPicker* liveQualityPicker() const { return liveQualityPicker_; }
   qreal cardScale() const { return cardScale_; }
   PersistentPlayerPresentation* playerPresentation() const;
   state::ProviderContainer& container() { return *container_; }
@@ -116,6 +122,8 @@ class AppContent : public QObject {
   Q_INVOKABLE ombrix::VisualThemeSelectorModel* createVisualThemeSelector(QObject* page);
   // The model of the TV guide progress toast; it lives as long as `view`.
   Q_INVOKABLE ombrix::EpgProgressToastModel* createEpgProgressToastModel(QObject* view);
+  // The model of one Live tab; it lives as long as `view`.
+  Q_INVOKABLE ombrix::LiveTabModel* createLiveTabModel(QObject* view);
   // Opens the player of the "/player" page with this key; `page` is that
   // page (the route leaves the stack once the player minimises or goes).
   Q_INVOKABLE void openPlayer(const QString& pageKey, QObject* page);
@@ -145,6 +153,8 @@ class AppContent : public QObject {
   std::unique_ptr<ProgrammeDetailsHost> programmeDetails_;
   std::unique_ptr<CatchupProgramsSheetHost> catchupSheets_;
   std::unique_ptr<ComingSoonSheetHost> comingSoon_;
+  LiveQualityPicker* liveQualityPicker_ = nullptr;  // child
+  std::unique_ptr<LiveChannelQuickActionsHost> liveQuickActions_;
   std::unique_ptr<SeasonalThemeNotificationHost> seasonalNotifications_;
   std::unique_ptr<InterfaceScaleScope> interfaceScale_;
   std::unique_ptr<AppThemeController> themeController_;

@@ -70,6 +70,21 @@ QCoro::Task<bool> postFavoriteToggle(state::ContainerHandle handle, std::string 
   co_return state;
 }
 
+QCoro::Task<void> putFavoriteOrder(state::ContainerHandle handle, std::string key,
+                                   std::vector<std::string> ids) {
+  assertApiHealthy(handle.get());
+  std::optional<ProfileStateScope> scope;
+  {
+    auto capturing = captureHistoryScope(handle);
+    scope = co_await std::move(capturing);
+  }
+  if (!scope || !scope->profileId) co_return;
+  std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
+  auto putting =
+      client->put("/profiles/" + *scope->profileId + "/favorites/reorder", json{{key, ids}});
+  co_await std::move(putting);
+}
+
 }  // namespace
 
 std::vector<std::string> channelRefCandidates(const Channel& channel) {
@@ -144,13 +159,28 @@ QCoro::Task<FavoritesList> loadFavoritesList(state::Ref& ref) {
   if (!reply.is_object()) throw FormatException("favourites: not an object");
   FavoritesList list;
   if (auto items = reply.find("items"); items != reply.end() && items->is_array()) {
-    for (const json& item : *items) list.channels.push_back(Channel::fromJson(item));
+    for (const json& item : *items) {
+      list.channels.push_back(Channel::fromJson(item));
+      if (auto id = item.find("favorite_id"); id != item.end() && id->is_string()) {
+        list.favoriteIdByChannel[list.channels.back().id] = id->get<std::string>();
+      }
+    }
   }
   if (auto items = reply.find("virtual_items"); items != reply.end() && items->is_array()) {
     for (const json& item : *items)
       list.virtualFavorites.push_back(VirtualFavorite::fromJson(item));
   }
   co_return list;
+}
+
+QCoro::Task<void> FavoriteIdsNotifier::reorder(std::vector<std::string> channelIds) {
+  auto putting = putFavoriteOrder(container_, "channel_ids", std::move(channelIds));
+  co_await std::move(putting);
+}
+
+QCoro::Task<void> FavoriteIdsNotifier::reorderByFavoriteId(std::vector<std::string> favoriteIds) {
+  auto putting = putFavoriteOrder(container_, "favorite_ids", std::move(favoriteIds));
+  co_await std::move(putting);
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggle(std::string channelId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ inline const state::RefreshGroup favoritesRefreshGroup{"favorites"};
 struct FavoritesList {
   std::vector<Channel> channels;
   std::vector<VirtualFavorite> virtualFavorites;
+  // Channel id -> the server's favourite id ("favorite_id" of an item).
+  std::map<std::string, std::string> favoriteIdByChannel;
 };
 
 // GET /profiles/{p}/favorites ({"items": channels, "virtual_items"}). Fails
@@ -131,6 +134,10 @@ class FavoriteIdsNotifier {
   // each; the list is refreshed also after a failure, which is rethrown.
   QCoro::Task<void> removeLiveFavoriteRefs(std::string channelId,
                                            std::vector<LiveFavoriteRef> refs);
+  // PUT .../favorites/reorder with {"channel_ids"} or {"favorite_ids"}:
+  // the profile's favourites in this order. The caller refreshes the list.
+  QCoro::Task<void> reorder(std::vector<std::string> channelIds);
+  QCoro::Task<void> reorderByFavoriteId(std::vector<std::string> favoriteIds);
 
  private:
   state::ContainerHandle container_;

@@ -35,6 +35,7 @@ void registerRoutes(StandinBackend& backend) {
   registerBrowseRoutes(backend);
   registerCatalogueConfigRoutes(backend);
   registerFavoriteRoutes(backend);
+  registerFavoriteReorderRoutes(backend);
 }
 
 std::string isoNow() { return isoAtUnixSeconds(std::time(nullptr)); }

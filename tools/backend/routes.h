@@ -268,6 +268,9 @@ std::vector<std::pair<int64_t, std::string>> dismissedTitles(Database& db,
 // lookup table below; 404 for an unknown id).
 void createFavoriteSchema(Database& db);
 void registerFavoriteRoutes(StandinBackend& backend);
+// PUT /profiles/*/favorites/reorder with {"favorite_ids"} or {"channel_ids"}: the
+// favourites named take the first positions in that order (400 without either).
+void registerFavoriteReorderRoutes(StandinBackend& backend);
 // Adds a list to a profile (tests: read-only lists, lists made elsewhere); its id.
 std::string insertCustomList(Database& db, const std::string& userId, const std::string& profileId,
                              const std::string& name, bool readOnly);

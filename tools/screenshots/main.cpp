@@ -38,6 +38,7 @@
 #include "live_epg_grid_shots.h"
 #include "live_home_shots.h"
 #include "live_overlay_shots.h"
+#include "live_tab_shots.h"
 #include "live_tile_shots.h"
 #include "menu_reorder_shots.h"
 #include "player_quality_shots.h"
@@ -380,6 +381,7 @@ int main(int argc, char** argv) {
   ok &= shootCatchupViews(shootAt);
   ok &= shootGuideGrid(shootAt);
   ok &= shootLiveHome(shootAt);
+  ok &= shootLiveTab(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

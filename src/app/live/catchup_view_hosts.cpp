@@ -1,5 +1,6 @@
 #include "app/live/catchup_view_hosts.h"
 
+#include "app/live/live_tab_hosts.h"
 #include "app/playback_launch.h"
 #include "core/recordings/recording_availability.h"
 #include "providers/catchup_cells.h"
@@ -8,28 +9,18 @@
 
 namespace ombrix {
 
-namespace {
-
-// No quality picker is shown over the pages yet: a replay of a channel with
-// several copies ends as a dismissed choice.
-QCoro::Task<std::optional<QualityVariant>> noCatchupQualityPicker(LiveQualityPickerRequest) {
-  co_return std::nullopt;
-}
-
-}  // namespace
-
 ProgrammeDetailsServices appProgrammeDetailsServices(state::ProviderContainer& container,
-                                                     Router& router) {
+                                                     Router& router, LiveQualityPicker* picker) {
   ProgrammeDetailsServices services;
   services.container = &container;
   services.recording = &RecordingAvailability::platform();
   services.tv = PlatformUtils::isTVCached();
-  services.replay = [&container, &router](QObject* view, std::optional<std::string> liveCategoryId,
-                                          Channel channel, EpgProgram programme,
-                                          std::optional<EpgReplay> chosen) {
+  services.replay = [&container, &router, picker](
+                        QObject* view, std::optional<std::string> liveCategoryId, Channel channel,
+                        EpgProgram programme, std::optional<EpgReplay> chosen) {
     const LaunchContext context = appLaunchContext(view, router);
     EpgReplayServices replay = epgReplayServices(
-        container, context, liveQualityServices(container, &noCatchupQualityPicker),
+        container, context, liveQualityServices(container, appLiveQualityPicker(picker)),
         std::move(liveCategoryId));
     return navigateToEpgReplay(context, std::move(replay), std::move(channel), std::move(programme),
                                std::move(chosen));

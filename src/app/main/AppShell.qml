@@ -110,6 +110,10 @@ ComponentKitScope {
             }
         }
     }
+    // The live quality picker: open while the application's picker asks.
+    LiveQualityPickerMenu {
+        picker: shell.appContent.liveQualityPicker
+    }
     Component {
         id: programmeDetailsSheet
         ProgrammeDetailsSheet {}

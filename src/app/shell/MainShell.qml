@@ -7,6 +7,7 @@ import Ombrix.Profiles
 import Ombrix.Sources
 import Ombrix.Update
 import Ombrix.Shell
+import Ombrix.Live
 
 // The main shell of "/home": the Home, Movies, Series and Live tabs in one
 // tab stack (each built on its first visit and kept; Live made afresh on
@@ -28,6 +29,11 @@ FocusScope {
     // placeholder feed); given `tabIndex`, `shell` and `tvFocus`.
     property Component tabPage: null
     readonly property list<Item> tabSlots: [homeSlot, moviesSlot, seriesSlot, liveSlot]
+    // The Live tab's own page.
+    Component {
+        id: livePage
+        LiveTabView {}
+    }
 
     Binding { target: shell.model; property: "width"; value: shell.width }
     Binding { target: shell.model; property: "height"; value: shell.height }
@@ -63,6 +69,8 @@ FocusScope {
         function scrollToTop() {
             const feed = views.itemAt(0) as ShellTabPlaceholder
             if (feed) feed.scrollToTop()
+            const live = slot.pageItem as LiveTabView
+            if (live) live.scrollToTop()
         }
         // A given page view, made with the slot's tab (afresh for each
         // generation).
@@ -189,7 +197,7 @@ FocusScope {
                     tab: 3
                     generation: shell.model.liveGeneration
                     shellModel: shell.model
-                    page: shell.tabPage
+                    page: livePage
                     tvFocus: tvFocus
                     rail: shell.rail
                     railInset: shell.railInset

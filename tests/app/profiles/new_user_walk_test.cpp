@@ -6,6 +6,8 @@
 // where a person would reach for it.
 #include <gtest/gtest.h>
 
+#include "app/live/live_tab_model.h"
+#include "providers/live_browse_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
 #include "support/app_walk.h"
@@ -17,7 +19,26 @@ using namespace std::chrono_literals;
 using test::await;
 using test::processEventsUntil;
 
-class NewUserWalk : public test::AppWalk {};
+class NewUserWalk : public test::AppWalk {
+ protected:
+  LiveTabModel* liveTab() {
+    QQuickItem* view = visible("liveTabView");
+    return view ? view->property("model").value<LiveTabModel*>() : nullptr;
+  }
+  // The first tile of the feed of `entryId`, once it shows tiles.
+  QQuickItem* firstTile(const QString& entryId) {
+    QQuickItem* feed = visible("liveTabFeed-" + entryId);
+    if (!feed) return nullptr;
+    QQuickItem* list = visibleUnder(feed, "liveTabList");
+    if (!list || list->property("count").toInt() == 0) return nullptr;
+    QQuickItem* tile = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, tile), Q_ARG(int, 0));
+    return tile;
+  }
+  std::optional<std::string> liveSelection() {
+    return content()->container().read(liveBrowseProvider).selectedCategoryId;
+  }
+};
 
 TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   launch();
@@ -44,6 +65,30 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
       30s));
   EXPECT_EQ(content()->container().read(selectedProfileIdProvider),
             std::optional<std::string>(profileId));
+
+  // The Live tab opens on the live home; a category chip (clicked) shows
+  // its channels, and Enter on a channel plays it.
+  ASSERT_TRUE(processEventsUntil([&] { return visible("side-navigation-live") != nullptr; }, 20s));
+  // (Clicked again while the first import's cover still takes the click.)
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        if (!liveTab()) click(visible("side-navigation-live"));
+        return liveTab() && liveTab()->status() == LiveTabModel::Status::content;
+      },
+      20s));
+  EXPECT_EQ(liveTab()->selectedEntry(), kLiveTabHomeId);
+  EXPECT_FALSE(liveTab()->headerShown());
+  ASSERT_GT(liveTab()->entries()->count(), 2);
+  const QString category = QString::fromStdString(liveTab()->entries()->ids()[2]);
+  ASSERT_TRUE(processEventsUntil([&] { return visible("liveChip-" + category) != nullptr; }));
+  click(visible("liveChip-" + category));
+  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 20s));
+  EXPECT_EQ(liveSelection(), category.toStdString());
+  EXPECT_TRUE(liveTab()->headerShown());
+  // By keys: Enter on the focused tile opens it in the player.
+  firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
+  tap(Qt::Key_Return);
+  ASSERT_TRUE(at("/player", 2s));
 
   // A restart: the same preference file and database, nothing else kept.
   quit();

@@ -8,14 +8,15 @@
 //     form and waits for its first import.
 //   - A new account (signed up on the TV) adds the panel in the onboarding
 //     form, names its first profile and picks its avatar, waits for the
-//     first import on home and moves from the rail into Live. The Live tab
-//     has no screen of its own yet: the walk ends on the shell's Live item.
+//     first import on home and moves from the rail into Live, whose tab
+//     opens on the live home with its chips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "app/live/live_tab_model.h"
 #include "backend/routes.h"
 #include "providers/local_database_cells.h"
 #include "providers/profile_cells.h"
@@ -233,6 +234,16 @@ TEST_F(TvWalk, SignUpOnboardWithThePanelAndReachLiveByTheRemoteAlone) {
     QQuickItem* live = visible("side-navigation-live");
     return live && live->property("selected").toBool();
   }));
+  // The Live tab shows its chips, the live home chosen.
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        QQuickItem* view = visible("liveTabView");
+        auto* tab = view ? view->property("model").value<LiveTabModel*>() : nullptr;
+        return tab && tab->status() == LiveTabModel::Status::content &&
+               visible("liveChip-__live_home__") != nullptr;
+      },
+      20s));
+  EXPECT_TRUE(visible("liveChip-__live_home__")->property("selected").toBool());
 }
 
 // An account with a profile and no source: the sign-in leaves for

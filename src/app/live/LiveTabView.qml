@@ -1,0 +1,331 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.App
+import Ombrix.Live
+
+// The Live tab of the main shell outside TV: the chips of its entries, the
+// header of the selected one (heading, display-mode button, the phone's
+// "TV guide" button, the favourites reorder) and the feed of the selection:
+// on phones every feed as a page of a horizontal pager, elsewhere the one
+// feed, where a horizontal swipe of 300 px/s or more moves to the
+// neighbouring entry (never in guide mode). What shows and every action is
+// the model's; the chips take arrows and Enter.
+FocusScope {
+    id: liveTab
+    objectName: "liveTabView"
+    // Given by the shell's tab slot.
+    property int tabIndex: 3
+    property QtObject shell: null
+    property QtObject tvFocus: null
+    property bool reducedMotion: StartupGate?.reducedMotion ?? false
+    readonly property AppContent app: StartupGate.content as AppContent
+    // Made by the application content unless given.
+    property LiveTabModel model: null
+    readonly property real inset: Responsive.horizontalPadding(liveTab.width)
+
+    Component.onCompleted: {
+        if (!liveTab.model && liveTab.app) liveTab.model = liveTab.app.createLiveTabModel(liveTab)
+    }
+    Binding { when: liveTab.model !== null; target: liveTab.model; property: "width"; value: liveTab.width }
+    Binding { when: liveTab.model !== null; target: liveTab.model; property: "reducedMotion"; value: liveTab.reducedMotion }
+
+    function scrollToTop() {
+        const feed = liveTab.currentFeed()
+        if (feed && feed.view) feed.view.positionViewAtBeginning()
+    }
+    // The feed of the selected entry (for the walks and the scroll back).
+    function currentFeed(): LiveTabFeed {
+        if (!liveTab.model) return null
+        if (liveTab.model.phoneLayout) {
+            const page = pager.itemAtIndex(liveTab.model.selectedIndex)
+            return page ? page.feedItem : null
+        }
+        const entry = single.itemAt(0) as Loader
+        return entry ? entry.item as LiveTabFeed : null
+    }
+
+    readonly property int status: liveTab.model ? liveTab.model.status : LiveTabModel.Status.loading
+
+    SkeletonCatalogueList {
+        anchors.fill: parent
+        visible: liveTab.status === LiveTabModel.Status.loading
+    }
+    ErrorState {
+        objectName: "liveTabError"
+        anchors.fill: parent
+        visible: liveTab.status === LiveTabModel.Status.failed
+        message: AppLocalizations.failedToLoadContent
+        hasRetry: true
+        onRetry: liveTab.model.retry()
+    }
+    EmptyState {
+        objectName: "liveTabEmpty"
+        anchors.fill: parent
+        visible: liveTab.status === LiveTabModel.Status.empty
+        glyph: Glyphs.tv
+        title: AppLocalizations.noLiveChannels
+        message: AppLocalizations.addSourceWithLive
+    }
+    Loader {
+        anchors.fill: parent
+        active: liveTab.status === LiveTabModel.Status.waiting
+        sourceComponent: LiveTabWaitingCard {
+            title: liveTab.model.waitingTitle
+            body: liveTab.model.waitingBody
+            pills: liveTab.model.waitingPills
+            contentSyncing: liveTab.model.waitingContent
+            reducedMotion: liveTab.reducedMotion
+        }
+    }
+
+    Column {
+        id: content
+        anchors.fill: parent
+        visible: liveTab.status === LiveTabModel.Status.content
+
+        // The chips, 54 high.
+        HorizontalScrollView {
+            id: chips
+            objectName: "liveTabChips"
+            width: parent.width
+            height: 54
+            topMargin: 8
+            leftMargin: liveTab.inset
+            rightMargin: liveTab.inset
+            spacing: 8
+            focus: true
+            activeFocusOnTab: true
+            highlightMoveDuration: liveTab.reducedMotion ? 0 : 250
+            currentIndex: liveTab.model ? liveTab.model.selectedIndex : 0
+            model: liveTab.model ? liveTab.model.entries : null
+            Keys.onReturnPressed: liveTab.model.select(chips.currentIndex)
+            Keys.onEnterPressed: liveTab.model.select(chips.currentIndex)
+            Keys.onDownPressed: {
+                const feed = liveTab.currentFeed()
+                if (feed) feed.forceActiveFocus(Qt.TabFocusReason)
+            }
+            delegate: Rectangle {
+                id: chip
+                required property int index
+                required property string entryId
+                required property string label
+                required property int kind
+                required property bool selected
+                objectName: "liveChip-" + chip.entryId
+                height: 38
+                width: chipRow.implicitWidth + 28
+                radius: liveTab.model && liveTab.model.phoneLayout ? 12 : 19
+                color: chip.selected ? Qt.alpha(Theme.primary, 0.16) : "transparent"
+                border.width: chips.activeFocus && chips.currentIndex === chip.index ? 2 : 1
+                border.color: chip.selected || (chips.activeFocus && chips.currentIndex === chip.index)
+                              ? Theme.primary : Theme.hairline
+                Accessible.role: Accessible.Button
+                Accessible.name: chip.label
+                Row {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    OmbrixIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: chip.kind !== LiveTabEntriesModel.Kind.category
+                        glyph: chip.kind === LiveTabEntriesModel.Kind.home ? Glyphs.house : Glyphs.star
+                        size: 16
+                        color: chip.selected ? Theme.primary : Theme.mutedText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.label
+                        textFormat: Text.PlainText
+                        font.bold: chip.selected
+                        color: chip.selected ? Theme.onSurface : Qt.alpha(Theme.onSurface, 0.7)
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        chips.currentIndex = chip.index
+                        liveTab.model.select(chip.index)
+                    }
+                }
+            }
+            Connections {
+                target: liveTab.model
+                function onChipScrollRequested(index: int, duration: int) {
+                    chips.highlightMoveDuration = duration
+                    chips.currentIndex = index
+                    chips.positionViewAtIndex(index, ListView.Center)
+                }
+            }
+        }
+        Item { width: 1; height: 4 }
+
+        // The header of every entry but the live home.
+        Item {
+            id: header
+            visible: liveTab.model !== null && liveTab.model.headerShown
+            width: parent.width
+            height: visible ? 56 : 0
+            Text {
+                objectName: "liveTabHeading"
+                anchors.left: parent.left
+                anchors.leftMargin: liveTab.inset
+                anchors.right: actions.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: liveTab.model ? liveTab.model.heading : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.titleLarge.font
+                color: Theme.onSurface
+            }
+            Row {
+                id: actions
+                anchors.right: parent.right
+                anchors.rightMargin: liveTab.inset
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                OmbrixTextButton {
+                    objectName: "liveTabGuideButton"
+                    visible: liveTab.model !== null && liveTab.model.phoneLayout
+                    text: AppLocalizations.epgProgressTitle
+                    onClicked: liveTab.model.showGuide()
+                }
+                OmbrixIconButton {
+                    objectName: "liveTabModeButton"
+                    label: liveTab.model ? liveTab.model.nextModeLabel : ""
+                    glyph: !liveTab.model ? Glyphs.list
+                         : liveTab.model.nextMode === LiveTabModel.Mode.list ? Glyphs.list
+                         : liveTab.model.nextMode === LiveTabModel.Mode.grid ? Glyphs.tvMinimal : Glyphs.tv
+                    onClicked: liveTab.model.cycleDisplayMode()
+                }
+                OmbrixIconButton {
+                    objectName: "liveTabReorderButton"
+                    visible: liveTab.model !== null && liveTab.model.selectedKind === LiveTabEntriesModel.Kind.favorites
+                             && !liveTab.model.reordering
+                    label: AppLocalizations.reorderFavorites
+                    glyph: Glyphs.gripHorizontal
+                    onClicked: liveTab.model.reordering = true
+                }
+                OmbrixTextButton {
+                    objectName: "liveTabReorderDone"
+                    visible: liveTab.model !== null && liveTab.model.reordering
+                    text: AppLocalizations.ok
+                    onClicked: liveTab.model.reordering = false
+                }
+            }
+        }
+
+        // The feeds.
+        Item {
+            id: area
+            width: parent.width
+            height: content.height - chips.height - 4 - header.height
+
+            // Phones: every entry a page.
+            ListView {
+                id: pager
+                objectName: "mobile_live_category_pager"
+                anchors.fill: parent
+                visible: liveTab.model !== null && liveTab.model.phoneLayout
+                orientation: ListView.Horizontal
+                snapMode: ListView.SnapOneItem
+                highlightRangeMode: ListView.StrictlyEnforceRange
+                boundsBehavior: Flickable.StopAtBounds
+                cacheBuffer: pager.width
+                clip: true
+                model: pager.visible && liveTab.model ? liveTab.model.entries : null
+                highlightMoveDuration: 200
+                onMovementEnded: liveTab.model.pagerSettled(pager.contentX / Math.max(1, pager.width))
+                onCountChanged: if (liveTab.model) pager.follow()
+                // A selection made elsewhere: a neighbour by a 200 ms move,
+                // anything further (or with reduced motion) by a jump.
+                function follow() {
+                    const target = liveTab.model.selectedIndex
+                    if (target < 0 || target === pager.currentIndex && !pager.moving) return
+                    const move = liveTab.model.pagerMove(pager.width > 0 ? pager.contentX / pager.width : -1)
+                    if (move === LiveTabModel.PagerMove.none) {
+                        pager.currentIndex = target
+                        return
+                    }
+                    pager.highlightMoveDuration = move === LiveTabModel.PagerMove.animate ? 200 : 0
+                    pager.currentIndex = target
+                    if (move === LiveTabModel.PagerMove.jump) pager.positionViewAtIndex(target, ListView.Beginning)
+                }
+                Connections {
+                    target: liveTab.model
+                    function onSelectionChanged() { if (pager.visible) pager.follow() }
+                    function onLayoutChanged() { if (pager.visible) pager.follow() }
+                }
+                delegate: TickerMode {
+                    id: page
+                    required property int index
+                    required property string entryId
+                    readonly property LiveTabFeed feedItem: pageLoader.item as LiveTabFeed
+                    width: pager.width
+                    height: pager.height
+                    active: liveTab.model !== null && liveTab.model.selectedIndex === page.index
+                    Loader {
+                        id: pageLoader
+                        anchors.fill: parent
+                        sourceComponent: page.entryId === "__live_home__" ? pageHome : pageFeed
+                    }
+                    Component {
+                        id: pageHome
+                        LiveTabHomeEntry {}
+                    }
+                    Component {
+                        id: pageFeed
+                        LiveTabFeed {
+                            objectName: "liveTabFeed-" + page.entryId
+                            tab: liveTab.model
+                            entryId: page.entryId
+                            pageActive: page.active
+                            reducedMotion: liveTab.reducedMotion
+                        }
+                    }
+                }
+            }
+
+            // Wider: the selected feed; a fast horizontal drag moves on.
+            // (A new entry makes a new feed.)
+            Repeater {
+                id: single
+                model: liveTab.model !== null && !liveTab.model.phoneLayout ? [liveTab.model.selectedId] : []
+                delegate: Loader {
+                    id: entry
+                    required property string modelData
+                    width: area.width
+                    height: area.height
+                    focus: true
+                    sourceComponent: entry.modelData === "__live_home__" ? singleHome : singleFeed
+                    Component {
+                        id: singleHome
+                        LiveTabHomeEntry {}
+                    }
+                    Component {
+                        id: singleFeed
+                        LiveTabFeed {
+                            objectName: "liveTabFeed-" + entry.modelData
+                            tab: liveTab.model
+                            entryId: entry.modelData
+                            reducedMotion: liveTab.reducedMotion
+                        }
+                    }
+                }
+            }
+            DragHandler {
+                id: swipe
+                target: null
+                enabled: liveTab.model !== null && liveTab.model.swipeEnabled
+                yAxis.enabled: false
+                property real velocity: 0
+                onCentroidChanged: if (swipe.active) swipe.velocity = swipe.centroid.velocity.x
+                onActiveChanged: {
+                    if (!swipe.active) liveTab.model.swipeEnded(swipe.velocity)
+                    swipe.velocity = 0
+                }
+            }
+        }
+    }
+
+}

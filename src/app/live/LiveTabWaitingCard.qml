@@ -1,0 +1,124 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+
+// The card the live tab shows while a source still syncs its live
+// channels: a bubble with the live icon, the title and the text, three
+// pulsing dots and the status pills, in a list that always scrolls (pull
+// gestures keep working). Its texts are given (fixed French texts).
+Flickable {
+    id: root
+    objectName: "liveTabWaitingCard"
+    property string title
+    property string body
+    // The pills: the main catalogue's first when it syncs.
+    property list<string> pills
+    property bool contentSyncing: false
+    property bool reducedMotion: false
+    readonly property real inset: Responsive.horizontalPadding(root.width)
+
+    contentWidth: width
+    contentHeight: Math.max(height + 1, card.height + 96 + 120)
+    boundsBehavior: Flickable.DragOverBounds
+    clip: true
+
+    Rectangle {
+        id: card
+        y: 96
+        width: Math.min(560, root.width - 2 * root.inset)
+        x: (root.width - width) / 2
+        height: column.implicitHeight + 56
+        radius: 28
+        color: Theme.surfaceContainer
+        border.color: Theme.hairline
+
+        Column {
+            id: column
+            x: 28
+            y: 28
+            width: card.width - 56
+            spacing: 16
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 92
+                height: 92
+                radius: 46
+                color: Theme.primary
+                OmbrixIcon {
+                    anchors.centerIn: parent
+                    glyph: Glyphs.tv
+                    size: 40
+                    color: "white"
+                }
+            }
+            Text {
+                objectName: "liveTabWaitingTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Theme.headlineSmall.font
+                color: Theme.onSurface
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.body
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.mutedText
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+                Repeater {
+                    model: [Theme.primary, Theme.tertiary, Theme.secondary]
+                    delegate: Rectangle {
+                        id: dot
+                        required property color modelData
+                        required property int index
+                        width: 10
+                        height: 10
+                        radius: 5
+                        color: dot.modelData
+                        SequentialAnimation on opacity {
+                            running: !root.reducedMotion
+                            loops: Animation.Infinite
+                            PauseAnimation { duration: dot.index * 150 }
+                            NumberAnimation { from: 0.35; to: 1; duration: 600 }
+                            NumberAnimation { from: 1; to: 0.35; duration: 600 }
+                        }
+                    }
+                }
+            }
+            Flow {
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: root.pills
+                    delegate: Rectangle {
+                        id: pill
+                        required property string modelData
+                        required property int index
+                        objectName: "liveTabWaitingPill"
+                        width: pillText.implicitWidth + 24
+                        height: pillText.implicitHeight + 12
+                        radius: height / 2
+                        color: "transparent"
+                        border.color: root.contentSyncing && pill.index === 0 ? Theme.primary : Theme.tertiary
+                        Text {
+                            id: pillText
+                            anchors.centerIn: parent
+                            text: pill.modelData
+                            textFormat: Text.PlainText
+                            color: pill.border.color
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Live
+
+// The live tab over a plain page, on the model the shooter gives.
+Rectangle {
+    id: root
+    property LiveTabModel tab
+    color: Theme.scaffoldBackground
+    LiveTabView {
+        anchors.fill: parent
+        model: root.tab
+        reducedMotion: true
+    }
+}
