@@ -88,7 +88,7 @@ FocusScope {
         objectName: "liveTabList"
         anchors.fill: parent
         anchors.topMargin: 6
-        visible: root.showsTiles && !root.feed.grid
+        visible: root.showsTiles && !root.feed.grid && !root.feed.guide
         focus: visible
         clip: true
         cacheBuffer: 1200
@@ -107,6 +107,21 @@ FocusScope {
         onCountChanged: root.feed.scrolled(list.contentHeight - list.contentY - list.height, list.height)
         onMovementEnded: root.recordOffset(list, "/live_channels_scroll")
         onVisibleChanged: if (list.visible) Qt.callLater(() => root.restoreOffset(list, "/live_channels_scroll"))
+    }
+
+    // Guide mode: the feed's channels on a timeline of their programmes.
+    Loader {
+        id: guide
+        objectName: "liveTabGuide"
+        anchors.fill: parent
+        anchors.topMargin: 6
+        active: root.showsTiles && root.feed.guide !== null
+        visible: active
+        focus: active
+        sourceComponent: LiveEpgGrid {
+            model: root.feed.guide
+            active: root.pageActive
+        }
     }
 
     GridView {

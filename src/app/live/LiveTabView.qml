@@ -271,7 +271,10 @@ FocusScope {
                     }
                     Component {
                         id: pageHome
-                        LiveTabHomeEntry {}
+                        LiveTabHomeEntry {
+                            tab: liveTab.model
+                            pageActive: page.active
+                        }
                     }
                     Component {
                         id: pageFeed
@@ -300,7 +303,7 @@ FocusScope {
                     sourceComponent: entry.modelData === "__live_home__" ? singleHome : singleFeed
                     Component {
                         id: singleHome
-                        LiveTabHomeEntry {}
+                        LiveTabHomeEntry { tab: liveTab.model }
                     }
                     Component {
                         id: singleFeed

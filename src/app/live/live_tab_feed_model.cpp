@@ -47,9 +47,11 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
                                               : Kind::category) {
   if (category_) source_ = liveCategoryFeedSource(*category_);
   rebuildTiles();
+  followGuideMode();
   if (tab_) {
     connect(tab_, &LiveTabModel::layoutChanged, this, [this] {
       if (wantedLayout() != layout_) rebuildTiles();
+      followGuideMode();
       emit columnsChanged();
     });
     connect(tab_, &LiveTabModel::reorderingChanged, this, &LiveTabFeedModel::tabReorderingChanged);
@@ -140,6 +142,7 @@ void LiveTabFeedModel::showChannels(std::vector<Channel> channels, bool hasMore)
     tiles_->setChannels(channels_);
     tiles_->setLiveCategoryId(source_.listCategoryId);
   }
+  if (guide_) guide_->setChannels(channels_, hasMore_);
   Status next = Status::ready;
   if (channels_.empty() && !hasMore_) {
     next = kind_ == Kind::category && waiting_.any() ? Status::waiting : Status::empty;
@@ -182,6 +185,32 @@ void LiveTabFeedModel::rebuildTiles() {
   tiles_->setLiveCategoryId(source_.listCategoryId);
   emit tilesChanged();
   if (previous) previous->deleteLater();
+}
+
+void LiveTabFeedModel::followGuideMode() {
+  const bool wanted = tab_ && tab_->mode() == LiveDisplayMode::epg && kind_ != Kind::home;
+  if (wanted == (guide_ != nullptr)) return;
+  if (!wanted) {
+    guide_->deleteLater();
+    guide_ = nullptr;
+    emit guideChanged();
+    return;
+  }
+  LiveEpgGridServices services;
+  services.container = services_.container;
+  services.tv = services_.tv;
+  services.liveCategoryId = source_.listCategoryId;
+  services.openChannel = [this](const Channel& channel) {
+    if (!services_.openChannel) return;
+    services_.openChannel(parent(), channel, channels_,
+                          channel.localizedTitle(AppLocalizations::instance().languageCode()),
+                          source_.listCategoryId);
+  };
+  services.channelActions = services_.quickActions;
+  services.loadMore = [this] { loadMore(); };
+  guide_ = new LiveEpgGridModel(std::move(services), this);
+  guide_->setChannels(channels_, hasMore_);
+  emit guideChanged();
 }
 
 void LiveTabFeedModel::setWidth(qreal width) {

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include "app/kit/live_channel_tiles_model.h"
+#include "app/live/live_epg_grid_model.h"
 #include "app/live/live_tab_rules.h"
 #include "models/category_with_channels.h"
 #include "models/channel.h"
@@ -55,6 +56,8 @@ class LiveTabFeedModel : public QObject {
   Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
   Q_PROPERTY(ombrix::LiveChannelTilesModel* tiles READ tiles NOTIFY tilesChanged)
   Q_PROPERTY(bool grid READ grid NOTIFY tilesChanged)
+  // The guide grid of the feed's channels in guide mode; null otherwise.
+  Q_PROPERTY(ombrix::LiveEpgGridModel* guide READ guide NOTIFY guideChanged)
   Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY columnsChanged)
   Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
   Q_PROPERTY(qreal cellHeight READ cellHeight NOTIFY tilesChanged)
@@ -84,6 +87,7 @@ class LiveTabFeedModel : public QObject {
   bool hasMore() const { return hasMore_; }
   LiveChannelTilesModel* tiles() const { return tiles_; }
   bool grid() const { return layout_ == LiveChannelTilesModel::Layout::Compact; }
+  LiveEpgGridModel* guide() const { return guide_; }
   qreal width() const { return width_; }
   void setWidth(qreal width);
   int columns() const;
@@ -115,6 +119,7 @@ class LiveTabFeedModel : public QObject {
  signals:
   void changed();
   void tilesChanged();
+  void guideChanged();
   void columnsChanged();
   void reorderChanged();
 
@@ -124,6 +129,8 @@ class LiveTabFeedModel : public QObject {
   void showChannels(std::vector<Channel> channels, bool hasMore);
   void setStatus(Status status);
   void rebuildTiles();
+  // Makes or drops the guide grid as the tab's display mode asks.
+  void followGuideMode();
   LiveChannelTilesModel::Layout wantedLayout() const;
   void tabReorderingChanged();
   void tabSelectionChanged();
@@ -141,6 +148,7 @@ class LiveTabFeedModel : public QObject {
   std::vector<Channel> channels_;
   LiveSyncWaiting waiting_;
   LiveChannelTilesModel* tiles_ = nullptr;  // child
+  LiveEpgGridModel* guide_ = nullptr;       // child, in guide mode
   LiveChannelTilesModel::Layout layout_ = LiveChannelTilesModel::Layout::Row;
   qreal width_ = 0;
   bool favoritesFailed_ = false;

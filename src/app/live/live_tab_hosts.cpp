@@ -54,6 +54,20 @@ LiveTabModel::Services appLiveTabServices(state::ProviderContainer& container, R
     };
     return feed;
   };
+  services.homeServices = [&container, &router, picker](QObject* view) {
+    LiveHomeServices home;
+    home.container = &container;
+    QPointer<QObject> guarded(view);
+    home.openChannel = [&container, &router, picker, guarded](LiveHomeOpening opening) {
+      if (!guarded) return;
+      // The home counts no copies of its channels: the opening resolves them.
+      navigateToLiveTv(appLaunchContext(guarded, router),
+                       liveTvNavigationServices(container, appLiveQualityPicker(picker)),
+                       std::move(opening.channel), std::move(opening.channels),
+                       std::move(opening.title), std::move(opening.liveCategoryId), true);
+    };
+    return home;
+  };
   return services;
 }
 

@@ -144,6 +144,7 @@ void LiveTabModel::readCategories(
     categories_ = *value.valueOrNull();
     categoriesLoaded_ = true;
     entries_->reset(categories_, selected_);
+    if (home_) home_->setCategories(categories_);
   } else if (value.hasError()) {
     categoriesLoaded_ = false;
   }
@@ -335,6 +336,20 @@ LiveTabFeedModel* LiveTabModel::createFeed(const QString& entryId, QObject* view
   if (const CategoryWithChannels* c = categoryOf(id)) category = *c;
   auto* feed = new LiveTabFeedModel(std::move(services), id, std::move(category), this, view);
   return feed;
+}
+
+LiveHomeModel* LiveTabModel::createHome(QObject* view) {
+  LiveHomeServices services =
+      services_.homeServices ? services_.homeServices(view) : LiveHomeServices{};
+  if (!services.container) services.container = services_.container;
+  QPointer<LiveTabModel> tab(this);
+  services.openCategory = [tab](const std::string& categoryId) {
+    if (tab) tab->selectId(QString::fromStdString(categoryId));
+  };
+  auto* home = new LiveHomeModel(std::move(services), view);
+  home->setCategories(categories_);
+  home_ = home;
+  return home;
 }
 
 }  // namespace ombrix

@@ -9,9 +9,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include "app/live/live_home_model.h"
 #include "app/live/live_tab_rules.h"
 #include "models/category_with_channels.h"
 #include "runtime/state/async_value.h"
@@ -109,6 +111,9 @@ class LiveTabModel : public QObject {
     bool tv = false;
     // What the feeds of the entries use (the opening of a channel …).
     std::function<LiveTabFeedServices()> feedServices;
+    // What the live home entry shown in `view` uses; its category choice
+    // is the tab's own.
+    std::function<LiveHomeServices(QObject* view)> homeServices;
   };
 
   explicit LiveTabModel(Services services, QObject* parent = nullptr);
@@ -160,6 +165,9 @@ class LiveTabModel : public QObject {
   Q_INVOKABLE void retry();
   // The feed of one entry; it lives as long as `view`.
   Q_INVOKABLE ombrix::LiveTabFeedModel* createFeed(const QString& entryId, QObject* view);
+  // The live home of the "__live_home__" entry, owned by `view`; it shows
+  // the tab's categories as its groups and selects one when a group opens.
+  Q_INVOKABLE ombrix::LiveHomeModel* createHome(QObject* view);
 
  signals:
   void statusChanged();
@@ -179,6 +187,7 @@ class LiveTabModel : public QObject {
 
   Services services_;
   LiveTabEntriesModel* entries_;  // child
+  QPointer<LiveHomeModel> home_;
   std::vector<CategoryWithChannels> categories_;
   Status status_ = Status::loading;
   LiveSyncWaiting waiting_;
