@@ -53,8 +53,10 @@ std::optional<double> numberOf(const nlohmann::json& p, const char* key) {
   return it->get<double>();
 }
 
-Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nlohmann::json>& p,
-                 const DateTime& now) {
+}  // namespace
+
+Channel tmdbTitleChannel(int64_t tmdbId, const std::string& type,
+                         const std::optional<nlohmann::json>& p, const DateTime& now) {
   const std::string id = std::to_string(tmdbId);
   Channel ch{.id = "tmdb:" + id,
              .sourceId = "",
@@ -83,6 +85,8 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
   return ch;
 }
 
+namespace {
+
 std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const DateTime& now) {
   const bool sourceActive =
       !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
@@ -101,7 +105,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
         if (e.activeSourceIds->count(row.sourceId)) return channelFromLocal(row);
       }
     }
-    return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
+    return tmdbTitleChannel(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now),
+                            now);
   }
   const bool byName =
       kind == CatalogueContentType::live || (e.contentType.empty() && e.tmdbId == 0);
