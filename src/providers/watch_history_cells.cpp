@@ -450,22 +450,23 @@ QCoro::Task<std::vector<WatchHistoryItem>> hydrateVirtualHistoryItems(HistoryHyd
     for (const Source& s : co_await std::move(resolving)) active.insert(s.id);
   }
   if (!h.alive()) co_return out;
-  // Every row resolves at once.
-  std::vector<QCoro::Task<std::optional<Channel>>> resolving;
-  resolving.reserve(rows.size());
+  // Every row resolves in one read of the catalogue.
+  std::vector<UserStateEntry> entries;
+  entries.reserve(rows.size());
   for (const json& row : rows) {
     const JsonFields<json> f(row, "virtual history row");
-    UserStateEntry entry{.sourceId = f.optString("source_id"),
-                         .activeSourceIds = active,
-                         .sourceLocalRef = f.optString("source_local_ref"),
-                         .tmdbId = f.optTruncatedInt("tmdb_id").value_or(0),
-                         .contentType = f.optString("content_type").value_or(""),
-                         .channelName = std::nullopt};
-    resolving.push_back(resolveVirtualUserStateChannel(*db, std::move(entry), container.clock()));
+    entries.push_back({.sourceId = f.optString("source_id"),
+                       .activeSourceIds = active,
+                       .sourceLocalRef = f.optString("source_local_ref"),
+                       .tmdbId = f.optTruncatedInt("tmdb_id").value_or(0),
+                       .contentType = f.optString("content_type").value_or(""),
+                       .channelName = std::nullopt});
   }
   std::vector<std::optional<Channel>> channels;
-  channels.reserve(rows.size());
-  for (auto& task : resolving) channels.push_back(co_await std::move(task));
+  {
+    auto resolving = resolveVirtualUserStateChannels(*db, std::move(entries), container.clock());
+    channels = co_await std::move(resolving);
+  }
   if (!h.alive()) co_return out;
 
   std::vector<size_t> placeholders;

@@ -131,6 +131,17 @@ QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& 
       [entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
 }
 
+QCoro::Task<std::vector<std::optional<Channel>>> resolveVirtualUserStateChannels(
+    AppDatabase& db, std::vector<UserStateEntry> entries, Clock& clock) {
+  const DateTime now = clock.now();
+  return db.read([entries = std::move(entries), now](db::Connection& c) {
+    std::vector<std::optional<Channel>> out;
+    out.reserve(entries.size());
+    for (const UserStateEntry& e : entries) out.push_back(resolve(c, e, now));
+    return out;
+  });
+}
+
 QCoro::Task<std::vector<std::optional<HydratedChannel>>> hydrateUserStateChannels(
     std::vector<Channel> items) {
   std::vector<std::optional<HydratedChannel>> out;

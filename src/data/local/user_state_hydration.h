@@ -42,6 +42,10 @@ QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& 
                                                                    UserStateEntry entry,
                                                                    Clock& clock = Clock::system());
 
+// The same for many entries in one read job, in entry order.
+QCoro::Task<std::vector<std::optional<Channel>>> resolveVirtualUserStateChannels(
+    AppDatabase& db, std::vector<UserStateEntry> entries, Clock& clock = Clock::system());
+
 // A title known by its TMDB id as an item: id "tmdb:<id>", no source, the
 // name "TMDB <id>" unless `details` (a title-detail object) give a title
 // (the French one first), with the details' artwork, overview, rating and
