@@ -802,7 +802,7 @@ const state::FutureProvider<WatchedCardIdentityKeys> watchedCardIdentitiesProvid
 const state::Provider<state::AsyncValue<WatchedCardIdentityKeys>>
     watchedCardIdentitiesStateProvider(
         [](state::Ref& ref) {
-          const state::AsyncValue<WatchedCardIdentityKeys> value =
+          state::AsyncValue<WatchedCardIdentityKeys> value =
               ref.watch(watchedCardIdentitiesProvider);
           const auto& keys = value.valueOrNull();
           if (keys && !isCurrent(keys->scope, ref)) return userStateWithoutPrevious(value);

@@ -99,9 +99,11 @@ void registerHistoryRoutes(StandinBackend& backend) {
       "GET", "/profiles/([^/]+)/history/card-states", Auth::required, [history](Call& call) {
         std::lock_guard lock(history->mutex);
         nlohmann::json items = nlohmann::json::array();
-        for (const auto& [key, record] : history->records) {
-          if (std::get<0>(key) != *call.userId || std::get<1>(key) != call.param(1)) continue;
-          nlohmann::json row = {{"channel_id", std::get<2>(key)}};
+        for (const auto& entry : history->records) {
+          const auto& title = entry.first;
+          const nlohmann::json& record = entry.second;
+          if (std::get<0>(title) != *call.userId || std::get<1>(title) != call.param(1)) continue;
+          nlohmann::json row = {{"channel_id", std::get<2>(title)}};
           const nlohmann::json channel = record.value("channel", nlohmann::json::object());
           const auto identity = [&](const char* key, const char* channelKey) {
             if (record.contains(key)) {
