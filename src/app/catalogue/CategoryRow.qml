@@ -11,6 +11,7 @@ Column {
     id: root
     required property CategoryRowModel model
     readonly property bool tv: root.model.tv
+    // A map of numbers from the model (width, rowHeight, padding).
     readonly property var sizes: root.model.layout(root, root.Window.width > 0 ? root.Window.width : root.width,
                                                    root.Window.height > 0 ? root.Window.height : 800,
                                                    Theme.textScale)
@@ -111,12 +112,14 @@ Column {
             }
         }
         delegate: ChannelCard {
+            id: card
             objectName: "rowCard-" + index
             cards: root.model.cards
             width: root.sizes.width
             focus: ListView.isCurrentItem
+            onActiveFocusChanged: if (card.activeFocus) row.currentIndex = card.index
         }
-        footer: Item {
+        footer: FocusScope {
             width: root.tv ? root.sizes.width + 12 : 0
             height: root.sizes.rowHeight
             SeeAllCard {

@@ -11,6 +11,7 @@ import Ombrix.Catalogue
 HorizontalScrollView {
     id: root
     required property GenreChipsModel chips
+    // A function answering whether focus moved (or null), so untyped.
     property var focusPlatforms: null
     readonly property bool tv: FocusToolkit.tv
     signal chipFocused(Item chip)

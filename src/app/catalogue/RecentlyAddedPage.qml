@@ -10,6 +10,7 @@ import Ombrix.Catalogue
 // sort selector. Choosing a sort returns to the top. Escape and Back leave.
 Page {
     id: page
+    // The router's entry: a map of the route's fields (RouterModel), so a var.
     property var entry: ({})
     property RouterModel router
     readonly property AppContent app: StartupGate.content as AppContent

@@ -103,6 +103,7 @@ FocusScope {
                 Repeater {
                     model: root.model.entries
                     OmbrixActionRow {
+                        // One entry map {key, label} of the model's list.
                         required property var modelData
                         required property int index
                         objectName: "sortEntry-" + modelData.key

@@ -40,7 +40,6 @@ GridView {
     cellHeight: root.cardHeight + root.spacing
     keyNavigationEnabled: true
     boundsBehavior: Flickable.StopAtBounds
-    highlightFollowsCurrentItem: false
     reuseItems: false
     model: root.cards
     onColumnsChanged: root.cards.columns = root.columns
