@@ -21,7 +21,7 @@ class RecentlyAddedPageCells : public ::testing::Test {
   }
 
   void open(int films, std::set<std::string> hidden = {},
-            std::vector<std::string> sources = {"s1"}) {
+            const std::vector<std::string>& sources = {"s1"}) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(
@@ -29,6 +29,7 @@ class RecentlyAddedPageCells : public ::testing::Test {
           co_return Profile{"p1", "P"};
         }));
     std::vector<Source> list;
+    list.reserve(sources.size());
     for (const auto& id : sources) list.push_back(Source{.id = id, .isActive = true});
     overrides.push_back(
         sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, list)));

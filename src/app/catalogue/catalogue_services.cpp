@@ -27,7 +27,9 @@ void CatalogueServices::open(const Channel& item, const std::vector<Channel>& li
   for (const Channel& c : list) {
     if (c.type == "live") live.push_back(c);
   }
-  if (openLive) openLive(item, std::move(live), item.localizedTitle(language()), liveCategoryId);
+  if (openLive) {
+    openLive(item, std::move(live), item.localizedTitle(language()), std::move(liveCategoryId));
+  }
 }
 
 CatalogueServices appCatalogueServices(AppContent& content, QObject* view) {

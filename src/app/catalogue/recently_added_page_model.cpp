@@ -15,8 +15,8 @@ RecentlyAddedPageModel::RecentlyAddedPageModel(QObject* parent)
           &RecentlyAddedPageModel::chooseSort);
 }
 
-RecentlyAddedPageModel::RecentlyAddedPageModel(CatalogueServices services, std::string routeType,
-                                               QObject* parent)
+RecentlyAddedPageModel::RecentlyAddedPageModel(CatalogueServices services,
+                                               const std::string& routeType, QObject* parent)
     : RecentlyAddedPageModel(parent) {
   services_ = std::move(services);
   setRouteType(QString::fromStdString(routeType));

@@ -45,7 +45,7 @@ class RecentlyAddedPageModel : public ContentModel {
   using Kind = catalogue_page::Kind;
 
   explicit RecentlyAddedPageModel(QObject* parent = nullptr);
-  RecentlyAddedPageModel(CatalogueServices services, std::string routeType,
+  RecentlyAddedPageModel(CatalogueServices services, const std::string& routeType,
                          QObject* parent = nullptr);
   ~RecentlyAddedPageModel() override;
   void componentComplete() override;

@@ -39,6 +39,7 @@ Channel catalogueItem(const std::string& id, const std::string& type = "movie") 
 
 std::vector<std::string> sortKeys(const std::vector<ContentSortEntry>& entries) {
   std::vector<std::string> out;
+  out.reserve(entries.size());
   for (const auto& e : entries) out.push_back(e.key);
   return out;
 }
@@ -182,8 +183,8 @@ TEST(CatalogueCards, CategoryRowSeeAllAndLiveCardsOfAMixedRow) {
   s.container = &container;
   s.languageCode = "en";
   s.push = [&](const std::string& r, RouteExtraMap p) { pushed.emplace_back(r, std::move(p)); };
-  s.openLive = [&](const Channel& c, std::vector<Channel> list, std::string,
-                   std::optional<std::string> category) {
+  s.openLive = [&](const Channel& c, const std::vector<Channel>& list, const std::string&,
+                   const std::optional<std::string>& category) {
     zapped.push_back(c.id + "@" + category.value_or(""));
     for (const Channel& l : list) zapped.push_back(l.id);
   };
@@ -221,9 +222,9 @@ class CatalogueLocalPages : public LiveCatalogueFixture {
     CatalogueServices s;
     s.container = container.get();
     s.languageCode = "en";
-    s.push = [this](const std::string& r, RouteExtraMap) { pushed.push_back(r); };
-    s.openLive = [this](const Channel& c, std::vector<Channel> list, std::string,
-                        std::optional<std::string> category) {
+    s.push = [this](const std::string& r, const RouteExtraMap&) { pushed.push_back(r); };
+    s.openLive = [this](const Channel& c, const std::vector<Channel>& list, const std::string&,
+                        const std::optional<std::string>& category) {
       opened = c.id;
       openedIn = category.value_or("");
       zapList.clear();
@@ -335,7 +336,7 @@ class CatalogueBrowse : public BackendTest {
     container.reset();
     BackendTest::TearDown();
   }
-  void open(std::vector<std::string> sources, std::optional<BrowseFilter> filter) {
+  void open(const std::vector<std::string>& sources, std::optional<BrowseFilter> filter) {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(standinClientOverride());
@@ -344,6 +345,7 @@ class CatalogueBrowse : public BackendTest {
           co_return Profile{kCatalogueProfile, "C"};
         }));
     std::vector<Source> list;
+    list.reserve(sources.size());
     for (const auto& id : sources) list.push_back(Source{.id = id, .isActive = true});
     overrides.push_back(
         sourcesProvider.overrideWithData(ProfileScopedList<Source>(std::nullopt, list)));

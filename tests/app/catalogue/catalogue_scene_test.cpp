@@ -82,7 +82,7 @@ class CatalogueScene : public BackendTest {
     s.container = container.get();
     s.languageCode = "en";
     s.tv = tv;
-    s.push = [this](const std::string& r, RouteExtraMap) { pushed.push_back(r); };
+    s.push = [this](const std::string& r, const RouteExtraMap&) { pushed.push_back(r); };
     browse = std::make_unique<BrowseViewModel>(s, "movie");
     GenreChipsModel::Inputs inputs;
     inputs.addonGenres = [](const std::string&) {
