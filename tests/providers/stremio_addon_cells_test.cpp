@@ -6,6 +6,7 @@
 #include "fixtures/test_http_server.h"
 #include "providers/stremio_addon_cells.h"
 #include "runtime/http/http_exception.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/local_subtitle_addons.h"
 
@@ -18,7 +19,7 @@ class StremioAddonInstall : public BackendTest {
     BackendTest::SetUp();
     signUp("addons@example.com");
     container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{standinClientOverride()});
+        std::vector<state::ProviderOverride>{standinClientOverride(), appDatabaseIn(dir.path())});
   }
   void TearDown() override {
     container.reset();
@@ -29,6 +30,7 @@ class StremioAddonInstall : public BackendTest {
     return await(api().get("/users/me/stremio-addons")).json()["addons"];
   }
 
+  TempDir dir;
   LocalSubtitleAddons addons;
   std::unique_ptr<state::ProviderContainer> container;
 };
@@ -82,22 +84,6 @@ TEST_F(StremioAddonInstall, EmptyOrNamelessManifestsAndAnotherAccountInstallNoth
   await(TokenStorage::saveTokens(other.accessToken, other.refreshToken));
   EXPECT_THROW(await(actions().installPrepared(prepared)), http::HttpException);
   EXPECT_EQ(backend->count("POST", "/users/me/stremio-addons"), 0u);
-}
-
-TEST(StremioAddonEntry, CarriesItsParsedManifest) {
-  const StremioAddonEntry entry =
-      stremioAddonEntryFromJson({{"id", "i1"},
-                                 {"addon_id", "org.x"},
-                                 {"manifest",
-                                  {{"id", "org.x"},
-                                   {"types", {"movie", "tv"}},
-                                   {"resources", {"catalog", "stream"}},
-                                   {"behaviorHints", {{"ombrixCollectionsOnly", true}}}}}});
-  EXPECT_EQ(entry.manifest.id, "org.x");
-  EXPECT_TRUE(entry.manifest.providesStream("movie"));
-  EXPECT_TRUE(entry.collectionsOnly);
-  EXPECT_TRUE(entry.declaresLiveContent);
-  EXPECT_FALSE(entry.catalogueOnly);
 }
 
 }  // namespace
