@@ -106,5 +106,7 @@ FocusScope {
         target: root.picker
         function onViewChanged() { Qt.callLater(root.settleFocus) }
     }
+    // A picker may be handed over after its load has already settled.
+    onPickerChanged: Qt.callLater(root.settleFocus)
     Component.onCompleted: root.settleFocus()
 }

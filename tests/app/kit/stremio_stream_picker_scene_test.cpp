@@ -109,6 +109,7 @@ TEST_F(StremioStreamPickerScene, AFailedLoadShowsOnlyRetryWhichLoadsAgain) {
   settle();
   EXPECT_EQ(loads, 2);
   EXPECT_TRUE(visible("streamPickerRows"));
+  ASSERT_TRUE(scene->find("streamPickerTile0"));
   EXPECT_TRUE(scene->find("streamPickerTile0")->hasActiveFocus());
 }
 
