@@ -95,11 +95,10 @@ CatalogueConfiguration activeFor(const ActiveSetup& setup) {
   overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
     co_return Profile{kCollectionProfile, "C"};
   }));
-  overrides.push_back(
-      stremioAddonSyncProvider.overrideWith(
-          [setup](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
-            if (setup.syncFails) throw std::runtime_error("the add-on sync was awaited");
-            co_return setup.syncedProfile;
+  overrides.push_back(stremioAddonSyncProvider.overrideWith(
+      [setup](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
+        if (setup.syncFails) throw std::runtime_error("the add-on sync was awaited");
+        co_return setup.syncedProfile;
       }));
   overrides.push_back(stremioAllAddonsProvider.overrideWith(
       [addons = setup.addons](state::Ref&) -> QCoro::Task<std::vector<StremioAddonEntry>> {

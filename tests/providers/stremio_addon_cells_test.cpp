@@ -2,8 +2,10 @@
 // tools/stremio-subtitle-addon against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include "backend/routes.h"
 #include "base/errors/errors.h"
 #include "fixtures/test_http_server.h"
+#include "providers/profile_cells.h"
 #include "providers/stremio_addon_cells.h"
 #include "runtime/http/http_exception.h"
 #include "support/app_database_override.h"
@@ -17,9 +19,14 @@ class StremioAddonInstall : public BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    signUp("addons@example.com");
-    container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{standinClientOverride(), appDatabaseIn(dir.path())});
+    const std::string owner = signUp("addons@example.com");
+    // A change of the installed add-ons mirrors the current profile's list.
+    standin::insertProfile(backend->db(), owner, {{"id", "p1"}, {"name", "One"}}, 1000);
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        standinClientOverride(), appDatabaseIn(dir.path()),
+        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+          co_return Profile{"p1", "One"};
+        })});
   }
   void TearDown() override {
     container.reset();

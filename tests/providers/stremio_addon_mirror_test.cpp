@@ -53,6 +53,8 @@ class StremioAddonMirror : public BackendTest {
     const json answer = await(api().post("/users/me/stremio-addons",
                                          {{"transport_url", url}, {"manifest", manifest}}))
                             .json();
+    // Installed behind the app's back: the sync that ran at set-up is stale.
+    container->invalidate(stremioAddonSyncProvider);
     return answer["addon"]["id"].get<std::string>();
   }
   void switchTo(const std::string& id, bool kids = false) {
@@ -234,9 +236,12 @@ TEST_F(StremioAddonMirror, LookupsKeepAnswersButNotPassingFailures) {
 
   backend->script("GET", "/addons/find", {.status = 0, .drop = true, .times = 1});
   EXPECT_EQ(await(container->read(tmdbFromImdbProvider("tt0000001").future())).tmdbId, 0);
+  const size_t afterDrop = backend->count("GET", "/addons/find");
   await(container->read(tmdbFromImdbProvider("tt0000001").future()));
+  const size_t afterAnswer = backend->count("GET", "/addons/find");
+  EXPECT_GT(afterAnswer, afterDrop) << "the dropped request was kept";
   await(container->read(tmdbFromImdbProvider("tt0000001").future()));
-  EXPECT_EQ(backend->count("GET", "/addons/find"), 2u);
+  EXPECT_EQ(backend->count("GET", "/addons/find"), afterAnswer) << "the answer was not kept";
 }
 
 }  // namespace

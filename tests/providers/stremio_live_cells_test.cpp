@@ -242,10 +242,14 @@ class AddonLivePlayer : public ::testing::Test {
     EXPECT_TRUE(test::processEventsUntil([&] { return engine->opens.size() >= 1; }, 5s));
     return qobject_cast<PlayerScreenState*>(presentation.player());
   }
-  // Switches at once and lets the new stream settle.
+  // Switches at once and lets the new stream settle: the add-on answers
+  // over loopback, so the switch ends in a new open or a notice.
   void switchTo(PlayerScreenState& state, size_t index) {
+    const size_t opened = engine->opens.size();
+    const size_t told = messages.size();
     state.liveZapping()->switchToChannelNow(index);
-    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return engine->opens.size() > opened || messages.size() > told; }, 5s));
     clock.advance(400ms);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   }

@@ -30,8 +30,8 @@ struct AddonStreamScript {
 };
 
 // A stream entry of an add-on with the texts an add-on sends.
-inline StremioStreamEntry addonStream(std::string addonEntryId, std::string addonName, std::string url,
-                                      std::optional<std::string> name = {},
+inline StremioStreamEntry addonStream(std::string addonEntryId, std::string addonName,
+                                      std::string url, std::optional<std::string> name = {},
                                       std::optional<std::string> description = {}) {
   StremioStreamEntry entry;
   entry.addonEntryId = std::move(addonEntryId);

@@ -202,6 +202,8 @@ std::unique_ptr<TestHttpServer> faultyAddonServer() {
             {{{"url", "http://s.example/1.mp4"}, {"behaviorHints", {{"videoSize", 5.0}}}}}}}));
   server->on("GET", "/missing/manifest.json", Reply::withStatus(404));
   server->json("/blank/manifest.json", {{"id", "org.ombrix.test.blank"}, {"name", "  "}});
+  server->json("/odd/subtitles/movie/tt1.json",
+               {{"subtitles", {{"url", "http://s.example/x.srt"}}}});
   Reply drip = Reply::text(R"({"subtitles":[{"url":"http://s.example/x.srt","lang":"eng"}]})", 200,
                            "application/json");
   drip.chunked = true;

@@ -119,8 +119,8 @@ TEST_F(StremioAddonClientTest, FaultsFailTheCallAsTheyShould) {
   EXPECT_THROW(test::await(client.fetchManifestJson("ftp://127.0.0.1/manifest.json")),
                FormatException);
   // A subtitle reply that is no list is no subtitles.
-  EXPECT_TRUE(test::await(client.fetchSubtitles(transport("streams"), "movie", "tt1", std::nullopt,
-                                                std::nullopt, std::nullopt))
+  EXPECT_TRUE(test::await(client.fetchSubtitles(faulty("/odd/manifest.json"), "movie", "tt1",
+                                                std::nullopt, std::nullopt, std::nullopt))
                   .empty());
 }
 
