@@ -125,6 +125,61 @@ QCoro::Task<std::vector<StremioAddonEntry>> listProfileAddons(state::Ref& ref, b
   co_return entries;
 }
 
+// The actions' steps are named coroutines over plain values, and take the
+// lock without a closure: GCC 12 mis-copies closures made inside a coroutine
+// body, which for a captured weak reference of the actions' cell released
+// the cell's state twice.
+
+// Holding the lock: drops the owner marker and, while the actions' cell
+// lives, invalidates the sync.
+QCoro::Task<void> dropAddonCacheOwner(state::ProviderContainer* container,
+                                      AddonBuildLiveness liveness) {
+  std::shared_ptr<AsyncMutex> lock = container->read(addonCacheWriteMutexProvider);
+  KeyValueStore* prefs = container->read(stremioAddonCachePrefsProvider);
+  auto acquiring = lock->acquire();
+  AsyncMutex::Release release = co_await std::move(acquiring);
+  struct ReleaseOnExit {
+    AsyncMutex::Release& release;
+    ~ReleaseOnExit() { release(); }
+  } releasing{release};
+  auto removing = prefs->remove(kStremioAddonCacheProfileKey);
+  co_await std::move(removing);
+  if (!liveness.stale()) container->invalidate(stremioAddonSyncProvider);
+}
+
+// Maps the list to rows (throwing as the sync does) and, holding the lock
+// while the actions' cell lives and `profileId` is still current, replaces
+// the table and names the profile its owner.
+QCoro::Task<void> replaceAddonsForProfile(state::ProviderContainer* container,
+                                          AddonBuildLiveness liveness, std::string profileId,
+                                          json addons) {
+  std::vector<LocalStremioAddonsRowPatch> rows = stremioAddonRowsFromJson(addons);
+  std::shared_ptr<AsyncMutex> lock = container->read(addonCacheWriteMutexProvider);
+  KeyValueStore* prefs = container->read(stremioAddonCachePrefsProvider);
+  std::shared_ptr<LocalStremioAddonRepository> repository =
+      container->read(localStremioAddonRepositoryProvider);
+  const auto stillCurrent = [&] {
+    if (liveness.stale()) return false;
+    const state::AsyncValue<Profile> current = container->read(currentProfileProvider);
+    const auto& loaded = current.valueOrNull();
+    return loaded && loaded->id == profileId;
+  };
+  auto acquiring = lock->acquire();
+  AsyncMutex::Release release = co_await std::move(acquiring);
+  struct ReleaseOnExit {
+    AsyncMutex::Release& release;
+    ~ReleaseOnExit() { release(); }
+  } releasing{release};
+  if (!stillCurrent()) co_return;
+  auto removing = prefs->remove(kStremioAddonCacheProfileKey);
+  co_await std::move(removing);
+  auto replacing = repository->replaceAll(std::move(rows));
+  co_await std::move(replacing);
+  if (!stillCurrent()) co_return;
+  auto marking = prefs->set(kStremioAddonCacheProfileKey, profileId);
+  co_await std::move(marking);
+}
+
 }  // namespace
 
 LocalStremioAddonsRowPatch stremioAddonRowFromJson(const json& record) {
@@ -213,24 +268,15 @@ bool hasUsableAddon(const std::vector<StremioAddonEntry>& addons) {
 const state::Provider<std::shared_ptr<StremioAddonActions>> stremioAddonActionsProvider(
     [](state::Ref& ref) {
       state::ProviderContainer* container = &ref.container();
-      std::weak_ptr<state::Ref> self = ref.weak_from_this();
-      auto live = [self] {
-        const auto l = self.lock();
-        return l && l->mounted();
-      };
+      const AddonBuildLiveness liveness{ref.weak_from_this()};
       StremioAddonLocalSteps local;
       local.currentProfileId = [container]() -> QCoro::Task<std::string> {
         auto profiling = container->read(currentProfileProvider.future());
         const Profile profile = co_await std::move(profiling);
         co_return profile.id;
       };
-      local.invalidateCollectionOwnership = [container, live]() -> QCoro::Task<void> {
-        std::shared_ptr<AsyncMutex> lock = container->read(addonCacheWriteMutexProvider);
-        KeyValueStore* prefs = container->read(stremioAddonCachePrefsProvider);
-        co_await lock->protect([prefs, container, live]() -> QCoro::Task<void> {
-          co_await prefs->remove(kStremioAddonCacheProfileKey);
-          if (live()) container->invalidate(stremioAddonSyncProvider);
-        });
+      local.invalidateCollectionOwnership = [container, liveness] {
+        return dropAddonCacheOwner(container, liveness);
       };
       local.awaitSync = [container]() -> QCoro::Task<void> {
         auto syncing = container->read(stremioAddonSyncProvider.future());
@@ -240,25 +286,9 @@ const state::Provider<std::shared_ptr<StremioAddonActions>> stremioAddonActionsP
         container->invalidate(stremioAddonsProvider);
         container->invalidate(stremioAllAddonsProvider);
       };
-      local.replaceForProfile = [container, live](std::string profileId,
-                                                  json addons) -> QCoro::Task<void> {
-        std::vector<LocalStremioAddonsRowPatch> rows = stremioAddonRowsFromJson(addons);
-        std::shared_ptr<AsyncMutex> lock = container->read(addonCacheWriteMutexProvider);
-        KeyValueStore* prefs = container->read(stremioAddonCachePrefsProvider);
-        std::shared_ptr<LocalStremioAddonRepository> repository =
-            container->read(localStremioAddonRepositoryProvider);
-        auto stillCurrent = [container, live, profileId] {
-          if (!live()) return false;
-          const state::AsyncValue<Profile> current = container->read(currentProfileProvider);
-          const auto& loaded = current.valueOrNull();
-          return loaded && loaded->id == profileId;
-        };
-        co_await lock->protect([&]() -> QCoro::Task<void> {
-          if (!stillCurrent()) co_return;
-          co_await prefs->remove(kStremioAddonCacheProfileKey);
-          co_await repository->replaceAll(std::move(rows));
-          if (stillCurrent()) co_await prefs->set(kStremioAddonCacheProfileKey, profileId);
-        });
+      local.replaceForProfile = [container, liveness](std::string profileId, json addons) {
+        return replaceAddonsForProfile(container, liveness, std::move(profileId),
+                                       std::move(addons));
       };
       return std::make_shared<StremioAddonActions>(ref.watch(backendClientProvider),
                                                    ref.watch(stremioAddonClientProvider),
