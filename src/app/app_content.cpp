@@ -66,6 +66,8 @@
 #include "providers/stand_in_cells.h"
 #include "providers/stream_concurrency_cells.h"
 #include "providers/tmdb_enrichment_cells.h"
+#include "providers/watch_history_cells.h"
+#include "providers/watch_next_cells.h"
 #include "runtime/l10n/app_locale_resolution.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/connectivity.h"
@@ -133,6 +135,17 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
 
   AppHooks hooks;
   hooks.currentPath = [this] { return appRouter_->router().state().path; };
+  hooks.watchWhileNoPlayer = [this](bool watched) {
+    if (!watched) {
+      watchNextSyncSubscription_.close();
+    } else if (!watchNextSyncSubscription_.isActive()) {
+      watchNextSyncSubscription_ =
+          container_->listen(watchNextSyncProvider, [](const std::monostate&) {});
+    }
+  };
+  hooks.invalidateWatchHistory = [container = container_.get()] {
+    container->invalidateGroup(watchHistoryRefreshGroup);
+  };
   hooks.requestMutationDrain = [] { MutationReplayService::requestDrain(); };
   hooks.persistentPlayerShownAndNotMinimized = [] {
     const PersistentPlayerPresentation& p = PersistentPlayerPresentation::instance();

@@ -168,6 +168,7 @@ class AppContent : public QObject {
   state::ProviderSubscription playerSourcesSubscription_;
   state::ProviderSubscription triggerSourcesSubscription_;
   state::ProviderSubscription bootSyncTriggerSubscription_;
+  state::ProviderSubscription watchNextSyncSubscription_;
   state::ProviderSubscription dbMaintenanceSubscription_;
   state::ProviderSubscription tempCleanupSubscription_;
   qreal cardScale_ = 1.0;

@@ -25,6 +25,13 @@ AppState::AppState(AppHooks hooks, AppLifecycleTracker& tracker,
           &AppState::syncNativePlayerActivity);
   connect(&tracker_, &AppLifecycleTracker::playerActivityChanged, this,
           &AppState::offlineBannerChanged);
+  connect(&tracker_, &AppLifecycleTracker::playerActivityChanged, this,
+          &AppState::syncPlayerlessWatches);
+  syncPlayerlessWatches();
+}
+
+void AppState::syncPlayerlessWatches() {
+  if (hooks_.watchWhileNoPlayer) hooks_.watchWhileNoPlayer(!tracker_.playerActive());
 }
 
 AppState::~AppState() {

@@ -48,6 +48,9 @@ struct AppHooks {
   std::function<void()> requestMutationDrain;
   // The router's current path ("/home").
   std::function<std::string()> currentPath;
+  // Whether the cells kept only while no player is in front are watched:
+  // true at start and whenever the player leaves, false while one plays.
+  std::function<void(bool watched)> watchWhileNoPlayer;
 };
 
 // The root application's state: follows the lifecycle and the native player
@@ -99,6 +102,7 @@ class AppState : public QObject {
 
  private:
   void syncNativePlayerActivity();
+  void syncPlayerlessWatches();
   QCoro::Task<void> refreshAfterTokenCheck();
 
   AppHooks hooks_;

@@ -24,6 +24,7 @@ void qml_register_types_Ombrix_Player();
 void qml_register_types_Ombrix_Lists();
 void qml_register_types_Ombrix_Details();
 void qml_register_types_Ombrix_Live();
+void qml_register_types_Ombrix_Catalogue();
 void qml_register_types_Ombrix_Main();
 
 namespace ombrix {
@@ -46,6 +47,7 @@ void registerQmlModules() {
   qml_register_types_Ombrix_Lists();
   qml_register_types_Ombrix_Details();
   qml_register_types_Ombrix_Live();
+  qml_register_types_Ombrix_Catalogue();
   qml_register_types_Ombrix_Main();
 }
 

@@ -71,12 +71,15 @@ struct WatchedCardIdentityKeys {
   std::set<std::string> ids;
   std::set<std::string> tmdbKeys;    // "<tmdb id>:<content type>"
   std::set<std::string> sourceKeys;  // "<source id>:<source-local ref>"
-  std::map<std::pair<std::string, std::string>, BatchProgressEntry> progress;
+  // Figures by (source id, source-local ref); none after a failed load.
+  std::optional<std::map<std::pair<std::string, std::string>, BatchProgressEntry>> progress;
   // The load failure; the sets are empty then.
   std::exception_ptr error;
 
   // By the card's id, else its TMDB key, else its source key.
   bool contains(const Channel& channel) const;
+
+  friend bool operator==(const WatchedCardIdentityKeys&, const WatchedCardIdentityKeys&) = default;
 };
 
 }  // namespace ombrix

@@ -111,6 +111,17 @@ class JsonFields {
     return out;
   }
 
+  // A list whose every element is a string.
+  std::optional<std::vector<std::string>> optStringList(const char* key) const {
+    const Json* v = find(key);
+    if (v == nullptr) return std::nullopt;
+    if (!v->is_array()) throw wrongKind(key, "a list of strings", *v);
+    std::vector<std::string> out;
+    out.reserve(v->size());
+    for (const auto& element : *v) out.push_back(asString(key, element));
+    return out;
+  }
+
   // An object of string values; absent or null gives the empty map.
   std::map<std::string, std::string> stringMap(const char* key) const {
     std::map<std::string, std::string> out;

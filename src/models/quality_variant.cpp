@@ -77,8 +77,8 @@ QualityVariant QualityVariant::fromStremio(const StremioStreamEntry& entry) {
   const std::string& key = stream.infoHash && !stream.infoHash->empty() ? *stream.infoHash
                            : !stream.url.empty()                        ? stream.url
                                                                         : label;
-  v.channelId = "stremio:" + entry.addonId + ":" + key;
-  v.sourceId = entry.addonId;
+  v.channelId = "stremio:" + entry.addonEntryId + ":" + key;
+  v.sourceId = entry.addonEntryId;
   v.sourceName = entry.addonName;
   v.name = label;
   v.rawName = label;

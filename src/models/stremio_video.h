@@ -11,8 +11,8 @@ namespace ombrix {
 struct StremioVideo {
   std::string id{};
   std::string title{};
-  int64_t season = 0;
-  int64_t episode = 0;
+  int64_t season = 0;   // any JSON number, truncated
+  int64_t episode = 0;  // any JSON number, truncated
   std::optional<std::string> thumbnail{};
   std::optional<std::string> overview{};
   std::optional<std::string> released{};
@@ -20,12 +20,16 @@ struct StremioVideo {
   friend bool operator==(const StremioVideo&, const StremioVideo&) = default;
 };
 
-// What an add-on's "meta" resource says of a series that its readers use.
-struct StremioSeriesMeta {
+// An add-on item's metadata (read by stremioMetaFromJson).
+struct StremioMeta {
   std::string id{};
   std::string name{};
   std::vector<StremioVideo> videos{};
-  friend bool operator==(const StremioSeriesMeta&, const StremioSeriesMeta&) = default;
+  std::string type{};
+  friend bool operator==(const StremioMeta&, const StremioMeta&) = default;
 };
+
+// What the series readers keep of an item's metadata.
+using StremioSeriesMeta = StremioMeta;
 
 }  // namespace ombrix

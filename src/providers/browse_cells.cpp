@@ -96,8 +96,8 @@ std::string addonsText(const state::AsyncValue<std::vector<StremioAddonEntry>>& 
                       {"enabled", a.isEnabled},
                       {"priority", a.priorityOrder},
                       {"manifest",
-                       {a.manifest.id, a.manifest.version.value_or(""),
-                        a.manifest.providesStream("movie"), a.manifest.providesStream("series")}}});
+                       {a.manifest.id, a.manifest.version, a.manifest.providesStream("movie"),
+                        a.manifest.providesStream("series")}}});
     }
   }
   return list.dump();

@@ -54,7 +54,7 @@ const StremioAddonEntry* installedExtension(const std::vector<StremioAddonEntry>
                                             const std::string& manifestId) {
   for (const StremioAddonEntry& addon : addons) {
     if (addon.isEnabled && addon.transportUrl == transportUrl && addon.manifest.id == manifestId &&
-        addon.manifest.catalogueOnly()) {
+        addon.manifest.isCatalogueOnly()) {
       return &addon;
     }
   }
@@ -82,7 +82,9 @@ CatalogueConfiguration installedPart(const CatalogueConfiguration& config,
     installed.emplace(extension, &addon->manifest);
     out.transportUrls.emplace(extension, url);
     out.manifestIds.emplace(extension, addon->manifest.id);
-    if (addon->manifest.version) out.manifestVersions.emplace(extension, *addon->manifest.version);
+    if (!addon->manifest.version.empty()) {
+      out.manifestVersions.emplace(extension, addon->manifest.version);
+    }
   }
   for (const IptvCollectionDefinition& collection : config.collections) {
     IptvCollectionDefinition kept;
@@ -112,8 +114,8 @@ QCoro::Task<CatalogueConfiguration> activeConfiguration(state::Ref& ref) {
   const Profile profile = co_await std::move(profiling);
   if (!ref.mounted()) co_return CatalogueConfiguration{};
   auto syncing = ref.watch(stremioAddonSyncProvider.future());
-  const StremioAddonSync synced = co_await std::move(syncing);
-  if (!ref.mounted() || synced.profileId != profile.id) co_return CatalogueConfiguration{};
+  const std::optional<std::string> synced = co_await std::move(syncing);
+  if (!ref.mounted() || synced != profile.id) co_return CatalogueConfiguration{};
   auto listing = ref.watch(stremioAllAddonsProvider.future());
   const std::vector<StremioAddonEntry> addons = co_await std::move(listing);
   co_return installedPart(config, addons);
@@ -188,7 +190,7 @@ QCoro::Task<std::vector<int64_t>> collectionCatalogIds(state::Ref& ref,
   std::vector<std::optional<QCoro::Task<TmdbFromImdbResult>>> lookups(count);
   for (size_t i = 0; i < count; ++i) {
     const StremioMetaPreview& meta = answer->metas[i];
-    if (meta.type != type || meta.tmdbId >= 1) continue;
+    if (meta.type != type || meta.listedTmdbId >= 1) continue;
     const std::optional<std::string> imdb = extractStremioImdbId(meta.id);
     if (!imdb) continue;
     lookups[i].emplace(queue->run([&container, imdb = *imdb] {
@@ -200,7 +202,7 @@ QCoro::Task<std::vector<int64_t>> collectionCatalogIds(state::Ref& ref,
   for (size_t i = 0; i < count; ++i) {
     const StremioMetaPreview& meta = answer->metas[i];
     if (meta.type != type) continue;
-    int64_t id = meta.tmdbId;
+    int64_t id = meta.listedTmdbId;
     if (id < 1) {
       if (!lookups[i]) continue;
       const TmdbFromImdbResult found = co_await std::move(*lookups[i]);

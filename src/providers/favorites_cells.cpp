@@ -7,7 +7,7 @@
 #include "core/api/backend_client.h"
 #include "data/local/channel_from_local.h"
 #include "data/local/repositories/local_live_channel_repository.h"
-#include "models/content_identity.h"
+#include "models/favorite_identity.h"
 #include "models/rules/kids_filter.h"
 #include "providers/api_cells.h"
 #include "providers/api_health_guard.h"
@@ -23,21 +23,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kAddonLivePrefix = "stremio-live:";
-
-// "stremio:<addon>:<item>" gives the add-on and item ids.
+// An add-on live item's add-on id and its own id; none for other channels.
 std::optional<std::pair<std::string, std::string>> addonItemOf(const Channel& channel) {
-  if (!channel.sourceId.starts_with(kAddonLivePrefix)) return std::nullopt;
-  const std::string addon = channel.sourceId.substr(kAddonLivePrefix.size());
-  std::string content = channel.sourceLocalRef.value_or(channel.id);
-  return std::make_pair(addon, content);
-}
-
-json favoriteBodyOf(const Channel& channel) {
-  if (const auto addon = addonItemOf(channel)) {
-    return json{{"extension_addon_id", addon->first}, {"extension_content_id", addon->second}};
-  }
-  return json(ContentIdentity::fromChannel(channel).toIdentityBody());
+  if (!channel.sourceId.starts_with(kAddonLiveSourcePrefix)) return std::nullopt;
+  return std::make_pair(channel.sourceId.substr(kAddonLiveSourcePrefix.size()), channel.id);
 }
 
 bool readFavoritedAnswer(const json& reply) {
@@ -48,10 +37,11 @@ bool readFavoritedAnswer(const json& reply) {
   return reply["is_favorited"].get<bool>();
 }
 
-// POST .../favorites/{id} (with `body` when it is not null) for the current
-// profile; the new state, or false once the profile changed meanwhile.
+// POST .../favorites/{id} (with `body`, in its key order, when given) for
+// the current profile; the new state, or false once the profile changed
+// meanwhile.
 QCoro::Task<bool> postFavoriteToggle(state::ContainerHandle handle, std::string channelId,
-                                     json body) {
+                                     std::optional<nlohmann::ordered_json> body) {
   assertApiHealthy(handle.get());
   std::optional<ProfileStateScope> scope;
   {
@@ -60,9 +50,10 @@ QCoro::Task<bool> postFavoriteToggle(state::ContainerHandle handle, std::string 
   }
   if (!scope || !scope->profileId) co_return false;
   std::shared_ptr<BackendClient> client = handle.get().read(backendClientProvider);
-  auto posting =
-      client->post("/profiles/" + *scope->profileId + "/favorites/" + encodePathSegment(channelId),
-                   std::move(body));
+  http::HttpRequest request = http::HttpRequest::post("/profiles/" + *scope->profileId +
+                                                      "/favorites/" + encodePathSegment(channelId));
+  if (body) request.body = http::RawBody{body->dump(), "application/json"};
+  auto posting = client->send(std::move(request));
   const http::HttpResponse response = co_await std::move(posting);
   const bool state = readFavoritedAnswer(response.json());
   if (!handle.isAlive() || !historyScopeIsCurrent(handle.get(), *scope)) co_return false;
@@ -107,6 +98,7 @@ bool hasSourceRefFavorite(const std::vector<VirtualFavorite>& favorites, const C
   const std::vector<std::string> refs = channelRefCandidates(channel);
   for (const VirtualFavorite& f : favorites) {
     if (addon) {
+      if (addon->first.empty()) return false;
       if (f.extensionAddonId == addon->first && f.extensionContentId == addon->second) return true;
       continue;
     }
@@ -184,12 +176,12 @@ QCoro::Task<void> FavoriteIdsNotifier::reorderByFavoriteId(std::vector<std::stri
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggle(std::string channelId) {
-  auto posting = postFavoriteToggle(container_, std::move(channelId), nullptr);
+  auto posting = postFavoriteToggle(container_, std::move(channelId), std::nullopt);
   co_return co_await std::move(posting);
 }
 
 QCoro::Task<bool> FavoriteIdsNotifier::toggleChannel(Channel channel) {
-  json body = favoriteBodyOf(channel);
+  nlohmann::ordered_json body = toggleFavoriteBody(channel);
   auto posting = postFavoriteToggle(container_, std::move(channel.id), std::move(body));
   co_return co_await std::move(posting);
 }

@@ -26,8 +26,8 @@ bool homeWaiting(const state::AsyncValue<T>& value) {
   return value.isLoading() && !value.hasValue();
 }
 
-template <typename T>
-bool homeListHolds(const state::AsyncValue<std::vector<T>>& value) {
+template <typename List>
+bool homeListHolds(const state::AsyncValue<List>& value) {
   return value.valueOrNull() && !value.valueOrNull()->empty();
 }
 
@@ -106,9 +106,7 @@ const state::Provider<std::vector<WatchHistoryItem>> homeRecentlyWatchedProvider
       if (!homeSecondaryOpen(ref, hidden, HomeSection::recentlyWatched)) {
         return std::vector<WatchHistoryItem>{};
       }
-      return ref.watch(recentlyWatchedProvider)
-          .valueOrNull()
-          .value_or(std::vector<WatchHistoryItem>{});
+      return ref.watch(recentlyWatchedProvider);
     },
     state::autoDispose().named("homeRecentlyWatchedProvider"));
 

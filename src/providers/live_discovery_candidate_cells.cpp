@@ -12,6 +12,7 @@
 #include "providers/live_settings_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/refresh_groups.h"
+#include "providers/watch_history_cells.h"
 
 namespace ombrix {
 
@@ -21,6 +22,8 @@ constexpr size_t kSampledSources = 8;
 constexpr size_t kCategoriesPerTopic = 2;
 constexpr int64_t kTopicCategoryRows = 18;
 constexpr size_t kPersonalLimit = 12;
+// The backend history items that count as recent live viewing.
+constexpr size_t kBackendHistoryLimit = 32;
 constexpr size_t kStremioPerTopic = 18;
 constexpr std::string_view kStremioLivePrefix = "stremio-live:";
 
@@ -226,6 +229,19 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   for (const CatalogueCategoryDescriptor* d : topicCategories) {
     reads.push_back(live.liveChannels(kTopicCategoryRows, d->id, 0, d->sourceId));
   }
+  // The backend history joins in when its cell lives already (it is never
+  // started for this).
+  std::vector<LiveHistoryEntry> backendRecent;
+  if (ref.container().exists(watchHistoryStateProvider)) {
+    const auto history = ref.watch(watchHistoryStateProvider);
+    if (const auto& items = history.valueOrNull()) {
+      for (const WatchHistoryItem& item : *items) {
+        if (backendRecent.size() >= kBackendHistoryLimit) break;
+        if (!item.isLive()) continue;
+        backendRecent.push_back({item.channel->id, item.channel->sourceId, item.watchedAt});
+      }
+    }
+  }
   auto recentReading =
       valueOrEmpty(ref.watch(liveDiscoveryLocalHistoryProvider(profile.id).future()));
   auto daysReading = valueOrEmpty(ref.watch(liveDiscoveryViewingDaysProvider(profile.id).future()));
@@ -250,7 +266,8 @@ QCoro::Task<LiveDiscoveryCandidatesRef> loadCandidates(state::Ref& ref) {
   } catch (...) {
     // Without favourites.
   }
-  const std::vector<LiveHistoryEntry> recentRow = co_await std::move(recentReading);
+  std::vector<LiveHistoryEntry> recentRow = co_await std::move(recentReading);
+  recentRow.insert(recentRow.end(), backendRecent.begin(), backendRecent.end());
   result->viewingDays = co_await std::move(daysReading);
   if (!ref.mounted()) co_return result;
   const PersonalPairs personal =

@@ -116,7 +116,7 @@ QCoro::Task<std::optional<AddonLiveStream>> addonStreamOf(state::ContainerHandle
   for (const StremioStreamEntry& entry : entries) {
     if (entry.stream.url.empty()) continue;
     co_return AddonLiveStream{entry.stream.url, entry.stream.behaviorHints.requestHeaders,
-                              entry.addonId};
+                              entry.addonEntryId};
   }
   co_return std::nullopt;
 }

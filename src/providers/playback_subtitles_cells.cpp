@@ -3,11 +3,10 @@
 #include <chrono>
 #include <memory>
 
-#include "runtime/http/http_client.h"
+#include "core/stremio/stremio_addon_client.h"
+#include "providers/stremio_addon_cells.h"
 
 namespace ombrix {
-
-using namespace std::chrono_literals;
 
 PlaybackSubtitleLookups defaultPlaybackSubtitleLookups() {
   PlaybackSubtitleLookups lookups;
@@ -22,12 +21,7 @@ PlaybackSubtitleLookups defaultPlaybackSubtitleLookups() {
 }
 
 AddonSubtitleFetch addonSubtitleFetchOverHttp(state::Ref& ref) {
-  http::HttpClientOptions options;
-  options.connectTimeout = 10s;
-  options.receiveTimeout = 15s;
-  options.sendTimeout = 10s;
-  auto client = std::make_shared<http::HttpClient>(std::move(options));
-  ref.onDispose([client] { client->close(); });
+  std::shared_ptr<StremioAddonClient> client = ref.watch(stremioAddonClientProvider);
   return [client](const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
     return fetchAddonSubtitles(*client, addon, request);
   };

@@ -3,7 +3,7 @@
 #include "core/player/player_versions.h"
 #include "providers/player_quality_variants_cells.h"
 #include "providers/source_priority_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "runtime/state/container_handle.h"
 
 namespace ombrix {

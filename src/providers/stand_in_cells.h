@@ -1,11 +1,8 @@
 #pragma once
 
-// Stand-in cells with the shape their readers expect: the watch history
-// maps, the watched marks, the home collections and the downloads answer
-// nothing:
-//   watchHistoryMapProvider,
-//   watchHistoryTmdbMapProvider                     poster cards
-//   watchedCardIdentitiesStateProvider              watch history
+// Stand-in cells with the shape their readers expect: the home collections
+// and the downloads answer nothing (the watch history cells come from
+// providers/watch_history_cells.h):
 //   visibleHomeIptvCollectionsProvider              IPTV collections
 //   DownloadItem, downloadItemProvider              downloads
 // (`sourcesProvider` is the real cell of providers/source_cells.h, `Profile`
@@ -45,24 +42,6 @@ namespace ombrix {
 class AppDatabase;
 class BackendClient;
 class LocalEpgRepository;
-
-// The current profile's history by channel id, and by TMDB key ("603:movie").
-inline const auto watchHistoryMapProvider =
-    state::Provider<std::map<std::string, WatchHistoryItem>>(
-        [](state::Ref&) { return std::map<std::string, WatchHistoryItem>{}; },
-        state::ProviderOptions{}.named("watchHistoryMapProvider"));
-inline const auto watchHistoryTmdbMapProvider =
-    state::Provider<std::map<std::string, WatchHistoryItem>>(
-        [](state::Ref&) { return std::map<std::string, WatchHistoryItem>{}; },
-        state::ProviderOptions{}.named("watchHistoryTmdbMapProvider"));
-
-// The current profile's completed-card keys.
-inline const auto watchedCardIdentitiesStateProvider =
-    state::FutureProvider<WatchedCardIdentityKeys>(
-        [](state::Ref&) -> QCoro::Task<WatchedCardIdentityKeys> {
-          co_return WatchedCardIdentityKeys{};
-        },
-        state::ProviderOptions{}.named("watchedCardIdentitiesStateProvider"));
 
 // The configured IPTV collections shown on the home feed (none).
 inline const auto visibleHomeIptvCollectionsProvider =

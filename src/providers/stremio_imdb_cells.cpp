@@ -1,24 +1,43 @@
 #include "providers/stremio_imdb_cells.h"
 
-#include <algorithm>
-#include <cctype>
+#include <map>
 
 #include "core/api/backend_client.h"
 #include "providers/api_cells.h"
+#include "runtime/http/http_exception.h"
 
 namespace ombrix {
 
-std::optional<std::string> extractStremioImdbId(std::string_view id) {
-  if (id.starts_with("imdb:")) id.remove_prefix(5);
-  if (id.size() < 3 || !id.starts_with("tt")) return std::nullopt;
-  const bool digits = std::all_of(
-      id.begin() + 2, id.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-  if (!digits) return std::nullopt;
-  return std::string(id);
+namespace {
+
+// The answers of the look-up kept for the container's life.
+struct TmdbLookupAnswers {
+  std::map<std::string, TmdbFromImdbResult> byImdbId;
+};
+
+const state::Provider<std::shared_ptr<TmdbLookupAnswers>> tmdbLookupAnswersProvider(
+    [](state::Ref&) { return std::make_shared<TmdbLookupAnswers>(); },
+    state::ProviderOptions{}.named("tmdbLookupAnswersProvider"));
+
+// No answer at all, or a server error: a later read asks again.
+bool isPassingTmdbLookupFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::HttpException& e) {
+    return e.kind() != http::HttpErrorKind::badResponse || e.status() >= 500;
+  } catch (...) {
+    return false;
+  }
 }
+
+}  // namespace
 
 QCoro::Task<TmdbFromImdbResult> loadTmdbFromImdb(state::Ref& ref, std::string imdbId) {
   std::shared_ptr<BackendClient> client = ref.watch(backendClientProvider);
+  std::shared_ptr<TmdbLookupAnswers> answers = ref.watch(tmdbLookupAnswersProvider);
+  if (const auto it = answers->byImdbId.find(imdbId); it != answers->byImdbId.end()) {
+    co_return it->second;
+  }
   TmdbFromImdbResult result;
   try {
     auto asking = client->send(http::HttpRequest::get("/addons/find", {{"imdb_id", imdbId}}));
@@ -33,8 +52,10 @@ QCoro::Task<TmdbFromImdbResult> loadTmdbFromImdb(state::Ref& ref, std::string im
       }
     }
   } catch (...) {
-    co_return TmdbFromImdbResult{};
+    result = TmdbFromImdbResult{};
+    if (isPassingTmdbLookupFailure(std::current_exception())) co_return result;
   }
+  answers->byImdbId[imdbId] = result;
   co_return result;
 }
 

@@ -7,13 +7,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "models/stremio_catalog.h"
 #include "runtime/state/state.h"
 
 namespace ombrix {
-
-// The IMDb id ("tt" and digits) of an id that is one alone or after
-// "imdb:"; none otherwise.
-std::optional<std::string> extractStremioImdbId(std::string_view id);
 
 // The TMDB title an IMDb id stands for: id 0 and an empty type when unknown.
 struct TmdbFromImdbResult {
@@ -23,7 +20,9 @@ struct TmdbFromImdbResult {
 };
 
 // GET "/addons/find" with the query "imdb_id"; any failure answers the
-// unknown result.
+// unknown result. An answer (also one without an id) is kept for the
+// container's life; a failed request (network, time-out, 5xx) is not, and is
+// asked again on the next read.
 QCoro::Task<TmdbFromImdbResult> loadTmdbFromImdb(state::Ref& ref, std::string imdbId);
 
 inline const auto tmdbFromImdbProvider =
@@ -31,6 +30,6 @@ inline const auto tmdbFromImdbProvider =
         [](state::Ref& ref, std::string imdbId) {
           return loadTmdbFromImdb(ref, std::move(imdbId));
         },
-        state::ProviderOptions{}.named("tmdbFromImdbProvider"));
+        state::autoDispose().named("tmdbFromImdbProvider"));
 
 }  // namespace ombrix

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/stremio/stremio_addon_client.h"
+#include "providers/stremio_stream_cells.h"
 #include "runtime/state/container_handle.h"
 
 namespace ombrix {
@@ -25,6 +27,14 @@ std::string stremioLiveItemId(const Channel& channel, const std::string& addonId
 }
 
 }  // namespace
+
+std::string stremioLiveSourceId(const std::string& addonId) {
+  return std::string(kStremioLivePrefix) + addonId;
+}
+
+bool isStremioLiveCatalogType(const std::string& type) {
+  return type == "tv" || type == "live" || type == "direct";
+}
 
 std::optional<std::string> stremioLiveAddonId(const std::string& sourceId) {
   if (!sourceId.starts_with(kStremioLivePrefix)) return std::nullopt;
@@ -59,14 +69,16 @@ QCoro::Task<std::vector<StremioStreamEntry>> resolveStremioLiveStreams(
     return addonMatchesLiveSource(a, *addonId, installationId);
   });
   if (addon == addons.end()) co_return {};
-  const StremioStreamFetch fetch = container.read(stremioStreamFetchProvider);
+  std::shared_ptr<StremioAddonClient> client = container.read(stremioAddonClientProvider);
   const std::string itemId = stremioLiveItemId(channel, *addonId);
   std::vector<StremioStreamEntry> firstNonEmpty;
   for (const char* type : {"tv", "live", "direct"}) {
+    if (!addon->manifest.providesStream(type)) continue;
     std::vector<StremioStreamEntry> answer;
     try {
-      auto fetching = fetch(*addon, type, itemId);
-      answer = co_await std::move(fetching);
+      auto fetching = client->fetchStreams(addon->transportUrl, type, itemId);
+      const StremioStreamResponse response = co_await std::move(fetching);
+      answer = stremioStreamEntries(*addon, response);
     } catch (...) {
       continue;
     }
@@ -77,6 +89,28 @@ QCoro::Task<std::vector<StremioStreamEntry>> resolveStremioLiveStreams(
     if (firstNonEmpty.empty()) firstNonEmpty = std::move(answer);
   }
   co_return firstNonEmpty;
+}
+
+QCoro::Task<std::optional<std::string>> resolveStremioLiveUrl(state::ProviderContainer& container,
+                                                              Channel channel) {
+  auto resolving = resolveStremioLiveStreams(container, std::move(channel));
+  const std::vector<StremioStreamEntry> entries = co_await std::move(resolving);
+  for (const StremioStreamEntry& entry : entries) {
+    if (entry.stream.isPlayable()) co_return entry.stream.url;
+  }
+  co_return std::nullopt;
+}
+
+bool hasLiveProvidingAddon(const std::vector<StremioAddonEntry>& addons) {
+  return std::any_of(addons.begin(), addons.end(), [](const StremioAddonEntry& addon) {
+    return addon.isEnabled && !addon.manifest.collectionsOnly() &&
+           std::any_of(addon.manifest.types.begin(), addon.manifest.types.end(),
+                       isStremioLiveCatalogType);
+  });
+}
+
+bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons, bool hasSources) {
+  return hasSources || hasLiveProvidingAddon(addons);
 }
 
 }  // namespace ombrix

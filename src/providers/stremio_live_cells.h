@@ -1,10 +1,9 @@
 #pragma once
 
-// The live channels of Stremio add-ons: which add-on a live source names,
-// whether that add-on is still switched on, and the streams it offers for
-// one of its channels. The add-on client's stream request is a stand-in
-// (`stremioStreamFetchProvider` answers no streams); the rules built on it
-// are complete and hold for whatever that request answers.
+// The live channels of Stremio add-ons: the live source id that names an
+// add-on, the live catalogue types, whether a channel's add-on is switched
+// off, the streams and playable address of a channel, and whether the main
+// navigation shows live TV.
 
 #include <functional>
 #include <optional>
@@ -22,19 +21,6 @@
 
 namespace ombrix {
 
-// One add-on's answer to its stream resource for a type ("tv", "live",
-// "direct", "movie", "series") and an id; may fail.
-using StremioStreamFetch = std::function<QCoro::Task<std::vector<StremioStreamEntry>>(
-    StremioAddonEntry addon, std::string type, std::string id)>;
-
-// Stand-in for the add-on client's stream request: no add-on answers.
-inline const auto stremioStreamFetchProvider = state::Provider<StremioStreamFetch>(
-    [](state::Ref&) -> StremioStreamFetch {
-      return [](StremioAddonEntry, std::string,
-                std::string) -> QCoro::Task<std::vector<StremioStreamEntry>> { co_return {}; };
-    },
-    state::ProviderOptions{}.named("stremioStreamFetchProvider"));
-
 // The live categories made of add-on catalogues, which the live catalogue
 // lists after its own: none, until the add-on catalogues are read.
 inline const auto stremioLiveCatalogueProvider =
@@ -42,8 +28,12 @@ inline const auto stremioLiveCatalogueProvider =
         [](state::Ref&) -> QCoro::Task<std::vector<CategoryWithChannels>> { co_return {}; },
         state::autoDispose().named("stremioLiveCatalogueProvider"));
 
+// "stremio-live:" and the add-on (manifest) id.
+std::string stremioLiveSourceId(const std::string& addonId);
 // The add-on id of a "stremio-live:<add-on id>" source; none for any other.
 std::optional<std::string> stremioLiveAddonId(const std::string& sourceId);
+// "tv", "live" and "direct" (exact).
+bool isStremioLiveCatalogType(const std::string& type);
 
 // True only when the add-on list is loaded (`addons` set) and no enabled
 // add-on matches the add-on live source (and the installation id when given).
@@ -55,9 +45,22 @@ bool isStremioLiveSourceDisabled(const std::string& sourceId,
 // manifest id the channel's source names (and whose installation is
 // `installationId` when given), asking for the types "tv", "live" and
 // "direct" in turn; the first answer with a playable stream, else the first
-// non-empty one, else none. A type whose request fails counts as empty.
+// non-empty one, else none. A type whose request fails counts as empty;
+// types the manifest's "stream" resource and types do not cover are not
+// asked.
 QCoro::Task<std::vector<StremioStreamEntry>> resolveStremioLiveStreams(
     state::ProviderContainer& container, Channel channel,
     std::optional<std::string> installationId = std::nullopt);
+
+// The address of the first of the channel's live streams that has one.
+QCoro::Task<std::optional<std::string>> resolveStremioLiveUrl(state::ProviderContainer& container,
+                                                              Channel channel);
+
+// Some enabled add-on, not collections-only, declares a live catalogue type.
+bool hasLiveProvidingAddon(const std::vector<StremioAddonEntry>& addons);
+
+// Live belongs in the menu when the profile has IPTV sources, else when an
+// add-on provides live channels.
+bool shouldShowLiveNavigation(const std::vector<StremioAddonEntry>& addons, bool hasSources);
 
 }  // namespace ombrix

@@ -24,7 +24,7 @@
 #include "providers/personal_tmdb_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/tmdb_cache_version_cells.h"
 #include "providers/watch_history_cells.h"
 #include "providers/xtream_url_builder_cells.h"
@@ -333,22 +333,6 @@ QCoro::Task<json> loadTitleDetail(state::Ref& ref, DetailKey key) {
   ref.read(ombrixDetailProvider(key));
   auto reading = ref.watch(ombrixDetailProvider(key).future());
   co_return co_await std::move(reading);
-}
-
-QCoro::Task<std::string> resolveImdbId(state::Ref& ref, ImdbIdRequest request) {
-  try {
-    std::shared_ptr<BackendClient> client = ref.read(backendClientProvider);
-    auto sending =
-        client->post("/addons/resolve", json{{"tmdb_id", request.tmdbId}, {"type", request.type}});
-    const http::HttpResponse response = co_await std::move(sending);
-    const json answer = response.json();
-    if (answer.is_object() && answer.contains("imdb_id") && answer["imdb_id"].is_string()) {
-      co_return answer["imdb_id"].get<std::string>();
-    }
-  } catch (...) {
-    // No IMDb id: no add-on streams.
-  }
-  co_return std::string();
 }
 
 QCoro::Task<ChannelDetailRef> loadTmdbDetail(state::Ref& ref, DetailKey key) {

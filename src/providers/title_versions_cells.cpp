@@ -12,7 +12,7 @@
 #include "providers/hidden_category_cells.h"
 #include "providers/local_database_cells.h"
 #include "providers/source_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/title_detail_cells.h"
 #include "runtime/logging/app_logger.h"
 

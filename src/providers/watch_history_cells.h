@@ -1,19 +1,26 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
 #include "core/details/series_history_sync.h"
+#include "base/async/clock.h"
+#include "core/history/watch_history_item.h"
 #include "models/category_with_channels.h"
 #include "models/channel.h"
 #include "models/channel_progress.h"
+#include "models/content_identity.h"
+#include "models/profile_state_scope.h"
 #include "models/series_episode_ref.h"
 #include "models/watch_progress_report.h"
 #include "runtime/state/container_handle.h"
@@ -24,59 +31,6 @@ class QString;
 namespace ombrix {
 
 class AppLocalizations;
-
-// One title of the current profile's watch history (one row of the
-// backend's history list; the poster cards read the first fields).
-struct WatchHistoryItem {
-  std::string channelId;
-  int64_t progressSeconds = 0;
-  int64_t durationSeconds = 0;
-  bool completed = false;
-  bool markedWatched = false;
-  int64_t newEpisodeCount = 0;
-  std::optional<int64_t> lastSeason{};
-  std::optional<int64_t> lastEpisode{};
-  int64_t watchedEpisodeCount = 0;
-  // The later of the watch time and the series' activity time, ISO-8601
-  // (compares as text); "" when unknown.
-  std::string activityAt{};
-  // The item itself (never null once read from the backend).
-  ChannelRef channel{};
-
-  // From one history row: "channel" (a backend channel object, required),
-  // "progress_seconds", "duration_seconds", "last_season", "last_episode",
-  // "watched_episode_count", "new_episode_count", "completed",
-  // "manually_watched", "watched_at", "series_activity_at". Throws
-  // TypeError/FormatException for a row that cannot be read.
-  static WatchHistoryItem fromJson(const nlohmann::json& json);
-
-  bool isSeries() const { return channel && channel->type == "series"; }
-  bool isLive() const { return channel && channel->type == "live"; }
-  // Never while new episodes exist; else completed or marked watched.
-  bool isWatchedOnCard() const { return newEpisodeCount < 1 && (completed || markedWatched); }
-  // A series whose current episode has a resume point: more than 10 s in
-  // and, with a known duration, under 90 % of it.
-  bool hasActiveReplay() const;
-  // "S01E05", "E05" or none, from the last season/episode, else the
-  // item's own numbers.
-  std::optional<std::string> episodeTag() const;
-  // No tag for a series at 90 % of a known duration.
-  std::optional<std::string> continueWatchingEpisodeTag() const;
-  // The card's bar fraction (0..1), none for a series without a replay.
-  std::optional<double> continueWatchingProgress() const;
-  // The time-left text ("" when none).
-  QString remainingTimeLabel(const AppLocalizations& l10n) const;
-  bool shouldAppearInContinueWatching() const;
-  // Done: completed or marked watched; anything but a series also at 90 %
-  // of a known duration.
-  bool isCompleted() const {
-    if (completed || markedWatched) return true;
-    return !isSeries() && durationSeconds > 0 &&
-           static_cast<double>(progressSeconds) >= 0.9 * static_cast<double>(durationSeconds);
-  }
-
-  friend bool operator==(const WatchHistoryItem&, const WatchHistoryItem&) = default;
-};
 
 // A history write the backend answered without storing it.
 class WatchHistoryPersistenceException : public std::runtime_error {
@@ -178,27 +132,81 @@ inline const auto channelProgressProvider =
         },
         state::ProviderOptions{}.named("channelProgressProvider"));
 
-// The history rows of the continue-watching read (GET
-// "/profiles/<id>/history?filter=continue_watching&v=2", "items" then
-// "virtual_items") as they come; a row that cannot be read is skipped.
-std::vector<WatchHistoryItem> parseHistoryRows(const nlohmann::json& body);
-// The continue-watching list of `rows`: newest activity first, one entry
-// per TMDB title and type, only rows that qualify, kids-filtered for
-// `kidsAge` (none: no filter).
-std::vector<WatchHistoryItem> continueWatchingItems(std::vector<WatchHistoryItem> rows,
-                                                    std::optional<int64_t> kidsAge);
-
-// The current profile's continue-watching list, read through the response
-// cache and revalidated behind it. Rebuilt with the profile and the
-// history refresh group. Fails with the backend's error.
-extern const state::FutureProvider<std::vector<WatchHistoryItem>> continueWatchingStateProvider;
-// The finished titles of the current profile's history (GET
-// "/profiles/<id>/history?v=2": completed rows that are no series in
-// progress), newest first. Fails with the backend's error.
-extern const state::FutureProvider<std::vector<WatchHistoryItem>> recentlyWatchedProvider;
+// The history lists of the current profile, tagged with the profile scope
+// they were loaded under.
+using WatchHistoryList = ProfileScopedList<WatchHistoryItem>;
 
 // The history cells, rebuilt after a history change.
 inline const state::RefreshGroup watchHistoryRefreshGroup{"watch history"};
+
+// Completes once the local catalogue may be read: at once while the
+// catalogue is ready for use, else after the start-up sync decided.
+// Rebuilt when the readiness changes.
+extern const state::FutureProvider<bool> historyBootSyncGateProvider;
+
+// The full history (GET "/profiles/<id>/history?v=2"): regular rows, then
+// the virtual rows resolved against the catalogue and the title-detail
+// cache (placeholders enriched from the backend's details, four at a time),
+// newest activity first, one item per TMDB title, kids-filtered for a kids
+// profile. Never disposed; fails with the request's error or the first row
+// that cannot be read.
+extern const state::FutureProvider<WatchHistoryList> watchHistoryProvider;
+// The continue-watching list, shown from its device copy (app-meta
+// "cache:continue-watching:v1:<profile id>") and revalidated behind it; the
+// request is cancelled when the cell rebuilds. Without a copy, a failed
+// request fails the cell; with one, refresh failures are dropped.
+extern const state::FutureProvider<WatchHistoryList> continueWatchingProvider;
+// The lists as screens may see them: a list of a scope that is no longer
+// current reads as loading.
+extern const state::Provider<state::AsyncValue<WatchHistoryList>> watchHistoryStateProvider;
+extern const state::Provider<state::AsyncValue<WatchHistoryList>> continueWatchingStateProvider;
+// The completed titles of the full history, in its order (empty while none).
+extern const state::Provider<std::vector<WatchHistoryItem>> recentlyWatchedProvider;
+// The full history by channel id (the later of two items wins).
+extern const state::Provider<std::map<std::string, WatchHistoryItem>> watchHistoryMapProvider;
+// The full history by TMDB key ("603:movie"), live items left out: the
+// first item of a key, replaced by a later finished one while it is not.
+extern const state::Provider<std::map<std::string, WatchHistoryItem>> watchHistoryTmdbMapProvider;
+
+// The completed-card keys of the current profile (GET
+// "/profiles/<id>/history/card-states"). A failed request or an unreadable
+// row gives the empty value with the error kept, never an error state.
+extern const state::FutureProvider<WatchedCardIdentityKeys> watchedCardIdentitiesProvider;
+// The keys as poster cards may see them: another scope's keys read as
+// loading.
+extern const state::Provider<state::AsyncValue<WatchedCardIdentityKeys>>
+    watchedCardIdentitiesStateProvider;
+
+// Settled: given, not loading, without an error and with a value.
+template <typename T>
+bool isSettledRead(const std::optional<state::AsyncValue<T>>& value) {
+  return value && !value->isLoading() && !value->hasError() && value->hasValue();
+}
+
+// The device copy of one continue-watching row: the row unchanged except
+// "last_episode_stream_url" (null) and its channel object (without
+// "stream_url" and "stream_headers").
+nlohmann::ordered_json continueWatchingCacheRow(const nlohmann::ordered_json& row);
+// The device copy of a continue-watching reply: compact JSON of "items"
+// then "virtual_items" (empty lists when absent), each row copied by
+// `continueWatchingCacheRow`.
+std::string continueWatchingCacheText(const nlohmann::ordered_json& reply);
+
+// The items of one history reply for `profileId`: the regular rows, then
+// the virtual rows resolved against the catalogue and the title-detail
+// cache of `container` (placeholders enriched from the backend when
+// `enrichFromNetwork`), newest activity first, one per TMDB title. Throws
+// for a reply or a row that cannot be read.
+QCoro::Task<std::vector<WatchHistoryItem>> hydrateWatchHistoryReply(
+    state::ProviderContainer& container, std::string profileId, nlohmann::json reply,
+    bool enrichFromNetwork);
+
+// The receive time-out of a title-detail request for a history placeholder.
+inline constexpr std::chrono::milliseconds kHistoryDetailReceiveTimeout{8000};
+// Title-detail requests of placeholders in flight at once.
+inline constexpr size_t kHistoryDetailConcurrency = 4;
+// The receive time-out the placeholder detail requests use (tests shorten it).
+extern const state::Provider<Millis> historyDetailReceiveTimeoutProvider;
 
 // The key of a title's progress as the item menus read it.
 struct ContentProgressKey {

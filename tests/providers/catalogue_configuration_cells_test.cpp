@@ -5,6 +5,7 @@
 #include "providers/catalogue_configuration_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/stremio_addon_cells.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 
 namespace ombrix::test {
@@ -34,6 +35,7 @@ class CatalogueSetup : public BackendTest {
     standin::insertProfile(backend->db(), owner, {{"id", kConfiguredProfile}, {"name", "C"}}, 1000);
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(standinClientOverride());
+    overrides.push_back(appDatabaseIn(dir.path()));
     overrides.push_back(
         currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
           co_return Profile{kConfiguredProfile, "C"};
@@ -73,6 +75,7 @@ class CatalogueSetup : public BackendTest {
   }
 
   std::string owner;
+  TempDir dir;
   std::unique_ptr<state::ProviderContainer> container;
   std::vector<state::ProviderSubscription> subscriptions;
 };

@@ -95,10 +95,10 @@ CatalogueConfiguration activeFor(const ActiveSetup& setup) {
   overrides.push_back(currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
     co_return Profile{kCollectionProfile, "C"};
   }));
-  overrides.push_back(
-      stremioAddonSyncProvider.overrideWith([setup](state::Ref&) -> QCoro::Task<StremioAddonSync> {
+  overrides.push_back(stremioAddonSyncProvider.overrideWith(
+      [setup](state::Ref&) -> QCoro::Task<std::optional<std::string>> {
         if (setup.syncFails) throw std::runtime_error("the add-on sync was awaited");
-        co_return StremioAddonSync{setup.syncedProfile, setup.addons};
+        co_return setup.syncedProfile;
       }));
   overrides.push_back(stremioAllAddonsProvider.overrideWith(
       [addons = setup.addons](state::Ref&) -> QCoro::Task<std::vector<StremioAddonEntry>> {
@@ -230,8 +230,9 @@ class CollectionPages : public test::BackendTest {
     overrides.push_back(standinClientOverride());
     overrides.push_back(test::appDatabaseIn(dir.path()));
     overrides.push_back(stremioAddonClientProvider.overrideWith([receiveTimeout](state::Ref&) {
-      return std::make_shared<StremioAddonClient>(std::make_shared<http::HttpClient>(),
-                                                  receiveTimeout);
+      StremioAddonLimits limits;
+      limits.catalogReceive = receiveTimeout;
+      return std::make_shared<StremioAddonClient>(std::make_shared<http::HttpClient>(), limits);
     }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }

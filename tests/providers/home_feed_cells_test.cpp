@@ -75,8 +75,7 @@ struct FeedInputs {
   std::optional<std::vector<std::string>> hidden = std::vector<std::string>{};
   FeedTitles movies = titlesOf({});
   FeedTitles series = titlesOf({});
-  state::AsyncValue<std::vector<WatchHistoryItem>> history =
-      state::AsyncValue<std::vector<WatchHistoryItem>>::data({});
+  state::AsyncValue<WatchHistoryList> history = state::AsyncValue<WatchHistoryList>::data({});
   std::vector<Channel> recommendations;
   std::optional<Profile> profile = Profile{.id = "p1", .name = "Main"};
   std::optional<FirstSetup> setup;
@@ -99,7 +98,7 @@ class HomeFeed : public ::testing::Test {
           ++recommendationAsks;
           co_return RecommendedTitles{std::nullopt, items};
         }));
-    o.push_back(recentlyWatchedProvider.overrideWithData({}));
+    o.push_back(recentlyWatchedProvider.overrideWithValue({}));
     o.push_back(
         customListsProvider.overrideWithData(std::make_shared<const std::vector<CustomList>>()));
     o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
@@ -207,7 +206,7 @@ TEST_F(HomeFeed, ThePrimaryPhaseWaitsForWhatItNeeds) {
     SCOPED_TRACE(c.name);
     FeedInputs in;
     in.hidden = c.hidden;
-    if (c.historyLoading) in.history = state::AsyncValue<std::vector<WatchHistoryItem>>::loading();
+    if (c.historyLoading) in.history = state::AsyncValue<WatchHistoryList>::loading();
     in.movies = c.movies;
     in.series = c.series;
     open(in);
@@ -251,7 +250,8 @@ TEST_F(HomeFeed, NothingToShowWithoutPopularTitlesOrSections) {
   EXPECT_FALSE(container->read(homeIsLoadingProvider));
   TearDown();
   in.hidden = FeedIds{};
-  in.history = state::AsyncValue<std::vector<WatchHistoryItem>>::data({startedFilm()});
+  in.history =
+      state::AsyncValue<WatchHistoryList>::data(WatchHistoryList(std::nullopt, {startedFilm()}));
   open(in);
   EXPECT_TRUE(shows(HomeSection::continueWatching));
   EXPECT_TRUE(container->read(homeHasContentProvider));

@@ -10,7 +10,7 @@
 #include "providers/local_database_cells.h"
 #include "providers/player_quality_variants_cells.h"
 #include "providers/stand_in_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "support/app_database_override.h"
 #include "support/test_support.h"
 
@@ -57,7 +57,7 @@ TEST(PlayerQualityVariantsCells, AFilmListsItsCopyFirstThenTheOtherCopiesThenIts
           [](state::Ref&,
              StremioStreamRequest request) -> QCoro::Task<std::vector<StremioStreamEntry>> {
             StremioStreamEntry entry;
-            entry.addonId = "inst-1";
+            entry.addonEntryId = "inst-1";
             entry.addonName = "Streams";
             entry.stream.url = "https://streams.test/" + request.id + ".mkv";
             entry.stream.name = "4K";

@@ -2,10 +2,13 @@
 // tools/stremio-subtitle-addon against the stand-in backend.
 #include <gtest/gtest.h>
 
+#include "backend/routes.h"
 #include "base/errors/errors.h"
 #include "fixtures/test_http_server.h"
+#include "providers/profile_cells.h"
 #include "providers/stremio_addon_cells.h"
 #include "runtime/http/http_exception.h"
+#include "support/app_database_override.h"
 #include "support/backend_fixture.h"
 #include "support/local_subtitle_addons.h"
 
@@ -16,9 +19,14 @@ class StremioAddonInstall : public BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
-    signUp("addons@example.com");
-    container = std::make_unique<state::ProviderContainer>(
-        std::vector<state::ProviderOverride>{standinClientOverride()});
+    const std::string owner = signUp("addons@example.com");
+    // A change of the installed add-ons mirrors the current profile's list.
+    standin::insertProfile(backend->db(), owner, {{"id", "p1"}, {"name", "One"}}, 1000);
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::ProviderOverride>{
+        standinClientOverride(), appDatabaseIn(dir.path()),
+        currentProfileProvider.overrideWith([](state::Ref&) -> QCoro::Task<Profile> {
+          co_return Profile{"p1", "One"};
+        })});
   }
   void TearDown() override {
     container.reset();
@@ -29,6 +37,7 @@ class StremioAddonInstall : public BackendTest {
     return await(api().get("/users/me/stremio-addons")).json()["addons"];
   }
 
+  TempDir dir;
   LocalSubtitleAddons addons;
   std::unique_ptr<state::ProviderContainer> container;
 };
@@ -82,22 +91,6 @@ TEST_F(StremioAddonInstall, EmptyOrNamelessManifestsAndAnotherAccountInstallNoth
   await(TokenStorage::saveTokens(other.accessToken, other.refreshToken));
   EXPECT_THROW(await(actions().installPrepared(prepared)), http::HttpException);
   EXPECT_EQ(backend->count("POST", "/users/me/stremio-addons"), 0u);
-}
-
-TEST(StremioAddonEntry, CarriesItsParsedManifest) {
-  const StremioAddonEntry entry =
-      stremioAddonEntryFromJson({{"id", "i1"},
-                                 {"addon_id", "org.x"},
-                                 {"manifest",
-                                  {{"id", "org.x"},
-                                   {"types", {"movie", "tv"}},
-                                   {"resources", {"catalog", "stream"}},
-                                   {"behaviorHints", {{"ombrixCollectionsOnly", true}}}}}});
-  EXPECT_EQ(entry.manifest.id, "org.x");
-  EXPECT_TRUE(entry.manifest.providesStream("movie"));
-  EXPECT_TRUE(entry.collectionsOnly);
-  EXPECT_TRUE(entry.declaresLiveContent);
-  EXPECT_FALSE(entry.catalogueOnly);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Add-on live channels over stand-in add-on answers: which add-on a live
+// Add-on live channels over add-on answers of a local server: which add-on a live
 // source names and whether it is still on, the streams of one channel (type
 // order, playable first), and the player's add-on live paths that read them
 // through the live services: a switch to an add-on channel, its identity,
@@ -12,6 +12,7 @@
 #include "core/player/player_live_identity.h"
 #include "core/player/player_live_zapping.h"
 #include "core/player/player_screen_state.h"
+#include "fixtures/test_http_server.h"
 #include "providers/live_player_cells.h"
 #include "providers/stremio_live_cells.h"
 #include "runtime/l10n/app_localizations.h"
@@ -32,14 +33,16 @@ StremioAddonEntry liveAddon(std::string installation, std::string addonId, bool 
   a.name = "Live " + a.addonId;
   a.transportUrl = "http://127.0.0.1:9/" + a.addonId + "/manifest.json";
   a.isEnabled = enabled;
-  a.declaresLiveContent = true;
+  a.manifest.id = a.addonId;
+  a.manifest.types = {"tv", "live", "direct"};
+  a.manifest.resources = {"catalog", "stream"};
   return a;
 }
 
 StremioStreamEntry liveStream(const StremioAddonEntry& addon, std::string url,
                               std::string name = "") {
   StremioStreamEntry e;
-  e.addonId = addon.id;
+  e.addonEntryId = addon.id;
   e.addonName = addon.name;
   e.stream.url = std::move(url);
   if (!name.empty()) e.stream.name = std::move(name);
@@ -55,31 +58,54 @@ Channel addonChannel(std::string id, const std::string& addonId) {
   return c;
 }
 
-// A container whose profile has `addons` and whose add-ons answer from
-// `answers` ("<installation>/<type>/<id>" → streams; a missing key is an
-// empty answer, "fail" in the key list makes that request fail). Every
-// request is recorded in order.
+// A container whose profile has `addons`, each reached at
+// "<server>/<installation>/manifest.json" of one local server that answers
+// from `answers` ("<installation>/<type>/<id>" → streams; a missing key is an
+// empty answer, a key in `failing` a server error). `requests()` lists what
+// the add-ons were asked, in order.
 struct LiveAddonWorld {
+  test::TestHttpServer server;
   std::vector<StremioAddonEntry> addons;
   std::map<std::string, std::vector<StremioStreamEntry>> answers;
   std::set<std::string> failing;
-  std::vector<std::string> requests;
+
+  static json streamJson(const StremioStream& stream) {
+    json out = json::object();
+    if (!stream.url.empty()) out["url"] = stream.url;
+    if (stream.infoHash) out["infoHash"] = *stream.infoHash;
+    if (stream.name) out["name"] = *stream.name;
+    if (!stream.behaviorHints.requestHeaders.empty()) {
+      out["behaviorHints"] = {{"proxyHeaders", {{"request", stream.behaviorHints.requestHeaders}}}};
+    }
+    return out;
+  }
 
   std::unique_ptr<state::ProviderContainer> container() {
+    std::vector<StremioAddonEntry> served = addons;
+    for (StremioAddonEntry& a : served) a.transportUrl = server.url("/" + a.id + "/manifest.json");
+    server.on("GET", "/*", [this](const test::RecordedRequest& r) {
+      // "/<installation>/stream/<type>/<id>.json"
+      std::string key = r.path.substr(1, r.path.size() - 6);
+      key.erase(key.find("/stream"), 7);
+      if (failing.contains(key)) return test::Reply::withStatus(500);
+      json streams = json::array();
+      if (auto it = answers.find(key); it != answers.end()) {
+        for (const StremioStreamEntry& e : it->second) streams.push_back(streamJson(e.stream));
+      }
+      return test::Reply::json({{"streams", streams}});
+    });
     std::vector<state::ProviderOverride> overrides;
-    overrides.push_back(stremioAddonsProvider.overrideWithData(addons));
-    overrides.push_back(stremioStreamFetchProvider.overrideWithValue(
-        StremioStreamFetch([this](StremioAddonEntry addon, std::string type,
-                                  std::string id) -> QCoro::Task<std::vector<StremioStreamEntry>> {
-          const std::string key = addon.id + "/" + type + "/" + id;
-          requests.push_back(key);
-          if (failing.contains(key)) throw std::runtime_error("add-on unreachable");
-          auto it = answers.find(key);
-          std::vector<StremioStreamEntry> answer =
-              it == answers.end() ? std::vector<StremioStreamEntry>{} : it->second;
-          co_return answer;
-        })));
+    overrides.push_back(stremioAddonsProvider.overrideWithData(served));
     return std::make_unique<state::ProviderContainer>(std::move(overrides));
+  }
+  std::vector<std::string> requests() const {
+    std::vector<std::string> keys;
+    for (const test::RecordedRequest& r : server.requests()) {
+      std::string key = r.path.substr(1, r.path.size() - 6);
+      key.erase(key.find("/stream"), 7);
+      keys.push_back(key);
+    }
+    return keys;
   }
 };
 
@@ -130,26 +156,26 @@ TEST(StremioLiveStreams, TypesInOrderPlayableFirstElseFirstNonEmpty) {
       test::await(resolveStremioLiveStreams(*c, addonChannel("stremio:org.tv:news", "org.tv")));
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0].stream.url, "http://a.test/news.m3u8");
-  EXPECT_EQ(world.requests,
+  EXPECT_EQ(world.requests(),
             (std::vector<std::string>{"i1/tv/news", "i1/live/news", "i1/direct/news"}));
 
-  world.requests.clear();
+  world.server.clearRequests();
   streams = test::await(resolveStremioLiveStreams(*c, addonChannel("sport", "org.tv")));
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_TRUE(streams[0].stream.needsDebrid());
-  EXPECT_EQ(world.requests.size(), 3u);
+  EXPECT_EQ(world.requests().size(), 3u);
 
   // The installation picks the twin; a switched-off or unknown add-on gives nothing.
   streams = test::await(resolveStremioLiveStreams(*c, addonChannel("news", "org.tv"), "i2"));
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0].stream.url, "http://twin.test/news.m3u8");
-  world.requests.clear();
+  world.server.clearRequests();
   EXPECT_TRUE(test::await(resolveStremioLiveStreams(*c, addonChannel("news", "org.off"))).empty());
   EXPECT_TRUE(test::await(resolveStremioLiveStreams(*c, addonChannel("news", "org.x"))).empty());
   Channel iptv = addonChannel("news", "org.tv");
   iptv.sourceId = "src-1";
   EXPECT_TRUE(test::await(resolveStremioLiveStreams(*c, iptv)).empty());
-  EXPECT_TRUE(world.requests.empty());
+  EXPECT_TRUE(world.requests().empty());
 
   // The live services hand the first playable stream on, with its headers.
   StremioStreamEntry withHeaders = liveStream(tv, "http://a.test/h.m3u8");
@@ -179,10 +205,6 @@ class AddonLivePlayer : public ::testing::Test {
     hd.stream.behaviorHints.requestHeaders = {{"Referer", "http://a.test/"}};
     world.answers["i1/tv/news"] = {liveStream(tv, ""), hd, hd,
                                    liveStream(tv, "http://a.test/news-sd.m3u8", "SD 480p")};
-    // The add-on answers for an installation the profile no longer has.
-    StremioStreamEntry gone = liveStream(tv, "http://gone.test/x.m3u8");
-    gone.addonId = "i-gone";
-    world.answers["i1/tv/gone"] = {gone};
     container = world.container();
   }
 
@@ -220,10 +242,14 @@ class AddonLivePlayer : public ::testing::Test {
     EXPECT_TRUE(test::processEventsUntil([&] { return engine->opens.size() >= 1; }, 5s));
     return qobject_cast<PlayerScreenState*>(presentation.player());
   }
-  // Switches at once and lets the new stream settle.
+  // Switches at once and lets the new stream settle: the add-on answers
+  // over loopback, so the switch ends in a new open or a notice.
   void switchTo(PlayerScreenState& state, size_t index) {
+    const size_t opened = engine->opens.size();
+    const size_t told = messages.size();
     state.liveZapping()->switchToChannelNow(index);
-    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(test::processEventsUntil(
+        [&] { return engine->opens.size() > opened || messages.size() > told; }, 5s));
     clock.advance(400ms);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   }
@@ -277,7 +303,7 @@ TEST_F(AddonLivePlayer, ASwitchPlaysTheAddonsFirstStreamWithItsHeadersAndAnIdent
   test::await(presentation.close());
 }
 
-TEST_F(AddonLivePlayer, NoStreamOrASwitchedOffInstallationKeepsTheChannelPlaying) {
+TEST_F(AddonLivePlayer, NoStreamKeepsTheChannelPlaying) {
   PlayerScreenState* state = open();
   ASSERT_TRUE(state);
   // No stream: the notice, and channel 0 plays on.
@@ -287,14 +313,6 @@ TEST_F(AddonLivePlayer, NoStreamOrASwitchedOffInstallationKeepsTheChannelPlaying
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], AppLocalizations::instance().playbackUnavailableCheckSource());
 
-  // A stream of an installation that is no longer on: nothing changes.
-  switchTo(*state, 2);
-  EXPECT_EQ(engine->opens.size(), 1u);
-  EXPECT_EQ(state->liveChannelIndex(), 0u);
-  EXPECT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(
-      test::await(state->liveIdentity()->resolveNativeLiveAddon("stremio-live:org.tv", "gone"))
-          .is_null());
   test::await(presentation.close());
 }
 

@@ -6,7 +6,7 @@
 #include "core/preferences/token_storage.h"
 #include "fixtures/tmdb_stand_in.h"
 #include "providers/personal_tmdb_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/title_detail_cells.h"
 #include "runtime/platform/in_memory_key_value_store.h"
 #include "runtime/platform/in_memory_secure_storage.h"

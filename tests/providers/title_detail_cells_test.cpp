@@ -11,7 +11,7 @@
 #include "providers/personal_tmdb_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/tmdb_cache_version_cells.h"
 #include "runtime/http/http_exception.h"
 #include "support/app_database_override.h"

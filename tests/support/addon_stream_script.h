@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "runtime/state/state.h"
 
 namespace ombrix::test {
@@ -30,11 +30,11 @@ struct AddonStreamScript {
 };
 
 // A stream entry of an add-on with the texts an add-on sends.
-inline StremioStreamEntry addonStream(std::string addonId, std::string addonName, std::string url,
-                                      std::optional<std::string> name = {},
+inline StremioStreamEntry addonStream(std::string addonEntryId, std::string addonName,
+                                      std::string url, std::optional<std::string> name = {},
                                       std::optional<std::string> description = {}) {
   StremioStreamEntry entry;
-  entry.addonId = std::move(addonId);
+  entry.addonEntryId = std::move(addonEntryId);
   entry.addonName = std::move(addonName);
   entry.stream.url = std::move(url);
   entry.stream.name = std::move(name);

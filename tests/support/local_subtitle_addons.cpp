@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <QStandardPaths>
@@ -134,9 +135,90 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// "/<resource>/<type>/<id>[/<extras>].json" → "<type>/<id>", as the SDK's
+// router reads it; none for another form.
+std::optional<std::string> twinResourceKey(const std::string& path, const std::string& resource) {
+  const std::string prefix = "/" + resource + "/";
+  if (!path.starts_with(prefix) || !path.ends_with(".json")) return std::nullopt;
+  std::string rest = path.substr(prefix.size(), path.size() - prefix.size() - 5);
+  const size_t slash = rest.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  if (const size_t extra = rest.find('/', slash + 1); extra != std::string::npos)
+    rest.resize(extra);
+  return rest;
+}
+
+// The stream and meta tables of an add-on, as addon.js answers them.
+void serveTwinStreamsAndMetas(TestHttpServer& server, const json& spec, const std::string& base) {
+  TestHttpServer* serving = &server;
+  const json delays = spec.value("delaysMs", json::object());
+  auto delayFor = [delays, serving](const std::string& key) {
+    if (const auto it = delays.find(key); it != delays.end())
+      serving->sleepFor(std::chrono::milliseconds(it->get<int64_t>()));
+  };
+  if (spec.contains("streams")) {
+    server.on("GET", "/stream/*", [spec, base, delayFor](const RecordedRequest& r) {
+      const auto key = twinResourceKey(r.path, "stream");
+      if (!key) return Reply::withStatus(404);
+      delayFor(*key);
+      const json& table = spec.at("streams");
+      json streams = json::array();
+      if (auto it = table.find(*key); it != table.end())
+        streams = json::parse(replaced(it->dump(), "{base}", base));
+      return Reply::json({{"streams", streams}});
+    });
+  }
+  if (spec.contains("metas")) {
+    server.on("GET", "/meta/*", [spec, delayFor](const RecordedRequest& r) {
+      const auto key = twinResourceKey(r.path, "meta");
+      if (!key) return Reply::withStatus(404);
+      const json& table = spec.at("metas");
+      const auto it = table.find(*key);
+      if (it == table.end()) return Reply::json({{"err", "handler error"}}, 500);
+      delayFor(*key);
+      return Reply::json(*it);
+    });
+  }
+}
+
+// The add-on faults the SDK cannot serve: JSON as plain text, 5.0 for an
+// integer, a missing manifest, a blank name and a reply that drips.
+std::unique_ptr<TestHttpServer> faultyAddonServer() {
+  auto server = std::make_unique<TestHttpServer>();
+  const json manifest = {{"id", "org.ombrix.test.faulty"},
+                         {"name", "Faulty"},
+                         {"version", "1.0.0"},
+                         {"resources", {"catalog", "stream", "subtitles"}},
+                         {"types", {"movie"}},
+                         {"catalogs", {{{"type", "movie"}, {"id", "top"}}}}};
+  server->json("/manifest.json", manifest);
+  server->on("GET", "/plain/manifest.json", Reply::text(manifest.dump(), 200, "text/plain"));
+  server->on("GET", "/plain/catalog/movie/top.json",
+             Reply::text(R"({"metas":[]})", 200, "text/plain"));
+  server->on(
+      "GET", "/float/stream/movie/tt1.json",
+      Reply::json(
+          {{"streams",
+            {{{"url", "http://s.example/1.mp4"}, {"behaviorHints", {{"videoSize", 5.0}}}}}}}));
+  server->on("GET", "/missing/manifest.json", Reply::withStatus(404));
+  server->json("/blank/manifest.json", {{"id", "org.ombrix.test.blank"}, {"name", "  "}});
+  server->json("/odd/subtitles/movie/tt1.json",
+               {{"subtitles", {{"url", "http://s.example/x.srt"}}}});
+  Reply drip = Reply::text(R"({"subtitles":[{"url":"http://s.example/x.srt","lang":"eng"}]})", 200,
+                           "application/json");
+  drip.chunked = true;
+  drip.chunkSize = 1;
+  drip.chunkDelay = std::chrono::milliseconds(200);
+  server->on("GET", "/drip/subtitles/movie/tt1.json", drip);
+  return server;
+}
+
 }  // namespace
 
 LocalSubtitleAddons::LocalSubtitleAddons() {
+  auto faulty = faultyAddonServer();
+  bases_["faulty"] = faulty->baseUrl();
+  twins_["faulty"] = std::move(faulty);
   const bool haveSdk = !QStandardPaths::findExecutable("node").isEmpty() &&
                        std::filesystem::exists(kAddonDir / "node_modules" / "stremio-addon-sdk");
   if (haveSdk)
@@ -205,6 +287,7 @@ void LocalSubtitleAddons::startTwin() {
       });
     }
     if (spec.value("scripted", false)) serveScriptedCatalogue(*server);
+    serveTwinStreamsAndMetas(*server, spec, base);
     bases_[name] = base;
     twins_[name] = std::move(server);
   }

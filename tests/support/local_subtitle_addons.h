@@ -19,7 +19,14 @@ namespace ombrix::test {
 // routes from addons.json. The catalogue-only "catalogue" answers its
 // catalogues (with the extras "skip" and "genre") as a script says: any
 // number of items, IMDb-only ones among them, and delays per request
-// (addon.js describes the script and the statistics).
+// (addon.js describes the script and the statistics). The stream add-ons
+// ("streams", "mirrorstreams", "tmdbstreams", "live") answer their "streams"
+// and "metas" tables, with the delays of "delaysMs". Beside them a
+// cpp-httplib server "faulty" always serves what the SDK cannot:
+// "/plain/manifest.json" and "/plain/catalog/movie/top.json" as text/plain,
+// "/float/stream/movie/tt1.json" with a "videoSize" of 5.0,
+// "/missing/manifest.json" (404), "/blank/manifest.json" (name "  ") and
+// "/drip/subtitles/movie/tt1.json", one byte every 200 ms.
 class LocalSubtitleAddons {
  public:
   LocalSubtitleAddons();

@@ -27,6 +27,7 @@ void registerRoutes(StandinBackend& backend) {
   registerAnnouncementRoutes(backend);
   registerReleaseRoutes(backend);
   registerAddonRoutes(backend);
+  registerAddonManagementRoutes(backend);
   registerSourceShareRoutes(backend);
   registerSourcePriorityRoutes(backend);
   registerImageRoutes(backend);

@@ -209,6 +209,9 @@ bool markEmailVerified(Database& db, const std::string& userId);
 // the same add-on may be installed twice).
 void createAddonSchema(Database& db);
 void registerAddonRoutes(StandinBackend& backend);
+// PUT /profiles/*/stremio-addons/reorder and /profiles/*/stremio-addons/*
+// (the profile's order and switch), DELETE /users/me/stremio-addons/*.
+void registerAddonManagementRoutes(StandinBackend& backend);
 
 // GET /profiles/*/catalogue-config: {"config": the profile's stored
 // configuration}, 404 when it has none. Tests store one (any JSON) with

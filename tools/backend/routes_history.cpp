@@ -1,6 +1,8 @@
-// The watch history of a profile, as far as the player writes and reads it:
-// one record per profile and title, kept in memory, and the list read of
-// the history rows over them (each record that carries its "channel").
+// The watch history of a profile: one record per profile and title, kept in
+// memory. A record that carries its "channel" is a regular row of the list
+// read; one that carries only an identity ("tmdb_id", "content_type",
+// "source_id", "source_local_ref") is a virtual row. The card states give
+// every record's identity and figures.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -59,7 +61,9 @@ void registerHistoryRoutes(StandinBackend& backend) {
     if (body.contains("episode_stream_url")) {
       record["last_episode_stream_url"] = body["episode_stream_url"];
     }
-    for (const char* key : {"channel", "watched_episode_count", "new_episode_count", "completed"}) {
+    for (const char* key : {"channel", "watched_episode_count", "total_episode_count",
+                            "new_episode_count", "is_caught_up", "series_activity_at", "tmdb_id",
+                            "content_type", "source_id", "source_local_ref", "completed"}) {
       if (body.contains(key)) record[key] = body[key];
     }
     char stamp[32];
@@ -67,22 +71,60 @@ void registerHistoryRoutes(StandinBackend& backend) {
                   static_cast<long long>(history->writes / 60 % 60),
                   static_cast<long long>(history->writes % 60));
     ++history->writes;
-    record["watched_at"] = stamp;
+    // A test may set the watch time itself.
+    record["watched_at"] = body.contains("watched_at") ? body["watched_at"] : nlohmann::json(stamp);
     return Reply::json({{"persisted", true}});
   });
 
-  // The rows of a profile's history that name their title ("filter" and
-  // "v" are accepted and every row is given: the client applies the
-  // continue-watching rule).
+  // The rows of a profile's history: "items" with their channel,
+  // "virtual_items" with only an identity ("filter" and "v" are accepted
+  // and every row is given: the client applies the continue-watching rule).
   backend.route("GET", "/profiles/([^/]+)/history", Auth::required, [history](Call& call) {
     std::lock_guard lock(history->mutex);
     nlohmann::json items = nlohmann::json::array();
+    nlohmann::json virtualItems = nlohmann::json::array();
     for (const auto& [key, record] : history->records) {
       if (std::get<0>(key) != *call.userId || std::get<1>(key) != call.param(1)) continue;
-      if (record.contains("channel")) items.push_back(record);
+      if (record.contains("channel")) {
+        items.push_back(record);
+      } else if (record.contains("tmdb_id") || record.contains("source_local_ref")) {
+        virtualItems.push_back(record);
+      }
     }
-    return Reply::json({{"items", items}, {"virtual_items", nlohmann::json::array()}});
+    return Reply::json({{"items", items}, {"virtual_items", virtualItems}});
   });
+
+  // One compact row per record: its identity and figures.
+  backend.route(
+      "GET", "/profiles/([^/]+)/history/card-states", Auth::required, [history](Call& call) {
+        std::lock_guard lock(history->mutex);
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto& entry : history->records) {
+          const auto& title = entry.first;
+          const nlohmann::json& record = entry.second;
+          if (std::get<0>(title) != *call.userId || std::get<1>(title) != call.param(1)) continue;
+          nlohmann::json row = {{"channel_id", std::get<2>(title)}};
+          const nlohmann::json channel = record.value("channel", nlohmann::json::object());
+          const auto identity = [&](const char* key, const char* channelKey) {
+            if (record.contains(key)) {
+              row[key] = record[key];
+            } else if (channel.contains(channelKey)) {
+              row[key] = channel[channelKey];
+            }
+          };
+          identity("tmdb_id", "tmdb_id");
+          identity("content_type", "type");
+          identity("source_id", "source_id");
+          identity("source_local_ref", "source_local_ref");
+          for (const char* k : {"progress_seconds", "duration_seconds", "watched_episode_count",
+                                "total_episode_count", "manually_watched", "new_episode_count",
+                                "is_caught_up", "last_episode_id", "last_season", "last_episode"}) {
+            if (record.contains(k)) row[k] = record[k];
+          }
+          items.push_back(std::move(row));
+        }
+        return Reply::json({{"items", items}});
+      });
 
   backend.route("DELETE", "/profiles/([^/]+)/history/([^/]+)", Auth::required,
                 [history](Call& call) {

@@ -1,5 +1,6 @@
 #include "backend/standin_backend.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include <httplib.h>
@@ -233,7 +234,15 @@ bool StandinBackend::applyScript(const httplib::Request& req, httplib::Response&
     }
   }
   if (!fault) return false;
-  if (fault->delay.count() > 0) sleepFor(fault->delay);
+  if (fault->delay.count() > 0) {
+    {
+      std::lock_guard lock(mutex_);
+      delayedPeak_ = std::max(delayedPeak_, ++delayedNow_);
+    }
+    sleepFor(fault->delay);
+    std::lock_guard lock(mutex_);
+    --delayedNow_;
+  }
   if (fault->drop) {
     // Announce a body and close before sending it: the client sees the
     // connection drop.
@@ -262,6 +271,12 @@ size_t StandinBackend::count(const std::string& method, const std::string& path)
 void StandinBackend::clearCalls() {
   std::lock_guard lock(mutex_);
   calls_.clear();
+  delayedPeak_ = delayedNow_;
+}
+
+size_t StandinBackend::peakDelayedRequests() const {
+  std::lock_guard lock(mutex_);
+  return delayedPeak_;
 }
 
 // ---- tokens

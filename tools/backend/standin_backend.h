@@ -132,6 +132,9 @@ class StandinBackend {
   std::vector<RecordedCall> calls() const;
   size_t count(const std::string& method, const std::string& path) const;
   void clearCalls();
+  // The most requests held at once by a scripted delay (since the last
+  // clearCalls).
+  size_t peakDelayedRequests() const;
 
   Database& db() { return *db_; }
   const BackendOptions& options() const { return options_; }
@@ -174,6 +177,8 @@ class StandinBackend {
   bool stopping_ = false;
   std::vector<ScriptEntry> scripts_;
   std::vector<RecordedCall> calls_;
+  size_t delayedNow_ = 0;
+  size_t delayedPeak_ = 0;
 };
 
 }  // namespace ombrix::standin

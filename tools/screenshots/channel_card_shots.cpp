@@ -56,12 +56,12 @@ class ShotHistory : public state::Notifier<std::map<std::string, WatchHistoryIte
              {.channelId = "f-done",
               .progressSeconds = 6000,
               .durationSeconds = 6000,
-              .completed = true}},
+              .manuallyWatched = true}},
             {"s-new",
              {.channelId = "s-new",
               .progressSeconds = 100,
               .durationSeconds = 100,
-              .completed = true,
+              .manuallyWatched = true,
               .newEpisodeCount = 2}}};
   }
 };

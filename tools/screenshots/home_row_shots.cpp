@@ -82,9 +82,9 @@ bool shootHomeRows(const ShootFile& shoot) {
     WatchHistoryItem h{.channelId = c.id,
                        .progressSeconds = p,
                        .durationSeconds = d,
-                       .newEpisodeCount = newEpisodes,
                        .lastSeason = season,
-                       .lastEpisode = episode};
+                       .lastEpisode = episode,
+                       .newEpisodeCount = newEpisodes};
     h.channel = std::make_shared<const Channel>(c);
     history.push_back(h);
   };

@@ -25,6 +25,7 @@
 #include "app/shell/main_shell_model.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
+#include "catalogue_shots.h"
 #include "catchup_shots.h"
 #include "channel_card_shots.h"
 #include "content_actions_shots.h"
@@ -382,6 +383,7 @@ int main(int argc, char** argv) {
   ok &= shootGuideGrid(shootAt);
   ok &= shootLiveHome(shootAt);
   ok &= shootLiveTab(shootAt);
+  ok &= shootCatalogueViews(shootAt);
   ok &= shootSourcesPage(shootAt);
   ok &= shootTvSignInAndKit(shootAt, container);
   const OpenStillFilm openFilm = [](PersistentPlayerPresentation& presentation,

@@ -33,7 +33,7 @@ QualityVariant shotVersion(std::string id, std::string quality, std::string sour
 StremioStreamEntry shotStream(std::string url, std::string name, std::string title,
                               std::string description) {
   StremioStreamEntry e;
-  e.addonId = "inst-1";
+  e.addonEntryId = "inst-1";
   e.addonName = "Community Streams";
   e.stream.url = std::move(url);
   e.stream.name = std::move(name);

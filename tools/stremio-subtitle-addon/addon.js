@@ -14,6 +14,10 @@
 // others)}. GET /stats reports {"requests", "inFlight", "maxInFlight",
 // "events": ["start 1", "end 1", ...] (the requests by arrival number)};
 // a new script starts them afresh.
+//
+// An add-on with "streams" answers its stream resource from that table by
+// "<type>/<id>" (nothing for others) and one with "metas" its meta resource
+// (a rejection for others); "delaysMs" holds a delay per "<type>/<id>".
 const http = require('http');
 const { addonBuilder, getRouter } = require('stremio-addon-sdk');
 const addons = require('./addons.json');
@@ -47,10 +51,26 @@ function addonInterface(spec, base, scripted) {
       return Promise.resolve({ subtitles });
     });
   }
-  if (resources.includes('stream')) builder.defineStreamHandler(() => Promise.resolve({ streams: [] }));
-  // Declared so that the manifest reads as the catalogue add-ons it stands for; like the
-  // twin, it serves no metadata.
-  if (resources.includes('meta')) builder.defineMetaHandler(() => Promise.reject(new Error('no metadata')));
+  const names = resources.map((r) => (typeof r === 'string' ? r : r.name));
+  const delayed = (key, answer) => new Promise((resolve) => {
+    setTimeout(() => resolve(answer), (spec.delaysMs || {})[key] || 0);
+  });
+  if (names.includes('stream')) {
+    builder.defineStreamHandler(({ type, id }) => {
+      const key = type + '/' + id;
+      const streams = ((spec.streams || {})[key] || []).map((s) => (
+        s.url ? { ...s, url: s.url.replace('{base}', base) } : { ...s }));
+      return delayed(key, { streams });
+    });
+  }
+  // Without a table the manifest only reads as the catalogue add-ons it stands for; like the
+  // twin, it serves no metadata then.
+  if (names.includes('meta')) {
+    builder.defineMetaHandler(({ type, id }) => {
+      const meta = (spec.metas || {})[type + '/' + id];
+      return meta ? delayed(type + '/' + id, meta) : Promise.reject(new Error('no metadata'));
+    });
+  }
   if (spec.scripted) {
     builder.defineCatalogHandler(({ type, extra }) => {
       const number = ++scripted.requests;

@@ -150,6 +150,29 @@ void ChannelCardsModel::updateChannel(int row, Channel channel) {
   emit dataChanged(index(row), index(row));
 }
 
+bool ChannelCardsModel::updateChannels(std::vector<Channel> channels) {
+  const size_t held = channels_.size();
+  bool prefix = channels.size() >= held;
+  for (size_t i = 0; prefix && i < held; ++i) prefix = channels[i].id == channels_[i].id;
+  if (!prefix || held == 0) {
+    setChannels(std::move(channels));
+    return held == 0 && !channels_.empty();
+  }
+  if (channels.size() == held) return true;
+  beginInsertRows({}, static_cast<int>(held), static_cast<int>(channels.size()) - 1);
+  channels_.reserve(channels.size());
+  channels_.insert(channels_.end(),
+                   std::make_move_iterator(channels.begin() + static_cast<std::ptrdiff_t>(held)),
+                   std::make_move_iterator(channels.end()));
+  marks_.resize(channels_.size());
+  rebuildIndexes();
+  endInsertRows();
+  emit countChanged();
+  onFavoritesChanged();
+  updateClock();
+  return true;
+}
+
 void ChannelCardsModel::rebuildIndexes() {
   rowsById_.clear();
   rowsByTmdbKey_.clear();

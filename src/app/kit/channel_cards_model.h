@@ -80,6 +80,10 @@ class ChannelCardsModel : public QAbstractListModel {
   // The item of `row` replaced by a richer copy of itself (same id and
   // identity: artwork, texts); the card redraws in place.
   void updateChannel(int row, Channel channel);
+  // The next state of a paged list: when the shown ids lead the new list in
+  // the same order, only the rest is inserted (the cards, their views and
+  // the focus stay); anything else is a reset. Returns true on an append.
+  bool updateChannels(std::vector<Channel> channels);
   const std::vector<Channel>& channels() const { return channels_; }
   const ChannelCardMarks& marks(int row) const;
   bool rowEnd(int row) const;

@@ -32,6 +32,26 @@ void LiveChannelTilesModel::setChannels(std::vector<Channel> channels) {
   updateClock();
 }
 
+void LiveChannelTilesModel::updateChannels(std::vector<Channel> channels) {
+  const size_t held = channels_.size();
+  bool prefix = held > 0 && channels.size() >= held;
+  for (size_t i = 0; prefix && i < held; ++i) prefix = channels[i].id == channels_[i].id;
+  if (!prefix) {
+    setChannels(std::move(channels));
+    return;
+  }
+  const size_t total = channels.size();
+  if (total > held) beginInsertRows({}, static_cast<int>(held), static_cast<int>(total) - 1);
+  channels_ = std::move(channels);
+  recompute();
+  if (total > held) {
+    endInsertRows();
+    emit countChanged();
+  }
+  emit dataChanged(index(0), index(static_cast<int>(held) - 1));
+  updateClock();
+}
+
 void LiveChannelTilesModel::recompute() {
   const DateTime now = clock().now();
   const std::shared_ptr<const EpgPreviewMap> previews =

@@ -98,6 +98,10 @@ class LiveChannelTilesModel : public QAbstractListModel {
   ~LiveChannelTilesModel() override;
 
   void setChannels(std::vector<Channel> channels);
+  // The next state of a paged list: when the shown ids lead the new list in
+  // the same order, the rest is inserted and the shown tiles are refreshed
+  // in place (their views and the focus stay); anything else is a reset.
+  void updateChannels(std::vector<Channel> channels);
   const std::vector<Channel>& channels() const { return channels_; }
   // The category the tiles are listed in (handed to the quick actions).
   void setLiveCategoryId(std::optional<std::string> id) { liveCategoryId_ = std::move(id); }

@@ -61,7 +61,7 @@ std::vector<RouteDef> buildTable() {
   r.push_back(route("/category/:catId", "category", T::fade));
   r.push_back(route("/iptv-collection/:collectionId", "iptvCollection", T::fade));
   r.push_back(route("/stremio-catalog/:addonId/:type/:catalogId", "stremioCatalog", T::fade));
-  r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade));
+  r.push_back(route("/recently-added/:type", "recentlyAdded", T::fade, kRecentlyAddedPage));
   r.push_back(route("/favorites", "favorites", T::fade, kPlaceholderPage,
                     [](const RouterState& s) -> std::optional<std::string> {
                       if (favoritesRouteData(s.extra)) return std::nullopt;

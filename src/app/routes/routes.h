@@ -15,6 +15,8 @@ inline constexpr const char* kRouteErrorPage = "qrc:/qt/qml/Ombrix/Main/RouteErr
 inline constexpr const char* kInvalidLinkPage = "qrc:/qt/qml/Ombrix/Main/InvalidLinkScreen.qml";
 inline constexpr const char* kDisclaimerPage = "qrc:/qt/qml/Ombrix/Auth/DisclaimerScreen.qml";
 inline constexpr const char* kHomePage = "qrc:/qt/qml/Ombrix/Home/HomeScreen.qml";
+inline constexpr const char* kRecentlyAddedPage =
+    "qrc:/qt/qml/Ombrix/Catalogue/RecentlyAddedPage.qml";
 inline constexpr const char* kActorProfilePage =
     "qrc:/qt/qml/Ombrix/Details/ActorProfileScreen.qml";
 inline constexpr const char* kPlayerLaunchPage = "qrc:/qt/qml/Ombrix/Player/PlayerLaunchScreen.qml";

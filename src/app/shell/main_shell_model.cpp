@@ -11,6 +11,7 @@
 #include "app/shell/menu_item_label.h"
 #include "base/async/async.h"
 #include "base/async/clock.h"
+#include "providers/stremio_live_cells.h"
 #include "runtime/l10n/app_localizations.h"
 #include "runtime/platform/platform_utils.h"
 #include "runtime/theme/theme.h"

@@ -173,7 +173,7 @@ QCoro::Task<void> pickAddonStreamThenLaunch(LaunchContext context,
   }
   if (!chosen || chosen->stream.url.empty() || !context.mounted()) co_return;
   if (services.addonSourceDisabled &&
-      services.addonSourceDisabled(channel.sourceId, chosen->addonId)) {
+      services.addonSourceDisabled(channel.sourceId, chosen->addonEntryId)) {
     showUnavailable(context);
     co_return;
   }
@@ -198,7 +198,7 @@ QCoro::Task<void> pickAddonStreamThenLaunch(LaunchContext context,
   }
   request.set("stremioStream", true);
   request.set("stremioAddonName", chosen->addonName);
-  request.set("stremioLiveInstallationId", chosen->addonId);
+  request.set("stremioLiveInstallationId", chosen->addonEntryId);
   if (!chosen->stream.behaviorHints.requestHeaders.empty()) {
     request.set("streamHeaders", chosen->stream.behaviorHints.requestHeaders);
   }

@@ -5,9 +5,9 @@
 
 #include <QUrl>
 
+#include "core/stremio/stremio_addon_client.h"
 #include "models/catalogue_content_type.h"
 #include "models/json_fields.h"
-#include "runtime/http/http_client.h"
 
 namespace ombrix {
 namespace {
@@ -33,13 +33,6 @@ const json& field(const json& o, const char* key) {
   if (!o.is_object()) return none;
   auto it = o.find(key);
   return it == o.end() ? none : *it;
-}
-
-std::string addonBase(std::string transportUrl) {
-  constexpr std::string_view suffix = "/manifest.json";
-  if (transportUrl.ends_with(suffix)) transportUrl.resize(transportUrl.size() - suffix.size());
-  while (transportUrl.ends_with('/')) transportUrl.pop_back();
-  return transportUrl;
 }
 
 }  // namespace
@@ -200,29 +193,9 @@ QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
 }
 
 QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
-    http::HttpClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
-  std::vector<std::string> extras;
-  if (request.filename) extras.push_back("filename=" + http::percentEncode(*request.filename));
-  if (request.videoHash) extras.push_back("videoHash=" + http::percentEncode(*request.videoHash));
-  if (request.videoSize && *request.videoSize > 0)
-    extras.push_back("videoSize=" + std::to_string(*request.videoSize));
-  std::string url = addonBase(addon.transportUrl) + "/subtitles/" +
-                    http::percentEncode(request.type) + "/" + http::percentEncode(request.id);
-  if (!extras.empty()) {
-    url += "/";
-    for (size_t i = 0; i < extras.size(); ++i) url += (i ? "&" : "") + extras[i];
-  }
-  url += ".json";
-  http::HttpRequest get = http::HttpRequest::get(url);
-  get.timeouts.receive = std::chrono::seconds(15);
-  const http::HttpResponse response = co_await client.send(get);
-  const json body = response.json();
-  std::vector<StremioSubtitle> list;
-  const json& subtitles = field(body, "subtitles");
-  if (!subtitles.is_array()) co_return list;
-  for (const auto& s : subtitles)
-    if (s.is_object()) list.push_back(StremioSubtitle::fromJson(s));
-  co_return list;
+    StremioAddonClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request) {
+  return client.fetchSubtitles(addon.transportUrl, request.type, request.id, request.filename,
+                               request.videoHash, request.videoSize);
 }
 
 }  // namespace ombrix

@@ -13,9 +13,7 @@
 
 namespace ombrix {
 
-namespace http {
-class HttpClient;
-}
+class StremioAddonClient;
 
 // The add-on protocol's view of a title: "movie" or "series", an IMDb id
 // (tt0944947:1:3 for an episode) and the stream's file facts.
@@ -86,10 +84,10 @@ QCoro::Task<std::vector<StremioSubtitle>> playbackSubtitles(
     const IdentityLookup& identityLookup, const ImdbLookup& imdbLookup,
     const AddonSubtitleFetch& fetch);
 
-// GET <add-on base>/subtitles/<type>/<id>[/<extras>].json; the "subtitles"
-// array of the reply (empty when it has none). Failures throw.
+// The add-on's subtitles for the request through the add-on client (its
+// "subtitles" list; none when it has none). Failures throw.
 QCoro::Task<std::vector<StremioSubtitle>> fetchAddonSubtitles(
-    http::HttpClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request);
+    StremioAddonClient& client, const SubtitleAddon& addon, const StremioSubtitleRequest& request);
 
 }  // namespace ombrix
 

@@ -35,66 +35,10 @@ std::vector<std::string> splitAtColons(const std::string& text) {
 
 }  // namespace
 
-// ---- Rows ----
-
-AddonStreamTile AddonStreamTile::of(const StremioStreamEntry& entry) {
-  const QualityVariant variant = QualityVariant::fromStremio(entry);
-  const StremioStream& stream = entry.stream;
-  AddonStreamTile tile;
-  tile.title = QString::fromStdString(variant.name.empty() ? entry.addonName : variant.name);
-  tile.addonName = QString::fromStdString(entry.addonName);
-  const std::string name = stream.name.value_or(std::string());
-  if (!name.empty() && name != variant.name && name != entry.addonName) {
-    tile.streamName = QString::fromStdString(name);
-  }
-  tile.description = QString::fromStdString(stream.description.value_or(std::string()));
-  tile.quality = QString::fromStdString(variant.quality);
-  tile.playable = !stream.url.empty();
-  return tile;
-}
-
-void AddonStreamRowsModel::setTiles(std::vector<AddonStreamTile> tiles) {
-  beginResetModel();
-  tiles_ = std::move(tiles);
-  endResetModel();
-  emit countChanged();
-}
-
-int AddonStreamRowsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(tiles_.size());
-}
-
-QVariant AddonStreamRowsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
-  const AddonStreamTile& tile = tiles_[static_cast<size_t>(index.row())];
-  switch (role) {
-    case TitleRole:
-      return tile.title;
-    case AddonNameRole:
-      return tile.addonName;
-    case StreamNameRole:
-      return tile.streamName;
-    case DescriptionRole:
-      return tile.description;
-    case QualityRole:
-      return tile.quality;
-    case PlayableRole:
-      return tile.playable;
-    default:
-      return {};
-  }
-}
-
-QHash<int, QByteArray> AddonStreamRowsModel::roleNames() const {
-  return {{TitleRole, "title"},           {AddonNameRole, "addonName"},
-          {StreamNameRole, "streamName"}, {DescriptionRole, "description"},
-          {QualityRole, "quality"},       {PlayableRole, "playable"}};
-}
-
 // ---- The facet ----
 
 PlayerAddonStreams::PlayerAddonStreams(PlayerSession& state)
-    : QObject(&state), s_(state), rows_(new AddonStreamRowsModel(this)) {}
+    : QObject(&state), s_(state), picker_(new StremioStreamPickerModel(this)) {}
 
 PlayerAddonStreams::~PlayerAddonStreams() {
   if (sheetClosed_) sheetClosed_->complete();
@@ -259,13 +203,19 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerAddonStreams::showStremioQu
   if (s_.isDisposed()) co_return std::nullopt;
   QPointer<PlayerAddonStreams> self(this);
   if (sheetClosed_) sheetClosed_->complete();
-  sheetEntries_ = std::move(entries);
-  std::vector<AddonStreamTile> tiles;
-  for (const StremioStreamEntry& entry : sheetEntries_) tiles.push_back(AddonStreamTile::of(entry));
-  rows_->setTiles(std::move(tiles));
   const bool tv = s_.services().quality.tvMode && s_.services().quality.tvMode();
-  initialFocusRow_ = tv && !sheetEntries_.empty() ? 0 : -1;
   sheetChoice_.reset();
+  picker_->open(
+      sheetTitle(),
+      [entries = std::move(entries)]() -> QCoro::Task<std::vector<StremioStreamEntry>> {
+        co_return entries;
+      },
+      tv,
+      [self](const StremioStreamEntry& entry) {
+        if (!self || !self->sheetOpen_) return;
+        self->sheetChoice_ = entry;
+        self->dismissSheet();
+      });
   auto closed = std::make_shared<SharedCompletion>();
   sheetClosed_ = closed;
   sheetOpen_ = true;
@@ -280,10 +230,7 @@ QCoro::Task<std::optional<StremioStreamEntry>> PlayerAddonStreams::showStremioQu
 }
 
 void PlayerAddonStreams::chooseSheetRow(int row) {
-  if (!sheetOpen_ || row < 0 || row >= static_cast<int>(sheetEntries_.size())) return;
-  if (sheetEntries_[static_cast<size_t>(row)].stream.url.empty()) return;
-  sheetChoice_ = sheetEntries_[static_cast<size_t>(row)];
-  dismissSheet();
+  if (sheetOpen_) picker_->choose(row);
 }
 
 void PlayerAddonStreams::dismissSheet() {

@@ -12,56 +12,11 @@
 
 #include "base/async/shared_completion.h"
 #include "core/player/player_session.h"
+#include "core/stremio/stremio_stream_picker.h"
 #include "models/quality_variant.h"
 #include "models/stremio_stream.h"
 
 namespace ombrix {
-
-// One row of the add-on stream sheet: the version's name (else the add-on's),
-// the add-on, the stream's own name when it says more, its description and
-// the quality badge. Only a stream with a URL can be chosen.
-struct AddonStreamTile {
-  QString title;
-  QString addonName;
-  QString streamName;
-  QString description;
-  QString quality;
-  bool playable = false;
-
-  static AddonStreamTile of(const StremioStreamEntry& entry);
-};
-
-// The rows of the add-on stream sheet (roles: title, addonName, streamName,
-// description, quality, playable).
-class AddonStreamRowsModel : public QAbstractListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("Part of a player screen")
-  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-
- public:
-  enum Role {
-    TitleRole = Qt::UserRole + 1,
-    AddonNameRole,
-    StreamNameRole,
-    DescriptionRole,
-    QualityRole,
-    PlayableRole
-  };
-  using QAbstractListModel::QAbstractListModel;
-
-  void setTiles(std::vector<AddonStreamTile> tiles);
-  const std::vector<AddonStreamTile>& tiles() const { return tiles_; }
-  int rowCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-
- signals:
-  void countChanged();
-
- private:
-  std::vector<AddonStreamTile> tiles_;
-};
 
 // The add-on streams of what plays: reading them (a live channel's, an
 // episode's by its "stremio:ep:" id, a film's by its IMDb id), the add-on
@@ -75,10 +30,8 @@ class PlayerAddonStreams : public QObject {
   QML_UNCREATABLE("Part of a player screen")
   Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetChanged)
   Q_PROPERTY(QString sheetTitle READ sheetTitle CONSTANT)
-  Q_PROPERTY(ombrix::AddonStreamRowsModel* rows READ rows CONSTANT)
-  // The row that takes the focus when the sheet opens: the first in TV
-  // mode, none (-1) elsewhere.
-  Q_PROPERTY(int initialFocusRow READ initialFocusRow NOTIFY sheetChanged)
+  // The stream picker the sheet shows.
+  Q_PROPERTY(ombrix::StremioStreamPickerModel* picker READ picker CONSTANT)
 
  public:
   // An add-on episode id "stremio:ep:<item>:<season>:<episode>[:…]".
@@ -103,20 +56,17 @@ class PlayerAddonStreams : public QObject {
 
   bool sheetOpen() const { return sheetOpen_; }
   QString sheetTitle() const;
-  AddonStreamRowsModel* rows() const { return rows_; }
-  int initialFocusRow() const { return initialFocusRow_; }
+  StremioStreamPickerModel* picker() const { return picker_; }
 
  signals:
   void sheetChanged();
 
  private:
   PlayerSession& s_;
-  AddonStreamRowsModel* rows_;  // child
-  std::vector<StremioStreamEntry> sheetEntries_;
+  StremioStreamPickerModel* picker_;  // child
   std::optional<StremioStreamEntry> sheetChoice_;
   std::shared_ptr<SharedCompletion> sheetClosed_;
   bool sheetOpen_ = false;
-  int initialFocusRow_ = -1;
 };
 
 }  // namespace ombrix

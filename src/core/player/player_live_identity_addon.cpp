@@ -33,7 +33,7 @@ QCoro::Task<nlohmann::json> PlayerLiveIdentity::resolveNativeLiveAddon(std::stri
   const auto playable = std::find_if(streams.begin(), streams.end(),
                                      [](const auto& e) { return !e.stream.url.empty(); });
   if (playable == streams.end()) co_return nlohmann::json();
-  const std::string installationId = playable->addonId;
+  const std::string installationId = playable->addonEntryId;
   if (live.addonInstallationDisabled && live.addonInstallationDisabled(installationId)) {
     co_return nlohmann::json();
   }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
@@ -10,9 +12,7 @@
 namespace ombrix {
 
 class BackendClient;
-namespace http {
-class HttpClient;
-}
+class StremioAddonClient;
 
 // An add-on whose manifest was fetched and checked, ready to be installed:
 // the manifest URL as given, the manifest as the add-on answered it, and the
@@ -24,34 +24,58 @@ struct PreparedStremioInstall {
   std::optional<std::string> expectedAccountId;
 };
 
-// GET of a manifest URL, unchanged. Throws FormatException "Manifest is
-// empty" (an empty body or null), "Manifest is missing id or name" (blank
-// after trimming, or not an object), FormatException for a body that is not
-// JSON, and the client's HttpException for a failed request.
-QCoro::Task<nlohmann::json> fetchStremioManifestJson(http::HttpClient& client, std::string url);
+// The local steps that follow a backend change; the add-on cells give them.
+struct StremioAddonLocalSteps {
+  // The current profile's id; throws when there is none.
+  std::function<QCoro::Task<std::string>()> currentProfileId;
+  // Holding the add-on cache write lock: drops the table's owner marker and
+  // invalidates the add-on sync.
+  std::function<QCoro::Task<void>()> invalidateCollectionOwnership;
+  // Waits for the add-on sync (which catches its own failures).
+  std::function<QCoro::Task<void>()> awaitSync;
+  // Invalidates the two add-on list cells.
+  std::function<void()> invalidateLists;
+  // Maps a backend "addons" list to rows (throwing as the sync does) and,
+  // holding the lock and while `profileId` is still current, replaces the
+  // local table and names `profileId` its owner.
+  std::function<QCoro::Task<void>(std::string profileId, nlohmann::json addons)> replaceForProfile;
+};
 
-// Installing add-ons on the signed-in account: the least the profile wizard
-// needs (prepare, install a prepared one, or both at once). An installation
-// prepared under one account is refused by the backend client when another
-// account signed in meanwhile ("account_changed").
+// Installing, removing, switching and ordering the signed-in account's
+// add-ons: each change is made on the backend, then brought into the local
+// add-on table. Every failure of its own requests reaches the caller, before
+// any local step.
 //
-// Thread affinity: the UI thread. The backend client must outlive it.
+// Thread affinity: the UI thread. The clients must outlive it.
 class StremioAddonActions {
  public:
   StremioAddonActions(std::shared_ptr<BackendClient> backend,
-                      std::shared_ptr<http::HttpClient> manifests);
+                      std::shared_ptr<StremioAddonClient> addons, StremioAddonLocalSteps local);
 
-  // Fetches and checks the manifest; nothing is sent to the backend.
+  // Fetches and checks the manifest (an address that is not http or https
+  // fails before any request); nothing is sent to the backend.
   QCoro::Task<PreparedStremioInstall> prepareInstall(std::string manifestUrl);
   // POST "/users/me/stremio-addons" {"transport_url", "manifest"}, with the
-  // expected account as the request's account guard when known.
+  // expected account as the request's account guard when known (another
+  // account signed in since: "account_changed"); then the local renewal.
   QCoro::Task<void> installPrepared(PreparedStremioInstall prepared);
   // prepareInstall, then installPrepared.
   QCoro::Task<void> install(std::string manifestUrl);
+  // DELETE "/users/me/stremio-addons/<installation id>".
+  QCoro::Task<void> uninstall(std::string installationId);
+  // PUT "/profiles/<profile>/stremio-addons/<installation id>" {"is_enabled"}.
+  QCoro::Task<void> setEnabled(std::string installationId, bool enabled);
+  // PUT "/profiles/<profile>/stremio-addons/reorder" {"addon_ids"}, then the
+  // profile's list read back into the local table (no sync).
+  QCoro::Task<void> reorder(std::vector<std::string> installationIds);
 
  private:
+  // Drops the owner, waits for the fresh sync, renews the lists.
+  QCoro::Task<void> renewAfterChange();
+
   std::shared_ptr<BackendClient> backend_;
-  std::shared_ptr<http::HttpClient> manifests_;
+  std::shared_ptr<StremioAddonClient> addons_;
+  StremioAddonLocalSteps local_;
 };
 
 }  // namespace ombrix

@@ -1,123 +1,253 @@
 #include "core/stremio/stremio_addon_client.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <QTimer>
 
-#include "base/text/percent_encoding.h"
+#include "base/errors/errors.h"
+#include "base/text/uri_text.h"
+#include "models/json_fields.h"
+#include "models/stremio_manifest.h"
 #include "runtime/http/http_client.h"
 
 namespace ombrix {
 
 namespace {
 
-std::optional<std::string> metaText(const nlohmann::json& meta, const char* key) {
-  const auto it = meta.find(key);
-  if (it == meta.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+using nlohmann::json;
+using std::chrono::milliseconds;
+
+constexpr const char* kSubtitleTimeout = "Subtitle request timed out";
+
+// The parts of an absolute URL, as written.
+struct AddonUrlParts {
+  std::string scheme;
+  std::string userInfo;
+  std::string host;
+  std::string port;
+  std::string path;
+};
+
+AddonUrlParts addonUrlParts(const std::string& url) {
+  AddonUrlParts parts;
+  const size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) {
+    parts.path = url.substr(0, url.find_first_of("?#"));
+    return parts;
+  }
+  parts.scheme = toLowerAscii(url.substr(0, schemeEnd));
+  const size_t authorityStart = schemeEnd + 3;
+  const size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+  std::string authority =
+      url.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
+                                                                   : authorityEnd - authorityStart);
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) {
+    parts.userInfo = authority.substr(0, at);
+    authority.erase(0, at + 1);
+  }
+  const size_t closing = authority.find(']');
+  const size_t colon = authority.find(':', closing == std::string::npos ? 0 : closing);
+  if (colon != std::string::npos) {
+    parts.port = authority.substr(colon + 1);
+    authority.resize(colon);
+  }
+  parts.host = toLowerAscii(authority);
+  if (authorityEnd != std::string::npos && url[authorityEnd] == '/') {
+    const size_t pathEnd = url.find_first_of("?#", authorityEnd);
+    parts.path = url.substr(
+        authorityEnd, pathEnd == std::string::npos ? std::string::npos : pathEnd - authorityEnd);
+  }
+  return parts;
 }
 
-bool isDecimalText(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-  });
+bool isDefaultPort(const std::string& scheme, const std::string& port) {
+  return (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
 }
 
-int64_t metaNumber(const nlohmann::json& value) {
-  if (value.is_number_integer()) return value.get<int64_t>();
-  if (value.is_number_float()) {
-    const double d = value.get<double>();
-    return d >= 1 && d < 9.0e15 && d == static_cast<double>(static_cast<int64_t>(d))
-               ? static_cast<int64_t>(d)
-               : 0;
-  }
-  if (value.is_string()) {
-    const std::string text = value.get<std::string>();
-    if (isDecimalText(text) && text.size() < 16) return std::stoll(text);
-  }
-  return 0;
+bool isJsonMediaType(const std::string& contentType) {
+  std::string media = toLowerAscii(trimAscii(contentType.substr(0, contentType.find(';'))));
+  if (media == "application/json" || media == "text/json") return true;
+  const size_t slash = media.find('/');
+  return slash != std::string::npos && media.substr(slash + 1).ends_with("+json");
 }
 
-int64_t metaTmdbId(const nlohmann::json& meta, const std::string& id) {
-  for (const char* key : {"tmdb_id", "tmdbId", "moviedb_id"}) {
-    if (const auto it = meta.find(key); it != meta.end()) {
-      if (const int64_t n = metaNumber(*it); n > 0) return n;
-    }
+// A decoded reply that must be a JSON object.
+const json& replyObject(const std::optional<json>& body, const char* what) {
+  if (!body || !body->is_object()) {
+    throw FormatException(std::string("The add-on's ") + what + " reply is not a JSON object");
   }
-  if (id.starts_with("tmdb:")) {
-    const std::string digits = id.substr(5);
-    if (isDecimalText(digits) && digits.size() < 16) return std::stoll(digits);
-  }
-  return 0;
+  return *body;
+}
+
+std::string resourceUrl(const std::string& transportUrl, const char* resource,
+                        const std::string& type, const std::string& itemId,
+                        const std::string& extras) {
+  std::string url = StremioAddonClient::baseUrlOf(transportUrl) + "/" + resource + "/" +
+                    encodeUriComponent(type) + "/" + encodeUriComponent(itemId);
+  if (!extras.empty()) url += "/" + extras;
+  return url + ".json";
+}
+
+void addExtra(std::string& extras, const char* key, const std::string& value) {
+  if (!extras.empty()) extras += '&';
+  extras += key;
+  extras += '=';
+  extras += value;
+}
+
+std::shared_ptr<http::HttpClient> addonHttpClient() {
+  http::HttpClientOptions options;
+  options.connectTimeout = milliseconds(10'000);
+  options.receiveTimeout = milliseconds(15'000);
+  options.sendTimeout = milliseconds(10'000);
+  return std::make_shared<http::HttpClient>(std::move(options));
 }
 
 }  // namespace
 
-StremioCatalogResponse StremioCatalogResponse::fromJson(const nlohmann::json& json) {
-  StremioCatalogResponse out;
-  if (!json.is_object()) return out;
-  const auto metas = json.find("metas");
-  if (metas == json.end() || !metas->is_array()) return out;
-  out.metas.reserve(metas->size());
-  for (const auto& meta : *metas) {
-    if (!meta.is_object()) continue;
-    auto id = metaText(meta, "id");
-    auto type = metaText(meta, "type");
-    if (!id || !type) continue;
-    StremioMetaPreview preview;
-    preview.tmdbId = metaTmdbId(meta, *id);
-    preview.id = std::move(*id);
-    preview.type = std::move(*type);
-    preview.name = metaText(meta, "name");
-    preview.poster = metaText(meta, "poster");
-    out.metas.push_back(std::move(preview));
+StremioAddonClient::StremioAddonClient(std::shared_ptr<http::HttpClient> http,
+                                       StremioAddonLimits limits)
+    : http_(http ? std::move(http) : addonHttpClient()), limits_(limits) {}
+
+std::string StremioAddonClient::baseUrlOf(const std::string& transportUrl) {
+  AddonUrlParts parts = addonUrlParts(transportUrl);
+  std::string& path = parts.path;
+  if (path.ends_with("/manifest.json")) {
+    path.resize(path.size() - std::string_view("/manifest.json").size());
+  } else if (path.ends_with("/manifest.json/")) {
+    path.resize(path.size() - std::string_view("/manifest.json/").size());
   }
-  return out;
+  while (path.ends_with('/')) path.pop_back();
+  if (parts.scheme.empty()) return path;
+  std::string base = parts.scheme + "://";
+  if (!parts.userInfo.empty()) base += parts.userInfo + "@";
+  base += parts.host;
+  if (!parts.port.empty() && !isDefaultPort(parts.scheme, parts.port)) base += ":" + parts.port;
+  return base + path;
 }
 
-StremioAddonClient::StremioAddonClient(std::shared_ptr<http::HttpClient> http,
-                                       std::chrono::milliseconds catalogReceiveTimeout)
-    : http_(std::move(http)), catalogReceiveTimeout_(catalogReceiveTimeout) {}
-
-std::string StremioAddonClient::baseUrl(const std::string& transportUrl) {
-  std::string base = transportUrl;
-  constexpr std::string_view kManifest = "/manifest.json";
-  if (base.ends_with(kManifest)) base.resize(base.size() - kManifest.size());
-  while (base.ends_with('/')) base.pop_back();
-  return base;
+bool StremioAddonClient::isWebUrl(const std::string& url) {
+  const AddonUrlParts parts = addonUrlParts(url);
+  return (parts.scheme == "http" || parts.scheme == "https") && !parts.host.empty();
 }
 
 std::string StremioAddonClient::catalogUrl(const std::string& transportUrl, const std::string& type,
                                            const std::string& catalogId,
                                            const StremioCatalogExtras& extras) {
   std::string extra;
-  auto add = [&extra](const char* name, const std::string& value) {
-    if (!extra.empty()) extra += '&';
-    extra += name;
-    extra += '=';
-    extra += percentEncode(value);
-  };
-  if (extras.search) add("search", *extras.search);
-  if (extras.skip) add("skip", std::to_string(*extras.skip));
-  if (extras.genre) add("genre", *extras.genre);
-  std::string url =
-      baseUrl(transportUrl) + "/catalog/" + percentEncode(type) + "/" + percentEncode(catalogId);
-  if (!extra.empty()) url += "/" + extra;
-  return url + ".json";
+  if (extras.search) addExtra(extra, "search", encodeUriComponent(*extras.search));
+  if (extras.skip) addExtra(extra, "skip", std::to_string(*extras.skip));
+  if (extras.genre) addExtra(extra, "genre", encodeUriComponent(*extras.genre));
+  return resourceUrl(transportUrl, "catalog", type, catalogId, extra);
+}
+
+std::string StremioAddonClient::metaUrl(const std::string& transportUrl, const std::string& type,
+                                        const std::string& itemId) {
+  return resourceUrl(transportUrl, "meta", type, itemId, {});
+}
+
+std::string StremioAddonClient::streamsUrl(const std::string& transportUrl, const std::string& type,
+                                           const std::string& itemId) {
+  return resourceUrl(transportUrl, "stream", type, itemId, {});
+}
+
+std::string StremioAddonClient::subtitlesUrl(const std::string& transportUrl,
+                                             const std::string& type, const std::string& itemId,
+                                             const std::optional<std::string>& filename,
+                                             const std::optional<std::string>& videoHash,
+                                             std::optional<int64_t> videoSize) {
+  std::string extra;
+  if (filename && !filename->empty()) addExtra(extra, "filename", encodeUriComponent(*filename));
+  if (videoHash && !videoHash->empty())
+    addExtra(extra, "videoHash", encodeUriComponent(*videoHash));
+  if (videoSize && *videoSize > 0) addExtra(extra, "videoSize", std::to_string(*videoSize));
+  return resourceUrl(transportUrl, "subtitles", type, itemId, extra);
+}
+
+QCoro::Task<std::optional<json>> StremioAddonClient::getJson(
+    std::string url, milliseconds receive, std::optional<CancelToken> cancelToken) {
+  if (!isWebUrl(url)) throw FormatException("An add-on address must be http or https");
+  http::HttpRequest request = http::HttpRequest::get(std::move(url));
+  request.timeouts.receive = receive;
+  request.cancelToken = std::move(cancelToken);
+  auto sending = http_->send(std::move(request));
+  const http::HttpResponse response = co_await std::move(sending);
+  if (!isJsonMediaType(response.headers.value("Content-Type"))) co_return std::nullopt;
+  if (trimAscii(response.body).empty()) co_return json();
+  co_return response.json();
+}
+
+QCoro::Task<json> StremioAddonClient::fetchManifestJson(std::string transportUrl) {
+  auto getting = getJson(std::move(transportUrl), limits_.manifestReceive, std::nullopt);
+  const std::optional<json> body = co_await std::move(getting);
+  if (body && body->is_null()) throw FormatException("Manifest is empty");
+  const json& object = replyObject(body, "manifest");
+  const StremioManifest manifest = StremioManifest::fromJson(object);
+  if (trimAscii(manifest.id).empty() || trimAscii(manifest.name).empty()) {
+    throw FormatException("Manifest is missing id or name");
+  }
+  co_return object;
 }
 
 QCoro::Task<StremioCatalogResponse> StremioAddonClient::fetchCatalog(std::string transportUrl,
                                                                      std::string type,
                                                                      std::string catalogId,
                                                                      StremioCatalogExtras extras) {
-  http::HttpRequest request =
-      http::HttpRequest::get(catalogUrl(transportUrl, type, catalogId, extras));
-  request.timeouts.receive = catalogReceiveTimeout_;
-  auto sending = http_->send(std::move(request));
-  const http::HttpResponse response = co_await std::move(sending);
-  co_return StremioCatalogResponse::fromJson(response.json());
+  auto getting = getJson(catalogUrl(transportUrl, type, catalogId, extras), limits_.catalogReceive,
+                         std::nullopt);
+  const std::optional<json> body = co_await std::move(getting);
+  co_return StremioCatalogResponse::fromJson(replyObject(body, "catalogue"));
 }
+
+QCoro::Task<json> StremioAddonClient::fetchMeta(std::string transportUrl, std::string type,
+                                                std::string itemId,
+                                                std::optional<CancelToken> cancelToken) {
+  auto getting =
+      getJson(metaUrl(transportUrl, type, itemId), limits_.metaReceive, std::move(cancelToken));
+  const std::optional<json> body = co_await std::move(getting);
+  co_return replyObject(body, "metadata");
+}
+
+QCoro::Task<StremioStreamResponse> StremioAddonClient::fetchStreams(
+    std::string transportUrl, std::string type, std::string itemId,
+    std::optional<CancelToken> cancelToken) {
+  auto getting = getJson(streamsUrl(transportUrl, type, itemId), limits_.streamsReceive,
+                         std::move(cancelToken));
+  const std::optional<json> body = co_await std::move(getting);
+  co_return StremioStreamResponse::fromJson(replyObject(body, "stream"));
+}
+
+QCoro::Task<std::vector<StremioSubtitle>> StremioAddonClient::fetchSubtitles(
+    std::string transportUrl, std::string type, std::string itemId,
+    std::optional<std::string> filename, std::optional<std::string> videoHash,
+    std::optional<int64_t> videoSize) {
+  const CancelToken deadline;
+  auto timer = std::make_unique<QTimer>();
+  timer->setSingleShot(true);
+  QObject::connect(timer.get(), &QTimer::timeout,
+                   [deadline] { deadline.cancel(kSubtitleTimeout); });
+  timer->start(limits_.subtitlesTotal);
+  std::optional<json> body;
+  try {
+    auto getting = getJson(subtitlesUrl(transportUrl, type, itemId, filename, videoHash, videoSize),
+                           limits_.subtitlesReceive, deadline);
+    body = co_await std::move(getting);
+  } catch (const http::HttpException& e) {
+    if (e.kind() == http::HttpErrorKind::cancelled && deadline.isCancelled()) {
+      throw http::HttpException(http::HttpErrorKind::receiveTimeout, kSubtitleTimeout);
+    }
+    throw;
+  }
+  std::vector<StremioSubtitle> subtitles;
+  if (!body || !body->is_object()) co_return subtitles;
+  const auto list = body->find("subtitles");
+  if (list == body->end() || !list->is_array()) co_return subtitles;
+  for (const auto& subtitle : *list) {
+    if (subtitle.is_object()) subtitles.push_back(StremioSubtitle::fromJson(subtitle));
+  }
+  co_return subtitles;
+}
+
+void StremioAddonClient::close() { http_->close(); }
 
 }  // namespace ombrix

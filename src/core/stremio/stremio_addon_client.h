@@ -8,34 +8,18 @@
 #include <vector>
 
 #include <QCoro/QCoroTask>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
+
+#include "base/async/cancel_token.h"
+#include "models/stremio_catalog.h"
+#include "models/stremio_stream.h"
+#include "models/stremio_subtitle.h"
 
 namespace ombrix {
 
 namespace http {
 class HttpClient;
 }
-
-// One item of an add-on catalogue answer: what the collections read of it.
-struct StremioMetaPreview {
-  std::string type;
-  std::string id;
-  // Its TMDB id: "tmdb_id", "tmdbId" or "moviedb_id" (a number or digits),
-  // else the digits of an id "tmdb:<n>"; 0 when it has none.
-  int64_t tmdbId = 0;
-  std::optional<std::string> name;
-  std::optional<std::string> poster;
-  friend bool operator==(const StremioMetaPreview&, const StremioMetaPreview&) = default;
-};
-
-// An add-on's answer to a catalogue request.
-struct StremioCatalogResponse {
-  std::vector<StremioMetaPreview> metas;
-
-  // Reads "metas"; an answer that is not an object or has no list of metas
-  // has none, and elements without a text "id" and "type" are skipped.
-  static StremioCatalogResponse fromJson(const nlohmann::json& json);
-};
 
 // The extras of a catalogue request; only those given are sent.
 struct StremioCatalogExtras {
@@ -44,40 +28,93 @@ struct StremioCatalogExtras {
   std::optional<std::string> genre;
 };
 
-// The Stremio add-on protocol client over a plain HTTP client. Add-on
-// addresses may carry credentials: they appear in no error text.
+// The receive time-out of each request and the whole-call limit of a
+// subtitle request (shorter in tests only).
+struct StremioAddonLimits {
+  std::chrono::milliseconds manifestReceive{15'000};
+  std::chrono::milliseconds catalogReceive{15'000};
+  std::chrono::milliseconds metaReceive{10'000};
+  std::chrono::milliseconds streamsReceive{30'000};
+  std::chrono::milliseconds subtitlesReceive{15'000};
+  std::chrono::milliseconds subtitlesTotal{20'000};
+};
+
+// The Stremio add-on protocol over an HTTP client of its own (connect 10 s,
+// receive 15 s, send 10 s; no base address, headers, cache or
+// authentication). Caches, retries and logs nothing: callers decide what a
+// failing add-on means.
 //
-// Thread affinity: the thread that awaits it; the HTTP client is shared.
+// Only http and https addresses are asked, and redirects stay on them; any
+// other address fails with FormatException before a request. Failures reach
+// the caller as they are: HttpException (statuses outside 200..299,
+// time-outs, cancellation through the caller's token), FormatException (a
+// body that is not JSON, or JSON that is not an object) and TypeError (a
+// field of the wrong type). Add-on addresses may carry credentials: no error
+// text holds one.
+//
+// Thread affinity: the thread that awaits it; any number of calls may be in
+// flight at once.
 class StremioAddonClient {
  public:
   static constexpr std::chrono::milliseconds kCatalogReceiveTimeout{15'000};
 
-  // `catalogReceiveTimeout`: shorter in tests only.
-  explicit StremioAddonClient(
-      std::shared_ptr<http::HttpClient> http,
-      std::chrono::milliseconds catalogReceiveTimeout = kCatalogReceiveTimeout);
+  // With no client given, makes its own with the time-outs above.
+  explicit StremioAddonClient(std::shared_ptr<http::HttpClient> http = nullptr,
+                              StremioAddonLimits limits = {});
 
-  // The add-on's base address: the transport URL without a trailing
-  // "/manifest.json" and without a trailing "/".
-  static std::string baseUrl(const std::string& transportUrl);
-  // base "/catalog/<type>/<id>.json", or with extras
-  // base "/catalog/<type>/<id>/<extras>.json", the extras in the order
-  // search, skip, genre as "name=value" joined with "&" (values
-  // percent-encoded).
+  // The add-on's base address: scheme, user information, host, a port that
+  // is not the scheme's default, and the path without a final
+  // "/manifest.json" (or "/manifest.json/") and trailing slashes; no query,
+  // no fragment.
+  static std::string baseUrlOf(const std::string& transportUrl);
   static std::string catalogUrl(const std::string& transportUrl, const std::string& type,
                                 const std::string& catalogId, const StremioCatalogExtras& extras);
+  static std::string metaUrl(const std::string& transportUrl, const std::string& type,
+                             const std::string& itemId);
+  static std::string streamsUrl(const std::string& transportUrl, const std::string& type,
+                                const std::string& itemId);
+  static std::string subtitlesUrl(const std::string& transportUrl, const std::string& type,
+                                  const std::string& itemId,
+                                  const std::optional<std::string>& filename,
+                                  const std::optional<std::string>& videoHash,
+                                  std::optional<int64_t> videoSize);
+  // Whether the address is http or https.
+  static bool isWebUrl(const std::string& url);
 
-  // GET of the catalogue resource with the receive time-out (15 s). Fails with
-  // the HTTP client's HttpException (time-outs: connectionTimeout,
-  // sendTimeout, receiveTimeout) and FormatException for a body that is
-  // not JSON.
+  // GET of the transport URL unchanged (query kept). FormatException
+  // "Manifest is empty" for an empty or null JSON reply, "Manifest is
+  // missing id or name" when either is blank; the object as received.
+  QCoro::Task<nlohmann::json> fetchManifestJson(std::string transportUrl);
   QCoro::Task<StremioCatalogResponse> fetchCatalog(std::string transportUrl, std::string type,
                                                    std::string catalogId,
                                                    StremioCatalogExtras extras = {});
+  // The reply's object, unread.
+  QCoro::Task<nlohmann::json> fetchMeta(std::string transportUrl, std::string type,
+                                        std::string itemId,
+                                        std::optional<CancelToken> cancelToken = std::nullopt);
+  QCoro::Task<StremioStreamResponse> fetchStreams(
+      std::string transportUrl, std::string type, std::string itemId,
+      std::optional<CancelToken> cancelToken = std::nullopt);
+  // The subtitle objects of a "subtitles" list; any other body gives none.
+  // The whole call is cut off at 20 s: HttpException receiveTimeout
+  // "Subtitle request timed out".
+  QCoro::Task<std::vector<StremioSubtitle>> fetchSubtitles(std::string transportUrl,
+                                                           std::string type, std::string itemId,
+                                                           std::optional<std::string> filename,
+                                                           std::optional<std::string> videoHash,
+                                                           std::optional<int64_t> videoSize);
+
+  // Ends every request in flight; the client is not used again.
+  void close();
 
  private:
+  // The decoded JSON body, or none when the reply is not of a JSON type.
+  QCoro::Task<std::optional<nlohmann::json>> getJson(std::string url,
+                                                     std::chrono::milliseconds receive,
+                                                     std::optional<CancelToken> cancelToken);
+
   std::shared_ptr<http::HttpClient> http_;
-  std::chrono::milliseconds catalogReceiveTimeout_;
+  StremioAddonLimits limits_;
 };
 
 }  // namespace ombrix

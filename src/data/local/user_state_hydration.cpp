@@ -53,8 +53,10 @@ std::optional<double> numberOf(const nlohmann::json& p, const char* key) {
   return it->get<double>();
 }
 
-Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nlohmann::json>& p,
-                 const DateTime& now) {
+}  // namespace
+
+Channel tmdbTitleChannel(int64_t tmdbId, const std::string& type,
+                         const std::optional<nlohmann::json>& p, const DateTime& now) {
   const std::string id = std::to_string(tmdbId);
   Channel ch{.id = "tmdb:" + id,
              .sourceId = "",
@@ -83,6 +85,8 @@ Channel tmdbItem(int64_t tmdbId, const std::string& type, const std::optional<nl
   return ch;
 }
 
+namespace {
+
 std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const DateTime& now) {
   const bool sourceActive =
       !e.activeSourceIds || (e.sourceId && e.activeSourceIds->count(*e.sourceId));
@@ -101,7 +105,8 @@ std::optional<Channel> resolve(db::Connection& c, const UserStateEntry& e, const
         if (e.activeSourceIds->count(row.sourceId)) return channelFromLocal(row);
       }
     }
-    return tmdbItem(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now), now);
+    return tmdbTitleChannel(e.tmdbId, e.contentType, freshDetails(c, e.tmdbId, e.contentType, now),
+                            now);
   }
   const bool byName =
       kind == CatalogueContentType::live || (e.contentType.empty() && e.tmdbId == 0);
@@ -124,6 +129,17 @@ QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& 
   const DateTime now = clock.now();
   return db.read(
       [entry = std::move(entry), now](db::Connection& c) { return resolve(c, entry, now); });
+}
+
+QCoro::Task<std::vector<std::optional<Channel>>> resolveVirtualUserStateChannels(
+    AppDatabase& db, std::vector<UserStateEntry> entries, Clock& clock) {
+  const DateTime now = clock.now();
+  return db.read([entries = std::move(entries), now](db::Connection& c) {
+    std::vector<std::optional<Channel>> out;
+    out.reserve(entries.size());
+    for (const UserStateEntry& e : entries) out.push_back(resolve(c, e, now));
+    return out;
+  });
 }
 
 QCoro::Task<std::vector<std::optional<HydratedChannel>>> hydrateUserStateChannels(

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
 
 #include "base/async/clock.h"
 #include "data/local/app_database.h"
@@ -40,6 +41,17 @@ struct UserStateEntry {
 QCoro::Task<std::optional<Channel>> resolveVirtualUserStateChannel(AppDatabase& db,
                                                                    UserStateEntry entry,
                                                                    Clock& clock = Clock::system());
+
+// The same for many entries in one read job, in entry order.
+QCoro::Task<std::vector<std::optional<Channel>>> resolveVirtualUserStateChannels(
+    AppDatabase& db, std::vector<UserStateEntry> entries, Clock& clock = Clock::system());
+
+// A title known by its TMDB id as an item: id "tmdb:<id>", no source, the
+// name "TMDB <id>" unless `details` (a title-detail object) give a title
+// (the French one first), with the details' artwork, overview, rating and
+// year. Throws TypeError for a detail key of the wrong kind.
+Channel tmdbTitleChannel(int64_t tmdbId, const std::string& type,
+                         const std::optional<nlohmann::json>& details, const DateTime& createdAt);
 
 // The list form used by the favourites decoder: each item wrapped unchanged.
 QCoro::Task<std::vector<std::optional<HydratedChannel>>> hydrateUserStateChannels(

@@ -50,7 +50,7 @@ WatchHistoryItem historyOf(const std::string& id, int64_t progress, int64_t dura
   return WatchHistoryItem{.channelId = id,
                           .progressSeconds = progress,
                           .durationSeconds = duration,
-                          .completed = completed,
+                          .manuallyWatched = completed,
                           .newEpisodeCount = newEpisodes};
 }
 

@@ -194,7 +194,10 @@ TEST(MainShellModel, AHiddenSelectionMovesToTheFirstVisibleTabAfterTheFrame) {
   f.in.addons.reset();
   f.model->inputsChanged();
   EXPECT_TRUE(f.model->liveVisible());
-  f.in.addons = std::vector<StremioAddonEntry>{{"tv", false, true}};
+  StremioAddonEntry liveAddon;
+  liveAddon.id = "tv";
+  liveAddon.manifest.types = {"tv"};
+  f.in.addons = std::vector<StremioAddonEntry>{liveAddon};
   f.model->inputsChanged();
   EXPECT_TRUE(f.model->liveVisible());
 

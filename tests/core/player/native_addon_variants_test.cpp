@@ -14,7 +14,7 @@ using nlohmann::json;
 StremioStreamEntry nativeEntry(std::string addon, std::string url, std::string name = "",
                                std::string description = "") {
   StremioStreamEntry e;
-  e.addonId = addon;
+  e.addonEntryId = addon;
   e.addonName = "Add-on " + addon;
   e.stream.url = std::move(url);
   if (!name.empty()) e.stream.name = std::move(name);

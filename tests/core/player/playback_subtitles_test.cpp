@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/player/playback_subtitles.h"
+#include "core/stremio/stremio_addon_client.h"
 #include "fixtures/test_http_server.h"
 #include "runtime/http/http_client.h"
 #include "support/test_support.h"
@@ -124,7 +125,7 @@ TEST(PlaybackSubtitles, CollectedFromLocalAddonsDeduplicatedAndWebOnly) {
   LocalAddon catalogOnly("Catalog", json::array({{{"url", "http://c.example/x.srt"}}}),
                          {"catalog", "stream"});
 
-  http::HttpClient client;
+  StremioAddonClient client;
   AddonSubtitleFetch fetch = [&client](const SubtitleAddon& addon,
                                        const StremioSubtitleRequest& request) {
     return fetchAddonSubtitles(client, addon, request);
@@ -156,7 +157,7 @@ TEST(PlaybackSubtitles, ExtrasTravelInTheResourcePath) {
   addon.server.json(
       "/subtitles/series/tt0944947:1:3/filename=a b.mkv&videoSize=42.json",
       {{"subtitles", json::array({{{"url", "http://s.example/1.srt"}, {"lang", "eng"}}})}});
-  http::HttpClient client;
+  StremioAddonClient client;
   const StremioSubtitleRequest request{"series", "tt0944947:1:3", "a b.mkv", std::nullopt, 42};
   const auto list = test::await(fetchAddonSubtitles(client, addon.addon, request));
   ASSERT_EQ(list.size(), 1u) << addon.server.requests().back().path;

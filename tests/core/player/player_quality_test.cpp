@@ -485,7 +485,7 @@ TEST(QualitySwitch, ADeclinedExternalUseQuestionKeepsTheOldCopyWithItsSlotRegist
 StremioStreamEntry qualityAddonStream(std::string url, std::string name,
                                       std::optional<std::string> infoHash = std::nullopt) {
   StremioStreamEntry e;
-  e.addonId = "inst-1";
+  e.addonEntryId = "inst-1";
   e.addonName = "Streams";
   e.stream.url = std::move(url);
   e.stream.name = std::move(name);
@@ -603,12 +603,12 @@ TEST(AddonStreams, TheSheetFocusesItsFirstRowInTvModeOnlyAndAnswersAPlayableChoi
     detach(run(s->addonStreams(), entries, &answer, &done), "t");
     f.settle();
     ASSERT_TRUE(s->addonStreams()->sheetOpen());
-    EXPECT_EQ(s->addonStreams()->initialFocusRow(), tv ? 0 : -1);
-    const auto& tiles = s->addonStreams()->rows()->tiles();
-    ASSERT_EQ(tiles.size(), 2u);
-    EXPECT_FALSE(tiles[0].playable);
-    EXPECT_EQ(tiles[1].title, "Direct");
-    EXPECT_EQ(tiles[1].addonName, "Streams");
+    StremioStreamPickerModel* picker = s->addonStreams()->picker();
+    EXPECT_EQ(picker->initialFocusRow(), tv ? 0 : -1);
+    ASSERT_EQ(picker->rowCount(), 2);
+    EXPECT_FALSE(picker->data(picker->index(0), StremioStreamPickerModel::PlayableRole).toBool());
+    EXPECT_EQ(picker->data(picker->index(1), StremioStreamPickerModel::NameRole).toString(),
+              "Direct");
     s->addonStreams()->chooseSheetRow(0);
     EXPECT_TRUE(s->addonStreams()->sheetOpen()) << "a stream without a URL cannot be chosen";
     s->addonStreams()->chooseSheetRow(1);

@@ -1,0 +1,162 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Catalogue
+
+// The filtered grid of a films or series tab: the host's filter header
+// (`leading`), the way back to the categories, the title, the count and the
+// sort selector, then the poster grid growing page by page while scrolled.
+// Arrow up from a first-row card goes to the sort selector (the back button
+// without one); when a new list drops the focused card, focus goes to the
+// card now at its index, or to the header when none is left.
+PosterGrid {
+    id: root
+    required property BrowseViewModel model
+    property Component leading: null
+    readonly property bool tv: FocusToolkit.tv
+    readonly property bool wide: root.width >= 640 && root.model.hasSort
+    readonly property Item headerFocus: root.headerItem ? (root.model.hasSort ? root.headerItem.sortItem : root.headerItem.backItem) : null
+    signal leaveRequested()
+
+    cards: root.model.cards
+    spacing: root.tv ? 16 : 12
+    sidePadding: Responsive.horizontalPadding(root.width)
+    onNearEnd: if (root.model.hasMore) root.model.loadMore()
+
+    function focusHeader() {
+        if (root.headerFocus) {
+            root.headerFocus.forceActiveFocus(Qt.OtherFocusReason)
+            root.positionViewAtBeginning()
+        }
+    }
+    Connections {
+        target: root.model
+        function onHeaderUp() { root.focusHeader() }
+        function onFocusHeader() { root.focusHeader() }
+        function onFocusCard(index: int) { Qt.callLater(() => root.focusCard(index)) }
+        function onBackRequested() { root.positionViewAtBeginning(); root.leaveRequested() }
+    }
+    onCardFocused: (index) => root.model.cardFocused(index)
+    onCardFocusLost: (index) => { if (root.model.focusedCard() === index) root.model.cardFocused(-1) }
+
+    header: FocusScope {
+        id: head
+        property alias sortItem: sort
+        property alias backItem: back
+        width: root.width - 2 * root.sidePadding
+        height: column.implicitHeight + 12
+        Column {
+            id: column
+            width: parent.width
+            spacing: 12
+            Loader {
+                width: parent.width
+                sourceComponent: root.leading
+                active: root.leading !== null
+            }
+            TvBrowseBackButton {
+                id: back
+                objectName: "browseBack"
+                label: AppLocalizations.allCategories
+                onPressed: root.model.back()
+                KeyNavigation.down: sort.visible ? sort : null
+            }
+            Item {
+                id: titleBlock
+                width: parent.width
+                height: root.wide ? Math.max(titleColumn.implicitHeight, sort.height)
+                                  : titleColumn.implicitHeight
+                Column {
+                    id: titleColumn
+                    width: root.wide ? parent.width - sort.width - 24 : parent.width
+                    anchors.bottom: root.wide ? parent.bottom : undefined
+                    spacing: root.wide ? 4 : 8
+                    Text {
+                        objectName: "browseTitle"
+                        width: parent.width
+                        text: root.model.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.headlineSmall.font
+                        color: Theme.text
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Item {
+                        width: parent.width
+                        height: Math.max(count.implicitHeight, root.wide ? 0 : (sort.visible ? sort.height : 0))
+                        visible: count.text.length > 0 || (!root.wide && sort.visible)
+                        Text {
+                            id: count
+                            objectName: "browseCount"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - (root.wide || !sort.visible ? 0 : sort.width + 12)
+                            text: root.model.countText
+                            textFormat: Text.PlainText
+                            font: Theme.bodyMedium.font
+                            color: Theme.mutedText
+                        }
+                    }
+                }
+                ContentSortSelector {
+                    id: sort
+                    objectName: "browseSort"
+                    model: root.model.sort
+                    visible: root.model.hasSort
+                    ensureVisibleOnFocus: root.model.sortEnsuresVisible
+                    width: root.wide ? (root.tv ? 270 : 220) : Math.max(0, Math.min(220, 0.62 * parent.width))
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    onRevealRequested: root.positionViewAtBeginning()
+                    KeyNavigation.up: back
+                    Keys.onDownPressed: (event) => { event.accepted = root.focusCard(0) }
+                }
+            }
+            Item {
+                width: parent.width
+                height: Math.max(240, root.height - column.y - titleBlock.y - titleBlock.height - 40)
+                visible: root.model.kind !== BrowseViewState.Kind.grid
+                SkeletonCatalogueList {
+                    anchors.fill: parent
+                    visible: root.model.kind === BrowseViewState.Kind.loading
+                }
+                ErrorState {
+                    anchors.centerIn: parent
+                    visible: root.model.kind === BrowseViewState.Kind.failed
+                    message: AppLocalizations.errorGenericRetryHint
+                    hasRetry: true
+                    onRetry: root.model.retry()
+                }
+                Column {
+                    objectName: "browseNoResults"
+                    anchors.centerIn: parent
+                    visible: root.model.kind === BrowseViewState.Kind.empty
+                    spacing: 12
+                    OmbrixIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        glyph: Glyphs.filter
+                        size: 40
+                        color: Theme.mutedText
+                    }
+                    Text {
+                        text: AppLocalizations.noResultsMatchFilters
+                        textFormat: Text.PlainText
+                        font: Theme.bodyLarge.font
+                        color: Theme.mutedText
+                    }
+                }
+            }
+        }
+    }
+    footer: Item {
+        width: root.width - 2 * root.sidePadding
+        height: (progress.visible ? 56 : 0) + 16
+        OmbrixCircularProgress {
+            id: progress
+            objectName: "browseMore"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 16
+            visible: root.model.hasMore
+        }
+    }
+}

@@ -1,0 +1,71 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+
+// The scrolling poster grid of a page: the page's own vertical scroll, its
+// `header` above the cards and its `footer` below them, the cards made
+// lazily at the responsive column count for its width and kept (by the
+// model's row inserts) while pages are appended. `cards.columns` follows
+// the columns; `cardFocused` and `cardFocusLost` report the focus. Arrow
+// keys walk the cards and the view keeps the current one
+// shown; `nearEnd` runs whenever less than twice the view's height remains
+// below what is shown.
+GridView {
+    id: root
+    required property ChannelCardsModel cards
+    property real spacing: 12
+    property real sidePadding: 12
+    property real cardScale: 1
+    readonly property real gridWidth: root.width - 2 * root.sidePadding
+    readonly property int columns: Math.max(1, Responsive.gridCrossAxisCount(root.gridWidth, root.cardScale))
+    readonly property real cardWidth: (root.gridWidth + root.spacing) / root.columns - root.spacing
+    property real cardHeight: root.cardWidth * 1.5 + 64
+    signal cardFocused(int index, Item card)
+    signal cardFocusLost(int index)
+    signal nearEnd()
+
+    function focusCard(index: int): bool {
+        if (index < 0 || index >= root.count) return false
+        root.currentIndex = index
+        root.positionViewAtIndex(index, GridView.Contain)
+        const item = root.itemAtIndex(index)
+        if (item) item.forceActiveFocus(Qt.OtherFocusReason)
+        return item !== null
+    }
+
+    leftMargin: root.sidePadding
+    rightMargin: root.sidePadding
+    cellWidth: root.cardWidth + root.spacing
+    cellHeight: root.cardHeight + root.spacing
+    keyNavigationEnabled: true
+    boundsBehavior: Flickable.StopAtBounds
+    reuseItems: false
+    model: root.cards
+    onColumnsChanged: root.cards.columns = root.columns
+    Component.onCompleted: root.cards.columns = root.columns
+    onContentYChanged: root.checkEnd()
+    onContentHeightChanged: root.checkEnd()
+    onHeightChanged: root.checkEnd()
+    function checkEnd() {
+        const remaining = Math.max(0, root.contentHeight + root.originY - root.height - root.contentY)
+        if (root.height > 0 && remaining < 2 * root.height) root.nearEnd()
+    }
+
+    delegate: ChannelCard {
+        id: card
+        objectName: "gridCard-" + index
+        cards: root.cards
+        width: root.cardWidth
+        focus: GridView.isCurrentItem
+        onHeightChanged: if (card.index === 0 && card.height > 0) root.cardHeight = card.height
+        onActiveFocusChanged: {
+            if (card.activeFocus) {
+                root.currentIndex = card.index
+                root.cardFocused(card.index, card)
+            } else {
+                root.cardFocusLost(card.index)
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The keys of the add-on stream, metadata and lookup cell families: equal
+// when every field is equal, hashed over the same fields.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ombrix {
+
+// A title's streams: its add-on id ("tt…") and type ("movie", "series"),
+// and the one installation to ask (none: every qualifying add-on).
+struct StremioStreamRequest {
+  std::string id;
+  std::string type;
+  std::optional<std::string> addonEntryId;
+  friend bool operator==(const StremioStreamRequest&, const StremioStreamRequest&) = default;
+};
+
+// An episode's streams: the series' IMDb id, season and episode, and the one
+// installation to ask (none: every qualifying add-on).
+struct StremioEpisodeStreamRequest {
+  std::string itemId;
+  int season = 0;
+  int episode = 0;
+  std::optional<std::string> addonEntryId;
+  friend bool operator==(const StremioEpisodeStreamRequest&,
+                         const StremioEpisodeStreamRequest&) = default;
+};
+
+// The IMDb id of a TMDB title of a type.
+struct ImdbIdRequest {
+  int64_t tmdbId = 0;
+  std::string type;
+  friend bool operator==(const ImdbIdRequest&, const ImdbIdRequest&) = default;
+};
+
+// An item's add-on metadata: its IMDb id ("tt…") and type ("series").
+struct StremioSeriesMetaRequest {
+  std::string imdbId;
+  std::string type;
+  friend bool operator==(const StremioSeriesMetaRequest&,
+                         const StremioSeriesMetaRequest&) = default;
+};
+
+namespace detail {
+inline void combineStremioKeyHash(size_t& seed, size_t value) {
+  seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+}  // namespace detail
+
+}  // namespace ombrix
+
+template <>
+struct std::hash<ombrix::StremioSeriesMetaRequest> {
+  size_t operator()(const ombrix::StremioSeriesMetaRequest& r) const noexcept {
+    size_t seed = std::hash<std::string>()(r.imdbId);
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.type));
+    return seed;
+  }
+};
+
+template <>
+struct std::hash<ombrix::StremioStreamRequest> {
+  size_t operator()(const ombrix::StremioStreamRequest& r) const noexcept {
+    size_t seed = std::hash<std::string>()(r.id);
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.type));
+    ombrix::detail::combineStremioKeyHash(seed,
+                                          std::hash<std::optional<std::string>>()(r.addonEntryId));
+    return seed;
+  }
+};
+
+template <>
+struct std::hash<ombrix::StremioEpisodeStreamRequest> {
+  size_t operator()(const ombrix::StremioEpisodeStreamRequest& r) const noexcept {
+    size_t seed = std::hash<std::string>()(r.itemId);
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<int>()(r.season));
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<int>()(r.episode));
+    ombrix::detail::combineStremioKeyHash(seed,
+                                          std::hash<std::optional<std::string>>()(r.addonEntryId));
+    return seed;
+  }
+};
+
+template <>
+struct std::hash<ombrix::ImdbIdRequest> {
+  size_t operator()(const ombrix::ImdbIdRequest& r) const noexcept {
+    size_t seed = std::hash<int64_t>()(r.tmdbId);
+    ombrix::detail::combineStremioKeyHash(seed, std::hash<std::string>()(r.type));
+    return seed;
+  }
+};

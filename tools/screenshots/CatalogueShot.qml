@@ -1,0 +1,48 @@
+import QtQuick
+import Ombrix.Runtime
+import Ombrix.Kit
+import Ombrix.Catalogue
+
+// One catalogue view for a screenshot: the browse view under its genre
+// chips, the live list of a category or a category row over a backdrop.
+Rectangle {
+    id: root
+    property string view: "browse"
+    property BrowseViewModel browse: null
+    property GenreChipsModel chips: null
+    property LiveCategoryListModel live: null
+    property CategoryRowModel row: null
+    color: Theme.scaffoldBackground
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: root.view === "browse" ? browseView : root.view === "live" ? liveList : rowView
+    }
+    Component {
+        id: browseView
+        BrowseView {
+            id: grid
+            model: root.browse
+            leading: Component {
+                GenreFilterChips {
+                    width: grid.width - 2 * grid.sidePadding
+                    chips: root.chips
+                }
+            }
+        }
+    }
+    Component {
+        id: liveList
+        LiveCategoryList { model: root.live }
+    }
+    Component {
+        id: rowView
+        Item {
+            CategoryRow {
+                y: 24
+                width: parent.width
+                model: root.row
+            }
+        }
+    }
+}

@@ -1,0 +1,193 @@
+#include "catalogue_shots.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "app/catalogue/browse_view_model.h"
+#include "app/catalogue/category_row_model.h"
+#include "app/catalogue/live_category_list_model.h"
+#include "app/catalogue/recently_added_page_model.h"
+#include "base/async/async.h"
+#include "base/async/clock.h"
+#include "providers/browse_cells.h"
+#include "providers/favorites_cells.h"
+#include "providers/hidden_category_cells.h"
+#include "providers/local_database_cells.h"
+#include "providers/profile_cells.h"
+#include "providers/source_cells.h"
+#include "providers/source_status_cells.h"
+#include "providers/stremio_addon_cells.h"
+#include "runtime/platform/platform_utils.h"
+#include "support/app_database_override.h"
+
+namespace ombrix {
+
+namespace {
+
+std::string catalogueShotPoster(const QTemporaryDir& dir, int n) {
+  QImage image(QSize(300, 450), QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 300, 450);
+  const int hue = (n * 37) % 360;
+  gradient.setColorAt(0, QColor::fromHsv(hue, 140, 210));
+  gradient.setColorAt(1, QColor::fromHsv((hue + 60) % 360, 200, 50));
+  painter.fillRect(image.rect(), gradient);
+  painter.end();
+  const QString path = dir.filePath(QString("poster-%1.png").arg(n));
+  image.save(path);
+  return QUrl::fromLocalFile(path).toString().toStdString();
+}
+
+// Runs a task to its end on this thread.
+void catalogueShotAwait(QCoro::Task<void> task) {
+  bool done = false;
+  detach(
+      [](QCoro::Task<void> t, bool* into) -> QCoro::Task<void> {
+        co_await std::move(t);
+        *into = true;
+      }(std::move(task), &done),
+      "catalogue shots");
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+template <typename T>
+T catalogueShotAwait(QCoro::Task<T> task) {
+  std::optional<T> out;
+  detach(
+      [](QCoro::Task<T> t, std::optional<T>* into) -> QCoro::Task<void> {
+        *into = co_await std::move(t);
+      }(std::move(task), &out),
+      "catalogue shots");
+  while (!out) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return std::move(*out);
+}
+
+void catalogueShotSettle() {
+  for (int i = 0; i < 60; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+}  // namespace
+
+bool shootCatalogueViews(const ShootFile& shoot) {
+  QTemporaryDir dir;
+  const char* names[] = {"Harbour Lights", "The Long Valley", "Northern Coast", "Quiet Streets",
+                         "Glass Garden",   "Salt Roads",      "Paper Moons",    "Iron Bay",
+                         "Last Ferry",     "Wild Orchard",    "Low Tide",       "Amber Fields"};
+  std::vector<state::ProviderOverride> overrides;
+  overrides.push_back(test::appDatabaseIn(std::filesystem::path(dir.path().toStdString()) / "db"));
+  overrides.push_back(currentProfileProvider.overrideWithData(Profile{.id = "p1", .name = "Main"}));
+  overrides.push_back(sourcesProvider.overrideWithData(ProfileScopedList<Source>(
+      std::nullopt, std::vector<Source>{Source{.id = "s1", .isActive = true}})));
+  overrides.push_back(
+      hiddenChannelIdsProvider.overrideWithData(std::make_shared<const std::set<std::string>>()));
+  overrides.push_back(stremioAddonsProvider.overrideWithData(std::vector<StremioAddonEntry>{}));
+  overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
+  overrides.push_back(
+      sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
+  overrides.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
+  overrides.push_back(genresProvider.overrideWith(
+      state::FutureProvider<std::vector<std::string>>::family<GenreListKey>(
+          [](state::Ref&, GenreListKey) -> QCoro::Task<std::vector<std::string>> {
+            co_return std::vector<std::string>{"Action",      "Comedy",   "Drama",
+                                               "Documentary", "Thriller", "Western"};
+          })));
+  state::ProviderContainer container(std::move(overrides));
+
+  std::vector<LocalChannelsRowPatch> rows;
+  for (int i = 0; i < 90; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    const std::string name =
+        names[i % 12] + (i < 12 ? std::string() : " " + std::to_string(i / 12 + 1));
+    auto r = LocalChannelsRowPatch::insert(id, "s1", id, "movie", name, name, i);
+    r.tmdbId = 900 + i;
+    r.year = 2010 + i % 16;
+    r.sourceRating = 6.0 + (i % 8) * 0.4;
+    r.sourcePosterUrl = catalogueShotPoster(dir, i % 12);
+    r.addedAt = DateTime::fromSecondsSinceEpoch(1760000000 - i * 60);
+    rows.push_back(std::move(r));
+  }
+  for (int i = 0; i < 70; ++i) {
+    const std::string id = "news-" + std::to_string(i);
+    const std::string name = "News " + std::to_string(i + 1);
+    auto r = LocalChannelsRowPatch::insert(id, "s1", id, "live", name, name, 200 + i);
+    r.quality = i % 3 == 0 ? "FHD" : "HD";
+    rows.push_back(std::move(r));
+  }
+  std::shared_ptr<AppDatabase> db = container.read(appDatabaseProvider);
+  catalogueShotAwait(db->localChannels().insertAll(std::move(rows)));
+  catalogueShotAwait(db->batch(
+      [](db::Connection& c) {
+        c.execute(
+            "INSERT INTO local_categories (id, source_id, name, type, display_order) VALUES "
+            "('news', 's1', 'News', 'live', 0)");
+        c.execute(
+            "INSERT INTO local_channel_categories (category_id, channel_id) SELECT 'news', id "
+            "FROM local_channels WHERE type = 'live'");
+        return 0;
+      },
+      {"local_categories", "local_channel_categories"}));
+
+  bool ok = true;
+  for (const bool tv : {false, true}) {
+    PlatformUtils::setTVOverride(tv);
+    CatalogueServices s;
+    s.container = &container;
+    s.languageCode = "en";
+    s.tv = tv;
+    const auto sizes = tv ? std::vector<std::pair<int, int>>{{1920, 1080}}
+                          : std::vector<std::pair<int, int>>{{1280, 800}, {500, 900}};
+    const QString prefix = tv ? "tv-" : "";
+    const QString shot = QStringLiteral(OMBRIX_SOURCE_DIR "/tools/screenshots/CatalogueShot.qml");
+
+    BrowseViewModel browse(s, "movie");
+    GenreChipsModel::Inputs inputs;
+    inputs.addonGenres = [](const std::string&) { return std::vector<std::string>{"Animation"}; };
+    GenreChipsModel chips(s, "movie", inputs);
+    chips.setSelectedGenre("Comedy");
+    browse.start();
+    chips.start();
+    RecentlyAddedPageModel recent(s, "movie");
+    recent.start();
+    LiveCategoryListModel live(s, "news");
+    live.start();
+    CategoryWithChannels category{.id = "c1", .name = "Weekend picks", .type = "movie"};
+    for (int i = 0; i < 10; ++i) {
+      Channel c{.id = "p" + std::to_string(i),
+                .sourceId = "s1",
+                .name = names[i],
+                .streamUrl = "",
+                .type = "movie",
+                .createdAt = DateTime::local(2025, 1, 1)};
+      c.tmdbPosterUrl.base = catalogueShotPoster(dir, i);
+      c.tmdbRating = 7.1;
+      c.tmdbYear = 2024;
+      category.channels.push_back(std::make_shared<const Channel>(std::move(c)));
+    }
+    CategoryRowModel row(s, category, "movie");
+    catalogueShotSettle();
+    for (const auto& [width, height] : sizes) {
+      const QString size = QString("%1x%2").arg(width).arg(height);
+      ok &= shoot(shot,
+                  {{"view", "browse"},
+                   {"browse", QVariant::fromValue(&browse)},
+                   {"chips", QVariant::fromValue(&chips)}},
+                  width, height, prefix + "catalogue-browse-" + size, nullptr);
+      ok &= shoot(QStringLiteral(OMBRIX_SOURCE_DIR "/src/app/catalogue/RecentlyAddedPage.qml"),
+                  {{"model", QVariant::fromValue(&recent)}}, width, height,
+                  prefix + "catalogue-recently-added-" + size, nullptr);
+      ok &= shoot(shot, {{"view", "live"}, {"live", QVariant::fromValue(&live)}}, width, height,
+                  prefix + "catalogue-live-list-" + size, nullptr);
+      ok &= shoot(shot, {{"view", "row"}, {"row", QVariant::fromValue(&row)}}, width, height,
+                  prefix + "catalogue-row-" + size, nullptr);
+    }
+  }
+  PlatformUtils::setTVOverride(std::nullopt);
+  catalogueShotAwait(container.dispose());
+  return ok;
+}
+
+}  // namespace ombrix
