@@ -13,8 +13,8 @@
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>
 
-#include "core/details/series_history_sync.h"
 #include "base/async/clock.h"
+#include "core/details/series_history_sync.h"
 #include "core/history/watch_history_item.h"
 #include "models/category_with_channels.h"
 #include "models/channel.h"

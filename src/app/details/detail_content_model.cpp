@@ -232,7 +232,7 @@ std::vector<StremioStreamEntry> DetailContentModel::streamsForSelectedExtension(
     const std::vector<StremioStreamEntry>& entries) const {
   std::vector<StremioStreamEntry> kept;
   for (const StremioStreamEntry& e : entries) {
-    if (selectedExtensionId_ && e.addonId == *selectedExtensionId_ &&
+    if (selectedExtensionId_ && e.addonEntryId == *selectedExtensionId_ &&
         (!e.stream.url.empty() || e.stream.needsDebrid())) {
       kept.push_back(e);
     }

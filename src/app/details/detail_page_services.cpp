@@ -12,7 +12,7 @@
 #include "providers/profile_cells.h"
 #include "providers/series_freshness_cells.h"
 #include "providers/stand_in_cells.h"
-#include "providers/stremio_stream_stand_in_cells.h"
+#include "providers/stremio_stream_cells.h"
 #include "providers/watch_history_cells.h"
 #include "runtime/l10n/app_localizations.h"
 

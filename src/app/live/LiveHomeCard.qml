@@ -118,8 +118,7 @@ TvFocusable {
                     id: bigLogo
                     anchors.fill: parent
                     visible: status === Image.Ready
-                    source: card.channelImageUrl.length > 0 && parent.visible
-                            ? NetworkImages.source(card.channelImageUrl) : ""
+                    source: parent.visible ? NetworkImages.source(card.channelImageUrl) : ""
                     sourceSize.width: NetworkImages.decodeWidth(width, card.dpr, 500)
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
@@ -152,8 +151,7 @@ TvFocusable {
                     visible: card.artworkLayout && programmeArt.status === Image.Ready
                     width: 52
                     height: 26
-                    source: visible && card.channelImageUrl.length > 0
-                            ? NetworkImages.source(card.channelImageUrl) : ""
+                    source: visible ? NetworkImages.source(card.channelImageUrl) : ""
                     sourceSize.width: NetworkImages.decodeWidth(52, card.dpr, 500)
                     fillMode: Image.PreserveAspectFit
                     horizontalAlignment: Image.AlignLeft

@@ -166,7 +166,7 @@ FocusScope {
         onReordered: (from, to) => root.feed.moveReorderRow(from, to)
         delegate: OmbrixReorderableItem {
             id: row
-            required property var modelData
+            required property var modelData  // a reorder row map of the feed model
             width: ListView.view.width
             height: 56
             Row {

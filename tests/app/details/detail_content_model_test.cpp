@@ -81,7 +81,7 @@ struct DetailPageFakes {
     s.episodeStreams = [this](std::string imdb, int64_t season, int64_t episode,
                               std::string addon) -> QCoro::Task<std::vector<StremioStreamEntry>> {
       episodeStreamAsks.emplace_back(imdb, season, episode);
-      StremioStreamEntry entry{.addonId = addon, .addonName = "Addon One"};
+      StremioStreamEntry entry{.addonEntryId = addon, .addonName = "Addon One"};
       entry.stream.url = "http://addon.test/" + imdb + ".mkv";
       co_return std::vector<StremioStreamEntry>{entry};
     };
