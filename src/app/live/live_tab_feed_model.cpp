@@ -64,12 +64,7 @@ LiveTabFeedModel::LiveTabFeedModel(LiveTabFeedServices services, std::string ent
   sourcesSub_ = services_.container->listen(
       sourcesStateProvider,
       [this](const state::AsyncValue<ProfileScopedList<Source>>& value) {
-        LiveSyncWaiting next;
-        if (value.hasValue()) {
-          const ProfileScopedList<Source>& list = *value.valueOrNull();
-          next = liveSyncWaitingOf(std::vector<Source>(list.begin(), list.end()),
-                                   services_.container->clock().now());
-        }
+        const LiveSyncWaiting next = liveSyncWaitingOf(value, services_.container->clock().now());
         if (next == waiting_) return;
         waiting_ = next;
         if (status_ == Status::empty || status_ == Status::waiting)
@@ -233,13 +228,7 @@ QString LiveTabFeedModel::waitingBody() const {
   return QString::fromStdString(liveSyncWaitingTexts(waiting_).body);
 }
 
-QStringList LiveTabFeedModel::waitingPills() const {
-  QStringList out;
-  for (const std::string& pill : liveSyncWaitingTexts(waiting_).pills) {
-    out << QString::fromStdString(pill);
-  }
-  return out;
-}
+QStringList LiveTabFeedModel::waitingPills() const { return liveSyncWaitingPills(waiting_); }
 
 QVariantList LiveTabFeedModel::reorderRows() const {
   QVariantList out;

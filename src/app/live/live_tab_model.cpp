@@ -117,12 +117,7 @@ LiveTabModel::LiveTabModel(Services services, QObject* parent)
   sourcesSub_ = container.listen(
       sourcesStateProvider,
       [this](const state::AsyncValue<ProfileScopedList<Source>>& value) {
-        LiveSyncWaiting next;
-        if (value.hasValue()) {
-          const ProfileScopedList<Source>& list = *value.valueOrNull();
-          next = liveSyncWaitingOf(std::vector<Source>(list.begin(), list.end()),
-                                   services_.container->clock().now());
-        }
+        const LiveSyncWaiting next = liveSyncWaitingOf(value, services_.container->clock().now());
         if (next == waiting_) return;
         waiting_ = next;
         readSources();
@@ -203,13 +198,7 @@ QString LiveTabModel::waitingBody() const {
   return QString::fromStdString(liveSyncWaitingTexts(waiting_).body);
 }
 
-QStringList LiveTabModel::waitingPills() const {
-  QStringList out;
-  for (const std::string& pill : liveSyncWaitingTexts(waiting_).pills) {
-    out << QString::fromStdString(pill);
-  }
-  return out;
-}
+QStringList LiveTabModel::waitingPills() const { return liveSyncWaitingPills(waiting_); }
 
 LiveTabEntriesModel::Kind LiveTabModel::selectedKind() const {
   if (selected_ == kLiveTabHomeId) return LiveTabEntriesModel::Kind::home;

@@ -98,6 +98,11 @@ LiveSyncWaiting liveSyncWaitingOf(const std::vector<Source>& sources, DateTime n
   return waiting;
 }
 
+LiveSyncWaiting liveSyncWaitingOf(const state::AsyncValue<ProfileScopedList<Source>>& sources,
+                                  DateTime now) {
+  return sources.hasValue() ? liveSyncWaitingOf(*sources.valueOrNull(), now) : LiveSyncWaiting{};
+}
+
 LiveSyncWaitingTexts liveSyncWaitingTexts(LiveSyncWaiting waiting) {
   LiveSyncWaitingTexts texts;
   if (waiting.live) {
@@ -196,6 +201,14 @@ LiveFavoritesOrder liveFavoritesOrder(const std::vector<Channel>& liveOrder,
   }
   if (!allFound) order.favoriteIds.clear();
   return order;
+}
+
+QStringList liveSyncWaitingPills(LiveSyncWaiting waiting) {
+  QStringList out;
+  for (const std::string& pill : liveSyncWaitingTexts(waiting).pills) {
+    out << QString::fromStdString(pill);
+  }
+  return out;
 }
 
 }  // namespace ombrix

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <QStringList>
+
 #include "base/time/date_time.h"
 #include "core/live/live_display_mode.h"
 #include "core/sources/source.h"
 #include "models/category_with_channels.h"
 #include "models/channel.h"
+#include "models/profile_state_scope.h"
 #include "models/virtual_favorite.h"
+#include "runtime/state/async_value.h"
 
 namespace ombrix {
 
@@ -79,6 +83,9 @@ struct LiveSyncWaiting {
   friend bool operator==(const LiveSyncWaiting&, const LiveSyncWaiting&) = default;
 };
 LiveSyncWaiting liveSyncWaitingOf(const std::vector<Source>& sources, DateTime now);
+// The same over the sources cell's state (nothing waits without a value).
+LiveSyncWaiting liveSyncWaitingOf(const state::AsyncValue<ProfileScopedList<Source>>& sources,
+                                  DateTime now);
 
 // The fixed French texts of the live sync waiting card.
 struct LiveSyncWaitingTexts {
@@ -87,6 +94,8 @@ struct LiveSyncWaitingTexts {
   std::vector<std::string> pills;  // the main catalogue's first
 };
 LiveSyncWaitingTexts liveSyncWaitingTexts(LiveSyncWaiting waiting);
+// The card's pills for QML.
+QStringList liveSyncWaitingPills(LiveSyncWaiting waiting);
 
 // Where a category's feed reads its channels: an add-on category its own
 // channels (no paging, no category id); one member its single page, keyed

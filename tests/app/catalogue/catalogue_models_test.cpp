@@ -23,6 +23,7 @@
 #include "providers/stremio_genre_filter_cells.h"
 #include "support/app_database_override.h"
 #include "support/backend_fixture.h"
+#include "support/card_cell_overrides.h"
 #include "support/test_support.h"
 
 namespace ombrix::test {
@@ -146,6 +147,7 @@ TEST(CatalogueRules, FocusAfterAListChangeAndPrunedFocusNodes) {
 // The cell overrides a card list needs without sources of its own.
 std::vector<state::ProviderOverride> cardCells() {
   std::vector<state::ProviderOverride> o;
+  test::appendQuietCardHistory(o);
   o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
   o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
   o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));
@@ -236,6 +238,11 @@ class CatalogueLocalPages : public LiveCatalogueFixture {
   void waitFor(F done) {
     ASSERT_TRUE(processEventsUntil(done));
   }
+  // The catalogue as given, the cards' history empty (no account here).
+  static LiveCatalogueSettings quiet(LiveCatalogueSettings settings = {}) {
+    test::appendQuietCardHistory(settings.overrides);
+    return settings;
+  }
   std::vector<std::string> pushed;
   std::string opened;
   std::string openedIn;
@@ -243,7 +250,7 @@ class CatalogueLocalPages : public LiveCatalogueFixture {
 };
 
 TEST_F(CatalogueLocalPages, RecentlyAddedCountsThePageOneTotalAndSortsFromTheTop) {
-  open();
+  open(quiet());
   items("f", "movie", 75, 1000);
   RecentlyAddedPageModel page(services(), "live");  // any other type: films
   EXPECT_EQ(page.title(), "Recently Added Movies");
@@ -274,7 +281,7 @@ TEST_F(CatalogueLocalPages, RecentlyAddedCountsThePageOneTotalAndSortsFromTheTop
 TEST_F(CatalogueLocalPages, RecentlyAddedWithoutSourcesShowsTheEmptyState) {
   LiveCatalogueSettings settings;
   settings.sources = {};
-  open(settings);
+  open(quiet(settings));
   RecentlyAddedPageModel page(services(), "series");
   page.start();
   waitFor([&] { return page.kind() == RecentlyAddedPageModel::Kind::empty; });
@@ -283,7 +290,7 @@ TEST_F(CatalogueLocalPages, RecentlyAddedWithoutSourcesShowsTheEmptyState) {
 }
 
 TEST_F(CatalogueLocalPages, LiveListCountsTheCategoryAndZapsThroughEveryLoadedChannel) {
-  open();
+  open(quiet());
   category("news", "s1", "News", 0);
   channels("news", "s1", 130, "g");
   LiveCategoryListModel list(services(), "news");
@@ -305,7 +312,7 @@ TEST_F(CatalogueLocalPages, LiveListCountsTheCategoryAndZapsThroughEveryLoadedCh
 }
 
 TEST_F(CatalogueLocalPages, AnEmptyLiveCategoryShowsTheEmptyState) {
-  open();
+  open(quiet());
   category("empty", "s1", "Empty", 0);
   LiveCategoryListModel list(services(), "empty");
   list.start();

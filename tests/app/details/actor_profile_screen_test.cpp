@@ -11,6 +11,7 @@
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
@@ -59,6 +60,7 @@ class ActorProfileScreen : public ::testing::Test {
   void open(const std::function<QCoro::Task<ActorProfile>(ActorProfileParams)>& answer,
             int width = 1280, int height = 800) {
     std::vector<state::ProviderOverride> overrides;
+    test::appendQuietCardHistory(overrides);
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     overrides.push_back(
         sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));

@@ -8,6 +8,7 @@
 #include "providers/home_feed_cells.h"
 #include "providers/profile_cells.h"
 #include "providers/source_status_cells.h"
+#include "support/card_cell_overrides.h"
 
 namespace ombrix {
 namespace {
@@ -68,6 +69,7 @@ class ContentRows : public ::testing::Test {
  protected:
   ContentRows() {
     std::vector<state::ProviderOverride> o;
+    test::appendQuietCardHistory(o);
     o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
     o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));

@@ -12,6 +12,7 @@
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
 #include "runtime/focus/tv_row_focus_memory.h"
+#include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
@@ -42,6 +43,7 @@ class HomeRowsScene : public ::testing::Test {
  protected:
   void open(bool tv) {
     std::vector<state::ProviderOverride> o;
+    test::appendQuietCardHistory(o);
     o.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     o.push_back(sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
     o.push_back(favoritesListProvider.overrideWithData(FavoritesList{}));

@@ -13,6 +13,7 @@
 #include "runtime/focus/tv_home_focus_tracker.h"
 #include "runtime/focus/tv_row_focus_memory.h"
 #include "runtime/l10n/app_localizations.h"
+#include "support/card_cell_overrides.h"
 #include "support/test_support.h"
 #include "support/tv_mode_override.h"
 
@@ -285,6 +286,7 @@ struct PosterCards {
     std::vector<state::ProviderOverride> overrides;
     overrides.push_back(watchHistoryMapProvider.overrideWith(
         [](state::Ref& ref) { return ref.watch(testPosterHistoryProvider); }));
+    test::appendQuietCardHistory(overrides, false);
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(multipleSources));
     overrides.push_back(sourceNameMapProvider.overrideWithValue(
         std::map<std::string, std::string>{{"src-a", "Home panel"}}));

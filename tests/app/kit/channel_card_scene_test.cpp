@@ -8,6 +8,7 @@
 #include "base/async/clock.h"
 #include "providers/favorites_cells.h"
 #include "providers/source_status_cells.h"
+#include "support/card_cell_overrides.h"
 #include "support/qml_engine.h"
 #include "support/quick_scene.h"
 #include "support/test_support.h"
@@ -33,6 +34,7 @@ class PosterCardGrid : public ::testing::Test {
  protected:
   void open() {
     std::vector<state::ProviderOverride> overrides;
+    test::appendQuietCardHistory(overrides);
     overrides.push_back(hasMultipleSourcesProvider.overrideWithValue(false));
     overrides.push_back(
         sourceNameMapProvider.overrideWithValue(std::map<std::string, std::string>{}));
