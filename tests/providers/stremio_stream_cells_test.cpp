@@ -31,6 +31,7 @@ class StremioStreamCells : public ::testing::Test {
   }
   std::vector<std::string> names(const std::vector<StremioStreamEntry>& entries) {
     std::vector<std::string> out;
+    out.reserve(entries.size());
     for (const auto& e : entries)
       out.push_back(e.addonEntryId + " " + e.stream.name.value_or(e.stream.title.value_or("-")));
     return out;

@@ -41,7 +41,11 @@ PlayerAddonStreams::PlayerAddonStreams(PlayerSession& state)
     : QObject(&state), s_(state), picker_(new StremioStreamPickerModel(this)) {}
 
 PlayerAddonStreams::~PlayerAddonStreams() {
-  if (sheetClosed_) sheetClosed_->complete();
+  // A waiter resumed from here must not end the destruction with a throw.
+  try {
+    if (sheetClosed_) sheetClosed_->complete();
+  } catch (...) {
+  }
 }
 
 QString PlayerAddonStreams::sheetTitle() const {

@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-StremioStreamEntry nativeEntry(std::string addon, std::string url, std::string name = "",
+StremioStreamEntry nativeEntry(const std::string& addon, std::string url, std::string name = "",
                                std::string description = "") {
   StremioStreamEntry e;
   e.addonEntryId = addon;

@@ -18,12 +18,12 @@ IdentityLookup noIdentity() {
     co_return json::object();
   };
 }
-IdentityLookup identity(json value) {
+IdentityLookup identity(const json& value) {
   return [value](const std::string&, const std::optional<std::string>&) -> QCoro::Task<json> {
     co_return value;
   };
 }
-ImdbLookup imdb(std::string id) {
+ImdbLookup imdb(const std::string& id) {
   return [id](int64_t, const std::string&) -> QCoro::Task<std::string> { co_return id; };
 }
 
