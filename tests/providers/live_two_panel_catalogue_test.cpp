@@ -82,8 +82,15 @@ class LiveTwoPanelCatalogue : public BackendTest {
 TEST_F(LiveTwoPanelCatalogue, SharedCategoryNamesMergeAndListEachChannelOnce) {
   synced(sources[0]);
   open.push_back(container->listen(liveCatalogueProvider, [](const auto&) {}));
-  const size_t oneSource = await(container->read(liveCatalogueProvider.future()))->size();
-  ASSERT_GT(oneSource, 1u);
+  (void)await(container->read(liveCatalogueProvider.future()));
+  // The synced source's categories, once the sources cell has it.
+  ASSERT_TRUE(processEventsUntil(
+      [&] {
+        const auto now = container->read(liveCatalogueProvider);
+        return !now.isLoading() && now.valueOrNull() && (*now.valueOrNull())->size() > 1;
+      },
+      10s));
+  const size_t oneSource = (*container->read(liveCatalogueProvider).valueOrNull())->size();
 
   // The second sync's end (the refresh the application runs when a sync
   // completes) reloads the open live catalogue.
