@@ -6,6 +6,7 @@
 
 #include "core/details/detail_playback.h"
 #include "core/player/episode_playback_navigation.h"
+#include "panel_series_gen.h"
 
 namespace {
 
@@ -32,23 +33,7 @@ EpisodesBySeason itemSeries(int episodes) {
   return seasons;
 }
 
-std::vector<EpisodeSeason> panelSeries(int episodes) {
-  std::vector<EpisodeSeason> seasons;
-  for (int i = 0; i < episodes; ++i) {
-    if (i % kEpisodesPerSeason == 0) seasons.push_back({i / kEpisodesPerSeason + 1, {}});
-    EpisodeDetail e;
-    e.id = std::to_string(100000 + i);
-    e.title = "Episode " + std::to_string(i % kEpisodesPerSeason + 1);
-    e.seasonNumber = seasons.back().seasonNumber;
-    e.episodeNumber = i % kEpisodesPerSeason + 1;
-    e.streamUrl = "http://panel.example:8080/series/user/pass/" + e.id + ".mkv";
-    e.plot = "A plot of about the usual length for an episode of a long running series.";
-    e.durationSeconds = 2640;
-    e.movieImage = "http://img.example/" + e.id + ".jpg";
-    seasons.back().episodes.push_back(std::move(e));
-  }
-  return seasons;
-}
+using bench::panelSeries;
 
 void BM_DetailItemSeriesRequest(benchmark::State& state) {
   const int episodes = static_cast<int>(state.range(0));

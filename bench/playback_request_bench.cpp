@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/player/episode_playback_navigation.h"
+#include "panel_series_gen.h"
 
 namespace {
 
@@ -30,28 +31,9 @@ namespace {
 
 using namespace ombrix;
 
-std::vector<EpisodeSeason> series(int episodes) {
-  constexpr int kPerSeason = 100;
-  std::vector<EpisodeSeason> seasons;
-  for (int i = 0; i < episodes; ++i) {
-    if (i % kPerSeason == 0) seasons.push_back({i / kPerSeason + 1, {}});
-    EpisodeDetail e;
-    e.id = std::to_string(100000 + i);
-    e.title = "Episode " + std::to_string(i % kPerSeason + 1);
-    e.seasonNumber = seasons.back().seasonNumber;
-    e.episodeNumber = i % kPerSeason + 1;
-    e.streamUrl = "http://panel.example:8080/series/user/pass/" + e.id + ".mkv";
-    e.plot = "A plot of about the usual length for an episode of a long running series.";
-    e.durationSeconds = 2640;
-    e.movieImage = "http://img.example/" + e.id + ".jpg";
-    seasons.back().episodes.push_back(std::move(e));
-  }
-  return seasons;
-}
-
 void BM_XtreamEpisodeRequest(benchmark::State& state) {
   const int episodes = static_cast<int>(state.range(0));
-  const auto seasons = series(episodes);
+  const auto seasons = bench::panelSeries(episodes);
   size_t bytes = 0;
   for (auto _ : state) {
     gAllocated = 0;
@@ -76,7 +58,7 @@ BENCHMARK(BM_XtreamEpisodeRequest)
 // Baseline: one flat request per episode, the keys of a chain node.
 void BM_FlatRequestsBaseline(benchmark::State& state) {
   const int episodes = static_cast<int>(state.range(0));
-  const auto seasons = series(episodes);
+  const auto seasons = bench::panelSeries(episodes);
   for (auto _ : state) {
     std::vector<PlaybackRequest> flat;
     flat.reserve(static_cast<size_t>(episodes));
@@ -103,7 +85,7 @@ BENCHMARK(BM_FlatRequestsBaseline)->Arg(2000)->Unit(benchmark::kMillisecond);
 // freed node by node.
 void BM_LongChainBuildCopyFree(benchmark::State& state) {
   const int episodes = static_cast<int>(state.range(0));
-  const auto seasons = series(episodes);
+  const auto seasons = bench::panelSeries(episodes);
   for (auto _ : state) {
     auto request =
         std::make_unique<PlaybackRequest>(buildXtreamEpisodeExtra(seasons, 0, 0, "series-1"));
