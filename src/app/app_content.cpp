@@ -230,6 +230,9 @@ AppContent::AppContent(DateTime startTime, const std::optional<AppLocale>& local
 }
 
 AppContent::~AppContent() {
+  // The tracker outlives this content: a player closed while the cells go
+  // (the sync engine's shutdown runs the event loop) must not reach them.
+  QObject::disconnect(&AppLifecycleTracker::instance(), nullptr, this, nullptr);
   // A player made over this content's cells goes with them.
   PersistentPlayerPresentation::instance().discard();
   playerSourcesSubscription_ = {};

@@ -89,6 +89,11 @@ TEST_F(NewUserWalk, SignUpOnboardWithAPanelReachHomeAndComeBackAfterARestart) {
   firstTile(category)->forceActiveFocus(Qt::TabFocusReason);
   tap(Qt::Key_Return);
   ASSERT_TRUE(at("/player", 2s));
+  // Closed at once, before the first frame: back on the same chip.
+  tap(Qt::Key_Escape);
+  ASSERT_TRUE(processEventsUntil([&] { return location() != "/player"; }, 5s));
+  ASSERT_TRUE(processEventsUntil([&] { return firstTile(category) != nullptr; }, 10s));
+  EXPECT_EQ(liveSelection(), category.toStdString());
 
   // A restart: the same preference file and database, nothing else kept.
   quit();
