@@ -5,7 +5,7 @@
 #include "app/profiles/profile_entry.h"
 #include "base/async/async.h"
 #include "core/api/backend_client.h"
-#include "core/preferences/recording_bridge.h"
+#include "core/recordings/recording_bridge.h"
 #include "core/preferences/token_storage.h"
 #include "providers/api_cells.h"
 #include "providers/auth_cells.h"

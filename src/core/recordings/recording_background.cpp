@@ -1,0 +1,96 @@
+#include "core/recordings/recording_background.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <exception>
+
+#include "core/recordings/recorder_operations.h"
+
+namespace ombrix {
+
+namespace {
+
+bool holdsWork(const RecordingJob& job) {
+  const std::string status = job.status();
+  return recording::reservesSlot(status) || status == "waitingEpg";
+}
+
+void addOnce(std::vector<std::string>& list, std::string value) {
+  if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
+}
+
+QCoro::Task<void> serve(std::shared_ptr<RecordingProfileRun> run,
+                        std::vector<std::string> sources) {
+  for (const auto& source : sources) {
+    try {
+      co_await run->refreshGuide(source);
+    } catch (const std::exception& e) {
+      // Reconciliation works with the guide the database holds.
+      qWarning().noquote() << "[recordings] guide refresh skipped:" << e.what();
+    }
+  }
+  co_await run->reconcile();
+}
+
+}  // namespace
+
+std::vector<std::string> recordingBackgroundProfiles(const std::vector<RecordingJob>& jobs,
+                                                     const std::vector<RecordingRule>& rules) {
+  std::vector<std::string> profiles;
+  for (const auto& job : jobs) {
+    if (holdsWork(job)) addOnce(profiles, job.profileId());
+  }
+  for (const auto& rule : rules) {
+    if (!rule.paused()) addOnce(profiles, rule.profileId());
+  }
+  return profiles;
+}
+
+std::vector<std::string> recordingBackgroundSources(const std::vector<RecordingJob>& jobs,
+                                                    const std::vector<RecordingRule>& rules,
+                                                    const std::string& profileId) {
+  std::vector<std::string> sources;
+  for (const auto& job : jobs) {
+    if (job.profileId() == profileId && holdsWork(job)) addOnce(sources, job.sourceId());
+  }
+  for (const auto& rule : rules) {
+    if (rule.profileId() == profileId && !rule.paused()) addOnce(sources, rule.sourceId());
+  }
+  return sources;
+}
+
+QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) {
+  auto bridge = deps.bridge ? deps.bridge : RecordingBridge::none();
+  bool success = true;
+  try {
+    bool account = false;
+    if (deps.signedIn) account = co_await deps.signedIn();
+    if (account) {
+      if (deps.initializeDns) deps.initializeDns();
+      const std::vector<RecordingJob> jobs = co_await bridge->jobs();
+      const std::vector<RecordingRule> rules = co_await bridge->rules();
+      for (const auto& profileId : recordingBackgroundProfiles(jobs, rules)) {
+        std::shared_ptr<RecordingProfileRun> run = co_await deps.openProfile(profileId);
+        std::exception_ptr failure;
+        try {
+          co_await serve(run, recordingBackgroundSources(jobs, rules, profileId));
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        co_await run->dispose();
+        if (failure) std::rethrow_exception(failure);
+      }
+    }
+  } catch (const std::exception& e) {
+    success = false;
+    qWarning().noquote() << "[recordings] background run failed:" << e.what();
+  }
+  try {
+    nlohmann::ordered_json report = {{"success", success}};
+    co_await bridge->call(recorder::kBackgroundRunFinished, std::move(report));
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[recordings] background report failed:" << e.what();
+  }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,415 @@
+#include "core/recordings/recording_notifier.h"
+
+#include <QUrl>
+#include <algorithm>
+
+#include "base/crypto/digest.h"
+#include "base/errors/argument_error.h"
+#include "base/errors/errors.h"
+#include "base/text/uri_text.h"
+#include "core/recordings/recorder_operations.h"
+#include "core/recordings/recording_rules.h"
+#include "data/local/channel_from_local.h"
+
+namespace ombrix {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool isRewritable(std::string_view status) {
+  return status == "scheduled" || status == "blocked" || status == "conflict";
+}
+
+// The account-information address of an Xtream panel.
+std::string accountInfoUrl(const XtreamCredentials& credentials) {
+  std::string host = credentials.host;
+  if (!host.empty() && host.back() == '/') host.pop_back();
+  return host + "/player_api.php?username=" + encodeUriComponent(credentials.username) +
+         "&password=" + encodeUriComponent(credentials.password);
+}
+
+}  // namespace
+
+std::shared_ptr<RecordingNotifier> RecordingNotifier::create(RecordingNotifierDependencies deps) {
+  return std::shared_ptr<RecordingNotifier>(new RecordingNotifier(std::move(deps)));
+}
+
+RecordingNotifier::RecordingNotifier(RecordingNotifierDependencies deps) : deps_(std::move(deps)) {
+  if (!deps_.bridge) deps_.bridge = RecordingBridge::none();
+  if (!deps_.clock) deps_.clock = &Clock::system();
+  if (!deps_.newId) deps_.newId = [] { return uuidV4(); };
+}
+
+void RecordingNotifier::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  changes_.close();
+}
+
+DateTime RecordingNotifier::now() const { return deps_.clock->now(); }
+
+void RecordingNotifier::setState(RecordingState state) {
+  if (disposed_) return;
+  state_ = std::move(state);
+  changes_.add(state_);
+}
+
+// ---- loading
+
+QCoro::Task<void> RecordingNotifier::refresh() {
+  auto self = shared_from_this();
+  co_await mutex_.protect([this] { return refreshLocked(); });
+}
+
+QCoro::Task<void> RecordingNotifier::refreshLocked() {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  auto answer = co_await bridge->call(recorder::kState);
+  if (!answer) co_return;  // no recorder: the state stays as it is
+  RecordingState next;
+  next.jobs = co_await bridge->jobs();
+  next.rules = co_await bridge->rules();
+  next.available = true;
+  next.loading = false;
+  next.error = false;
+  if (answer->is_object()) {
+    const RecordingMap settings(*answer);
+    next.allowMobile = answer->value("allowMobile", false);
+    next.setupComplete = answer->value("setupComplete", false);
+    next.defaultBeforeMinutes =
+        settings.number("defaultBeforeMinutes", recording::kDefaultBeforeMinutes);
+    next.defaultAfterMinutes =
+        settings.number("defaultAfterMinutes", recording::kDefaultAfterMinutes);
+  }
+  setState(std::move(next));
+}
+
+QCoro::Task<void> RecordingNotifier::poll() {
+  auto self = shared_from_this();
+  try {
+    co_await refresh();
+  } catch (const std::exception&) {
+    if (!disposed_) {
+      RecordingState failed = state_;
+      failed.loading = false;
+      failed.error = true;
+      setState(std::move(failed));
+    }
+  }
+}
+
+// ---- capture access
+
+QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string profileId) {
+  auto self = shared_from_this();
+  const std::vector<Source> sources = co_await deps_.sources();
+  const auto source = std::find_if(sources.begin(), sources.end(),
+                                   [&](const Source& s) { return s.id == channel.sourceId; });
+  if (source == sources.end() || !source->isActive) throw StateError("source_unavailable");
+  if (source->share) throw StateError("source_share_restricted");
+  const bool xtream = source->isXtream();
+
+  std::string address = channel.streamUrl;
+  if (std::optional<LocalChannel> row = co_await deps_.findChannel(channel.id)) {
+    std::optional<std::string> resolved = co_await deps_.playbackUrl(std::move(*row), profileId);
+    address = resolved.value_or("");
+  }
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (address.empty() || !url.isValid() || (scheme != "http" && scheme != "https") ||
+      url.host().isEmpty()) {
+    throw StateError("stream_unavailable");
+  }
+
+  std::optional<std::string> account;
+  if (xtream) {
+    const XtreamCredentials credentials = co_await deps_.xtreamCredentials(channel.sourceId);
+    account = accountInfoUrl(credentials);
+  }
+  Json access = Json::object();
+  access["sourceDnsMapJson"] = deps_.sourceDnsMapJson ? deps_.sourceDnsMapJson() : "{}";
+  access["streamUrl"] = url.toString(QUrl::FullyEncoded).toStdString();
+  if (account) access["accountInfoUrl"] = *account;
+  access["recordingApiBaseUrl"] = deps_.apiBaseUrl;
+  std::optional<std::string> accessToken;
+  if (deps_.accessToken) accessToken = co_await deps_.accessToken();
+  std::optional<std::string> refreshToken;
+  if (deps_.refreshToken) refreshToken = co_await deps_.refreshToken();
+  std::string deviceId;
+  if (deps_.deviceId) deviceId = co_await deps_.deviceId();
+  access["recordingAccessToken"] = accessToken.value_or("");
+  access["recordingRefreshToken"] = refreshToken.value_or("");
+  access["physicalDeviceId"] = deviceId;
+  access["deviceName"] = "Ombrix";
+  co_return access;
+}
+
+// ---- scheduling
+
+QCoro::Task<RecordingJob> RecordingNotifier::schedule(RecordingRequest request) {
+  auto self = shared_from_this();
+  RecordingJob job = co_await mutex_.protect([this, request = std::move(request)]() mutable {
+    return scheduleLocked(std::move(request));
+  });
+  try {
+    co_await reconcile();
+  } catch (const std::exception&) {
+    // The job is scheduled all the same; the next run catches up.
+  }
+  co_await poll();
+  const std::string id = job.id();
+  for (const auto& stored : state_.jobs) {
+    if (stored.id() == id) co_return stored;
+  }
+  co_return job;
+}
+
+QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(RecordingRequest request) {
+  auto self = shared_from_this();
+  const DateTime at = now();
+  if (!request.end.isAfter(request.start) || !request.end.isAfter(at)) {
+    throw ArgumentError("end", "invalid_recording_interval");
+  }
+  const RecordingProfile profile = co_await deps_.currentProfile();
+  const Json access = co_await captureAccess(request.channel, profile.id);
+  auto bridge = deps_.bridge;
+  Json seed = {{"seedOnly", true},
+               {"recordingAccessToken", access["recordingAccessToken"]},
+               {"recordingRefreshToken", access["recordingRefreshToken"]}};
+  co_await bridge->call(recorder::kSetTokens, std::move(seed));
+
+  std::vector<RecordingJob> others;
+  for (auto& job : co_await bridge->jobs()) {
+    if (std::find(request.replaceIds.begin(), request.replaceIds.end(), job.id()) ==
+        request.replaceIds.end()) {
+      others.push_back(std::move(job));
+    }
+  }
+  if (auto holder = recordingConflict(others, request.start, request.end)) {
+    throw RecordingConflict(std::move(*holder));
+  }
+
+  const Channel& channel = request.channel;
+  const EpgProgram& program = request.program;
+  std::optional<RecordingRule> rule;
+  if (request.recurring) {
+    rule.emplace(Json{{"id", deps_.newId()},
+                      {"profileId", profile.id},
+                      {"profileName", profile.name},
+                      {"sourceId", channel.sourceId},
+                      {"channelId", channel.id},
+                      {"tvgId", program.tvgId},
+                      {"title", program.title},
+                      {"beforeMinutes", request.startOffsetMinutes},
+                      {"afterMinutes", request.endOffsetMinutes},
+                      {"paused", false},
+                      {"aliases", Json::array()},
+                      {"status", "active"}});
+  }
+  Json map = access;
+  map["id"] = deps_.newId();
+  map["profileId"] = profile.id;
+  map["profileName"] = profile.name;
+  map["sourceId"] = channel.sourceId;
+  map["channelId"] = channel.id;
+  map["title"] = program.title;
+  map["epgId"] = program.id;
+  map["tvgId"] = program.tvgId;
+  map["startMs"] = recording::wholeMillis(request.start);
+  map["endMs"] = recording::wholeMillis(request.end);
+  map["epgStartMs"] = recording::wholeMillis(program.startTime);
+  map["epgEndMs"] = recording::wholeMillis(program.endTime);
+  map["beforeMinutes"] = request.startOffsetMinutes;
+  map["afterMinutes"] = request.endOffsetMinutes;
+  map["createdMs"] = recording::wholeMillis(at);
+  map["status"] = "scheduled";
+  map["path"] = "";
+  map["bytes"] = 0;
+  map["reason"] = "";
+  if (request.playerReleasedSourceId && *request.playerReleasedSourceId == channel.sourceId &&
+      request.playerReleasedAtMs) {
+    map["playerReleasedSourceId"] = *request.playerReleasedSourceId;
+    map["playerReleasedAtMs"] = *request.playerReleasedAtMs;
+  }
+  if (rule) map["ruleId"] = rule->id();
+  RecordingJob job(std::move(map));
+
+  RecordingSaveOptions options;
+  options.replaceIds = request.replaceIds;
+  co_await bridge->save(job, options);
+  if (rule) {
+    std::exception_ptr failure;
+    try {
+      co_await bridge->saveRule(*rule);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      try {
+        Json withdrawal = {{"id", job.id()}};
+        co_await bridge->call(recorder::kWithdrawJob, std::move(withdrawal));
+      } catch (const std::exception&) {
+        // The rule's failure is the one the caller needs to see.
+      }
+      std::rethrow_exception(failure);
+    }
+  }
+  co_return job;
+}
+
+// ---- job actions
+
+QCoro::Task<std::optional<RecordingJob>> RecordingNotifier::jobWithId(std::string id) {
+  auto bridge = deps_.bridge;
+  const auto answer = co_await bridge->call(recorder::kJobs);
+  if (!answer) co_return std::nullopt;  // no recorder: nothing to act on
+  if (answer->is_array()) {
+    for (const auto& map : *answer) {
+      if (map.is_object() && RecordingJob(map).id() == id) co_return RecordingJob(map);
+    }
+  }
+  throw StateError("recording_not_found");
+}
+
+QCoro::Task<std::optional<RecordingRule>> RecordingNotifier::ruleWithId(std::string id) {
+  auto bridge = deps_.bridge;
+  const auto answer = co_await bridge->call(recorder::kRules);
+  if (!answer) co_return std::nullopt;
+  if (answer->is_array()) {
+    for (const auto& map : *answer) {
+      if (map.is_object() && RecordingRule(map).id() == id) co_return RecordingRule(map);
+    }
+  }
+  throw StateError("recording_rule_not_found");
+}
+
+QCoro::Task<void> RecordingNotifier::cancel(std::string id) {
+  auto self = shared_from_this();
+  Json ending = {{"id", id}};
+  co_await deps_.bridge->call(recorder::kEndJob, std::move(ending));
+  co_await refresh();
+}
+
+QCoro::Task<void> RecordingNotifier::updateJobOffsets(std::string id, int64_t beforeMinutes,
+                                                      int64_t afterMinutes) {
+  auto self = shared_from_this();
+  const std::optional<RecordingJob> found = co_await jobWithId(id);
+  if (!found || !isRewritable(found->status())) co_return;
+  const RecordingJob& job = *found;
+  const int64_t start = job.number("epgStartMs") + beforeMinutes * 60000;
+  const int64_t end = job.number("epgEndMs") + afterMinutes * 60000;
+  if (end <= start) throw ArgumentError("afterMinutes", "invalid_recording_interval");
+  const RecordingJob moved = job.withValues({{"beforeMinutes", beforeMinutes},
+                                             {"afterMinutes", afterMinutes},
+                                             {"startMs", start},
+                                             {"endMs", end},
+                                             {"status", "scheduled"}});
+  co_await deps_.bridge->save(moved);
+  co_await refresh();
+}
+
+QCoro::Task<void> RecordingNotifier::resolveConflict(std::string id,
+                                                     std::vector<std::string> replaceIds) {
+  auto self = shared_from_this();
+  const std::optional<RecordingJob> found = co_await jobWithId(id);
+  if (!found) co_return;
+  const RecordingJob& job = *found;
+  const RecordingProfile profile = co_await deps_.currentProfile();
+  if (job.profileId() != profile.id) throw StateError("profile_mismatch");
+  std::optional<LocalChannel> row = co_await deps_.findChannel(job.channelId());
+  if (!row) throw StateError("source_unavailable");
+  const Json access = co_await captureAccess(channelFromLocal(*row), profile.id);
+  Json changes = access;
+  changes["status"] = "scheduled";
+  changes["reason"] = "";
+  RecordingSaveOptions options;
+  options.replaceIds = std::move(replaceIds);
+  options.replaceId = "";
+  co_await deps_.bridge->save(job.withValues(changes), options);
+  co_await refresh();
+}
+
+// ---- rule actions
+
+QCoro::Task<void> RecordingNotifier::setRulePaused(std::string ruleId, bool paused) {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  const std::optional<RecordingRule> rule = co_await ruleWithId(ruleId);
+  if (!rule) co_return;
+  const RecordingRule changed = rule->withValues({{"paused", paused}});
+  co_await bridge->saveRule(changed);
+  for (const auto& job : co_await bridge->jobs()) {
+    if (job.ruleId() != ruleId || !recording::isPlanned(job.status())) continue;
+    RecordingSaveOptions options;
+    options.reconcile = true;
+    const RecordingJob parked = job.withValues({{"status", paused ? "paused" : "waitingEpg"}});
+    co_await bridge->save(parked, options);
+  }
+  co_await reconcile();
+  co_await refresh();
+}
+
+QCoro::Task<void> RecordingNotifier::deleteRule(std::string ruleId) {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  co_await setRulePaused(ruleId, true);
+  for (const auto& job : co_await bridge->jobs()) {
+    if (job.ruleId() != ruleId || job.status() != "paused") continue;
+    // The first call cancels the job, the second deletes its record.
+    const Json id = {{"id", job.id()}};
+    co_await bridge->call(recorder::kEndJob, id);
+    co_await bridge->call(recorder::kEndJob, id);
+  }
+  Json deletion = {{"id", ruleId}};
+  co_await bridge->call(recorder::kDeleteRule, std::move(deletion));
+  co_await refresh();
+}
+
+QCoro::Task<void> RecordingNotifier::addAlias(std::string ruleId, std::string alias) {
+  auto self = shared_from_this();
+  const std::optional<RecordingRule> rule = co_await ruleWithId(ruleId);
+  if (!rule) co_return;
+  std::vector<std::string> aliases = rule->aliases();
+  if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
+  const RecordingRule changed = rule->withValues({{"aliases", aliases}});
+  co_await deps_.bridge->saveRule(changed);
+  co_await reconcile();
+  co_await refresh();
+}
+
+QCoro::Task<void> RecordingNotifier::updateRuleOffsets(std::string ruleId, int64_t beforeMinutes,
+                                                       int64_t afterMinutes) {
+  auto self = shared_from_this();
+  const std::optional<RecordingRule> rule = co_await ruleWithId(ruleId);
+  if (!rule) co_return;
+  const RecordingRule changed =
+      rule->withValues({{"beforeMinutes", beforeMinutes}, {"afterMinutes", afterMinutes}});
+  co_await deps_.bridge->saveRule(changed);
+  co_await reconcile();
+  co_await refresh();
+}
+
+// ---- recorder settings
+
+QCoro::Task<void> RecordingNotifier::updateSettings(bool allowMobile, int64_t defaultAfterMinutes,
+                                                    int64_t defaultBeforeMinutes) {
+  auto self = shared_from_this();
+  Json settings = {{"allowMobile", allowMobile},
+                   {"defaultBeforeMinutes", defaultBeforeMinutes},
+                   {"defaultAfterMinutes", defaultAfterMinutes}};
+  co_await deps_.bridge->call(recorder::kUpdateSettings, std::move(settings));
+  co_await refresh();
+}
+
+QCoro::Task<void> RecordingNotifier::requestPermissions(bool exact) {
+  auto self = shared_from_this();
+  auto bridge = deps_.bridge;
+  co_await bridge->call(recorder::kRequestPermissions);
+  if (exact) co_await bridge->call(recorder::kRequestExactAlarms);
+  Json retry = {{"retryBlocked", true}};
+  co_await bridge->call(recorder::kRetryBlocked, std::move(retry));
+  co_await refresh();
+}
+
+}  // namespace ombrix
