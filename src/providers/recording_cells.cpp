@@ -22,38 +22,45 @@ namespace ombrix {
 namespace {
 
 QCoro::Task<RecordingProfile> currentRecordingProfile(state::ProviderContainer* container) {
-  const Profile profile = co_await container->read(currentProfileProvider.future());
+  auto pending94 = container->read(currentProfileProvider.future());
+  const Profile profile = co_await std::move(pending94);
   co_return RecordingProfile{profile.id, profile.name};
 }
 
 QCoro::Task<std::vector<Source>> currentSources(state::ProviderContainer* container) {
-  const ProfileScopedList<Source> sources = co_await container->read(sourcesProvider.future());
+  auto pending95 = container->read(sourcesProvider.future());
+  const ProfileScopedList<Source> sources = co_await std::move(pending95);
   co_return std::vector<Source>(sources.begin(), sources.end());
 }
 
 QCoro::Task<std::optional<LocalChannel>> findRecordedChannel(state::ProviderContainer* container,
                                                              std::string id) {
   auto repository = container->read(localChannelRepositoryProvider);
-  co_return co_await repository->findById(std::move(id));
+  auto pending96 = repository->findById(std::move(id));
+  co_return co_await std::move(pending96);
 }
 
 QCoro::Task<XtreamCredentials> recordedSourceCredentials(state::ProviderContainer* container,
                                                          std::string sourceId) {
-  std::shared_ptr<SourceActions> actions = co_await container->read(sourceActionsProvider.future());
-  co_return co_await actions->getXtreamCredentials(std::move(sourceId));
+  auto pending97 = container->read(sourceActionsProvider.future());
+  std::shared_ptr<SourceActions> actions = co_await std::move(pending97);
+  auto pending98 = actions->getXtreamCredentials(std::move(sourceId));
+  co_return co_await std::move(pending98);
 }
 
 QCoro::Task<std::vector<LocalEpgProgram>> recordedGuide(state::ProviderContainer* container,
                                                         std::string sourceId, std::string tvgId,
                                                         DateTime from, DateTime to) {
   auto repository = container->read(localEpgRepositoryProvider);
-  co_return co_await repository->getProgramsForChannel(std::move(sourceId), std::move(tvgId), from,
-                                                       to);
+  auto pending99 =
+      repository->getProgramsForChannel(std::move(sourceId), std::move(tvgId), from, to);
+  co_return co_await std::move(pending99);
 }
 
 QCoro::Task<void> suspendAll(std::shared_ptr<RecordingBridge> bridge) {
   try {
-    co_await bridge->suspend();
+    auto pending100 = bridge->suspend();
+    co_await std::move(pending100);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[recordings] suspend skipped:" << e.what();
   }
@@ -76,11 +83,13 @@ class ContainerProfileRun final : public RecordingProfileRun {
   }
   QCoro::Task<void> refreshGuide(std::string sourceId) override {
     auto service = container_->read(localEpgRefreshServiceProvider);
-    co_await service->refreshWithOutcome(std::move(sourceId), profileId_);
+    auto pending101 = service->refreshWithOutcome(std::move(sourceId), profileId_);
+    co_await std::move(pending101);
   }
   QCoro::Task<void> reconcile() override {
     auto notifier = container_->read(recordingProvider);
-    co_await notifier->reconcile();
+    auto pending102 = notifier->reconcile();
+    co_await std::move(pending102);
   }
   QCoro::Task<void> dispose() override { co_await container_->dispose(); }
 
@@ -90,8 +99,10 @@ class ContainerProfileRun final : public RecordingProfileRun {
 };
 
 QCoro::Task<bool> backgroundSignedIn() {
-  co_await StartupCache::load();
-  co_return co_await TokenStorage::hasTokens();
+  auto pending103 = StartupCache::load();
+  co_await std::move(pending103);
+  auto pending104 = TokenStorage::hasTokens();
+  co_return co_await std::move(pending104);
 }
 
 QCoro::Task<std::shared_ptr<RecordingProfileRun>> openBackgroundProfile(std::string profileId) {
@@ -150,7 +161,8 @@ QCoro::Task<void> recordingBackgroundMain() {
   deps.openProfile = [](std::string profileId) {
     return openBackgroundProfile(std::move(profileId));
   };
-  co_await recordingBackgroundMain(std::move(deps));
+  auto pending105 = recordingBackgroundMain(std::move(deps));
+  co_await std::move(pending105);
 }
 
 }  // namespace ombrix

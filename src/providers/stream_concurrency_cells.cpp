@@ -10,7 +10,9 @@ namespace {
 QCoro::Task<std::vector<StreamRecordingJob>> localRecordingJobs(
     std::shared_ptr<RecordingBridge> bridge) {
   std::vector<StreamRecordingJob> out;
-  for (const auto& job : co_await bridge->jobs()) out.push_back({job.sourceId(), job.status()});
+  auto pending106 = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(pending106);
+  for (const auto& job : jobs) out.push_back({job.sourceId(), job.status()});
   co_return out;
 }
 

@@ -23,13 +23,15 @@ QCoro::Task<void> serve(std::shared_ptr<RecordingProfileRun> run,
                         std::vector<std::string> sources) {
   for (const auto& source : sources) {
     try {
-      co_await run->refreshGuide(source);
+      auto pending1 = run->refreshGuide(source);
+      co_await std::move(pending1);
     } catch (const std::exception& e) {
       // Reconciliation works with the guide the database holds.
       qWarning().noquote() << "[recordings] guide refresh skipped:" << e.what();
     }
   }
-  co_await run->reconcile();
+  auto pending2 = run->reconcile();
+  co_await std::move(pending2);
 }
 
 }  // namespace
@@ -64,20 +66,29 @@ QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) 
   bool success = true;
   try {
     bool account = false;
-    if (deps.signedIn) account = co_await deps.signedIn();
+    if (deps.signedIn) {
+      auto pending3 = deps.signedIn();
+      account = co_await std::move(pending3);
+    }
     if (account) {
       if (deps.initializeDns) deps.initializeDns();
-      const std::vector<RecordingJob> jobs = co_await bridge->jobs();
-      const std::vector<RecordingRule> rules = co_await bridge->rules();
-      for (const auto& profileId : recordingBackgroundProfiles(jobs, rules)) {
-        std::shared_ptr<RecordingProfileRun> run = co_await deps.openProfile(profileId);
+      auto pending4 = bridge->jobs();
+      const std::vector<RecordingJob> jobs = co_await std::move(pending4);
+      auto pending5 = bridge->rules();
+      const std::vector<RecordingRule> rules = co_await std::move(pending5);
+      const std::vector<std::string> profiles = recordingBackgroundProfiles(jobs, rules);
+      for (const auto& profileId : profiles) {
+        auto pending6 = deps.openProfile(profileId);
+        std::shared_ptr<RecordingProfileRun> run = co_await std::move(pending6);
         std::exception_ptr failure;
         try {
-          co_await serve(run, recordingBackgroundSources(jobs, rules, profileId));
+          auto pending7 = serve(run, recordingBackgroundSources(jobs, rules, profileId));
+          co_await std::move(pending7);
         } catch (...) {
           failure = std::current_exception();
         }
-        co_await run->dispose();
+        auto pending8 = run->dispose();
+        co_await std::move(pending8);
         if (failure) std::rethrow_exception(failure);
       }
     }
@@ -87,7 +98,8 @@ QCoro::Task<void> recordingBackgroundMain(RecordingBackgroundDependencies deps) 
   }
   try {
     nlohmann::ordered_json report = {{"success", success}};
-    co_await bridge->call(recorder::kBackgroundRunFinished, std::move(report));
+    auto pending9 = bridge->call(recorder::kBackgroundRunFinished, std::move(report));
+    co_await std::move(pending9);
   } catch (const std::exception& e) {
     qWarning().noquote() << "[recordings] background report failed:" << e.what();
   }

@@ -31,16 +31,19 @@ std::shared_ptr<RecordingBridge> RecordingBridge::none() {
 QCoro::Task<std::optional<nlohmann::ordered_json>> RecordingBridge::call(
     std::string operation, nlohmann::ordered_json arguments) {
   auto recorder = recorder_;
-  co_return co_await recorder->invoke(std::move(operation), std::move(arguments));
+  auto pending27 = recorder->invoke(std::move(operation), std::move(arguments));
+  co_return co_await std::move(pending27);
 }
 
 QCoro::Task<std::vector<RecordingJob>> RecordingBridge::jobs() {
-  auto answer = co_await call(recorder::kJobs);
+  auto pending28 = call(recorder::kJobs);
+  auto answer = co_await std::move(pending28);
   co_return recordsOf<RecordingJob>(answer);
 }
 
 QCoro::Task<std::vector<RecordingRule>> RecordingBridge::rules() {
-  auto answer = co_await call(recorder::kRules);
+  auto pending29 = call(recorder::kRules);
+  auto answer = co_await std::move(pending29);
   co_return recordsOf<RecordingRule>(answer);
 }
 
@@ -59,7 +62,8 @@ QCoro::Task<void> RecordingBridge::save(RecordingJob job, RecordingSaveOptions o
       {"job", job.map()}, {"replaceIds", replaceIdsOf(options)}, {"reconcile", options.reconcile}};
   std::optional<RecordingJob> conflicting;
   try {
-    co_await call(recorder::kSaveJob, std::move(arguments));
+    auto pending30 = call(recorder::kSaveJob, std::move(arguments));
+    co_await std::move(pending30);
   } catch (const RecorderError& e) {
     if (e.code() != "conflict") throw;
     const auto& details = e.details();
@@ -76,7 +80,8 @@ QCoro::Task<void> RecordingBridge::save(RecordingJob job, RecordingSaveOptions o
 
 QCoro::Task<void> RecordingBridge::saveRule(RecordingRule rule, bool metadataOnly) {
   nlohmann::ordered_json arguments = {{"rule", rule.map()}, {"metadataOnly", metadataOnly}};
-  co_await call(recorder::kSaveRule, std::move(arguments));
+  auto pending31 = call(recorder::kSaveRule, std::move(arguments));
+  co_await std::move(pending31);
 }
 
 QCoro::Task<void> RecordingBridge::suspend(std::optional<std::string> sourceId,
@@ -84,7 +89,8 @@ QCoro::Task<void> RecordingBridge::suspend(std::optional<std::string> sourceId,
   nlohmann::ordered_json arguments = nlohmann::ordered_json::object();
   if (sourceId) arguments["sourceId"] = *sourceId;
   if (profileId) arguments["profileId"] = *profileId;
-  co_await call(recorder::kSuspend, std::move(arguments));
+  auto pending32 = call(recorder::kSuspend, std::move(arguments));
+  co_await std::move(pending32);
 }
 
 }  // namespace ombrix

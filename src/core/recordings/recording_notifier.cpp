@@ -59,17 +59,21 @@ void RecordingNotifier::setState(RecordingState state) {
 
 QCoro::Task<void> RecordingNotifier::refresh() {
   auto self = shared_from_this();
-  co_await mutex_.protect([this] { return refreshLocked(); });
+  auto pending33 = mutex_.protect([this] { return refreshLocked(); });
+  co_await std::move(pending33);
 }
 
 QCoro::Task<void> RecordingNotifier::refreshLocked() {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  auto answer = co_await bridge->call(recorder::kState);
+  auto pending34 = bridge->call(recorder::kState);
+  auto answer = co_await std::move(pending34);
   if (!answer) co_return;  // no recorder: the state stays as it is
   RecordingState next;
-  next.jobs = co_await bridge->jobs();
-  next.rules = co_await bridge->rules();
+  auto pending35 = bridge->jobs();
+  next.jobs = co_await std::move(pending35);
+  auto pending36 = bridge->rules();
+  next.rules = co_await std::move(pending36);
   next.available = true;
   next.loading = false;
   next.error = false;
@@ -88,7 +92,8 @@ QCoro::Task<void> RecordingNotifier::refreshLocked() {
 QCoro::Task<void> RecordingNotifier::poll() {
   auto self = shared_from_this();
   try {
-    co_await refresh();
+    auto pending37 = refresh();
+    co_await std::move(pending37);
   } catch (const std::exception&) {
     if (!disposed_) {
       RecordingState failed = state_;
@@ -103,7 +108,8 @@ QCoro::Task<void> RecordingNotifier::poll() {
 
 QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string profileId) {
   auto self = shared_from_this();
-  const std::vector<Source> sources = co_await deps_.sources();
+  auto pending38 = deps_.sources();
+  const std::vector<Source> sources = co_await std::move(pending38);
   const auto source = std::find_if(sources.begin(), sources.end(),
                                    [&](const Source& s) { return s.id == channel.sourceId; });
   if (source == sources.end() || !source->isActive) throw StateError("source_unavailable");
@@ -111,8 +117,11 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
   const bool xtream = source->isXtream();
 
   std::string address = channel.streamUrl;
-  if (std::optional<LocalChannel> row = co_await deps_.findChannel(channel.id)) {
-    std::optional<std::string> resolved = co_await deps_.playbackUrl(std::move(*row), profileId);
+  auto pending39 = deps_.findChannel(channel.id);
+  std::optional<LocalChannel> row = co_await std::move(pending39);
+  if (row) {
+    auto pending40 = deps_.playbackUrl(std::move(*row), profileId);
+    std::optional<std::string> resolved = co_await std::move(pending40);
     address = resolved.value_or("");
   }
   const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
@@ -124,7 +133,8 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
 
   std::optional<std::string> account;
   if (xtream) {
-    const XtreamCredentials credentials = co_await deps_.xtreamCredentials(channel.sourceId);
+    auto pending41 = deps_.xtreamCredentials(channel.sourceId);
+    const XtreamCredentials credentials = co_await std::move(pending41);
     account = accountInfoUrl(credentials);
   }
   Json access = Json::object();
@@ -133,11 +143,20 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
   if (account) access["accountInfoUrl"] = *account;
   access["recordingApiBaseUrl"] = deps_.apiBaseUrl;
   std::optional<std::string> accessToken;
-  if (deps_.accessToken) accessToken = co_await deps_.accessToken();
+  if (deps_.accessToken) {
+    auto pending42 = deps_.accessToken();
+    accessToken = co_await std::move(pending42);
+  }
   std::optional<std::string> refreshToken;
-  if (deps_.refreshToken) refreshToken = co_await deps_.refreshToken();
+  if (deps_.refreshToken) {
+    auto pending43 = deps_.refreshToken();
+    refreshToken = co_await std::move(pending43);
+  }
   std::string deviceId;
-  if (deps_.deviceId) deviceId = co_await deps_.deviceId();
+  if (deps_.deviceId) {
+    auto pending44 = deps_.deviceId();
+    deviceId = co_await std::move(pending44);
+  }
   access["recordingAccessToken"] = accessToken.value_or("");
   access["recordingRefreshToken"] = refreshToken.value_or("");
   access["physicalDeviceId"] = deviceId;
@@ -149,15 +168,18 @@ QCoro::Task<Json> RecordingNotifier::captureAccess(Channel channel, std::string 
 
 QCoro::Task<RecordingJob> RecordingNotifier::schedule(RecordingRequest request) {
   auto self = shared_from_this();
-  RecordingJob job = co_await mutex_.protect([this, request = std::move(request)]() mutable {
-    return scheduleLocked(std::move(request));
-  });
+  // Shared with the locked body, which reads it by reference while it runs.
+  auto shared = std::make_shared<const RecordingRequest>(std::move(request));
+  auto pending45 = mutex_.protect([this, shared] { return scheduleLocked(shared); });
+  RecordingJob job = co_await std::move(pending45);
   try {
-    co_await reconcile();
+    auto pending46 = reconcile();
+    co_await std::move(pending46);
   } catch (const std::exception&) {
     // The job is scheduled all the same; the next run catches up.
   }
-  co_await poll();
+  auto pending47 = poll();
+  co_await std::move(pending47);
   const std::string id = job.id();
   for (const auto& stored : state_.jobs) {
     if (stored.id() == id) co_return stored;
@@ -165,22 +187,29 @@ QCoro::Task<RecordingJob> RecordingNotifier::schedule(RecordingRequest request) 
   co_return job;
 }
 
-QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(RecordingRequest request) {
+QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(
+    std::shared_ptr<const RecordingRequest> shared) {
   auto self = shared_from_this();
+  const RecordingRequest& request = *shared;
   const DateTime at = now();
   if (!request.end.isAfter(request.start) || !request.end.isAfter(at)) {
     throw ArgumentError("end", "invalid_recording_interval");
   }
-  const RecordingProfile profile = co_await deps_.currentProfile();
-  const Json access = co_await captureAccess(request.channel, profile.id);
+  auto pending48 = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(pending48);
+  auto pending49 = captureAccess(request.channel, profile.id);
+  const Json access = co_await std::move(pending49);
   auto bridge = deps_.bridge;
   Json seed = {{"seedOnly", true},
                {"recordingAccessToken", access["recordingAccessToken"]},
                {"recordingRefreshToken", access["recordingRefreshToken"]}};
-  co_await bridge->call(recorder::kSetTokens, std::move(seed));
+  auto pending50 = bridge->call(recorder::kSetTokens, std::move(seed));
+  co_await std::move(pending50);
 
   std::vector<RecordingJob> others;
-  for (auto& job : co_await bridge->jobs()) {
+  auto pending51 = bridge->jobs();
+  std::vector<RecordingJob> stored = co_await std::move(pending51);
+  for (auto& job : stored) {
     if (std::find(request.replaceIds.begin(), request.replaceIds.end(), job.id()) ==
         request.replaceIds.end()) {
       others.push_back(std::move(job));
@@ -237,18 +266,21 @@ QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(RecordingRequest req
 
   RecordingSaveOptions options;
   options.replaceIds = request.replaceIds;
-  co_await bridge->save(job, options);
+  auto pending52 = bridge->save(job, options);
+  co_await std::move(pending52);
   if (rule) {
     std::exception_ptr failure;
     try {
-      co_await bridge->saveRule(*rule);
+      auto pending53 = bridge->saveRule(*rule);
+      co_await std::move(pending53);
     } catch (...) {
       failure = std::current_exception();
     }
     if (failure) {
       try {
         Json withdrawal = {{"id", job.id()}};
-        co_await bridge->call(recorder::kWithdrawJob, std::move(withdrawal));
+        auto pending54 = bridge->call(recorder::kWithdrawJob, std::move(withdrawal));
+        co_await std::move(pending54);
       } catch (const std::exception&) {
         // The rule's failure is the one the caller needs to see.
       }
@@ -262,7 +294,8 @@ QCoro::Task<RecordingJob> RecordingNotifier::scheduleLocked(RecordingRequest req
 
 QCoro::Task<std::optional<RecordingJob>> RecordingNotifier::jobWithId(std::string id) {
   auto bridge = deps_.bridge;
-  const auto answer = co_await bridge->call(recorder::kJobs);
+  auto pending55 = bridge->call(recorder::kJobs);
+  const auto answer = co_await std::move(pending55);
   if (!answer) co_return std::nullopt;  // no recorder: nothing to act on
   if (answer->is_array()) {
     for (const auto& map : *answer) {
@@ -274,7 +307,8 @@ QCoro::Task<std::optional<RecordingJob>> RecordingNotifier::jobWithId(std::strin
 
 QCoro::Task<std::optional<RecordingRule>> RecordingNotifier::ruleWithId(std::string id) {
   auto bridge = deps_.bridge;
-  const auto answer = co_await bridge->call(recorder::kRules);
+  auto pending56 = bridge->call(recorder::kRules);
+  const auto answer = co_await std::move(pending56);
   if (!answer) co_return std::nullopt;
   if (answer->is_array()) {
     for (const auto& map : *answer) {
@@ -287,14 +321,17 @@ QCoro::Task<std::optional<RecordingRule>> RecordingNotifier::ruleWithId(std::str
 QCoro::Task<void> RecordingNotifier::cancel(std::string id) {
   auto self = shared_from_this();
   Json ending = {{"id", id}};
-  co_await deps_.bridge->call(recorder::kEndJob, std::move(ending));
-  co_await refresh();
+  auto pending57 = deps_.bridge->call(recorder::kEndJob, std::move(ending));
+  co_await std::move(pending57);
+  auto pending58 = refresh();
+  co_await std::move(pending58);
 }
 
 QCoro::Task<void> RecordingNotifier::updateJobOffsets(std::string id, int64_t beforeMinutes,
                                                       int64_t afterMinutes) {
   auto self = shared_from_this();
-  const std::optional<RecordingJob> found = co_await jobWithId(id);
+  auto pending59 = jobWithId(id);
+  const std::optional<RecordingJob> found = co_await std::move(pending59);
   if (!found || !isRewritable(found->status())) co_return;
   const RecordingJob& job = *found;
   const int64_t start = job.number("epgStartMs") + beforeMinutes * 60000;
@@ -305,29 +342,37 @@ QCoro::Task<void> RecordingNotifier::updateJobOffsets(std::string id, int64_t be
                                              {"startMs", start},
                                              {"endMs", end},
                                              {"status", "scheduled"}});
-  co_await deps_.bridge->save(moved);
-  co_await refresh();
+  auto pending60 = deps_.bridge->save(moved);
+  co_await std::move(pending60);
+  auto pending61 = refresh();
+  co_await std::move(pending61);
 }
 
 QCoro::Task<void> RecordingNotifier::resolveConflict(std::string id,
                                                      std::vector<std::string> replaceIds) {
   auto self = shared_from_this();
-  const std::optional<RecordingJob> found = co_await jobWithId(id);
+  auto pending62 = jobWithId(id);
+  const std::optional<RecordingJob> found = co_await std::move(pending62);
   if (!found) co_return;
   const RecordingJob& job = *found;
-  const RecordingProfile profile = co_await deps_.currentProfile();
+  auto pending63 = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(pending63);
   if (job.profileId() != profile.id) throw StateError("profile_mismatch");
-  std::optional<LocalChannel> row = co_await deps_.findChannel(job.channelId());
+  auto pending64 = deps_.findChannel(job.channelId());
+  std::optional<LocalChannel> row = co_await std::move(pending64);
   if (!row) throw StateError("source_unavailable");
-  const Json access = co_await captureAccess(channelFromLocal(*row), profile.id);
+  auto pending65 = captureAccess(channelFromLocal(*row), profile.id);
+  const Json access = co_await std::move(pending65);
   Json changes = access;
   changes["status"] = "scheduled";
   changes["reason"] = "";
   RecordingSaveOptions options;
   options.replaceIds = std::move(replaceIds);
   options.replaceId = "";
-  co_await deps_.bridge->save(job.withValues(changes), options);
-  co_await refresh();
+  auto pending66 = deps_.bridge->save(job.withValues(changes), options);
+  co_await std::move(pending66);
+  auto pending67 = refresh();
+  co_await std::move(pending67);
 }
 
 // ---- rule actions
@@ -335,59 +380,81 @@ QCoro::Task<void> RecordingNotifier::resolveConflict(std::string id,
 QCoro::Task<void> RecordingNotifier::setRulePaused(std::string ruleId, bool paused) {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  const std::optional<RecordingRule> rule = co_await ruleWithId(ruleId);
+  auto pending68 = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(pending68);
   if (!rule) co_return;
   const RecordingRule changed = rule->withValues({{"paused", paused}});
-  co_await bridge->saveRule(changed);
-  for (const auto& job : co_await bridge->jobs()) {
+  auto pending69 = bridge->saveRule(changed);
+  co_await std::move(pending69);
+  auto pending70 = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(pending70);
+  for (const auto& job : jobs) {
     if (job.ruleId() != ruleId || !recording::isPlanned(job.status())) continue;
     RecordingSaveOptions options;
     options.reconcile = true;
     const RecordingJob parked = job.withValues({{"status", paused ? "paused" : "waitingEpg"}});
-    co_await bridge->save(parked, options);
+    auto pending71 = bridge->save(parked, options);
+    co_await std::move(pending71);
   }
-  co_await reconcile();
-  co_await refresh();
+  auto pending72 = reconcile();
+  co_await std::move(pending72);
+  auto pending73 = refresh();
+  co_await std::move(pending73);
 }
 
 QCoro::Task<void> RecordingNotifier::deleteRule(std::string ruleId) {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  co_await setRulePaused(ruleId, true);
-  for (const auto& job : co_await bridge->jobs()) {
+  auto pending74 = setRulePaused(ruleId, true);
+  co_await std::move(pending74);
+  auto pending75 = bridge->jobs();
+  const std::vector<RecordingJob> jobs = co_await std::move(pending75);
+  for (const auto& job : jobs) {
     if (job.ruleId() != ruleId || job.status() != "paused") continue;
     // The first call cancels the job, the second deletes its record.
     const Json id = {{"id", job.id()}};
-    co_await bridge->call(recorder::kEndJob, id);
-    co_await bridge->call(recorder::kEndJob, id);
+    auto pending76 = bridge->call(recorder::kEndJob, id);
+    co_await std::move(pending76);
+    auto pending77 = bridge->call(recorder::kEndJob, id);
+    co_await std::move(pending77);
   }
   Json deletion = {{"id", ruleId}};
-  co_await bridge->call(recorder::kDeleteRule, std::move(deletion));
-  co_await refresh();
+  auto pending78 = bridge->call(recorder::kDeleteRule, std::move(deletion));
+  co_await std::move(pending78);
+  auto pending79 = refresh();
+  co_await std::move(pending79);
 }
 
 QCoro::Task<void> RecordingNotifier::addAlias(std::string ruleId, std::string alias) {
   auto self = shared_from_this();
-  const std::optional<RecordingRule> rule = co_await ruleWithId(ruleId);
+  auto pending80 = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(pending80);
   if (!rule) co_return;
   std::vector<std::string> aliases = rule->aliases();
   if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
   const RecordingRule changed = rule->withValues({{"aliases", aliases}});
-  co_await deps_.bridge->saveRule(changed);
-  co_await reconcile();
-  co_await refresh();
+  auto pending81 = deps_.bridge->saveRule(changed);
+  co_await std::move(pending81);
+  auto pending82 = reconcile();
+  co_await std::move(pending82);
+  auto pending83 = refresh();
+  co_await std::move(pending83);
 }
 
 QCoro::Task<void> RecordingNotifier::updateRuleOffsets(std::string ruleId, int64_t beforeMinutes,
                                                        int64_t afterMinutes) {
   auto self = shared_from_this();
-  const std::optional<RecordingRule> rule = co_await ruleWithId(ruleId);
+  auto pending84 = ruleWithId(ruleId);
+  const std::optional<RecordingRule> rule = co_await std::move(pending84);
   if (!rule) co_return;
   const RecordingRule changed =
       rule->withValues({{"beforeMinutes", beforeMinutes}, {"afterMinutes", afterMinutes}});
-  co_await deps_.bridge->saveRule(changed);
-  co_await reconcile();
-  co_await refresh();
+  auto pending85 = deps_.bridge->saveRule(changed);
+  co_await std::move(pending85);
+  auto pending86 = reconcile();
+  co_await std::move(pending86);
+  auto pending87 = refresh();
+  co_await std::move(pending87);
 }
 
 // ---- recorder settings
@@ -398,18 +465,26 @@ QCoro::Task<void> RecordingNotifier::updateSettings(bool allowMobile, int64_t de
   Json settings = {{"allowMobile", allowMobile},
                    {"defaultBeforeMinutes", defaultBeforeMinutes},
                    {"defaultAfterMinutes", defaultAfterMinutes}};
-  co_await deps_.bridge->call(recorder::kUpdateSettings, std::move(settings));
-  co_await refresh();
+  auto pending88 = deps_.bridge->call(recorder::kUpdateSettings, std::move(settings));
+  co_await std::move(pending88);
+  auto pending89 = refresh();
+  co_await std::move(pending89);
 }
 
 QCoro::Task<void> RecordingNotifier::requestPermissions(bool exact) {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  co_await bridge->call(recorder::kRequestPermissions);
-  if (exact) co_await bridge->call(recorder::kRequestExactAlarms);
+  auto pending90 = bridge->call(recorder::kRequestPermissions);
+  co_await std::move(pending90);
+  if (exact) {
+    auto asking = bridge->call(recorder::kRequestExactAlarms);
+    co_await std::move(asking);
+  }
   Json retry = {{"retryBlocked", true}};
-  co_await bridge->call(recorder::kRetryBlocked, std::move(retry));
-  co_await refresh();
+  auto pending92 = bridge->call(recorder::kRetryBlocked, std::move(retry));
+  co_await std::move(pending92);
+  auto pending93 = refresh();
+  co_await std::move(pending93);
 }
 
 }  // namespace ombrix

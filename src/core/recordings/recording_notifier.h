@@ -128,7 +128,7 @@ class RecordingNotifier : public std::enable_shared_from_this<RecordingNotifier>
   explicit RecordingNotifier(RecordingNotifierDependencies deps);
   QCoro::Task<void> poll();
   QCoro::Task<void> refreshLocked();
-  QCoro::Task<RecordingJob> scheduleLocked(RecordingRequest request);
+  QCoro::Task<RecordingJob> scheduleLocked(std::shared_ptr<const RecordingRequest> request);
   QCoro::Task<void> reconcileLocked();
   QCoro::Task<std::vector<EpgProgram>> guide(std::string sourceId, std::string tvgId, DateTime from,
                                              DateTime to);

@@ -44,8 +44,8 @@ std::string tvgIdOf(const RecordingMap& map) { return map.text("tvgId"); }
 QCoro::Task<std::vector<EpgProgram>> RecordingNotifier::guide(std::string sourceId,
                                                               std::string tvgId, DateTime from,
                                                               DateTime to) {
-  std::vector<LocalEpgProgram> rows =
-      co_await deps_.programmes(std::move(sourceId), std::move(tvgId), from, to);
+  auto reading = deps_.programmes(std::move(sourceId), std::move(tvgId), from, to);
+  std::vector<LocalEpgProgram> rows = co_await std::move(reading);
   std::vector<EpgProgram> out;
   out.reserve(rows.size());
   for (const auto& row : rows) out.push_back(programmeOf(row));
@@ -54,19 +54,24 @@ QCoro::Task<std::vector<EpgProgram>> RecordingNotifier::guide(std::string source
 
 QCoro::Task<void> RecordingNotifier::reconcile() {
   auto self = shared_from_this();
-  co_await mutex_.protect([this] { return reconcileLocked(); });
+  auto pending11 = mutex_.protect([this] { return reconcileLocked(); });
+  co_await std::move(pending11);
 }
 
 QCoro::Task<void> RecordingNotifier::reconcileLocked() {
   auto self = shared_from_this();
   auto bridge = deps_.bridge;
-  const RecordingProfile profile = co_await deps_.currentProfile();
+  auto pending12 = deps_.currentProfile();
+  const RecordingProfile profile = co_await std::move(pending12);
   const DateTime at = now();
-  std::vector<RecordingJob> jobs = co_await bridge->jobs();
-  const std::vector<RecordingRule> rules = co_await bridge->rules();
+  auto pending13 = bridge->jobs();
+  std::vector<RecordingJob> jobs = co_await std::move(pending13);
+  auto pending14 = bridge->rules();
+  const std::vector<RecordingRule> rules = co_await std::move(pending14);
   for (const auto& rule : rules) {
     if (rule.profileId() != profile.id || rule.paused()) continue;
-    co_await rulePass(rule, profile.id, at, jobs);
+    auto pending15 = rulePass(rule, profile.id, at, jobs);
+    co_await std::move(pending15);
   }
   // The one-off jobs as the rule passes left them.
   std::vector<RecordingJob> oneOffs;
@@ -78,23 +83,28 @@ QCoro::Task<void> RecordingNotifier::reconcileLocked() {
       oneOffs.push_back(job);
     }
   }
-  for (const auto& job : oneOffs) co_await oneOffPass(job, profile.id, at, jobs);
+  for (const auto& job : oneOffs) {
+    auto pass = oneOffPass(job, profile.id, at, jobs);
+    co_await std::move(pass);
+  }
 }
 
 QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
                                               const std::string& profileId, DateTime now,
                                               std::vector<RecordingJob>& jobs) {
   auto bridge = deps_.bridge;
-  std::optional<LocalChannel> row = co_await deps_.findChannel(rule.text("channelId"));
+  auto pending17 = deps_.findChannel(rule.text("channelId"));
+  std::optional<LocalChannel> row = co_await std::move(pending17);
   if (!row) co_return;
   Json access;
   try {
-    access = co_await captureAccess(channelFromLocal(*row), profileId);
+    auto pending18 = captureAccess(channelFromLocal(*row), profileId);
+    access = co_await std::move(pending18);
   } catch (const std::exception&) {
     co_return;  // inactive or shared source, no usable stream: left as it is
   }
-  const std::vector<EpgProgram> programmes =
-      co_await guide(rule.sourceId(), tvgIdOf(rule), now.subtract(12h), now.add(24h * 7));
+  auto reading = guide(rule.sourceId(), tvgIdOf(rule), now.subtract(12h), now.add(24h * 7));
+  const std::vector<EpgProgram> programmes = co_await std::move(reading);
 
   // Title keys once per distinct title.
   std::vector<std::string> ruleKeys{recordingTitleKey(rule.title())};
@@ -128,7 +138,8 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
     if ((status == "scheduled" || status == "blocked" || status == "conflict") &&
         !occurrences.containsJob(job.id())) {
       const RecordingJob parked = job.withValues({{"status", "waitingEpg"}, {"reason", ""}});
-      co_await bridge->save(parked, asReconciliation());
+      auto pending20 = bridge->save(parked, asReconciliation());
+      co_await std::move(pending20);
     }
   }
 
@@ -137,7 +148,8 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
                                                : "waitingEpg";
   const RecordingRule reviewed =
       rule.withValues({{"status", ruleStatus}, {"candidates", candidates}});
-  co_await bridge->saveRule(reviewed, true);
+  auto pending21 = bridge->saveRule(reviewed, true);
+  co_await std::move(pending21);
 
   const int64_t before = rule.startOffsetMinutes();
   const int64_t after = rule.endOffsetMinutes();
@@ -173,8 +185,10 @@ QCoro::Task<void> RecordingNotifier::rulePass(const RecordingRule& rule,
     map["path"] = "";
     map["bytes"] = 0;
     map["reason"] = "";
-    co_await bridge->save(RecordingJob(std::move(map)), asReconciliation());
-    jobs = co_await bridge->jobs();
+    auto pending22 = bridge->save(RecordingJob(std::move(map)), asReconciliation());
+    co_await std::move(pending22);
+    auto pending23 = bridge->jobs();
+    jobs = co_await std::move(pending23);
   }
 }
 
@@ -184,9 +198,10 @@ QCoro::Task<void> RecordingNotifier::oneOffPass(const RecordingJob& job,
   auto bridge = deps_.bridge;
   const int64_t epgStart = job.number("epgStartMs");
   const int64_t epgEnd = job.number("epgEndMs");
-  const std::vector<EpgProgram> programmes = co_await guide(
-      job.sourceId(), tvgIdOf(job), DateTime::fromMillisecondsSinceEpoch(epgStart).subtract(12h),
-      DateTime::fromMillisecondsSinceEpoch(epgEnd).add(12h));
+  auto pending24 = guide(job.sourceId(), tvgIdOf(job),
+                         DateTime::fromMillisecondsSinceEpoch(epgStart).subtract(12h),
+                         DateTime::fromMillisecondsSinceEpoch(epgEnd).add(12h));
+  const std::vector<EpgProgram> programmes = co_await std::move(pending24);
   std::vector<RecordingJob> channelJobs;
   const std::string channelId = job.channelId();
   for (const auto& other : jobs) {
@@ -206,7 +221,8 @@ QCoro::Task<void> RecordingNotifier::oneOffPass(const RecordingJob& job,
   if (!m) {
     if (job.status() != "waitingEpg") {
       const RecordingJob parked = job.withValues({{"status", "waitingEpg"}, {"reason", ""}});
-      co_await bridge->save(parked, asReconciliation());
+      auto pending25 = bridge->save(parked, asReconciliation());
+      co_await std::move(pending25);
     }
     co_return;
   }
@@ -222,7 +238,8 @@ QCoro::Task<void> RecordingNotifier::oneOffPass(const RecordingJob& job,
                       {"status", "scheduled"},
                       {"reason", ""}});
   try {
-    co_await bridge->save(followed, asReconciliation());
+    auto pending26 = bridge->save(followed, asReconciliation());
+    co_await std::move(pending26);
   } catch (const RecordingConflict&) {
     // The slot is taken by a job planned first: this one waits as it is.
   }

@@ -1,6 +1,7 @@
 #include "core/recordings/recording_rules.h"
 
 #include <QChar>
+#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
